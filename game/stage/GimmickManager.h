@@ -28,6 +28,14 @@ public:
     }
     void Update();
 
+    // The step's hit queue asks before it queues a hit (kind 5) or a touch (kind 0) on one
+    // of the gimmick's objects and delivers what it queued once a step: the base kind takes
+    // neither and does nothing with them.
+    bool CanBeAttacked(std::int32_t /*object*/, std::int32_t /*collider*/, std::int32_t /*kind*/) const { return false; }
+    bool DealsDamage(std::int32_t /*object*/, std::int32_t /*collider*/, std::int32_t /*kind*/) const { return false; }
+    void OnHit(std::int32_t /*object*/, std::int32_t /*actor*/) {}
+    void OnTouch(std::int32_t /*object*/, std::int32_t /*actor*/) {}
+
     // Towers: the level asked for and reached (a tower without a lift stands at once).
     std::int32_t towerRequest = -1;
     std::int32_t towerLevel = -1;

@@ -30,7 +30,7 @@ CStageObjectManager* g_objectManager = nullptr;
 constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin = 48, kModelBoxMax = 64,
                         kModelIndices = 464, kFirstCollision = 478, kCollisionCount = 480, kDistanceClass = 482,
                         kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kDeckMark = 493,
-                        kLinkId = 503;
+                        kTextureAnimSets = 497, kLinkId = 503;
 // Object type fields.
 constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
 constexpr std::int32_t kGimmickTypes = 66;
@@ -91,6 +91,29 @@ bool StageModelOfObject(std::uint16_t slot, SStageModelCollision* out) {
     }
     return true;
 }
+
+// The collision world's notices on a stage body: the body's tag is its object's index.
+void QueueObjectHit(std::uint16_t slot, std::uint32_t otherId, std::int32_t /*otherGroup*/) {
+    if (CStageObjectManager* manager = CStageObjectManager::Get()) (void)manager->QueueHit(slot, static_cast<std::int32_t>(otherId));
+}
+void QueueObjectTouch(std::uint16_t slot, std::uint32_t otherId, std::int32_t /*otherGroup*/, const Vector4& vector) {
+    if (CStageObjectManager* manager = CStageObjectManager::Get())
+        (void)manager->QueueTouch(slot, static_cast<std::int32_t>(otherId), vector);
+}
+
+// Whether the struck object's group gimmick takes the hit or the touch (none: nothing
+// would receive it).
+bool GimmickTakes(void* context, std::int32_t object, std::int32_t collider, std::int32_t kind, bool touch) {
+    const auto* manager = static_cast<const CStageObjectManager*>(context);
+    const SStageObject* o = object >= 0 ? manager->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
+    const CGimmickBasic* gimmick = o != nullptr && o->group != nullptr ? o->group->gimmick : nullptr;
+    if (gimmick == nullptr) return false;
+    return touch ? gimmick->DealsDamage(object, collider, kind) : gimmick->CanBeAttacked(object, collider, kind);
+}
+
+// The stage resources' texture-animation set of the index (-1 none). The resource
+// manager reads no such sets yet: every object's clock stays at 0.
+const SStageTextureAnimSet* FindTextureAnimSet(std::int8_t /*index*/) { return nullptr; }
 
 bool HasExtraGroup(const std::uint8_t* type) {
     const std::int16_t gimmick = StageObjectI16(type + kTypeGimmick);
@@ -154,6 +177,23 @@ void UpdateObjectBounds(SStageObject& object) {
     object.diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTextureAnimSet* set) {
+    if (set == nullptr) {
+        object.clockTime = 0.0f;
+        return 0;
+    }
+    const float length = static_cast<float>(set->frames) / set->rate;
+    object.clockTime += dt * object.clockSpeed;
+    if (!std::isfinite(length) || !(length > 0.0f) || !std::isfinite(object.clockTime)) {
+        object.clockTime = 0.0f;
+    } else if (object.variant >= 2) {
+        object.clockTime = std::fmin(object.clockTime, length);
+    } else if (object.clockTime >= length) {
+        object.clockTime = std::fmod(object.clockTime, length);
+    }
+    return set->frames;
+}
+
 void UpdateGroupBounds(SStageObjectGroup& group) {
     if (group.firstObject == nullptr || group.objectCount == 0) return;
     Vector4 lo = group.firstObject->worldBoxMin, hi = group.firstObject->worldBoxMax;
@@ -185,9 +225,12 @@ bool CStageObjectManager::Create() {
     }
     made->SetupDistances(0, false);
     made->m_grid->Clear();
+    made->m_hits.Setup(GimmickTakes, made);
     g_objectManager = made;
     SBattleCollisionStageHooks hooks;
     hooks.getStageModel = StageModelOfObject;
+    hooks.notifyHit = QueueObjectHit;
+    hooks.notifyHitAt = QueueObjectTouch;
     SetBattleCollisionStageHooks(hooks);
     return true;
 }
@@ -248,8 +291,50 @@ void CStageObjectManager::Unload() {
     m_arenaUsed = 0;
     m_data.Release();
     m_gimmickData.Unload();
-    m_hits.Reset();
+    {
+        std::lock_guard<std::mutex> lock(m_hitLock);
+        m_hits.Reset();
+        m_hitTotals = {};
+    }
     m_streamTimer = -1.0f;
+}
+
+bool CStageObjectManager::QueueHit(std::int32_t object, std::int32_t collider) {
+    std::lock_guard<std::mutex> lock(m_hitLock);
+    if (m_hits.QueueHit(object, collider, 5)) return true;
+    ++m_hitTotals.dropped;
+    return false;
+}
+
+bool CStageObjectManager::QueueTouch(std::int32_t object, std::int32_t collider, const Vector4& vector) {
+    std::lock_guard<std::mutex> lock(m_hitLock);
+    if (m_hits.QueueTouch(object, collider, 0, vector)) return true;
+    ++m_hitTotals.dropped;
+    return false;
+}
+
+CStageObjectManager::SHitTotals CStageObjectManager::GetHitTotals() const {
+    std::lock_guard<std::mutex> lock(m_hitLock);
+    return m_hitTotals;
+}
+
+void CStageObjectManager::DeliverHits() {
+    std::lock_guard<std::mutex> lock(m_hitLock);
+    m_hits.Flush(
+        [](void* context, const CStageObjectHitQueue::SNode& node) {
+            auto* manager = static_cast<CStageObjectManager*>(context);
+            SStageObject* object = node.object >= 0 ? manager->GetObject(static_cast<std::uint32_t>(node.object)) : nullptr;
+            CGimmickBasic* gimmick = object != nullptr && object->group != nullptr ? object->group->gimmick : nullptr;
+            if (gimmick == nullptr) return;
+            if (node.touch) {
+                gimmick->OnTouch(node.object, node.collider);
+                ++manager->m_hitTotals.touches;
+            } else {
+                gimmick->OnHit(node.object, node.collider);
+                ++manager->m_hitTotals.hits;
+            }
+        },
+        this);
 }
 
 void CStageObjectManager::BuildGroup(SStageObjectGroup& group, std::int32_t index, const std::uint8_t* placement,
@@ -423,6 +508,13 @@ void CStageObjectManager::Update(float dt) {
     if (!std::isfinite(dt)) return;
     ApplyGimmickParts();
     m_debris.Update(dt);
+    for (std::uint32_t i = 0; i < m_objectCount; ++i) {
+        SStageObject& object = m_objects[i];
+        const std::int8_t set = object.definition != nullptr && object.variant >= 0 && object.variant < 4
+                                    ? static_cast<std::int8_t>(object.definition[kTextureAnimSets + object.variant])
+                                    : std::int8_t{-1};
+        (void)AdvanceObjectClock(object, dt, FindTextureAnimSet(set));
+    }
     m_streamTimer -= dt;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class CGimmickBasic;
 struct SStageObjectGroup;
@@ -85,6 +86,17 @@ struct SStageObjectGroup {
     void Clear();
 };
 
+// A texture-animation set of the stage's resources: its frame count and frame rate.
+struct SStageTextureAnimSet {
+    std::uint16_t frames;
+    float rate;
+};
+// The object's clock advanced by dt on its variant's set (null: none, and the time is 0):
+// variants 2 and 3 play once and stop at the set's length, 0 and 1 loop. A length that is
+// not finite or not above 0, or a time that is not finite, gives time 0. The set's frame
+// count, 0 without one.
+std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTextureAnimSet* set);
+
 // The box of an object from the four corners of its local box through its world matrix.
 void UpdateObjectBounds(SStageObject& object);
 void UpdateGroupBounds(SStageObjectGroup& group);
@@ -145,6 +157,20 @@ public:
     const CGimmickData& GetGimmickData() const { return m_gimmickData; }
     CStageObjectHitQueue& GetHitQueue() { return m_hits; }
     CStageDebrisPool& GetDebrisPool() { return m_debris; }
+    // A collision of the step on an object (the battle collision world's notices, from
+    // whichever thread reports them): queued when the object's group gimmick takes it, a
+    // hit when it can be attacked, a touch when it deals damage. False only when the
+    // step's arena had no room left.
+    bool QueueHit(std::int32_t object, std::int32_t collider);
+    bool QueueTouch(std::int32_t object, std::int32_t collider, const Vector4& vector);
+    // The step's hits (newest first) and touches handed to their objects' gimmicks, the
+    // queue emptied.
+    void DeliverHits();
+    struct SHitTotals {
+        std::uint32_t hits, touches, dropped;
+    };
+    // Since the load: hits and touches delivered, and those the full arena dropped.
+    SHitTotals GetHitTotals() const;
     // The highest water object's top over (x, z); false for none or one below 0.
     bool GetWaterHeight(float x, float z, float* out) const;
     std::uint64_t GetArenaUsed() const { return m_arenaUsed; }
@@ -186,6 +212,8 @@ private:
     CStageObjectData m_data;
     CGimmickData m_gimmickData;
     CStageObjectHitQueue m_hits;
+    mutable std::mutex m_hitLock;
+    SHitTotals m_hitTotals = {};
     CStageDebrisPool m_debris;
     std::unique_ptr<std::uint8_t[]> m_arena;
     std::unique_ptr<SStageSectorGrid> m_grid;

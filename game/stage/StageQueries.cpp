@@ -7,6 +7,7 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/StageAreaData.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -175,6 +176,47 @@ float CastGroundRay(const Vector4& position, Vector4* normalOut, std::int32_t* o
     return ClampQueryHeight(hit.y);
 }
 
+namespace {
+
+// Asked from the stepping thread and the AI worker alike: each figure its own atomic.
+std::atomic<std::uint32_t> g_deckAnswers{0};
+std::atomic<std::int32_t> g_deckLowX{INT32_MAX}, g_deckHighX{INT32_MIN}, g_deckAbove{0}, g_deckOffTop{0};
+
+void Lower(std::atomic<std::int32_t>& to, std::int32_t v) {
+    for (std::int32_t was = to.load(); v < was && !to.compare_exchange_weak(was, v);) {}
+}
+void Raise(std::atomic<std::int32_t>& to, std::int32_t v) {
+    for (std::int32_t was = to.load(); v > was && !to.compare_exchange_weak(was, v);) {}
+}
+
+void NoteDeckGround(const Vector4& position, float answer, float terrain, std::int32_t object) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const SStageObject* deck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
+    if (deck == nullptr || !(answer > terrain) || !std::isfinite(position.x)) return;
+    g_deckAnswers.fetch_add(1);
+    const auto x = static_cast<std::int32_t>(std::lround(std::fmax(std::fmin(position.x, 1.0e9f), -1.0e9f)));
+    Lower(g_deckLowX, x);
+    Raise(g_deckHighX, x);
+    Raise(g_deckAbove, static_cast<std::int32_t>(std::lround(answer - terrain)));
+    Raise(g_deckOffTop, static_cast<std::int32_t>(std::lround(std::fabs(answer - ClampQueryHeight(deck->worldBoxMax.y)))));
+}
+
+} // namespace
+
+SStageDeckGround GetStageDeckGround() {
+    const std::uint32_t answers = g_deckAnswers.load();
+    return {answers, answers > 0 ? g_deckLowX.load() : 0, answers > 0 ? g_deckHighX.load() : 0, g_deckAbove.load(),
+            g_deckOffTop.load()};
+}
+
+void ResetStageDeckGround() {
+    g_deckAnswers = 0;
+    g_deckLowX = INT32_MAX;
+    g_deckHighX = INT32_MIN;
+    g_deckAbove = 0;
+    g_deckOffTop = 0;
+}
+
 float GetGroundHeight(const Vector4& position, Vector4* normalOut, std::int32_t* objectOut) {
     if (!IsStageWorldActive()) return 0.0f;
     if (!IsInsideStage(position) || QueryAreaKind(position) == 14) {
@@ -186,6 +228,7 @@ float GetGroundHeight(const Vector4& position, Vector4* normalOut, std::int32_t*
     std::int32_t object = -1;
     const float model = CastGroundRay(position, &normal, &object, true);
     if (model >= base) {
+        NoteDeckGround(position, model, base, object);
         base = model;
         if (normalOut != nullptr) *normalOut = normal;
         if (objectOut != nullptr) *objectOut = object;

@@ -30,6 +30,18 @@ float GetTerrainHeightAndNormal(Vector4* normalOut, const Vector4& position);
 float CastGroundRay(const Vector4& position, Vector4* normalOut, std::int32_t* objectOut, bool skipSpecialModels);
 float GetGroundHeight(const Vector4& position, Vector4* normalOut, std::int32_t* objectOut);
 float GetCeilingHeight(const Vector4& position);
+// What the ground queries stood on above the terrain since the last reset, from the
+// stage objects' decks: how many answers, the span of their x, the most a deck stood
+// above the terrain under it and the most an answer lay off its deck's top (whole
+// units). The stage's closing log line tells it: the way a unit crossed a bridge.
+struct SStageDeckGround {
+    std::uint32_t answers;
+    std::int32_t lowX, highX;
+    std::int32_t mostAbove;
+    std::int32_t mostOffTop;
+};
+SStageDeckGround GetStageDeckGround();
+void ResetStageDeckGround();
 bool GetWaterSurfaceHeight(const Vector4& position, float* heightOut);
 bool CheckDeployPoint(const Vector4& position, std::int32_t* onTerrainOut, float* heightOut);
 bool IsOnSpecialModel(const Vector4& position);

@@ -3,6 +3,7 @@
 // been built yet (the resource, object and marker managers come with their own work)
 // is a null static whose steps are skipped.
 #include "game/stage/StageSystem.h"
+#include "game/stage/StageQueries.h"
 
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
@@ -281,6 +282,17 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
                   g_mostObjectBodies, objects->CountBodies(), static_cast<unsigned long long>(totals.recordedViews),
                   static_cast<unsigned long long>(totals.chosenObjects), static_cast<unsigned long long>(totals.drawnEntries),
                   static_cast<unsigned long long>(totals.drawnViews));
+    if (objects->IsLoaded()) {
+        const SStageDeckGround deck = GetStageDeckGround();
+        LogPrintf(GetLog(),
+                  "Stage : ground on object decks: %u answers over x %d..%d, up to %d above the terrain, at most %d off "
+                  "the deck's top\n",
+                  deck.answers, deck.lowX, deck.highX, deck.mostAbove, deck.mostOffTop);
+        const CStageObjectManager::SHitTotals hits = objects->GetHitTotals();
+        LogPrintf(GetLog(), "Stage : object hits: %u hits and %u touches delivered to gimmicks, %u dropped\n", hits.hits,
+                  hits.touches, hits.dropped);
+    }
+    ResetStageDeckGround();
     ResetStageObjectDrawTotals();
     g_mostObjectBodies = 0;
     g_objectsDrawLogged = false;
@@ -346,7 +358,9 @@ void StepStage(float dt) {
 }
 
 void StepStageViews() {}
-void DeliverStageObjectHits() {}
+void DeliverStageObjectHits() {
+    if (CStageObjectManager* objects = GetStageObjectManager()) objects->DeliverHits();
+}
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}

@@ -21,7 +21,7 @@ struct SStageAreaRecordKind {
 constexpr SStageAreaRecordKind kStageAreaKinds[] = {
     {"size", 2},     {"cells", 9},    {"split", 9},   {"edge", 6},    {"region", 4}, {"sound", 3},
     {"segment", 5},  {"zone", 5},     {"zonecell", 4}, {"marker", 7},  {"heights", 5}, {"wall", 4},
-    {"bit", 3},      {"occluders", 1}, {"header", 2},
+    {"bit", 3},      {"bits", 5},     {"occluders", 1}, {"header", 2},
     {"envcopy", 2},  {"envtime", 2},  {"envlight", 8}, {"envambient", 4}, {"envfog", 6}, {"envpost", 7},
     {"envwind", 3},  {"envvalue", 3}, {"envunit", 3}, {"envint", 3}, {"pointlight", 8}, {"spotlight", 12},
 };
@@ -143,12 +143,12 @@ bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::s
                                                   Units(v[11]), 0));
             continue;
         }
-        if (kind != "size" && kind != "header" && kind != "occluders" && kind != "bit" && !sized) {
+        if (kind != "size" && kind != "header" && kind != "occluders" && kind != "bit" && kind != "bits" && !sized) {
             error = line.where + ": the area's size comes first";
             return false;
         }
         // The void and blocked cells lose their fine ground before the heights lines.
-        if ((kind == "heights" || kind == "wall" || kind == "bit") && !fineHeights) {
+        if ((kind == "heights" || kind == "wall" || kind == "bit" || kind == "bits") && !fineHeights) {
             MarkStageAreaNoGround(*w);
             fineHeights = true;
         }
@@ -192,6 +192,14 @@ bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::s
             w->Wall(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]), StageAreaU32(v[3]));
         } else if (kind == "bit") {
             w->Bit(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]));
+        } else if (kind == "bits") {
+            if (v[0] < 0 || v[1] < 0 || v[2] < v[0] || v[3] < v[1] || v[2] > 639 || v[3] > 639) {
+                error = line.where + ": a rectangle of squares runs from its first corner to its second, within 0..639";
+                return false;
+            }
+            for (std::int64_t row = v[1]; row <= v[3]; ++row)
+                for (std::int64_t column = v[0]; column <= v[2]; ++column)
+                    w->Bit(StageAreaU32(column), StageAreaU32(row), StageAreaU32(v[4]));
         } else if (kind == "header") {
             w->HeaderU16(StageAreaU32(v[0]), static_cast<std::uint16_t>(v[1]));
         } else {

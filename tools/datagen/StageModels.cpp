@@ -5,6 +5,7 @@
 #include "tools/collision/ShapeSetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
+#include "tools/datagen/StageObjects.h"
 #include "tools/fixtures/BlockEncoder.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/G2aWriter.h"
@@ -265,13 +266,16 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     }
     models.push_back(BoxModel("ground", 300, 20, 300, stone));
     models.push_back(BoxModel("wall", 250, 120, 20, stone));
-    models.push_back(BoxModel("bridge", 80, 10, 400, wood));
+    models.push_back(BoxModel("bridge", kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth, wood));
     models.push_back(BoxModel("door", 60, 110, 8, wood));
     models.push_back(BoxModel("lever", 5, 40, 5, iron));
     models.push_back(BoxModel("breakwall", 150, 100, 25, stone));
     models.push_back(BoxModel("debris", 25, 20, 25, stone));
     models.push_back(BoxModel("hull", 150, 80, 500, wood));
     models.push_back(StageRockModel());
+    const float bark[4] = {0.36f, 0.25f, 0.16f, 1.0f}, leaves[4] = {0.2f, 0.38f, 0.16f, 1.0f};
+    models.push_back(BoxModel("trunk", 14, 90, 14, bark));
+    models.push_back(PyramidModel("crown", 130, 420, leaves));
     return models;
 }
 
@@ -337,7 +341,7 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
-        objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(80, 10, 400), BoxShapeSet(60, 110, 8),
+        objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth), BoxShapeSet(60, 110, 8),
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25)};
     }
     return CountedRecords(objects);

@@ -17,7 +17,7 @@ using fixtures::StageObjectPlacement;
 using fixtures::StageObjectType;
 
 // The group models of each stage by their index in the model package (StageGroupModels).
-enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock };
+enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
 enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape };
@@ -31,6 +31,17 @@ StageObjectModel BoxObject(std::int16_t model, float hx, float hy, float hz, std
     m.boxMax = {hx, 2.0f * hy, hz};
     m.firstCollision = collision;
     m.shadowClass = 1;
+    return m;
+}
+
+// A model of the box standing at its place, casting a shadow, drawn to its distance class.
+StageObjectModel PlacedModel(std::int16_t model, float half, float height, std::int8_t distanceClass) {
+    StageObjectModel m;
+    m.models[0] = model;
+    m.boxMin = {-half, 0.0f, -half};
+    m.boxMax = {half, height, half};
+    m.shadowClass = 1;
+    m.distanceClass = distanceClass;
     return m;
 }
 
@@ -66,6 +77,9 @@ private:
     const StageTerrainHeights& m_heights;
 };
 
+constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridgeDeckHalfWidth,
+                kDeckHalfThickness = kBridgeDeckHalfThickness;
+
 void Stage0Objects(CLayout& layout) {
     // Where the story battles' units meet: the leader at (30000, 31600) faces the monsters
     // along +x, and so does the field camera behind it; the objects stand ahead of them.
@@ -74,8 +88,8 @@ void Stage0Objects(CLayout& layout) {
     const std::uint16_t slab = layout.Type({BoxObject(kGround, 300, 20, 300, -1)});
     layout.Place(slab, cx + 200.0f, cz - 1300.0f, 0.0f, -30.0f);
     layout.Place(slab, cx + 600.0f, cz + 1400.0f, 0.3f, -30.0f);
-    // A bridge: a deck the height rays stand on, on two walls.
-    StageObjectModel deck = BoxObject(kBridge, 80, 10, 400, kDeckShape);
+    // A bridge east of the field: a deck the height rays stand on, on two walls.
+    StageObjectModel deck = BoxObject(kBridge, kDeckHalfLength, kDeckHalfThickness, kDeckHalfWidth, kDeckShape);
     deck.position = {0.0f, 120.0f, 0.0f};
     deck.deckMark = 1;
     deck.distanceClass = 6;
@@ -94,18 +108,31 @@ void Stage0Objects(CLayout& layout) {
     const float fx = cx + 300.0f, fz = cz - 700.0f;
     for (int i = 0; i < 12; ++i) {
         const float a = 0.5236f * static_cast<float>(i), r = 250.0f + 90.0f * static_cast<float>(i % 3);
-        StageObjectModel rock;
-        rock.models[0] = kRock;
-        rock.boxMin = {-40.0f, 0.0f, -40.0f};
-        rock.boxMax = {40.0f, 50.0f, 40.0f};
-        rock.shadowClass = 1;
-        rock.distanceClass = 4;
+        StageObjectModel rock = PlacedModel(kRock, 40.0f, 50.0f, 4);
         const float x = r * std::cos(a), z = r * std::sin(a);
         rock.position = {x, layout.Ground(fx + x, fz + z) - layout.Ground(fx, fz) - 5.0f, z};
         rock.angles = {0.0f, a * 1.7f, 0.0f};
         rocks.push_back(rock);
     }
     layout.Place(layout.Type(rocks, -1, 1), fx, fz);
+    // A grove beyond the rocks: nine trees, each a trunk with its crown on top, scattered
+    // on the slope (every object on the ground under it).
+    std::vector<StageObjectModel> grove;
+    const float gx = cx + 1400.0f, gz = cz - 1500.0f;
+    for (int i = 0; i < 9; ++i) {
+        const float x = 260.0f * static_cast<float>(i % 3 - 1) + 70.0f * std::sin(2.3f * static_cast<float>(i));
+        const float z = 260.0f * static_cast<float>(i / 3 - 1) + 70.0f * std::cos(1.7f * static_cast<float>(i));
+        const float y = layout.Ground(gx + x, gz + z) - layout.Ground(gx, gz) - 5.0f;
+        StageObjectModel trunk = BoxObject(kTrunk, 14, 90, 14, -1);
+        trunk.distanceClass = 6;
+        trunk.position = {x, y, z};
+        StageObjectModel crown = PlacedModel(kCrown, 130.0f, 420.0f, 6);
+        crown.position = {x, y + 150.0f, z};
+        crown.angles = {0.0f, 0.9f * static_cast<float>(i), 0.0f};
+        grove.push_back(trunk);
+        grove.push_back(crown);
+    }
+    layout.Place(layout.Type(grove), gx, gz);
     // A far landmark (class 9, never culled by distance): a tall hull on the rise ahead.
     StageObjectModel hull = BoxObject(kHull, 150, 80, 500, -1);
     hull.distanceClass = 9;

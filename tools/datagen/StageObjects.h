@@ -12,6 +12,10 @@ namespace datagen {
 class EntrySink;
 struct StageTerrainHeights;
 
+// Stage 0's bridge deck: its model, its collision box and its placement share these half
+// extents (1.6 m along x, 8 m across, 20 cm thick).
+inline constexpr float kBridgeDeckHalfLength = 80.0f, kBridgeDeckHalfWidth = 400.0f, kBridgeDeckHalfThickness = 10.0f;
+
 // The ground height of the terrain heights at (x, z), bilinear between samples.
 float SampleTerrainHeight(const StageTerrainHeights& heights, float x, float z);
 fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTerrainHeights& heights);

@@ -80,9 +80,11 @@ TEST_F(StageDebris, PiecesAreBoxBodiesForTheirClassesLifetime) {
 TEST_F(StageDebris, RefusedSpawnsClassesFromTheFileAndWrappingIds) {
     EXPECT_EQ(Spawn(Record(4, 0, 0, 0)), StageDebrisRecord::kFree) << "no pieces";
     EXPECT_EQ(m_pool.SpawnFromModelRecord(nullptr, {}, {0, 0, 0, 1}, {}, {}, 1), StageDebrisRecord::kFree);
-    // Model 8 is the last of group 0: piece 1 (model 9) is missing, and piece 0's body goes too.
+    // From the last model of group 0: piece 1 (the model after it) is missing, and piece 0's
+    // body goes too.
+    const auto last = static_cast<std::int16_t>(datagen::StageGroupModels(0).size() - 1);
     const std::uint32_t before = WorldObjects();
-    EXPECT_EQ(Spawn(Record(8, 2, 0, 0)), StageDebrisRecord::kFree);
+    EXPECT_EQ(Spawn(Record(last, 2, 0, 0)), StageDebrisRecord::kFree);
     EXPECT_EQ(m_pool.CountInUse(), 0u);
     EXPECT_EQ(WorldObjects(), before) << "the bodies made before the failing piece are removed";
     // A lifetime class and a material kind outside their tables read their first rows.

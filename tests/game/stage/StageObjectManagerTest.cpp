@@ -12,6 +12,7 @@
 #include "game/stage/StageResourceManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "tools/datagen/StageAreas.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
@@ -54,6 +55,12 @@ protected:
         m_bytes = fixtures::WriteStageObjectContainer(file, gimmicks);
         return Manager().LoadContainer(m_bytes.data(), m_bytes.size(), 0);
     }
+    // A stage area over a heap of the test's own; null when it cannot be set up.
+    CStageAreaData* MakeArea() {
+        m_areaHeap.Initialize(m_areaMemory.data(), m_areaMemory.size(), 4, 4, 20);
+        CStageAreaData* area = CreateStageAreaData();
+        return area != nullptr && area->Setup(&m_areaHeap) ? area : nullptr;
+    }
     static std::uint32_t WorldObjects() {
         CBattleCollisionWorld* world = GetBattleCollisionWorld();
         world->Update();
@@ -63,6 +70,8 @@ protected:
     BattleCollisionScope m_scope;
     Bytes m_collision;
     Bytes m_bytes;
+    std::vector<std::uint8_t> m_areaMemory = std::vector<std::uint8_t>(1u << 20);
+    fzgl::CSafeMemoryAllocator m_areaHeap;
 };
 
 fixtures::StageObjectModel Box(std::int16_t collision, std::int8_t cls = 5) {
@@ -266,12 +275,8 @@ TEST_F(StageObjects, ABreakablesChosenPartIsTheObjectShownWithItsBodies) {
 
 TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     // Model ground under both objects of a 20 x 20-cell area at height 0.
-    std::vector<std::uint8_t> memory(1u << 20);
-    fzgl::CSafeMemoryAllocator heap;
-    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-    CStageAreaData* area = CreateStageAreaData();
+    CStageAreaData* area = MakeArea();
     ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(area->Setup(&heap));
     fixtures::StageAreaWriter w;
     w.Size(20, 20);
     for (std::uint32_t x = 10; x < 40; ++x)
@@ -279,10 +284,12 @@ TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     const Bytes package = w.Build();
     ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
     SetStageAreaGrids(area->GetGrids());
-    // A deck (the generated deck shape, 20 high) and a wall, both at height 300.
+    // A deck (the generated deck shape, 4 m x 2.2 m and 20 high) and a wall, both at height
+    // 300.
     fixtures::StageObjectFile file;
     fixtures::StageObjectModel deck = Box(1), wall = Box(0);
     deck.deckMark = 1;
+    deck.boxMax[1] = 20.0f;
     file.models = {deck, wall};
     file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}};
     fixtures::StageObjectPlacement onDeck = At(0, 1500.0f, 1150.0f), onWall = At(1, 3000.0f, 1150.0f);
@@ -295,11 +302,113 @@ TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     Manager().StreamPass(&eye, 1);
     ASSERT_EQ(Manager().CountBodies(), 2u);
     UpdateBattleCollisionWorld();
+    ResetStageDeckGround();
     std::int32_t object = -2;
-    EXPECT_NEAR(GetGroundHeight({1500.0f, 400.0f, 1300.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "on the deck";
+    EXPECT_NEAR(GetGroundHeight({1500.0f, 400.0f, 1200.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "on the deck";
     EXPECT_EQ(object, 0) << "the deck's object";
+    EXPECT_NEAR(GetGroundHeight({1350.0f, 350.0f, 1100.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "near its end";
     EXPECT_EQ(GetGroundHeight({3000.0f, 400.0f, 1150.0f, 1.0f}, nullptr, &object), 0.0f) << "a wall is no ground";
     EXPECT_EQ(object, -1);
+    // The tally the closing log line tells: two answers from the deck, over x 1350..1500,
+    // its top 320 above the terrain at 0, and each answer the deck's top.
+    const SStageDeckGround tally = GetStageDeckGround();
+    EXPECT_EQ(tally.answers, 2u);
+    EXPECT_EQ(tally.lowX, 1350);
+    EXPECT_EQ(tally.highX, 1500);
+    EXPECT_EQ(tally.mostAbove, 320);
+    EXPECT_EQ(tally.mostOffTop, 0);
+    ResetStageDeckGround();
+    EXPECT_EQ(GetStageDeckGround().answers, 0u);
+    SetStageAreaGrids(nullptr);
+    DestroyStageAreaData();
+}
+
+TEST(StageObjectClock, TheClockPlaysItsVariantsSetOnceOrInALoop) {
+    const SStageTextureAnimSet ten{20, 2.0f}, empty{0, 30.0f}, still{10, 0.0f};
+    const struct {
+        const char* name;
+        std::int32_t variant;
+        float start, speed, dt;
+        const SStageTextureAnimSet* set;
+        float time;
+        std::uint16_t frames;
+    } cases[] = {
+        {"no set: time 0", 0, 5.0f, 1.0f, 0.5f, nullptr, 0.0f, 0},
+        {"looping, inside", 0, 2.0f, 1.0f, 3.0f, &ten, 5.0f, 20},
+        {"looping wraps", 1, 9.0f, 1.0f, 2.5f, &ten, 1.5f, 20},
+        {"a long step wraps more than once", 0, 0.0f, 1.0f, 25.0f, &ten, 5.0f, 20},
+        {"the speed scales the step", 0, 0.0f, 1.2f, 5.0f, &ten, 6.0f, 20},
+        {"played once stops at its length", 2, 9.0f, 1.0f, 4.0f, &ten, 10.0f, 20},
+        {"variant 3 too", 3, 0.0f, 1.0f, 30.0f, &ten, 10.0f, 20},
+        {"no frames: time 0, not a hang", 0, 7.0f, 1.0f, 1.0f, &empty, 0.0f, 0},
+        {"rate 0: time 0", 1, 7.0f, 1.0f, 1.0f, &still, 0.0f, 10},
+        {"a time not finite starts again", 0, std::nanf(""), 1.0f, 1.0f, &ten, 0.0f, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SStageObject object;
+        object.Clear();
+        object.variant = c.variant;
+        object.clockTime = c.start;
+        object.clockSpeed = c.speed;
+        EXPECT_EQ(AdvanceObjectClock(object, c.dt, c.set), c.frames);
+        EXPECT_NEAR(object.clockTime, c.time, 1e-4f);
+    }
+}
+
+TEST_F(StageObjects, CollisionNoticesOnObjectsReachTheQueueOnlyWhenTheirGimmickTakesThem) {
+    // A door (gimmick 0) and a plain wall: the base gimmick can be attacked by nothing and
+    // deals no damage, so neither a hit nor a touch is queued, and the step's delivery
+    // leaves nothing behind.
+    fixtures::StageObjectFile file;
+    file.models = {Box(0), Box(0)};
+    file.types = {{0, 1, 0, 0, 0, 0}, {1, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, 0.0f), At(1, 500.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    ASSERT_NE(Manager().GetGroup(0)->gimmick, nullptr);
+    for (std::int32_t object : {0, 1, -1, 99}) {
+        EXPECT_TRUE(Manager().QueueHit(object, 7)) << object;
+        EXPECT_TRUE(Manager().QueueTouch(object, 7, Vector4{1.0f, 0.0f, 0.0f, 0.0f})) << object;
+    }
+    EXPECT_EQ(Manager().GetHitQueue().GetHitCount(), 0u);
+    EXPECT_EQ(Manager().GetHitQueue().GetTouchCount(), 0u);
+    Manager().DeliverHits();
+    const CStageObjectManager::SHitTotals totals = Manager().GetHitTotals();
+    EXPECT_EQ(totals.hits + totals.touches + totals.dropped, 0u);
+}
+
+TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain) {
+    CStageAreaData* area = MakeArea();
+    ASSERT_NE(area, nullptr);
+    std::vector<std::uint8_t> package;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
+    ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
+    SetStageAreaGrids(area->GetGrids());
+    datagen::StageTerrainHeights heights;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    ASSERT_TRUE(Load(datagen::StageObjectLayout(0, heights), datagen::StageGimmickData(0)));
+    Manager().Start();
+    // The field camera's eye behind the leader at (30000, 31600).
+    const Vector4 eye{29400.0f, 900.0f, 31600.0f, 1.0f};
+    Manager().Update(1.0f);
+    Manager().StreamPass(&eye, 1);
+    UpdateBattleCollisionWorld();
+    // Along the deck where the story battle's leader stands and fights, a unit a little
+    // above the terrain stands on the deck's top.
+    const SStageObject* deck = nullptr;
+    for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o)
+        if (Manager().GetObject(o)->definition[493] == 1) deck = Manager().GetObject(o);
+    ASSERT_NE(deck, nullptr);
+    ASSERT_TRUE(deck->HasBodies()) << "the deck is near the story battle's eye";
+    for (const float x : {29800.0f, 30000.0f, 30100.0f}) {
+        SCOPED_TRACE(x);
+        const float terrain = datagen::SampleTerrainHeight(heights, x, 31600.0f);
+        std::int32_t object = -1;
+        EXPECT_NEAR(GetGroundHeight({x, terrain + 10.0f, 31600.0f, 1.0f}, nullptr, &object), deck->worldBoxMax.y, 0.5f);
+        EXPECT_EQ(object, deck->index);
+        EXPECT_GE(deck->worldBoxMax.y - terrain, 20.0f);
+    }
     SetStageAreaGrids(nullptr);
     DestroyStageAreaData();
 }
@@ -343,8 +452,15 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
             EXPECT_GE(object.modelIndices[0], 0) << "every object shows a model";
             EXPECT_LT(object.modelIndices[0], static_cast<std::int16_t>(datagen::StageGroupModels(stage).size()));
             EXPECT_GE(object.worldBoxMax.y, 600.0f) << "nothing buried";
-            if (object.definition[493] != 1) EXPECT_LE(object.worldBoxMin.y, 600.0f) << "nothing floating";
-            else EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
+            // On the ground, or resting on another object of its group (a tree's crown on
+            // its trunk).
+            bool rests = object.worldBoxMin.y <= 600.0f;
+            for (std::uint32_t k = 0; k < object.group->objectCount && !rests; ++k) {
+                const SStageObject& under = object.group->firstObject[k];
+                rests = &under != &object && under.worldBoxMin.y <= 600.0f && under.worldBoxMax.y >= object.worldBoxMin.y;
+            }
+            if (object.definition[493] != 1) EXPECT_TRUE(rests) << "nothing floating";
+            else EXPECT_NEAR(object.worldBoxMax.y, 625.0f, 0.01f) << "the deck a step above the ground, on its piers";
         }
         EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
     }
