@@ -9,12 +9,14 @@
 
 class CLightPropagationVolumeSystem;
 namespace fzgl {
+class CDX11GraphicsDevice;
 class CDX11HLComputeShader;
 class CDX11TexContext;
 class CDX11HLPixelShader;
 class CGlossinessFaderParameter;
 class CLPVParameter;
 class CPhysicallyBasedShaderParameter;
+class S_SCENE_VIEW_BLOCK;
 } // namespace fzgl
 
 class CClusteredShadingMgr final : public CDeferredRenderingBase {
@@ -71,6 +73,9 @@ public:
     // shading adds the layer; a view it was not written for this frame is cleared then.
     void RenderIndirectLighting(std::uint32_t view);
     void DrawIndirectPass(std::uint32_t view, std::uint32_t kind);
+    // Every pass of a full-screen shader over the plane figure, without depth, alpha test
+    // or culling, seen through the scene; false when the shader does not begin.
+    bool DrawScreenPasses(fzgl::CDX11GraphicsDevice* device, fzgl::CShader* shader, fzgl::S_SCENE_VIEW_BLOCK& scene);
     static constexpr std::uint32_t kIndirectLayer = 4;
     std::uint64_t GetIndirectPasses() const { return m_indirectPasses; }
     // Pass shader 63 or 62 (65 or 64 in light-volume mode) for kind 2 or the others.

@@ -132,13 +132,19 @@ void CClusteredShadingMgr::DrawDeferredShadingPass(std::uint32_t view, std::uint
         fzgl::CDX11Texture* surface = m_gbufferSurfaces[s];
         shader->SetResource(kShadingFirstGBufferResource + s, surface != nullptr ? &surface->m_binding : nullptr, surface);
     }
+    if (DrawScreenPasses(device, shader, scene)) ++m_deferredShadingPasses;
+}
+
+bool CClusteredShadingMgr::DrawScreenPasses(fzgl::CDX11GraphicsDevice* device, fzgl::CShader* shader,
+                                            fzgl::S_SCENE_VIEW_BLOCK& scene) {
     fzgl::RecordDepthWrite(device, false);
     fzgl::RecordAlphaTest(device, false);
     fzgl::RecordDepthTest(device, false);
     fzgl::RecordCullMode(device, kShadingCullNone);
     fzgl::CShaderStateManager* state = shader->m_stateManager;
     state->SetSceneContext(&scene);
-    if (shader->Begin()) {
+    const bool begun = shader->Begin();
+    if (begun) {
         for (std::uint32_t p = 0; p < shader->GetPassCount(); ++p) {
             if (!shader->BeginPass(p)) continue;
             shader->Apply();
@@ -147,7 +153,7 @@ void CClusteredShadingMgr::DrawDeferredShadingPass(std::uint32_t view, std::uint
             shader->EndPass();
         }
         shader->End();
-        ++m_deferredShadingPasses;
     }
     state->SetSceneContext(nullptr);
+    return begun;
 }

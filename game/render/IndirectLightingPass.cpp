@@ -28,7 +28,6 @@ struct SIndirectClass {
 constexpr SIndirectClass kIndirectClasses[2] = {{1, 2, 1, 3}, {0, 3, 2, 3}};
 constexpr std::uint32_t kIndirectFirstGBufferResource = 128;
 constexpr std::uint32_t kIndirectDepthResource = 8;
-constexpr std::uint32_t kIndirectCullNone = 1;
 constexpr std::uint8_t kIndirectClearColour = 1;
 constexpr std::uint32_t kIndirectPopColour = 1;
 // The propagation's blend between cascades: a single cascade gives none.
@@ -110,24 +109,7 @@ void CClusteredShadingMgr::DrawIndirectPass(std::uint32_t view, std::uint32_t) {
     // The stage's per-view propagation intensity scales the light once the stage answers
     // it (its default record holds 1).
     if (m_lpvParameter != nullptr) m_lpvParameter->SetDiffuseScale(1.0f);
-    fzgl::RecordDepthWrite(device, false);
-    fzgl::RecordAlphaTest(device, false);
-    fzgl::RecordDepthTest(device, false);
-    fzgl::RecordCullMode(device, kIndirectCullNone);
-    fzgl::CShaderStateManager* state = shader->m_stateManager;
-    state->SetSceneContext(&scene);
-    if (shader->Begin()) {
-        for (std::uint32_t p = 0; p < shader->GetPassCount(); ++p) {
-            if (!shader->BeginPass(p)) continue;
-            shader->Apply();
-            (void)m_planeFigure->Draw();
-            shader->ResetPass();
-            shader->EndPass();
-        }
-        shader->End();
-        ++m_indirectPasses;
-    }
-    state->SetSceneContext(nullptr);
+    if (DrawScreenPasses(device, shader, scene)) ++m_indirectPasses;
     for (std::uint32_t s = 0; s < kGBufferSurfaces; ++s) shader->SetResource(kIndirectFirstGBufferResource + s, nullptr, nullptr);
     shader->SetResource(kIndirectDepthResource, nullptr, nullptr);
 }

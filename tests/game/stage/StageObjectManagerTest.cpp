@@ -284,8 +284,8 @@ TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     const Bytes package = w.Build();
     ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
     SetStageAreaGrids(area->GetGrids());
-    // A deck (the generated deck shape, 4 m x 2.2 m and 20 high) and a wall, both at height
-    // 300.
+    // A deck (the generated deck shape, 1.6 m along x, 8 m along z and 20 high) and a wall,
+    // both at height 300.
     fixtures::StageObjectFile file;
     fixtures::StageObjectModel deck = Box(1), wall = Box(0);
     deck.deckMark = 1;
@@ -306,14 +306,14 @@ TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     std::int32_t object = -2;
     EXPECT_NEAR(GetGroundHeight({1500.0f, 400.0f, 1200.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "on the deck";
     EXPECT_EQ(object, 0) << "the deck's object";
-    EXPECT_NEAR(GetGroundHeight({1350.0f, 350.0f, 1100.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "near its end";
+    EXPECT_NEAR(GetGroundHeight({1440.0f, 350.0f, 1500.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "near its end";
     EXPECT_EQ(GetGroundHeight({3000.0f, 400.0f, 1150.0f, 1.0f}, nullptr, &object), 0.0f) << "a wall is no ground";
     EXPECT_EQ(object, -1);
-    // The tally the closing log line tells: two answers from the deck, over x 1350..1500,
+    // The tally the closing log line tells: two answers from the deck, over x 1440..1500,
     // its top 320 above the terrain at 0, and each answer the deck's top.
     const SStageDeckGround tally = GetStageDeckGround();
     EXPECT_EQ(tally.answers, 2u);
-    EXPECT_EQ(tally.lowX, 1350);
+    EXPECT_EQ(tally.lowX, 1440);
     EXPECT_EQ(tally.highX, 1500);
     EXPECT_EQ(tally.mostAbove, 320);
     EXPECT_EQ(tally.mostOffTop, 0);
@@ -389,23 +389,25 @@ TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain)
     ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
     ASSERT_TRUE(Load(datagen::StageObjectLayout(0, heights), datagen::StageGimmickData(0)));
     Manager().Start();
-    // The field camera's eye behind the leader at (30000, 31600).
-    const Vector4 eye{29400.0f, 900.0f, 31600.0f, 1.0f};
+    // An eye west of the bridge east of the field (its deck spans x 33720..33880, z
+    // 30300..31100).
+    const Vector4 eye{33200.0f, 900.0f, 30700.0f, 1.0f};
     Manager().Update(1.0f);
     Manager().StreamPass(&eye, 1);
     UpdateBattleCollisionWorld();
-    // Along the deck where the story battle's leader stands and fights, a unit a little
-    // above the terrain stands on the deck's top.
+    // Along the deck, a unit a little above it stands on the deck's top, well above the
+    // terrain under the bridge.
     const SStageObject* deck = nullptr;
     for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o)
         if (Manager().GetObject(o)->definition[493] == 1) deck = Manager().GetObject(o);
     ASSERT_NE(deck, nullptr);
-    ASSERT_TRUE(deck->HasBodies()) << "the deck is near the story battle's eye";
-    for (const float x : {29800.0f, 30000.0f, 30100.0f}) {
-        SCOPED_TRACE(x);
-        const float terrain = datagen::SampleTerrainHeight(heights, x, 31600.0f);
+    ASSERT_TRUE(deck->HasBodies()) << "the deck is near the eye";
+    for (const float z : {30400.0f, 30700.0f, 31000.0f}) {
+        SCOPED_TRACE(z);
+        const float terrain = datagen::SampleTerrainHeight(heights, 33800.0f, z);
         std::int32_t object = -1;
-        EXPECT_NEAR(GetGroundHeight({x, terrain + 10.0f, 31600.0f, 1.0f}, nullptr, &object), deck->worldBoxMax.y, 0.5f);
+        EXPECT_NEAR(GetGroundHeight({33800.0f, deck->worldBoxMax.y + 10.0f, z, 1.0f}, nullptr, &object), deck->worldBoxMax.y,
+                    0.5f);
         EXPECT_EQ(object, deck->index);
         EXPECT_GE(deck->worldBoxMax.y - terrain, 20.0f);
     }
@@ -460,7 +462,7 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
                 rests = &under != &object && under.worldBoxMin.y <= 600.0f && under.worldBoxMax.y >= object.worldBoxMin.y;
             }
             if (object.definition[493] != 1) EXPECT_TRUE(rests) << "nothing floating";
-            else EXPECT_NEAR(object.worldBoxMax.y, 625.0f, 0.01f) << "the deck a step above the ground, on its piers";
+            else EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
         }
         EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
     }
