@@ -199,6 +199,7 @@ protected:
         plat::ResetInputForTest();
         unsetenv("OVT_GPU");
         CMain::Instance()->SetQuitFlag(0);
+        CMain::Instance()->SetFixedFrameStep(false);
         plat::SetRegistryStorePath(nullptr);
         plat::SetDocumentsFolderOverride(nullptr);
         ResetLogFileForNewRun();
@@ -211,6 +212,9 @@ protected:
 
 TEST_F(NewAdventureTwinsGl, TheTwinChoiceShowsTheChosenTwinDrawnIntoItsPicture) {
     SetRandomState(0);
+    // The clock steps a sixtieth a frame, as a headless program's does: the capes' cloth
+    // then swings by the frame count alone, not by how long a loaded machine took for it.
+    CMain::Instance()->SetFixedFrameStep(true);
     ASSERT_TRUE(CMain::Instance()->Init());
     if (GameGlBackend() == nullptr) {
         CMain::Instance()->Term();
