@@ -17,6 +17,7 @@ class CGlossinessFaderParameter;
 class CLPVParameter;
 class CPhysicallyBasedShaderParameter;
 class S_SCENE_VIEW_BLOCK;
+struct S_CAMERA;
 } // namespace fzgl
 
 class CClusteredShadingMgr final : public CDeferredRenderingBase {
@@ -76,6 +77,9 @@ public:
     // Every pass of a full-screen shader over the plane figure, without depth, alpha test
     // or culling, seen through the scene; false when the shader does not begin.
     bool DrawScreenPasses(fzgl::CDX11GraphicsDevice* device, fzgl::CShader* shader, fzgl::S_SCENE_VIEW_BLOCK& scene);
+    // The draw buffer's camera of the view, or the one the frame's owner gave the view;
+    // null without a frame source or either camera.
+    const fzgl::S_CAMERA* ScreenPassCamera(std::uint32_t view) const;
     static constexpr std::uint32_t kIndirectLayer = 4;
     std::uint64_t GetIndirectPasses() const { return m_indirectPasses; }
     // Pass shader 63 or 62 (65 or 64 in light-volume mode) for kind 2 or the others.

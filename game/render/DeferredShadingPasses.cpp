@@ -115,9 +115,7 @@ void CClusteredShadingMgr::DrawDeferredShadingPass(std::uint32_t view, std::uint
     if (shader == nullptr || device == nullptr || frames == nullptr || m_planeFigure == nullptr ||
         shader->m_stateManager == nullptr)
         return;
-    // The draw buffer's camera of the view, or the one the frame's owner gave the view.
-    const fzgl::S_CAMERA* camera = frames->GetDrawView(view);
-    if (camera == nullptr) camera = frames->GetViewCamera(view);
+    const fzgl::S_CAMERA* camera = ScreenPassCamera(view);
     if (camera == nullptr) return;
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = camera;
@@ -156,4 +154,11 @@ bool CClusteredShadingMgr::DrawScreenPasses(fzgl::CDX11GraphicsDevice* device, f
     }
     state->SetSceneContext(nullptr);
     return begun;
+}
+
+const fzgl::S_CAMERA* CClusteredShadingMgr::ScreenPassCamera(std::uint32_t view) const {
+    const CRenderManager* frames = GetFrameSource();
+    if (frames == nullptr) return nullptr;
+    const fzgl::S_CAMERA* camera = frames->GetDrawView(view);
+    return camera != nullptr ? camera : frames->GetViewCamera(view);
 }

@@ -94,8 +94,7 @@ void CClusteredShadingMgr::DrawIndirectPass(std::uint32_t view, std::uint32_t) {
     if (shader == nullptr || device == nullptr || frames == nullptr || m_planeFigure == nullptr ||
         shader->m_stateManager == nullptr)
         return;
-    const fzgl::S_CAMERA* camera = frames->GetDrawView(view);
-    if (camera == nullptr) camera = frames->GetViewCamera(view);
+    const fzgl::S_CAMERA* camera = ScreenPassCamera(view);
     if (camera == nullptr) return;
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = camera;
