@@ -7,6 +7,14 @@
 
 namespace fzgl {
 
+// A record placing nothing yet: identity matrix, scale 1, not mirrored, no data and no
+// box (the caller gives both).
+inline void InitConvexMeshRecord(S_SHAPE_INSTANCE* record) {
+    *record = S_SHAPE_INSTANCE{};
+    Matrix44Identity(&record->matrix);
+    record->scale = 1.0f;
+}
+
 inline Matrix44 GetInstanceInverse(const S_SHAPE_INSTANCE& instance) {
     Matrix44 inverse;
     Matrix44InverseCopy(&inverse, &instance.matrix);

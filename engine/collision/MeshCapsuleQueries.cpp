@@ -37,6 +37,11 @@ void AppendTriangleContact(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, co
     list->hits[at] = S_MESH_HIT{triangle, WithW(pointShape, 0.0f), WithW(pointTriangle, 0.0f)};
 }
 
+void InitMeshSweepDirection(S_MESH_SWEEP_DIRECTION* out, const S_SHAPE_INSTANCE& mesh, const Vector4& direction) {
+    out->direction = MeshUnit3(DirectionToMeshLocal(mesh, direction));
+    out->mesh = &mesh;
+}
+
 int CollideMeshCapsuleContacts(const S_SHAPE_INSTANCE& mesh, S_MESH_CONTACT out[kMeshCapsuleContactCapacity],
                                const S_CAPSULE& capsule) {
     const S_CAPSULE local = MoveShapeBy(capsule, GetInstanceInverse(mesh));

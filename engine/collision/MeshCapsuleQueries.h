@@ -25,6 +25,18 @@ struct alignas(16) S_MESH_HIT_LIST {
 };
 void AppendTriangleContact(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, const Vector4& pointShape,
                            const Vector4& pointTriangle);
+// The latest entry written (entry 63 once the list is full); null while it is empty.
+inline S_MESH_HIT* GetLastMeshHit(S_MESH_HIT_LIST* list) {
+    return list->count != 0 ? &list->hits[list->count - 1] : nullptr;
+}
+
+// A world direction as a mesh sees it: the inverse matrix's rotation, made unit (zero
+// stays zero), with the mesh it was taken for.
+struct alignas(16) S_MESH_SWEEP_DIRECTION {
+    Vector4 direction;
+    const S_SHAPE_INSTANCE* mesh;
+};
+void InitMeshSweepDirection(S_MESH_SWEEP_DIRECTION* out, const S_SHAPE_INSTANCE& mesh, const Vector4& direction);
 
 // Normal x, y, z: mesh-space unit normal from the contact toward the capsule's core,
 // carried by the record matrix (its length is the record's scale); w: minus the depth.

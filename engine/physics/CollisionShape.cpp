@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/collision/InstanceTransform.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
 #include "engine/physics/CollisionContext.h"
@@ -50,11 +51,9 @@ void InitialOrientation(const CCollisionShape& shape, Quaternion* q) {
 
 // The identity placement of shared data whose own box is given.
 S_SHAPE_INSTANCE IdentityInstance(const S_AABB& box, const void* view, CResource* owner) {
-    S_SHAPE_INSTANCE r{};
-    Matrix44Identity(&r.matrix);
+    S_SHAPE_INSTANCE r;
+    InitConvexMeshRecord(&r);
     r.box = box;
-    r.scale = 1.0f;
-    r.mirrored = 0;
     r.data = view;
     r.owner = owner;
     return r;

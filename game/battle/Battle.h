@@ -351,6 +351,11 @@ public:
     bool HasUsableCharge() const { return !m_timers[4].running && !m_timers[3].running && m_charges > 0; }
     void UseCharge();
     std::int32_t GetCharges() const { return m_charges; }
+    // An arms unit whose charges stand at their maximum (the mini-map badges it).
+    bool IsArmsCounterFull() const { return IsArms() && m_charges == m_chargeMax; }
+    // The arms flag marks arms units the player can operate; nothing operates arms yet,
+    // so no unit carries it.
+    bool HasArmsFlag() const { return false; }
 
     // --- plain queries for the actors, the AI and the events ---
     // 0..2, or -1 for a unit that is no monster or has no class.

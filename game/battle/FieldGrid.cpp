@@ -68,15 +68,23 @@ const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& positio
     return GetFieldCell(cells, cell.x, cell.z);
 }
 
-std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest) {
+namespace {
+
+// Whether the position's offsets inside its cell lie in the cell's first area; an
+// unrepresentable coordinate has no offset and reads 0.
+bool IsPositionInCellFirstArea(const SFieldCell& cell, const Vector4& position) {
     std::int64_t tx = 0;
     std::int64_t tz = 0;
-    // Offsets inside the cell; an unrepresentable coordinate has none and reads 0.
     if (!TruncateFieldCoordinate(position.x, &tx)) tx = 0;
     if (!TruncateFieldCoordinate(position.z, &tz)) tz = 0;
-    const auto ox = static_cast<std::int32_t>(tx % field::kCellSize);
-    const auto oz = static_cast<std::int32_t>(tz % field::kCellSize);
-    if (!IsInCellFirstArea(cell, ox, oz)) return cell.AreaB();
+    return IsInCellFirstArea(cell, static_cast<std::int32_t>(tx % field::kCellSize),
+                             static_cast<std::int32_t>(tz % field::kCellSize));
+}
+
+} // namespace
+
+std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest) {
+    if (!IsPositionInCellFirstArea(cell, position)) return cell.AreaB();
     const std::uint8_t kind = cell.SplitKind();
     if (kind >= 1 && kind <= 4) return cell.AreaA();
     if (kind == 5 && allowLayerTest) {
@@ -89,6 +97,18 @@ std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, b
 
 std::uint8_t GetCellAreaIndexXZ(const SFieldCell& cell, const Vector4& position, bool allowLayerTest) {
     return GetCellAreaIndex(cell, {position.x, 30000.0f, position.z, 1.0f}, allowLayerTest);
+}
+
+std::uint8_t GetCellAreaIndexInt(const SFieldCell& cell, std::int32_t x, std::int32_t z, bool allowLayerTest) {
+    return GetCellAreaIndex(cell, {static_cast<float>(x), 0.0f, static_cast<float>(z), 1.0f}, allowLayerTest);
+}
+
+void GetCellAreaPart(const SFieldCell& cell, bool* inFirstPart, bool* isSecond, std::uint8_t area,
+                     const Vector4& position) {
+    *inFirstPart = false;
+    *isSecond = area == cell.AreaB();
+    if (cell.SplitKind() == 0 || area != cell.AreaA()) return;
+    *inFirstPart = IsPositionInCellFirstArea(cell, position);
 }
 
 std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {

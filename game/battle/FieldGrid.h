@@ -122,10 +122,44 @@ inline bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32
 std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
 // The same for the point high above the position (y 30000, w 1).
 std::uint8_t GetCellAreaIndexXZ(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
+// The same from whole-unit coordinates.
+std::uint8_t GetCellAreaIndexInt(const SFieldCell& cell, std::int32_t x, std::int32_t z, bool allowLayerTest);
+// Which part of the cell an area holds at a position: second when the area is the
+// cell's second one; in the first part when it is the first one, the cell is split and
+// the position's offsets lie in the first area. Both false for any other area.
+void GetCellAreaPart(const SFieldCell& cell, bool* inFirstPart, bool* isSecond, std::uint8_t area,
+                     const Vector4& position);
+
+// Each of the cell's two areas keeps two values (bytes 14, 15 for the first area,
+// 16, 17 for the second); 60 means none.
+inline constexpr std::uint8_t kNoCellAreaValue = 60;
+// The value byte of area a (1..159) at index i (0..1), or null when a is not one of the
+// cell's areas.
+inline std::uint8_t* CellAreaValueByte(SFieldCell& cell, std::uint32_t area, std::uint32_t index) {
+    if (area < 1 || area >= field::kNoArea || index > 1) return nullptr;
+    if (area == cell.AreaB()) return &cell.bytes[16 + index];
+    if (area == cell.AreaA()) return &cell.bytes[14 + index];
+    return nullptr;
+}
+inline std::uint8_t GetCellAreaValue(const SFieldCell& cell, std::uint32_t area, std::uint32_t index) {
+    const std::uint8_t* b = CellAreaValueByte(const_cast<SFieldCell&>(cell), area, index);
+    return b != nullptr ? *b : kNoCellAreaValue;
+}
+inline void SetCellAreaValue(SFieldCell& cell, std::uint32_t area, std::uint32_t index, std::uint8_t value) {
+    if (std::uint8_t* b = CellAreaValueByte(cell, area, index)) *b = value;
+}
+// Value index i of both areas back to none where it holds the value (values of 60 and
+// above are no value to clear).
+inline void ClearCellAreaValue(SFieldCell& cell, std::uint32_t index, std::uint8_t value) {
+    if (index > 1 || value >= kNoCellAreaValue) return;
+    for (const std::uint32_t b : {14 + index, 16 + index})
+        if (cell.bytes[b] == value) cell.bytes[b] = kNoCellAreaValue;
+}
 // Bytes 14..17, the two values of each of the cell's two areas, back to 60.
 inline void ResetCellAreaValues(SFieldCell& cell) {
-    for (std::uint32_t b = 14; b < 18; ++b) cell.bytes[b] = 60;
+    for (std::uint32_t b = 14; b < 18; ++b) cell.bytes[b] = kNoCellAreaValue;
 }
+inline void SetCellByte11(SFieldCell& cell, std::uint8_t value) { cell.bytes[11] = value; }
 // The area a position stands in: the record's split decides between A and B; kind 5
 // gives A only while battle flag bit 2 is set and ground is found below the position.
 // kNoArea without a table.

@@ -94,6 +94,7 @@ bool CBattleHudServices::GetUnit(std::uint32_t slot, SUnit& out) const {
     out.kind = static_cast<std::uint32_t>(army->GetKey().kind);
     out.typeId = army->GetKey().id;
     out.armsKind = army->IsArms();
+    out.armsBadge = army->HasArmsFlag() || army->IsArmsCounterFull();
     out.allyMonster = army->IsAllyMonster();
     out.inActiveArea = out.side == 1;
     const Vector4& at = army->GetPosition();

@@ -41,6 +41,10 @@ void CHudParagraphPresenter::ShowMessage(std::int32_t messageId, const char* tex
     if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowHeadline(text ? text : "");
 }
 
+void CHudParagraphPresenter::ShowEndPanel(std::uint32_t frames, std::uint8_t outcome) {
+    if (CClearTimeBanner* banner = CBattle2D::GetClearTimeBanner()) banner->Show(static_cast<float>(frames), outcome != 0);
+}
+
 void CHudParagraphPresenter::StartPartyCallout() {
     if (CPartyCallout* callout = CBattle2D::GetPartyCallout()) callout->StartPartyCallout();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The battle HUD's answers to the paragraphs and the talk queue: talks into the
 // message panel (the talk window as the speaker box, the message log style as the
-// conversation box), battle messages as the headline, the party callout, the
-// objective announcement, and the
+// conversation box), battle messages as the headline, the clear-time banner, the party
+// callout, the objective announcement, and the
 // mini-map's pings, destination pin and expansion. Voices and music keep the neutral
 // answers.
 #include "game/battle/scene/ParagraphPresenter.h"
@@ -19,6 +19,9 @@ public:
     // No battle message (the headline) is up.
     bool IsMessagePanelIdle() const override;
     void ShowMessage(std::int32_t messageId, const char* text) override;
+
+    // The clear-time banner with the battle's frames; a non-zero outcome is a record.
+    void ShowEndPanel(std::uint32_t frames, std::uint8_t outcome) override;
 
     void StartPartyCallout() override;
     void StartObjectiveAnnouncement(bool voice) override;

@@ -191,6 +191,7 @@ void CBattle2D::SetUpMembers() {
     worldPointer.Reset();
     caption.Reset();
     guide.Clear();
+    clearTimeBanner.Reset();
     destination.Reset();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel.Init();
@@ -240,6 +241,7 @@ void CBattle2D::Term() {
     hud->noticePanel.ReleasePictures();
     hud->armsOperate.shown = 0;
     hud->defeatPanel.Reset();
+    hud->clearTimeBanner.Reset();
     hud->messagePanel.HideSign();
     ReleaseSheets();
     // The records go with their textures: a later HUD whose set-up stops before its own
@@ -396,6 +398,7 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::CampMain) CallCampScreen(&SCampScreenCalls::draw);
         if (part == EHudPart::Caption) caption.Draw();
+        if (part == EHudPart::ClearTimeBanner) clearTimeBanner.Draw();
         if (part == EHudPart::MiniMap) miniMap.Draw();
         if (part == EHudPart::DestinationSelect) destination.Draw();
         if (part == EHudPart::MessagePanel) {
@@ -551,6 +554,7 @@ CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g
 CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_instance->messagePanel : nullptr; }
 CDestinationSelect* CBattle2D::GetDestinationSelect() { return g_instance ? &g_instance->destination : nullptr; }
 CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
+CClearTimeBanner* CBattle2D::GetClearTimeBanner() { return g_instance ? &g_instance->clearTimeBanner : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }
 CUnitInfoPanel* CBattle2D::GetUnitInfoPanel() { return g_instance ? &g_instance->unitInfo : nullptr; }

@@ -13,6 +13,7 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/CardLists.h"
+#include "game/ui/hud/ClearTimeBanner.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/hud/DestinationSelect.h"
@@ -161,6 +162,7 @@ public:
     static CBattleNoticePanel* GetNoticePanel();
     static CTargetPointer* GetTargetPointer();
     static CBattleCaption* GetCaption();
+    static CClearTimeBanner* GetClearTimeBanner();
     static CBattleMessagePanel* GetMessagePanel();
     static CUnitInfoPanel* GetUnitInfoPanel();
     static CPartyCallout* GetPartyCallout();
@@ -186,6 +188,7 @@ public:
     CArmsOperateDisplay armsOperate;
     CTargetPointer worldPointer;
     COperationGuide guide;
+    CClearTimeBanner clearTimeBanner;
     CPartyCallout partyCallout;
     CRewardLog rewardLog;
     CMoneyDisplay money;

@@ -10,6 +10,7 @@
 
 #include "engine/collision/HeightField.h"
 #include "engine/collision/HeightFieldSurface.h"
+#include "engine/collision/InstanceTransform.h"
 #include "engine/collision/MeshCapsuleQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/ShapeOps.h"
@@ -118,6 +119,42 @@ TEST(MeshCapsuleSweep, AgreesWithTheHeightfieldSweepOverTheSameSurface) {
                Vector4{0, 1, 0, 0}, 0.6f, 0.3f);
     EXPECT_FALSE(SweepCapsuleMesh(mesh.instance, &t, &n, low, Vector4{0, 2, 0, 0}));
     EXPECT_EQ(t, 1.0f);
+}
+
+TEST(MeshHitList, TheLastHitIsTheLatestWrittenAndNoneWhileEmpty) {
+    S_MESH_HIT_LIST list;
+    list.count = 0;
+    EXPECT_EQ(GetLastMeshHit(&list), nullptr);
+    S_TRIANGLE t{};
+    for (uint32_t i = 0; i < 70; ++i) {
+        t.vertex[0] = Vector4{float(i), 0, 0, 1};
+        AppendTriangleContact(&list, t, {}, {});
+        S_MESH_HIT* last = GetLastMeshHit(&list);
+        ASSERT_NE(last, nullptr);
+        // Past 64 hits the last entry is the one overwritten.
+        EXPECT_EQ(last, &list.hits[i < kMeshHitCapacity ? i : kMeshHitCapacity - 1]) << i;
+        EXPECT_EQ(last->triangle.vertex[0].x, float(i));
+    }
+}
+
+TEST(MeshSweepDirection, AWorldDirectionBecomesAUnitMeshDirection) {
+    S_SHAPE_INSTANCE mesh;
+    InitConvexMeshRecord(&mesh);
+    EXPECT_EQ(mesh.scale, 1.0f);
+    EXPECT_EQ(mesh.mirrored, 0);
+    EXPECT_EQ(mesh.data, nullptr);
+    EXPECT_EQ(mesh.matrix.m[3][3], 1.0f);
+    // Scaled by 2 and turned a quarter about y: world +x is the mesh's +z or -z, length 1.
+    const float h = std::sqrt(0.5f);
+    SetInstanceTransform(&mesh, Quaternion{0, h, 0, h}, 2.0f, Vector4{5, 0, 0, 0});
+    S_MESH_SWEEP_DIRECTION d;
+    InitMeshSweepDirection(&d, mesh, Vector4{3, 0, 0, 0});
+    EXPECT_EQ(d.mesh, &mesh);
+    EXPECT_NEAR(std::fabs(d.direction.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(d.direction.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(d.direction.y, 0.0f, 1e-5f);
+    InitMeshSweepDirection(&d, mesh, Vector4{0, 0, 0, 0});
+    EXPECT_EQ(Length3(d.direction), 0.0f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldAreas.h"
 #include "game/battle/FieldGrid.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,67 @@ TEST_F(FieldAreaTest, KindFiveNeedsTheLayerFlagAndGround) {
     SetBattleServices(&ground);
     EXPECT_EQ(AreaIn(5, 10, 10), 22);
     EXPECT_EQ(GetAreaOfPosition(nullptr, {0, 0, 0, 1}), field::kNoArea);
+}
+
+TEST(FieldGridTest, PerAreaValuesBelongToTheCellsTwoAreas) {
+    SFieldCell cell;
+    ResetFieldCell(&cell);
+    cell.bytes[0] = 11;
+    cell.bytes[1] = 22;
+    // Nothing stored yet; areas that are not the cell's, area 0, 160 and index 2 read none.
+    for (const std::uint32_t area : {11u, 22u, 33u, 0u, 160u}) EXPECT_EQ(GetCellAreaValue(cell, area, 0), 60) << area;
+    SetCellAreaValue(cell, 11, 0, 5);
+    SetCellAreaValue(cell, 11, 1, 6);
+    SetCellAreaValue(cell, 22, 1, 5);
+    SetCellAreaValue(cell, 33, 0, 9);  // not the cell's area: nothing written
+    SetCellAreaValue(cell, 22, 2, 9);  // no index 2
+    const std::uint8_t stored[4] = {5, 6, 60, 5};
+    for (std::uint32_t b = 0; b < 4; ++b) EXPECT_EQ(cell.bytes[14 + b], stored[b]) << b;
+    EXPECT_EQ(GetCellAreaValue(cell, 22, 1), 5);
+    EXPECT_EQ(GetCellAreaValue(cell, 11, 1), 6);
+    EXPECT_EQ(GetCellAreaValue(cell, 11, 2), 60);
+    // A cell naming one area twice keeps its values in the second area's bytes.
+    SFieldCell same = cell;
+    same.bytes[0] = 22;
+    EXPECT_EQ(GetCellAreaValue(same, 22, 0), 60);
+
+    ClearCellAreaValue(cell, 1, 6);  // index 1 of both areas holding 6
+    EXPECT_EQ(cell.bytes[15], 60);
+    EXPECT_EQ(cell.bytes[17], 5);
+    ClearCellAreaValue(cell, 0, 5);
+    EXPECT_EQ(cell.bytes[14], 60);
+    EXPECT_EQ(cell.bytes[17], 5);  // index 0 only
+    ResetCellAreaValues(cell);
+    EXPECT_EQ(cell.bytes[17], 60);
+    EXPECT_EQ(cell.bytes[11], 64);
+    SetCellByte11(cell, 3);
+    EXPECT_EQ(cell.bytes[11], 3);
+}
+
+TEST(FieldGridTest, AreaPartFollowsTheSplit) {
+    SFieldCell cell;
+    ResetFieldCell(&cell);
+    cell.bytes[0] = 11;
+    cell.bytes[1] = 22;
+    struct {
+        std::uint8_t kind, area;
+        float u, v;
+        bool inFirst, second;
+    } cases[] = {
+        {1, 11, 250, 250, true, false}, {1, 11, 499, 0, false, false}, {2, 11, 100, 100, true, false},
+        {4, 11, 100, 100, false, false}, {0, 11, 250, 250, false, false}, {5, 11, 1, 1, true, false},
+        {1, 22, 250, 250, false, true}, {1, 33, 250, 250, false, false},
+    };
+    for (const auto& c : cases) {
+        cell.bytes[10] = c.kind;
+        bool inFirst = true, second = true;
+        GetCellAreaPart(cell, &inFirst, &second, c.area, {1000.0f + c.u, 0.0f, 1500.0f + c.v, 1.0f});
+        EXPECT_EQ(inFirst, c.inFirst) << int(c.kind) << " " << int(c.area) << " " << c.u << "," << c.v;
+        EXPECT_EQ(second, c.second) << int(c.kind) << " " << int(c.area);
+    }
+    cell.bytes[10] = 1;
+    EXPECT_EQ(GetCellAreaIndexInt(cell, 1250, 1750, false), 11);
+    EXPECT_EQ(GetCellAreaIndexInt(cell, 1499, 1500, false), 22);
 }
 
 TEST(FieldGridTest, SubGridIndexes) {

@@ -881,7 +881,10 @@ TEST_F(UnitLife, AnArmsUnitReloadsAfterItsLastCharge) {
     m_world->SetActorArmySlot(40, 488);
     EXPECT_EQ(world.GetArmyRecordValue(40), 2u);
     EXPECT_EQ(world.GetArmyRecordValue(41), 0u); // no unit behind that actor
+    EXPECT_TRUE(arms.IsArmsCounterFull());
+    EXPECT_FALSE(Place(0, kHero, 0).IsArmsCounterFull()); // no arms unit: no charges to fill
     arms.UseCharge();
+    EXPECT_FALSE(arms.IsArmsCounterFull());
     EXPECT_FALSE(arms.HasUsableCharge()); // cooling down
     Steps(31);
     EXPECT_TRUE(arms.HasUsableCharge());
@@ -895,6 +898,7 @@ TEST_F(UnitLife, AnArmsUnitReloadsAfterItsLastCharge) {
     Steps(2);
     EXPECT_EQ(arms.GetCharges(), 2);
     EXPECT_TRUE(arms.HasUsableCharge());
+    EXPECT_TRUE(arms.IsArmsCounterFull());
     type.arms.words3to7[0] = static_cast<std::uint16_t>(-1);
     arms.ResetCharges();
     EXPECT_EQ(arms.GetCharges(), 0x7FFFFFFF); // a negative word: without limit

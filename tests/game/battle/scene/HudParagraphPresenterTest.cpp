@@ -114,6 +114,28 @@ TEST_F(HudPresenterTest, TheSceneServicesPostRewardsAndDefeatsIntoTheHud) {
     EXPECT_EQ(cards.defeatIndex, (at + 1) % CMonsterCardList::kCards) << "no unit, no record";
 }
 
+// Command 70's end panel is the clear-time banner; it lasts only while its jingle is
+// the music heading in, and without a music device none ever is.
+TEST_F(HudPresenterTest, TheEndPanelIsTheClearTimeBannerUntilOtherMusicHeadsIn) {
+    CClearTimeBanner* banner = CBattle2D::GetClearTimeBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->IsShown());
+    presenter.ShowEndPanel(3725, 2);
+    EXPECT_TRUE(banner->IsShown());
+    EXPECT_EQ(banner->time, 3725.0f);
+    EXPECT_EQ(banner->record, 1);
+    presenter.ShowEndPanel(0, 0);
+    EXPECT_TRUE(banner->IsShown()) << "a time of 0 shows";
+    EXPECT_EQ(banner->record, 0);
+    banner->Draw();
+    EXPECT_FALSE(banner->IsShown());
+    EXPECT_EQ(banner->time, -1.0f);
+    presenter.ShowEndPanel(60, 1);
+    banner->Reset();
+    EXPECT_FALSE(banner->IsShown());
+    EXPECT_EQ(banner->sheet, nullptr);
+}
+
 } // namespace
 
 namespace {
