@@ -239,6 +239,7 @@ bool StepCreateActionSystem() {
     InstallAppActionPresentation();
     // The exhibition reaches the loader, the unit types and the action frames.
     SetExhibitionServices(&GetAppExhibitionServices());
+    InstallExhibitionCameraQueries(true);
     // The new adventure's twins are shown on the action system.
     CProtagonistPreview::SetWorld(&GetAppProtagonistPreviewWorld());
     // The render managers' stage categories.
@@ -251,6 +252,7 @@ bool StepCreateActionSystem() {
 bool StepDestroyActionSystem() {
     RemoveStageDisplayLists();
     CProtagonistPreview::SetWorld(nullptr);
+    InstallExhibitionCameraQueries(false);
     SetExhibitionServices(nullptr);
     DestroyActionSystem();
     RemoveAppActionPresentation();

@@ -20,68 +20,54 @@
 
 namespace {
 
-// The field camera: from the front left of the unit the player controls, above it,
-// looking down at its chest, so that the player sees its own unit and the ones it
-// fights wherever the battle places them; over the field's centre while no unit is
-// controlled. A grey sky and a white sun from above the camera's left shoulder.
+// A field where no unit is controlled (the camp, whose leader has no actor, or a battle
+// without a party) has no character for the field camera to stand behind: view 0 looks
+// at the field's centre from its front left, above it. A grey sky and a white sun from
+// above the camera's left shoulder.
 constexpr float kFieldCentre = 32000.0f;
 constexpr float kEyeLeft = -300.0f;
 constexpr float kEyeUp = 380.0f;
 constexpr float kEyeBack = 700.0f;
 constexpr float kChestHeight = 90.0f;
 
-Vector4 FieldFocus() {
+bool HasControlledUnit() {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattle* battle = CBattle::GetInstance();
-    const CArmy* unit = players != nullptr && battle != nullptr && players->GetPlayerCount() > 0
-                            ? battle->GetArmyOrNull(players->GetPlayerArmy(0, 0))
-                            : nullptr;
-    if (unit == nullptr) {
-        // Over the terrain at the field's centre.
-        const CStageManager* stage = CStageManager::GetInstance();
-        const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
-        return {kFieldCentre, ground, kFieldCentre, 1};
-    }
-    const Vector4 at = unit->GetPosition();
-    return {at.x, at.y, at.z, 1};
+    return players != nullptr && battle != nullptr && players->GetPlayerCount() > 0 &&
+           battle->GetArmyOrNull(players->GetPlayerArmy(0, 0)) != nullptr;
 }
 
-void SetFieldView(CPosedModelDraw::SView& view, const Vector4& focus) {
-    view.eye = {focus.x + kEyeLeft, focus.y + kEyeUp, focus.z + kEyeBack, 1};
-    view.lookAt = {focus.x, focus.y + kChestHeight, focus.z, 1};
-    view.fieldOfView = 0.8f;
-    view.nearPlane = 10.0f;
-    view.farPlane = 20000.0f;
-    view.aspect = CStandInBattleDraw::kAspect;
+void SetDefaultLighting(CPosedModelDraw::SView& view) {
     view.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
     view.sunDirection = {0.4f, -0.8f, -0.45f, 0.0f};
     view.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
 }
 
-// View 0 is placed where the field camera stands, once a battle; from then on the
-// picture is view 0's as its camera modules move it (flights, shakes). Without a camera
-// manager view 0 just stands at the field camera. The picture is seen through view 0's
-// lens, as the stage's terrain, sky, sea and grass are, so that all share one depth.
-void PlaceFieldView(CPosedModelDraw::SView& field) {
+// The picture is view 0's as its camera modules move it (the field camera behind the
+// player's unit, flights, shakes), seen through view 0's lens, as the stage's terrain,
+// sky, sea and grass are, so that all share one depth.
+void TakeFieldView(CPosedModelDraw::SView& field) {
     CViewManager* views = CViewManager::Get();
-    CView* view = views != nullptr ? views->GetView(0) : nullptr;
+    const CView* view = views != nullptr ? views->GetView(0) : nullptr;
     if (view == nullptr) return;
-    CCameraManager* camera = CCameraManager::Get();
-    if (camera == nullptr) {
-        view->SetEye(field.eye);
-        view->SetTarget(field.lookAt);
-        view->ComputeOrbitAngles();
-        view->Update(true);
-    } else {
-        if (!camera->HasPlacement(0)) camera->PlaceView(0, field.eye, field.lookAt);
-        field.eye = view->eye;
-        field.lookAt = view->target;
-    }
-    // View 0's lens as its camera modules leave it (a shake widens it).
+    field.eye = view->eye;
+    field.lookAt = view->target;
     field.fieldOfView = view->m_fieldOfViewDegrees * 0.017453292f;
     field.nearPlane = view->nearDistance;
     field.farPlane = view->farDistance;
     field.aspect = view->aspect;
+}
+
+// View 0 placed over the field's centre once, where no unit is controlled; the field
+// camera keeps it as the point it holds. Where a unit is controlled the battle places the
+// view and the field camera stands behind the unit.
+void PlaceViewWithoutUnit() {
+    CCameraManager* camera = CCameraManager::Get();
+    if (camera == nullptr || camera->HasPlacement(0) || HasControlledUnit()) return;
+    const CStageManager* stage = CStageManager::GetInstance();
+    const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
+    camera->PlaceView(0, Vector4{kFieldCentre + kEyeLeft, ground + kEyeUp, kFieldCentre + kEyeBack, 1},
+                      Vector4{kFieldCentre, ground + kChestHeight, kFieldCentre, 1});
 }
 
 // Once the stage's environment has a time of day, view 0's sun and ambient come from the
@@ -127,17 +113,19 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 } // namespace
 
 void CStandInBattleDraw::PlaceFieldCamera() {
+    PlaceViewWithoutUnit();
     CPosedModelDraw::SView view;
-    SetFieldView(view, FieldFocus());
-    PlaceFieldView(view);
+    SetDefaultLighting(view);
+    TakeFieldView(view);
     TakeStageLighting(view);
     KeepShadingLight(view);
 }
 
 void CStandInBattleDraw::Record() {
+    PlaceViewWithoutUnit();
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
-    SetFieldView(frame.view, FieldFocus());
-    PlaceFieldView(frame.view);
+    SetDefaultLighting(frame.view);
+    TakeFieldView(frame.view);
     TakeStageLighting(frame.view);
     KeepShadingLight(frame.view);
     // The ground is the stage's terrain, drawn by the stage's own hooks before this.

@@ -1,6 +1,6 @@
 #pragma once
 // The battle's 3D until the renderer draws it: the battle's posed models on the stage's ground,
-// seen by one field camera that follows the player's unit, and drawn on the main thread
+// seen through view 0 as its camera modules place it, and drawn on the main thread
 // through the posed-model hand-over (its own coordinator, render manager and character
 // shader).
 #include "game/app/PosedModelDraw.h"
@@ -11,9 +11,6 @@ class CRenderManager;
 
 class CStandInBattleDraw {
 public:
-    // The field camera, 640 x 360 of the screen.
-    static constexpr float kAspect = 16.0f / 9.0f;
-
     CStandInBattleDraw() = default;
     CStandInBattleDraw(const CStandInBattleDraw&) = delete;
     CStandInBattleDraw& operator=(const CStandInBattleDraw&) = delete;
@@ -21,8 +18,9 @@ public:
     // Step thread, after the world's step: every unit body the model system posed for
     // view 0, as the newest frame (the ground is the stage's terrain, drawn by the stage).
     void Record();
-    // Step thread: the fixed field camera into view 0 alone (the camp, which records no
-    // posed models, still sees its terrain through it).
+    // Step thread, in the camp: view 0 placed over the field once while no unit is
+    // controlled (its leader has no actor for the field camera to stand behind), and the
+    // lighting it is seen by. Record does the same for a battle.
     static void PlaceFieldCamera();
     // Step thread, before the world's actors go: no frame keeps a model.
     void Clear() { m_pass.Clear(); }

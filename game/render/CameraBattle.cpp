@@ -125,6 +125,13 @@ std::uint32_t GetCampSelectedUnit() {
     return g_campQueries.selectedUnit != nullptr ? g_campQueries.selectedUnit() : ICameraBattle::kNoSlot;
 }
 std::uint32_t GetCampMenuUnit() { return g_campQueries.menuUnit != nullptr ? g_campQueries.menuUnit() : ICameraBattle::kNoSlot; }
+namespace {
+SCameraExhibitionQueries g_exhibitionQueries;
+} // namespace
+
+void SetCameraExhibitionQueries(const SCameraExhibitionQueries& queries) { g_exhibitionQueries = queries; }
+const SCameraExhibitionQueries& GetCameraExhibitionQueries() { return g_exhibitionQueries; }
+
 bool IsCampMenuOpen() { return g_campQueries.isMenuOpen != nullptr && g_campQueries.isMenuOpen(); }
 
 bool IsCameraBattleFlagSet(std::uint32_t bit) {

@@ -82,3 +82,15 @@ std::uint32_t GetCampMenuUnit();
 bool IsCampMenuOpen();
 void SetCameraCampQueries(const SCameraCampQueries& queries);
 const SCameraCampQueries& GetCameraCampQueries();
+
+// What the exhibition camera asks of the showcase, which installs these while it exists:
+// the camera distance of a view, the look-at's side offset and height at a zoom ratio
+// (0..1), and the actor the view exhibits (316 none).
+struct SCameraExhibitionQueries {
+    float (*distance)(std::uint32_t view) = nullptr;
+    float (*sideOffset)(std::uint32_t view, float t) = nullptr;
+    float (*height)(std::uint32_t view, float t) = nullptr;
+    std::int32_t (*actor)(std::uint32_t view) = nullptr;
+};
+void SetCameraExhibitionQueries(const SCameraExhibitionQueries& queries);
+const SCameraExhibitionQueries& GetCameraExhibitionQueries();

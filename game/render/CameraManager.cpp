@@ -287,6 +287,10 @@ void CCameraManager::FinishTalkView(std::uint32_t view, std::uint8_t smooth) {
     if (GetCurrentType(view) == kTalk) static_cast<CViewModuleTalk*>(GetModule(view))->Finish(smooth);
 }
 
+void CCameraManager::ResetExhibitionOrbit(std::uint32_t view) {
+    if (GetCurrentType(view) == kExhibition) static_cast<CViewModuleExhibition*>(GetModule(view))->ResetExhibitionView();
+}
+
 void CCameraManager::ShiftNormalView(std::uint32_t view, const Vector4& position) {
     if (GetCurrentType(view) != kNormal) return;
     static_cast<CViewModuleNormal*>(GetModule(view))->OnPlayerSwitched(position);

@@ -114,11 +114,12 @@ public:
     // The pose camera's swing on (from state 1) and off.
     void StartPoseSwing(std::uint32_t view);
     void StopPoseSwing(std::uint32_t view);
-    // The event cameras' return (ruler, ruler miss, talk) and the talk camera's finish; the exhibition's orbit reset and the motion camera's play time
-    // and event flag wait for their modules: nothing changes and the answers are 0.
+    // The event cameras' return (ruler, ruler miss, talk), the talk camera's finish and the
+    // exhibition camera's orbit and zoom back to rest; the motion camera's play time and
+    // event flag wait for its motions: the answers are 0.
     void FinishEventView(std::uint32_t view);
     void FinishTalkView(std::uint32_t view, std::uint8_t smooth);
-    void ResetExhibitionOrbit(std::uint32_t /*view*/) {}
+    void ResetExhibitionOrbit(std::uint32_t view);
     // The controlled character changed: the normal camera carries itself to the new one.
     void ShiftNormalView(std::uint32_t view, const Vector4& position);
     float GetMotionViewValue(std::uint32_t /*view*/) const { return 0.0f; }

@@ -1,14 +1,18 @@
 // The small camera modules: the abyss camera's lift, the ruler cameras' overhead view
-// and its return, the victory pose's swing and the vanish camera's hold.
+// and its return, the victory pose's swing, the vanish camera's hold and the showcase's
+// orbit.
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/main/ExhibitionManager.h"
+#include "game/main/Main.h"
 #include "game/render/CameraBattle.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraMath.h"
 #include "game/render/CameraModules.h"
 #include "game/render/View.h"
+#include "source/system/PadManager.h"
 #include "source/system/Settings.h"
 
 #include <cmath>
@@ -331,4 +335,87 @@ std::int32_t CViewModuleMotion::GetActorFadeRequest(const Vector4& position, flo
     const float v = CameraDistance(position, t);
     if (v < 100.0f || o < g) return 0;
     return o > g + 20.0f ? 1 : 2;
+}
+
+// --- exhibition ---
+
+namespace {
+
+// The showcase's controls, by the per-update delta of the main loop (the frame step
+// without one): held zoom buttons, the raw stick's x, or a slow turn by itself.
+constexpr float kZoomPerFrame = 12.0f;
+constexpr float kAutoTurnPerFrame = 0.375f * kDegree;
+constexpr std::int32_t kNoExhibitActor = 316;
+
+float ClampZoom(float z) { return z < 0.0f ? 0.0f : (z > CViewModuleExhibition::kMaxZoom ? CViewModuleExhibition::kMaxZoom : z); }
+
+} // namespace
+
+void ComputeExhibitionPlacement(std::uint32_t view, float orbitYaw, float zoom, Vector4* eye, Vector4* lookAt) {
+    const SCameraExhibitionQueries& q = GetCameraExhibitionQueries();
+    const float z = ClampZoom(zoom);
+    const float distance = (q.distance != nullptr ? q.distance(view) : 0.0f) + z;
+    const float t = z / CViewModuleExhibition::kMaxZoom;
+    const float side = q.sideOffset != nullptr ? q.sideOffset(view, t) : 0.0f;
+    const float height = q.height != nullptr ? q.height(view, t) : 0.0f;
+    const std::int32_t actor = q.actor != nullptr ? q.actor(view) : kNoExhibitActor;
+    Vector4 f{0.0f, 0.0f, 0.0f, 1.0f};
+    float yaw = WrapCameraAngle(orbitYaw);
+    if (actor >= 0 && actor < kNoExhibitActor && IsActorPresent(actor)) {
+        f = GetActorMotionPosition(actor);
+        yaw = WrapCameraAngle(yaw + GetActorYaw(actor));
+    }
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    *lookAt = Vector4{f.x + side * c, f.y + height, f.z - side * s, 1.0f};
+    *eye = Vector4{f.x + side * c + distance * s, f.y + height + 10.0f, f.z + distance * c - side * s, 1.0f};
+}
+
+void CViewModuleExhibition::Init(std::uint8_t /*keepView*/, CView* view) {
+    distanceParamIndex = 0;
+    controlParamIndex = 3;
+    orbitYaw = zoom = 0.0f;
+    if (view == nullptr) return;
+    committedEye = eye = savedEye = view->eye;
+    committedLookAt = lookAt = savedLookAt = view->target;
+    // The showcase's lens over the view's own viewport, once this step is over.
+    view->SetPendingDescription(SViewDescription{kExhibitionFieldOfView, kExhibitionNear, kExhibitionFar, view->m_viewportX,
+                                                 view->m_viewportY, view->m_viewportWidth, view->m_viewportHeight});
+}
+
+void CViewModuleExhibition::Term() {
+    if (viewState == nullptr) return;
+    viewState->SetPendingDescription(GetDefaultViewDescription());
+    if (SetViewEyeTarget(*viewState, savedEye, savedLookAt)) viewState->ComputeOrbitAngles();
+}
+
+void CViewModuleExhibition::UpdateInput() {
+    const auto view = static_cast<std::uint32_t>(viewIndex);
+    const float z = ClampZoom(zoom);
+    const SCameraExhibitionQueries& q = GetCameraExhibitionQueries();
+    orbitDistance = (q.distance != nullptr ? q.distance(view) : 0.0f) + z;
+    const CMain* main = CMain::Instance();
+    const float d = main != nullptr ? main->GetDeltaFrames() : GetViewFrameStep();
+    const CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    const CPadManager* pads = CPadManager::Instance();
+    if (showcase != nullptr && showcase->GetZoomControl() != 0 && pads != nullptr) {
+        const std::uint32_t held = pads->GetHeld(0);
+        if ((held & kZoomOutButton) != 0) zoom += d * kZoomPerFrame;
+        if ((held & kZoomInButton) != 0) zoom -= d * kZoomPerFrame;
+        zoom = ClampZoom(zoom);
+    }
+    if (showcase != nullptr && showcase->GetRotationControl() != 0) {
+        const auto h = static_cast<float>(pads != nullptr ? pads->GetRawStick(0, kStickRightX) : kStickCentre);
+        orbitYaw = WrapCameraAngle(orbitYaw - d * kDegree * (h - 127.0f) / 127.0f);
+    } else if (showcase != nullptr && showcase->GetAutoRotation() != 0) {
+        orbitYaw = WrapCameraAngle(orbitYaw + d * kAutoTurnPerFrame);
+    }
+    Vector4 e, t;
+    ComputeExhibitionPlacement(view, orbitYaw, z, &e, &t);
+    SetEyeTarget(e, t);
+}
+
+bool CViewModuleExhibition::IsActorCulled(const Vector4& /*position*/, float /*radius*/, std::int32_t actor) const {
+    const SCameraExhibitionQueries& q = GetCameraExhibitionQueries();
+    const std::int32_t shown = q.actor != nullptr ? q.actor(static_cast<std::uint32_t>(viewIndex)) : kNoExhibitActor;
+    return shown != kNoExhibitActor && actor != shown;
 }

@@ -566,4 +566,3 @@ void CViewModuleWorldMap::EndMove() {
 
 // --- still ---
 
-void CViewModuleStill::Init(std::uint8_t /*keepView*/, CView* view) { TakeViewPoints(*this, view); }

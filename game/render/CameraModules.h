@@ -1,9 +1,7 @@
 #pragma once
 // The view modules the camera manager creates by type: the normal field camera, the
-// fly-through along the view's camera path, the world map's camera, and the modules
-// whose behaviour is not built yet, which hold the camera where the previous one left
-// it (issue 170 gives the motion, arms-operate, exhibition, abyss, ruler, ruler-miss,
-// talk, pose and vanish cameras their behaviour, and the normal camera its steering).
+// fly-through along the view's camera path, the world map's and the showcase's cameras,
+// and the event cameras (motion, arms, abyss, ruler, talk, pose, vanish).
 #include "game/render/CameraModuleBase.h"
 #include "source/system/RealTimeUpdater.h"
 
@@ -132,14 +130,31 @@ public:
     float savedFov = 40.0f;
 };
 
-// The exhibition camera's behaviour is not built (the showcase places its own views): it
-// keeps the camera where the previous module left it and commits it.
-class CViewModuleStill : public CViewModuleBase {
+// Type 4: the showcase's camera, about the actor the showcase exhibits in the view: it
+// orbits it (by the stick, or by itself) and zooms out to 350 units by the held zoom
+// buttons, as the showcase allows, with the showcase's own lens. Only that actor is drawn.
+class CViewModuleExhibition final : public CViewModuleBase {
 public:
+    static constexpr float kMaxZoom = 350.0f;
+    static constexpr std::uint32_t kZoomOutButton = 0x40000, kZoomInButton = 0x80000;
+    void UpdateInput() override;
     void Init(std::uint8_t keepView, CView* view) override;
-    void Term() override {}
+    void Term() override;
+    bool IsActorCulled(const Vector4& position, float radius, std::int32_t actor) const override;
+    // The orbit and the zoom back to rest.
+    void ResetExhibitionView() { orbitYaw = zoom = 0.0f; }
+
+    Vector4 savedLookAt{0, 0, 0, 1}, savedEye{0, 0, 0, 1};
+    float orbitDistance = 800.0f;
+    float orbitYaw = 0.0f;
+    float zoom = 0.0f;
 };
-class CViewModuleExhibition final : public CViewModuleStill {};
+
+// The exhibition camera's points for a view, turned by `orbitYaw` about the exhibited
+// actor and zoomed out by `zoom` (0..350): the one placement of the showcase's views.
+void ComputeExhibitionPlacement(std::uint32_t view, float orbitYaw, float zoom, Vector4* eye, Vector4* lookAt);
+// The showcase's lens: field of view 16 degrees, near 50, far 20,000.
+constexpr float kExhibitionFieldOfView = 16.0f, kExhibitionNear = 50.0f, kExhibitionFar = 20000.0f;
 
 // Type 3: while the character operates a battle weapon. Arms of kinds 0 and 1 would give
 // an aiming view from the operator's head; no arms unit reports its kind yet, so it is the

@@ -23,6 +23,9 @@
 #include "game/battle/scene/BattleMain.h"
 #include "game/data/UnitType.h"
 #include "game/main/ExhibitionManager.h"
+#include "game/render/CameraBattle.h"
+#include "game/render/CameraManager.h"
+#include "game/render/CameraModules.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -121,9 +124,12 @@ void ExSetMotionSpeed(std::uint32_t, float) {}
 void ExPlaceWeaponModel(std::int32_t, const float*) {}
 void ExRemoveWeaponModel(std::int32_t) {}
 void ExRunActionFrame() {
-    // The camp's step runs the actors' frame for its people and the showcase alike.
+    // The camp's step runs the actors' frame (and the cameras) for its people and the
+    // showcase alike.
     if (IsInCampStep()) return;
     BeginActionFrame();
+    UpdateCameraManager();
+    PostUpdateCameraManager();
     RunActionMotionPhase();
     RunActionModelPhase();
     RunActionCollisionPhase();
@@ -132,21 +138,28 @@ void ExRunActionFrame() {
 }
 void ExEndActionDraw() {}
 void ExStepModelReleases() { (void)StepModelSystemReleases(); }
-// The camera views, the render manager and the stage lights are not the showcase's
-// yet: its views are seen by the exhibition camera worked out here and drawn through
-// the posed-model hand-over.
+// The render manager and the stage lights are not the showcase's yet: its views are
+// seen by their exhibition cameras and drawn through the posed-model hand-over.
 void ExSyncRenderBuffers() {}
-void ExSetViewCamera(std::uint32_t, bool) {}
-void ExResetViewControls(std::uint32_t) {}
+// A view to the exhibition camera, its orbit at rest, and run at once so that its first
+// picture is already the showcase's; or back to its normal camera.
+void ExSetViewCamera(std::uint32_t view, bool exhibition) {
+    CCameraManager* cameras = CCameraManager::Get();
+    if (cameras == nullptr) return;
+    if (!exhibition) {
+        cameras->RequestNormalView(view, 1);
+        return;
+    }
+    cameras->RequestExhibitionView(view);
+    UpdateCameraManager();
+    cameras->ResetExhibitionOrbit(view);
+}
+void ExResetViewControls(std::uint32_t view) {
+    if (CCameraManager* cameras = CCameraManager::Get()) cameras->ResetExhibitionOrbit(view);
+}
 void ExRecordView(std::uint32_t, bool) {}
 void ExSetupStageLighting(std::uint32_t, bool, bool) {}
 
-// The exhibition camera: field of view 16 degrees, near 50, far 20,000, the screen's
-// shape; no orbit or zoom (both rest at 0).
-constexpr float kExhibitionFieldOfView = 16.0f * 3.1415927f / 180.0f;
-constexpr float kExhibitionNear = 50.0f;
-constexpr float kExhibitionFar = 20000.0f;
-constexpr float kExhibitionEyeRise = 10.0f;
 constexpr std::int32_t kExhibitionNoActor = 316;
 // The clear of a showcase target: everything, to transparent black, depth 1.
 constexpr std::uint32_t kExhibitionClearAll = 63;
@@ -178,27 +191,45 @@ std::int32_t ExhibitedActor(const CExhibitionManager& manager, std::uint32_t vie
     return static_cast<std::int32_t>(manager.GetTargetActor(view));
 }
 
-// Eye and look-at about the exhibited actor F at yaw C, with the side offset w, the
-// look-at height y and the distance d: look-at = F + (w cos C, y, -w sin C), eye = F +
-// (w cos C + d sin C, y + 10, d cos C - w sin C). The sun comes from over the eye's left.
-void SetExhibitionView(const CExhibitionManager& manager, std::uint32_t view, std::int32_t actor,
-                       CPosedModelDraw::SView& out) {
-    Vector4 at{0.0f, 0.0f, 0.0f, 1.0f};
-    float yaw = 0.0f;
-    if (actor >= 0 && actor < kExhibitionNoActor && IsActorPresent(actor)) GetActorMotionPositionAndYaw(actor, &at, &yaw);
-    const float distance = manager.GetCameraDistance();
-    const float side = manager.GetLookAtOffset(0.0f);
-    const float height = manager.GetLookAtHeight(view, 0.0f);
-    const float c = std::cos(yaw), s = std::sin(yaw);
-    out.lookAt = {at.x + side * c, at.y + height, at.z - side * s, 1.0f};
-    out.eye = {at.x + side * c + distance * s, at.y + height + kExhibitionEyeRise, at.z + distance * c - side * s, 1.0f};
-    out.fieldOfView = kExhibitionFieldOfView;
+// The view's exhibition camera as it last committed, or, while no exhibition camera runs
+// for the view (no camera manager), the camera's placement with its orbit at rest; the
+// showcase's lens. The sun comes from over the eye's left.
+void SetExhibitionView(std::uint32_t view, CPosedModelDraw::SView& out) {
+    const CCameraManager* cameras = CCameraManager::Get();
+    if (cameras != nullptr && cameras->GetCurrentType(view) == CCameraManager::kExhibition) {
+        out.eye = *cameras->GetCommittedEye(view);
+        out.lookAt = *cameras->GetCommittedLookAt(view);
+    } else {
+        ComputeExhibitionPlacement(view, 0.0f, 0.0f, &out.eye, &out.lookAt);
+    }
+    out.fieldOfView = kExhibitionFieldOfView * 3.1415927f / 180.0f;
     out.nearPlane = kExhibitionNear;
     out.farPlane = kExhibitionFar;
     const std::uint32_t width = GetResolutionWidth(), screenHeight = GetResolutionHeight();
     out.aspect = width != 0 && screenHeight != 0 ? static_cast<float>(width) / static_cast<float>(screenHeight) : 16.0f / 9.0f;
-    // Forward (-sin C, 0, -cos C) and right (cos C, 0, -sin C) of the eye.
+    // Forward (-sin C, 0, -cos C) and right (cos C, 0, -sin C) of the eye, C its yaw.
+    const float dx = out.eye.x - out.lookAt.x, dz = out.eye.z - out.lookAt.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    const float s = length > 0.0f ? dx / length : 0.0f, c = length > 0.0f ? dz / length : 1.0f;
     out.sunDirection = {0.4f * c - 0.45f * s, -0.8f, -0.4f * s - 0.45f * c, 0.0f};
+}
+
+// What the exhibition camera asks of the showcase.
+float ExCameraDistance(std::uint32_t) {
+    const CExhibitionManager* manager = CExhibitionManager::GetInstance();
+    return manager != nullptr ? manager->GetCameraDistance() : 0.0f;
+}
+float ExCameraSideOffset(std::uint32_t, float t) {
+    const CExhibitionManager* manager = CExhibitionManager::GetInstance();
+    return manager != nullptr ? manager->GetLookAtOffset(t) : 0.0f;
+}
+float ExCameraHeight(std::uint32_t view, float t) {
+    const CExhibitionManager* manager = CExhibitionManager::GetInstance();
+    return manager != nullptr ? manager->GetLookAtHeight(view, t) : 0.0f;
+}
+std::int32_t ExCameraActor(std::uint32_t view) {
+    const CExhibitionManager* manager = CExhibitionManager::GetInstance();
+    return manager != nullptr ? ExhibitedActor(*manager, view) : kExhibitionNoActor;
 }
 
 // The host's draw pass asks for a view: its actor's posed body and its camera are
@@ -209,7 +240,7 @@ void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
     CPosedModelDraw& pass = ExhibitionDraw().views[view];
     CPosedModelDraw::SFrame& frame = pass.BeginFrame();
     const std::int32_t actor = ExhibitedActor(*manager, view);
-    SetExhibitionView(*manager, view, actor, frame.view);
+    SetExhibitionView(view, frame.view);
     frame.view.target = static_cast<std::int32_t>(workTexture);
     const CVeskDataBase* subject = actor >= 0 && actor < kExhibitionNoActor ? GetActorById(actor) : nullptr;
     CVeskModuleModelBase* model = subject != nullptr ? const_cast<CVeskDataBase*>(subject)->GetModelModule() : nullptr;
@@ -263,6 +294,11 @@ const SExhibitionServices kAppExhibitionServices = {
 } // namespace
 
 const SExhibitionServices& GetAppExhibitionServices() { return kAppExhibitionServices; }
+
+void InstallExhibitionCameraQueries(bool on) {
+    SetCameraExhibitionQueries(on ? SCameraExhibitionQueries{ExCameraDistance, ExCameraSideOffset, ExCameraHeight, ExCameraActor}
+                                  : SCameraExhibitionQueries{});
+}
 
 void RequestExhibitionTargetClear(std::uint32_t first, std::uint32_t count) {
     std::uint32_t mask = 0;

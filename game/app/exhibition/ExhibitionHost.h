@@ -9,6 +9,8 @@
 struct SExhibitionServices;
 
 const SExhibitionServices& GetAppExhibitionServices();
+// The exhibition camera's questions answered by the showcase (or by nothing).
+void InstallExhibitionCameraQueries(bool on);
 
 // Any thread: work textures [first, first + count) are cleared at the next draw.
 void RequestExhibitionTargetClear(std::uint32_t first, std::uint32_t count);

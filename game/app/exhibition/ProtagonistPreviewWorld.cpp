@@ -113,9 +113,12 @@ void CAppProtagonistPreviewWorld::Build() {
     InitActionSystemScene();
     AllocActionSystemSceneBuffers();
     Log("action system scene");
+    // The cameras made and begun here (a scene's are begun already), so that the showcase's
+    // exhibition cameras have their storage.
     m_ownsCameras = CCameraManager::Get() == nullptr;
     CCameraManager::Create();
     if (CCameraManager* cameras = CCameraManager::Get()) {
+        if (m_ownsCameras) cameras->Begin();
         cameras->ResetToNormalView(0);
         cameras->ResetToNormalView(1);
     }
@@ -161,7 +164,10 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     }
     m_ownsDeferredRenderer = false;
     Log("deferred renderer");
-    if (m_ownsCameras) CCameraManager::Destroy();
+    if (m_ownsCameras) {
+        if (CCameraManager* cameras = CCameraManager::Get()) cameras->End();
+        CCameraManager::Destroy();
+    }
     Log("CCameraManager");
     TermActionSystemScene();
     FreeActionSystemSceneBuffers();

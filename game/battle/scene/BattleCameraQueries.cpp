@@ -54,7 +54,10 @@ void PlaceViewBehindPlayer() {
     if (camera == nullptr || players == nullptr || battle == nullptr || players->GetPlayerCount() == 0) return;
     const std::uint32_t unit = players->GetPlayerUnitId(0);
     if (unit >= CBattle::kArmyCount) return;
-    const std::int32_t actor = battle->GetArmy(unit).GetActorId();
-    if (actor < 0 || !IsActorPresent(actor)) return;
-    camera->PlaceViewBehind(0, GetActorPosition(actor), GetActorYaw(actor));
+    // Its actor where it stands; before the actor is spawned, the army's start position
+    // and facing.
+    const CArmy& army = battle->GetArmy(unit);
+    const std::int32_t actor = army.GetActorId();
+    if (actor >= 0 && IsActorPresent(actor)) camera->PlaceViewBehind(0, GetActorPosition(actor), GetActorYaw(actor));
+    else camera->PlaceViewBehind(0, army.GetPosition(), army.GetDirection());
 }

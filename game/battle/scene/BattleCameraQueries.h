@@ -6,6 +6,6 @@
 
 void InstallBattleCameraQueries();
 void RemoveBattleCameraQueries();
-// View 0 behind player 0's unit along its facing (nothing without a camera manager or
-// a unit actor).
+// View 0 behind player 0's unit along its facing, at its army's start before its actor
+// is spawned (nothing without a camera manager or a unit).
 void PlaceViewBehindPlayer();

@@ -10,6 +10,8 @@
 #include "game/battle/StoneMarkers.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/MiniMap.h"
@@ -25,32 +27,30 @@
 namespace {
 
 constexpr std::uint64_t kHudActiveFlag = 1ull << 29;
-// The overview: over the field's middle, looking along +z, 1 screen pixel for 2
-// world units across, depth spread over 10,000 units in front of it.
-constexpr float kViewCentre[3] = {33400.0f, 0.0f, 32000.0f};
 constexpr float kJointHeight = 120.0f;
 constexpr float kPlateAnchorRise = 100.0f;
 constexpr std::uint32_t kGaugePlateFlag = 1u << 2;
 
-bool OverviewView(UIViewInfo* out) {
+} // namespace
+
+// The plates, numbers and marks stand over the units wherever the camera turns; nothing
+// projects without a view.
+bool GetBattleHudView(UIViewInfo* out) {
     std::memset(out, 0, sizeof(*out));
-    float* m = out->worldToScreen;
-    m[0] = 0.5f;
-    m[5] = -0.5f;
-    m[9] = -0.15f;
-    m[10] = 1.0f / 10000.0f;
-    m[12] = 960.0f - kViewCentre[0] * 0.5f;
-    m[13] = 700.0f + kViewCentre[2] * 0.15f;
-    m[14] = (3000.0f - kViewCentre[2]) / 10000.0f;
-    m[15] = 1.0f;
-    out->cameraPosition[0] = kViewCentre[0];
-    out->cameraPosition[1] = 1500.0f;
-    out->cameraPosition[2] = kViewCentre[2] - 3000.0f;
-    out->cameraPosition[3] = 1.0f;
-    std::memcpy(out->lookAt, kViewCentre, sizeof(kViewCentre));
-    out->lookAt[3] = 1.0f;
+    const CViewManager* views = CViewManager::Get();
+    const CView* view = views != nullptr ? views->GetView(0) : nullptr;
+    if (view == nullptr || view->m_setUp == 0) return false;
+    for (int i = 0; i < 16; ++i) out->worldToScreen[i] = view->m_worldToScreen.m[i / 4][i % 4];
+    const Vector4& eye = view->eye;
+    const Vector4& target = view->target;
+    const float cameraPosition[4] = {eye.x, eye.y, eye.z, 1.0f};
+    const float lookAt[4] = {target.x, target.y, target.z, 1.0f};
+    std::memcpy(out->cameraPosition, cameraPosition, sizeof(cameraPosition));
+    std::memcpy(out->lookAt, lookAt, sizeof(lookAt));
     return true;
 }
+
+namespace {
 
 const CArmy* ArmyAt(std::uint32_t slot) {
     CBattle* battle = CBattle::GetInstance();
@@ -317,7 +317,7 @@ void CBattleHudServices::Begin(bool sheetsLoaded) {
     // pictures, or its name card when it has none loaded.
     if (CTitleCard* card = CBattle2D::GetTitleCard(); card && !card->ShowScenarioTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
-    SetUIViewQuery(OverviewView);
+    SetUIViewQuery(GetBattleHudView);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
 }

@@ -4,9 +4,9 @@
 // services are installed for it while the scene stands. Its party panels show the
 // battle's party and the money earned; a change of the controlled member starts the
 // panels' swap. The paragraphs and their talk queue show through the HUD. The field's
-// stone markers are its destination points. Until the camera's view modules answer the
-// HUD's view question, a fixed overview of the field answers it. The damage numbers
-// come from the damage collision (the battle action world), not from here.
+// stone markers are its destination points. The HUD sees the field through view 0 as
+// the camera leaves it. The damage numbers come from the damage collision (the battle
+// action world), not from here.
 #include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/DestinationSelect.h"
@@ -15,6 +15,11 @@
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
+
+struct UIViewInfo;
+// The HUD's view of the field: view 0's world-to-screen matrix, eye and look-at as its
+// camera modules last committed them; false (all zero) without a view set up.
+bool GetBattleHudView(UIViewInfo* out);
 
 class CBattleHudServices final : public IHudUnits,
                                  public IHudPlateWorld,

@@ -1157,3 +1157,53 @@ TEST_F(CameraManagerTest, TheCloseFlagTurnsOnBelowEightyAndOffAtOneHundredSixty)
         EXPECT_EQ((Module().stateWord & (1u << 4)) != 0, row.close);
     }
 }
+
+// The exhibition camera frames the exhibited actor (the origin without one) at the
+// showcase's distance plus its zoom, which never leaves [0, 350], through the showcase's
+// lens; it draws only that actor, and hands the view back with its points and lens.
+float ExhibitDistance(std::uint32_t) { return 1000.0f; }
+float ExhibitSide(std::uint32_t, float) { return 20.0f; }
+float ExhibitHeight(std::uint32_t, float t) { return 100.0f + 50.0f * t; }
+std::int32_t g_exhibitActor = 316;
+std::int32_t ExhibitActor(std::uint32_t) { return g_exhibitActor; }
+
+TEST_F(CameraManagerTest, TheExhibitionCameraOrbitsTheExhibitWithinItsZoom) {
+    SetCameraExhibitionQueries(SCameraExhibitionQueries{ExhibitDistance, ExhibitSide, ExhibitHeight, ExhibitActor});
+    const float fov = View().m_fieldOfViewDegrees;
+    Activate(CCameraManager::kExhibition);
+    UpdateCameraManager();
+    PostUpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().m_fieldOfViewDegrees, 16.0f);
+    EXPECT_FLOAT_EQ(View().nearDistance, 50.0f);
+    // Yaw 0: look-at (w, y, 0), eye (w, y + 10, d).
+    EXPECT_NEAR(CameraDistance(View().target, Vector4{20.0f, 100.0f, 0.0f, 1.0f}), 0.0f, 1e-2f);
+    EXPECT_NEAR(CameraDistance(View().eye, Vector4{20.0f, 110.0f, 1000.0f, 1.0f}), 0.0f, 1e-2f);
+
+    auto& exhibition = static_cast<CViewModuleExhibition&>(Module());
+    const struct {
+        float zoom, distance, height;
+    } rows[] = {{500.0f, 1350.0f, 150.0f}, {-40.0f, 1000.0f, 100.0f}, {175.0f, 1175.0f, 125.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.zoom);
+        exhibition.zoom = row.zoom;
+        UpdateCameraManager();
+        EXPECT_NEAR(View().eye.z, row.distance, 1e-2f);
+        EXPECT_NEAR(View().target.y, row.height, 1e-2f) << "the zoom ratio asked of the showcase";
+    }
+    exhibition.orbitYaw = 0.5f;
+    Camera().ResetExhibitionOrbit(0);
+    EXPECT_EQ(exhibition.orbitYaw, 0.0f);
+    EXPECT_EQ(exhibition.zoom, 0.0f);
+
+    EXPECT_FALSE(Camera().IsActorCulled(0, kLookAt, 10.0f, 5)) << "no exhibit: nothing culled";
+    g_exhibitActor = 300;
+    EXPECT_TRUE(Camera().IsActorCulled(0, kLookAt, 10.0f, 5));
+    EXPECT_FALSE(Camera().IsActorCulled(0, kLookAt, 10.0f, 300));
+    g_exhibitActor = 316;
+
+    Activate(CCameraManager::kPose);
+    PostUpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().m_fieldOfViewDegrees, fov) << "the default lens again";
+    EXPECT_NEAR(CameraDistance(exhibition.savedEye, kEye), 0.0f, 1e-3f);
+    SetCameraExhibitionQueries(SCameraExhibitionQueries{});
+}

@@ -230,6 +230,10 @@ TEST_F(NewAdventureTwinsGl, TheTwinChoiceShowsTheChosenTwinDrawnIntoItsPicture) 
     ASSERT_TRUE(g_run.reachedChoice) << "the twin choice was not reached: " << ReadCapturedLog(log_);
     ASSERT_TRUE(g_run.taken) << "the twins' views never both drew a model, or the shown twin's idle motion never "
                                 "started over (a twin that never plays its motion stands in its bind pose)";
+    // The twins' views are framed by the showcase's exhibition cameras, which the preview
+    // world's camera manager runs and ends with the world.
+    const std::string text = ReadCapturedLog(log_);
+    EXPECT_NE(text.find("Camera Manager : view 0 stepped by its camera modules"), std::string::npos) << text;
     // Each view drew its twin's body.
     EXPECT_EQ(g_run.models[0], 1u);
     EXPECT_EQ(g_run.models[1], 1u);

@@ -1,7 +1,8 @@
 // The story battle of a whole in-process run on the generated data, drawn through
-// OpenGL at 640 x 360 against a golden image: the battle scene's own battle, whose
-// enemies stand as the HUD's name plates over the field (a run without a saved party places no
-// leader: the ground and the monsters' bodies are the models drawn). The frame is taken after the draw showed a fixed
+// OpenGL at 640 x 360 against a golden image: the battle scene's own battle under its HUD
+// (a run without a saved party places no leader: the ground and the monsters' bodies are the
+// models drawn, and the field camera, with no character to stand behind, holds its view of
+// the field's centre, where no monster stands, so no name plate shows). The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run. The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient. The rasteriser's
 // edges may move a pixel here and there: at most 64 pixels may differ by more than 2
@@ -157,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
+TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // As a headless program does, the clock steps a sixtieth a frame and each step is
     // drawn before the next one runs: the HUD's slides and the speaker box then sit where
     // the step count puts them beside the world step, whatever the machine's load.
