@@ -216,6 +216,11 @@ public:
     std::uint32_t GetTimeChanges() const { return m_timeChanges; }
     std::uint32_t GetWeatherChanges() const { return m_weatherChanges; }
 
+    // Step side, per view: what the renderer's passes take of the view's set (the
+    // deferred-renderer block, the rain values and whether it rains) kept for the frame
+    // buffer being recorded; the draw side hands it on with ApplyStageEnvDrawView.
+    void RecordDrawView(std::uint32_t view, std::uint32_t buffer) const;
+
     // The paragraph command's refresh: both views recombined from the controllers.
     void RefreshLighting();
     std::int32_t GetLightingSet() const { return m_lightingSet; }
@@ -284,6 +289,17 @@ void SetStageTimeOfDay(STG_TIME_ID time);
 // later; null when the manager goes away.
 void SetStageEnvLightManager(CLightManager* lights);
 CLightManager* GetStageEnvLightManager();
+// Draw side: the frame buffer's record of the view to the deferred renderer (its
+// propagation values always, the rain values while it rains).
+void ApplyStageEnvDrawView(std::uint32_t view, std::uint32_t buffer);
+// Whether the stage rains in the frame buffer: view 0's weather effect is the rain's (2)
+// and the battle does not draw the stage reduced. False once the system is gone.
+bool IsStageEnvRaining(std::uint32_t buffer);
+// A forced time of day asked from another thread: the next step sets it as the
+// paragraph command does (SetStageTimeOfDay). A negative time asks nothing.
+void RequestStageTimeOfDay(STG_TIME_ID time);
+// The step's side of the request: the time asked since the last call, or -1.
+STG_TIME_ID TakeRequestedStageTimeOfDay();
 // A parameter set's directional lights (direction from elevation and azimuth, colour,
 // intensity) to the light manager's four default lights of the view.
 void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);
