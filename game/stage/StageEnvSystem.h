@@ -146,6 +146,11 @@ public:
         CSysDmgZoneEnvCtrl* damageZone = nullptr;
         CSkyEnvCtrl* sky = nullptr;
         COtherEnvCtrl* other = nullptr;
+
+        void SetViewEnvValue(std::int32_t id) { weatherEffect = id; }
+        bool IsFirstUpdatePending() const { return dirty != 0; }
+        void SetFirstUpdatePending(bool on) { dirty = on ? 1 : 0; }
+        void SetViewFloat(float value) { effectFade = value; }
     };
 
     CStageEnvSystem();
@@ -199,6 +204,14 @@ public:
     }
     const SEnvParamSet& GetEmptySet() const { return m_table.empty; }
     std::uint32_t GetFlags() const { return m_flags; }
+    bool TestEnvFlag(std::uint32_t mask) const { return (m_flags & mask) != 0; }
+    void SetEnvFlag(std::uint32_t mask, bool on) { m_flags = on ? m_flags | mask : m_flags & ~mask; }
+    // Each view's controllers as the step left them; the view's environment value is the
+    // weather effect its special area, region or weather chose (-1 or 0: none).
+    bool IsViewWeatherOne(std::uint32_t view) const { return GetViewRecord(view).weather->currentId == 1; }
+    std::int32_t GetViewLocationId(std::uint32_t view) const { return GetViewRecord(view).location->currentId; }
+    std::int32_t GetViewSpecialAreaId(std::uint32_t view) const { return GetViewRecord(view).specialArea->currentId; }
+    std::int32_t GetViewEnvValue(std::uint32_t view) const { return GetViewRecord(view).weatherEffect; }
     // Set by the stage object load when a group is water: the water query answers only then.
     void SetWaterGroups(bool on) { m_flags = on ? m_flags | kWaterGroups : m_flags & ~kWaterGroups; }
     std::int32_t GetWeather() const { return m_weather; }

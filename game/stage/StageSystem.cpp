@@ -346,6 +346,8 @@ void StepStage(float dt) {
         if (const STG_TIME_ID time = TakeRequestedStageTimeOfDay(); time >= 0) SetStageTimeOfDay(time);
         env->Update(dt);
         StepStageEnvironmentDraws(dt);
+        // The night's stars as the time of day leaves them (a sky built later takes them too).
+        SetStageEnvironmentStars(env->IsSkyNight(), env->GetStarFade());
         for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
         // The winds are stepped as the frame is recorded, through the cameras it records.
         const std::uint32_t buffer = StepFrameBuffer();

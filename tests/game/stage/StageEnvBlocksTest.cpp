@@ -4,11 +4,13 @@
 // post-effect limits, the two blend forms).
 #include "game/stage/StageEnvBlocks.h"
 #include "game/stage/StageEnvParamSet.h"
+#include "game/stage/StageEnvUtilities.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -162,6 +164,33 @@ TEST(StageEnvBlocks, AnglesIdsAndLimitsFollowTheirRules) {
     BlendEnvBlock4Plus2(fr, fa, fb, t);
     EXPECT_EQ(fr[0], W((1.0f - t) * a + t * b));
     EXPECT_EQ(fr[4], W(a + (b - a) * t));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StageEnvUtilities, AnglesWrapOnceAndNegativesClampToZero) {
+    struct Case {
+        float in, signedOut, positiveOut;
+    };
+    const Case cases[] = {
+        {kStagePi, kStagePi, kStagePi},                          // pi stays
+        {-kStagePi, kStagePi, kStagePi},                         // -pi becomes pi
+        {4.0f, 4.0f - 2.0f * kStagePi, 4.0f},
+        {-1.0f, -1.0f, -1.0f + 2.0f * kStagePi},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(WrapAngleSigned(c.in), c.signedOut) << c.in;
+        EXPECT_FLOAT_EQ(WrapAnglePositive(c.in), c.positiveOut) << c.in;
+    }
+    EXPECT_EQ(ClampNonNegative(-0.5f), 0.0f);
+    EXPECT_EQ(ClampNonNegative(std::nanf("")), 0.0f);
+    const float in[4] = {-1, 2, -0.0f, -3};
+    float out[4];
+    Abs4(out, in);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[3], 3.0f);
 }
 
 } // namespace
