@@ -63,6 +63,8 @@ void RunBattleDeferredCall(EBattleCall call, const SBattleCallArgs& args) {
         if (!ReducedPasses()) RenderReflectiveShadowMaps(args.view);
         break;
     case EBattleCall::kShadowRefreshSecond:
+        // The volume propagates with the draw frame's values of the stage's set.
+        PrepareStageEnvView(args.view);
         if (!ReducedPasses()) UpdatePropagationVolume(args.view);
         break;
     // The stage's G-buffer passes: the placed objects first, then (after the bodies) the

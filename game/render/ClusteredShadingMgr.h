@@ -87,6 +87,10 @@ public:
     // Deferred shading passes drawn since the renderer was made, and light accumulations.
     std::uint64_t GetDeferredShadingPasses() const { return m_deferredShadingPasses; }
     std::uint64_t GetLightingPasses() const { return m_lightingPasses; }
+    // The rain pass of the light accumulation: pass shader 56 over the whole view while
+    // the stage rains (nothing but the stencil state otherwise); rain passes drawn so far.
+    void DrawRain(std::uint32_t view);
+    std::uint64_t GetRainPasses() const { return m_rainPasses; }
     // The draw frame's point lights drawn as volumes (set), or listed in the clusters.
     void SetClusteredLights(std::uint32_t frame, bool volumes) { m_clusteredLights[frame % kFrames] = volumes ? 1 : 0; }
 
@@ -158,6 +162,7 @@ private:
     float m_volumeDimensions[4] = {32.0f, 32.0f, 32.0f, 1.0f};
     SPropagationStep m_lastPropagation;
     std::uint64_t m_deferredShadingPasses = 0;
+    std::uint64_t m_rainPasses = 0;
     std::uint64_t m_lightingPasses = 0;
     std::uint64_t m_indirectPasses = 0;
     // The view the indirect layer holds the light of, until its deferred shading.

@@ -183,6 +183,18 @@ void SetPropagationParameters(const std::uint32_t values[16]) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetPropagationParameters(values);
 }
 
+namespace {
+// Installed by the stage's creation, read by the drawing thread.
+std::atomic<StageRainingQuery> g_stageRaining{nullptr};
+} // namespace
+
+void SetStageRainingQuery(StageRainingQuery query) { g_stageRaining.store(query, std::memory_order_release); }
+
+bool IsStageRaining() {
+    const StageRainingQuery query = g_stageRaining.load(std::memory_order_acquire);
+    return query != nullptr && query();
+}
+
 fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i) {
     const CClusteredShadingMgr* renderer = Renderer();
     return renderer != nullptr ? renderer->GetGBufferSurface(i) : nullptr;

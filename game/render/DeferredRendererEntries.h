@@ -64,6 +64,11 @@ void CommitPropagationLists(std::uint32_t view);
 void ApplyDeferredTreeParameters(const void* source);
 void SetRainParameters(const float scale[4], float speedX, float speedY);
 void SetPropagationParameters(const std::uint32_t values[16]);
+// Whether the stage rains in the frame being drawn: the stage installs its answer (null
+// removes it); without one it never rains.
+using StageRainingQuery = bool (*)();
+void SetStageRainingQuery(StageRainingQuery query);
+bool IsStageRaining();
 
 // Accessors; nothing returned carries a reference for the caller.
 fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i);

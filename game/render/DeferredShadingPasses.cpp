@@ -17,6 +17,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/main/ExhibitionManager.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/RenderManager.h"
 
 namespace {
@@ -45,9 +46,9 @@ void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
     const CRenderManager* frames = GetFrameSource();
     const std::uint32_t frame = frames != nullptr ? frames->GetDrawIndex() % kFrames : 0u;
     const bool volumes = m_clusteredLights[frame] != 0;
-    // Without light volumes or rain the surfaces keep what the last run left in them. The
-    // stage's rain is not drawn yet (never raining).
-    if (m_lightingPassRun != 0 && !volumes) return;
+    // Without light volumes or rain the surfaces keep what the last run left in them.
+    const bool raining = IsStageRaining();
+    if (m_lightingPassRun != 0 && !volumes && !raining) return;
     if (m_lightSurfaces[0] == nullptr || m_lightSurfaces[1] == nullptr) return;
     const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
     fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
@@ -70,7 +71,8 @@ void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
     if (frames != nullptr) frames->ApplyFrameViewport(view);
     m_lightingPassRun = 1;
     // The point-light volumes read the draw frame's visible point lights, which the light
-    // lists (issue 179) record; the rain pass draws while the stage rains (issue 160).
+    // lists (issue 179) record; the rain pass draws while the stage rains.
+    DrawRain(view);
     device->PopRenderTargets(kLightingPopTargets);
     device->RestoreRenderStates(saved, savedCustom2D);
     ++m_lightingPasses;
@@ -78,13 +80,26 @@ void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
 
 fzgl::CShader* CClusteredShadingMgr::SelectDeferredShadingShader(std::uint32_t kind) const {
     // Light-volume mode (the draw frame's point lights drawn as volumes, not listed) or
-    // rain take the variants that leave those lights out; the stage's rain is not drawn
-    // yet, so only the mode decides.
+    // rain take the variants that leave those lights out.
     const CRenderManager* frames = GetFrameSource();
     const std::uint32_t frame = frames != nullptr ? frames->GetDrawIndex() % kFrames : 0u;
-    const bool volumes = m_clusteredLights[frame] != 0;
+    const bool volumes = m_clusteredLights[frame] != 0 || IsStageRaining();
     if (kind == 2) return m_passShaders[volumes ? kDeferredShadingPass + 3 : kDeferredShadingPass + 1];
     return m_passShaders[volumes ? kDeferredShadingPass + 2 : kDeferredShadingPass];
+}
+
+void CClusteredShadingMgr::DrawRain(std::uint32_t view) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return;
+    // Stencil off with its write mask open, rain or none.
+    SetStencilTest(false, 0, 0, 0);
+    fzgl::CShader* shader = m_passShaders[kRainPass];
+    if (!IsStageRaining() || shader == nullptr || m_planeFigure == nullptr || shader->m_stateManager == nullptr) return;
+    const fzgl::S_CAMERA* camera = ScreenPassCamera(view);
+    if (camera == nullptr) return;
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    scene.m_camera = camera;
+    if (DrawScreenPasses(device, shader, scene)) ++m_rainPasses;
 }
 
 void CClusteredShadingMgr::RenderDeferredShading(std::uint32_t view) {

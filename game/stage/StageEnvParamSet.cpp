@@ -11,8 +11,9 @@ namespace {
 // difference and Blend the lerp for the float kinds.
 enum class ERule : std::uint8_t {
     kKeep,       // no operation touches it: out keeps what it held
-    kClampedSum,
-    kSum,
+    kClampedSum, // blended in the product form (1 - w) x from + w x to
+    kClampedSumLerp, // clamped as added, blended in the difference form
+    kSum,        // blended in the difference form from + (to - from) x w
     kElevation,  // sum and difference clamped to [-90, 90]
     kAzimuth,    // sum and difference wrapped; light 0 may turn forward
     kSumTakeTo,  // sum, difference, but a blend takes to's value
@@ -28,7 +29,7 @@ struct SRange {
 };
 
 constexpr SRange kRanges[] = {
-    {0, 28, ERule::kClampedSum},
+    {0, 28, ERule::kClampedSumLerp},
     {160, 188, ERule::kClampedSum}, {192, 192, ERule::kSum},
     {208, 236, ERule::kClampedSum}, {240, 256, ERule::kSum},
     {272, 284, ERule::kClampedSum}, {288, 300, ERule::kSum},
@@ -37,7 +38,7 @@ constexpr SRange kRanges[] = {
     {496, 556, ERule::kClampedSum}, {560, 560, ERule::kSumTakeTo}, {564, 568, ERule::kClass},
     {572, 604, ERule::kSumTakeTo},
     {608, 636, ERule::kClampedSum}, {640, 660, ERule::kSum},
-    {672, 684, ERule::kClampedSum}, {688, 692, ERule::kSum}, {704, 748, ERule::kSum}, {752, 752, ERule::kClampedSum},
+    {672, 684, ERule::kClampedSum}, {688, 692, ERule::kSum}, {704, 748, ERule::kSum}, {752, 752, ERule::kClampedSumLerp},
     {768, 768, ERule::kSum}, {784, 784, ERule::kSum}, {800, 836, ERule::kSum}, {848, 880, ERule::kSum},
     {896, 896, ERule::kIds}, {900, 920, ERule::kSum}, {928, 928, ERule::kIds}, {932, 952, ERule::kSum},
     {960, 964, ERule::kHalves}, {968, 1012, ERule::kSum}, {1024, 1032, ERule::kSum},
@@ -154,6 +155,7 @@ void AddParamSet(SEnvParamSet* out, const SEnvParamSet& base, const SEnvParamSet
         switch (run.rule) {
         case ERule::kKeep: break;
         case ERule::kClampedSum:
+        case ERule::kClampedSumLerp:
             for (std::uint32_t i = 0; i < run.count; ++i) {
                 const float v = AsF(b[i]) + AsF(o[i]);
                 d[i] = AsW(v > 0.0f ? v : 0.0f);
@@ -193,6 +195,7 @@ void DeriveParamSet(SEnvParamSet* out, const SEnvParamSet& set, const SEnvParamS
         switch (run.rule) {
         case ERule::kKeep: break;
         case ERule::kClampedSum:
+        case ERule::kClampedSumLerp:
         case ERule::kSum:
         case ERule::kSumTakeTo:
             for (std::uint32_t i = 0; i < run.count; ++i) d[i] = AsW(AsF(x[i]) - AsF(b[i]));
@@ -220,15 +223,23 @@ void BlendParamSets(SEnvParamSet* out, const SEnvParamSet& from, const SEnvParam
                     bool partial) {
     w = w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
     SEnvParamSet r = *out;
+    // The two forms differ in the last bits: each field keeps the one of its block.
     auto lerpRun = [w](std::uint32_t* d, const std::uint32_t* f, const std::uint32_t* t, std::uint32_t n) {
         for (std::uint32_t i = 0; i < n; ++i) d[i] = AsW(AsF(f[i]) + (AsF(t[i]) - AsF(f[i])) * w);
     };
+    const float keep = 1.0f - w;
+    auto productRun = [w, keep](std::uint32_t* d, const std::uint32_t* f, const std::uint32_t* t, std::uint32_t n) {
+        for (std::uint32_t i = 0; i < n; ++i) d[i] = AsW(keep * AsF(f[i]) + w * AsF(t[i]));
+    };
     if (partial) {
-        // The fog block, the height fog and the post-effect block.
-        constexpr std::uint32_t kSpans[3][2] = {{208, 256}, {272, 300}, {608, 660}};
+        // The fog block, the height fog and the post-effect block: the colours in the
+        // product form, the rest in the difference form.
+        constexpr std::uint32_t kSpans[6][3] = {{208, 236, 1}, {240, 256, 0}, {272, 284, 1},
+                                                {288, 300, 0}, {608, 636, 1}, {640, 660, 0}};
         for (const auto& span : kSpans) {
             const std::uint32_t first = span[0] / 4, n = (span[1] - span[0]) / 4 + 1;
-            lerpRun(r.words + first, from.words + first, to.words + first, n);
+            if (span[2] != 0) productRun(r.words + first, from.words + first, to.words + first, n);
+            else lerpRun(r.words + first, from.words + first, to.words + first, n);
         }
         *out = r;
         return;
@@ -240,7 +251,8 @@ void BlendParamSets(SEnvParamSet* out, const SEnvParamSet& from, const SEnvParam
         std::uint32_t* d = r.words + run.first;
         switch (run.rule) {
         case ERule::kKeep: break;
-        case ERule::kClampedSum:
+        case ERule::kClampedSum: productRun(d, f, t, run.count); break;
+        case ERule::kClampedSumLerp:
         case ERule::kSum:
         case ERule::kElevation: lerpRun(d, f, t, run.count); break;
         case ERule::kAzimuth:

@@ -1,21 +1,48 @@
 #include "game/stage/StageEnvSystem.h"
 
 #include "game/action/core/ActorQueries.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvBlocks.h"
 #include "game/stage/StageEffects.h"
+#include "game/stage/StageGrass.h"
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
 
 CStageEnvSystem* g_envSystem = nullptr;
+
+// What the draw side takes of each view's set, per frame buffer: written by the step as it
+// records a buffer, read by the draw of that buffer.
+constexpr std::uint32_t kDrawBuffers = 3;
+constexpr std::uint32_t kRainEffect = 2;
+constexpr std::uint32_t kRainSpeedX = 868, kRainSpeedY = 872, kRainScale = 880;
+struct SDrawRecord {
+    std::uint32_t deferred[16] = {};
+    float rainScale[4] = {};
+    float rainSpeed[2] = {};
+    bool raining = false;
+    bool valid = false;
+};
+std::mutex g_drawLock;
+SDrawRecord g_drawRecords[kDrawBuffers][CStageEnvSystem::kViews];
+std::atomic<STG_TIME_ID> g_requestedTime{-1};
+
+void ClearDrawRecords() {
+    std::lock_guard<std::mutex> lock(g_drawLock);
+    for (auto& buffer : g_drawRecords)
+        for (SDrawRecord& r : buffer) r = SDrawRecord{};
+}
 CLightManager* g_envLights = nullptr;
 IStageEffects* g_stageEffects = nullptr;
 
@@ -41,15 +68,6 @@ float LeF32(const std::uint8_t* p) {
     return std::isfinite(f) ? f : 0.0f;
 }
 Vector4 LeVector(const std::uint8_t* p, float w) { return {LeF32(p), LeF32(p + 4), LeF32(p + 8), w}; }
-
-// A directional light's direction from its elevation and azimuth in degrees: the light
-// shines down from above the horizon at the elevation, from the azimuth's side.
-Vector4 LightDirection(float elevation, float azimuth) {
-    constexpr float kDegrees = 3.14159265f / 180.0f;
-    const float e = elevation * kDegrees, a = azimuth * kDegrees;
-    const float c = std::cos(e);
-    return {-c * std::sin(a), -std::sin(e), -c * std::cos(a), 0.0f};
-}
 
 } // namespace
 
@@ -717,25 +735,59 @@ void CStageEnvSystem::ApplyToRenderer(std::uint32_t view) {
     if (view >= kViews || m_lights == nullptr) return;
     const SEnvParamSet& env = m_views[view].env;
     ApplyEnvironmentLights(m_lights, view, env);
-    const float a = env.F(SEnvParamSet::kAmbient);
-    m_lights->SetEnvironmentColour(view, {a, env.F(SEnvParamSet::kAmbient + 4), env.F(SEnvParamSet::kAmbient + 8),
-                                          env.F(SEnvParamSet::kAmbient + 12)});
+    ApplyAmbient(m_lights, view, &env.words[SEnvParamSet::kAmbient / 4]);
     ApplyEnvironmentPostEffects(view, &env.words[SEnvParamSet::kPostEffect / 4]);
 }
 
+void CStageEnvSystem::RecordDrawView(std::uint32_t view, std::uint32_t buffer) const {
+    if (view >= kViews) return;
+    const SEnvParamSet& env = m_views[view].env;
+    SDrawRecord r;
+    std::memcpy(r.deferred, &env.words[SEnvParamSet::kDeferred / 4], sizeof r.deferred);
+    const float scale = env.F(kRainScale);
+    r.rainScale[0] = r.rainScale[1] = r.rainScale[2] = scale;
+    r.rainScale[3] = 1.0f;
+    r.rainSpeed[0] = env.F(kRainSpeedX);
+    r.rainSpeed[1] = env.F(kRainSpeedY);
+    // A battle drawing the stage reduced takes the deferred block but no rain.
+    r.raining = m_views[0].weatherEffect == static_cast<std::int32_t>(kRainEffect) && !IsReducedStageDetail();
+    r.valid = true;
+    std::lock_guard<std::mutex> lock(g_drawLock);
+    g_drawRecords[buffer % kDrawBuffers][view] = r;
+}
+
+void ApplyStageEnvDrawView(std::uint32_t view, std::uint32_t buffer) {
+    if (view >= CStageEnvSystem::kViews) return;
+    SDrawRecord r;
+    {
+        std::lock_guard<std::mutex> lock(g_drawLock);
+        r = g_drawRecords[buffer % kDrawBuffers][view];
+    }
+    if (!r.valid) return;
+    if (r.raining) SetRainParameters(r.rainScale, r.rainSpeed[0], r.rainSpeed[1]);
+    SetPropagationParameters(r.deferred);
+}
+
+bool IsStageEnvRaining(std::uint32_t buffer) {
+    std::lock_guard<std::mutex> lock(g_drawLock);
+    return g_drawRecords[buffer % kDrawBuffers][0].raining;
+}
+
+void RequestStageTimeOfDay(STG_TIME_ID time) {
+    if (time >= 0) g_requestedTime.store(time, std::memory_order_release);
+}
+
+STG_TIME_ID TakeRequestedStageTimeOfDay() { return g_requestedTime.exchange(-1, std::memory_order_acq_rel); }
+
 void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set) {
     if (lights == nullptr) return;
-    // The four directional lights: direction from elevation and azimuth, colour, and
-    // the intensities at 704..716.
-    CDirectionalLightSet& directional = lights->GetDirectionalLights();
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t at = SEnvParamSet::kLights + i * SEnvParamSet::kLightRecord;
-        SDirectionalLight* light = directional.GetRecord(view, directional.GetDefaultLightIndex(view, i));
-        if (light == nullptr) continue;
-        light->direction = light->baseDirection = LightDirection(set.F(at + 16), set.F(at + 20));
-        light->colour = light->baseColour = {set.F(at), set.F(at + 4), set.F(at + 8), set.F(at + 12)};
-        light->intensity = set.F(704 + 4 * i);
-    }
+    // The sun as the set gives it; the three fill lights turn with the view's camera. The
+    // intensities are the words at 704..716.
+    for (std::uint32_t i = 0; i < 4; ++i)
+        ApplyDirectionalLight(lights, view, &set.words[(SEnvParamSet::kLights + i * SEnvParamSet::kLightRecord) / 4], i,
+                              i != 0, set.F(704 + 4 * i));
+    // The view's light record, its fog block and its spot record are the light manager's
+    // environment records, which it does not hold yet.
 }
 
 // The post-effect manager has no setters yet: the block waits in the view's record.
@@ -755,6 +807,8 @@ bool CreateStageEnvSystem() {
 
 void DestroyStageEnvSystem() {
     if (g_envSystem != nullptr) g_envSystem->SetLightManager(nullptr);
+    ClearDrawRecords();
+    (void)TakeRequestedStageTimeOfDay();
     delete g_envSystem;
     g_envSystem = nullptr;
 }

@@ -146,6 +146,11 @@ public:
         CSysDmgZoneEnvCtrl* damageZone = nullptr;
         CSkyEnvCtrl* sky = nullptr;
         COtherEnvCtrl* other = nullptr;
+
+        void SetViewEnvValue(std::int32_t id) { weatherEffect = id; }
+        bool IsFirstUpdatePending() const { return dirty != 0; }
+        void SetFirstUpdatePending(bool on) { dirty = on ? 1 : 0; }
+        void SetViewFloat(float value) { effectFade = value; }
     };
 
     CStageEnvSystem();
@@ -199,6 +204,14 @@ public:
     }
     const SEnvParamSet& GetEmptySet() const { return m_table.empty; }
     std::uint32_t GetFlags() const { return m_flags; }
+    bool TestEnvFlag(std::uint32_t mask) const { return (m_flags & mask) != 0; }
+    void SetEnvFlag(std::uint32_t mask, bool on) { m_flags = on ? m_flags | mask : m_flags & ~mask; }
+    // Each view's controllers as the step left them; the view's environment value is the
+    // weather effect its special area, region or weather chose (-1 or 0: none).
+    bool IsViewWeatherOne(std::uint32_t view) const { return GetViewRecord(view).weather->currentId == 1; }
+    std::int32_t GetViewLocationId(std::uint32_t view) const { return GetViewRecord(view).location->currentId; }
+    std::int32_t GetViewSpecialAreaId(std::uint32_t view) const { return GetViewRecord(view).specialArea->currentId; }
+    std::int32_t GetViewEnvValue(std::uint32_t view) const { return GetViewRecord(view).weatherEffect; }
     // Set by the stage object load when a group is water: the water query answers only then.
     void SetWaterGroups(bool on) { m_flags = on ? m_flags | kWaterGroups : m_flags & ~kWaterGroups; }
     std::int32_t GetWeather() const { return m_weather; }
@@ -215,6 +228,11 @@ public:
     // Changes of the time of day and of the stage's weather since the system was made.
     std::uint32_t GetTimeChanges() const { return m_timeChanges; }
     std::uint32_t GetWeatherChanges() const { return m_weatherChanges; }
+
+    // Step side, per view: what the renderer's passes take of the view's set (the
+    // deferred-renderer block, the rain values and whether it rains) kept for the frame
+    // buffer being recorded; the draw side hands it on with ApplyStageEnvDrawView.
+    void RecordDrawView(std::uint32_t view, std::uint32_t buffer) const;
 
     // The paragraph command's refresh: both views recombined from the controllers.
     void RefreshLighting();
@@ -284,6 +302,17 @@ void SetStageTimeOfDay(STG_TIME_ID time);
 // later; null when the manager goes away.
 void SetStageEnvLightManager(CLightManager* lights);
 CLightManager* GetStageEnvLightManager();
+// Draw side: the frame buffer's record of the view to the deferred renderer (its
+// propagation values always, the rain values while it rains).
+void ApplyStageEnvDrawView(std::uint32_t view, std::uint32_t buffer);
+// Whether the stage rains in the frame buffer: view 0's weather effect is the rain's (2)
+// and the battle does not draw the stage reduced. False once the system is gone.
+bool IsStageEnvRaining(std::uint32_t buffer);
+// A forced time of day asked from another thread: the next step sets it as the
+// paragraph command does (SetStageTimeOfDay). A negative time asks nothing.
+void RequestStageTimeOfDay(STG_TIME_ID time);
+// The step's side of the request: the time asked since the last call, or -1.
+STG_TIME_ID TakeRequestedStageTimeOfDay();
 // A parameter set's directional lights (direction from elevation and azimuth, colour,
 // intensity) to the light manager's four default lights of the view.
 void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);

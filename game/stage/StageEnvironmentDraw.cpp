@@ -328,6 +328,15 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     s.counts.grassBlocks = blocks;
 }
 
+void SetStageEnvironmentStars(bool enabled, float amount) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (CStageSky* sky = s.sky.get()) {
+        sky->SetStarsEnabled(enabled);
+        sky->SetStarAmount(amount);
+    }
+}
+
 void WaitStageEnvironmentIdle() {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -61,6 +61,8 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera)
 // The grass into the G-buffer pass's targets with its writer (`intoGBuffer`), else lit.
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
                                bool intoGBuffer);
+// Step side: the sky's stars on or off and how far they are faded in (0..1).
+void SetStageEnvironmentStars(bool enabled, float amount);
 // Enters and leaves the lock: no draw of the sky runs once it returns.
 void WaitStageEnvironmentIdle();
 // Everything released (stage unload, scene end); the next draw builds anew.

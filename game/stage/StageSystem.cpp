@@ -85,6 +85,9 @@ std::mutex g_drawCameraLock;
 fzgl::CCamera g_drawCameras[kStageFrameBuffers][CStageEnvSystem::kViews];
 bool g_hasDrawCamera[kStageFrameBuffers][CStageEnvSystem::kViews] = {};
 
+// The deferred renderer's rain question, asked while it draws a frame buffer.
+bool StageRainsInDrawnFrame() { return IsStageEnvRaining(DrawFrameBuffer()); }
+
 bool TakeDrawCamera(std::uint32_t view, fzgl::S_CAMERA* out) {
     const std::uint32_t buffer = DrawFrameBuffer();
     std::lock_guard<std::mutex> lock(g_drawCameraLock);
@@ -133,6 +136,7 @@ void CreateStageSystem() {
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
     if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
+    SetStageRainingQuery(&StageRainsInDrawnFrame);
     // 3. The common shader set, whose ocean slot is made by the environment's creator.
     RegisterStageEnvironmentShaderCreators();
     if (CreateCommonShaderSet() && !GetCommonShaderSet()->Setup())
@@ -167,6 +171,7 @@ void DestroyStageSystem() {
     delete g_systemManager;
     g_systemManager = nullptr;
     SetActionStage(nullptr);
+    SetStageRainingQuery(nullptr);
     DestroyStageEnvSystem();
     DestroyStageAreaData();
 }
@@ -337,8 +342,12 @@ void StepStage(float dt) {
     // The step composes both views' environment and hands it to the light manager on
     // the same thread that steps the lights.
     if (CStageEnvSystem* env = GetStageEnvSystem()) {
+        // A time of day forced from outside the step takes the paragraph command's path.
+        if (const STG_TIME_ID time = TakeRequestedStageTimeOfDay(); time >= 0) SetStageTimeOfDay(time);
         env->Update(dt);
         StepStageEnvironmentDraws(dt);
+        // The night's stars as the time of day leaves them (a sky built later takes them too).
+        SetStageEnvironmentStars(env->IsSkyNight(), env->GetStarFade());
         for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
         // The winds are stepped as the frame is recorded, through the cameras it records.
         const std::uint32_t buffer = StepFrameBuffer();
@@ -370,6 +379,7 @@ void ApplyStageEnvView(std::uint32_t view) {
     CStageEnvSystem* env = GetStageEnvSystem();
     if (env == nullptr) return;
     env->ApplyToRenderer(view);
+    env->RecordDrawView(view, StepFrameBuffer());
     if (const CViewManager* views = CViewManager::Get(); views != nullptr && view < CStageEnvSystem::kViews) {
         // Rebuilt from the view's eye, target and lens as every other draw of the frame
         // builds its camera, so that all of them share one projection and one depth.
@@ -434,8 +444,8 @@ void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t 
                   stage->GetTerrainViewPatches(view), stage->GetTerrain()->GetLastDrawCalls());
 }
 
-// The draws wait for the sky, the objects, grass, ocean and fog.
-void PrepareStageEnvView(std::uint32_t /*view*/) {}
+// The draw frame's deferred-renderer values and rain of the view, before its passes.
+void PrepareStageEnvView(std::uint32_t view) { ApplyStageEnvDrawView(view, DrawFrameBuffer()); }
 void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
 void DrawStageTerrain(std::uint32_t view) { DrawStageTerrainWith(view, 0, 0); }
 void DrawStageTerrainShaderOnly(std::uint32_t view) { DrawStageTerrainWith(view, 2, 1); }

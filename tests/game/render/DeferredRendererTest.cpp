@@ -304,9 +304,12 @@ TEST_F(DeferredRenderer, TheGBufferPassClearsColourOnlyForTheFirstViewAndSetsThe
     fzgl::ReleaseRefLocked(screen);
 }
 
+bool g_testRaining = false;
+bool TestRaining() { return g_testRaining; }
+
 // The light accumulation: view 0's first run clears both light surfaces; with the draw
-// frame's point lights listed (not volumes) later runs leave them as they are; view 1
-// adds without clearing; without the light buffers nothing runs.
+// frame's point lights listed (not volumes) later runs leave them as they are unless the
+// stage rains; view 1 adds without clearing; without the light buffers nothing runs.
 TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolumeIsDrawn) {
     CreateDeferredRenderer(false);
     CClusteredShadingMgr* renderer = GetDeferredRenderer();
@@ -315,21 +318,26 @@ TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolume
     ASSERT_TRUE(Gfx()->PushRenderTargets(&screen->m_surfaces, 1, 1, 0, 0));
     struct Step {
         const char* what;
-        bool buffers, volumes;
+        bool buffers, volumes, raining;
         std::uint32_t view;
         std::int32_t clear; // -1: nothing recorded
     };
     const Step steps[] = {
-        {"no light buffers", false, true, 0, -1},
-        {"first run of view 0", true, false, 0, 15},
-        {"listed lights: kept", true, false, 0, -1},
-        {"light volumes in view 0", true, true, 0, 15},
-        {"light volumes in view 1", true, true, 1, 0},
+        {"no light buffers", false, true, false, 0, -1},
+        {"first run of view 0", true, false, false, 0, 15},
+        {"listed lights: kept", true, false, false, 0, -1},
+        {"listed lights in the rain: drawn", true, false, true, 0, 15},
+        {"light volumes in view 0", true, true, false, 0, 15},
+        {"light volumes in view 1", true, true, false, 1, 0},
     };
+    SetStageRainingQuery(&TestRaining);
     for (const Step& step : steps) {
         if (step.buffers) RebuildDeferredRendererBuffers();
         else ReleaseDeferredRendererBuffers();
         renderer->SetClusteredLights(0, step.volumes);
+        g_testRaining = step.raining;
+        EXPECT_EQ(renderer->SelectDeferredShadingShader(2), renderer->GetPassShader(step.volumes || step.raining ? 65 : 63))
+            << step.what;
         const std::uint32_t* from = Gfx()->m_write;
         RenderLighting(step.view);
         const auto words = Since(from);
@@ -345,7 +353,10 @@ TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolume
         EXPECT_EQ(pops[0].words[1], 3u) << step.what;
         EXPECT_EQ(Gfx()->m_states.blendEnable[0], 0u) << step.what << ": the saved states come back";
     }
-    EXPECT_EQ(renderer->GetLightingPasses(), 3u);
+    SetStageRainingQuery(nullptr);
+    g_testRaining = false;
+    EXPECT_FALSE(IsStageRaining()) << "no query: no rain";
+    EXPECT_EQ(renderer->GetLightingPasses(), 4u);
     Gfx()->PopRenderTargets(0);
     Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
     fzgl::ReleaseRefLocked(screen);

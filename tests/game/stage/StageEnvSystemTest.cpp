@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -210,6 +212,10 @@ TEST_F(StageEnvSystemTest, RainRollsOnlyWhereTheRegionIsOpenAndStopsAfterItsHold
     Run(40.0f);
     EXPECT_EQ(env->GetViewRecord(0).weather->currentId, 1);
     EXPECT_EQ(env->GetViewRecord(0).weatherEffect, 2) << "the stage's rain effect";
+    // The deferred renderer's rain pass sees the rain of the frame buffer it draws.
+    env->RecordDrawView(0, 1);
+    EXPECT_TRUE(IsStageEnvRaining(1));
+    EXPECT_FALSE(IsStageEnvRaining(2)) << "a buffer the step has not recorded";
     // Under the roof of region 2 the view's weather goes back to none, the stage's stays.
     Place(4000, 1000);
     Run(40.0f);
@@ -217,6 +223,9 @@ TEST_F(StageEnvSystemTest, RainRollsOnlyWhereTheRegionIsOpenAndStopsAfterItsHold
     EXPECT_EQ(env->GetViewRecord(0).weather->targetId, 0);
     EXPECT_EQ(env->GetWeather(), 1);
     EXPECT_EQ(env->GetViewRecord(0).weatherEffect, 9) << "the roofed region's own effect";
+    env->RecordDrawView(0, 2);
+    EXPECT_FALSE(IsStageEnvRaining(2)) << "no rain pass under the roof";
+    EXPECT_TRUE(IsStageEnvRaining(1)) << "the older frame keeps its own";
     Place(1000, 1000);
     Run(600.0f);
     EXPECT_EQ(env->GetWeather(), 0) << "rain stops after 600 s";
@@ -315,6 +324,41 @@ TEST_F(StageEnvSystemTest, TheParagraphsTimeIsSetAtOnce) {
     EXPECT_TRUE(env->IsSkyNight());
     env->SetTimeWeatherRow(99);
     EXPECT_EQ(env->GetTimeWeatherRow(), 0) << "rows outside 0..7 are row 0";
+    // Asked from another thread, the time waits for the step to take it, once.
+    RequestStageTimeOfDay(-1);
+    EXPECT_EQ(TakeRequestedStageTimeOfDay(), -1) << "a negative time asks nothing";
+    RequestStageTimeOfDay(2);
+    EXPECT_EQ(TakeRequestedStageTimeOfDay(), 2);
+    EXPECT_EQ(TakeRequestedStageTimeOfDay(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The step records each frame buffer's rain and deferred values while a drawing thread
+// reads the buffer it draws: the records pass between them under their own lock.
+TEST(StageEnvDrawThreads, TheStepRecordsWhileTheDrawReads) {
+    ASSERT_TRUE(CreateStageEnvSystem());
+    CStageEnvSystem* env = GetStageEnvSystem();
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> reads{0};
+    std::thread draw([&] {
+        for (std::uint32_t frame = 0; !stop.load(); ++frame) {
+            ApplyStageEnvDrawView(0, frame % 3);
+            (void)IsStageEnvRaining(frame % 3);
+            reads.fetch_add(1);
+        }
+    });
+    for (std::uint32_t step = 0; step < 2000; ++step) {
+        env->Update(1.0f / 60.0f);
+        env->RecordDrawView(0, step % 3);
+    }
+    while (reads.load() < 100) std::this_thread::yield();
+    stop = true;
+    draw.join();
+    EXPECT_FALSE(IsStageEnvRaining(0)) << "a stage without rain";
+    DestroyStageEnvSystem();
 }
 
 } // namespace

@@ -4,13 +4,15 @@
 // models drawn, and the field camera, with no character to stand behind, holds its view of
 // the field's centre, where no monster stands, so no name plate shows). The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run. The ground is lit by
-// stage 0's morning set through the light manager: a warm sun and ambient. The rasteriser's
+// stage 0's morning set through the light manager: a warm sun and ambient; an evening forced
+// as the paragraph command forces it relights it from the west. The rasteriser's
 // edges may move a pixel here and there: at most 64 pixels may differ by more than 2
 // per channel.
 #include "game/app/BattleMainFrame.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/app/Flows.h"
+#include "game/stage/StageEnvSystem.h"
 #include "engine/environment/Gust.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
@@ -64,6 +66,12 @@ struct SCapture {
     std::uint64_t turnSteps = 0;
     bool turnedTaken = false;
     plat::GlBackend::Presented turned;
+    // With forcedTime 0..3: that time of day is asked of the step once the shown step is
+    // taken (as the paragraph command sets it), and the frame of kShownStep + timeSteps kept.
+    std::int32_t forcedTime = -1;
+    std::uint64_t timeSteps = 0;
+    bool changedTaken = false;
+    plat::GlBackend::Presented changed;
 };
 constexpr std::int64_t kTestPadId = 41;
 SCapture g_capture;
@@ -96,11 +104,18 @@ void CaptureSystemTick() {
         g_capture.turned = backend->LastPresent();
         g_capture.turnedTaken = true;
     }
+    if (g_capture.forcedTime >= 0 && g_capture.taken && !g_capture.changedTaken &&
+        g_capture.serialAtEnd == kShownStep + g_capture.timeSteps) {
+        backend->Drain();
+        g_capture.changed = backend->LastPresent();
+        g_capture.changedTaken = true;
+    }
     if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     backend->Drain();
     g_capture.shown = backend->LastPresent();
     g_capture.models = g_capture.modelsAtEnd;
     g_capture.taken = true;
+    if (g_capture.forcedTime >= 0) RequestStageTimeOfDay(g_capture.forcedTime);
     if (g_capture.turnSteps != 0) {
         const int at = plat::HeadlessInputFrame() + 1;
         plat::HeadlessInputPadConnect(at, kTestPadId, true);
@@ -156,7 +171,42 @@ protected:
         g_capture = SCapture{};
         GeneratedDataFixture::TearDown();
     }
+    // The story battle run to its end with the capture hooks, the clock stepping a
+    // sixtieth a frame; false (nothing run) without an OpenGL context or a start.
+    bool RunStory() {
+        CMain::Instance()->SetFixedFrameStep(true);
+        if (!CMain::Instance()->Init()) {
+            ADD_FAILURE() << "the program did not start";
+            return false;
+        }
+        if (GameGlBackend() == nullptr) {
+            CMain::Instance()->Term();
+            return false;
+        }
+        SetFrameRenderHooks(&kCaptureHooks);
+        SetGameflowFactory(StoryThenQuit);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        SetFrameRenderHooks(nullptr);
+        CMain::Instance()->Term();
+        return true;
+    }
 };
+
+// The frame against its golden image (written instead while goldens are updated).
+void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& name) {
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name;
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kTolerance);
+    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + name, frame);
+    EXPECT_LE(differing, kAllowedDiffering) << "pixels off " << name << " by more than " << kTolerance
+                                            << " (the frame was written to the temporary folder)";
+}
 
 TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // As a headless program does, the clock steps a sixtieth a frame and each step is
@@ -196,17 +246,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
     const gltest::GoldenImage frame = FrameOf(shown);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/story_battle.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kTolerance);
-    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "story_battle.rgbz", frame);
-    EXPECT_LE(differing, kAllowedDiffering) << "pixels off the golden image by more than " << kTolerance
-                                            << " (the frame was written to the temporary folder)";
+    ExpectMatchesGolden(frame, "story_battle.rgbz");
 }
 
 } // namespace
@@ -216,33 +256,37 @@ namespace {
 // The right stick held full for 60 steps from step 30 turns the field camera: the frame
 // of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
 TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
-    CMain::Instance()->SetFixedFrameStep(true);
-    ASSERT_TRUE(CMain::Instance()->Init());
-    if (GameGlBackend() == nullptr) {
-        CMain::Instance()->Term();
-        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    }
     g_capture.turnSteps = 60;
-    SetFrameRenderHooks(&kCaptureHooks);
-    SetGameflowFactory(StoryThenQuit);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    SetFrameRenderHooks(nullptr);
-    CMain::Instance()->Term();
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage turned = FrameOf(g_capture.turned);
     EXPECT_GT(gltest::CountGoldenDifferences(before, turned, 8), kWidth * kHeight / 4) << "the camera turned";
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/story_battle_turned.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, turned));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(turned, golden, kTolerance);
-    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "story_battle_turned.rgbz", turned);
-    EXPECT_LE(differing, kAllowedDiffering) << "pixels off the golden image by more than " << kTolerance;
+    ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
+}
+
+} // namespace
+
+namespace {
+
+// The evening forced at step 30, as the paragraph command forces a time of day: ten steps
+// later the field is lit by the evening's low, red sun from the west instead of the
+// morning's from the east, and the frame matches its own golden.
+TEST_F(StoryBattleGl, AForcedTimeOfDayRelightsTheField) {
+    g_capture.forcedTime = 2;
+    g_capture.timeSteps = 10;
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Stage Env : time 0 -> 2 over 0 s"), std::string::npos) << text;
+    // The light volume propagates with the deferred-renderer values of the stage's sets.
+    const std::size_t volume = text.find("Light Propagation Volumes : ");
+    ASSERT_NE(volume, std::string::npos) << text;
+    EXPECT_NE(text.compare(volume, 30, "Light Propagation Volumes : 0 "), 0) << text.substr(volume, 80);
+    const gltest::GoldenImage morning = FrameOf(g_capture.shown);
+    const gltest::GoldenImage evening = FrameOf(g_capture.changed);
+    EXPECT_GT(gltest::CountGoldenDifferences(morning, evening, 8), kWidth * kHeight / 4) << "the light changed";
+    ExpectMatchesGolden(evening, "story_battle_evening.rgbz");
 }
 
 } // namespace
