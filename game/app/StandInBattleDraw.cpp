@@ -6,6 +6,7 @@
 #include "game/action/model/ModelSystem.h"
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/scene/BattleMainSystems.h"
 #include "game/render/CameraManager.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/RenderManager.h"
@@ -16,6 +17,7 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/StageSystem.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -30,12 +32,20 @@ constexpr float kEyeUp = 380.0f;
 constexpr float kEyeBack = 700.0f;
 constexpr float kChestHeight = 90.0f;
 
-Vector4 FieldFocus() {
+// In the camp the camera stands behind the leader's back, a little higher, and looks
+// past it at what it faces: the keepers who greet it and the counters' tents behind them.
+constexpr float kCampEyeBack = 700.0f;
+constexpr float kCampLookAhead = 400.0f;
+
+const CArmy* PlayerUnit() {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattle* battle = CBattle::GetInstance();
-    const CArmy* unit = players != nullptr && battle != nullptr && players->GetPlayerCount() > 0
-                            ? battle->GetArmyOrNull(players->GetPlayerArmy(0, 0))
-                            : nullptr;
+    return players != nullptr && battle != nullptr && players->GetPlayerCount() > 0
+               ? battle->GetArmyOrNull(players->GetPlayerArmy(0, 0))
+               : nullptr;
+}
+
+Vector4 FieldFocus(const CArmy* unit) {
     if (unit == nullptr) {
         // Over the terrain at the field's centre.
         const CStageManager* stage = CStageManager::GetInstance();
@@ -46,9 +56,15 @@ Vector4 FieldFocus() {
     return {at.x, at.y, at.z, 1};
 }
 
-void SetFieldView(CPosedModelDraw::SView& view, const Vector4& focus) {
-    view.eye = {focus.x + kEyeLeft, focus.y + kEyeUp, focus.z + kEyeBack, 1};
-    view.lookAt = {focus.x, focus.y + kChestHeight, focus.z, 1};
+void SetFieldView(CPosedModelDraw::SView& view, const Vector4& focus, const CArmy* unit) {
+    if (unit != nullptr && !battle_main::IsCombatSceneSystems()) {
+        const float dx = std::sin(unit->GetDirection()), dz = std::cos(unit->GetDirection());
+        view.eye = {focus.x - kCampEyeBack * dx, focus.y + kEyeUp, focus.z - kCampEyeBack * dz, 1};
+        view.lookAt = {focus.x + kCampLookAhead * dx, focus.y + kChestHeight, focus.z + kCampLookAhead * dz, 1};
+    } else {
+        view.eye = {focus.x + kEyeLeft, focus.y + kEyeUp, focus.z + kEyeBack, 1};
+        view.lookAt = {focus.x, focus.y + kChestHeight, focus.z, 1};
+    }
     view.fieldOfView = 0.8f;
     view.nearPlane = 10.0f;
     view.farPlane = 20000.0f;
@@ -128,7 +144,8 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 
 void CStandInBattleDraw::PlaceFieldCamera() {
     CPosedModelDraw::SView view;
-    SetFieldView(view, FieldFocus());
+    const CArmy* unit = PlayerUnit();
+    SetFieldView(view, FieldFocus(unit), unit);
     PlaceFieldView(view);
     TakeStageLighting(view);
     KeepShadingLight(view);
@@ -136,7 +153,8 @@ void CStandInBattleDraw::PlaceFieldCamera() {
 
 void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
-    SetFieldView(frame.view, FieldFocus());
+    const CArmy* unit = PlayerUnit();
+    SetFieldView(frame.view, FieldFocus(unit), unit);
     PlaceFieldView(frame.view);
     TakeStageLighting(frame.view);
     KeepShadingLight(frame.view);

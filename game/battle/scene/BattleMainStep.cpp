@@ -114,12 +114,14 @@ void CBattleMain::StepBattle(bool reduced) {
         }
     }
     if (full) {
-        // The battle's update runs its paragraphs on this thread. A scene without combat
-        // loads no scenario and has none to run: the camp's counters show their pieces
-        // and wearers through the showcase, stepped here as the pause steps it.
+        // The battle's update runs its paragraphs on this thread, and in either kind its
+        // units take their actors' places (the camp's people walk as actors). A scene
+        // without combat loads no scenario and has no paragraphs to run: the camp's
+        // counters show their pieces and wearers through the showcase, stepped here as
+        // the pause steps it.
         TraceBattleStep(EBattleStep::kBattleUpdate);
+        if (CBattle* battle = CBattle::GetInstance()) battle->Update();
         if (!combat) Call(EBattleCall::kExhibitionUpdate);
-        else if (CBattle* battle = CBattle::GetInstance()) battle->Update();
         // The showcase's in-scene work is the program's (its body lives above the scene).
         Call(EBattleCall::kExhibitionActorRequest);
     }
