@@ -505,6 +505,10 @@ void RunLoadJobBStep(std::uint32_t step) {
     case 12:
         PrepareActionModelWork();
         break;
+    case 15:
+        // The battle sound manager's part of the scene: its areas' reverb and ambience.
+        LoadBattleSceneSoundData();
+        break;
     default:
         break;
     }
