@@ -785,6 +785,9 @@ public:
     // The environment's scenario and stage.
     bool Load();
     bool LoadScenarioData(std::uint32_t scenarioId, std::uint32_t stageId);
+    // The stage's part of it alone: the field's areas, links, cells and area groups (a
+    // scene without combat walks its people over them and loads no scenario).
+    bool LoadStageData(std::uint32_t stageId);
     bool LoadAreaGroupTable(std::uint32_t stageId);
     // The same steps over bytes in memory: a scenario container, a stage container and
     // an area-group container (the archive loaders hand theirs to these).

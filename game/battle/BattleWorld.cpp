@@ -332,6 +332,10 @@ bool CBattle::LoadScenarioData(std::uint32_t scenarioId, std::uint32_t stageId) 
         LogPrintf(GetLog(), "Scenario file %d refused: its items do not lie inside its %u bytes\n", fileId, size);
         return false;
     }
+    return LoadStageData(stageId);
+}
+
+bool CBattle::LoadStageData(std::uint32_t stageId) {
     if (stageId > kLastStage) return false;
     if (!LoadArchiveInto(this, kStageFileBase + stageId, &CBattle::LoadStageBytes)) return false;
     (void)LoadAreaGroupTable(stageId);

@@ -273,6 +273,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         ++scenes;
     EXPECT_EQ(workers, 2u) << log;
     EXPECT_EQ(scenes, 2u) << log;
+    // Each scene's log names its first full step's steps as they ran: the scene's worker
+    // inside the step, after its kick and before the wait for it, and the step's order
+    // from the AI's pre-update (held on the battle's first step by the scene's flags) to
+    // the sound.
+    const std::regex order("first full step ran [0-9]+ steps: (AiPreUpdate )?BattleUpdate EventScripts ApplySorterResults "
+                           "BeginActionFrame LightUpdate ConditionOwnerSet (.* )?AiUpdate (.* )?AreaPathCaches (.* )?"
+                           "UnitSimulation (.* )?WaitAiWorker ConditionOwnerClear CollisionWorldUpdate PhysicsStep PostCollisionPhase "
+                           "EnvironmentStep ActionFrameEnd SorterKick HudUpdate SoundUpdate");
+    std::size_t orders = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), order); it != std::sregex_iterator(); ++it) ++orders;
+    EXPECT_EQ(orders, 2u) << log;
     std::smatch runs;
     ASSERT_TRUE(std::regex_search(log, runs, std::regex("AI worker ran ([0-9]+) times beside ([0-9]+) full steps"))) << log;
     EXPECT_GT(std::stoi(runs[1].str()), 0);

@@ -27,7 +27,8 @@ enum class Writer : std::uint8_t {
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
-                      // 4645-4647 and 4697: the story scenarios' files 1-3 and 53
+                      // 4645-4647 and 4697: the story scenarios' files 1-3 and 53; 4896, 5196: the camp's
+                      // field (stage 52) and its area groups
     StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp); 172 the other environment
     StageModels,      // 266 + s, 326 + s, 386 + s, 566 + s for stages 0 and 52: the stage object containers, model packages, collision files and texture pools
     UiShaders,        // 64: the UI's shader file
@@ -94,7 +95,9 @@ inline constexpr IdRange kIdPlan[] = {
     {4644, 4647, Writer::TestBattle},
     {4697, 4697, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
+    {4896, 4896, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
+    {5196, 5196, Writer::TestBattle},
     {172, 172, Writer::StageAreas},
     {206, 206, Writer::StageAreas},
     {258, 258, Writer::StageAreas},

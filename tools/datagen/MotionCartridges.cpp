@@ -121,7 +121,11 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // Only the walk and the run carry the unit: move mode 5 has no speed of its own,
     // so the stick held over a swing or a stagger leaves the unit where it stands.
     constexpr std::uint8_t kStill = 5;
-    const std::size_t idle = w.AddNode({.motionNumber = 0, .length = pace, .moveMode = kStill, .specialSlot = 0});
+    // The idle node plays the walk cycle in place (flag 26): the cycle's root would
+    // otherwise carry a standing unit a stride forward and snap it back at every loop.
+    constexpr std::uint64_t kRootInPlace = 1ull << 26;
+    const std::size_t idle =
+        w.AddNode({.motionNumber = 0, .flags = kRootInPlace, .length = pace, .moveMode = kStill, .specialSlot = 0});
     // The walk (move mode 0, common action parameter 33) and the run (mode 2, parameter
     // 34) go along the unit's facing, which turns toward the stick by 15 degrees a frame
     // on every frame of the node (category 1): a key held sideways brings the unit round

@@ -156,8 +156,11 @@ void Stage0Objects(CLayout& layout) {
 }
 
 void Stage52Objects(CLayout& layout) {
-    // The camp around the field's centre, where its camera looks.
-    const float cx = 32000.0f, cz = 32000.0f;
+    // The camp on its plateau: the leader enters at (13000, 11300) facing north (+z) with
+    // the church and weapon keepers a few steps ahead. Each counter's tent stands behind
+    // the place the leader talks to its keepers from, the alchemist's cauldron beside the
+    // counter of keepers 4 and 8, the signpost where the camp's screen points to it, and
+    // a fence closes the plateau's north side behind the far tents.
     StageObjectModel tent;
     tent.models[0] = kTent;
     tent.boxMin = {-150.0f, 0.0f, -150.0f};
@@ -165,15 +168,16 @@ void Stage52Objects(CLayout& layout) {
     tent.firstCollision = kTentShape;
     tent.shadowClass = 1;
     const std::uint16_t tents = layout.Type({tent});
-    layout.Place(tents, cx - 500.0f, cz - 600.0f, 0.3f);
-    layout.Place(tents, cx + 450.0f, cz - 700.0f, -0.2f);
-    layout.Place(tents, cx - 50.0f, cz - 1100.0f, 0.0f);
+    layout.Place(tents, 12950.0f, 12550.0f, 0.0f);
+    layout.Place(tents, 13000.0f, 14450.0f, 0.2f);
+    layout.Place(tents, 15300.0f, 12150.0f, -0.8f);
+    layout.Place(tents, 15350.0f, 14300.0f, -0.4f);
     const std::uint16_t fence = layout.Type({BoxObject(kFence, 200, 45, 6, kFenceShape)});
-    for (int i = 0; i < 4; ++i) layout.Place(fence, cx - 600.0f + 400.0f * static_cast<float>(i), cz - 1500.0f);
-    layout.Place(layout.Type({BoxObject(kSignpost, 8, 90, 8, -1)}), cx + 250.0f, cz - 200.0f);
+    for (int i = 0; i < 6; ++i) layout.Place(fence, 12200.0f + 400.0f * static_cast<float>(i), 15000.0f);
+    layout.Place(layout.Type({BoxObject(kSignpost, 8, 90, 8, -1)}), 14000.0f, 10900.0f);
     // The alchemist's cauldron: gimmick 0, which the camp's counters drive.
     StageObjectModel cauldron = BoxObject(kCauldron, 40, 35, 40, kCauldronShape);
-    layout.Place(layout.Type({cauldron}, 60), cx - 250.0f, cz - 250.0f).gimmickId = 0;
+    layout.Place(layout.Type({cauldron}, 60), 14650.0f, 14150.0f).gimmickId = 0;
 }
 
 } // namespace

@@ -79,12 +79,14 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     return w.Build();
 }
 
-bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error) {
+namespace {
+
+// A field's source: its areas, links, cells and masks, its area groups and respawn
+// anchors, and the placements and respawn records of the scenario fought on it.
+bool ReadFieldSource(const std::string& path, fixtures::ScenarioWriter& scenario, fixtures::StageWriter& stage,
+                     fixtures::AreaGroupWriter& groups, std::string& error) {
     std::vector<SourceLine> lines;
-    if (!ReadSourceLines(sourceFolder + "/battle/test_battle.txt", lines, error)) return false;
-    fixtures::ScenarioWriter scenario;
-    fixtures::StageWriter stage;
-    fixtures::AreaGroupWriter groups;
+    if (!ReadSourceLines(path, lines, error)) return false;
     std::vector<std::int64_t> v;
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
@@ -135,6 +137,16 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
                         static_cast<std::uint32_t>(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]));
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error) {
+    fixtures::ScenarioWriter scenario;
+    fixtures::StageWriter stage;
+    fixtures::AreaGroupWriter groups;
+    if (!ReadFieldSource(sourceFolder + "/battle/test_battle.txt", scenario, stage, groups, error)) return false;
     scenario.RawItem(8, BuildTestBattleParagraphs());
     files->scenario = scenario.Build();
     files->stage = stage.Build();
@@ -184,10 +196,26 @@ bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumb
     return true;
 }
 
+bool BuildCampField(const std::string& sourceFolder, std::vector<std::uint8_t>* stageFile, std::vector<std::uint8_t>* areaGroups,
+                    std::string& error) {
+    fixtures::ScenarioWriter unused;
+    fixtures::StageWriter stage;
+    fixtures::AreaGroupWriter groups;
+    if (!ReadFieldSource(sourceFolder + "/battle/camp_field.txt", unused, stage, groups, error)) return false;
+    *stageFile = stage.Build();
+    *areaGroups = groups.Build();
+    return true;
+}
+
 bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
     STestBattleFiles files;
     std::string error;
     if (!BuildTestBattle(sourceFolder, &files, error)) return sink.Fail(error);
+    std::vector<std::uint8_t> campStage, campGroups;
+    if (!BuildCampField(sourceFolder, &campStage, &campGroups, error)) return sink.Fail(error);
+    if (!sink.PutRaw(Writer::TestBattle, kTestStageEntry + kCampStage, std::move(campStage)) ||
+        !sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry + kCampStage, std::move(campGroups)))
+        return false;
     for (const std::uint32_t number : kScenarioBattleFiles) {
         std::vector<std::uint8_t> scenario;
         if (!BuildScenarioBattle(sourceFolder, number, &scenario, error)) return sink.Fail(error);

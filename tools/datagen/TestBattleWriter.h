@@ -35,6 +35,13 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs();
 bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error);
 bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink);
 
+// The camp's field (battle/camp_field.txt): the areas, links and cells of stage 52
+// (entry 4844 + 52) and its area groups (entry 5144 + 52), which the camp's people walk
+// their routes over. The camp fights no scenario on it.
+inline constexpr std::uint32_t kCampStage = 52;
+bool BuildCampField(const std::string& sourceFolder, std::vector<std::uint8_t>* stageFile, std::vector<std::uint8_t>* areaGroups,
+                    std::string& error);
+
 // The battles of the story's scenarios on the test battle's field (battle/scenarios.txt):
 // each scenario file (entry 4644 + its number) its own units and sides under the test
 // battle's rules, with the field's respawn point.

@@ -315,6 +315,8 @@ private:
 
     // Full steps since state 0: the teardown's log sets the worker's runs beside them.
     std::uint32_t m_fullSteps = 0;
+    // Once per scene the log names the first full step's steps in the order they ran.
+    std::uint8_t m_stepOrderLogged = 0;
     std::uint8_t m_shadowRefresh = 1;
     std::int32_t m_shadowCounter = 0;
 

@@ -5,6 +5,7 @@
 #include "game/battle/scene/BattleMain.h"
 
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/Battle.h"
 #include "game/render/CameraManager.h"
 #include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/hud/Battle2D.h"
@@ -46,6 +47,20 @@ bool EndCtrlWaiting() {
 
 void StartFadeB(std::uint32_t direction, float seconds, std::int32_t preset) {
     if (CScreenFade* fade = GetScreenFade()) fade->StartSubFade(direction, seconds, preset);
+}
+
+// A unit's award waits for its actor's death motion to ask for it, and the motion may
+// still play when the battle is decided (a leader whose fall ends the fight): the felled
+// are awarded here before the end collects the drops and records the gains, so their
+// gold and experience count whatever the motions' timing. The award runs once (its
+// flag), so the actors' later asks change nothing.
+void AwardFelledUnits() {
+    constexpr std::uint64_t kDefeatedFlag = 1ull << 3;
+    CBattle* battle = CBattle::GetInstance();
+    for (std::uint32_t slot = 0; battle != nullptr && slot < CBattle::kArmyCount; ++slot) {
+        CArmy* unit = battle->GetArmyOrNull(slot);
+        if (unit->IsActive() && (unit->GetFlags() & kDefeatedFlag) != 0) unit->Award();
+    }
 }
 
 } // namespace
@@ -110,6 +125,7 @@ void CBattleMain::UpdateEndSequence() {
         return;
     }
     if (FirstUnset(m_sequenceFlags, 14)) {
+        AwardFelledUnits();
         if (outcome == 0) {
             if (!halted && Ask(EBattleQuery::kItemActorsBusy)) return;
             Call(EBattleCall::kCollectRewards);

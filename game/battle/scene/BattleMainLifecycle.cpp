@@ -134,6 +134,7 @@ void CBattleMain::StartInit() {
     m_stepThreadDone.store(0);
     g_aiWorkerRuns.store(0);
     m_fullSteps = 0;
+    m_stepOrderLogged = 0;
     m_aiRandomState = 0;
     if (m_aiWorker.Start(&CBattleMain::ThreadUpdateAlgoEntry, "ThreadUpdateAlgo", 0, 4, 0x10000)) {
         // Start clears the argument; the thread waits for its first kick, so the

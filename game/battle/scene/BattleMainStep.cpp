@@ -23,9 +23,12 @@
 #include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
+#include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstddef>
 
 using namespace battle_main;
@@ -53,6 +56,35 @@ struct SCampStepMark {
     bool m_camp;
 };
 std::atomic<BattleStepTrace> g_battleStepTrace{nullptr};
+
+// The first full step of each battle, step by step as the step and its worker ran them,
+// for the log: a reader sees the order the scene keeps and the worker's run inside it.
+struct SStepOrderRecord {
+    static constexpr std::uint32_t kCapacity = 64;
+    std::atomic<bool> armed{false};
+    std::atomic<std::uint32_t> count{0};
+    std::atomic<std::uint8_t> steps[kCapacity] = {};
+};
+SStepOrderRecord g_stepOrder;
+
+void BeginStepOrderRecord() {
+    g_stepOrder.count.store(0, std::memory_order_relaxed);
+    g_stepOrder.armed.store(true, std::memory_order_release);
+}
+
+void LogStepOrderRecord() {
+    g_stepOrder.armed.store(false, std::memory_order_release);
+    const std::uint32_t count = std::min(g_stepOrder.count.load(std::memory_order_acquire), SStepOrderRecord::kCapacity);
+    char line[900] = {};
+    std::size_t used = 0;
+    for (std::uint32_t i = 0; i < count && used + 1 < sizeof(line); ++i) {
+        const auto step = static_cast<EBattleStep>(g_stepOrder.steps[i].load(std::memory_order_relaxed));
+        const int n = std::snprintf(line + used, sizeof(line) - used, "%s%s", i == 0 ? "" : " ", GetBattleStepName(step));
+        if (n < 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    LogPrintf(GetLog(), "Battle Scene : first full step ran %u steps: %s\n", count, line);
+}
 
 constexpr const char* kBattleStepNames[] = {
     "AiPreUpdate",      "BattleUpdate",         "EventScripts",
@@ -82,6 +114,10 @@ bool FadeChannelActive(bool channelB) {
 void SetBattleStepTrace(BattleStepTrace trace) { g_battleStepTrace.store(trace, std::memory_order_release); }
 
 void TraceBattleStep(EBattleStep step) {
+    if (g_stepOrder.armed.load(std::memory_order_acquire)) {
+        const std::uint32_t at = g_stepOrder.count.fetch_add(1, std::memory_order_acq_rel);
+        if (at < SStepOrderRecord::kCapacity) g_stepOrder.steps[at].store(static_cast<std::uint8_t>(step), std::memory_order_relaxed);
+    }
     if (BattleStepTrace trace = g_battleStepTrace.load(std::memory_order_acquire)) trace(step);
 }
 
@@ -106,6 +142,8 @@ void CBattleMain::StepBattle(bool reduced) {
     const bool actions = GetActionSystem() != nullptr;
     const SCampStepMark campStep(!combat);
     const std::uint64_t stepStart = FrameFigureNowMicroseconds();
+    const bool logOrder = full && m_stepOrderLogged == 0 && GetState() == kBattle;
+    if (logOrder) BeginStepOrderRecord();
     if (full) {
         UpdateEndSequence();
         if (!AnyFlag(kAiPreUpdateStopMask)) {
@@ -114,12 +152,14 @@ void CBattleMain::StepBattle(bool reduced) {
         }
     }
     if (full) {
-        // The battle's update runs its paragraphs on this thread. A scene without combat
-        // loads no scenario and has none to run: the camp's counters show their pieces
-        // and wearers through the showcase, stepped here as the pause steps it.
+        // The battle's update runs its paragraphs on this thread, and in either kind its
+        // units take their actors' places (the camp's people walk as actors). A scene
+        // without combat loads no scenario and has no paragraphs to run: the camp's
+        // counters show their pieces and wearers through the showcase, stepped here as
+        // the pause steps it.
         TraceBattleStep(EBattleStep::kBattleUpdate);
+        if (CBattle* battle = CBattle::GetInstance()) battle->Update();
         if (!combat) Call(EBattleCall::kExhibitionUpdate);
-        else if (CBattle* battle = CBattle::GetInstance()) battle->Update();
         // The showcase's in-scene work is the program's (its body lives above the scene).
         Call(EBattleCall::kExhibitionActorRequest);
     }
@@ -204,6 +244,10 @@ void CBattleMain::StepBattle(bool reduced) {
         const CVeskActionSystem* actions = GetActionSystem();
         MarkFrameFigureBattleStep(actions != nullptr ? actions->m_actors.CountActors() : 0u,
                                   FrameFigureNowMicroseconds() - stepStart);
+    }
+    if (logOrder) {
+        LogStepOrderRecord();
+        m_stepOrderLogged = 1;
     }
     // The deferred renderer's shadows are refreshed once in every 8 sixtieths.
     m_shadowCounter += frameStep;

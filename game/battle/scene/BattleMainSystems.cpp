@@ -31,6 +31,7 @@
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
+#include "game/stage/StageQueries.h"
 #include "game/stage/StageSystem.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/ui/hud/Battle2D.h"
@@ -162,10 +163,24 @@ void ReleaseFieldUnitResources() {
     s.requestedTypeCount = 0;
 }
 
+// The camp's job A: its seats (the setup's one player), and of the scenario's data only
+// the stage's field, whose areas the camp's people walk their routes over. The camp
+// fights no scenario: no scenario file places its units.
+void RunCampLoadJobA() {
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Prepare();
+    CBattle* battle = CBattle::GetInstance();
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (battle == nullptr || env == nullptr) return;
+    const bool field = battle->LoadStageData(static_cast<std::uint32_t>(env->GetStageId()));
+    if (field)
+        if (AreaRouteTable* routes = GetAreaRouteTable()) routes->ComputeAll();
+    LogPrintf(GetLog(), "Camp World : the field of stage %d %s\n", env->GetStageId(), field ? "read" : "missing");
+}
+
 // The camp's set-up in job B: its leader (unit 0, the first family's member on side 0)
-// where the camp opens, the leader's seat, and the actors' part as the battle's steps
-// 10 and 12 ready it. No scenario file places the camp's units yet; its keepers are
-// placed by the town's area rules when the scene fires them (state 4).
+// where the camp opens, standing on the stage's ground, the leader's seat, and the
+// actors' part as the battle's steps 10 and 12 ready it. Its keepers are placed by the
+// town's area rules when the scene fires them (state 4).
 constexpr float kCampLeaderX = 13000.0f;
 constexpr float kCampLeaderZ = 11300.0f;
 
@@ -180,7 +195,9 @@ void PlaceCampLeader() {
     // The camp runs no regular calls, whose registration marks a unit active.
     leader.SetFlags(1);
     leader.SetSide(0);
-    leader.SetPosition(Vector4{kCampLeaderX, 0.0f, kCampLeaderZ, 1.0f});
+    const Vector4 at{kCampLeaderX, GetGroundHeight({kCampLeaderX, 0.0f, kCampLeaderZ, 1.0f}, nullptr, nullptr), kCampLeaderZ, 1.0f};
+    leader.SetPosition(at);
+    leader.SetAreaIndex(battle->GetAreaIndexAt(at, true));
     leader.SetDirection(0.0f);
 }
 
@@ -402,7 +419,10 @@ void UpdateSceneLights() {
 
 void RunLoadJobA() {
     SSceneSystems& s = Systems();
-    if (!s.combat) return;
+    if (!s.combat) {
+        RunCampLoadJobA();
+        return;
+    }
     CBattle* battle = CBattle::GetInstance();
     const CBattleEnv* env = CBattleEnv::GetInstance();
     // The setup's scenario on the setup's area, with the tables that depend on it.
@@ -484,6 +504,10 @@ void RunLoadJobBStep(std::uint32_t step) {
         break;
     case 12:
         PrepareActionModelWork();
+        break;
+    case 15:
+        // The battle sound manager's part of the scene: its areas' reverb and ambience.
+        LoadBattleSceneSoundData();
         break;
     default:
         break;

@@ -66,6 +66,10 @@ void BeginBattleSceneSound() {
     g_battleSoundSteps = 0;
     if (!CreateBattleSoundManager()) return;
     ResetBattleSound();
+}
+
+void LoadBattleSceneSoundData() {
+    if (GetBattleSoundManager() == nullptr) return;
     LoadBattleAreaSoundTable();
     std::uint32_t withPreset = 0;
     for (std::uint32_t id = 0; id < CBattleSoundManager::kAreaCount; ++id)
@@ -95,6 +99,7 @@ void EndBattleSceneSound() {
 
 void CheckBattleSound() {
     BeginBattleSceneSound();
+    LoadBattleSceneSoundData();
     StepBattleSceneSound();
     EndBattleSceneSound();
 }

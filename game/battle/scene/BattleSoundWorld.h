@@ -14,9 +14,11 @@ public:
     std::uint32_t GetPlayerCount() override;
 };
 
-// The battle scene's sound: made, reset and given its area table while the scene is
-// built; one step per battle step; stopped and taken down with the scene.
+// The battle scene's sound: made and reset with the scene's systems, given its area
+// table by the scene's second load job; one step per battle step; stopped and taken
+// down with the scene.
 void BeginBattleSceneSound();
+void LoadBattleSceneSoundData();
 void StepBattleSceneSound();
 void EndBattleSceneSound();
 // One battle scene's sound set-up, step and take-down, as start-up's check that the

@@ -9,6 +9,7 @@
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/data/BagSaveData.h"
@@ -44,12 +45,12 @@ constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
 constexpr std::int32_t kCampLeavingResult = 5;
 constexpr int kFrameLimit = 4000;
 
+// As the story's flow sets the camp up: the leader's one seat, no combat, stage 52.
 S_BATTLE_SCENARIO_SETUP CampSetup() {
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
-    setup.scenarioId = 0;
+    (void)setup.SetupSingleMember(0, 0);
     setup.stageId = 52;
-    setup.sceneType = 0;
     return setup;
 }
 
@@ -151,6 +152,16 @@ struct PeopleWatch {
     float actorStartYaw = 0.0f;
     float actorFarthest = 0.0f;
     bool turnedToAngle = false;
+    // The loiterer's walks: how near its actor came to a point its mover chose, the
+    // area its mover stood in, and the farthest its unit was from its actor.
+    float nearestToPoint = 1.0e9f;
+    std::uint32_t moverArea = 0xFFFFFFFFu;
+    float unitBehindActor = 0.0f;
+    // Where the people stand: their actors' heights, against the stage's ground.
+    float actorY[3] = {0.0f, 0.0f, 0.0f};
+    // Who the camp seats: the player count and player 0's unit.
+    std::uint32_t players = 0;
+    std::uint32_t playerUnit = CUICampMain::kNoUnit;
     bool looked = false, left = false, timedOut = false;
 };
 PeopleWatch g_people;
@@ -184,7 +195,12 @@ void WatchPeople(int frame) {
         if (const CVeskDataBase* actor = GetActorById(unit->GetActorId())) {
             w.shown[i] = !actor->GetStatusModule()->TestState(kWaitingForResources) &&
                          actor->GetActionModule()->GetCurrentNodeId() >= 0;
+            w.actorY[i] = GetActorPosition(unit->GetActorId()).y;
         }
+    }
+    if (const CPlayerManager* players = CPlayerManager::GetInstance()) {
+        w.players = players->GetPlayerCount();
+        w.playerUnit = players->GetPlayerArmy(0, 0);
     }
     const std::int32_t loiterer = w.actors[2];
     if (GetActorById(loiterer) != nullptr) {
@@ -192,6 +208,14 @@ void WatchPeople(int frame) {
         if (!w.looked) w.actorStart = at, w.actorStartYaw = GetActorYaw(loiterer);
         const float dx = at.x - w.actorStart.x, dz = at.z - w.actorStart.z;
         w.actorFarthest = std::max(w.actorFarthest, std::sqrt(dx * dx + dz * dz));
+        if (const CArmy* unit = battle->GetArmyOrNull(w.units[2])) {
+            const float ux = unit->GetPosition().x - at.x, uz = unit->GetPosition().z - at.z;
+            w.unitBehindActor = std::max(w.unitBehindActor, std::sqrt(ux * ux + uz * uz));
+        }
+        if (w.wanderPoints > 0) {
+            const float px = at.x - w.lastWanderPoint.x, pz = at.z - w.lastWanderPoint.z;
+            w.nearestToPoint = std::min(w.nearestToPoint, std::sqrt(px * px + pz * pz));
+        }
     }
     w.looked = true;
     CAlgManager* ai = CAlgManager::GetInstance();
@@ -202,6 +226,7 @@ void WatchPeople(int frame) {
             w.lastWanderPoint = p;
             w.widestWander = std::max({w.widestWander, std::fabs(p.x - w.start[2].x), std::fabs(p.z - w.start[2].z)});
         }
+        w.moverArea = v->GetAreaIndex();
         const bool angle = std::fabs(v->m_targetFacing) <= 3.1415927f;
         w.angleGiven = w.angleGiven || angle;
         // The loiterer's actor takes its way from the mover's angle: once it faces an
@@ -328,6 +353,18 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(w.shown[i]) << i;
     EXPECT_GT(w.actorFarthest, 50.0f) << "the loiterer's actor walks";
     EXPECT_TRUE(w.turnedToAngle) << "the loiterer's actor turns to its mover's angle";
+    // The loiterer's walk is a route over the camp's field: its mover stands in the
+    // counters' ground (area 1 of the generated field), its actor reaches the point
+    // chosen, and its unit keeps to its actor as it goes.
+    EXPECT_EQ(w.moverArea, 1u);
+    EXPECT_LT(w.nearestToPoint, 50.0f) << "the loiterer's actor reaches its mover's point";
+    EXPECT_GT(w.farthest[2], 50.0f) << "the loiterer's unit follows its actor";
+    EXPECT_LT(w.unitBehindActor, 50.0f) << "the loiterer's unit keeps to its actor";
+    // They stand on the plateau's flat top (2800 up), where the camp's places are, and
+    // the camp seats its one player on the leader (unit 0), whom the field camera follows.
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(w.actorY[i], 2800.0f, 1.0f) << i;
+    EXPECT_EQ(w.players, 1u);
+    EXPECT_EQ(w.playerUnit, 0u);
     CMain::Instance()->Term();
 }
 

@@ -1,5 +1,6 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/Battle.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/render/RenderManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
@@ -192,6 +193,67 @@ TEST_F(BattleMainEndTest, WithoutAResultScreenTheEndStateRecordsAndFinishes) {
     EXPECT_EQ(CUIBattleEndCtrl::Get(), nullptr) << "no end controller started";
     EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
     frame.Finish();
+}
+
+// A leader felled by the blow that decides the battle: its death motion, which asks for
+// its award, still plays as the end collects the drops and records the gains. The award
+// must be in by then, with or without the result screen.
+constexpr std::uint64_t kAwardedFlag = 1ull << 10;
+const CArmy* g_felled = nullptr;
+bool g_awardedAtCollect = false, g_awardedAtRecord = false;
+
+class BattleMainAwardTest : public BattleMainEndTest {
+protected:
+    void EndWithTheLeaderJustFelled(bool resultScreen) {
+        CBattleMain frame(&m_host);
+        ToBattle(frame);
+        CBattle* world = CBattle::GetInstance();
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        ASSERT_NE(world, nullptr);
+        ASSERT_NE(players, nullptr);
+        players->SetSideIndex(0, 0);
+        CArmy* hero = world->GetArmyOrNull(0);
+        CArmy* leader = world->GetArmyOrNull(1);
+        hero->SetFlags(1);
+        hero->SetSide(0);
+        hero->SetKey(CUnitKey::Make(0, CUnitKey::kFamilyMember));
+        // Detached (flag 1): the fixture loads no areas, whose rules would take a unit
+        // standing outside them off the field at once.
+        leader->SetFlags(1 | 2);
+        leader->SetSide(1);
+        leader->SetKey(CUnitKey::Make(3, CUnitKey::kEnemyMonster));
+        // With an actor, the unit's update leaves the award to the actor's death motion.
+        leader->SetActorId(5);
+        leader->OnDefeated(hero);
+        ASSERT_EQ(leader->GetFlags() & kAwardedFlag, 0u) << "the award waits for the actor";
+        g_felled = leader;
+        g_awardedAtCollect = g_awardedAtRecord = false;
+        m_recorder.onCall = [](EBattleCall call) {
+            const bool awarded = (g_felled->GetFlags() & kAwardedFlag) != 0;
+            if (call == EBattleCall::kCollectRewards) g_awardedAtCollect = awarded;
+            if (call == EBattleCall::kRecordBattleResult) g_awardedAtRecord = awarded;
+        };
+        if (!resultScreen) {
+            m_env.RequestSetFlags(0x8000);
+            Step(frame);
+        }
+        m_env.SetBattleResult(0);
+        ASSERT_TRUE(StepUntilEnd(frame));
+        EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 1u);
+        EXPECT_EQ(m_recorder.Count(EBattleCall::kRecordBattleResult), 1u);
+        EXPECT_TRUE(g_awardedAtCollect) << "its coins are among the collected drops";
+        EXPECT_TRUE(g_awardedAtRecord) << "its experience is among the recorded gains";
+        m_recorder.onCall = nullptr;
+        frame.Finish();
+    }
+};
+
+TEST_F(BattleMainAwardTest, ALeaderFelledAsTheBattleEndsWithoutAResultScreenIsAwardedFirst) {
+    EndWithTheLeaderJustFelled(false);
+}
+
+TEST_F(BattleMainAwardTest, ALeaderFelledAsTheBattleEndsOnItsResultScreenIsAwardedFirst) {
+    EndWithTheLeaderJustFelled(true);
 }
 
 TEST_F(BattleMainEndTest, ABusyBannerKeepsTheSequenceWaitingForAtMostTenSeconds) {
