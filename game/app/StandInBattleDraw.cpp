@@ -32,7 +32,6 @@ constexpr float kEyeUp = 380.0f;
 constexpr float kEyeBack = 700.0f;
 constexpr float kChestHeight = 90.0f;
 
-<<<<<<< HEAD
 bool HasControlledUnit() {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattle* battle = CBattle::GetInstance();
@@ -41,45 +40,6 @@ bool HasControlledUnit() {
 }
 
 void SetDefaultLighting(CPosedModelDraw::SView& view) {
-=======
-// In the camp the camera stands behind the leader's back, a little higher, and looks
-// past it at what it faces: the keepers who greet it and the counters' tents behind them.
-constexpr float kCampEyeBack = 700.0f;
-constexpr float kCampLookAhead = 400.0f;
-
-const CArmy* PlayerUnit() {
-    const CPlayerManager* players = CPlayerManager::GetInstance();
-    const CBattle* battle = CBattle::GetInstance();
-    return players != nullptr && battle != nullptr && players->GetPlayerCount() > 0
-               ? battle->GetArmyOrNull(players->GetPlayerArmy(0, 0))
-               : nullptr;
-}
-
-Vector4 FieldFocus(const CArmy* unit) {
-    if (unit == nullptr) {
-        // Over the terrain at the field's centre.
-        const CStageManager* stage = CStageManager::GetInstance();
-        const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
-        return {kFieldCentre, ground, kFieldCentre, 1};
-    }
-    const Vector4 at = unit->GetPosition();
-    return {at.x, at.y, at.z, 1};
-}
-
-void SetFieldView(CPosedModelDraw::SView& view, const Vector4& focus, const CArmy* unit) {
-    if (unit != nullptr && !battle_main::IsCombatSceneSystems()) {
-        const float dx = std::sin(unit->GetDirection()), dz = std::cos(unit->GetDirection());
-        view.eye = {focus.x - kCampEyeBack * dx, focus.y + kEyeUp, focus.z - kCampEyeBack * dz, 1};
-        view.lookAt = {focus.x + kCampLookAhead * dx, focus.y + kChestHeight, focus.z + kCampLookAhead * dz, 1};
-    } else {
-        view.eye = {focus.x + kEyeLeft, focus.y + kEyeUp, focus.z + kEyeBack, 1};
-        view.lookAt = {focus.x, focus.y + kChestHeight, focus.z, 1};
-    }
-    view.fieldOfView = 0.8f;
-    view.nearPlane = 10.0f;
-    view.farPlane = 20000.0f;
-    view.aspect = CStandInBattleDraw::kAspect;
->>>>>>> h138
     view.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
     view.sunDirection = {0.4f, -0.8f, -0.45f, 0.0f};
     view.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
@@ -157,14 +117,8 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 void CStandInBattleDraw::PlaceFieldCamera() {
     PlaceViewWithoutUnit();
     CPosedModelDraw::SView view;
-<<<<<<< HEAD
     SetDefaultLighting(view);
     TakeFieldView(view);
-=======
-    const CArmy* unit = PlayerUnit();
-    SetFieldView(view, FieldFocus(unit), unit);
-    PlaceFieldView(view);
->>>>>>> h138
     TakeStageLighting(view);
     KeepShadingLight(view);
 }
@@ -172,14 +126,8 @@ void CStandInBattleDraw::PlaceFieldCamera() {
 void CStandInBattleDraw::Record() {
     PlaceViewWithoutUnit();
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
-<<<<<<< HEAD
     SetDefaultLighting(frame.view);
     TakeFieldView(frame.view);
-=======
-    const CArmy* unit = PlayerUnit();
-    SetFieldView(frame.view, FieldFocus(unit), unit);
-    PlaceFieldView(frame.view);
->>>>>>> h138
     TakeStageLighting(frame.view);
     KeepShadingLight(frame.view);
     // The ground is the stage's terrain, drawn by the stage's own hooks before this.
