@@ -480,10 +480,19 @@ void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade) {
     DrawStageObjectsWith(view, writer, kGroundStencil);
     ApplyStageStencilWrite(device, 0, 0);
 }
+// The sea is stage geometry: its pixels take the stage's stencil class, so the height fog
+// lies over it as over the ground.
 void DrawStageOcean(std::uint32_t view) {
-    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    fzgl::S_CAMERA camera;
+    if (device == nullptr || !TakeDrawCamera(view, &camera)) return;
+    ApplyStageStencilWrite(device, 1, kGroundStencil);
+    DrawStageEnvironmentOcean(view, camera);
+    ApplyStageStencilWrite(device, 0, 0);
 }
-void DrawStageHeightFog(std::uint32_t /*view*/) {}
+void DrawStageHeightFog(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; DrawsStage() && TakeDrawCamera(view, &camera)) DrawStageEnvironmentHeightFog(view, camera);
+}
 // Into the G-buffer (its writer, the stage's stencil class) while the ground draws
 // deferred, else lit forward.
 void DrawStageGrass(std::uint32_t view) {
@@ -524,6 +533,8 @@ void DrawStageOpaque(std::uint32_t view) {
     }
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
+    // Forward, everything the stage draws is in the frame now.
+    if (!StageGroundDrawsDeferred()) DrawStageHeightFog(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 
@@ -532,6 +543,7 @@ void DrawStageOverShading(std::uint32_t view) {
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
     DrawStageOcean(view);
+    DrawStageHeightFog(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 
