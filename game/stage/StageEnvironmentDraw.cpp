@@ -231,19 +231,8 @@ bool EnsureBuilt(SState& s) {
 } // namespace
 
 fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size) {
-    // Without a device there is nothing to make programs on.
-    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
-    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
-    if (file == nullptr) return nullptr;
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = fzgl::GetShaderFactoryContext();
-    args.file = file;
-    args.table = &fzgl::CStatisticalOceanShaderCommon::ConstantTable();
-    args.createPrograms = true;
-    fzgl::CShader* shader = fzgl::CreateShaderFromFile<fzgl::CDX11StatisticalOceanShader>(args);
-    // The shader holds its own reference on the library.
-    file->Release();
-    return shader;
+    return MakeStageShaderFromLibrary<fzgl::CDX11StatisticalOceanShader>(
+        bytes, size, &fzgl::CStatisticalOceanShaderCommon::ConstantTable());
 }
 
 void RegisterStageEnvironmentShaderCreators() {
@@ -360,7 +349,8 @@ void DrawStageEnvironmentHeightFog(std::uint32_t view, const fzgl::S_CAMERA& cam
     std::lock_guard<std::mutex> guard(s.lock);
     if (!EnsureBuilt(s) || s.fogShader == nullptr || view >= CStageSky::kViews) return;
     s.fog.params[view] = s.fogParams[view];
-    if (s.fog.Draw(view, camera, s.fogShader)) ++s.counts.fogDraws;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (s.fog.Draw(view, camera, s.fogShader, device != nullptr ? device->DepthTexture() : nullptr)) ++s.counts.fogDraws;
 }
 
 HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set) {

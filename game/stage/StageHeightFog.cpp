@@ -6,9 +6,9 @@
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/RenderStateBlock.h"
 #include "engine/shader/SceneInputs.h"
-#include "engine/shader/ShaderFromMemory.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/stage/StageShaderSlots.h"
 
 #include <cmath>
 
@@ -52,19 +52,7 @@ void CHeightFogShaderEx::Apply() {
 }
 
 fzgl::CShader* CreateStageHeightFogShader(const void* bytes, std::uint64_t size) {
-    // Without a device there is nothing to make programs on.
-    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
-    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
-    if (file == nullptr) return nullptr;
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = fzgl::GetShaderFactoryContext();
-    args.file = file;
-    args.table = &CHeightFogShaderEx::ConstantTable();
-    args.createPrograms = true;
-    fzgl::CShader* shader = fzgl::CreateShaderFromFile<CHeightFogShaderEx>(args);
-    // The shader holds its own reference on the library.
-    file->Release();
-    return shader;
+    return MakeStageShaderFromLibrary<CHeightFogShaderEx>(bytes, size, &CHeightFogShaderEx::ConstantTable());
 }
 
 bool StageHeightFog::Create(fzgl::CDX11GraphicsDevice* device, fzgl::IMemoryAllocator* allocator) {
@@ -89,7 +77,8 @@ bool StageHeightFog::Draws(const HeightFogParams& p) {
     return std::isnan(p.density) || p.colour[0] != 0.0f || p.colour[1] != 0.0f || p.colour[2] != 0.0f;
 }
 
-bool StageHeightFog::Draw(std::uint32_t view, const fzgl::S_CAMERA& camera, CHeightFogShaderEx* shader) {
+bool StageHeightFog::Draw(std::uint32_t view, const fzgl::S_CAMERA& camera, CHeightFogShaderEx* shader,
+                          fzgl::CDX11Texture* depth) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr || view >= 2) return false;
     // Whatever happens below, the context's states go back as they were.
@@ -103,10 +92,14 @@ bool StageHeightFog::Draw(std::uint32_t view, const fzgl::S_CAMERA& camera, CHei
     state->SetSceneContext(&scene);
     // The values are the same for every pass: set before the shader picks its variant.
     const float eyeY = camera.eye.y;
-    shader->SetDepthTexture(device->DepthTexture());
+    shader->SetDepthTexture(depth);
     shader->SetFogRange(true, p.start, p.end > p.start ? p.end : p.start);
     shader->SetFogFlag4(true);
     shader->SetFogLayer(0, true, eyeY + p.bottom, eyeY + p.top, Vector4{p.colour[0], p.colour[1], p.colour[2], p.density});
+    // The variant's passes are looked up now: begun first, the passes would bind the
+    // programs of the variant the shader held before.
+    if (shader->m_flags & fzgl::kShaderFlagResolveParameters) (void)shader->ResolveParameterSet();
+    shader->RebuildShaderIfDirty();
     if (!shader->Begin()) {
         shader->SetDepthTexture(nullptr);
         state->SetSceneContext(nullptr);

@@ -10,6 +10,7 @@
 
 namespace fzgl {
 class CDX11GraphicsDevice;
+class CDX11Texture;
 class CFigurePlane;
 class IMemoryAllocator;
 struct S_CAMERA;
@@ -59,9 +60,10 @@ public:
     // Whether `p` draws anything at all: a density, a band and a colour.
     static bool Draws(const HeightFogParams& p);
     // The fog of view `view` over what the stage drew, seen by `camera`, through `shader`
-    // (the common set's slot 36; null draws nothing). The context's render states are as
-    // they were afterwards on every path. True when a pass was drawn.
-    bool Draw(std::uint32_t view, const fzgl::S_CAMERA& camera, CHeightFogShaderEx* shader);
+    // (the common set's slot 36; null draws nothing), reading the depth of `depth` (the
+    // device's main depth texture). The context's render states are as they were
+    // afterwards on every path. True when a pass was drawn.
+    bool Draw(std::uint32_t view, const fzgl::S_CAMERA& camera, CHeightFogShaderEx* shader, fzgl::CDX11Texture* depth);
 
     HeightFogParams params[2];
 

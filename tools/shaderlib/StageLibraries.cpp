@@ -53,7 +53,12 @@ std::string HeightFogDescription(const std::string& name, bool heightVariant) {
                   (second ? "HeightFogTextured.ps.hlsl tex=sDepth:128:0 tex=sFogColor:129:0\n"
                           : "HeightFog.ps.hlsl tex=sDepth:128:0\n");
     }
-    return Standard(name, blocks, passes);
+    // A full-screen pass has no material texture: the standard material's texture stage
+    // would take texture slot 0 from the depth.
+    std::string d = Standard(name, blocks, passes);
+    const std::size_t stage = d.find("texturestage ");
+    if (stage != std::string::npos) d.erase(stage, d.find('\n', stage) + 1 - stage);
+    return d;
 }
 
 std::string MotionBlurDescription(const std::string& name) {

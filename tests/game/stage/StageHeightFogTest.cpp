@@ -68,7 +68,7 @@ TEST_F(FogRig, NothingToDrawLeavesNoWordAndNoStateChanged) {
         c.change(fog.params[0]);
         const std::uint32_t* from = rig.Mark();
         const S_RENDER_STATE_MIRROR before = rig.gfx->m_states;
-        EXPECT_FALSE(fog.Draw(0, Camera(0), shader)) << c.what;
+        EXPECT_FALSE(fog.Draw(0, Camera(0), shader, nullptr)) << c.what;
         EXPECT_TRUE(rig.Since(from).empty()) << c.what;
         EXPECT_EQ(std::memcmp(&before, &rig.gfx->m_states, sizeof before), 0) << c.what;
     }
@@ -80,14 +80,14 @@ TEST_F(FogRig, NothingToDrawLeavesNoWordAndNoStateChanged) {
     // No shader (slot 36 empty): nothing.
     fog.params[0] = Fog();
     const std::uint32_t* from = rig.Mark();
-    EXPECT_FALSE(fog.Draw(0, Camera(0), nullptr));
+    EXPECT_FALSE(fog.Draw(0, Camera(0), nullptr, nullptr));
     EXPECT_TRUE(rig.Since(from).empty());
 }
 
 TEST_F(FogRig, ADrawnPassGivesTheStatesBackAndTheBandFollowsTheEye) {
     fog.params[1] = Fog();
     const S_RENDER_STATE_MIRROR before = rig.gfx->m_states;
-    EXPECT_TRUE(fog.Draw(1, Camera(400), shader));
+    EXPECT_TRUE(fog.Draw(1, Camera(400), shader, nullptr));
     EXPECT_EQ(std::memcmp(&before, &rig.gfx->m_states, sizeof before), 0) << "states restored";
     // Band 350 .. 550: scale 1/200, bias -350/200; distance 100 .. 900.
     EXPECT_FLOAT_EQ(shader->m_layerRanges[0][0], 1.0f / 200);
@@ -97,11 +97,11 @@ TEST_F(FogRig, ADrawnPassGivesTheStatesBackAndTheBandFollowsTheEye) {
     EXPECT_FLOAT_EQ(shader->m_layerColors[0].w, 0.5f) << "the density is the layer's strength";
     EXPECT_EQ(shader->m_depthTexture, nullptr) << "the device's depth is not held past the pass";
     // Up by 1000: both edges move with it.
-    EXPECT_TRUE(fog.Draw(1, Camera(1400), shader));
+    EXPECT_TRUE(fog.Draw(1, Camera(1400), shader, nullptr));
     EXPECT_FLOAT_EQ(shader->m_layerRanges[0][1], -1350.0f / 200);
     // The end below the start: the distance term is scale 1, bias 0.
     fog.params[1].end = 50;
-    EXPECT_TRUE(fog.Draw(1, Camera(400), shader));
+    EXPECT_TRUE(fog.Draw(1, Camera(400), shader, nullptr));
     EXPECT_FLOAT_EQ(shader->m_fadeIn[0], 1.0f);
     EXPECT_FLOAT_EQ(shader->m_fadeIn[1], 0.0f);
     EXPECT_FLOAT_EQ(shader->m_fogStart, 100.0f);
@@ -112,11 +112,11 @@ TEST_F(FogRig, TheDepthConstantIsWrittenOnlyWhenCameraOrViewportChange) {
     S_CAMERA camera = Camera(0);
     // The first pass picks the variant (and the constants its programs read); not read,
     // the constant is left alone.
-    ASSERT_TRUE(fog.Draw(0, camera, shader));
+    ASSERT_TRUE(fog.Draw(0, camera, shader, nullptr));
     EXPECT_EQ(shader->m_depthToViewWrites, 0u);
     // As when the program reads it.
     shader->m_constantSet->m_usedMask |= std::uint64_t{1} << CHeightFogShaderEx::kDepthToView;
-    ASSERT_TRUE(fog.Draw(0, camera, shader));
+    ASSERT_TRUE(fog.Draw(0, camera, shader, nullptr));
     ASSERT_EQ(shader->m_depthToViewWrites, 1u);
     S_VIEWPORT viewport{};
     rig.gfx->GetViewport(&viewport);
@@ -125,10 +125,10 @@ TEST_F(FogRig, TheDepthConstantIsWrittenOnlyWhenCameraOrViewportChange) {
     EXPECT_FLOAT_EQ(shader->m_depthToView[1], t);
     EXPECT_FLOAT_EQ(shader->m_depthToView[2], f * viewport.maxDepth / (n - f));
     EXPECT_FLOAT_EQ(shader->m_depthToView[3], n * f * viewport.maxDepth / (f - n));
-    ASSERT_TRUE(fog.Draw(0, camera, shader));
+    ASSERT_TRUE(fog.Draw(0, camera, shader, nullptr));
     EXPECT_EQ(shader->m_depthToViewWrites, 1u) << "the same camera: untouched";
     camera.fieldOfView = 0.8f;
-    ASSERT_TRUE(fog.Draw(0, camera, shader));
+    ASSERT_TRUE(fog.Draw(0, camera, shader, nullptr));
     EXPECT_EQ(shader->m_depthToViewWrites, 2u);
 }
 
