@@ -480,15 +480,8 @@ void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade) {
     DrawStageObjectsWith(view, writer, kGroundStencil);
     ApplyStageStencilWrite(device, 0, 0);
 }
-// The sea is stage geometry: its pixels take the stage's stencil class, so the height fog
-// lies over it as over the ground.
 void DrawStageOcean(std::uint32_t view) {
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    fzgl::S_CAMERA camera;
-    if (device == nullptr || !TakeDrawCamera(view, &camera)) return;
-    ApplyStageStencilWrite(device, 1, kGroundStencil);
-    DrawStageEnvironmentOcean(view, camera);
-    ApplyStageStencilWrite(device, 0, 0);
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
 }
 void DrawStageHeightFog(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; DrawsStage() && TakeDrawCamera(view, &camera)) DrawStageEnvironmentHeightFog(view, camera);
