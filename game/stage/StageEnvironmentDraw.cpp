@@ -15,6 +15,7 @@
 #include "game/stage/StageEnvDrawHelpers.h"
 #include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageGrass.h"
+#include "game/stage/StageHeightFog.h"
 #include "game/stage/StageOcean.h"
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
@@ -44,6 +45,10 @@ struct SState {
     std::unique_ptr<CStageSky> sky;
     std::unique_ptr<CStageOcean> ocean;
     std::unique_ptr<CStageGrass> grass;
+    // The quad is made with the draw side's objects; the views' values are the step's.
+    StageHeightFog fog;
+    HeightFogParams fogParams[CStageSky::kViews];
+    CHeightFogShaderEx* fogShader = nullptr;
     // The wind is the step's: made as the stage starts, whenever the draw side first builds.
     CStageWind wind;
     // Time the steps gave the stage since it started: the sky and the sea start from it
@@ -75,17 +80,21 @@ void ReleaseLocked(SState& s) {
     if (s.counts.stage >= 0)
         LogPrintf(GetLog(),
                   "Stage Env : stage %d: sky drawn %llu times, clouds %llu, sea %llu, grass %llu (%u blocks in the last, "
-                  "%llu frames without in reduced detail)\n",
+                  "%llu frames without in reduced detail), fog %llu\n",
                   s.counts.stage, static_cast<unsigned long long>(s.counts.skyDraws),
                   static_cast<unsigned long long>(s.counts.cloudDraws), static_cast<unsigned long long>(s.counts.oceanDraws),
                   static_cast<unsigned long long>(s.counts.grassDraws), static_cast<std::uint32_t>(s.counts.grassBlocks),
-                  static_cast<unsigned long long>(s.counts.grassReduced));
+                  static_cast<unsigned long long>(s.counts.grassReduced),
+                  static_cast<unsigned long long>(s.counts.fogDraws));
     if (s.sky != nullptr) s.sky->Release();
     if (s.ocean != nullptr) s.ocean->Init(nullptr);
     if (s.grass != nullptr) s.grass->Release();
     s.sky.reset();
     s.ocean.reset();
     s.grass.reset();
+    s.fog.Release();
+    if (s.fogShader != nullptr) fzgl::ReleaseRefLocked(s.fogShader);
+    s.fogShader = nullptr;
     for (fzgl::grass::CWind*& wind : s.drawGrassWind) {
         if (wind != nullptr) wind->Release();
         wind = nullptr;
@@ -182,15 +191,29 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
             s.grass.reset();
         }
     }
+    // The fog's shader is the common shader set's slot 36; without it no fog is drawn.
+    if (const CommonShaderSet* shaders = GetCommonShaderSet()) {
+        const StageShaderSlot* slot = shaders->GetSlot(CommonShaderSet::kHeightFogSlot);
+        if (slot != nullptr && slot->shader != nullptr && slot->kind == kStageShaderHeightFog) {
+            fzgl::AddRefLocked(slot->shader);
+            s.fogShader = static_cast<CHeightFogShaderEx*>(slot->shader);
+        }
+    }
+    if (s.fogShader != nullptr && !s.fog.Create(device, heap)) {
+        fzgl::ReleaseRefLocked(s.fogShader);
+        s.fogShader = nullptr;
+    }
     if (s.sky != nullptr) s.sky->AddTime(s.stageTime);
     if (s.ocean != nullptr) s.ocean->AddTime(s.stageTime);
+    s.counts.fog = s.fogShader != nullptr;
     s.counts.sky = s.sky != nullptr;
     s.counts.ocean = s.ocean != nullptr;
     s.counts.grass = s.grass != nullptr;
     s.counts.grassCells = s.grass != nullptr ? s.grass->GetPlacedCells() : 0;
-    LogPrintf(GetLog(), "Stage Env : stage %d draws %s, %s, %s (%u grass cells)\n", s.builtStage,
+    LogPrintf(GetLog(), "Stage Env : stage %d draws %s, %s, %s (%u grass cells), %s\n", s.builtStage,
               s.sky != nullptr ? "a sky with clouds and stars" : "no sky", s.ocean != nullptr ? "a sea" : "no sea",
-              s.grass != nullptr ? "grass" : "no grass", s.counts.grassCells);
+              s.grass != nullptr ? "grass" : "no grass", s.counts.grassCells,
+              s.fogShader != nullptr ? "height fog from common shader slot 36" : "no height fog");
 }
 
 // The draw side's objects for the stage now loaded; false when there is none.
@@ -208,22 +231,14 @@ bool EnsureBuilt(SState& s) {
 } // namespace
 
 fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size) {
-    // Without a device there is nothing to make programs on.
-    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
-    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
-    if (file == nullptr) return nullptr;
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = fzgl::GetShaderFactoryContext();
-    args.file = file;
-    args.table = &fzgl::CStatisticalOceanShaderCommon::ConstantTable();
-    args.createPrograms = true;
-    fzgl::CShader* shader = fzgl::CreateShaderFromFile<fzgl::CDX11StatisticalOceanShader>(args);
-    // The shader holds its own reference on the library.
-    file->Release();
-    return shader;
+    return MakeStageShaderFromLibrary<fzgl::CDX11StatisticalOceanShader>(
+        bytes, size, &fzgl::CStatisticalOceanShaderCommon::ConstantTable());
 }
 
-void RegisterStageEnvironmentShaderCreators() { RegisterStageShaderCreator(kStageShaderOcean, &CreateStageOceanShader); }
+void RegisterStageEnvironmentShaderCreators() {
+    RegisterStageShaderCreator(kStageShaderOcean, &CreateStageOceanShader);
+    RegisterStageShaderCreator(kStageShaderHeightFog, &CreateStageHeightFogShader);
+}
 
 void StartStageEnvironmentDraws() {
     SState& s = State();
@@ -257,6 +272,7 @@ void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, cons
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.wind.SetWind(view, set.I(SEnvParamSet::kWindStrength), set.I(SEnvParamSet::kWindDirection));
+    if (view < CStageSky::kViews) s.fogParams[view] = StageHeightFogParamsOf(set);
     if (CStageSky* sky = s.sky.get()) {
         sky->SetSkyColours(view, V(set, kSkyZenith), V(set, kSkyHorizon));
         sky->SetSun(view, sunDirection, sunColour);
@@ -337,6 +353,25 @@ void SetStageEnvironmentStars(bool enabled, float amount) {
     }
 }
 
+void DrawStageEnvironmentHeightFog(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s) || s.fogShader == nullptr || view >= CStageSky::kViews) return;
+    s.fog.params[view] = s.fogParams[view];
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (s.fog.Draw(view, camera, s.fogShader, device != nullptr ? device->DepthTexture() : nullptr)) ++s.counts.fogDraws;
+}
+
+HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set) {
+    HeightFogParams p;
+    const std::uint32_t at = SEnvParamSet::kHeightFog;
+    p.colour[0] = set.F(at), p.colour[1] = set.F(at + 4), p.colour[2] = set.F(at + 8);
+    p.density = set.F(at + 12);
+    p.start = set.F(at + 16), p.end = set.F(at + 20);
+    p.bottom = set.F(at + 24), p.top = set.F(at + 28);
+    return p;
+}
+
 void WaitStageEnvironmentIdle() {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -347,6 +382,7 @@ void ReleaseStageEnvironmentDraws() {
     std::lock_guard<std::mutex> guard(s.lock);
     ReleaseLocked(s);
     s.wind.Reset();
+    for (HeightFogParams& p : s.fogParams) p = HeightFogParams{};
     for (SStageWindFrame& frame : s.windFrames) frame = SStageWindFrame{};
     s.stageTime = 0.0f;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the stage's environment draws in a battle's views: the sky (dome, stars, clouds),
-// the sea and the grass, moved by the stage's wind. The objects are the environment's:
+// the sea, the grass and the height fog, moved by the stage's wind. The objects are the environment's:
 // made on the draw side once the stage is loaded (the GL objects need the device), stepped
 // by the battle step and drawn by the stage's draw hooks, every write and draw under one
 // environment lock.
@@ -13,6 +13,7 @@ class CShader;
 struct S_CAMERA;
 } // namespace fzgl
 struct SEnvParamSet;
+struct HeightFogParams;
 class CStageGrass;
 class CStageOcean;
 class CStageSky;
@@ -63,6 +64,10 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
                                bool intoGBuffer);
 // Step side: the sky's stars on or off and how far they are faded in (0..1).
 void SetStageEnvironmentStars(bool enabled, float amount);
+// The view's height fog over what the stage drew (the values the last step gave it).
+void DrawStageEnvironmentHeightFog(std::uint32_t view, const fzgl::S_CAMERA& camera);
+// A set's height fog (its eight values at 272).
+HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set);
 // Enters and leaves the lock: no draw of the sky runs once it returns.
 void WaitStageEnvironmentIdle();
 // Everything released (stage unload, scene end); the next draw builds anew.
@@ -71,12 +76,12 @@ void ReleaseStageEnvironmentDraws();
 // What was built and drawn, for the log and the tests.
 struct SStageEnvironmentDrawCounts {
     std::int32_t stage = -1;
-    bool sky = false, ocean = false, grass = false;
+    bool sky = false, ocean = false, grass = false, fog = false;
     // The sea's shader came from the common shader set's ocean slot.
     bool oceanFromSlot = false;
     std::uint32_t grassCells = 0;
     // Frames the reduced stage detail drew no grass in.
     std::uint64_t grassReduced = 0;
-    std::uint64_t skyDraws = 0, cloudDraws = 0, oceanDraws = 0, grassDraws = 0, grassBlocks = 0;
+    std::uint64_t skyDraws = 0, cloudDraws = 0, oceanDraws = 0, grassDraws = 0, grassBlocks = 0, fogDraws = 0;
 };
 SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts();

@@ -7,6 +7,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageEnvDrawHelpers.h"
+#include "game/stage/StageModelObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +114,12 @@ bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzg
     // until the deferred renderer hands it a copy of the scene to see through.
     fzgl::RecordBlendEnable(device, 0, false);
     fzgl::RecordAlphaTest(device, false);
+    // The sea is stage geometry: its pixels take the stage's stencil class, so the height
+    // fog lies over it as over the ground.
+    ApplyStageStencilWrite(device, 1, 1);
     stage_env::UseCamera(shader, camera);
     const bool drawn = m_ocean->Draw(shader, camera);
+    ApplyStageStencilWrite(device, 0, 0);
     return drawn;
 }
 

@@ -33,19 +33,7 @@ const fzgl::CShaderConstantTable* TableOf() {
 
 template <class T>
 fzgl::CShader* MakeStageShader(const void* bytes, std::uint64_t size) {
-    // Without a device there is nothing to make programs on: no shader either.
-    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
-    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
-    if (file == nullptr) return nullptr;
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = fzgl::GetShaderFactoryContext();
-    args.file = file;
-    args.table = TableOf<T>();
-    args.createPrograms = true;
-    fzgl::CShader* shader = fzgl::CreateShaderFromFile<T>(args);
-    // The shader holds its own reference on the library.
-    file->Release();
-    return shader;
+    return MakeStageShaderFromLibrary<T>(bytes, size, TableOf<T>());
 }
 
 // Kind 7's class, 8 and 11 (above the stage's engine classes) and 13 (its decorator form

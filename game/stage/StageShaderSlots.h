@@ -6,11 +6,9 @@
 // shader set thirty-seven. Kinds whose class lives above the stage or comes later (the
 // ocean, the height fog, the terrain shadow map) register their creator here; until
 // they do, their slot is made empty, as a shader that fails to build leaves it.
-#include <cstdint>
+#include "engine/shader/ShaderFromMemory.h"
 
-namespace fzgl {
-class CShader;
-} // namespace fzgl
+#include <cstdint>
 
 // Stage shader kinds; 17 and above make nothing.
 enum EStageShaderKind : std::int32_t {
@@ -36,6 +34,24 @@ enum EStageShaderKind : std::int32_t {
 
 // A shader of one kind from library bytes: reference count 1, or null.
 using StageShaderCreator = fzgl::CShader* (*)(const void* bytes, std::uint64_t size);
+// The creators' common part: the library's bytes made into a shader of class T with the
+// constant table `table`; null without a device to make programs on or for bytes that do
+// not read as a library.
+template <class T>
+fzgl::CShader* MakeStageShaderFromLibrary(const void* bytes, std::uint64_t size, const fzgl::CShaderConstantTable* table) {
+    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
+    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
+    if (file == nullptr) return nullptr;
+    fzgl::S_SHADER_FACTORY_ARGS args;
+    args.context = fzgl::GetShaderFactoryContext();
+    args.file = file;
+    args.table = table;
+    args.createPrograms = true;
+    fzgl::CShader* shader = fzgl::CreateShaderFromFile<T>(args);
+    // The shader holds its own reference on the library.
+    file->Release();
+    return shader;
+}
 // The creator of a kind (null withdraws it); kinds past 16 are ignored.
 void RegisterStageShaderCreator(std::int32_t kind, StageShaderCreator creator);
 StageShaderCreator GetStageShaderCreator(std::int32_t kind);

@@ -493,7 +493,9 @@ void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade) {
 void DrawStageOcean(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
 }
-void DrawStageHeightFog(std::uint32_t /*view*/) {}
+void DrawStageHeightFog(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; DrawsStage() && TakeDrawCamera(view, &camera)) DrawStageEnvironmentHeightFog(view, camera);
+}
 // Into the G-buffer (its writer, the stage's stencil class) while the ground draws
 // deferred, else lit forward.
 void DrawStageGrass(std::uint32_t view) {
@@ -534,6 +536,8 @@ void DrawStageOpaque(std::uint32_t view) {
     }
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
+    // Forward, everything the stage draws is in the frame now.
+    if (!StageGroundDrawsDeferred()) DrawStageHeightFog(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 
@@ -542,6 +546,7 @@ void DrawStageOverShading(std::uint32_t view) {
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
     DrawStageOcean(view);
+    DrawStageHeightFog(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 

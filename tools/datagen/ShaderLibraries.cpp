@@ -277,6 +277,7 @@ std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& 
     if (slot < 34) return tree ? (HasTreePrograms() ? TreeShaderDescription(name) : std::string())
                                : shaderlib::PhysicallyBasedMaterialDescription(name, false);
     if (slot == 34) return shaderlib::StreamWaterDescription(name);
+    if (slot == 36) return shaderlib::HeightFogDescription(name, true);
     return {};
 }
 
@@ -300,8 +301,8 @@ std::string TestShaderDescription(const std::string& name, std::uint32_t index, 
 namespace {
 
 // File 203: each slot's library over the pass shaders' programs (the standard material's
-// and the trees'), then the ocean's over its own; a slot without a description stays an
-// empty item (36, the height fog, until it is written).
+// and the trees'), then the ocean's over its own and the height fog's; a slot without a
+// description stays an empty item.
 bool WriteCommonStageShaders(EntrySink& sink) {
     const bool programs = fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
     fixtures::PackedContainerWriter container(0);
@@ -326,7 +327,16 @@ bool WriteCommonStageShaders(EntrySink& sink) {
     } else {
         container.Add(fixtures::Bytes{});
     }
-    container.Add(fixtures::Bytes{});
+    // Slot 36, the height fog, over the deferred pass's full-screen programs.
+    const std::string fogName = "CommonStageShader36";
+    const std::string fog = programs ? CommonStageShaderDescription(36, fogName) : std::string();
+    if (fog.empty()) {
+        container.Add(fixtures::Bytes{});
+    } else {
+        shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(fog, PassShaderPrograms());
+        if (!built.ok) return sink.Fail("shader library " + fogName + ": " + built.message);
+        container.Add(std::move(built.file));
+    }
     return sink.PutRaw(Writer::ShaderLibraries, kCommonStageShaderFileId, container.Build());
 }
 

@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kCharacterShaderCount = 122;
 inline constexpr std::uint32_t kStageShaderFileId = 7006;
 // The stage's common shader set: 37 libraries, item i for slot i (kinds 14 and 15 the
 // physically based standard and tree shaders, 34 the stream water, 35 the ocean over the
-// sea's surface programs; 36, the height fog, is written with its shader).
+// sea's surface programs; 36 the height fog).
 inline constexpr std::uint32_t kCommonStageShaderFileId = 203;
 inline constexpr std::uint32_t kCommonStageShaderCount = 37;
 // Its ocean slot (shader kind 8); the last, 36, is the height fog's.

@@ -40,18 +40,25 @@ std::string StreamWaterDescription(const std::string& name) {
     return Standard(name, "", "pass vs=StandardMaterial.vs.hlsl ps=StreamWater.ps.hlsl\n");
 }
 
-std::string HeightFogDescription(const std::string& name) {
-    // Words 0-3 the layers, 5 the fade, 6 the second texture; words 4 and 7 stay 0. The
-    // shader compares all eight words, so every combination has its block.
+std::string HeightFogDescription(const std::string& name, bool heightVariant) {
+    // Words 0-3 the layers, 5 the fade, 6 the second texture; word 4 the height variant
+    // (always on in the stage's library, off in the engine's), word 7 stays 0. The shader
+    // compares all eight words, so every combination has its block.
     std::string blocks = "parameters 32\n", passes;
+    const unsigned variant = heightVariant ? 1 : 0;
     for (unsigned m = 0; m < 64; ++m) {
         const unsigned second = (m >> 5) & 1;
-        blocks += Words({m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1, 0, (m >> 4) & 1, second, 0});
+        blocks += Words({m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1, variant, (m >> 4) & 1, second, 0});
         passes += std::string("pass vs=DeferredShading.vs.hlsl ps=") +
                   (second ? "HeightFogTextured.ps.hlsl tex=sDepth:128:0 tex=sFogColor:129:0\n"
                           : "HeightFog.ps.hlsl tex=sDepth:128:0\n");
     }
-    return Standard(name, blocks, passes);
+    // A full-screen pass has no material texture: the standard material's texture stage
+    // would take texture slot 0 from the depth.
+    std::string d = Standard(name, blocks, passes);
+    const std::size_t stage = d.find("texturestage ");
+    if (stage != std::string::npos) d.erase(stage, d.find('\n', stage) + 1 - stage);
+    return d;
 }
 
 std::string MotionBlurDescription(const std::string& name) {

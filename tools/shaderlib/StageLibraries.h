@@ -20,7 +20,7 @@ namespace shaderlib {
 std::string GeneralDescription(const std::string& name);
 std::string WaterDescription(const std::string& name);
 std::string StreamWaterDescription(const std::string& name);
-std::string HeightFogDescription(const std::string& name);
+std::string HeightFogDescription(const std::string& name, bool heightVariant = false);
 std::string MotionBlurDescription(const std::string& name);
 std::string WriteDepthDescription(const std::string& name);
 std::string NoiseDescription(const std::string& name);

@@ -3,7 +3,9 @@
 // on a context of the calling thread into a target of the same size, and finished.
 // - the sky plane, one cloud plane (two layers over the density target) and the star
 //   field (2,000 stars) at 640 x 360;
-// - the cloud density pass into 1024 x 1024 against a plain 1024 x 1024 copy.
+// - the cloud density pass into 1024 x 1024 against a plain 1024 x 1024 copy;
+// - the stage's height fog (the common set's fog library, one layer and the distance
+//   fade over a depth texture) blended over the frame at 640 x 360.
 // Every side checks its work: the pass's draws reached the device, GL reported no
 // error and the peer's centre pixel was written. Run with LP_NUM_THREADS=2.
 #include "bench/SideBySide.h"
@@ -23,11 +25,13 @@
 #include "engine/environment/SkyPrograms.h"
 #include "engine/environment/StarField.h"
 #include "engine/environment/StarShader.h"
+#include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/GlobalConstants.h"
+#include "engine/shader/HeightFogShader.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateCommands.h"
@@ -35,9 +39,13 @@
 #include "platform/gpu/gl/GlBackend.h"
 #include "tools/datagen/SkyData.h"
 #include "tools/datagen/StarCatalogue.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StageLibraries.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,10 +205,14 @@ public:
         m_camera.Update(true, true);
         static_cast<S_CAMERA&>(sky->m_stateManager->m_defaultCamera) = m_camera;
         SetConstantMatrixIfChanged(sky->m_stateManager->Set(kSetTransform), kW2P, m_camera.viewProjection);
-        m_ok = true;
+        m_ok = MakeFog();
     }
     ~SkyBenchScene() {
         if (m_gfx) m_gfx->WaitDisplayList(m_gfx->CloseDisplayList());
+        if (m_fog) m_fog->Release();
+        if (m_fogFile) m_fogFile->Release();
+        if (m_fogDepth) ReleaseRefLocked(m_fogDepth);
+        if (m_quad) ReleaseRefLocked(m_quad);
         if (m_clouds) ReleaseRefLocked(m_clouds);
         if (m_density) ReleaseRefLocked(m_density);
         if (m_stars) m_stars->Release();
@@ -216,7 +228,7 @@ public:
     }
     bool Ok() const { return m_ok; }
 
-    enum E_PASS { kSkyPass, kCloudPass, kStarPass, kDensityPass };
+    enum E_PASS { kSkyPass, kCloudPass, kStarPass, kDensityPass, kFogPass };
     // One frame of one pass, submitted and drained; false when its draws did not all arrive.
     bool Frame(E_PASS pass, plat::GlBackend* backend) {
         // A dark blue clear: the centre is never black, whatever the pass draws there.
@@ -245,6 +257,20 @@ public:
             }
             break;
         }
+        case kFogPass:
+            RecordBlendEnable(m_gfx, 0, true);
+            SetBlendStateAllTargetsCached(m_gfx, 0x554400u);
+            if (m_fog->Begin()) {
+                for (std::uint32_t p = 0; p < m_fog->GetPassCount(); ++p) {
+                    if (!m_fog->BeginPass(p)) continue;
+                    m_fog->Apply();
+                    (void)m_quad->Draw();
+                    m_fog->EndPass();
+                }
+                m_fog->End();
+            }
+            RecordBlendEnable(m_gfx, 0, false);
+            break;
         case kDensityPass: {
             auto* density = static_cast<CCloudHeightShader*>(m_shaders[datagen::kCloudHeightRow]);
             CDX11Surface* surface = m_density->m_surfaces;
@@ -265,6 +291,38 @@ public:
     }
 
 private:
+    // The fog over a depth texture of one value, one layer below the eye, faded in.
+    bool MakeFog() {
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(shaderlib::HeightFogDescription("Fog", true),
+                                                                           shaderlib::StandardMaterialPrograms());
+        if (!built.ok) return false;
+        CByteArrayInputStream stream;
+        stream.Attach(built.file.data(), 0, built.file.size());
+        CDX11System* system = GetSystem();
+        m_fogFile = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+        if (!m_fogFile) return false;
+        S_SHADER_FACTORY_ARGS args;
+        args.context = m_gfx;
+        args.file = m_fogFile;
+        args.table = &CHeightFogShader::ConstantTable();
+        args.createPrograms = true;
+        m_fog = static_cast<CHeightFogShader*>(CreateShaderFromFile<CHeightFogShader>(args));
+        m_fogDepth = m_gfx->CreateShaderTexture(kWidth, kHeight, 1, 0, 0);
+        m_quad = CFigurePlane::Create(m_gfx, system->m_allocator, 0xFF000000u, 2.0f, 2.0f, system->m_allocator);
+        if (!m_fog || !m_fogDepth || !m_quad) return false;
+        void* bits = nullptr;
+        const std::uint32_t pitch = m_fogDepth->LockRect(&bits, 0, 1);
+        if (!bits) return false;
+        for (std::uint32_t y = 0; y < kHeight; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, 0xF0, 4 * kWidth);
+        m_fogDepth->UnlockRect(0);
+        static_cast<S_CAMERA&>(m_fog->m_stateManager->m_defaultCamera) = m_camera;
+        m_fog->SetDepthTexture(m_fogDepth);
+        m_fog->SetFogRange(true, 100.0f, 20000.0f);
+        m_fog->SetFogFlag4(true);
+        m_fog->SetFogLayer(0, true, -300.0f, 600.0f, Vector4{0.8f, 0.85f, 0.9f, 0.7f});
+        return true;
+    }
+
     // The pass's target copied out and mapped, which finishes the frame; true when its
     // centre texel was written.
     bool ReadBack(plat::GpuResource* target) {
@@ -335,6 +393,10 @@ private:
     CDX11Texture* m_density = nullptr;
     CCloudPlane* m_clouds = nullptr;
     CCamera m_camera;
+    CShaderFile* m_fogFile = nullptr;
+    CHeightFogShader* m_fog = nullptr;
+    CDX11Texture* m_fogDepth = nullptr;
+    CFigurePlane* m_quad = nullptr;
     bool m_ok = false;
 };
 
@@ -370,8 +432,9 @@ void BM_SkyPassBesideFillFloor(benchmark::State& state) {
     }
 }
 
-// 0 the sky plane, 1 one cloud plane, 2 the star field, 3 the density pass at 1024 x 1024.
-BENCHMARK(BM_SkyPassBesideFillFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+// 0 the sky plane, 1 one cloud plane, 2 the star field, 3 the density pass at 1024 x 1024,
+// 4 the height fog.
+BENCHMARK(BM_SkyPassBesideFillFloor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 #endif

@@ -235,6 +235,11 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("Stage Env : stage 0: sky drawn"), std::string::npos);
     EXPECT_EQ(text.find(", sea 0,"), std::string::npos) << "the sea was drawn";
     EXPECT_EQ(text.find(", grass 0 ("), std::string::npos) << "the grass was drawn";
+    // The height fog of the common shader set lies over the field and the sea.
+    const std::size_t env = text.find("Stage Env : stage 0: sky drawn");
+    const std::string envLine = env != std::string::npos ? text.substr(env, text.find('\n', env) - env) : std::string();
+    EXPECT_NE(text.find("grass cells), height fog from common shader slot 36"), std::string::npos);
+    EXPECT_EQ(envLine.find(", fog 0"), std::string::npos) << envLine;
     // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
     // the four monsters' bodies (no leader).
     EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
