@@ -9,12 +9,11 @@
 #include "engine/math/MathQuaternion.h"
 #include "engine/math/MathVector.h"
 
-namespace stage_object_routines {
+namespace {
 
 // Model record: the attachment entries (48 bytes each: Euler angles, position, kind, id).
-constexpr std::uint32_t kAttachments = 80, kAttachmentSize = 48, kAttachmentPosition = 16, kAttachmentId = 34,
+constexpr std::uint32_t kAttachmentsAt = 80, kAttachmentSize = 48, kAttachmentPosition = 16, kAttachmentId = 34,
                         kSwapModelIndices = 464;
-constexpr std::uint32_t kAttachmentSlots = 8;
 // Object type record.
 constexpr std::uint32_t kTypeAttachAngles = 0, kTypeAttachPoint = 16, kTypeAttachKind = 32, kTypeAlternate = 48, kSwapFirstModel = 50,
                         kSwapModelCount = 52, kTypeModelSet = 56;
@@ -38,23 +37,21 @@ Vector4 ComposeEuler(const Quaternion& outer, const Vector4& inner) {
     return Vector4{out[0], out[1], out[2], 0.0f};
 }
 
-} // namespace stage_object_routines
-
-using namespace stage_object_routines;
+} // namespace
 
 std::uint32_t SStageObject::EffectPointCount() const {
     if (partTable == nullptr || definition == nullptr) return 0;
     const std::uint32_t first = partTable[0], count = partTable[1];
     // The points live in the model's eight attachment entries, one handle each.
-    if (first >= kAttachmentSlots) return 0;
-    const std::uint32_t room = kAttachmentSlots - first;
+    if (first >= CStageObjectData::kAttachments) return 0;
+    const std::uint32_t room = CStageObjectData::kAttachments - first;
     return count < room ? count : room;
 }
 
 bool SStageObject::GetEffectPoint(std::uint32_t point, std::int32_t* idOut, Vector4* positionOut, Vector4* eulerOut,
                                   bool local) const {
     if (point >= EffectPointCount()) return false;
-    const std::uint8_t* record = definition + kAttachments + kAttachmentSize * (partTable[0] + point);
+    const std::uint8_t* record = definition + kAttachmentsAt + kAttachmentSize * (partTable[0] + point);
     if (idOut != nullptr) *idOut = StageObjectI16(record + kAttachmentId);
     const Vector4 position = ReadRecordVector(record + kAttachmentPosition, 1.0f);
     const Vector4 euler = ReadRecordVector(record, 0.0f);
