@@ -279,6 +279,7 @@ bool CStageObjectManager::LoadContainer(const std::uint8_t* bytes, std::uint64_t
 
 void CStageObjectManager::Unload() {
     RemoveAllBodies();
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].StopEffects();
     // The pieces still flying leave the collision world with the stage's objects.
     for (std::uint32_t r = 0; r < CStageDebrisPool::kRecords; ++r)
         m_debris.Remove(m_debris.GetRecord(r).id);
@@ -453,6 +454,8 @@ bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
             const std::uint32_t link = m_data.FindValue(k);
             SStageObject& object = m_objects[k];
             BuildObject(object, static_cast<std::int32_t>(k), group, model, static_cast<std::int32_t>(link));
+            const std::uint8_t* summary = m_data.GetModelSummary(static_cast<std::uint32_t>(first) + j);
+            object.partTable = summary != nullptr ? summary : CStageObjectData::DefaultModelSummary();
             const std::uint16_t count = StageObjectU16(model + kCollisionCount);
             object.instanceCount = count == 0 ? 1 : count;
             object.bodyHandles = handles;

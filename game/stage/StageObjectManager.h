@@ -56,6 +56,22 @@ struct SStageObject {
     void Clear();
     std::int32_t DistanceClass() const;
     bool HasBodies() const;
+
+    // The effect points of the part table (the model's leading attached effects): each
+    // point not playing yet started through the stage's effect seam, where the record
+    // stores it when `attached` (owned by this object) or taken into the world by the
+    // object's matrix and rotation; ids outside 0..511 are skipped. True when one started.
+    bool StartEffects(bool attached);
+    // One point, its position and rotation replaced by the overrides given; false when the
+    // point is out of range or already playing.
+    bool StartEffect(std::uint32_t point, bool attached, const Vector4* positionOverride = nullptr,
+                     const Vector4* rotationOverride = nullptr);
+    // Every playing effect stopped and its handle freed.
+    void StopEffects();
+    std::uint32_t EffectPointCount() const;
+    // Point `point`'s effect id, position and Euler rotation, in model space when `local`,
+    // else in the world; false outside the part table.
+    bool GetEffectPoint(std::uint32_t point, std::int32_t* idOut, Vector4* positionOut, Vector4* eulerOut, bool local) const;
 };
 
 struct SStageObjectGroup {
@@ -100,6 +116,12 @@ std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTex
 // The box of an object from the four corners of its local box through its world matrix.
 void UpdateObjectBounds(SStageObject& object);
 void UpdateGroupBounds(SStageObjectGroup& group);
+// Every object's running effects stopped.
+void StopGroupEffects(SStageObjectGroup& group);
+// The group's attachment point (its definition's point through the group's world matrix)
+// and Euler rotation (the group's rotation after the definition's attachment angles), only when the
+// definition's attachment kind is 3; false (nothing written) otherwise.
+bool AttachToGroup(const SStageObjectGroup& group, Vector4* pointOut, Vector4* eulerOut);
 
 class CStageObjectManager {
 public:
@@ -144,6 +166,11 @@ public:
     // them removed.
     void ShowGroupObjects(SStageObjectGroup& group);
     void HideGroupObjects(SStageObjectGroup& group);
+    // The group's objects take the models of another object type (null: the one its own
+    // type names as its alternate), only when `force` is set and the other type has the
+    // group's object count and model set: object i takes the four model indices of the
+    // other type's model i. False when nothing was swapped.
+    bool ApplyDefinitionModels(SStageObjectGroup& group, const std::uint8_t* definition, bool force);
     // The breakables' chosen parts onto their groups: part i is object i; a breakable in
     // its removed state (3) shows none. Only the objects whose choice changed are touched.
     void ApplyGimmickParts();

@@ -8,6 +8,7 @@
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tools/datagen/StageObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,55 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
     ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+)")))
         << log;
     EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
+}
+
+// The story battle with the stick held back from its first message: the leader walks away
+// from the fight, west, onto the low crossing behind it and off its far end. The ground
+// the units stood on there was the deck's top, a step above the terrain, from the deck's
+// east end to its west end (the stage tells what its ground queries answered from object
+// decks as it unloads). Without the deck's ground (its model bits, its mark or the ray's
+// model hit) no answer comes from it.
+TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    std::istringstream script(ReadText(data + "/playthrough.txt"));
+    std::ostringstream cut;
+    bool reached = false;
+    for (std::string line; !reached && std::getline(script, line);) {
+        cut << line << "\n";
+        reached = line == "wait Battle Paragraphs : message 1";
+    }
+    ASSERT_TRUE(reached) << "the script never reaches the battle";
+    cut << "10 stick left 0 -32767\n1000 stick left 0 0\n1060 quit\n";
+    {
+        std::ofstream out(data + "/playthrough_crossing.txt");
+        out << cut.str();
+    }
+    const int status = RunScript("playthrough_crossing.txt");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    const std::size_t battle = log.find("Stage : stage 0 objects: ");
+    ASSERT_NE(battle, std::string::npos) << log;
+    const std::string after = log.substr(battle);
+    std::smatch deck;
+    ASSERT_TRUE(std::regex_search(after, deck,
+                                  std::regex("Stage : ground on object decks: ([0-9]+) answers over x ([-0-9]+)\\.\\.([-0-9]+), "
+                                             "up to ([-0-9]+) above the terrain, at most ([-0-9]+) off the deck's top")))
+        << log;
+    const int west = static_cast<int>(datagen::kCrossingX - datagen::kCrossingHalfLength);
+    const int east = static_cast<int>(datagen::kCrossingX + datagen::kCrossingHalfLength);
+    EXPECT_GT(std::stoi(deck[1].str()), 0) << "no unit stood on the deck";
+    EXPECT_LE(std::stoi(deck[2].str()), west + 25) << "nobody reached the deck's west end";
+    EXPECT_GE(std::stoi(deck[3].str()), east - 25) << "nobody stepped on at the deck's east end";
+    EXPECT_GE(std::stoi(deck[2].str()), west - 1) << "a deck answer off the deck";
+    EXPECT_LE(std::stoi(deck[3].str()), east + 1) << "a deck answer off the deck";
+    EXPECT_GE(std::stoi(deck[4].str()), 20) << "the deck stands a step above the terrain";
+    EXPECT_LE(std::stoi(deck[5].str()), 1) << "the ground answered was not the deck's top";
+    // Off its far end: the leader stands west of the deck when the run ends.
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(after, at, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points [0-9]+ of [0-9]+, "
+                                                        "[0-9]+ deaths, at \\(([-0-9]+), ([-0-9]+)\\)")))
+        << log;
+    EXPECT_LT(std::stoi(at[1].str()), west) << "the leader did not walk off the deck's far end";
 }
 
 // Where an entry of the generated index lies in the body.

@@ -276,6 +276,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     const float bark[4] = {0.36f, 0.25f, 0.16f, 1.0f}, leaves[4] = {0.2f, 0.38f, 0.16f, 1.0f};
     models.push_back(BoxModel("trunk", 14, 90, 14, bark));
     models.push_back(PyramidModel("crown", 130, 420, leaves));
+    models.push_back(BoxModel("crossing", kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth, wood));
     return models;
 }
 
@@ -337,12 +338,14 @@ fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId) {
 fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     std::vector<fixtures::Bytes> objects;
     // In the battle's units, the size of the models they stand for: the tent, the fence and
-    // the cauldron; the wall, the bridge's deck, the door, the breakable wall and a piece.
+    // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece and
+    // the low crossing's deck.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
         objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth), BoxShapeSet(60, 110, 8),
-                   BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25)};
+                   BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
+                   BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth)};
     }
     return CountedRecords(objects);
 }

@@ -17,10 +17,10 @@ using fixtures::StageObjectPlacement;
 using fixtures::StageObjectType;
 
 // The group models of each stage by their index in the model package (StageGroupModels).
-enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown };
+enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -98,6 +98,18 @@ void Stage0Objects(CLayout& layout) {
     pierA.position = {-100.0f, -120.0f, -360.0f};
     pierB.position = {-100.0f, -120.0f, 360.0f};
     layout.Place(layout.Type({deck, pierA, pierB}), cx + 2600.0f, cz - 900.0f, 0.0f);
+    // A low crossing on the way back from the fight, four metres behind the leader
+    // (nobody fights there): a deck whose top is a step above the highest ground under
+    // it, so that a unit walking back steps onto it and off its far end.
+    float highest = layout.Ground(kCrossingX, kCrossingZ);
+    for (float x = -kCrossingHalfLength; x <= kCrossingHalfLength; x += 50.0f)
+        for (float z = -kCrossingHalfWidth; z <= kCrossingHalfWidth; z += 50.0f)
+            highest = std::fmax(highest, layout.Ground(kCrossingX + x, kCrossingZ + z));
+    StageObjectModel crossing = BoxObject(kCrossing, kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth, kCrossingShape);
+    crossing.position = {0.0f, highest + kCrossingRise - 2.0f * kCrossingHalfThickness - layout.Ground(kCrossingX, kCrossingZ), 0.0f};
+    crossing.deckMark = 1;
+    crossing.distanceClass = 6;
+    layout.Place(layout.Type({crossing}), kCrossingX, kCrossingZ);
     // A water group: a thin slab drawn through its water slot.
     StageObjectModel pool = BoxObject(kGround, 300, 2, 300, -1);
     pool.models[3] = kGround;

@@ -15,6 +15,11 @@ struct StageTerrainHeights;
 // Stage 0's bridge deck: its model, its collision box and its placement share these half
 // extents (1.6 m along x, 8 m across, 20 cm thick).
 inline constexpr float kBridgeDeckHalfLength = 80.0f, kBridgeDeckHalfWidth = 400.0f, kBridgeDeckHalfThickness = 10.0f;
+// The low crossing behind the story battle's leader, on the way back from the fight (3 m
+// along x, 3 m across, 20 cm thick), its centre and its top a step above the highest
+// ground under it.
+inline constexpr float kCrossingHalfLength = 150.0f, kCrossingHalfWidth = 150.0f, kCrossingHalfThickness = 10.0f;
+inline constexpr float kCrossingX = 29450.0f, kCrossingZ = 31600.0f, kCrossingRise = 25.0f;
 
 // The ground height of the terrain heights at (x, z), bilinear between samples.
 float SampleTerrainHeight(const StageTerrainHeights& heights, float x, float z);

@@ -2,8 +2,11 @@
 // manager builds its groups and objects from it, streams with eyes the input's words
 // place, answers the water query and walks every record; the two files are also read
 // on their own from the same bytes, and the tracks the gimmick data holds are sampled.
+// Every object's effect points are played and stopped, every group's attachment point is
+// asked and its models are swapped for its alternate type's.
 #include "fuzz/FuzzTarget.h"
 #include "game/stage/GimmickData.h"
+#include "game/stage/StageEffects.h"
 #include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
 #include "tools/datagen/StageObjects.h"
@@ -16,6 +19,22 @@
 namespace {
 
 volatile float g_objectsFuzzSink;
+
+// An effect side that plays every object effect under a handle of its own, any number.
+class CFuzzEffects final : public IStageEffects {
+public:
+    void PlayWeatherEffect(std::uint32_t, std::int32_t) override {}
+    void StopWeatherEffect(std::uint32_t, std::int32_t) override {}
+    std::int32_t PlayObjectEffect(std::int32_t effect, const Vector4& position, const Vector4& rotation,
+                                  std::int32_t owner) override {
+        g_objectsFuzzSink = position.x + rotation.y;
+        return (effect + owner + m_played++) % 300 - 20;
+    }
+    void StopObjectEffect(std::int32_t handle) override { g_objectsFuzzSink = static_cast<float>(handle); }
+
+private:
+    std::int32_t m_played = 0;
+};
 
 float Word(const std::uint8_t* data, std::size_t size, std::uint32_t i) {
     float w = 0.0f;
@@ -39,13 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float h = 0.0f;
         (void)manager.GetWaterHeight(Word(data, size, 7), Word(data, size, 8), &h);
         float sum = h;
+        static CFuzzEffects effects;
+        SetStageEffects(&effects);
         for (std::uint32_t g = 0; g < manager.GetGroupCount(); ++g) {
-            const SStageObjectGroup& group = *manager.GetGroup(g);
-            for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i)
-                sum += group.firstObject[i].centre.x + static_cast<float>(group.firstObject[i].definition[482]);
+            SStageObjectGroup& group = *manager.GetGroup(g);
+            Vector4 point{}, euler{};
+            if (AttachToGroup(group, &point, &euler)) sum += point.x + euler.y;
+            (void)manager.ApplyDefinitionModels(group, nullptr, true);
+            for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) {
+                SStageObject& object = group.firstObject[i];
+                sum += object.centre.x + static_cast<float>(object.definition[482]) + object.modelIndices[0];
+                (void)object.StartEffects((i & 1) != 0);
+                if ((i & 2) != 0) object.StopEffects();
+            }
         }
         g_objectsFuzzSink = sum;
         manager.Unload();
+        SetStageEffects(nullptr);
     }
     CStageObjectData objects;
     (void)objects.Load(bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "engine/model/Camera.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageEffects.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -395,22 +396,41 @@ TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain)
     Manager().Update(1.0f);
     Manager().StreamPass(&eye, 1);
     UpdateBattleCollisionWorld();
-    // Along the deck, a unit a little above it stands on the deck's top, well above the
-    // terrain under the bridge.
-    const SStageObject* deck = nullptr;
-    for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o)
-        if (Manager().GetObject(o)->definition[493] == 1) deck = Manager().GetObject(o);
-    ASSERT_NE(deck, nullptr);
-    ASSERT_TRUE(deck->HasBodies()) << "the deck is near the eye";
-    for (const float z : {30400.0f, 30700.0f, 31000.0f}) {
-        SCOPED_TRACE(z);
-        const float terrain = datagen::SampleTerrainHeight(heights, 33800.0f, z);
+    // Along the bridge's deck, a unit a little above it stands on the deck's top, well
+    // above the terrain under the bridge; on the low crossing behind the story battle's
+    // leader a unit walking on the terrain steps up onto its top.
+    const auto deckAt = [&](float x, float z) -> const SStageObject* {
+        for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o) {
+            const SStageObject* d = Manager().GetObject(o);
+            if (d->definition[493] == 1 && x >= d->worldBoxMin.x && x <= d->worldBoxMax.x && z >= d->worldBoxMin.z &&
+                z <= d->worldBoxMax.z)
+                return d;
+        }
+        return nullptr;
+    };
+    struct SCase {
+        float x, z;
+        bool fromTerrain;
+    };
+    const float cx = datagen::kCrossingX, cz = datagen::kCrossingZ, ch = datagen::kCrossingHalfLength - 5.0f;
+    for (const SCase c : {SCase{33800.0f, 30400.0f, false}, SCase{33800.0f, 30700.0f, false}, SCase{33800.0f, 31000.0f, false},
+                          SCase{cx - ch, cz, true}, SCase{cx, cz + 100.0f, true}, SCase{cx + ch, cz - 100.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+        const SStageObject* deck = deckAt(c.x, c.z);
+        ASSERT_NE(deck, nullptr);
+        ASSERT_TRUE(deck->HasBodies()) << "the deck is near the eye";
+        const float terrain = datagen::SampleTerrainHeight(heights, c.x, c.z);
+        const float from = c.fromTerrain ? terrain : deck->worldBoxMax.y + 10.0f;
         std::int32_t object = -1;
-        EXPECT_NEAR(GetGroundHeight({33800.0f, deck->worldBoxMax.y + 10.0f, z, 1.0f}, nullptr, &object), deck->worldBoxMax.y,
-                    0.5f);
+        EXPECT_NEAR(GetGroundHeight({c.x, from, c.z, 1.0f}, nullptr, &object), deck->worldBoxMax.y, 0.5f);
         EXPECT_EQ(object, deck->index);
         EXPECT_GE(deck->worldBoxMax.y - terrain, 20.0f);
     }
+    // Off the crossing's end no object is the ground.
+    std::int32_t object = 0;
+    const float beyond = cx - datagen::kCrossingHalfLength - 60.0f;
+    (void)GetGroundHeight({beyond, datagen::SampleTerrainHeight(heights, beyond, cz), cz, 1.0f}, nullptr, &object);
+    EXPECT_EQ(object, -1);
     SetStageAreaGrids(nullptr);
     DestroyStageAreaData();
 }
@@ -461,8 +481,10 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
                 const SStageObject& under = object.group->firstObject[k];
                 rests = &under != &object && under.worldBoxMin.y <= 600.0f && under.worldBoxMax.y >= object.worldBoxMin.y;
             }
+            // The bridge's deck on its piers; the low crossing a step above the ground.
             if (object.definition[493] != 1) EXPECT_TRUE(rests) << "nothing floating";
-            else EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
+            else if (object.group->objectCount == 3) EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
+            else EXPECT_NEAR(object.worldBoxMax.y, 600.0f + datagen::kCrossingRise, 0.01f) << "the crossing";
         }
         EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
     }
@@ -497,6 +519,147 @@ TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u);
     EXPECT_EQ(Manager().RecordView(1, camera.eye, camera.viewProjection, draws.data(), 1536), 548u);
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u) << "a new frame";
+}
+
+// The effect side as the stage sees it: what it was asked to play and stop, and the
+// handles it answers (from `next`, or `refuse` for every ask).
+class CObjectEffects final : public IStageEffects {
+public:
+    struct SPlayed {
+        std::int32_t effect;
+        Vector4 position, rotation;
+        std::int32_t owner;
+    };
+    void PlayWeatherEffect(std::uint32_t, std::int32_t) override {}
+    void StopWeatherEffect(std::uint32_t, std::int32_t) override {}
+    std::int32_t PlayObjectEffect(std::int32_t effect, const Vector4& position, const Vector4& rotation,
+                                  std::int32_t owner) override {
+        played.push_back({effect, position, rotation, owner});
+        return refuse != 0 ? refuse : next++;
+    }
+    void StopObjectEffect(std::int32_t handle) override { stopped.push_back(handle); }
+    std::vector<SPlayed> played;
+    std::vector<std::int32_t> stopped;
+    std::int32_t next = 3, refuse = 0;
+};
+
+TEST_F(StageObjects, AnObjectsEffectPointsPlayThroughTheStageEffectSeamAndStop) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel lamp = Box(-1);
+    lamp.position = {0.0f, 100.0f, 0.0f};
+    // Three attached effects (the middle one's id past the 512 the stage plays), then a
+    // numbered attachment that is no effect point.
+    lamp.attachments = {{{0.0f, 0.5f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0, 7},
+                        {{}, {0.0f, 20.0f, 0.0f}, 0, 600},
+                        {{}, {0.0f, 0.0f, 30.0f}, 0, 9},
+                        {{}, {}, 1, 4}};
+    file.models = {lamp};
+    file.types = {{0, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 1000.0f, 2000.0f)};
+    ASSERT_TRUE(Load(file));
+    SStageObject& object = *Manager().GetObject(0);
+    ASSERT_EQ(object.EffectPointCount(), 3u);
+    EXPECT_FALSE(object.StartEffects(false)) << "nothing plays before the effect side is installed";
+    EXPECT_EQ(object.effectHandles[0], SStageObject::kNoEffect);
+
+    CObjectEffects effects;
+    SetStageEffects(&effects);
+    EXPECT_TRUE(object.StartEffects(false));
+    ASSERT_EQ(effects.played.size(), 2u) << "id 600 is skipped";
+    EXPECT_EQ(effects.played[0].effect, 7);
+    EXPECT_EQ(effects.played[0].owner, -1) << "in the world";
+    EXPECT_NEAR(effects.played[0].position.x, 1010.0f, 1e-3f);
+    EXPECT_NEAR(effects.played[0].position.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(effects.played[0].rotation.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(effects.played[1].position.z, 2030.0f, 1e-3f);
+    EXPECT_EQ(object.effectHandles[0], 3);
+    EXPECT_EQ(object.effectHandles[1], SStageObject::kNoEffect);
+    EXPECT_EQ(object.effectHandles[2], 4);
+    EXPECT_FALSE(object.StartEffect(0, false)) << "a point already playing";
+    EXPECT_FALSE(object.StartEffect(3, false)) << "past the effect points";
+
+    object.StopEffects();
+    EXPECT_EQ(effects.stopped, (std::vector<std::int32_t>{3, 4}));
+    for (std::uint8_t handle : object.effectHandles) EXPECT_EQ(handle, SStageObject::kNoEffect);
+
+    // Attached: the stored place, owned by the object; an override replaces it.
+    const Vector4 over{1.0f, 2.0f, 3.0f, 1.0f};
+    EXPECT_TRUE(object.StartEffect(2, true, &over));
+    EXPECT_EQ(effects.played.back().owner, 0);
+    EXPECT_EQ(effects.played.back().position.z, 3.0f);
+    EXPECT_TRUE(object.StartEffect(0, true));
+    EXPECT_EQ(effects.played.back().position.x, 10.0f);
+    // The stage's unload stops what still plays.
+    effects.stopped.clear();
+    Manager().Unload();
+    EXPECT_EQ(effects.stopped.size(), 2u);
+
+    // A failure (-1) or a handle the byte cannot hold leaves the point free.
+    ASSERT_TRUE(Load(file));
+    for (std::int32_t refused : {-1, 255, 1000}) {
+        effects.refuse = refused;
+        EXPECT_FALSE(Manager().GetObject(0)->StartEffects(false)) << refused;
+        EXPECT_EQ(Manager().GetObject(0)->effectHandles[0], SStageObject::kNoEffect) << refused;
+    }
+    SetStageEffects(nullptr);
+}
+
+TEST_F(StageObjects, AGroupsAttachmentPointAndItsModelSwap) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel a = Box(-1), b = Box(-1), lit = Box(-1);
+    a.models = {1, -1, -1, 2};
+    b.models = {3, -1, -1, -1};
+    lit.models = {5, 6, 7, 8};
+    file.models = {a, b, lit, lit, lit, lit};
+    fixtures::StageObjectType unlit{0, 2, -1, 0, 0, 0};
+    unlit.attachKind = 3;
+    unlit.attachPoint = {0.0f, 50.0f, 100.0f};
+    unlit.attachAngles = {0.0f, 0.25f, 0.0f};
+    unlit.alternate = 1;
+    fixtures::StageObjectType burning{2, 2, -1, 0, 0, 0}, single{2, 1, -1, 0, 0, 0}, otherSet{4, 2, -1, 0, 0, 0};
+    otherSet.modelSet = 1;
+    fixtures::StageObjectType pointless{0, 2, -1, 0, 0, 0};
+    pointless.alternate = 9;
+    file.types = {unlit, burning, single, otherSet, pointless};
+    fixtures::StageObjectPlacement turned = At(0, 1000.0f, 2000.0f);
+    turned.angles = {0.0f, 0.5f, 0.0f};
+    file.placements = {turned, At(4, 0.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    SStageObjectGroup& group = *Manager().GetGroup(0);
+
+    // The point through the group's world: (0, 50, 100) turned 0.5 about y, at the place.
+    Vector4 point{}, euler{};
+    ASSERT_TRUE(AttachToGroup(group, &point, &euler));
+    const Vector4 turnedPoint = [&] {
+        Vector4 local{0.0f, 50.0f, 100.0f, 1.0f}, out{};
+        Vector3TransformPoint(&out, &group.world, &local);
+        return out;
+    }();
+    EXPECT_NEAR(point.x, turnedPoint.x, 1e-3f);
+    EXPECT_NEAR(point.z, turnedPoint.z, 1e-3f);
+    EXPECT_NEAR(std::hypot(point.x - 1000.0f, point.z - 2000.0f), 100.0f, 1e-3f);
+    EXPECT_NEAR(point.y, 50.0f, 1e-3f);
+    EXPECT_NEAR(euler.y, 0.75f, 1e-4f) << "the group's turn after the point's own";
+    EXPECT_NEAR(euler.x, 0.0f, 1e-5f);
+    EXPECT_FALSE(AttachToGroup(*Manager().GetGroup(1), &point, nullptr)) << "attachment kind 0";
+
+    // The swap: refused without force, for another object count or another model set, and
+    // for an alternate past the types; else object i takes the other type's model i.
+    const std::uint8_t* const types[] = {nullptr, Manager().GetObjectData().GetObjectType(2),
+                                         Manager().GetObjectData().GetObjectType(3)};
+    EXPECT_FALSE(Manager().ApplyDefinitionModels(group, nullptr, false)) << "without force";
+    EXPECT_FALSE(Manager().ApplyDefinitionModels(group, types[1], true)) << "one object, not two";
+    EXPECT_FALSE(Manager().ApplyDefinitionModels(group, types[2], true)) << "another model set";
+    EXPECT_FALSE(Manager().ApplyDefinitionModels(*Manager().GetGroup(1), nullptr, true)) << "alternate 9 of 5 types";
+    EXPECT_EQ(group.firstObject[0].modelIndices[0], 1);
+    ASSERT_TRUE(Manager().ApplyDefinitionModels(group, nullptr, true)) << "the alternate, type 1";
+    EXPECT_EQ(group.firstObject[0].modelIndices[3], 8);
+    EXPECT_EQ(group.firstObject[1].modelIndices[0], 5);
+    // Back to its own type's models.
+    ASSERT_TRUE(Manager().ApplyDefinitionModels(group, group.definition, true));
+    EXPECT_EQ(group.firstObject[0].modelIndices[3], 2);
+    EXPECT_EQ(group.firstObject[1].modelIndices[1], -1);
+    EXPECT_EQ(group.firstObject[1].flags & SStageObject::kNoModel, 0u);
 }
 
 } // namespace
