@@ -25,12 +25,12 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<StageAreaGrids>()) 
     SetStageAreaGrids(m_areaData.get());
     (void)CreateStageEnvMapSet();
     // The stage's gimmicks and environment live as long as it does.
-    (void)CreateGimmickManager();
+    if (CGimmickManager::Create()) (void)CGimmickManager::Instance()->Initialize();
     (void)CreateStageEnvSystem();
 }
 
-void CStageManager::UpdateGimmicks() {
-    if (CGimmickManager* gimmicks = GetGimmickManager()) gimmicks->Update();
+void CStageManager::UpdateGimmicks(float dt) {
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance()) gimmicks->Update(dt);
 }
 
 CStageManager::~CStageManager() {
@@ -42,7 +42,7 @@ CStageManager::~CStageManager() {
         ReleaseStageEnvMaps(GetStageEnvMapSet());
         DestroyStageEnvMapSet();
         DestroyStageEnvSystem();
-        DestroyGimmickManager();
+        CGimmickManager::Destroy();
     }
 }
 

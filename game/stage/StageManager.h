@@ -44,7 +44,7 @@ public:
 
     void SetReady(bool ready) { m_ready = ready; }
     // The stage step's gimmick part: each gimmick takes up the state it was asked for.
-    void UpdateGimmicks();
+    void UpdateGimmicks(float dt);
     bool IsReady() const { return m_ready; }
     void SetPlane(float height);
     // countX x countZ heights, row by row along x, cellSize apart from the origin.

@@ -6,6 +6,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "engine/model/Camera.h"
 #include "game/stage/GimmickManager.h"
+#include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -32,6 +33,8 @@ using fixtures::Bytes;
 
 class StageObjects : public SystemHeapTest {
 protected:
+    // Every gimmick type makes a plain kind, so each placement naming one has its gimmick.
+    SStandInGimmicks m_gimmickKinds;
     void SetUp() override {
         SystemHeapTest::SetUp();
         ASSERT_TRUE(m_scope.IsReady());
@@ -39,14 +42,14 @@ protected:
         ASSERT_TRUE(GetStageResourceManager()->Initialize());
         m_collision = datagen::BuildStageCollisionFile(0);
         ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(), static_cast<std::uint32_t>(m_collision.size())));
-        ASSERT_TRUE(CreateGimmickManager());
+        ASSERT_TRUE(CGimmickManager::Create());
         ASSERT_TRUE(CreateStageEnvSystem());
         ASSERT_TRUE(CStageObjectManager::Create());
     }
     void TearDown() override {
         CStageObjectManager::Destroy();
         DestroyStageEnvSystem();
-        DestroyGimmickManager();
+        CGimmickManager::Destroy();
         CStageResourceManager::Destroy();
         SystemHeapTest::TearDown();
     }
@@ -233,6 +236,7 @@ TEST_F(StageObjects, ABreakablesChosenPartIsTheObjectShownWithItsBodies) {
     file.types = {{0, 3, 45, 0, 0, 0}, {3, 2, -1, 0, 0, 0}};
     fixtures::StageObjectPlacement breakable = At(0, 0.0f, 0.0f);
     breakable.gimmickId = 4;
+    breakable.listIndex = 4;
     file.placements = {breakable, At(1, 600.0f, 0.0f)};
     ASSERT_TRUE(Load(file));
     Manager().Start();
@@ -464,7 +468,7 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
             if (object.definition[493] != 1) EXPECT_TRUE(rests) << "nothing floating";
             else EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
         }
-        EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
+        EXPECT_GT(CGimmickManager::Instance()->GetCount(), 0u);
     }
 }
 
