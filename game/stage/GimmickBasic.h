@@ -9,6 +9,18 @@
 #include <cstdint>
 
 struct SStageObjectGroup;
+struct SStageObject;
+
+// An actor's current attack as a gimmick weighs it.
+struct SGimmickAttack {
+    Vector4 position;
+    Vector4 direction;
+    std::uint32_t team; // the attacking army's index, 536 none
+    std::int32_t player; // 0 or 1, -1 none
+    float power;
+    std::uint8_t attributes;
+    std::uint8_t flags;
+};
 
 class CGimmickBasic {
 public:
@@ -56,6 +68,16 @@ public:
     // Durability of a definition's class byte: 1, 20, 50, 200; anything else 1.
     static float DurabilityOfClass(std::int32_t durabilityClass);
 
+    // One hit: refused (false) unless the attack carries the attribute bit the group's hit
+    // condition asks (and, for types 10 and 40, flag bit 0); then the push vector (its
+    // direction, straight up for none, times the damage scaled into the parameter
+    // table's range) into `out` and `hitVector`, the damage to the units linked to the id
+    // or else to the durability, a shake of view 0 at the group and the struck object's
+    // hit sound. Without an attack record the actor's own attack is asked for.
+    bool ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck);
+    // The attack bit a hit condition asks for: 0 none, -1 for a condition that refuses all.
+    static std::int32_t HitConditionBit(std::int32_t condition);
+
     SStageObjectGroup* group = nullptr;
     float timer = 0.0f;
     float hp = 0.0f;
@@ -86,3 +108,8 @@ public:
 protected:
     void ResetShared();
 };
+
+// The battle units attached to a gimmick id take a hit's damage as dealt by the attacker
+// army; whether any did. A hit's sound for a material kind at a position.
+bool DamageGroupArmies(std::int32_t groupId, std::uint32_t attackerArmy, std::int32_t damage);
+void PlayGimmickHitFeedback(const Vector4& position, std::uint32_t kind, std::uint32_t armyIndex);
