@@ -27,6 +27,7 @@ public:
     static constexpr std::uint32_t kDropRecordBytes = 33;
     // The object type record's durability class byte.
     static constexpr std::uint32_t kDefinitionDurabilityClass = 59;
+    static constexpr std::uint32_t kDefinitionHitCondition = 61;
 
     CGimmickBasic() = default;
     CGimmickBasic(const CGimmickBasic&) = delete;

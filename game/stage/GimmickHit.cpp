@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDefinitionHitCondition = 61;
 constexpr std::uint32_t kModelMaterialKind = 494;
 constexpr std::uint32_t kArmies = 536;
 constexpr std::uint32_t kPushBlock = 63;
@@ -83,7 +82,7 @@ std::int32_t CGimmickBasic::HitConditionBit(std::int32_t condition) {
 
 bool CGimmickBasic::ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck) {
     if (group == nullptr || group->definition == nullptr) return false;
-    const std::int32_t needed = HitConditionBit(group->definition[kDefinitionHitCondition]);
+    const std::int32_t needed = HitConditionBit(group->definition[CGimmickBasic::kDefinitionHitCondition]);
     if (needed < 0) return false;
     SGimmickAttack own{};
     if (attack == nullptr) {

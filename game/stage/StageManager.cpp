@@ -6,6 +6,7 @@
 #include "engine/model/ModelInstanceContext.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/main/DataArchive.h"
+#include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
@@ -28,6 +29,8 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<StageAreaGrids>()) 
     if (CGimmickManager::Create()) (void)CGimmickManager::Instance()->Initialize();
     (void)CreateStageEnvSystem();
 }
+
+bool CStageManager::IsGimmickIdle(std::int32_t gimmick) const { return ::IsGimmickIdle(gimmick); }
 
 void CStageManager::UpdateGimmicks(float dt) {
     if (CGimmickManager* gimmicks = CGimmickManager::Instance()) gimmicks->Update(dt);
