@@ -76,6 +76,11 @@ public:
     // or else to the durability, a shake of view 0 at the group and the struck object's
     // hit sound. Without an attack record the actor's own attack is asked for.
     bool ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck);
+    // Whether the eye of an enabled view is closer than `distance` to the centre of the
+    // object (of any shown object for -1); false for a hidden or missing object.
+    bool IsViewerWithin(float distance, std::int32_t object) const;
+    // The heading of the group's forward axis (0 without a group or a level axis).
+    float GetYaw() const;
     // The attack bit a hit condition asks for: 0 none, -1 for a condition that refuses all.
     static std::int32_t HitConditionBit(std::int32_t condition);
 

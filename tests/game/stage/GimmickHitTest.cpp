@@ -117,4 +117,15 @@ TEST_F(GimmickHit, DurabilityFollowsTheClassByte) {
     EXPECT_FLOAT_EQ(wall.maxHp, 1.0f);
 }
 
+TEST_F(GimmickHit, TheYawIsTheForwardAxisHeadingAndNoViewSeesWithoutViews) {
+    group.world.m[2][0] = group.world.m[2][2] = 0.0f;
+    EXPECT_FLOAT_EQ(wall.GetYaw(), 0.0f) << "no level forward axis";
+    group.world.m[2][0] = 1.0f; // forward along +x: a quarter turn
+    EXPECT_NEAR(wall.GetYaw(), 1.5707964f, 1e-6f);
+    group.world.m[2][0] = 0.0f;
+    group.world.m[2][2] = -1.0f;
+    EXPECT_NEAR(std::fabs(wall.GetYaw()), 3.1415927f, 1e-6f);
+    EXPECT_FALSE(wall.IsViewerWithin(1e9f, -1)) << "no view manager, no objects";
+}
+
 } // namespace
