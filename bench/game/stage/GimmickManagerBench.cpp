@@ -1,5 +1,6 @@
 // One stage step of the gimmicks: the manager's update of 512 gimmicks in slot order and
-// the delivery of 100 queued hits through the stage objects' hit queue, beside the
+// the delivery of 100 queued hits through the stage objects' hit queue (two fills of 50:
+// its 3,072-byte arena holds 96 hits at a time), beside the
 // dispatch floor: the same virtual update on 512 objects of a plain array and 100 direct
 // hit calls.
 #include "../../SideBySide.h"
@@ -46,15 +47,18 @@ void BM_GimmickStep(benchmark::State& state) {
     benchside::RunPair(
         state, "plain_dispatch", 1.0,
         [&] {
-            for (std::uint32_t h = 0; h < kHits; ++h)
-                if (!queue->QueueHit(static_cast<std::int32_t>(h * 5), 1, 5)) return false;
             manager.Update(1.0f / 60.0f);
-            queue->Flush(
-                [](void* context, const CStageObjectHitQueue::SNode& node) {
-                    auto* m = static_cast<CGimmickManager*>(context);
-                    if (CGimmickBasic* g = m->GetGimmick(static_cast<std::uint32_t>(node.object))) g->OnHit(node.object, node.collider);
-                },
-                &manager);
+            for (std::uint32_t half = 0; half < 2; ++half) {
+                for (std::uint32_t h = half * kHits / 2; h < (half + 1) * kHits / 2; ++h)
+                    if (!queue->QueueHit(static_cast<std::int32_t>(h * 5), 1, 5)) return false;
+                queue->Flush(
+                    [](void* context, const CStageObjectHitQueue::SNode& node) {
+                        auto* m = static_cast<CGimmickManager*>(context);
+                        if (CGimmickBasic* g = m->GetGimmick(static_cast<std::uint32_t>(node.object)))
+                            g->OnHit(node.object, node.collider);
+                    },
+                    &manager);
+            }
             ourSteps += CGimmickManager::kGimmicks;
             return true;
         },
