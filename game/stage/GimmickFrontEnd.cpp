@@ -4,6 +4,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
+#include "source/system/Random.h"
 
 #include <cmath>
 #include <cstring>
@@ -104,6 +105,34 @@ const std::uint8_t* GetTwoStateGimmickDropRecord(std::uint32_t i) {
 const std::uint8_t* GetThreeStateGimmickDropRecord(std::uint32_t i) {
     const CGimmickBasic* g = Manager() != nullptr ? Manager()->GetBreakableB(i) : nullptr;
     return g != nullptr ? g->dropRecord : nullptr;
+}
+
+void RestoreThreePartGimmick(std::uint32_t i) {
+    CGimmickBasic* g = Manager() != nullptr ? Manager()->GetBreakableB(i) : nullptr;
+    if (g == nullptr) return;
+    g->previousHp = g->hp;
+    g->hp = g->maxHp;
+    (void)g->SetState(0);
+    SStageObjectGroup* group = g->group;
+    if (group == nullptr || group->firstObject == nullptr || g->activePart < 0 ||
+        static_cast<std::uint32_t>(g->activePart) >= group->objectCount)
+        return;
+    SStageObject& object = group->firstObject[g->activePart];
+    object.variant = 0;
+    object.clockTime = RandomFloat(60.0f);
+    object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+}
+
+void SetThreePartGimmickState1(std::uint32_t i) {
+    if (CGimmickBasic* g = Manager() != nullptr ? Manager()->GetBreakableB(i) : nullptr) (void)g->SetState(1);
+}
+
+bool FindShipStandPoint(Vector4* moved, Vector4* turned, const Vector4& point, const Vector4& velocity,
+                        std::int32_t model) {
+    for (std::uint32_t i = 0; Manager() != nullptr && i < Manager()->GetStandPointCount(); ++i)
+        if (CGimmickBasic* g = Manager()->GetStandPoint(i); g != nullptr && g->GetStandPoint(moved, turned, point, velocity, model))
+            return true;
+    return false;
 }
 
 bool FindTwoStateGimmickAhead(const Vector4& position, float heading, std::int32_t* out) {

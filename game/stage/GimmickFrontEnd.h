@@ -30,6 +30,14 @@ void SetGimmickTwoPartState(std::uint32_t i, std::int32_t part, const std::uint8
 bool IsTwoPartGimmickActive(std::uint32_t i);
 const std::uint8_t* GetTwoStateGimmickDropRecord(std::uint32_t i);
 const std::uint8_t* GetThreeStateGimmickDropRecord(std::uint32_t i);
+// Three-part breakable i back whole: durability restored, state 0 taken, its live part's
+// object on a new clock (variant 0, a random time within a minute, speed 1 +- 0.2).
+void RestoreThreePartGimmick(std::uint32_t i);
+void SetThreePartGimmickState1(std::uint32_t i);
+// The stand-point list asked in order where a point standing on it went (the model index
+// the asker stands on, -1 none): the first that answers.
+bool FindShipStandPoint(Vector4* moved, Vector4* turned, const Vector4& point, const Vector4& velocity,
+                        std::int32_t model);
 // The first two-part wall of type 10 in state 0 within 500 units of the point and within
 // a quarter turn of the heading; `out` gets its group's first object. False (out -1) when
 // none; false with out untouched without a stage.

@@ -128,4 +128,45 @@ TEST_F(GimmickFrontEnd, ScriptIndicesMapThroughTheIdListAndStrayOnesMatchNothing
     EXPECT_EQ(Gimmicks().GetGimmick(2)->state, 5);
 }
 
+// A ship that answers for the points on its deck.
+class CStandingShip : public CStandInGimmick {
+public:
+    bool GetStandPoint(Vector4* moved, Vector4*, const Vector4& point, const Vector4&, std::int32_t model) override {
+        if (model != 7) return false;
+        *moved = Vector4{point.x + 1.0f, point.y, point.z, 1.0f};
+        return true;
+    }
+};
+
+TEST_F(GimmickFrontEnd, AThreePartWallComesBackWholeAndShipsAnswerInListOrder) {
+    CGimmickBasic& wall = *Gimmicks().AddGimmick(45, -1, 2, &groups[0]);
+    wall.maxHp = 50.0f;
+    wall.hp = 10.0f;
+    wall.state = 1;
+    wall.activePart = 0;
+    objects[0].variant = 2;
+    RestoreThreePartGimmick(2);
+    EXPECT_FLOAT_EQ(wall.hp, 50.0f);
+    EXPECT_FLOAT_EQ(wall.previousHp, 10.0f);
+    EXPECT_EQ(wall.state, 0);
+    EXPECT_EQ(objects[0].variant, 0);
+    EXPECT_GE(objects[0].clockTime, 0.0f);
+    EXPECT_LT(objects[0].clockTime, 60.0f);
+    EXPECT_GE(objects[0].clockSpeed, 0.8f);
+    EXPECT_LE(objects[0].clockSpeed, 1.2f);
+    wall.activePart = 5; // past the group: nothing to restart
+    RestoreThreePartGimmick(2);
+    SetThreePartGimmickState1(2);
+    EXPECT_EQ(wall.state, 1);
+    RestoreThreePartGimmick(32);
+
+    ASSERT_TRUE(RegisterGimmickClass<CStandingShip>(26));
+    (void)Gimmicks().AddGimmick(25, -1); // a stand-in that answers nothing
+    (void)Gimmicks().AddGimmick(26, -1);
+    Vector4 moved{}, turned{};
+    EXPECT_TRUE(FindShipStandPoint(&moved, &turned, Vector4{5, 0, 0, 1}, Vector4{}, 7));
+    EXPECT_FLOAT_EQ(moved.x, 6.0f);
+    EXPECT_FALSE(FindShipStandPoint(&moved, &turned, Vector4{5, 0, 0, 1}, Vector4{}, -1));
+}
+
 } // namespace
