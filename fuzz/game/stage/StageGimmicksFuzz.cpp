@@ -4,6 +4,7 @@
 // and looked up by the gimmick data's id list, their states saved, and a state image made
 // of the input's bytes is offered back.
 #include "fuzz/FuzzTarget.h"
+#include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickStateImage.h"
 #include "game/stage/StageObjectManager.h"
@@ -39,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)gimmicks.SetDurabilityByDataIndex(i, 5.0f);
             (void)gimmicks.SetVectorByDataIndex(i, centre);
             gimmicks.DamageGimmick(i, size > i ? data[i] : 0u);
+            // Indices a script or file could name, in and out of every list.
+            const std::uint32_t index = size > i + 8 ? data[i + 8] : i;
+            sum += IsScriptGimmickInState(index) ? 1.0f : 0.0f;
+            sum += RequestScriptGimmickState(index) ? 1.0f : 0.0f;
+            sum += RequestLookupGimmickState(index, true) ? 1.0f : 0.0f;
+            sum += static_cast<float>(GetMotionGimmickFirstObject(index));
+            RestoreThreePartGimmick(index);
+            Vector4 pose{}, euler{};
+            sum += GetMoveShipPose(index, &pose, &euler) ? pose.x + euler.y : 0.0f;
+            std::int32_t out = -1;
+            sum += FindTwoStateGimmickAhead(centre, static_cast<float>(index), &out) ? static_cast<float>(out) : 0.0f;
             sum += centre.x;
         }
         for (std::uint32_t i = 0; i < 64; ++i) {
