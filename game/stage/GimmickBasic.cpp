@@ -4,6 +4,7 @@
 #include "game/stage/StageObjectManager.h"
 
 #include <cmath>
+#include <cstring>
 
 CGimmickBasic::~CGimmickBasic() { ResetShared(); }
 
@@ -12,6 +13,14 @@ void CGimmickBasic::ResetShared() {
     timer = hp = previousHp = maxHp = 0.0f;
     type = slotIndex = state = id = linkGroup = -1;
     linkIndex = 0;
+}
+
+void CGimmickBasic::SetPartState(std::int32_t part, const std::uint8_t* dropSource, std::int32_t parts) {
+    if (dropSource != nullptr) std::memcpy(dropRecord, dropSource, kDropRecordBytes);
+    const bool shown = part >= 0 && part < parts;
+    (void)SetState(shown ? 0 : 3);
+    activePart = part;
+    if (shown) shownParts = 1u << part;
 }
 
 float CGimmickBasic::DurabilityOfClass(std::int32_t durabilityClass) {

@@ -110,6 +110,9 @@ public:
     std::int32_t towerLevel = -1;
     float towerMoveDuration = 0.0f;
     bool IsTower() const { return type == 58 || type == 59; }
+    // A breakable of `parts` parts copies the drop record (when given) and shows the part
+    // (state 0), or for a part past its last is removed (state 3) and shows nothing new.
+    void SetPartState(std::int32_t part, const std::uint8_t* dropSource, std::int32_t parts);
 
 protected:
     void ResetShared();

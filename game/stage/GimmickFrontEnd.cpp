@@ -83,13 +83,7 @@ bool ResetLookupGimmicks() {
 }
 
 void SetGimmickTwoPartState(std::uint32_t i, std::int32_t part, const std::uint8_t* dropSource) {
-    CGimmickBasic* g = Manager() != nullptr ? Manager()->GetBreakableA(i) : nullptr;
-    if (g == nullptr) return;
-    if (dropSource != nullptr) std::memcpy(g->dropRecord, dropSource, CGimmickBasic::kDropRecordBytes);
-    constexpr std::int32_t kParts = 2;
-    (void)g->SetState(part >= 0 && part < kParts ? 0 : 3);
-    g->activePart = part;
-    if (part >= 0 && part < kParts) g->shownParts = 1u << part;
+    if (CGimmickBasic* g = Manager() != nullptr ? Manager()->GetBreakableA(i) : nullptr) g->SetPartState(part, dropSource, 2);
 }
 
 bool IsTwoPartGimmickActive(std::uint32_t i) {

@@ -390,13 +390,7 @@ bool IsThreePartGimmickActive(std::uint32_t i) {
 }
 
 void SetGimmickPartState(std::uint32_t i, std::int32_t part, const std::uint8_t* dropSource) {
-    CGimmickBasic* g = EventGimmick(i);
-    if (g == nullptr) return;
-    if (dropSource != nullptr) std::memcpy(g->dropRecord, dropSource, CGimmickBasic::kDropRecordBytes);
-    constexpr std::int32_t kParts = 3;
-    (void)g->SetState(part >= 0 && part < kParts ? 0 : 3);
-    g->activePart = part;
-    if (part >= 0 && part < kParts) g->shownParts = 1u << part;
+    if (CGimmickBasic* g = EventGimmick(i)) g->SetPartState(part, dropSource, 3);
 }
 
 void RequestAllTowerLevels(std::int32_t request) {
