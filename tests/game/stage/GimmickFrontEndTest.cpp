@@ -6,10 +6,13 @@
 #include "game/stage/StageObjectManager.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/stage/GimmickStandIns.h"
+#include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,35 @@ TEST_F(GimmickFrontEnd, AThreePartWallComesBackWholeAndShipsAnswerInListOrder) {
     EXPECT_TRUE(FindShipStandPoint(&moved, &turned, Vector4{5, 0, 0, 1}, Vector4{}, 7));
     EXPECT_FLOAT_EQ(moved.x, 6.0f);
     EXPECT_FALSE(FindShipStandPoint(&moved, &turned, Vector4{5, 0, 0, 1}, Vector4{}, -1));
+}
+
+} // namespace
+
+namespace {
+
+// The generated story field: its script indices name the door and the wall it places.
+TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
+    SStandInGimmicks standIns;
+    ASSERT_TRUE(CStageObjectManager::Create());
+    (void)MakeGimmickManager();
+    datagen::StageTerrainHeights flat;
+    flat.side = 1;
+    flat.cell = 64000.0f;
+    flat.heights.assign(4, 0.0f);
+    std::vector<std::uint8_t> bytes =
+        fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
+    ASSERT_TRUE(CStageObjectManager::Get()->LoadContainer(bytes.data(), bytes.size(), 0));
+    CGimmickManager& gimmicks = *CGimmickManager::Instance();
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 2u);
+    ASSERT_NE(gimmicks.FindById(10), nullptr);
+    ASSERT_NE(gimmicks.FindById(12), nullptr);
+    EXPECT_TRUE(RequestScriptGimmickState(1));
+    EXPECT_EQ(StandIn(gimmicks.FindById(12)).requestedState, 1) << "the wall asked to break";
+    EXPECT_EQ(StandIn(gimmicks.FindById(10)).requestedState, -1);
+    EXPECT_FALSE(RequestScriptGimmickState(2)) << "past the list";
+    CStageObjectManager::Get()->Unload();
+    CGimmickManager::Destroy();
+    CStageObjectManager::Destroy();
 }
 
 } // namespace
