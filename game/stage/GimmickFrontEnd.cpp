@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -20,10 +21,11 @@ const CGimmickData* IdList() {
     return objects != nullptr ? &objects->GetGimmickData() : nullptr;
 }
 
+// Into (-pi, pi]; a heading that is not finite faces nowhere (NaN refuses every angle).
 float Wrap(float a) {
-    while (a > kPi) a -= kTurn;
-    while (a <= -kPi) a += kTurn;
-    return a;
+    if (!std::isfinite(a)) return std::numeric_limits<float>::quiet_NaN();
+    a = std::remainder(a, kTurn);
+    return a <= -kPi ? a + kTurn : a;
 }
 
 std::int32_t FirstObjectIndex(const CGimmickBasic& g) {
@@ -138,7 +140,7 @@ bool FindTwoStateGimmickAhead(const Vector4& position, float heading, std::int32
         if (g == nullptr || g->type != 10 || g->state != 0 || g->group == nullptr) continue;
         const Vector4& c = g->group->centre;
         if (Distance(position, c) > kReach) continue;
-        if (std::fabs(Wrap(std::atan2(c.x - position.x, c.z - position.z) - heading)) > kQuarter) continue;
+        if (!(std::fabs(Wrap(std::atan2(c.x - position.x, c.z - position.z) - heading)) <= kQuarter)) continue;
         if (out != nullptr) *out = FirstObjectIndex(*g);
         return true;
     }

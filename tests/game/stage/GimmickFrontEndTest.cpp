@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -89,6 +90,11 @@ TEST_F(GimmickFrontEnd, TheWallAheadIsTheFirstInListOrderWithinReachAndAQuarterT
     EXPECT_EQ(out, -1);
     // Heading into the wrap: a heading of 2 pi sees what 0 sees.
     EXPECT_TRUE(FindTwoStateGimmickAhead(Vector4{0, 0, 0, 1}, 6.2831853f, &out));
+    EXPECT_TRUE(FindTwoStateGimmickAhead(Vector4{0, 0, 0, 1}, 62.831853f, &out)) << "ten turns";
+    // A heading that is not finite (a script's or a file's) sees nothing and ends.
+    EXPECT_FALSE(FindTwoStateGimmickAhead(Vector4{0, 0, 0, 1}, std::numeric_limits<float>::infinity(), &out));
+    // A huge one is brought into a turn in one step (stepping a turn at a time never ends).
+    (void)FindTwoStateGimmickAhead(Vector4{0, 0, 0, 1}, 1e30f, &out);
 }
 
 TEST_F(GimmickFrontEnd, TheFirstLeverInReachWinsNotTheNearest) {
