@@ -6,6 +6,7 @@
 #include "engine/model/ModelInstanceContext.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/main/DataArchive.h"
+#include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
@@ -25,12 +26,14 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<StageAreaGrids>()) 
     SetStageAreaGrids(m_areaData.get());
     (void)CreateStageEnvMapSet();
     // The stage's gimmicks and environment live as long as it does.
-    (void)CreateGimmickManager();
+    if (CGimmickManager::Create()) (void)CGimmickManager::Instance()->Initialize();
     (void)CreateStageEnvSystem();
 }
 
-void CStageManager::UpdateGimmicks() {
-    if (CGimmickManager* gimmicks = GetGimmickManager()) gimmicks->Update();
+bool CStageManager::IsGimmickIdle(std::int32_t gimmick) const { return ::IsGimmickIdle(gimmick); }
+
+void CStageManager::UpdateGimmicks(float dt) {
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance()) gimmicks->Update(dt);
 }
 
 CStageManager::~CStageManager() {
@@ -42,7 +45,7 @@ CStageManager::~CStageManager() {
         ReleaseStageEnvMaps(GetStageEnvMapSet());
         DestroyStageEnvMapSet();
         DestroyStageEnvSystem();
-        DestroyGimmickManager();
+        CGimmickManager::Destroy();
     }
 }
 

@@ -44,7 +44,7 @@ public:
 
     void SetReady(bool ready) { m_ready = ready; }
     // The stage step's gimmick part: each gimmick takes up the state it was asked for.
-    void UpdateGimmicks();
+    void UpdateGimmicks(float dt);
     bool IsReady() const { return m_ready; }
     void SetPlane(float height);
     // countX x countZ heights, row by row along x, cellSize apart from the origin.
@@ -63,6 +63,8 @@ public:
     float GetTerrainHeight(const Vector4& position) const override { return GetTerrainHeight(position, nullptr); }
     // The height grid's value at the position (30000 and above: no ground); 0 outside it.
     float GetAreaCellValue(const Vector4& position) const override;
+    // The gimmick slot at rest, as its kind's state says.
+    bool IsGimmickIdle(std::int32_t gimmick) const override;
     // The area kind of the 250-unit cell at the position; 0 outside the field.
     std::uint8_t GetAreaCellKind(const Vector4& position) const;
 

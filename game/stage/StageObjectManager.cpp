@@ -33,9 +33,8 @@ constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin =
                         kTextureAnimSets = 497, kLinkId = 503;
 // Object type fields.
 constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
-constexpr std::int32_t kGimmickTypes = 66;
 // Placement fields.
-constexpr std::uint32_t kPlacementScale = 0, kPlacementAngles = 16, kPlacementPosition = 32, kPlacementScript = 48,
+constexpr std::uint32_t kPlacementScale = 0, kPlacementAngles = 16, kPlacementPosition = 32,
                         kPlacementType = 52, kPlacementFlags = 56;
 
 Vector4 ReadVector(const std::uint8_t* p, float w) {
@@ -284,7 +283,7 @@ void CStageObjectManager::Unload() {
     for (std::uint32_t r = 0; r < CStageDebrisPool::kRecords; ++r)
         m_debris.Remove(m_debris.GetRecord(r).id);
     m_debris.ResetAll();
-    if (CGimmickManager* gimmicks = GetGimmickManager(); gimmicks != nullptr && m_groups != nullptr) gimmicks->Clear();
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance(); gimmicks != nullptr && m_groups != nullptr) gimmicks->Clear();
     m_groups = nullptr;
     m_objects = nullptr;
     m_groupCount = m_objectCount = 0;
@@ -472,14 +471,9 @@ bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
     const CStageAreaData* area = GetStageAreaData();
     m_grid->Build(m_groups, m_groupCount, area != nullptr && area->IsLoaded() ? area : nullptr);
     // One gimmick a group whose type names one.
-    if (CGimmickManager* gimmicks = GetGimmickManager()) {
-        for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
-            SStageObjectGroup& group = m_groups[p];
-            const std::int16_t type = StageObjectI16(group.definition + kTypeGimmick);
-            if (type >= 0 && type < kGimmickTypes)
-                group.gimmick = gimmicks->AddGimmick(type, StageObjectI16(group.placement + kPlacementScript));
-        }
-    }
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance(); gimmicks != nullptr && gimmicks->Initialize())
+        for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p)
+            m_groups[p].gimmick = gimmicks->AddGimmickFromData(&m_groups[p]);
     return true;
 }
 

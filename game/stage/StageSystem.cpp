@@ -224,9 +224,17 @@ bool LoadStage(std::int32_t stageId) {
     if (objects != nullptr)
         LogPrintf(GetLog(), "Stage : stage %d objects: %u groups, %u objects, %u gimmicks, %llu of %llu arena bytes\n",
                   stageId, objects->GetGroupCount(), objects->GetObjectCount(),
-                  GetGimmickManager() != nullptr ? GetGimmickManager()->GetCount() : 0u,
+                  CGimmickManager::Instance() != nullptr ? CGimmickManager::Instance()->GetCount() : 0u,
                   static_cast<unsigned long long>(objects->GetArenaUsed()),
                   static_cast<unsigned long long>(CStageObjectManager::kArenaBytes));
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance()) {
+        const CGimmickManager::SCreationCounts counts = gimmicks->GetCreationCounts();
+        LogPrintf(GetLog(), "Stage Gimmicks : %u placements, %u created, %u without a creator\n", counts.placements,
+                  counts.created, counts.withoutCreator);
+        LogPrintf(GetLog(), "Stage Gimmicks : stage %d heap: %llu of %llu bytes\n", stageId,
+                  static_cast<unsigned long long>(gimmicks->GetHeapUsed()),
+                  static_cast<unsigned long long>(CGimmickManager::kHeapBytes));
+    }
     if (const CStageTexturePool* pool = resources != nullptr ? resources->GetTexturePool() : nullptr)
         LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used\n", stageId,
                   poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
@@ -304,12 +312,11 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
 }
 
 bool StartStageGimmicks() {
-    // The object manager's stream pass comes with it. The first 64 gimmicks (the length
-    // of the manager's lookup table) are asked for state 0.
-    constexpr std::uint32_t kLookupEntries = 64;
-    if (CGimmickManager* gimmicks = GetGimmickManager())
-        for (std::uint32_t i = 0; i < kLookupEntries; ++i)
-            if (CGimmickBasic* gimmick = gimmicks->GetGimmick(i)) (void)gimmick->RequestState(0);
+    // The object manager's stream pass comes with it. Every gate of the lookup table is
+    // asked for state 0.
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance())
+        for (std::uint32_t i = 0; i < CGimmickManager::kGates; ++i)
+            if (CGimmickBasic* gimmick = gimmicks->GetGate(i)) (void)gimmick->RequestState(0);
     return true;
 }
 
@@ -322,6 +329,7 @@ void StopStagePlay() {}
 void StartStage() {
     StartStageEnvironmentDraws();
     if (CStageObjectManager* objects = GetStageObjectManager()) objects->Start();
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance()) gimmicks->StartAll();
     if (CStageResourceManager* resources = GetStageResourceManager()) resources->BindGroupModelShaders();
     // The battle's preset index arrives with the battle environment's preset; until then
     // every battle starts on preset 0's row of the area header.
@@ -338,7 +346,7 @@ void StepStage(float dt) {
         objects->StreamFromViews();
         NoteStreamedBodies(objects);
     }
-    if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks();
+    if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks(dt);
     // The step composes both views' environment and hands it to the light manager on
     // the same thread that steps the lights.
     if (CStageEnvSystem* env = GetStageEnvSystem()) {

@@ -216,7 +216,12 @@ fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTe
 
 fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId) {
     fixtures::GimmickDataFile data;
-    data.values = {stageId, 0};
+    // The id list the scripts address the gimmicks by: {gimmick id, request} a script
+    // index. The story field's door (id 10) is asked to close and its wall (id 12) to
+    // break; the camp's cauldron (id 0) to stand.
+    const auto entry = [](std::uint16_t id, std::uint16_t request) { return std::uint32_t{id} | std::uint32_t{request} << 16; };
+    if (stageId == 52) data.values = {entry(0, 0)};
+    else data.values = {entry(10, 0), entry(12, 1)};
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

@@ -183,11 +183,11 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         }
         break;
     case 600:
-        if (u(1) <= 31 && !IsEventGimmickActive(u(1))) (void)ActivateEventGimmick(u(1));
+        if (u(1) <= 31 && !IsThreePartGimmickActive(u(1))) (void)ActivateEventGimmick(u(1));
         break;
     case 610:
         if (const S_EVENT_GIMMICK_RECORD* record = u(1) <= 31 ? ValidEventGimmickRecord(u(1)) : nullptr;
-            record != nullptr && IsEventGimmickActive(u(1))) {
+            record != nullptr && IsThreePartGimmickActive(u(1))) {
             (void)DeactivateEventGimmick(u(1));
             const std::uint8_t empty[CGimmickBasic::kDropRecordBytes] = {};
             SetGimmickPartState(u(1), record->partState, empty);

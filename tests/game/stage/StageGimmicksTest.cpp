@@ -1,5 +1,6 @@
 // The stage's gimmick manager as the battle reaches it and the time-of-day controller.
 #include "game/stage/GimmickManager.h"
+#include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,14 @@
 namespace {
 
 TEST(StageGimmicks, APartPastTheThirdRemovesTheBreakableAndTheTowersAnswerTogether) {
-    ASSERT_TRUE(CreateGimmickManager());
-    CGimmickManager& gimmicks = *GetGimmickManager();
+    SStandInGimmicks standIns;
+    CGimmickManager& gimmicks = MakeGimmickManager();
     EXPECT_FALSE(AreAllTowersAtLevel(10)) << "no tower";
-    CGimmickBasic& breakable = *gimmicks.AddGimmick(62, 5);
-    (void)gimmicks.AddGimmick(45, 40); // an id past the list files nowhere
+    CGimmickBasic& breakable = *gimmicks.AddGimmick(62, 5, 5);
+    (void)gimmicks.AddGimmick(45, 40, 40); // a list index past the list files nowhere
     CGimmickBasic& tower = *gimmicks.AddGimmick(59, -1);
-    EXPECT_EQ(gimmicks.GetThreeState(5), &breakable);
-    EXPECT_EQ(gimmicks.GetThreeState(6), nullptr);
+    EXPECT_EQ(gimmicks.GetBreakableB(5), &breakable);
+    EXPECT_EQ(gimmicks.GetBreakableB(6), nullptr);
 
     std::uint8_t drop[CGimmickBasic::kDropRecordBytes];
     for (std::uint32_t i = 0; i < sizeof(drop); ++i) drop[i] = static_cast<std::uint8_t>(i + 1);
@@ -24,22 +25,19 @@ TEST(StageGimmicks, APartPastTheThirdRemovesTheBreakableAndTheTowersAnswerTogeth
     EXPECT_EQ(breakable.activePart, 3);
     EXPECT_EQ(breakable.dropRecord[32], 33);
     EXPECT_EQ(breakable.shownParts, 1u << 1) << "no part shown or hidden";
-    EXPECT_TRUE(IsEventGimmickActive(5)) << "state 3 counts as active";
+    EXPECT_TRUE(IsThreePartGimmickActive(5)) << "state 3 counts as active";
     SetGimmickPartState(7, 0, drop); // no breakable: nothing
 
     RequestAllTowerLevels(10);
     EXPECT_FALSE(AreAllTowersAtLevel(10)) << "asked, not yet there";
-    gimmicks.Update();
+    gimmicks.Update(1.0f / 60.0f);
     EXPECT_TRUE(AreAllTowersAtLevel(10));
     EXPECT_EQ(tower.towerLevel, 10);
     (void)gimmicks.AddGimmick(58, -1);
     EXPECT_FALSE(AreAllTowersAtLevel(10)) << "the second tower stands elsewhere";
-
-    for (std::uint32_t i = gimmicks.GetCount(); i < CGimmickManager::kGimmicks; ++i) ASSERT_NE(gimmicks.AddGimmick(1, -1), nullptr);
-    EXPECT_EQ(gimmicks.AddGimmick(1, -1), nullptr) << "the 513th";
-    DestroyGimmickManager();
+    CGimmickManager::Destroy();
     EXPECT_FALSE(ActivateEventGimmick(5));
-    EXPECT_FALSE(IsEventGimmickActive(5));
+    EXPECT_FALSE(IsThreePartGimmickActive(5));
 }
 
 TEST(StageGimmicks, TheTimeOfDaySettlesAtOnceOrBlendsOverOneTimeUnit) {

@@ -7,6 +7,7 @@
 #include "engine/model/Camera.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEffects.h"
+#include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -33,6 +34,8 @@ using fixtures::Bytes;
 
 class StageObjects : public SystemHeapTest {
 protected:
+    // Every gimmick type makes a plain kind, so each placement naming one has its gimmick.
+    SStandInGimmicks m_gimmickKinds;
     void SetUp() override {
         SystemHeapTest::SetUp();
         ASSERT_TRUE(m_scope.IsReady());
@@ -40,14 +43,14 @@ protected:
         ASSERT_TRUE(GetStageResourceManager()->Initialize());
         m_collision = datagen::BuildStageCollisionFile(0);
         ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(), static_cast<std::uint32_t>(m_collision.size())));
-        ASSERT_TRUE(CreateGimmickManager());
+        ASSERT_TRUE(CGimmickManager::Create());
         ASSERT_TRUE(CreateStageEnvSystem());
         ASSERT_TRUE(CStageObjectManager::Create());
     }
     void TearDown() override {
         CStageObjectManager::Destroy();
         DestroyStageEnvSystem();
-        DestroyGimmickManager();
+        CGimmickManager::Destroy();
         CStageResourceManager::Destroy();
         SystemHeapTest::TearDown();
     }
@@ -234,6 +237,7 @@ TEST_F(StageObjects, ABreakablesChosenPartIsTheObjectShownWithItsBodies) {
     file.types = {{0, 3, 45, 0, 0, 0}, {3, 2, -1, 0, 0, 0}};
     fixtures::StageObjectPlacement breakable = At(0, 0.0f, 0.0f);
     breakable.gimmickId = 4;
+    breakable.listIndex = 4;
     file.placements = {breakable, At(1, 600.0f, 0.0f)};
     ASSERT_TRUE(Load(file));
     Manager().Start();
@@ -486,7 +490,7 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
             else if (object.group->objectCount == 3) EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
             else EXPECT_NEAR(object.worldBoxMax.y, 600.0f + datagen::kCrossingRise, 0.01f) << "the crossing";
         }
-        EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
+        EXPECT_GT(CGimmickManager::Instance()->GetCount(), 0u);
     }
 }
 

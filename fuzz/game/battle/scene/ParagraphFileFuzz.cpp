@@ -7,6 +7,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/render/CameraManager.h"
 #include "game/stage/GimmickManager.h"
+#include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
 #include "tools/fixtures/ParagraphFileWriter.h"
 
@@ -19,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CBattleEnv::SetInstance(&env);
     // The stage's gimmicks (an event gimmick, a tower, an appearing gimmick), its time
     // of day and the camera stand by for the commands that reach them.
-    if (GetGimmickManager() == nullptr && CreateGimmickManager()) {
-        (void)GetGimmickManager()->AddGimmick(45, 0);
-        (void)GetGimmickManager()->AddGimmick(58, -1);
-        (void)GetGimmickManager()->AddGimmick(13, 1);
+    static const SStandInGimmicks standIns({13, 45, 58});
+    if (CGimmickManager::Instance() == nullptr && CGimmickManager::Create() && CGimmickManager::Instance()->Initialize()) {
+        (void)CGimmickManager::Instance()->AddGimmick(45, 0, 0);
+        (void)CGimmickManager::Instance()->AddGimmick(58, -1);
+        (void)CGimmickManager::Instance()->AddGimmick(13, 1);
     }
     (void)CreateStageEnvSystem();
     CCameraManager::Create();
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 60; ++step) {
         manager->Update();
         env.ApplyFlagMasks();
-        if (CGimmickManager* gimmicks = GetGimmickManager()) gimmicks->Update();
+        if (CGimmickManager* gimmicks = CGimmickManager::Instance()) gimmicks->Update(1.0f / 60.0f);
         UpdateCameraManager();
     }
     (void)manager->FindObjectiveTargetUnit();

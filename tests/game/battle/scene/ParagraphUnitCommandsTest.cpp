@@ -23,6 +23,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "game/stage/GimmickManager.h"
+#include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/data/RewardFixData.h"
 #include "game/render/ViewManager.h"
@@ -546,22 +547,22 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
 // two towers, appearing gimmicks of placement ids 1 and 2, and a battle object on
 // gimmick slot 0; then the time of day.
 TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
-    ASSERT_TRUE(CreateGimmickManager());
-    CGimmickManager& gimmicks = *GetGimmickManager();
-    CGimmickBasic& appearA = *gimmicks.AddGimmick(13, 1);
-    CGimmickBasic& event = *gimmicks.AddGimmick(45, 3);
-    CGimmickBasic& appearB = *gimmicks.AddGimmick(13, 2);
-    CGimmickBasic& towerA = *gimmicks.AddGimmick(58, -1);
-    CGimmickBasic& towerB = *gimmicks.AddGimmick(59, -1);
-    CGimmickBasic& appearC = *gimmicks.AddGimmick(13, 1);
+    SStandInGimmicks standIns({13, 45, 58, 59});
+    CGimmickManager& gimmicks = MakeGimmickManager();
+    CStandInGimmick& appearA = StandIn(gimmicks.AddGimmick(13, 1));
+    CStandInGimmick& event = StandIn(gimmicks.AddGimmick(45, 3, 3));
+    CStandInGimmick& appearB = StandIn(gimmicks.AddGimmick(13, 2));
+    CStandInGimmick& towerA = StandIn(gimmicks.AddGimmick(58, -1));
+    CStandInGimmick& towerB = StandIn(gimmicks.AddGimmick(59, -1));
+    CStandInGimmick& appearC = StandIn(gimmicks.AddGimmick(13, 1));
 
     // 600 asks an inactive event gimmick for state 1; active (1 or 3) it is left.
     Run({600, 32});
     Run({600, 5});
     Run({600, 3});
     EXPECT_EQ(event.requestedState, 1);
-    gimmicks.Update();
-    EXPECT_TRUE(IsEventGimmickActive(3));
+    gimmicks.Update(1.0f / 60.0f);
+    EXPECT_TRUE(IsThreePartGimmickActive(3));
     Run({600, 3});
     EXPECT_EQ(event.requestedState, -1);
 
@@ -620,7 +621,7 @@ TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
     Run({780, 90});
     EXPECT_EQ(towerA.towerRequest, 10);
     EXPECT_EQ(towerB.towerMoveDuration, 90.0f);
-    gimmicks.Update();
+    gimmicks.Update(1.0f / 60.0f);
     EXPECT_TRUE(AreAllTowersAtLevel(10));
     Run({780, 50});
     EXPECT_EQ(towerA.towerMoveDuration, 90.0f) << "all at level 10 already";
@@ -629,7 +630,7 @@ TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
     Run({785, 1, 0});
     EXPECT_EQ(appearA.state, 1);
     EXPECT_EQ(appearC.state, 1);
-    EXPECT_EQ(appearB.state, 0);
+    EXPECT_EQ(appearB.state, -1) << "another id: untouched";
     Run({785, 2, 0});
     EXPECT_EQ(appearB.state, 1);
     Run({785, 1, 4});
@@ -655,7 +656,7 @@ TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
     Run({710, 4, 3});
     Run({710, 32, 2});
     EXPECT_EQ(object.GetState(), 0);
-    DestroyGimmickManager();
+    CGimmickManager::Destroy();
     Run({600, 3}); // no manager: nothing
 
     // 890: the time of day at once, 1 for any non-zero w1, and the lighting refreshed.
