@@ -201,8 +201,10 @@ void CBattleMain::StepBattle(bool reduced) {
         TraceBattleStep(EBattleStep::kCollisionPhase);
         if (actions) RunActionCollisionPhase();
         if (workerRuns) {
-            TraceBattleStep(EBattleStep::kWaitAiWorker);
+            // Traced once the wait has returned: the worker's steps are then always
+            // before it in the record, however far the worker had got at the wait's start.
             m_aiWorker.WaitIdle();
+            TraceBattleStep(EBattleStep::kWaitAiWorker);
         }
         TraceBattleStep(EBattleStep::kConditionOwnerClear);
         if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->EndAlgoPhase();
