@@ -16,7 +16,7 @@ constexpr std::uint32_t kLight1 = SEnvParamSet::kLights + SEnvParamSet::kLightRe
 constexpr std::uint32_t kCloudAmount = 384;
 constexpr std::uint32_t kGamma = SEnvParamSet::kPostEffect + 44;
 
-SEnvParamSet RandomSet(std::mt19937& rng) {
+SEnvParamSet RandomParamSet(std::mt19937& rng) {
     std::uniform_real_distribution<float> value(0.5f, 2.0f);
     SEnvParamSet s = GetDefaultParamSet();
     for (std::uint32_t at = 0; at < SEnvParamSet::kBytes; at += 4) s.SetF(at, value(rng));
@@ -36,8 +36,8 @@ SEnvParamSet RandomSet(std::mt19937& rng) {
 
 TEST(EnvParamSet, DeriveThenAddGivesBackTheSetWithTheBasesIdsAndHalves) {
     std::mt19937 rng(160);
-    const SEnvParamSet base = RandomSet(rng);
-    SEnvParamSet x = RandomSet(rng);
+    const SEnvParamSet base = RandomParamSet(rng);
+    SEnvParamSet x = RandomParamSet(rng);
     x.words[896 / 4] = 0x00000009u;
     x.words[960 / 4] = 0x00110022u;
     x.SetI(SEnvParamSet::kWindStrength, -1);
@@ -105,7 +105,7 @@ TEST(EnvParamSet, BlendTurnsLightZeroForwardAndClampsTheWeight) {
 
 TEST(EnvParamSet, UncombinedRangesKeepTheOutputAndPartialMovesOnlyFogAndPostEffects) {
     std::mt19937 rng(7);
-    const SEnvParamSet from = RandomSet(rng), to = RandomSet(rng);
+    const SEnvParamSet from = RandomParamSet(rng), to = RandomParamSet(rng);
     SEnvParamSet out = GetDefaultParamSet();
     out.SetF(kCloudAmount, 0.25f);
     out.SetF(1116, 3.0f);
