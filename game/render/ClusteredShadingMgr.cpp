@@ -447,7 +447,7 @@ void CClusteredShadingMgr::UpdatePropagationVolume(std::uint32_t view) {
         step.propagated = 1;
         // Clearing, injecting and propagating the cascade are the volume system's, with
         // pass shaders 72 and 73 attached.
-        (void)RunPropagationFrame(m_volumeSystem, view, step.extent, step.steps, step.scaleA, step.scaleB, step.lastValue);
+        (void)RunPropagationFrame(m_volumeSystem, ScreenPassCamera(view), step.extent, step.steps, step.scaleA, step.scaleB, step.lastValue);
         m_volumeFilled = 1;
     }
     m_lastPropagation = step;

@@ -10,7 +10,6 @@
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/render/ReflectiveShadowMapRenderer.h"
-#include "game/render/ViewManager.h"
 #include "platform/gpu/GpuDevice.h"
 
 #include <cmath>
@@ -508,11 +507,9 @@ CCascadeLightPropagationVolume* CLightPropagationVolumeSystem::EnsureCascadeVolu
     return m_cascade.get();
 }
 
-bool RunPropagationFrame(CLightPropagationVolumeSystem* system, std::uint32_t view, const float extent[4],
+bool RunPropagationFrame(CLightPropagationVolumeSystem* system, const fzgl::S_CAMERA* camera, const float extent[4],
                          std::uint32_t steps, float scaleA, float scaleB, float lastValue) {
     const CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
-    const CViewManager* views = CViewManager::Get();
-    const fzgl::CCamera* camera = views != nullptr ? views->GetCamera(view) : nullptr;
     if (system == nullptr || maps == nullptr || camera == nullptr || extent == nullptr) return false;
     CLightPropagationVolumeSystem::SLightDescription light;
     light.clearFlags = CLightPropagationVolumeSystem::kClearInjection | CLightPropagationVolumeSystem::kClearGeometry |

@@ -18,6 +18,7 @@ class CLPVInjectionShader;
 class CLPVPropagationShader;
 class CShadowMapper;
 struct S_TEXTURE_BINDING;
+struct S_CAMERA;
 } // namespace fzgl
 
 // What owns textures of the volumes: its one operation lets go of them.
@@ -169,9 +170,10 @@ private:
     fzgl::CLPVPropagationShader* m_propagation = nullptr;
 };
 
-// The drive's frame for view `view` as the clustered shading manager computes it: the
-// base extent, the step count, the two propagation scales and the last value. The light
-// is the reflective shadow map renderer's (its light matrix), the camera the view
-// manager's of the view; the volumes flagged 25 are cleared.
-bool RunPropagationFrame(CLightPropagationVolumeSystem* system, std::uint32_t view, const float extent[4],
+// The drive's frame as the clustered shading manager computes it: the base extent, the
+// step count, the two propagation scales and the last value. The light is the reflective
+// shadow map renderer's (its light matrix), the camera the one the drawn frame holds for
+// the view (the view manager's own is the step thread's, which moves on meanwhile); the
+// volumes flagged 25 are cleared.
+bool RunPropagationFrame(CLightPropagationVolumeSystem* system, const fzgl::S_CAMERA* camera, const float extent[4],
                          std::uint32_t steps, float scaleA, float scaleB, float lastValue);
