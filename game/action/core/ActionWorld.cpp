@@ -20,13 +20,9 @@ IActionWorld& GetActionWorld() {
 bool HasActionWorld() { return g_actionWorld.load(std::memory_order_acquire) != nullptr; }
 
 std::uint32_t IActionWorld::GetTargetCandidates(std::uint32_t* slots, std::uint32_t max) const {
-    // The player manager names the player's unit by its actor index: its side and its
-    // own army slot come from that actor. Read as an army slot it named another army
-    // (or none), so the list came out empty and a press turned to no enemy.
-    std::uint32_t playerActor = 316;
-    if (!GetPlayerUnitSlot(0, &playerActor) || playerActor > 315) return 0;
-    const std::uint32_t playerSlot = GetArmySlotOfUnit(playerActor);
-    const std::int32_t side = GetSideOfUnit(playerActor);
+    std::uint32_t playerSlot = 536;
+    if (!GetPlayerUnitSlot(0, &playerSlot)) return 0;
+    const std::int32_t side = GetArmySide(playerSlot);
     std::uint32_t id = 0;
     std::uint32_t hostile = 0;
     if (side < 0 || side > 1 || !GetSideRecord(static_cast<std::uint32_t>(side), &id, &hostile)) return 0;
