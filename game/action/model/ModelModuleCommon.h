@@ -54,9 +54,6 @@ public:
     // The model's own size alone; the status scale joins it only in the hierarchy's
     // scale palette (GetScalePalettePercent).
     float GetScale() const override { return static_cast<float>(m_scalePercent) * 0.01f; }
-    // Both scales, as the palette's percentage makes them: what the root motion and its
-    // height move by.
-    float GetCombinedScale() const override { return static_cast<float>(GetScalePalettePercent()) / 100.0f; }
     void AssignWorker(std::uint32_t worker, bool parentAffinity) override;
     std::uint32_t GetWorkerIndex() const override { return m_workerIndex; }
     std::uint32_t GetPoseLoad() const override;

@@ -381,8 +381,8 @@ public:
     CVeskMainModelObject* GetMainModelObject() const override { return nullptr; }
 };
 
-// The scale answers the model's own size; the palette's percentage (and the combined
-// scale with it) multiplies in the status percentage and divides by 100 in integers first.
+// The scale answers the model's own size; the palette's percentage multiplies in the
+// status percentage and divides by 100 in integers first.
 TEST(ModelScaleTest, TheScaleIsTheSizeAloneAndThePaletteDividesInIntegersFirst) {
     ScaleOnlyModel model;
     EXPECT_EQ(model.GetScale(), 1.0f);
@@ -393,11 +393,6 @@ TEST(ModelScaleTest, TheScaleIsTheSizeAloneAndThePaletteDividesInIntegersFirst) 
     model.m_bodyScalePercent = 33;  // 50 x 33 = 1650, 16 after the division
     EXPECT_FLOAT_EQ(model.GetScale(), 0.5f);
     EXPECT_EQ(model.GetScalePalettePercent(), 16u);
-    // The root motion moves by the same percentage.
-    EXPECT_FLOAT_EQ(model.GetCombinedScale(), 0.16f);
-    model.SetScale(1.5f);
-    model.m_bodyScalePercent = 200;
-    EXPECT_FLOAT_EQ(model.GetCombinedScale(), 3.0f);
 }
 
 // The cloth takes the model's external vector at each recording (w kept 0), and the
