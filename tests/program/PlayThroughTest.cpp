@@ -241,8 +241,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the monster ahead within the swings the script throws. The ally fights beside the
     // leader and may land the felling blow, so the felled are counted on the HUD's card
     // strip, whoever felled them.
-    std::smatch felled;
-    ASSERT_TRUE(std::regex_search(log, felled, std::regex("Battle Players : player 0 felled ([0-9]+) enemies"))) << log;
+    ASSERT_NE(log.find("Battle Players : player 0 felled "), std::string::npos) << log;
     std::smatch defeated;
     ASSERT_TRUE(std::regex_search(log, defeated, std::regex("Battle HUD : reward log [0-9]+ lines in use, ([0-9]+) defeated units on the card strip")))
         << log;
@@ -296,7 +295,6 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
-    EXPECT_GE(std::stoi(felled[1].str()), 1) << "player 0 felled no enemy";
     std::smatch result;
     ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
     EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
