@@ -48,14 +48,14 @@ const CShaderConstantTable* ShaderConstantTableOf() {
 // or null. `extras` are the caller's shared constant blocks, bound after the
 // accessories' own; more than four in all is refused.
 template <class T>
-T* CreateShaderFromMemory(const void* data, std::uint64_t size, bool createNow, std::uint32_t extraCount,
-                          CShaderConstantSet* const* extras) {
+T* CreateShaderFromMemoryWithTable(const void* data, std::uint64_t size, const CShaderConstantTable* table,
+                                   bool createNow, std::uint32_t extraCount, CShaderConstantSet* const* extras) {
     CShaderFile* file = OpenShaderLibraryFromMemory(data, size, createNow);
     if (!file) return nullptr;
     S_SHADER_FACTORY_ARGS args;
     args.context = GetShaderFactoryContext();
     args.file = file;
-    args.table = ShaderConstantTableOf<T>();
+    args.table = table;
     args.extraSetCount = extraCount;
     args.extraSets = extras;
     args.createPrograms = createNow;
@@ -63,6 +63,13 @@ T* CreateShaderFromMemory(const void* data, std::uint64_t size, bool createNow, 
     // The shader holds its own reference on the library.
     file->Release();
     return static_cast<T*>(shader);
+}
+
+// The same with the table the class declares.
+template <class T>
+T* CreateShaderFromMemory(const void* data, std::uint64_t size, bool createNow, std::uint32_t extraCount,
+                          CShaderConstantSet* const* extras) {
+    return CreateShaderFromMemoryWithTable<T>(data, size, ShaderConstantTableOf<T>(), createNow, extraCount, extras);
 }
 
 // A shadow-map shader for one mapper: the mapper's shared block follows the caller's,

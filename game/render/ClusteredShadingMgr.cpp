@@ -51,16 +51,7 @@ fzgl::IMemoryAllocator* SystemAllocator() {
 // constant table the class declares (the tree, grass and hair classes name theirs apart).
 template <class T>
 fzgl::CShader* MakeShader(const void* data, std::uint64_t size, const fzgl::CShaderConstantTable* table) {
-    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(data, size, true);
-    if (file == nullptr) return nullptr;
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = fzgl::GetShaderFactoryContext();
-    args.file = file;
-    args.table = table;
-    args.createPrograms = true;
-    fzgl::CShader* shader = fzgl::CreateShaderFromFile<T>(args);
-    file->Release();
-    return shader;
+    return fzgl::CreateShaderFromMemoryWithTable<T>(data, size, table, true, 0, nullptr);
 }
 
 // The class of every kind the pass-shader table uses; null for a kind it has no class for.

@@ -40,17 +40,7 @@ using StageShaderCreator = fzgl::CShader* (*)(const void* bytes, std::uint64_t s
 template <class T>
 fzgl::CShader* MakeStageShaderFromLibrary(const void* bytes, std::uint64_t size, const fzgl::CShaderConstantTable* table) {
     if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
-    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
-    if (file == nullptr) return nullptr;
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = fzgl::GetShaderFactoryContext();
-    args.file = file;
-    args.table = table;
-    args.createPrograms = true;
-    fzgl::CShader* shader = fzgl::CreateShaderFromFile<T>(args);
-    // The shader holds its own reference on the library.
-    file->Release();
-    return shader;
+    return fzgl::CreateShaderFromMemoryWithTable<T>(bytes, size, table, true, 0, nullptr);
 }
 // The creator of a kind (null withdraws it); kinds past 16 are ignored.
 void RegisterStageShaderCreator(std::int32_t kind, StageShaderCreator creator);
