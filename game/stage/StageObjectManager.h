@@ -165,6 +165,9 @@ public:
     // Every object of the group drawn again with its collision bodies, or hidden with
     // them removed.
     void ShowGroupObjects(SStageObjectGroup& group);
+    // One object drawn again with its bodies, or hidden with them removed.
+    void ShowObject(SStageObject& object);
+    void HideObject(SStageObject& object);
     void HideGroupObjects(SStageObjectGroup& group);
     // The group's objects take the models of another object type (null: the one its own
     // type names as its alternate), only when `force` is set and the other type has the
@@ -233,8 +236,6 @@ private:
                      std::int32_t linkValue);
     bool AddBodies(SStageObject& object);
     void RemoveBodies(SStageObject& object);
-    void ShowObject(SStageObject& object);
-    void HideObject(SStageObject& object);
 
     CStageObjectData m_data;
     CGimmickData m_gimmickData;
