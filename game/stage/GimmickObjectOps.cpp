@@ -144,18 +144,13 @@ void PlayVariant(SStageObject* object, std::int32_t variant, float speed) {
 
 void SetVariantAtEnd(SStageObject* object, std::int32_t variant) {
     if (object == nullptr) return;
+    // The clock holds at the variant's end (a once-played variant stops at its length).
     object->variant = variant;
     object->clockTime = FLT_MAX;
     object->clockSpeed = 0.0f;
 }
 
-// A once-played variant stops at its set's length (the clock then stays); the stage has
-// no texture-animation sets loaded yet, so its clock holds at 0 and the play counts as
-// done at once: the kinds that wait for it move on in the next step.
-bool IsAnimationDone(const SStageObject* object) {
-    if (object == nullptr || object->variant < 2) return true;
-    return object->clockSpeed == 0.0f || object->clockTime == 0.0f || object->clockTime >= FLT_MAX;
-}
+bool IsAnimationDone(const SStageObject* object) { return object == nullptr || IsObjectAnimationDone(*object); }
 
 bool IsOutOfView(const SStageObjectGroup* group, float distance, std::int32_t object) {
     CViewManager* views = CViewManager::Get();

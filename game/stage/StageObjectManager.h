@@ -112,6 +112,9 @@ struct SStageTextureAnimSet {
 // not finite or not above 0, or a time that is not finite, gives time 0. The set's frame
 // count, 0 without one.
 std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTextureAnimSet* set);
+// Whether a once-played variant (2, 3) has reached its set's end; a looping variant or
+// one without a set has nothing left to play.
+bool IsObjectAnimationDone(const SStageObject& object);
 
 // The box of an object from the four corners of its local box through its world matrix.
 void UpdateObjectBounds(SStageObject& object);
