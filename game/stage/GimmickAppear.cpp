@@ -11,19 +11,9 @@
 namespace {
 
 constexpr std::uint32_t kAppearArmies = 536;
-
-
 // Shown: object 0's effects stop while nobody sees the group, all start when seen again.
-void AppearFollowView(SStageObjectGroup* group, std::uint8_t* stopped) {
-    const bool out = gimmick::IsOutOfView(group, FLT_MAX);
-    if (out && *stopped == 0) {
-        gimmick::StopEffects(gimmick::ObjectAt(group, 0));
-        *stopped = 1;
-    } else if (!out && *stopped != 0) {
-        gimmick::StartAllEffects(group, false);
-        *stopped = 0;
-    }
-}
+constexpr gimmick::SViewFollow kAppearFollow{3.4028235e38f, -1, gimmick::EResume::kAllLoose, true};
+
 
 } // namespace
 
@@ -88,7 +78,7 @@ bool CGimmickAppear::IsInState(std::int32_t request) const { return request == 0
 bool CGimmickAppear::RequestState(std::int32_t request) { return (request == 0 || request == 1) && SetState(request); }
 
 void CGimmickAppear::Update(float /*step*/) {
-    if (state == 0) AppearFollowView(group, &effectsStopped);
+    if (state == 0) gimmick::FollowView(group, &effectsStopped, kAppearFollow);
 }
 
 // Effect.
@@ -192,5 +182,5 @@ void CGimmickHealSpring::Update(float step) {
         if (group != nullptr) (void)HealSideInArea(0, Vector4{group->centre.x, group->centre.y, group->centre.z, 1.0f},
                                                    group->horizontalDiagonal * 0.5f);
     }
-    AppearFollowView(group, &effectsStopped);
+    gimmick::FollowView(group, &effectsStopped, kAppearFollow);
 }

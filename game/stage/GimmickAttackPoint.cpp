@@ -180,12 +180,6 @@ bool CGimmickActAttackPoint::RequestState(std::int32_t request) { return (reques
 
 void CGimmickActAttackPoint::Update(float /*step*/) {
     if (state != 0) return;
-    const bool out = gimmick::IsOutOfView(group, FLT_MAX);
-    if (out && effectsStopped == 0) {
-        gimmick::StopEffects(gimmick::ObjectAt(group, 0));
-        effectsStopped = 1;
-    } else if (!out && effectsStopped != 0) {
-        gimmick::StartAllEffects(group, true);
-        effectsStopped = 0;
-    }
+    constexpr gimmick::SViewFollow kFollow{3.4028235e38f, -1, gimmick::EResume::kAllAttached, true};
+    gimmick::FollowView(group, &effectsStopped, kFollow);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kDeviceFar = FLT_MAX;
+constexpr gimmick::SViewFollow kFirstSlotFollow{3.4028235e38f, -1, gimmick::EResume::kFirstSlot, false};
 constexpr Vector4 kAxisX{1.0f, 0.0f, 0.0f, 0.0f};
 constexpr Vector4 kAxisY{0.0f, 1.0f, 0.0f, 0.0f};
 constexpr Vector4 kAxisZ{0.0f, 0.0f, 1.0f, 0.0f};
@@ -16,18 +16,6 @@ constexpr Vector4 kAxisZ{0.0f, 0.0f, 1.0f, 0.0f};
 void DeviceRefill(CGimmickBasic& g) {
     g.previousHp = g.hp;
     g.hp = g.maxHp;
-}
-
-void DeviceFollowView(SStageObjectGroup* group, std::uint8_t* stopped, bool firstOnly) {
-    const bool out = gimmick::IsOutOfView(group, kDeviceFar);
-    if (*stopped != 0 && !out) {
-        if (firstOnly) gimmick::StartEffect(gimmick::ObjectAt(group, 0), 0);
-        else gimmick::StartAllEffects(group, true);
-        *stopped = 0;
-    } else if (*stopped == 0 && out) {
-        gimmick::StopAllEffects(group);
-        *stopped = 1;
-    }
 }
 
 Quaternion RotationOrIdentity(const SStageObject* o) { return o != nullptr ? o->rotation : Quaternion{0.0f, 0.0f, 0.0f, 1.0f}; }
@@ -292,7 +280,7 @@ void CGimmickManiWheel::Update(float step) {
         liftLevel = liftLevel < 0.0f ? 0.0f : liftLevel > 5.0f ? 5.0f : liftLevel;
         PoseLift(liftLevel / 5.0f);
     }
-    if (state >= 1 && state <= 4) DeviceFollowView(group, &effectsStopped, false);
+    if (state >= 1 && state <= 4) gimmick::FollowView(group, &effectsStopped);
     switch (state) {
     case 1:
         SpinStep(step);
@@ -541,7 +529,7 @@ void CGimmickRotate::Update(float step) {
     if (state != 0) return;
     angle = gimmick::WrapAngle(angle + step * 4.1887903f);
     gimmick::TurnObject(gimmick::ObjectAt(group, 0), rotation, kAxisY, angle);
-    DeviceFollowView(group, &effectsStopped, false);
+    gimmick::FollowView(group, &effectsStopped);
 }
 
 // Fan.
@@ -618,14 +606,7 @@ void CGimmickFan::Update(float step) {
     } else if (state == 2) {
         angle -= 18.849556f * step;
         Pose();
-        const bool out = gimmick::IsOutOfView(group, kDeviceFar);
-        if (effectsStopped != 0 && !out) {
-            gimmick::StartEffect(gimmick::ObjectAt(group, 0), 0);
-            effectsStopped = 0;
-        } else if (effectsStopped == 0 && out) {
-            gimmick::StopAllEffects(group);
-            effectsStopped = 1;
-        }
+        gimmick::FollowView(group, &effectsStopped, kFirstSlotFollow);
     } else if (state == 3) {
         timer -= step;
         if (timer < 0.0f) {

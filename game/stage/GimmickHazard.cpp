@@ -10,20 +10,11 @@
 namespace {
 
 constexpr std::uint32_t kDefinitionAffectedSide = 60;
-constexpr float kHazardFar = FLT_MAX;
+// The hammer restarts only its head's first effect; a fire is seen within 4000 of its
+// first object.
+constexpr gimmick::SViewFollow kHammerFollow{3.4028235e38f, -1, gimmick::EResume::kFirstSlot, false};
+constexpr gimmick::SViewFollow kFireFollow{4000.0f, 0, gimmick::EResume::kAllAttached, false};
 
-
-// Effects stop while nobody sees the group and start again when someone does.
-void HazardFollowView(SStageObjectGroup* group, std::uint8_t* suspended) {
-    const bool out = gimmick::IsOutOfView(group, kHazardFar);
-    if (*suspended != 0 && !out) {
-        gimmick::StartAllEffects(group, true);
-        *suspended = 0;
-    } else if (*suspended == 0 && out) {
-        gimmick::StopAllEffects(group);
-        *suspended = 1;
-    }
-}
 
 void CoolDown(float* cooldown, float step) {
     if (*cooldown > gimmick::kEpsilon) *cooldown = *cooldown - step > 0.0f ? *cooldown - step : 0.0f;
@@ -83,7 +74,7 @@ bool CGimmickDamage::RequestState(std::int32_t request) { return (request == 0 |
 void CGimmickDamage::Update(float step) {
     if (state != 1) return;
     CoolDown(&timer, step);
-    HazardFollowView(group, &effectsSuspended);
+    gimmick::FollowView(group, &effectsSuspended);
 }
 
 void CGimmickDamage::OnTouch(std::int32_t object, std::int32_t actor, const Vector4*) {
@@ -275,14 +266,7 @@ void CGimmickHammer::Update(float step) {
         }
     }
     cooldown = cooldown - step > 0.0f ? cooldown - step : 0.0f;
-    const bool out = gimmick::IsOutOfView(group, kHazardFar);
-    if (effectsStopped != 0 && !out) {
-        gimmick::StartEffect(gimmick::ObjectAt(group, 0), 0);
-        effectsStopped = 0;
-    } else if (effectsStopped == 0 && out) {
-        gimmick::StopAllEffects(group);
-        effectsStopped = 1;
-    }
+    gimmick::FollowView(group, &effectsStopped, kHammerFollow);
 }
 
 void CGimmickHammer::OnTouch(std::int32_t object, std::int32_t actor, const Vector4*) {
@@ -397,14 +381,7 @@ void CGimmickFire::Update(float step) {
         timer -= step;
         if (timer < gimmick::kEpsilon) state = 2;
     } else if (state == 2) {
-        const bool out = gimmick::IsOutOfView(group, 4000.0f, 0);
-        if (effectsStopped != 0 && !out) {
-            gimmick::StartAllEffects(group, true);
-            effectsStopped = 0;
-        } else if (effectsStopped == 0 && out) {
-            gimmick::StopAllEffects(group);
-            effectsStopped = 1;
-        }
+        gimmick::FollowView(group, &effectsStopped, kFireFollow);
     } else if (state == 3) {
         timer -= step;
         if (timer < gimmick::kEpsilon) state = 4;

@@ -171,6 +171,19 @@ bool IsOutOfView(const SStageObjectGroup* group, float distance, std::int32_t ob
     return true;
 }
 
+void FollowView(SStageObjectGroup* group, std::uint8_t* stopped, const SViewFollow& how) {
+    const bool out = IsOutOfView(group, how.distance, how.object);
+    if (*stopped != 0 && !out) {
+        if (how.resume == EResume::kFirstSlot) StartEffect(ObjectAt(group, 0), 0);
+        else StartAllEffects(group, how.resume == EResume::kAllAttached);
+        *stopped = 0;
+    } else if (*stopped == 0 && out) {
+        if (how.stopFirstOnly) StopEffects(ObjectAt(group, 0));
+        else StopAllEffects(group);
+        *stopped = 1;
+    }
+}
+
 float Clamp01(float t) { return t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t; }
 
 float EaseInSine(float from, float to, float t) {

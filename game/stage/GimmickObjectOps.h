@@ -66,6 +66,18 @@ bool IsAnimationDone(const SStageObject* object);
 // Nobody's eye sees any shown object of the group within the distance (-1: all objects).
 bool IsOutOfView(const SStageObjectGroup* group, float distance, std::int32_t object = -1);
 
+// Looping effects run only while someone sees the group: when it leaves the view they
+// stop (all, or object 0's) and `stopped` is set; when it comes back they start again
+// (every object's, attached or loose, or only effect slot 0 of object 0) and it clears.
+enum class EResume : std::uint8_t { kAllAttached, kAllLoose, kFirstSlot };
+struct SViewFollow {
+    float distance = 3.4028235e38f;
+    std::int32_t object = -1;
+    EResume resume = EResume::kAllAttached;
+    bool stopFirstOnly = false;
+};
+void FollowView(SStageObjectGroup* group, std::uint8_t* stopped, const SViewFollow& how = SViewFollow{});
+
 float EaseInSine(float from, float to, float t);
 float EaseInOutCosine(float from, float to, float t);
 float Clamp01(float t);

@@ -197,7 +197,8 @@ void Stage0GimmickYard(CLayout& layout) {
     wall.materialKind = 1;
     StageObjectModel spare = wall;
     spare.position = {0.0f, 0.0f, 80.0f};
-    // Breakables: the event wall 0 the paragraphs break, the others of each type.
+    // Breakables, one of each type; the three-part one (type 45, list 0) is the event wall
+    // 0 the paragraphs break.
     place(typed({wall, spare}, 10, 1), 30, 0);
     place(typed({wall, spare}, 40, 1), 31, 1);
     place(typed({wall, spare}, 45, 1), 32, 0);

@@ -68,7 +68,7 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(6040, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
     // The stage 0 gimmick yard, far from the fight: its appearing pieces (id 2) vanish at
     // step 25 and rise again at step 40, its towers climb one level over two seconds at
-    // step 30 and its event wall 0 breaks at step 35.
+    // step 30 and its event wall 0 (the three-part wall) breaks at step 35.
     w.Add(6050, w.Node(20, {0, 25, 3}), always, w.Command(785, {2, 0}));
     w.Add(6060, w.Node(20, {0, 30, 3}), always, w.Command(780, {2}));
     w.Add(6070, w.Node(20, {0, 35, 3}), always, w.Command(600, {0}));

@@ -2,7 +2,10 @@
 // requests from each state, what its updates move, and the edge cases of their rules.
 // No stage object manager or view runs here, so objects show and hide by their flags and
 // nobody sees any group.
+#include "game/stage/GimmickCalls.h"
 #include "game/stage/GimmickClassTree.h"
+#include "game/stage/GimmickCreators.h"
+#include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
 #include "tests/game/main/SystemHeapScope.h"
 
@@ -414,6 +417,28 @@ TEST_F(GimmickKinds, TowersMoveBetweenSevenLevels) {
     t.Update(1.0f / 30.0f);
     EXPECT_TRUE(t.IsAtLevel(4));
     EXPECT_FLOAT_EQ(tower.fixture.objects[0].position.y, 100.0f - 14000.0f);
+}
+
+
+// The camp's calls reach the animation group at their number in the motion list.
+TEST_F(GimmickKinds, TheCampsMotionCallsPlayTheMotionListsGroup) {
+    ASSERT_TRUE(RegisterGimmickClass<CGimmickMotion>(61));
+    ASSERT_TRUE(CGimmickManager::Create());
+    CGimmickManager& manager = *CGimmickManager::Instance();
+    ASSERT_TRUE(manager.Initialize());
+    SGroupFixture pot(5);
+    CGimmickBasic* motion = manager.AddGimmick(61, 0, 0, &pot.group);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_EQ(manager.GetMotion(0), motion);
+    EXPECT_EQ(static_cast<CGimmickMotion*>(motion)->objectCount, 4) << "four objects of five kept";
+    SetGimmickMotionState(0, 2, 0);
+    EXPECT_EQ(pot.objects[0].variant, 2);
+    EXPECT_EQ(pot.objects[3].variant, 2);
+    EXPECT_EQ(pot.objects[4].variant, 0) << "the fifth is not the group's";
+    EXPECT_TRUE(IsGimmickMotionDone(0)) << "a variant without an animation set has nothing to play";
+    EXPECT_TRUE(IsGimmickMotionDone(3)) << "no group there";
+    CGimmickManager::Destroy();
+    ClearGimmickCreators();
 }
 
 } // namespace
