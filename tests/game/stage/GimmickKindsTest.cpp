@@ -411,6 +411,15 @@ TEST_F(GimmickKinds, TowersMoveBetweenSevenLevels) {
     EXPECT_FLOAT_EQ(tower.fixture.objects[1].position.y, 100.0f - 21000.0f);
     EXPECT_EQ(t.towerLevel, 5);
 
+    // Down from level 3 the group rises from 21000 below its rest height towards 14000.
+    t.towerRequest = 9;
+    t.Update(0.0f);
+    tower.Run(1.0f, 0.25f);
+    EXPECT_NEAR(tower.fixture.objects[1].position.y, 100.0f - 17500.0f, 1.0f);
+    tower.Run(1.25f, 0.25f);
+    EXPECT_TRUE(t.IsAtLevel(4));
+    ASSERT_TRUE(t.RequestLevel(5));
+
     // A duration of 0 arrives on the next update.
     t.towerMoveDuration = 0.0f;
     t.towerRequest = 9;
