@@ -1,6 +1,6 @@
 #include "game/stage/GimmickBasic.h"
 
-#include "game/render/ViewManager.h"
+#include "game/stage/GimmickObjectOps.h"
 #include "game/stage/StageObjectManager.h"
 
 #include <cmath>
@@ -44,22 +44,7 @@ std::int32_t CGimmickBasic::Clear() {
 }
 
 bool CGimmickBasic::IsViewerWithin(float distance, std::int32_t object) const {
-    CViewManager* views = CViewManager::Get();
-    if (group == nullptr || group->firstObject == nullptr || views == nullptr) return false;
-    if (object >= 0 && static_cast<std::uint32_t>(object) >= group->objectCount) return false;
-    const std::uint32_t first = object < 0 ? 0u : static_cast<std::uint32_t>(object);
-    const std::uint32_t end = object < 0 ? group->objectCount : first + 1;
-    for (std::uint32_t v = 0; v < CViewManager::kViews; ++v) {
-        if (!CViewManager::IsViewEnabled(v)) continue;
-        const Vector4& eye = views->GetView(v)->eye;
-        for (std::uint32_t i = first; i < end; ++i) {
-            const SStageObject& o = group->firstObject[i];
-            if ((o.flags & SStageObject::kHidden) != 0) continue;
-            const float dx = o.centre.x - eye.x, dy = o.centre.y - eye.y, dz = o.centre.z - eye.z;
-            if (std::sqrt(dx * dx + dy * dy + dz * dz) < distance) return true;
-        }
-    }
-    return false;
+    return !gimmick::IsOutOfView(group, distance, object);
 }
 
 float CGimmickBasic::GetYaw() const {

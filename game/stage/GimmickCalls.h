@@ -1,8 +1,8 @@
 #pragma once
 // The stage gimmicks as screens outside a battle drive them by number (the alchemist's
-// cauldron is gimmick 0). No gimmick manager stands behind them yet: every call is kept
-// in a short log of the newest requests, and a gimmick without parts has played its
-// motion to the end.
+// cauldron is gimmick 0): the animation group at that place of the gimmick manager's
+// motion list. Every call is also kept in a short log of the newest requests; a number
+// without an animation group has played its motion to the end.
 #include <cstdint>
 
 enum class GimmickCallKind : std::uint8_t { kMotionState, kEffect, kStopEffects };

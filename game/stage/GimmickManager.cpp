@@ -5,6 +5,7 @@
 #include "game/stage/GimmickData.h"
 #include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
+#include "source/system/LogFile.h"
 
 #include <cassert>
 #include <cmath>
@@ -130,11 +131,30 @@ void CGimmickManager::Clear() {
 void CGimmickManager::StartAll() {
     for (CGimmickBasic* g : m_gimmicks)
         if (g != nullptr) g->Start();
+    for (std::uint32_t i = 0; i < kGimmicks; ++i) {
+        m_seenStates[i] = m_gimmicks[i] != nullptr ? m_gimmicks[i]->state : -1;
+        m_seenLevels[i] = m_gimmicks[i] != nullptr ? m_gimmicks[i]->towerLevel : -1;
+    }
 }
 
 void CGimmickManager::Update(float dt) {
-    for (CGimmickBasic* g : m_gimmicks)
-        if (g != nullptr) g->Update(dt);
+    for (std::uint32_t i = 0; i < kGimmicks; ++i) {
+        CGimmickBasic* g = m_gimmicks[i];
+        if (g == nullptr) continue;
+        g->Update(dt);
+        // Each state a gimmick reaches by a step or a script's request, once: the log
+        // tells what the stage's pieces did.
+        if (g->state != m_seenStates[i]) {
+            LogPrintf(GetLog(), "Stage Gimmicks : gimmick %u (type %d, id %d) state %d -> %d\n", i, g->type, g->id,
+                      m_seenStates[i], g->state);
+            m_seenStates[i] = g->state;
+        }
+        if (g->IsTower() && g->towerLevel != m_seenLevels[i]) {
+            LogPrintf(GetLog(), "Stage Gimmicks : tower %u (type %d, id %d) level request %d -> %d\n", i, g->type, g->id,
+                      m_seenLevels[i], g->towerLevel);
+            m_seenLevels[i] = g->towerLevel;
+        }
+    }
     // The ship groups' chain solver runs here once the ships have it (issue 189's slot).
 }
 
@@ -187,6 +207,7 @@ CGimmickBasic* CGimmickManager::AddGimmick(std::int32_t type, std::int32_t id, s
     std::uint32_t slot = 0;
     while (m_gimmicks[slot] != nullptr) ++slot;
     m_gimmicks[slot] = g;
+    m_seenStates[slot] = m_seenLevels[slot] = -1;
     ++m_liveCount;
     g->type = type;
     g->slotIndex = static_cast<std::int32_t>(slot);

@@ -141,6 +141,9 @@ private:
     SMovingShips* m_movingShips = nullptr;
     void* m_block = nullptr;
     CGimmickBasic* m_gimmicks[kGimmicks] = {};
+    // The state (and a tower's level request) each slot's gimmick was last logged in.
+    std::int32_t m_seenStates[kGimmicks] = {};
+    std::int32_t m_seenLevels[kGimmicks] = {};
     CGimmickBasic* m_ladders[kLadders] = {};
     CGimmickBasic* m_standPoints[kStandPoints] = {};
     CGimmickBasic* m_breakablesA[kBreakables] = {};

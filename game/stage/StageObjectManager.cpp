@@ -176,6 +176,16 @@ void UpdateObjectBounds(SStageObject& object) {
     object.diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+bool IsObjectAnimationDone(const SStageObject& object) {
+    const std::int8_t index = object.definition != nullptr && object.variant >= 0 && object.variant < 4
+                                  ? static_cast<std::int8_t>(object.definition[kTextureAnimSets + object.variant])
+                                  : std::int8_t{-1};
+    const SStageTextureAnimSet* set = FindTextureAnimSet(index);
+    if (set == nullptr || object.variant < 2) return true;
+    const float length = static_cast<float>(set->frames) / set->rate;
+    return !std::isfinite(length) || !(length > 0.0f) || object.clockTime >= length;
+}
+
 std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTextureAnimSet* set) {
     if (set == nullptr) {
         object.clockTime = 0.0f;

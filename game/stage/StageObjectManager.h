@@ -112,6 +112,9 @@ struct SStageTextureAnimSet {
 // not finite or not above 0, or a time that is not finite, gives time 0. The set's frame
 // count, 0 without one.
 std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTextureAnimSet* set);
+// Whether a once-played variant (2, 3) has reached its set's end; a looping variant or
+// one without a set has nothing left to play.
+bool IsObjectAnimationDone(const SStageObject& object);
 
 // The box of an object from the four corners of its local box through its world matrix.
 void UpdateObjectBounds(SStageObject& object);
@@ -165,6 +168,9 @@ public:
     // Every object of the group drawn again with its collision bodies, or hidden with
     // them removed.
     void ShowGroupObjects(SStageObjectGroup& group);
+    // One object drawn again with its bodies, or hidden with them removed.
+    void ShowObject(SStageObject& object);
+    void HideObject(SStageObject& object);
     void HideGroupObjects(SStageObjectGroup& group);
     // The group's objects take the models of another object type (null: the one its own
     // type names as its alternate), only when `force` is set and the other type has the
@@ -233,8 +239,6 @@ private:
                      std::int32_t linkValue);
     bool AddBodies(SStageObject& object);
     void RemoveBodies(SStageObject& object);
-    void ShowObject(SStageObject& object);
-    void HideObject(SStageObject& object);
 
     CStageObjectData m_data;
     CGimmickData m_gimmickData;

@@ -204,6 +204,16 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Stage Env : stage 52 draws a sky with clouds and stars, no sea, grass"}),
               "")
         << log;
+    // The story field's gimmick yard answers the battle's paragraphs: its appearing pieces
+    // vanish, its event wall breaks and the pieces rise again, and its towers climb a level.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 13, id 2) state 0 -> 1",
+                                     "(type 45, id 32) state 0 -> 1", "(type 13, id 2) state 1 -> 0"}),
+              "")
+        << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 58, id 59) level request 2 -> 10",
+                                     "(type 58, id 59) level request 10 -> 3"}),
+              "")
+        << log;
     // The new adventure's party leader takes the field with an actor of its own.
     EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth

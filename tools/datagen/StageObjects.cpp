@@ -80,6 +80,8 @@ private:
 constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridgeDeckHalfWidth,
                 kDeckHalfThickness = kBridgeDeckHalfThickness;
 
+void Stage0GimmickYard(CLayout& layout);
+
 void Stage0Objects(CLayout& layout) {
     // Where the story battles' units meet: the leader at (30000, 31600) faces the monsters
     // along +x, and so does the field camera behind it; the objects stand ahead of them.
@@ -165,6 +167,100 @@ void Stage0Objects(CLayout& layout) {
     broken.debrisLifetime = 2;
     broken.materialKind = 1;
     layout.Place(layout.Type({broken}, 45), cx + 3200.0f, cz + 600.0f, 1.2f).gimmickId = 12;
+    Stage0GimmickYard(layout);
+}
+
+// The gimmick yard: one of each stage piece the battles meet, in rows well north of the
+// story field (six kilometres from where its units meet and off the valley they walk), so
+// that nothing of it stands in their way or in the field camera's view. Paragraphs of the
+// test battle break its wall, hide and raise its appearing pieces and move its towers.
+void Stage0GimmickYard(CLayout& layout) {
+    const float yx = 29000.0f, yz = 38000.0f, step = 400.0f;
+    std::uint32_t slot = 0;
+    const auto place = [&](std::uint16_t type, std::int16_t id = -1, std::int16_t list = -1) -> StageObjectPlacement& {
+        const float x = yx + step * static_cast<float>(slot % 6), z = yz + step * static_cast<float>(slot / 6);
+        ++slot;
+        StageObjectPlacement& p = layout.Place(type, x, z);
+        p.gimmickId = id;
+        p.listIndex = list;
+        return p;
+    };
+    const auto typed = [&](std::vector<StageObjectModel> models, std::int16_t gimmick, std::int8_t durability = 0) {
+        const std::uint16_t t = layout.Type(models, gimmick);
+        layout.file.types[t].durabilityClass = durability;
+        return t;
+    };
+    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
+    wall.firstDebris = kDebris;
+    wall.debrisCount = 3;
+    wall.debrisLifetime = 2;
+    wall.materialKind = 1;
+    StageObjectModel spare = wall;
+    spare.position = {0.0f, 0.0f, 80.0f};
+    // Breakables, one of each type; the three-part one (type 45, list 0) is the event wall
+    // 0 the paragraphs break.
+    place(typed({wall, spare}, 10, 1), 30, 0);
+    place(typed({wall, spare}, 40, 1), 31, 1);
+    place(typed({wall, spare}, 45, 1), 32, 0);
+    place(typed({wall, spare}, 62, 1), 33, 1);
+    place(typed({wall}, 18, 1), 34);
+    std::vector<StageObjectModel> steps;
+    for (int i = 0; i < 4; ++i) {
+        StageObjectModel block = BoxObject(kBreakWall, 60, 40, 25, kBreakWallShape);
+        block.position = {120.0f * static_cast<float>(i), 0.0f, 0.0f};
+        steps.push_back(block);
+    }
+    place(typed(steps, 21, 2), 35);
+    // Hazards.
+    const StageObjectModel slab = BoxObject(kGround, 100, 5, 100, -1);
+    StageObjectModel spike = BoxObject(kRock, 30, 40, 30, -1);
+    place(typed({slab}, 15), 36);
+    place(typed({spike, slab}, 30), 37);
+    StageObjectModel head = BoxObject(kRock, 40, 40, 40, -1), post = BoxObject(kTrunk, 14, 90, 14, -1);
+    head.position = {0.0f, 150.0f, 0.0f};
+    place(typed({head, post}, 33), 38);
+    place(typed({slab}, 14), 39);
+    place(typed({slab}, 41), 40);
+    // Devices.
+    StageObjectModel lever = BoxObject(kLever, 5, 40, 5, -1);
+    lever.motions = {255, 255, 0, 0};
+    place(typed({lever}, 29), 41, 0);
+    std::vector<StageObjectModel> wheel;
+    for (int i = 0; i < 7; ++i) {
+        StageObjectModel part = BoxObject(i < 2 ? kTrunk : kGround, 30, 20, 30, -1);
+        part.position = {90.0f * static_cast<float>(i), 0.0f, 0.0f};
+        wheel.push_back(part);
+    }
+    place(typed(wheel, 38), 42);
+    StageObjectModel bridge = BoxObject(kBridge, kDeckHalfLength, kDeckHalfThickness, kDeckHalfWidth * 0.4f, kDeckShape);
+    StageObjectModel raised = BoxObject(kWall, 80, 80, 10, kWallShape);
+    place(typed({bridge, raised}, 5), 43);
+    StageObjectModel rungs = BoxObject(kTrunk, 20, 120, 5, -1);
+    place(typed({rungs, rungs}, 11), 44);
+    place(typed({rungs, rungs}, 12, 0), 45);
+    const StageObjectModel knob = BoxObject(kRock, 40, 40, 40, -1);
+    place(typed({knob}, 42), 46);
+    place(typed({head, post}, 34), 47);
+    place(typed({head, post}, 61), 48, 0);
+    // Appearing, effect and healing pieces: the type-13 ones answer the paragraphs' id 2.
+    const StageObjectModel block = BoxObject(kWall, 60, 60, 20, kWallShape);
+    place(typed({block}, 13), 2);
+    place(typed({block}, 13), 2);
+    place(typed({block}, 54), 50);
+    place(typed({block}, 64), 51);
+    place(typed({block}, 65), 52);
+    place(typed({slab}, 8), 53);
+    place(typed({slab}, 9), 54);
+    place(typed({slab}, 57), 55);
+    // Attack points and the towers.
+    place(typed({knob}, 16), 56);
+    place(typed({knob}, 31, 1), 57);
+    place(typed({knob}, 63), 58);
+    StageObjectModel storey = BoxObject(kWall, 100, 100, 100, kWallShape);
+    StageObjectModel top = storey;
+    top.position = {0.0f, 200.0f, 0.0f};
+    place(typed({storey, top}, 58), 59);
+    place(typed({storey, top}, 59), 60);
 }
 
 void Stage52Objects(CLayout& layout) {
@@ -187,9 +283,13 @@ void Stage52Objects(CLayout& layout) {
     const std::uint16_t fence = layout.Type({BoxObject(kFence, 200, 45, 6, kFenceShape)});
     for (int i = 0; i < 6; ++i) layout.Place(fence, 12200.0f + 400.0f * static_cast<float>(i), 15000.0f);
     layout.Place(layout.Type({BoxObject(kSignpost, 8, 90, 8, -1)}), 14000.0f, 10900.0f);
-    // The alchemist's cauldron: gimmick 0, which the camp's counters drive.
+    // The alchemist's cauldron: the animation group first in the motion list (gimmick 0),
+    // which the camp's counters drive; its making plays variant 2.
     StageObjectModel cauldron = BoxObject(kCauldron, 40, 35, 40, kCauldronShape);
-    layout.Place(layout.Type({cauldron}, 60), 14650.0f, 14150.0f).gimmickId = 0;
+    cauldron.motions = {255, 255, 0, 0};
+    StageObjectPlacement& pot = layout.Place(layout.Type({cauldron}, 61), 14650.0f, 14150.0f);
+    pot.gimmickId = 0;
+    pot.listIndex = 0;
 }
 
 } // namespace

@@ -66,6 +66,13 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
     // rule of the range that runs on while a message holds the sequential ones.
     w.Add(6040, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
+    // The stage 0 gimmick yard, far from the fight: its appearing pieces (id 2) vanish at
+    // step 25 and rise again at step 40, its towers climb one level over two seconds at
+    // step 30 and its event wall 0 (the three-part wall) breaks at step 35.
+    w.Add(6050, w.Node(20, {0, 25, 3}), always, w.Command(785, {2, 0}));
+    w.Add(6060, w.Node(20, {0, 30, 3}), always, w.Command(780, {2}));
+    w.Add(6070, w.Node(20, {0, 35, 3}), always, w.Command(600, {0}));
+    w.Add(6080, w.Node(20, {0, 40, 3}), always, w.Command(785, {2, 1}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));

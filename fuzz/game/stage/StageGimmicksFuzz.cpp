@@ -1,10 +1,12 @@
-// Input: a stage's object container. With a plain kind for every gimmick type, the stage
-// objects make a gimmick of each placement naming one and the manager files it by the
+// Input: a stage's object container. With the built kinds for their types and a plain
+// kind for every other gimmick type, the stage objects make a gimmick of each placement
+// naming one and the manager files it by the
 // file's type, id, list index and ship bytes; the gimmicks are started, stepped, damaged
 // and looked up by the gimmick data's id list, their states saved, and a state image made
 // of the input's bytes is offered back.
 #include "fuzz/FuzzTarget.h"
 #include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickKinds.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickStateImage.h"
 #include "game/stage/StageObjectManager.h"
@@ -25,14 +27,16 @@ volatile float g_gimmicksFuzzSink;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const SStandInGimmicks kinds;
+    static const bool built = (RegisterStageGimmickKinds(), true);
     static const bool made = CStageObjectManager::Create() && CGimmickManager::Create();
-    if (!made) std::abort();
+    if (!made || !built) std::abort();
     CStageObjectManager& objects = *GetStageObjectManager();
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
     std::vector<std::uint8_t> bytes(data, data + size);
     if (objects.LoadContainer(bytes.data(), bytes.size(), 0)) {
         gimmicks.StartAll();
-        gimmicks.Update(1.0f / 60.0f);
+        // Enough steps for the timed kinds (breaks, traps, towers) to move on.
+        for (std::uint32_t step = 0; step < 8; ++step) gimmicks.Update(0.25f);
         float sum = 0.0f;
         for (std::uint32_t i = 0; i < 8; ++i) {
             Vector4 centre{};

@@ -26,34 +26,35 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         std::unique_ptr<CGimmickBasic> (*make)();
         std::int32_t type, state;
         bool attacked, damages;
+        bool knowsRequests = false;
     };
     const auto make = [](auto tag) {
         return +[]() -> std::unique_ptr<CGimmickBasic> { return std::make_unique<typename decltype(tag)::type>(); };
     };
     const SCase cases[] = {
-        {"base", make(std::type_identity<CGimmickEffect>{}), 8, 0, false, false},
-        {"break 10", make(std::type_identity<CGimmickBreak>{}), 10, 0, true, false},
-        {"break 10 disabled", make(std::type_identity<CGimmickBreak>{}), 10, 4, false, false},
-        {"break 40", make(std::type_identity<CGimmickBreak>{}), 40, 0, false, false},
-        {"break 45", make(std::type_identity<CGimmickBreak>{}), 45, 0, false, false},
-        {"break 62", make(std::type_identity<CGimmickBreak>{}), 62, 1, true, false},
-        {"attack point 16", make(std::type_identity<CGimmickAttackPoint>{}), 16, 0, false, false},
-        {"attack point 31", make(std::type_identity<CGimmickAttackPoint>{}), 31, 0, true, false},
+        {"base", make(std::type_identity<CGimmickEffect>{}), 8, 0, false, false, true},
+        {"break 10", make(std::type_identity<CGimmickBreak>{}), 10, 0, true, false, true},
+        {"break 10 disabled", make(std::type_identity<CGimmickBreak>{}), 10, 4, false, false, true},
+        {"break 40", make(std::type_identity<CGimmickBreak>{}), 40, 0, false, false, true},
+        {"break 45", make(std::type_identity<CGimmickBreak>{}), 45, 0, false, false, true},
+        {"break 62", make(std::type_identity<CGimmickBreak>{}), 62, 1, true, false, true},
+        {"attack point 16", make(std::type_identity<CGimmickAttackPoint>{}), 16, 0, false, false, true},
+        {"attack point 31", make(std::type_identity<CGimmickAttackPoint>{}), 31, 0, true, false, true},
         {"dummy gate", make(std::type_identity<CGimmickShoushaGate>{}), 19, 5, true, false},
         {"dummy gate down", make(std::type_identity<CGimmickCatapultGate>{}), 20, 6, false, false},
-        {"step break", make(std::type_identity<CGimmickStepBreak>{}), 21, 3, true, false},
-        {"step break off", make(std::type_identity<CGimmickStepBreak>{}), 21, 7, false, false},
+        {"step break", make(std::type_identity<CGimmickStepBreak>{}), 21, 3, true, false, true},
+        {"step break off", make(std::type_identity<CGimmickStepBreak>{}), 21, 7, false, false, true},
         {"intercept", make(std::type_identity<CGimmickIntercept>{}), 22, 3, false, false},
         {"stone device", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 1, true, false},
         {"stone device idle", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 0, false, false},
         {"chain ship", make(std::type_identity<CGimmickChainShip>{}), 25, 0, true, false},
         {"move ship moored", make(std::type_identity<CGimmickMoveShip>{}), 26, 0, false, false},
-        {"wheel", make(std::type_identity<CGimmickManiWheel>{}), 38, 0, true, false},
+        {"wheel", make(std::type_identity<CGimmickManiWheel>{}), 38, 0, true, false, true},
         {"aiming idle", make(std::type_identity<CGimmickAiming>{}), 36, 0, false, false},
         {"aiming", make(std::type_identity<CGimmickAiming>{}), 36, 1, false, true},
-        {"damage", make(std::type_identity<CGimmickDamage>{}), 15, 0, false, true},
-        {"hammer", make(std::type_identity<CGimmickHammer>{}), 33, 0, false, true},
-        {"needle", make(std::type_identity<CGimmickNeedle>{}), 30, 0, false, true},
+        {"damage", make(std::type_identity<CGimmickDamage>{}), 15, 0, false, true, true},
+        {"hammer", make(std::type_identity<CGimmickHammer>{}), 33, 0, false, true, true},
+        {"needle", make(std::type_identity<CGimmickNeedle>{}), 30, 0, false, true, true},
         {"gate", make(std::type_identity<CGimmickGate>{}), 0, 0, false, false},
     };
     for (const SCase& c : cases) {
@@ -62,6 +63,7 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         g->state = c.state;
         EXPECT_EQ(g->CanBeAttacked(0, 0, 5), c.attacked) << c.name;
         EXPECT_EQ(g->DealsDamage(0, 0, 0), c.damages) << c.name;
+        if (c.knowsRequests) continue;
         EXPECT_FALSE(g->RequestState(0)) << c.name << ": the shared slots know no request";
         EXPECT_FALSE(g->IsInState(0)) << c.name;
     }
@@ -81,7 +83,7 @@ TEST(GimmickClassTree, ConstructorsLeaveTheSharedDefaultsAndTheirOwn) {
     EXPECT_EQ(point.gimmick->linkGroup, -1);
     EXPECT_EQ(point.gimmick->linkIndex, 0);
     EXPECT_FLOAT_EQ(point.gimmick->hitVector.w, 1.0f);
-    EXPECT_EQ(point.gimmick->marks[31], 0xFF);
+    EXPECT_EQ(point.gimmick->occupants[7], 0xFFFFFFFFu);
     SBuilt<CGimmickClosetDoor> closet;
     EXPECT_FLOAT_EQ(closet.gimmick->openSeconds, 3.0f);
     SBuilt<CGimmickGate> gate;
@@ -110,12 +112,12 @@ TEST(GimmickClassTree, EveryTypeWithAClassHasASizeAndAFullStageOfTheLargestFits)
         EXPECT_EQ(size != 0, GetGimmickClassName(t) != nullptr) << t;
         if (t != 58 && t != 59 && size > largest) largest = size;
     }
-    EXPECT_EQ(largest, sizeof(CGimmickMoveShip));
+    EXPECT_EQ(largest, sizeof(CGimmickManiWheel));
     ASSERT_TRUE(CGimmickManager::Create());
     CGimmickManager& manager = *CGimmickManager::Instance();
     ASSERT_TRUE(manager.Initialize());
-    ASSERT_TRUE(RegisterGimmickClass<CGimmickMoveShip>(26));
-    for (std::uint32_t i = 0; i < CGimmickManager::kGimmicks; ++i) ASSERT_NE(manager.AddGimmick(26, -1), nullptr) << i;
+    ASSERT_TRUE(RegisterGimmickClass<CGimmickManiWheel>(38));
+    for (std::uint32_t i = 0; i < CGimmickManager::kGimmicks; ++i) ASSERT_NE(manager.AddGimmick(38, -1), nullptr) << i;
     EXPECT_LE(manager.GetHeapUsed(), CGimmickManager::kHeapBytes);
     ClearGimmickCreators();
     CGimmickManager::Destroy();

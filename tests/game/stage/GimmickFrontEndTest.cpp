@@ -195,7 +195,7 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
         fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
     ASSERT_TRUE(CStageObjectManager::Get()->LoadContainer(bytes.data(), bytes.size(), 0));
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 2u);
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 34u) << "the door, the wall and the yard's 32";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
