@@ -2,9 +2,9 @@
 
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/ShakePresetTableWriter.h"
 #include "tools/fixtures/XlTableBuilder.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -94,7 +94,7 @@ fixtures::Bytes CameraRecords() {
 // 4361: the shake presets by type: pitch amplitude and decay, yaw amplitude and decay
 // (hundredths of a degree, hundredths a frame), roll amplitude and frames, zoom.
 fixtures::Bytes ShakePresets() {
-    static constexpr std::array<std::array<int, 7>, 10> kPresets = {{
+    return fixtures::WriteShakePresetTable({
         {60, 80, 40, 80, 0, 0, 0},      // 0: a light hit
         {120, 85, 80, 85, 50, 8, 0},    // 1: a heavy hit
         {200, 88, 150, 88, 100, 12, 40}, // 2: a blast
@@ -105,10 +105,7 @@ fixtures::Bytes ShakePresets() {
         {250, 90, 200, 90, 150, 15, 60}, // 7: a finishing blow
         {50, 70, 50, 70, 0, 0, 0},      // 8: a step of a large unit
         {20, 97, 20, 97, 0, 0, 0},      // 9: the elevator's running rumble
-    }};
-    XlTableBuilder t(std::vector<std::uint8_t>(7, kU16));
-    for (const auto& p : kPresets) t.AddRow({p[0], p[1], p[2], p[3], p[4], p[5], p[6]});
-    return t.Build();
+    });
 }
 
 fixtures::Bytes UnitTable(std::uint8_t type, std::uint32_t cells, std::uint32_t rows) {

@@ -20,7 +20,7 @@
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "tools/fixtures/StoredRecords.h"
-#include "tools/fixtures/XlTableBuilder.h"
+#include "tools/fixtures/ShakePresetTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +32,13 @@ namespace {
 
 // The shake presets as the director's camera table holds them: seven words a type.
 void LoadShakePresets(const SShakePreset* presets, std::uint32_t count) {
-    fixtures::XlTableBuilder table(std::vector<std::uint8_t>(7, fixtures::kXlUInt16));
+    std::vector<fixtures::ShakePresetRow> rows;
     for (std::uint32_t i = 0; i < count; ++i) {
         const SShakePreset& p = presets[i];
-        table.AddRow({p.pitchAmplitude, p.pitchDecay, p.yawAmplitude, p.yawDecay, p.rollAmplitude, p.rollFrames,
-                      p.zoomAmplitude});
+        rows.push_back({p.pitchAmplitude, p.pitchDecay, p.yawAmplitude, p.yawDecay, p.rollAmplitude, p.rollFrames,
+                        p.zoomAmplitude});
     }
-    const fixtures::Bytes bytes = table.Build();
+    const fixtures::Bytes bytes = fixtures::WriteShakePresetTable(rows);
     ASSERT_TRUE(CViewSceneDirector::GetInstance()->GetTables().LoadCameraRecords14From(bytes.data(), bytes.size()));
 }
 
