@@ -1,6 +1,7 @@
 #include "game/app/BattleMainFrame.h"
 
 #include "game/app/BattleDeferredCalls.h"
+#include "game/app/BattleDirectorCalls.h"
 #include "game/app/BattleShadowCalls.h"
 #include "game/app/StandInHair.h"
 #include "game/app/exhibition/ExhibitionHost.h"
@@ -63,6 +64,7 @@ void CBattleMainFrame::OnBegin() {
     SetBattleCallTable(&m_calls);
     CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
     CBattleActionWorld::SetViewActorQueries(&IsActorCulledByCamera, &IsActorHiddenByCamera, &GetActorFadeByCamera);
+    InstallBattleDirectorEvents();
     m_scene.Setup(m_setup);
 }
 
@@ -93,6 +95,7 @@ void CBattleMainFrame::OnEnd() {
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);
     CBattleActionWorld::SetViewActorQueries(nullptr, nullptr, nullptr);
+    RemoveBattleDirectorEvents();
     SetBattleCallTable(nullptr);
     SetFlags(2, false);
 }
@@ -102,6 +105,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     if (self->OnEndAndSoundCall(call, args)) return;
     RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
     RunBattleDeferredCall(call, args);
+    RunBattleDirectorCall(call, args);
     switch (call) {
     // The camp's keepers: the town's area rules place them before the scene opens.
     case EBattleCall::kTownTriggersKind1:

@@ -48,6 +48,14 @@ public:
         return q != nullptr && q(view, point, size, actor);
     }
     bool GetExhibitionState(std::uint32_t* mode, std::uint8_t* showFlag) const override;
+    // The actors' scene events go to the render side's scene director, which the
+    // program installs; without it they are dropped.
+    using DirectorEventSink = void (*)(std::int32_t actorId, std::int32_t kind, const CVeskMotionEntry* node);
+    static void SetDirectorEventSink(DirectorEventSink sink) { s_directorEvents.store(sink, std::memory_order_release); }
+    void PostDirectorEvent(std::int32_t actorId, std::int32_t kind, const CVeskMotionEntry* node) override {
+        const DirectorEventSink sink = s_directorEvents.load(std::memory_order_acquire);
+        if (sink != nullptr) sink(actorId, kind, node);
+    }
 
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override;
     std::int32_t GetSideOfUnit(std::uint32_t actorIndex) const override;
@@ -247,6 +255,7 @@ public:
 
 private:
     static inline std::atomic<ViewShownQuery> s_viewShown{nullptr};
+    static inline std::atomic<DirectorEventSink> s_directorEvents{nullptr};
     static inline std::atomic<ViewActorQuery> s_viewCulled{nullptr};
     static inline std::atomic<ViewActorQuery> s_viewHidden{nullptr};
     static inline std::atomic<ViewFadeQuery> s_viewFade{nullptr};

@@ -405,7 +405,7 @@ void StartShakeOscillator(SShakeOscillator& o, std::int16_t amplitude, std::int1
 
 void CViewModuleBase::StartShake(std::int32_t shakeType, float duration, float factor) {
     const CViewSceneDirector* director = CViewSceneDirector::GetInstance();
-    const SShakePreset* preset = director != nullptr ? director->GetShakePreset(shakeType) : nullptr;
+    const SShakePreset* preset = director != nullptr ? director->GetCameraRecord14(shakeType) : nullptr;
     if (preset == nullptr) return;
     const float k = factor * (kBasePi / 180.0f) / 100.0f;
     StartShakeOscillator(shakePitch, preset->pitchAmplitude, preset->pitchDecay, duration, k);

@@ -7,9 +7,14 @@
 
 #include <cstring>
 
-CViewSceneDirector::CViewSceneDirector() { m_lock.Initialize(); }
+CViewSceneDirector::CViewSceneDirector() {
+    m_lock.Initialize();
+    m_ringLock.Initialize();
+}
 
 CViewSceneDirector::~CViewSceneDirector() {
+    Terminate();
+    m_ringLock.Delete();
     for (Slot& slot : m_slots)
         if (slot.bytes != nullptr) SystemHeap::Free(slot.bytes, true);
     m_lock.Delete();
@@ -119,14 +124,4 @@ std::uint32_t CViewSceneDirector::GetActorDataUsers(std::int32_t directorId) con
     plat::Lock lock(m_lock);
     const Slot* slot = FindSlotLocked(directorId);
     return slot != nullptr ? slot->users : 0;
-}
-
-void CViewSceneDirector::SetShakePresets(const SShakePreset* presets, std::uint32_t count) {
-    m_shakePresetCount = presets != nullptr ? (count < kShakePresets ? count : kShakePresets) : 0;
-    for (std::uint32_t i = 0; i < m_shakePresetCount; ++i) m_shakePresets[i] = presets[i];
-}
-
-const SShakePreset* CViewSceneDirector::GetShakePreset(std::int32_t type) const {
-    if (type < 0 || static_cast<std::uint32_t>(type) >= m_shakePresetCount) return nullptr;
-    return &m_shakePresets[type];
 }

@@ -1,14 +1,30 @@
 #pragma once
-// The view scene director: per view the camera motions the units' motion sets name (at
-// most 16 distinct ids a view), and the actor data of scene-director ids, each item
-// `id` of archive file 3438 kept in one of 16 slots while a unit uses it. Loads come
-// from "BackRead" while the views read on the main thread: one lock, never held across
-// a file read.
+// The view scene director: actors and gimmicks post small events during their update and
+// once per battle step the director drains them onto the poster's view (camera scenes,
+// the finish, scene lights, motion sounds, spot blur, shakes, the rumble); the record
+// step hands each view's results on. It also keeps, per view, the camera motions the
+// units' motion sets name (at most 16 distinct ids a view), the actor data of
+// scene-director ids (each item `id` of archive file 3438 in one of 16 slots while a
+// unit uses it) and the battle's data tables. Loads come from "BackRead" while the views
+// read on the main thread: one lock, never held across a file read. The ring's lock is
+// its own, as the actor jobs post from several workers at once.
 #include "game/main/Singleton.h"
 #include "game/render/CameraShake.h"
+#include "game/render/ViewSceneTables.h"
 #include "platform/Sync.h"
 
+#include <atomic>
 #include <cstdint>
+
+class CVeskModuleStatusBase;
+
+// One posted event: the posting actor's status (null for a gimmick), kind-dependent data
+// (an event list of the motion node, an action module) and the kind 1..12.
+struct SDirectorEvent {
+    const CVeskModuleStatusBase* source = nullptr;
+    const void* data = nullptr;
+    std::uint32_t kind = 0xFFFFFFFFu;
+};
 
 class CViewSceneDirector final : public ISingleton<CViewSceneDirector> {
 public:
@@ -16,6 +32,26 @@ public:
     static constexpr std::uint32_t kCameraMotionsPerView = 16;
     static constexpr std::uint32_t kActorDataSlots = 16;
     static constexpr std::int32_t kActorDataFile = 3438;
+
+    static constexpr std::uint32_t kRingCapacity = 4108;
+    // Unit ids (the battle's actor entries) and army slots the director looks up.
+    static constexpr std::uint32_t kUnitIds = 316;
+    static constexpr std::uint32_t kUnitSlots = 536;
+    static constexpr std::uint32_t kEventKinds = 13; // counted by kind 0..12; others as 0
+
+    enum EEventKind : std::uint32_t {
+        kCameraMotion = 1,
+        kSceneLight = 2,
+        kSceneLightEnd = 3,
+        kMotionSounds = 4,
+        kFinish = 5,
+        kEffectBlur = 6,
+        kTargetBlur = 7,
+        kTag = 10,
+        kEffectShake = 9,
+        kRumbleStart = 11,
+        kRumbleStop = 12,
+    };
 
     CViewSceneDirector();
     ~CViewSceneDirector() override;
@@ -39,11 +75,70 @@ public:
     const std::uint8_t* FindActorData(std::int32_t directorId, std::uint32_t* size) const;
     std::uint32_t GetActorDataUsers(std::int32_t directorId) const;
 
-    // The shake presets the cameras read by shake type; the table is copied (at most
-    // kShakePresets) and null is answered for -1 or a type past its count.
-    static constexpr std::uint32_t kShakePresets = 32;
-    void SetShakePresets(const SShakePreset* presets, std::uint32_t count);
-    const SShakePreset* GetShakePreset(std::int32_t type) const;
+    // Battle loading: the ring, the per-view state and the voice alternatives; the four
+    // table loads follow. Terminate refuses posts first, then frees the ring.
+    void Initialize();
+    void Terminate();
+    bool IsInitialized() const { return m_initialised.load(std::memory_order_acquire); }
+    bool LoadHitSets() { return m_tables.LoadHitSets(); }
+    bool LoadEffectVariants() { return m_tables.LoadEffectVariants(); }
+    bool LoadCameraTables() { return m_tables.LoadCameraTables(); }
+    bool LoadUnitTables() { return m_tables.LoadUnitTables(); }
+    void UnloadHitSets() { m_tables.UnloadHitSets(); }
+    void UnloadEffectVariants() { m_tables.UnloadEffectVariants(); }
+    void UnloadCameraTables() { m_tables.UnloadCameraTables(); }
+    void UnloadUnitTables() { m_tables.UnloadUnitTables(); }
+
+    // From any actor job: false when the ring is full or the director not initialised.
+    bool PostEvent(const CVeskModuleStatusBase* source, const void* data, std::uint32_t kind);
+    // The battle step's drain, after the actor jobs; no lock.
+    void ProcessEvents();
+    // The record step of one view: its rumble hand-over.
+    void RecordView(std::uint32_t view);
+    // Empties the ring and returns both views to idle (the finish is kept).
+    void Reset();
+    // Clears every actor slot of both views that holds the unit.
+    void ForgetActor(std::uint32_t unitId);
+
+    std::uint32_t GetPendingEvents() const { return m_count; }
+    const CVeskModuleStatusBase* GetCameraSceneActor(std::uint32_t view) const;
+    const CVeskModuleStatusBase* GetSceneLightActor(std::uint32_t view) const;
+    const CVeskModuleStatusBase* GetFinishActor(std::uint32_t view) const;
+    bool HasSceneActor(std::uint32_t view) const { return GetCameraSceneActor(view) != nullptr; }
+    bool HasFinishActor(std::uint32_t view) const { return GetFinishActor(view) != nullptr; }
+    bool IsRumbling(std::uint32_t view) const { return view < kViewCount && m_views[view].rumble; }
+    // The finish: 0 idle; 1 dim start, 2 dimmed, 3 brightening, 4 frozen; 5 and 6 while
+    // the view's motion camera plays; 7 while its vanish camera does; 8 the wait for the
+    // actor's end.
+    std::uint32_t GetFinishState(std::uint32_t view) const { return view < kViewCount ? m_views[view].finishState : 0; }
+    float GetFinishTimer(std::uint32_t view) const { return view < kViewCount ? m_views[view].finishTimer : 0.0f; }
+    bool IsSceneActive(std::uint32_t view) const { return GetFinishState(view) != 0; }
+    bool IsFinishFrozen(std::uint32_t view) const { return GetFinishState(view) == 4; }
+    static constexpr float GetFinishFadeSeconds() { return 8.0f / 3.0f; }
+
+    // The camera tables (the shake presets by shake type are the 14-byte records) and
+    // the other lookups.
+    const CViewSceneTables& GetTables() const { return m_tables; }
+    CViewSceneTables& GetTables() { return m_tables; }
+    const SCameraRecord24* GetCameraRecord24(std::int32_t index) const { return m_tables.GetCameraRecord24(index); }
+    const SShakePreset* GetCameraRecord14(std::int32_t index) const { return m_tables.GetCameraRecord14(index); }
+    // Variant v of an effect id: the caller's variant outside the band the environment
+    // chooses (1940..2419), the environment's inside it; without the unconditional flag
+    // a band candidate is taken only when the effect system holds it loaded.
+    void SelectEffectVariant(std::uint32_t variant, std::uint32_t* effectId, bool unconditional) const;
+
+    // What the battle's closing log line counts.
+    struct SFigures {
+        std::uint64_t posted = 0;
+        std::uint64_t dropped = 0;
+        std::uint64_t skipped = 0;
+        std::uint64_t byKind[kEventKinds] = {};
+        std::uint64_t rumbleStarts = 0;
+        std::uint64_t rumbleSounds = 0;
+        std::uint64_t finishes = 0;
+    };
+    const SFigures& GetFigures() const { return m_figures; }
+    void ClearFigures() { m_figures = SFigures{}; }
 
 private:
     struct Slot {
@@ -57,8 +152,35 @@ private:
 
     std::uint32_t m_cameras[kViewCount][kCameraMotionsPerView] = {};
     std::uint32_t m_cameraCounts[kViewCount] = {};
+    struct ViewState {
+        const CVeskModuleStatusBase* sceneActor = nullptr;
+        const CVeskModuleStatusBase* lightActor = nullptr;
+        const CVeskModuleStatusBase* finishActor = nullptr;
+        std::uint32_t finishState = 0;
+        float finishTimer = 0.0f;
+        std::uint32_t savedMaxAlpha = 255;
+        bool rumble = false;
+        std::uint32_t rumbleSteps = 0;
+        std::uint32_t rumbleSound = 0;
+    };
+    void Dispatch(const SDirectorEvent& event);
+    void StepFinish(std::uint32_t view);
+    // The finish actor's unit is the special kind: key id 140 of a monster, or its
+    // second flag word's bit 6 (bit 7 too when asked).
+    bool IsSpecialFinish(const CVeskModuleStatusBase* actor, bool withBit7) const;
+    bool IsSkipped(const CVeskModuleStatusBase* source) const;
+    void ResetViews();
+
     Slot m_slots[kActorDataSlots];
-    SShakePreset m_shakePresets[kShakePresets];
-    std::uint32_t m_shakePresetCount = 0;
     mutable plat::CriticalSection m_lock;
+
+    SDirectorEvent* m_ring = nullptr;
+    std::uint32_t m_capacity = 0;
+    std::uint32_t m_count = 0;
+    std::uint32_t m_head = 0;
+    plat::CriticalSection m_ringLock;
+    std::atomic<bool> m_initialised{false};
+    ViewState m_views[kViewCount];
+    CViewSceneTables m_tables;
+    SFigures m_figures;
 };

@@ -44,6 +44,7 @@
 #include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/EventScriptData.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/DirectorTables.h"
 #include "tools/datagen/LightPresetFile.h"
 
 namespace datagen {
@@ -67,7 +68,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
-           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteCharacterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) &&
+           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteCharacterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) && WriteDirectorTables(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteStageObjects(sourceFolder, sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&

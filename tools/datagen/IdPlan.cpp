@@ -31,6 +31,7 @@ const char* WriterName(Writer writer) {
     case Writer::CharacterModels: return "character models";
     case Writer::ActorModels: return "actor models";
     case Writer::DirectorData: return "director data";
+    case Writer::DirectorTables: return "director tables";
     case Writer::TestBattle: return "test battle";
     case Writer::StageAreas: return "stage areas";
     case Writer::StageModels: return "stage models";

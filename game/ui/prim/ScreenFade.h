@@ -35,6 +35,10 @@ public:
     void SetRemainingA(float frames) { m_remainingA = frames; }
     float GetRemainingB() const { return m_remainingB; }
     bool IsActiveA() const { return m_activeA != 0; }
+    // The opacity channel A's fades reach at most (the scene director's finish dims the
+    // screen only part of the way).
+    std::uint32_t GetMaxAlphaA() const { return m_maxAlphaA; }
+    void SetMaxAlphaA(std::uint32_t alpha) { m_maxAlphaA = alpha < 255 ? alpha : 255; }
     bool IsActiveB() const { return m_activeB != 0; }
     std::uint32_t GetDimState() const { return m_dimState; }
     // The opacity channel A or B would be queued with now.

@@ -20,6 +20,7 @@
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "tools/fixtures/StoredRecords.h"
+#include "tools/fixtures/ShakePresetTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,18 @@
 #include <limits>
 
 namespace {
+
+// The shake presets as the director's camera table holds them: seven words a type.
+void LoadShakePresets(const SShakePreset* presets, std::uint32_t count) {
+    std::vector<fixtures::ShakePresetRow> rows;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const SShakePreset& p = presets[i];
+        rows.push_back({p.pitchAmplitude, p.pitchDecay, p.yawAmplitude, p.yawDecay, p.rollAmplitude, p.rollFrames,
+                        p.zoomAmplitude});
+    }
+    const fixtures::Bytes bytes = fixtures::WriteShakePresetTable(rows);
+    ASSERT_TRUE(CViewSceneDirector::GetInstance()->GetTables().LoadCameraRecords14From(bytes.data(), bytes.size()));
+}
 
 constexpr float kDegree = 3.14159265f / 180.0f;
 const Vector4 kLookAt{1000.0f, 100.0f, 1000.0f, 1.0f};
@@ -106,7 +119,7 @@ TEST_F(CameraManagerTest, TheStepSwitchesOncePerRequestAndTheLastRequestWins) {
     SShakePreset preset;
     preset.pitchAmplitude = 100;
     preset.pitchDecay = 50;
-    CViewSceneDirector::GetInstance()->SetShakePresets(&preset, 1);
+    LoadShakePresets(&preset, 1);
     Camera().Shake(0, 0, kLookAt, 0.0f, 0);
     ASSERT_TRUE(Camera().IsShaking(0));
     Camera().RequestNormalView(0, 1);
@@ -160,7 +173,7 @@ TEST_F(CameraManagerTest, AnAttenuatedShakeWeakensWithTheDistanceFromTheEye) {
     SShakePreset preset;
     preset.pitchAmplitude = 100;
     preset.pitchDecay = 50;
-    CViewSceneDirector::GetInstance()->SetShakePresets(&preset, 1);
+    LoadShakePresets(&preset, 1);
     struct Case {
         float distance;
         float factor;
@@ -252,7 +265,7 @@ TEST_F(CameraManagerTest, ShakesDecayOrRunTheirFramesAndAWeakerOneLeavesAStronge
     presets[0].pitchDecay = 50;
     presets[1].yawAmplitude = 100;
     presets[1].zoomAmplitude = 200;
-    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    LoadShakePresets(presets, 2);
     Activate(CCameraManager::kNormal);
     CViewModuleBase& m = Module();
     m.StartShake(2, 0.0f, 1.0f);

@@ -14,6 +14,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
+#include "tools/fixtures/ShakePresetTableWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -107,10 +108,9 @@ TEST_F(EventScriptGameServicesTest, TalkShotsOpenAndCloseAndShakesStartAtViewZer
     EXPECT_TRUE(Camera().GetKeepView(0));
     UpdateCameraManager();
 
-    SShakePreset presets[2];
-    presets[1].pitchAmplitude = 100;
-    presets[1].pitchDecay = 50;
-    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    // Shake type 1 pitches the eye.
+    const fixtures::Bytes presets = fixtures::WriteShakePresetTable({{}, {100, 50, 0, 0, 0, 0, 0}});
+    ASSERT_TRUE(CViewSceneDirector::GetInstance()->GetTables().LoadCameraRecords14From(presets.data(), presets.size()));
     EXPECT_FALSE(s.IsCameraShaking());
     s.Shake(1);
     EXPECT_TRUE(s.IsCameraShaking());

@@ -7,6 +7,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/UnitType.h"
+#include "tools/fixtures/ShakePresetTableWriter.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "game/battle/BattleServices.h"
@@ -521,10 +522,9 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
         }
     } eye;
     CViewSceneDirector::Create();
-    SShakePreset presets[2];
-    presets[1].pitchAmplitude = 100;
-    presets[1].pitchDecay = 50;
-    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    // Shake type 1 pitches the eye.
+    const fixtures::Bytes presets = fixtures::WriteShakePresetTable({{}, {100, 50, 0, 0, 0, 0, 0}});
+    ASSERT_TRUE(CViewSceneDirector::GetInstance()->GetTables().LoadCameraRecords14From(presets.data(), presets.size()));
     Run({850, 1});
     EXPECT_FALSE(camera.IsShaking(0)) << "no eye without the render side";
     SetActionRenderManager(&eye);

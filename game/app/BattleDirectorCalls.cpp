@@ -1,0 +1,79 @@
+#include "game/app/BattleDirectorCalls.h"
+
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/render/ViewSceneDirector.h"
+#include "source/system/LogFile.h"
+
+namespace {
+
+// From the actor jobs: the poster's status module is the event's source; a talker's
+// node is its data.
+void PostToDirector(std::int32_t actorId, std::int32_t kind, const CVeskMotionEntry* node) {
+    CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    CVeskDataBase* actor = GetActorById(actorId);
+    if (director == nullptr || actor == nullptr) return;
+    director->PostEvent(actor->GetStatusModule(), node, static_cast<std::uint32_t>(kind));
+}
+
+void LogFigures(const CViewSceneDirector& director) {
+    const CViewSceneDirector::SFigures& f = director.GetFigures();
+    const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
+    LogPrintf(GetLog(),
+              "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
+              "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes, %llu rumbles, %llu rumble sounds\n",
+              n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
+              n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
+              n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
+              n(f.rumbleStarts), n(f.rumbleSounds));
+}
+
+} // namespace
+
+void InstallBattleDirectorEvents() { CBattleActionWorld::SetDirectorEventSink(&PostToDirector); }
+
+void RemoveBattleDirectorEvents() { CBattleActionWorld::SetDirectorEventSink(nullptr); }
+
+void RunBattleDirectorCall(EBattleCall call, const SBattleCallArgs& args) {
+    CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    if (director == nullptr) return;
+    const bool directorSystem = args.number == static_cast<std::int32_t>(EBattleSystem::kSceneDirector);
+    switch (call) {
+    case EBattleCall::kCreateSystems:
+        if (!directorSystem) break;
+        director->Initialize();
+        director->ClearFigures();
+        {
+            const bool hits = director->LoadHitSets();
+            const bool variants = director->LoadEffectVariants();
+            const bool cameras = director->LoadCameraTables();
+            const bool units = director->LoadUnitTables();
+            const CViewSceneTables& t = director->GetTables();
+            LogPrintf(GetLog(),
+                      "Scene Director : tables loaded (hit sets %s, %u/%u/%u/%u/%u rows; effect variants %s, %u rows; "
+                      "camera %s, %u and %u rows; units %s, %u/%u/%u/%u rows)\n",
+                      hits ? "yes" : "no", t.GetHitSetRows(0), t.GetHitSetRows(1), t.GetHitSetRows(2),
+                      t.GetHitSetRows(3), t.GetHitSetRows(4), variants ? "yes" : "no", t.GetEffectVariantRows(),
+                      cameras ? "yes" : "no", t.GetCameraRecord24Rows(), t.GetCameraRecord14Rows(),
+                      units ? "yes" : "no", t.GetUnitTableRows(0), t.GetUnitTableRows(1), t.GetUnitTableRows(2),
+                      t.GetUnitTableRows(3));
+        }
+        break;
+    case EBattleCall::kDestroySystems:
+        if (!directorSystem || !director->IsInitialized()) break;
+        LogFigures(*director);
+        director->UnloadUnitTables();
+        director->UnloadCameraTables();
+        director->UnloadEffectVariants();
+        director->UnloadHitSets();
+        director->Terminate();
+        break;
+    case EBattleCall::kSceneDirectorEvents: director->ProcessEvents(); break;
+    case EBattleCall::kDirectorViewRecord: director->RecordView(args.view); break;
+    case EBattleCall::kRetryReset:
+        if (args.number == 0) director->Reset();
+        break;
+    default: break;
+    }
+}
