@@ -71,9 +71,11 @@ protected:
 
 // Records the item's draw and counts it against the context's kick countdown.
 void DrawEffectItem(const EffectDrawItem& item, CDX11SynergisticGraphicsContext* context);
-// Stencil mode 0 turns the stencil test off and draws as above; the other modes draw
-// each pixel once per reference: the test passes where the stencil does not hold
-// the reference yet and writes it. Answers the reference for the next item.
+// Stencil mode 0 turns the stencil test off and draws as above. Mode 1 draws each
+// pixel once per reference (the test passes where the stencil does not hold it yet
+// and writes it) and answers the mask's next reference; modes 2 and 3 draw the item's
+// quads twice, marking the stencil with the colour writes off, then drawing where it
+// is marked, and keep the reference. Answers the reference for the next item.
 std::uint32_t DrawEffectItemStencil(const EffectDrawItem& item, CDX11SynergisticGraphicsContext* context,
                                     std::uint32_t reference, std::uint32_t mask);
 
