@@ -14,6 +14,8 @@ struct EffectDrawContext {
     // Bound where an item has no texture of its own.
     S_TEXTURE_BINDING* defaultTexture;
     std::uint32_t blendWords[8];
+    // The draw state's second row, which some passes take their blend word from.
+    std::uint32_t blendWords1[8];
 };
 
 struct EffectDrawItem {
@@ -34,8 +36,12 @@ struct EffectDrawItem {
 };
 
 // The view a frame of effects is drawn for.
+struct S_CAMERA;
 struct S_EFFECT_SCENE {
     float transform[16];
+    // The camera the transform was made from (null: none known); the library shader
+    // derives its view constants from it.
+    const S_CAMERA* camera = nullptr;
 };
 
 struct S_EFFECT_FOG {
