@@ -2,6 +2,7 @@
 
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Shader.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
@@ -79,6 +80,15 @@ void AlphaReference(CDX11SynergisticGraphicsContext* context, std::uint32_t refe
     }
 }
 
+// A program slot emptied.
+void RecordProgram(CDX11SynergisticGraphicsContext* context, std::uint32_t op) {
+    if (std::uint32_t* p = context->Reserve(3)) {
+        p[0] = op;
+        GfxPutPointer(p + 1, static_cast<const void*>(nullptr));
+        context->Commit(p + 3);
+    }
+}
+
 void TextureRect(const CDX11Texture* texture, const std::uint32_t rect[4], float out[4]) {
     if (rect) {
         out[0] = static_cast<float>(rect[0]);
@@ -98,14 +108,19 @@ void Replace(CDX11Texture*& slot, CDX11Texture* texture) {
     slot = texture;
 }
 
-// A program reads constants when the shader bound any register of one of its sets to it.
+// A program reads constants when any constant of the sets bound to it has a register in
+// it; a program not made yet counts as reading.
 bool ProgramReads(void* shader, std::uint32_t stage, std::int32_t program) {
     auto* self = static_cast<CShader*>(shader);
     const CShaderFile* file = self->m_shaderFile;
     const auto s = static_cast<E_SHADER_STAGE>(stage);
     if (!file || !self->m_programs[stage] || static_cast<std::uint32_t>(program) >= file->GetProgramCount(s)) return true;
     const S_SHADER_PROGRAM_RECORD* record = self->m_programs[stage][program];
-    return record == nullptr || record->bindingCount != 0;
+    if (record == nullptr) return true;
+    // A binding the program does not reach keeps code 0.
+    for (std::uint32_t i = 0; i < record->bindingCount; ++i)
+        if (record->Bindings()[i].code != 0) return true;
+    return false;
 }
 
 } // namespace
@@ -175,9 +190,39 @@ const CShaderConstantTable& CFZGLEffectShader::ConstantTable() { return kOwnTabl
 const CShaderConstantTable& CFZGLEffectShader::ViewConstantTable() { return kViewTable; }
 
 CFZGLEffectShader::~CFZGLEffectShader() {
+    UnbindPrograms();
     if (m_depthTexture) ReleaseRefLocked(m_depthTexture);
     if (m_sceneTexture) ReleaseRefLocked(m_sceneTexture);
     m_depthTexture = m_sceneTexture = nullptr;
+}
+
+void CFZGLEffectShader::UnbindPrograms() {
+    CDX11SynergisticGraphicsContext* context = m_context;
+    if (!context || !m_shaderFile) return;
+    // The replay reads the program it unbinds: the ones about to go are unbound, and
+    // that replayed, before they are dropped.
+    const std::uint32_t* from = context->m_write;
+    for (std::uint32_t s : {0u, 1u}) {
+        S_SHADER_PROGRAM_RECORD** array = m_programs[s];
+        if (!array) continue;
+        const std::uint32_t n = m_shaderFile->GetProgramCount(static_cast<E_SHADER_STAGE>(s));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const CDX11ShaderConstTable* program = array[i] ? array[i]->program : nullptr;
+            if (!program) continue;
+            if (s == 0 && static_cast<const CDX11ShaderConstTable*>(context->m_vertexShader) == program) {
+                RecordProgram(context, kGfxSetVertexShader);
+                context->m_vertexShader = nullptr;
+            }
+            if (s == 1 && static_cast<const CDX11ShaderConstTable*>(context->m_pixelShader) == program) {
+                RecordProgram(context, kGfxSetPixelShader);
+                context->m_pixelShader = nullptr;
+            }
+        }
+    }
+    if (context->m_write != from) {
+        context->Kick(true);
+        context->WaitDispatcherIdle();
+    }
 }
 
 bool CFZGLEffectShader::Setup() {
@@ -470,11 +515,14 @@ void CFZGLEffectShader::DrawInstanced(IEffectShader* shader, const EffectDrawCon
 CFZGLEffectShader* CreateEffectShaderFromMemory(const void* data, std::uint64_t size) {
     CShaderConstantSet* view = CShaderConstantSet::Create(nullptr, &kViewTable, 0);
     if (!view) return nullptr;
-    view->AddRef();
     CShaderConstantSet* extras[1] = {view};
     CFZGLEffectShader* shader = CreateShaderFromMemory<CFZGLEffectShader>(data, size, true, 1, extras);
-    if (shader) shader->SetViewConstantSet(view);
-    // The shader holds its own reference on the set.
+    if (shader) {
+        shader->SetViewConstantSet(view);
+        // The programs are made after the set-up: the free sets are built again over them.
+        shader->UpdateConstantUsageMasks();
+    }
+    // The set is made with our one reference; the shader holds its own.
     view->Release();
     return shader;
 }

@@ -136,6 +136,7 @@ public:
     static constexpr std::uint32_t kDepthSlot = 3, kSceneSlot = 4;
 
 private:
+    void UnbindPrograms();
     void SetViewConstants(CDX11SynergisticGraphicsContext* context);
     void TakeSceneCopy(CDX11SynergisticGraphicsContext* context);
     void TakeLights(const void* lights);

@@ -3,7 +3,7 @@
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "tests/engine/graphics/GfxDecoder.h"
-#include "tools/fixtures/NullGraphics.h"
+#include "tests/engine/effect/EffectTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +194,7 @@ protected:
     std::vector<gfxtest::DecodedCommand> Since(const std::uint32_t* from) const {
         return gfxtest::DecodeWords(from, rig.gfx->m_write);
     }
-    fixtures::NullGraphics rig{16ull << 20};
+    effecttest::SEffectTestDevice rig;
 };
 
 TEST_F(EffectStencilPath, ModeOneAdvancesTheReference) {
