@@ -99,8 +99,8 @@ struct S_EFFECT_LIGHT_CONSTANT {
 // fills its whole slot count, missing lights replaced by neutral fillers. Capacities
 // above kEffectLightSlots are taken as kEffectLightSlots. Answers where each went.
 void FillEffectLightConstants(const S_EFFECT_LIGHTS& lights, Vector4* staging, S_EFFECT_LIGHT_CONSTANT out[7]);
-// Binds constants 3-9 of the set to their parts of the staging area and marks those
-// the current program uses dirty over the vectors written.
+// Binds constants 3-9 of the set to their parts of the staging area and marks those a
+// bound program uses dirty over the vectors written.
 void BindEffectLightConstants(CShaderConstantSet* set, const Vector4* staging, const S_EFFECT_LIGHT_CONSTANT parts[7]);
 
 // --- constant-usage masks ---

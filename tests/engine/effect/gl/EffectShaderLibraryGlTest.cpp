@@ -6,6 +6,8 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/VertexDeclaration.h"
+#include "engine/graphics/VertexStream.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/shader/ShaderFile.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
@@ -110,6 +112,87 @@ TEST_F(EffectShaderLibraryGl, TheDrawContextsFrameThroughTheLibraryMatchesTheDef
     const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
     if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_frame_library.rgbz", got);
     EXPECT_EQ(differing, 0u);
+}
+
+// Lit particles: a white sprite drawn additively through lit pass 46 once with no light
+// (every slot a neutral filler: black) and once under one point light whose colour it
+// takes (fall-off parameters (1, 0, 0): full strength at any distance).
+TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    S_TEXTURE_BINDING white;
+    MakeTexture(16, 16, texels.data(), white);
+    CCamera camera;
+    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
+               static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
+    camera.Update(true, true);
+    LibrarySprite left(0, -1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu), right(0, 1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
+    ASSERT_NE(list, nullptr);
+    EffectPrimitiveRecorder recorder;
+    InitEffectPrimitiveRecorder(&recorder);
+    ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
+    list->AddEntry(left.b, 0.1f, nullptr);
+    list->AddEntry(right.b, 0.1f, nullptr);
+    list->EndFrame(&recorder);
+    const S_EFFECT_FRAME& frame = list->CurrentFrame();
+    ASSERT_EQ(frame.list.frontCount, 2u);
+    const S_EFFECT_DRAW_ENTRY entries[2] = {frame.list.entries[0], frame.list.entries[1]};
+    list->Draw();
+
+    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
+    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
+    ASSERT_NE(declaration, nullptr);
+    EffectDrawContext draw{gfx, &white, {}, {}};
+    for (std::uint32_t& w : draw.blendWords) w = 0x00114400u; // additive
+    S_EFFECT_SCENE scene;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+    // One point light (list B): position, colour, first and second parameters.
+    const Vector4 point[4] = {{1.5f, 0, 1, 1}, {1.0f, 0.5f, 0.25f, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    const S_EFFECT_LIGHT_RECORD lit{point, 1u << 4, 0};
+
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetBlendEnable(0, true);
+    gfx->m_states.SetDepthTest(false);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        gfx->SetVertexDeclaration(declaration);
+        gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
+        ASSERT_TRUE(shader->Begin(draw, scene, noFog, i == 1 ? &lit : nullptr, nullptr, 0));
+        ASSERT_TRUE(shader->BeginPass(draw, 46));
+        shader->DrawItem(draw, EffectDrawItem{entries[i].word, entries[i].firstVertex, nullptr, 0, nullptr});
+        shader->EndPass(draw);
+        shader->End(draw);
+    }
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    ReleaseRefLocked(declaration);
+    ReleaseRefLocked(list);
+    shader->Release();
+
+    auto at = [&](float x, float y) {
+        Vector4 p{x, y, 0, 1};
+        Vector4Transform(&p, &camera.viewProjection, &p);
+        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kLibraryWidth);
+        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kLibraryHeight);
+        return image.data() + (static_cast<std::size_t>(sy) * kLibraryWidth + sx) * 4;
+    };
+    // The list orders its entries itself: whichever sprite went without the light is black.
+    const std::uint8_t* a = at(-1.5f, 0.0f);
+    const std::uint8_t* b = at(1.5f, 0.0f);
+    const std::uint8_t* unlit = a[0] < b[0] ? a : b;
+    const std::uint8_t* lightOn = a[0] < b[0] ? b : a;
+    EXPECT_LE(unlit[0] + unlit[1] + unlit[2], 3) << "no light: the fillers give black";
+    EXPECT_NEAR(lightOn[0], 255, 2);
+    EXPECT_NEAR(lightOn[1], 128, 3);
+    EXPECT_NEAR(lightOn[2], 64, 3);
 }
 
 } // namespace
