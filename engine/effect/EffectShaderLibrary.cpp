@@ -186,6 +186,12 @@ bool CFZGLEffectShaderBase::BeginPass(std::uint32_t pass) {
 
 // --- the effect shader ---
 
+std::uint32_t CFZGLEffectShader::TextureSlotOf(std::uint32_t code) const {
+    const std::uint32_t place = SamplerPlace(code);
+    if (place >= kSamplerBankEntries) return kShaderTextureSlots;
+    return m_samplerBlock.banks[0][place].textureSlot;
+}
+
 const CShaderConstantTable& CFZGLEffectShader::ConstantTable() { return kOwnTable; }
 const CShaderConstantTable& CFZGLEffectShader::ViewConstantTable() { return kViewTable; }
 
@@ -427,15 +433,21 @@ bool CFZGLEffectShader::BeginPass(const EffectDrawContext& draw, std::uint32_t p
 
 void CFZGLEffectShader::Apply() {
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
+    // No material feeds the slots: the writers and the view textures bind them.
+    for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
+    m_flags &= ~kShaderFlagMapSamplers;
     PrepareDrawInputs();
     const std::uint32_t pass = static_cast<std::uint32_t>(m_currentPass < 0 ? 0 : m_currentPass);
     if (m_flags & kShaderFlagRebindPrograms) ApplyPass(pass);
     if (m_context) {
+        // The pass's programs name their own texture slots: the library's sampler table
+        // gives them by code.
         S_TEXTURE_BINDING* fallback = m_draw ? m_draw->defaultTexture : nullptr;
-        if (PassUsesDepthTexture(pass))
-            m_context->BindTextureCached(kGfxPixelStage, kDepthSlot, m_depthTexture ? &m_depthTexture->m_binding : fallback);
-        if (PassUsesSceneTexture(pass))
-            m_context->BindTextureCached(kGfxPixelStage, kSceneSlot, m_sceneTexture ? &m_sceneTexture->m_binding : fallback);
+        const std::uint32_t depthSlot = TextureSlotOf(kDepthCode), sceneSlot = TextureSlotOf(kSceneCode);
+        if (PassUsesDepthTexture(pass) && depthSlot < kShaderTextureSlots)
+            m_context->BindTextureCached(kGfxPixelStage, depthSlot, m_depthTexture ? &m_depthTexture->m_binding : fallback);
+        if (PassUsesSceneTexture(pass) && sceneSlot < kShaderTextureSlots)
+            m_context->BindTextureCached(kGfxPixelStage, sceneSlot, m_sceneTexture ? &m_sceneTexture->m_binding : fallback);
     }
     // One upload serves both stages: it is left out only when neither needs it.
     if (m_masks.Uploads(0, pass) || m_masks.Uploads(1, pass)) {
@@ -476,8 +488,10 @@ void CFZGLEffectShader::PrepareEntry(const EffectDrawContext& draw, const Effect
     CDX11SynergisticGraphicsContext* context = draw.context;
     const std::uint32_t n = item.TextureIndex();
     for (std::uint32_t t = 0; t < m_plan.textures; ++t) {
+        const std::uint32_t slot = TextureSlotOf(kEntryTextureCode + t);
+        if (slot >= kShaderTextureSlots) continue;
         S_TEXTURE_BINDING* texture = item.textures ? item.textures->Slot(n + t) : nullptr;
-        context->BindTextureCached(kGfxPixelStage, t, texture ? texture : draw.defaultTexture);
+        context->BindTextureCached(kGfxPixelStage, slot, texture ? texture : draw.defaultTexture);
     }
     if (!m_plan.fixedBlend) {
         const std::uint32_t index = m_plan.blendFromLowBits ? (item.word & 7u) : item.BlendIndex();

@@ -132,8 +132,11 @@ public:
     S_EFFECT_PASS_PLAN m_plan{};
     const EffectDrawContext* m_draw = nullptr;
 
-    // Texture slots of the pass's textures, the depth and the scene copy.
-    static constexpr std::uint32_t kDepthSlot = 3, kSceneSlot = 4;
+    // Sampler codes of the entry's textures (128-130), the depth and the scene copy in
+    // the library's sampler tables; the texture slot of a code in the current pass's
+    // programs (kShaderTextureSlots: none).
+    static constexpr std::uint32_t kEntryTextureCode = 128, kDepthCode = 131, kSceneCode = 132;
+    std::uint32_t TextureSlotOf(std::uint32_t code) const;
 
 private:
     void UnbindPrograms();

@@ -22,11 +22,26 @@ std::string EffectPassPixelProgram(std::uint32_t pass) {
     return (pass == 6 || pass == 8) ? "EffectLift.ps.hlsl" : "EffectPlain.ps.hlsl";
 }
 
+namespace {
+
+// The textures a pixel program reads, by the sampler codes the shader binds them with:
+// the entry's textures from 128, the depth 131, the scene copy 132.
+std::string PassTextures(const std::string& pixel) {
+    std::string t = " tex=tex0:128:0";
+    if (pixel == "EffectGrey.ps.hlsl") t += " tex=tex1:129:0";
+    if (pixel == "EffectSoft.ps.hlsl") t += " tex=texDepth:131:0";
+    if (pixel == "EffectDistort.ps.hlsl") t += " tex=texScene:132:0";
+    return t;
+}
+
+} // namespace
+
 std::string EffectShaderDescription(const std::string& name) {
     std::string d = "library " + name + "\nversion 5300\npasses " + std::to_string(kEffectLibraryPasses) + "\n";
     d += "technique 0 0 0 0 0 0 0 0 0 0 0 0\n";
     for (std::uint32_t p = 0; p < kEffectLibraryPasses; ++p)
-        d += "pass vs=" + EffectPassVertexProgram(p) + " ps=" + EffectPassPixelProgram(p) + "\n";
+        d += "pass vs=" + EffectPassVertexProgram(p) + " ps=" + EffectPassPixelProgram(p) +
+             PassTextures(EffectPassPixelProgram(p)) + "\n";
     return d;
 }
 

@@ -1,12 +1,14 @@
 // What the effect programs hand from vertex to pixel: the colour, the texture
 // coordinate, and where the pixel lies in the depth texture (xy) and the scene copy (zw),
-// with the particle's own depth in the view.
+// the world position and the particle's own distance in the view (the clip w, which the
+// pixel stage's position no longer carries).
 struct EffectPixel {
     float4 pos : SV_Position;
     float4 col : COLOR0;
     float2 uv : TEXCOORD0;
     float4 ports : TEXCOORD1;
     float3 world : TEXCOORD2;
+    float depth : TEXCOORD3;
 };
 
 Texture2D tex0 : register(t0);

@@ -20,5 +20,6 @@ EffectPixel main(EffectVertex v) {
     o.uv = v.uv;
     o.ports = float4(ThroughPort(o.pos, vDPort), ThroughPort(o.pos, vSPort));
     o.world = v.pos.xyz;
+    o.depth = o.pos.w;
     return o;
 }

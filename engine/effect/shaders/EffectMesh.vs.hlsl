@@ -25,5 +25,6 @@ EffectPixel main(MeshVertex v) {
     o.uv = v.uv;
     o.ports = float4(0.0, 0.0, ThroughPort(o.pos, vSPort));
     o.world = world;
+    o.depth = o.pos.w;
     return o;
 }

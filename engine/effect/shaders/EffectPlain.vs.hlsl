@@ -18,5 +18,6 @@ EffectPixel main(EffectVertex v) {
     o.uv = v.uv;
     o.ports = float4(0.0, 0.0, 0.0, 0.0);
     o.world = v.pos.xyz;
+    o.depth = o.pos.w;
     return o;
 }

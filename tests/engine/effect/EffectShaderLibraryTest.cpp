@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         // What was recorded replays while the programs it names still stand.
-        for (std::uint32_t slot = 0; slot < 3 && white; ++slot) rig.gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
+        for (std::uint32_t slot = 0; slot < 5 && white; ++slot) rig.gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
         rig.gfx->SubmitFrame(nullptr);
         if (shader) shader->Release();
         if (white) ReleaseRefLocked(white);
@@ -87,7 +87,7 @@ TEST_F(EffectShaderLibrary, SceneCopiesFollowTheCopyMode) {
     }
     // The copy leaves its slot, and that is replayed, before it goes.
     shader->SetSceneTexture(nullptr, 0, nullptr, false);
-    rig.gfx->BindTextureCached(kGfxPixelStage, CFZGLEffectShader::kSceneSlot, nullptr);
+    for (std::uint32_t slot = 0; slot < 5; ++slot) rig.gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
     rig.gfx->SubmitFrame(nullptr);
     ReleaseRefLocked(copy);
 }

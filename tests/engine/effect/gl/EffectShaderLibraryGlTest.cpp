@@ -6,6 +6,7 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/math/MathMatrix.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -193,6 +195,102 @@ TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
     EXPECT_NEAR(lightOn[0], 255, 2);
     EXPECT_NEAR(lightOn[1], 128, 3);
     EXPECT_NEAR(lightOn[2], 64, 3);
+}
+
+// Soft particles: two white sprites 6 units from the camera drawn additively through
+// soft pass 17 over a depth texture whose left half holds the scene 6.5 units away and
+// whose right half 10 units away (one-channel reciprocal depth, mode 3): the left one
+// fades to about a quarter, the right one keeps its whole alpha.
+TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    S_TEXTURE_BINDING white;
+    MakeTexture(16, 16, texels.data(), white);
+    constexpr float zn = 0.5f, zf = 50.0f;
+    CCamera camera;
+    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, zn, zf,
+               static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
+    camera.Update(true, true);
+    // The stored depth of a scene distance: (1/d - 1/n) / (1/f - 1/n), in the red byte.
+    auto stored = [&](float d) {
+        return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f / d - 1.0f / zn) / (1.0f / zf - 1.0f / zn)));
+    };
+    CDX11Texture* depth = gfx->CreateShaderTexture(kLibraryWidth, kLibraryHeight, 1, 0, 0);
+    ASSERT_NE(depth, nullptr);
+    void* bits = nullptr;
+    depth->LockRect(&bits, 0, 1);
+    ASSERT_NE(bits, nullptr);
+    for (std::uint32_t y = 0; y < kLibraryHeight; ++y)
+        for (std::uint32_t x = 0; x < kLibraryWidth; ++x) {
+            std::uint8_t* t = static_cast<std::uint8_t*>(bits) + 4 * (y * kLibraryWidth + x);
+            t[0] = t[1] = t[2] = stored(x < kLibraryWidth / 2 ? 6.5f : 10.0f);
+            t[3] = 255;
+        }
+    depth->UnlockRect(0);
+    shader->SetDepthTexture(depth, 3, nullptr, false, false);
+
+    LibrarySprite left(0, -1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu), right(0, 1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
+    ASSERT_NE(list, nullptr);
+    EffectPrimitiveRecorder recorder;
+    InitEffectPrimitiveRecorder(&recorder);
+    ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
+    list->AddEntry(left.b, 0.1f, nullptr);
+    list->AddEntry(right.b, 0.1f, nullptr);
+    list->EndFrame(&recorder);
+    const S_EFFECT_FRAME& frame = list->CurrentFrame();
+    ASSERT_EQ(frame.list.frontCount, 2u);
+    const S_EFFECT_DRAW_ENTRY entries[2] = {frame.list.entries[0], frame.list.entries[1]};
+    list->Draw();
+    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
+    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
+    ASSERT_NE(declaration, nullptr);
+    EffectDrawContext draw{gfx, &white, {}, {}};
+    for (std::uint32_t& w : draw.blendWords) w = 0x00114400u;
+    S_EFFECT_SCENE scene;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+    scene.camera = &camera;
+    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetBlendEnable(0, true);
+    gfx->m_states.SetDepthTest(false);
+    gfx->SetVertexDeclaration(declaration);
+    gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
+    ASSERT_TRUE(shader->Begin(draw, scene, noFog, nullptr, nullptr, 0));
+    ASSERT_TRUE(shader->BeginPass(draw, 17));
+    for (const S_EFFECT_DRAW_ENTRY& e : entries) shader->DrawItem(draw, EffectDrawItem{e.word, e.firstVertex, nullptr, 0, nullptr});
+    shader->EndPass(draw);
+    shader->End(draw);
+    // The depth texture leaves its slot, and that is replayed, before it goes.
+    for (std::uint32_t slot = 0; slot < 5; ++slot) gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    shader->SetDepthTexture(nullptr, 3, nullptr, false, false);
+    ReleaseRefLocked(depth);
+    ReleaseRefLocked(declaration);
+    ReleaseRefLocked(list);
+    shader->Release();
+
+    auto at = [&](float x, float y) {
+        Vector4 p{x, y, 0, 1};
+        Vector4Transform(&p, &camera.viewProjection, &p);
+        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kLibraryWidth);
+        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kLibraryHeight);
+        return image.data() + (static_cast<std::size_t>(sy) * kLibraryWidth + sx) * 4;
+    };
+    // Left: the stored byte gives a scene 6.58 away, fade (6.58 - 6) / 2 = 0.29 of white.
+    const float near = 1.0f / (1.0f / zn + (stored(6.5f) / 255.0f) * (1.0f / zf - 1.0f / zn));
+    const int faded = static_cast<int>(255.0f * (near - 6.0f) * 0.5f);
+    EXPECT_NEAR(at(-1.5f, 0.0f)[0], faded, 8) << "the close scene fades the particle";
+    EXPECT_NEAR(at(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
 }
 
 } // namespace
