@@ -293,4 +293,85 @@ TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
     EXPECT_NEAR(at(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
 }
 
+// Distortion: a white sprite through scene-copy pass 29 over a scene copy of vertical
+// stripes 16 pixels wide, red then blue: the white texture bends the view by 0.05 of the
+// copy's width, one stripe, so the sprite's centre shows the blue stripe beside the red
+// one that lies under it.
+TEST_F(EffectShaderLibraryGl, DistortionShowsTheSceneCopyBentByTheTexture) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    S_TEXTURE_BINDING white;
+    MakeTexture(16, 16, texels.data(), white);
+    CCamera camera;
+    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
+               static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
+    camera.Update(true, true);
+    CDX11Texture* copy = gfx->CreateShaderTexture(kLibraryWidth, kLibraryHeight, 1, 0, 0);
+    ASSERT_NE(copy, nullptr);
+    void* bits = nullptr;
+    copy->LockRect(&bits, 0, 1);
+    ASSERT_NE(bits, nullptr);
+    for (std::uint32_t y = 0; y < kLibraryHeight; ++y)
+        for (std::uint32_t x = 0; x < kLibraryWidth; ++x) {
+            std::uint8_t* t = static_cast<std::uint8_t*>(bits) + 4 * (y * kLibraryWidth + x);
+            const bool red = (x / 16) % 2 == 0;
+            t[0] = red ? 255 : 0, t[1] = 0, t[2] = red ? 0 : 255, t[3] = 255;
+        }
+    copy->UnlockRect(0);
+    // Mode 0: the copy is used as it stands, never taken again.
+    shader->SetSceneTexture(copy, 0, nullptr, false);
+
+    LibrarySprite centre(0, 0.0f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
+    ASSERT_NE(list, nullptr);
+    EffectPrimitiveRecorder recorder;
+    InitEffectPrimitiveRecorder(&recorder);
+    ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
+    list->AddEntry(centre.b, 0.1f, nullptr);
+    list->EndFrame(&recorder);
+    const S_EFFECT_FRAME& frame = list->CurrentFrame();
+    ASSERT_EQ(frame.list.frontCount, 1u);
+    const S_EFFECT_DRAW_ENTRY entry = frame.list.entries[0];
+    list->Draw();
+    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
+    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
+    ASSERT_NE(declaration, nullptr);
+    EffectDrawContext draw{gfx, &white, {}, {}};
+    S_EFFECT_SCENE scene;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+    scene.camera = &camera;
+    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetDepthTest(false);
+    gfx->SetVertexDeclaration(declaration);
+    gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
+    ASSERT_TRUE(shader->Begin(draw, scene, noFog, nullptr, nullptr, 0));
+    ASSERT_TRUE(shader->BeginPass(draw, 29));
+    shader->DrawItem(draw, EffectDrawItem{entry.word, entry.firstVertex, nullptr, 0, nullptr});
+    shader->EndPass(draw);
+    shader->End(draw);
+    EXPECT_EQ(shader->m_sceneCopies, 0u) << "mode 0 takes no copy";
+    for (std::uint32_t slot = 0; slot < 5; ++slot) gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    shader->SetSceneTexture(nullptr, 0, nullptr, false);
+    ReleaseRefLocked(copy);
+    ReleaseRefLocked(declaration);
+    ReleaseRefLocked(list);
+    shader->Release();
+
+    // Pixel (164, 90) lies on red stripe 10; bent by 16 pixels it shows blue stripe 11.
+    const std::uint8_t* p = image.data() + (std::size_t{90} * kLibraryWidth + 164) * 4;
+    EXPECT_LE(p[0], 8) << "red " << int(p[0]);
+    EXPECT_GE(p[2], 240) << "blue " << int(p[2]);
+}
+
 } // namespace
