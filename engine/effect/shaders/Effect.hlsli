@@ -11,6 +11,14 @@ struct EffectPixel {
     float depth : TEXCOORD3;
 };
 
+// The 32-byte effect vertex as the draw context's declaration feeds it.
+struct EffectVertex {
+    float4 pos : POSITION;
+    float4 col0 : COLOR0;
+    float3 col1 : COLOR1;
+    float2 uv : TEXCOORD0;
+};
+
 Texture2D tex0 : register(t0);
 Texture2D tex1 : register(t1);
 Texture2D tex2 : register(t2);

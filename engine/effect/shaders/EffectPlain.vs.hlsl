@@ -4,13 +4,6 @@
 
 float4x4 mLC;
 
-struct EffectVertex {
-    float4 pos : POSITION;
-    float4 col0 : COLOR0;
-    float3 col1 : COLOR1;
-    float2 uv : TEXCOORD0;
-};
-
 EffectPixel main(EffectVertex v) {
     EffectPixel o;
     o.pos = mul(v.pos, mLC);

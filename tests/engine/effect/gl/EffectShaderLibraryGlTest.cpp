@@ -27,19 +27,6 @@ using namespace fzgl;
 
 constexpr std::uint32_t kLibraryWidth = 320, kLibraryHeight = 180;
 
-class EffectShaderLibraryGl : public gltest::ReplayGlFrame {
-protected:
-    EffectShaderLibraryGl() { width = kLibraryWidth, height = kLibraryHeight; }
-    void SetUp() override {
-        gltest::ReplayGlFrame::SetUp();
-        const shaderlib::BuildResult built =
-            shaderlib::BuildShaderLibrary(shaderlib::EffectShaderDescription("EffectShader"), shaderlib::EffectShaderPrograms());
-        ASSERT_TRUE(built.ok) << built.message;
-        library = built.file;
-    }
-    std::vector<std::uint8_t> library;
-};
-
 // One sprite record of the primitive recorder: kind 0 a billboard, 1 a rotated one.
 struct LibrarySprite {
     alignas(16) std::uint8_t b[144] = {};
@@ -56,6 +43,124 @@ struct LibrarySprite {
         if (kind == 1) SetEffectF32(b + primrec::kDepthValue, angle);
     }
 };
+
+class EffectShaderLibraryGl : public gltest::ReplayGlFrame {
+protected:
+    EffectShaderLibraryGl() { width = kLibraryWidth, height = kLibraryHeight; }
+    void SetUp() override {
+        gltest::ReplayGlFrame::SetUp();
+        const shaderlib::BuildResult built =
+            shaderlib::BuildShaderLibrary(shaderlib::EffectShaderDescription("EffectShader"), shaderlib::EffectShaderPrograms());
+        ASSERT_TRUE(built.ok) << built.message;
+        library = built.file;
+        camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, kNear, kFar,
+                   static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
+        camera.Update(true, true);
+    }
+    void TearDown() override {
+        if (declaration) ReleaseRefLocked(declaration);
+        if (list) ReleaseRefLocked(list);
+        gltest::ReplayGlFrame::TearDown();
+    }
+
+    // White sprites of 1.6 units recorded into a display list and copied into its stream;
+    // their entries in the list's order, the draw context over a white default texture.
+    void RecordSprites(std::initializer_list<float> xs) {
+        std::vector<LibrarySprite> sprites;
+        sprites.reserve(xs.size());
+        for (float x : xs) sprites.emplace_back(0, x, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
+        list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
+        ASSERT_NE(list, nullptr);
+        EffectPrimitiveRecorder recorder;
+        InitEffectPrimitiveRecorder(&recorder);
+        ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
+        for (LibrarySprite& sprite : sprites) list->AddEntry(sprite.b, 0.1f, nullptr);
+        list->EndFrame(&recorder);
+        const S_EFFECT_FRAME& frame = list->CurrentFrame();
+        ASSERT_EQ(frame.list.frontCount, sprites.size());
+        entries.assign(frame.list.entries, frame.list.entries + frame.list.frontCount);
+        list->Draw();
+        const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+        MakeTexture(16, 16, texels.data(), white);
+        draw = EffectDrawContext{gfx, &white, {}, {}};
+        for (std::uint32_t& w : draw.blendWords) w = 0x00114400u; // additive
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+        scene.camera = &camera;
+    }
+    // The scene begun over black with the depth test off (blending on when asked) and the
+    // effect vertex stream bound.
+    void BeginFrame(bool blend) {
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        Raw({GfxWord(kGfxSetBlendEnable, blend ? 0x100u : 0u), GfxWord(kGfxSetDepthTest, 0)});
+        gfx->m_states.SetBlendEnable(0, blend);
+        gfx->m_states.SetDepthTest(false);
+        const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1},
+                                              {0, 24, 1, 0, 5, 0}};
+        declaration = gfx->CreateVertexDeclaration(elements, 4);
+        ASSERT_NE(declaration, nullptr);
+        BindStream();
+    }
+    void BindStream() {
+        gfx->SetVertexDeclaration(declaration);
+        gfx->SetVertexStream(0, list->CurrentFrame().stream, sizeof(S_EFFECT_VERTEX), 0);
+    }
+    // One pass of the shader over the entries (all of them, or the one given).
+    void DrawPass(CFZGLEffectShader* shader, std::uint32_t pass, const void* lights, std::int32_t only = -1) {
+        ASSERT_TRUE(shader->Begin(draw, scene, kNoFog, lights, nullptr, 0));
+        ASSERT_TRUE(shader->BeginPass(draw, pass));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (only >= 0 && static_cast<std::size_t>(only) != i) continue;
+            shader->DrawItem(draw, EffectDrawItem{entries[i].word, entries[i].firstVertex, nullptr, 0, nullptr});
+        }
+        shader->EndPass(draw);
+        shader->End(draw);
+    }
+    // The textures leave their slots, and that is replayed, before the frame is read.
+    void EndFrame() {
+        for (std::uint32_t slot = 0; slot < 5; ++slot) gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        image = ReadBackBuffer();
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    }
+    // The pixel a world point at depth 0 falls on.
+    const std::uint8_t* At(float x, float y) const {
+        Vector4 p{x, y, 0, 1};
+        Vector4Transform(&p, &camera.viewProjection, &p);
+        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kLibraryWidth);
+        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kLibraryHeight);
+        return image.data() + (static_cast<std::size_t>(sy) * kLibraryWidth + sx) * 4;
+    }
+    // A texture of the frame's size, each texel's RGBA from `texel(x, y)`.
+    template <class F>
+    CDX11Texture* FrameTexture(F texel) {
+        CDX11Texture* t = gfx->CreateShaderTexture(kLibraryWidth, kLibraryHeight, 1, 0, 0);
+        if (t == nullptr) return nullptr;
+        void* bits = nullptr;
+        t->LockRect(&bits, 0, 1);
+        if (bits == nullptr) return t;
+        for (std::uint32_t y = 0; y < kLibraryHeight; ++y)
+            for (std::uint32_t x = 0; x < kLibraryWidth; ++x) texel(x, y, static_cast<std::uint8_t*>(bits) + 4 * (y * kLibraryWidth + x));
+        t->UnlockRect(0);
+        return t;
+    }
+
+    static constexpr float kNear = 0.5f, kFar = 50.0f;
+    static constexpr S_EFFECT_FOG kNoFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+    std::vector<std::uint8_t> library;
+    CCamera camera;
+    CDX11EffectDisplayList* list = nullptr;
+    CDX11VertexDeclaration* declaration = nullptr;
+    std::vector<S_EFFECT_DRAW_ENTRY> entries;
+    S_TEXTURE_BINDING white;
+    EffectDrawContext draw{};
+    S_EFFECT_SCENE scene{};
+    std::vector<std::uint8_t> image;
+};
+
 
 TEST_F(EffectShaderLibraryGl, TheLibraryRefusesAnOlderVersion) {
     std::vector<std::uint8_t> older = library;
@@ -116,79 +221,25 @@ TEST_F(EffectShaderLibraryGl, TheDrawContextsFrameThroughTheLibraryMatchesTheDef
     EXPECT_EQ(differing, 0u);
 }
 
-// Lit particles: a white sprite drawn additively through lit pass 46 once with no light
-// (every slot a neutral filler: black) and once under one point light whose colour it
+// Lit particles: two white sprites drawn additively through lit pass 46, one with no
+// light (every slot a neutral filler: black) and one under a point light whose colour it
 // takes (fall-off parameters (1, 0, 0): full strength at any distance).
 TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
     CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
     ASSERT_NE(shader, nullptr);
-    const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
-    S_TEXTURE_BINDING white;
-    MakeTexture(16, 16, texels.data(), white);
-    CCamera camera;
-    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
-               static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
-    camera.Update(true, true);
-    LibrarySprite left(0, -1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu), right(0, 1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
-    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
-    ASSERT_NE(list, nullptr);
-    EffectPrimitiveRecorder recorder;
-    InitEffectPrimitiveRecorder(&recorder);
-    ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
-    list->AddEntry(left.b, 0.1f, nullptr);
-    list->AddEntry(right.b, 0.1f, nullptr);
-    list->EndFrame(&recorder);
-    const S_EFFECT_FRAME& frame = list->CurrentFrame();
-    ASSERT_EQ(frame.list.frontCount, 2u);
-    const S_EFFECT_DRAW_ENTRY entries[2] = {frame.list.entries[0], frame.list.entries[1]};
-    list->Draw();
-
-    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
-    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
-    ASSERT_NE(declaration, nullptr);
-    EffectDrawContext draw{gfx, &white, {}, {}};
-    for (std::uint32_t& w : draw.blendWords) w = 0x00114400u; // additive
-    S_EFFECT_SCENE scene;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
-    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+    RecordSprites({-1.5f, 1.5f});
     // One point light (list B): position, colour, first and second parameters.
     const Vector4 point[4] = {{1.5f, 0, 1, 1}, {1.0f, 0.5f, 0.25f, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};
     const S_EFFECT_LIGHT_RECORD lit{point, 1u << 4, 0};
-
-    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
-    gfx->m_states.SetBlendEnable(0, true);
-    gfx->m_states.SetDepthTest(false);
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        gfx->SetVertexDeclaration(declaration);
-        gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
-        ASSERT_TRUE(shader->Begin(draw, scene, noFog, i == 1 ? &lit : nullptr, nullptr, 0));
-        ASSERT_TRUE(shader->BeginPass(draw, 46));
-        shader->DrawItem(draw, EffectDrawItem{entries[i].word, entries[i].firstVertex, nullptr, 0, nullptr});
-        shader->EndPass(draw);
-        shader->End(draw);
-    }
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    ASSERT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-    ReleaseRefLocked(declaration);
-    ReleaseRefLocked(list);
+    BeginFrame(true);
+    DrawPass(shader, 46, nullptr, 0);
+    BindStream();
+    DrawPass(shader, 46, &lit, 1);
+    EndFrame();
     shader->Release();
-
-    auto at = [&](float x, float y) {
-        Vector4 p{x, y, 0, 1};
-        Vector4Transform(&p, &camera.viewProjection, &p);
-        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kLibraryWidth);
-        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kLibraryHeight);
-        return image.data() + (static_cast<std::size_t>(sy) * kLibraryWidth + sx) * 4;
-    };
     // The list orders its entries itself: whichever sprite went without the light is black.
-    const std::uint8_t* a = at(-1.5f, 0.0f);
-    const std::uint8_t* b = at(1.5f, 0.0f);
+    const std::uint8_t* a = At(-1.5f, 0.0f);
+    const std::uint8_t* b = At(1.5f, 0.0f);
     const std::uint8_t* unlit = a[0] < b[0] ? a : b;
     const std::uint8_t* lightOn = a[0] < b[0] ? b : a;
     EXPECT_LE(unlit[0] + unlit[1] + unlit[2], 3) << "no light: the fillers give black";
@@ -204,93 +255,28 @@ TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
 TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
     CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
     ASSERT_NE(shader, nullptr);
-    const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
-    S_TEXTURE_BINDING white;
-    MakeTexture(16, 16, texels.data(), white);
-    constexpr float zn = 0.5f, zf = 50.0f;
-    CCamera camera;
-    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, zn, zf,
-               static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
-    camera.Update(true, true);
     // The stored depth of a scene distance: (1/d - 1/n) / (1/f - 1/n), in the red byte.
-    auto stored = [&](float d) {
-        return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f / d - 1.0f / zn) / (1.0f / zf - 1.0f / zn)));
+    auto stored = [](float d) {
+        return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f / d - 1.0f / kNear) / (1.0f / kFar - 1.0f / kNear)));
     };
-    CDX11Texture* depth = gfx->CreateShaderTexture(kLibraryWidth, kLibraryHeight, 1, 0, 0);
+    CDX11Texture* depth = FrameTexture([&](std::uint32_t x, std::uint32_t, std::uint8_t* t) {
+        t[0] = t[1] = t[2] = stored(x < kLibraryWidth / 2 ? 6.5f : 10.0f);
+        t[3] = 255;
+    });
     ASSERT_NE(depth, nullptr);
-    void* bits = nullptr;
-    depth->LockRect(&bits, 0, 1);
-    ASSERT_NE(bits, nullptr);
-    for (std::uint32_t y = 0; y < kLibraryHeight; ++y)
-        for (std::uint32_t x = 0; x < kLibraryWidth; ++x) {
-            std::uint8_t* t = static_cast<std::uint8_t*>(bits) + 4 * (y * kLibraryWidth + x);
-            t[0] = t[1] = t[2] = stored(x < kLibraryWidth / 2 ? 6.5f : 10.0f);
-            t[3] = 255;
-        }
-    depth->UnlockRect(0);
     shader->SetDepthTexture(depth, 3, nullptr, false, false);
-
-    LibrarySprite left(0, -1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu), right(0, 1.5f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
-    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
-    ASSERT_NE(list, nullptr);
-    EffectPrimitiveRecorder recorder;
-    InitEffectPrimitiveRecorder(&recorder);
-    ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
-    list->AddEntry(left.b, 0.1f, nullptr);
-    list->AddEntry(right.b, 0.1f, nullptr);
-    list->EndFrame(&recorder);
-    const S_EFFECT_FRAME& frame = list->CurrentFrame();
-    ASSERT_EQ(frame.list.frontCount, 2u);
-    const S_EFFECT_DRAW_ENTRY entries[2] = {frame.list.entries[0], frame.list.entries[1]};
-    list->Draw();
-    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
-    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
-    ASSERT_NE(declaration, nullptr);
-    EffectDrawContext draw{gfx, &white, {}, {}};
-    for (std::uint32_t& w : draw.blendWords) w = 0x00114400u;
-    S_EFFECT_SCENE scene;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
-    scene.camera = &camera;
-    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
-
-    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
-    gfx->m_states.SetBlendEnable(0, true);
-    gfx->m_states.SetDepthTest(false);
-    gfx->SetVertexDeclaration(declaration);
-    gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
-    ASSERT_TRUE(shader->Begin(draw, scene, noFog, nullptr, nullptr, 0));
-    ASSERT_TRUE(shader->BeginPass(draw, 17));
-    for (const S_EFFECT_DRAW_ENTRY& e : entries) shader->DrawItem(draw, EffectDrawItem{e.word, e.firstVertex, nullptr, 0, nullptr});
-    shader->EndPass(draw);
-    shader->End(draw);
-    // The depth texture leaves its slot, and that is replayed, before it goes.
-    for (std::uint32_t slot = 0; slot < 5; ++slot) gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    ASSERT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    RecordSprites({-1.5f, 1.5f});
+    BeginFrame(true);
+    DrawPass(shader, 17, nullptr);
+    EndFrame();
     shader->SetDepthTexture(nullptr, 3, nullptr, false, false);
     ReleaseRefLocked(depth);
-    ReleaseRefLocked(declaration);
-    ReleaseRefLocked(list);
     shader->Release();
-
-    auto at = [&](float x, float y) {
-        Vector4 p{x, y, 0, 1};
-        Vector4Transform(&p, &camera.viewProjection, &p);
-        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kLibraryWidth);
-        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kLibraryHeight);
-        return image.data() + (static_cast<std::size_t>(sy) * kLibraryWidth + sx) * 4;
-    };
     // Left: the stored byte gives a scene 6.58 away, fade (6.58 - 6) / 2 = 0.29 of white.
-    const float near = 1.0f / (1.0f / zn + (stored(6.5f) / 255.0f) * (1.0f / zf - 1.0f / zn));
-    const int faded = static_cast<int>(255.0f * (near - 6.0f) * 0.5f);
-    EXPECT_NEAR(at(-1.5f, 0.0f)[0], faded, 8) << "the close scene fades the particle";
-    EXPECT_NEAR(at(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
+    const float close = 1.0f / (1.0f / kNear + (stored(6.5f) / 255.0f) * (1.0f / kFar - 1.0f / kNear));
+    const int faded = static_cast<int>(255.0f * (close - 6.0f) * 0.5f);
+    EXPECT_NEAR(At(-1.5f, 0.0f)[0], faded, 8) << "the close scene fades the particle";
+    EXPECT_NEAR(At(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
 }
 
 // Distortion: a white sprite through scene-copy pass 29 over a scene copy of vertical
@@ -300,74 +286,21 @@ TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
 TEST_F(EffectShaderLibraryGl, DistortionShowsTheSceneCopyBentByTheTexture) {
     CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
     ASSERT_NE(shader, nullptr);
-    const std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
-    S_TEXTURE_BINDING white;
-    MakeTexture(16, 16, texels.data(), white);
-    CCamera camera;
-    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
-               static_cast<float>(kLibraryWidth) / kLibraryHeight, 0);
-    camera.Update(true, true);
-    CDX11Texture* copy = gfx->CreateShaderTexture(kLibraryWidth, kLibraryHeight, 1, 0, 0);
+    CDX11Texture* copy = FrameTexture([](std::uint32_t x, std::uint32_t, std::uint8_t* t) {
+        const bool red = (x / 16) % 2 == 0;
+        t[0] = red ? 255 : 0, t[1] = 0, t[2] = red ? 0 : 255, t[3] = 255;
+    });
     ASSERT_NE(copy, nullptr);
-    void* bits = nullptr;
-    copy->LockRect(&bits, 0, 1);
-    ASSERT_NE(bits, nullptr);
-    for (std::uint32_t y = 0; y < kLibraryHeight; ++y)
-        for (std::uint32_t x = 0; x < kLibraryWidth; ++x) {
-            std::uint8_t* t = static_cast<std::uint8_t*>(bits) + 4 * (y * kLibraryWidth + x);
-            const bool red = (x / 16) % 2 == 0;
-            t[0] = red ? 255 : 0, t[1] = 0, t[2] = red ? 0 : 255, t[3] = 255;
-        }
-    copy->UnlockRect(0);
     // Mode 0: the copy is used as it stands, never taken again.
     shader->SetSceneTexture(copy, 0, nullptr, false);
-
-    LibrarySprite centre(0, 0.0f, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
-    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
-    ASSERT_NE(list, nullptr);
-    EffectPrimitiveRecorder recorder;
-    InitEffectPrimitiveRecorder(&recorder);
-    ASSERT_TRUE(list->BeginFrame(1, &camera, nullptr, nullptr));
-    list->AddEntry(centre.b, 0.1f, nullptr);
-    list->EndFrame(&recorder);
-    const S_EFFECT_FRAME& frame = list->CurrentFrame();
-    ASSERT_EQ(frame.list.frontCount, 1u);
-    const S_EFFECT_DRAW_ENTRY entry = frame.list.entries[0];
-    list->Draw();
-    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
-    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
-    ASSERT_NE(declaration, nullptr);
-    EffectDrawContext draw{gfx, &white, {}, {}};
-    S_EFFECT_SCENE scene;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
-    scene.camera = &camera;
-    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
-
-    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    Raw({GfxWord(kGfxSetDepthTest, 0)});
-    gfx->m_states.SetDepthTest(false);
-    gfx->SetVertexDeclaration(declaration);
-    gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
-    ASSERT_TRUE(shader->Begin(draw, scene, noFog, nullptr, nullptr, 0));
-    ASSERT_TRUE(shader->BeginPass(draw, 29));
-    shader->DrawItem(draw, EffectDrawItem{entry.word, entry.firstVertex, nullptr, 0, nullptr});
-    shader->EndPass(draw);
-    shader->End(draw);
+    RecordSprites({0.0f});
+    BeginFrame(false);
+    DrawPass(shader, 29, nullptr);
     EXPECT_EQ(shader->m_sceneCopies, 0u) << "mode 0 takes no copy";
-    for (std::uint32_t slot = 0; slot < 5; ++slot) gfx->BindTextureCached(kGfxPixelStage, slot, nullptr);
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    ASSERT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    EndFrame();
     shader->SetSceneTexture(nullptr, 0, nullptr, false);
     ReleaseRefLocked(copy);
-    ReleaseRefLocked(declaration);
-    ReleaseRefLocked(list);
     shader->Release();
-
     // Pixel (164, 90) lies on red stripe 10; bent by 16 pixels it shows blue stripe 11.
     const std::uint8_t* p = image.data() + (std::size_t{90} * kLibraryWidth + 164) * 4;
     EXPECT_LE(p[0], 8) << "red " << int(p[0]);
