@@ -14,6 +14,8 @@ struct EffectDrawContext {
     // Bound where an item has no texture of its own.
     S_TEXTURE_BINDING* defaultTexture;
     std::uint32_t blendWords[8];
+    // The draw state's second row, which some passes take their blend word from.
+    std::uint32_t blendWords1[8];
 };
 
 struct EffectDrawItem {
@@ -34,8 +36,12 @@ struct EffectDrawItem {
 };
 
 // The view a frame of effects is drawn for.
+struct S_CAMERA;
 struct S_EFFECT_SCENE {
     float transform[16];
+    // The camera the transform was made from (null: none known); the library shader
+    // derives its view constants from it.
+    const S_CAMERA* camera = nullptr;
 };
 
 struct S_EFFECT_FOG {
@@ -71,9 +77,11 @@ protected:
 
 // Records the item's draw and counts it against the context's kick countdown.
 void DrawEffectItem(const EffectDrawItem& item, CDX11SynergisticGraphicsContext* context);
-// Stencil mode 0 turns the stencil test off and draws as above; the other modes draw
-// each pixel once per reference: the test passes where the stencil does not hold
-// the reference yet and writes it. Answers the reference for the next item.
+// Stencil mode 0 turns the stencil test off and draws as above. Mode 1 draws each
+// pixel once per reference (the test passes where the stencil does not hold it yet
+// and writes it) and answers the mask's next reference; modes 2 and 3 draw the item's
+// quads twice, marking the stencil with the colour writes off, then drawing where it
+// is marked, and keep the reference. Answers the reference for the next item.
 std::uint32_t DrawEffectItemStencil(const EffectDrawItem& item, CDX11SynergisticGraphicsContext* context,
                                     std::uint32_t reference, std::uint32_t mask);
 

@@ -204,7 +204,7 @@ bool CShaderFile::IsValidHeader(const void* header) {
     if (std::memcmp(h, "LHSF", 4) == 0) return std::memcmp(h + 4, "7110", 4) == 0;
     return std::memcmp(h, "_S2G", 4) == 0 &&
            (std::memcmp(h + 4, "1000", 4) == 0 || std::memcmp(h + 4, "2000", 4) == 0 ||
-            std::memcmp(h + 4, "3000", 4) == 0);
+            std::memcmp(h + 4, "3000", 4) == 0 || std::memcmp(h + 4, "5300", 4) == 0);
 }
 
 CShaderFile* CShaderFile::ReadImage(bool (*read)(void*, void*, std::uint64_t), void* source,

@@ -7,12 +7,15 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/EffectShaderLibrary.h"
+#include "engine/shader/ShaderFile.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Shader.h"
 #include "engine/graphics/TextureContext.h"
 #include "engine/math/MathMatrix.h"
 #include "game/action/actions/ActionTimeState.h"
@@ -40,6 +43,7 @@ namespace {
 // Without and with GPU particles: 4369, 4386 and 138 are the variants of machines that
 // run GPU particles.
 constexpr std::int32_t kEffectDataFileIds[2] = {4370, 4369};
+constexpr std::uint32_t kEffectShaderFile = 4371;
 constexpr std::int32_t kEffectMeshFileIds[2] = {4387, 4386};
 constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
 // The eight texture containers in index order (the seventh is the text language's;
@@ -104,7 +108,50 @@ bool CEffectSystem::LoadTables() { return true; }
 
 void CEffectSystem::ReleaseTables() {}
 
+bool CEffectSystem::LoadShaders() {
+    ReleaseShaders();
+    CPackedContainer file;
+    if (!file.LoadFile(0, kEffectShaderFile) || file.GetCountHeld() != 3) {
+        LogPrintf(GetLog(), "Effect Shaders : none (archive file %u); effects draw with the default shader\n",
+                  kEffectShaderFile);
+        return false;
+    }
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    bool ok = device != nullptr;
+    {
+        LockGraphics();
+        for (std::uint32_t i = 0; ok && i < 2; ++i) {
+            m_shaders[i] = fzgl::CreateEffectShaderFromMemory(file.GetItem(i), file.GetItemSize(i));
+            ok = m_shaders[i] != nullptr;
+        }
+        if (ok) {
+            m_offscreenProgram = device->CreatePixelShader(file.GetItem(2), file.GetItemSize(2));
+            ok = m_offscreenProgram != nullptr;
+        }
+        UnlockGraphics();
+    }
+    if (!ok) {
+        LogPrintf(GetLog(), "Effect Shaders : refused (archive file %u); effects draw with the default shader\n",
+                  kEffectShaderFile);
+        ReleaseShaders();
+        return false;
+    }
+    LogPrintf(GetLog(), "Effect Shaders : 2 effect shaders of %u passes and the offscreen program loaded\n",
+              m_shaders[0]->m_shaderFile ? m_shaders[0]->m_shaderFile->GetPassCount() : 0u);
+    return true;
+}
+
+void CEffectSystem::ReleaseShaders() {
+    for (fzgl::CFZGLEffectShader*& shader : m_shaders) {
+        if (shader != nullptr) shader->Release();
+        shader = nullptr;
+    }
+    if (m_offscreenProgram != nullptr) fzgl::ReleaseRefLocked(m_offscreenProgram);
+    m_offscreenProgram = nullptr;
+}
+
 void CEffectSystem::Destroy() {
+    ReleaseShaders();
     ReleaseTables();
     ReleaseEffects(true);
     AttachActionManager(nullptr);
@@ -762,7 +809,7 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
 
 void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (m_list == nullptr || view != 0) return;
-    if (m_engine->DrawDisplayList(m_list, nullptr, nullptr, nullptr, nullptr))
+    if (m_engine->DrawDisplayList(m_list, m_shaders[0], nullptr, nullptr, nullptr))
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -828,6 +875,7 @@ void CreateEffectSystem() {
               static_cast<unsigned long long>(system->GetGeneralAllocator().GetUsedBytes()));
     const std::uint32_t loaded = system->LoadBattleEffects();
     LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
+    (void)system->LoadShaders();
     system->AttachActionManager(GetActionEffectManager());
     g_effectSystem = system;
 }

@@ -3,7 +3,8 @@
 // the battle's effect data by id, and the running effects the action effect manager's
 // requests become. Requests are turned into effect objects, moved, stopped and stepped
 // on the step thread, registered into one display list for the field view, and drawn
-// on the main thread with the default effect shader.
+// on the main thread with the effect shader of file 4371 (the default effect shader
+// without it).
 //
 // The effects are authored in metres and the battle's world is in centimetres: their
 // placements and the camera they are seen by are scaled by kEffectWorldScale, which
@@ -29,6 +30,8 @@ class CEffectData;
 class CEffectMeshContainer;
 class CEffectObject;
 class CEffectSystem;
+class CFZGLEffectShader;
+class CDX11HLPixelShader;
 } // namespace fzgl
 
 namespace Effect {
@@ -82,6 +85,13 @@ public:
     // Nothing reads them yet, so the slots load nothing and answer true.
     bool LoadTables();
     void ReleaseTables();
+    // Battle start, main thread with the device: the two effect shaders and the offscreen
+    // pixel program of file 4371. False (effects then draw with the default shader) when
+    // the file is missing, is not three items or an item does not make its shader.
+    bool LoadShaders();
+    void ReleaseShaders();
+    // The effect shader effects are drawn with (pass shader entry 0), null before the load.
+    fzgl::CFZGLEffectShader* GetEffectShader(std::uint32_t entry) const { return entry < 2 ? m_shaders[entry] : nullptr; }
     // The effect data of every id in the archive's container (the GPU variant when GPU
     // particles are on) and the effect meshes; answers the ids loaded.
     std::uint32_t LoadBattleEffects();
@@ -222,6 +232,8 @@ private:
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    fzgl::CFZGLEffectShader* m_shaders[2] = {};
+    fzgl::CDX11HLPixelShader* m_offscreenProgram = nullptr;
     fzgl::CDX11TexContext* m_textures = nullptr;
     fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
     fzgl::CEffectData* m_data[kEffectIdCount] = {};

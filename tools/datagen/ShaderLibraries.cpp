@@ -1,5 +1,6 @@
 #include "tools/datagen/ShaderLibraries.h"
 
+#include "engine/effect/EffectShaderPrograms.h"
 #include "engine/environment/VegetationPrograms.h"
 #include "engine/environment/WaterPrograms.h"
 #include "engine/shader/StandardMaterialPrograms.h"
@@ -9,6 +10,7 @@
 #include "tools/datagen/OceanData.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/DeferredLibraries.h"
+#include "tools/shaderlib/EffectLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 #include "tools/shaderlib/StageLibraries.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
@@ -360,11 +362,28 @@ bool WriteShadowShaders(EntrySink& sink) {
     return sink.PutRaw(Writer::ShaderLibraries, kShadowShaderFileId, file.Build());
 }
 
+// File 4371: the two effect shader libraries (one for each of the effect system's pass
+// shader entries) and the offscreen pixel program. Without the programs it is not written
+// and effects draw with the default shader.
+bool WriteEffectShaders(EntrySink& sink) {
+    const fzgl::S_EMBEDDED_FILE* offscreen = fzgl::FindEffectShaderProgram("EffectOffscreen.ps.cso");
+    if (offscreen == nullptr) return true;
+    fixtures::PackedContainerWriter file(0);
+    for (const char* name : {"EffectShader", "EffectShaderSecond"}) {
+        shaderlib::BuildResult built =
+            shaderlib::BuildShaderLibrary(shaderlib::EffectShaderDescription(name), shaderlib::EffectShaderPrograms());
+        if (!built.ok) return sink.Fail(std::string("shader library ") + name + ": " + built.message);
+        file.Add(std::move(built.file));
+    }
+    file.Add(fixtures::Bytes(offscreen->bytes, offscreen->bytes + offscreen->size));
+    return sink.PutRaw(Writer::ShaderLibraries, kEffectShaderFileId, file.Build());
+}
+
 } // namespace
 
 bool WriteShaderLibraries(EntrySink& sink) {
     return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
-           WriteCommonStageShaders(sink) && WriteShadowShaders(sink) &&
+           WriteCommonStageShaders(sink) && WriteShadowShaders(sink) && WriteEffectShaders(sink) &&
            WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true) &&
            WriteEngineFile(sink, kStageShaderFileId, "StageShader", kStageShaderCount, StageShaderDescription) &&
            WriteEngineFile(sink, kSceneShaderFileId, "SceneShader", kSceneShaderCount, SceneShaderDescription);

@@ -39,6 +39,9 @@ inline constexpr std::uint32_t kSceneShaderFileId = 7008;
 // are containers of six shadow-map libraries, for the global slots 129-134.
 inline constexpr std::uint32_t kShadowShaderFileId = 168;
 inline constexpr std::uint32_t kShadowShaderSetSize = 6;
+// The effect shaders: items 0 and 1 the two effect shader libraries, item 2 the offscreen
+// pixel program.
+inline constexpr std::uint32_t kEffectShaderFileId = 4371;
 
 // The rows of file 7006.
 enum E_STAGE_SHADER_ROW : std::uint32_t {

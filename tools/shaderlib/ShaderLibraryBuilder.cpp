@@ -171,6 +171,8 @@ struct Builder {
         std::uint32_t n = 0;
         if (op == "library" && w.size() == 2) {
             lib.name = w[1];
+        } else if (op == "version" && w.size() == 2 && (w[1] == "3000" || w[1] == "5300")) {
+            lib.version = w[1];
         } else if (op == "globals") {
             if (w.size() > 65) return (error = "at most 64 globals", false);
             globals.assign(w.begin() + 1, w.end());

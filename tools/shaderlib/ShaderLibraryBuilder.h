@@ -3,6 +3,7 @@
 // description. One statement a line; '#' starts a comment; numbers are decimal or 0x hex.
 //
 //   library <name>                      the library's name
+//   version <3000 | 5300>               the file's version (default "3000"; "5300" the same layout)
 //   globals <name> <name> ...           global constant i is the i-th name (mask bit i)
 //   passes <n>                          passes of every combination (default 1)
 //   technique <12 numbers>              one technique record; likewise:

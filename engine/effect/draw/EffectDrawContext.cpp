@@ -146,8 +146,10 @@ bool CEffectDrawContext::BeginShader(const S_EFFECT_FRAME& frame, IEffectShader*
     m_drawState = drawState;
     // Row 0 of the draw state's blend words, by the entries' blend index.
     for (std::uint32_t i = 0; i < 8; ++i) m_items.blendWords[i] = drawState ? drawState[i < 7 ? i : 6] : 0x554400u;
+    for (std::uint32_t i = 0; i < 8; ++i) m_items.blendWords1[i] = drawState ? drawState[7 + (i < 7 ? i : 6)] : 0x554400u;
     const S_CAMERA& view = camera ? *camera : frame.camera;
     S_EFFECT_SCENE scene;
+    scene.camera = &view;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = view.viewProjection.m[c][r];
     const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};

@@ -1,0 +1,16 @@
+// A soft particle: it fades where it comes close to the scene behind it. The depth
+// texture's value d becomes the scene's view distance 1 / (dot(d, vDDot.xyz) + vDDot.w),
+// the reciprocal depth forms' decoding.
+#include "Effect.hlsli"
+
+float4 vDDot;
+float4 vColorScale;
+
+float4 main(EffectPixel i) : SV_Target {
+    const float4 t = tex0.Sample(smp0, i.uv) * i.col;
+    const float3 d = texDepth.Sample(smpDepth, i.ports.xy).rgb;
+    const float scene = 1.0 / max(dot(d, vDDot.xyz) + vDDot.w, 1e-6);
+    const float self = i.depth;
+    const float fade = saturate((scene - self) * 0.5);
+    return float4(t.rgb * vColorScale.rgb, t.a * fade * vColorScale.a);
+}
