@@ -6,6 +6,9 @@
 // classes where each kind is built, and each registers its types' creators then.
 #include "engine/math/MathTypes.h"
 #include "game/stage/GimmickBasic.h"
+#include "game/stage/GimmickBreakGate.h"
+#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickGate.h"
 
 #include <cstdint>
 #include <cstring>
@@ -34,7 +37,6 @@ public:
 };
 
 class CGimmickEffect : public CGimmickBasic {};
-class CGimmickEnvMapSwitch : public CGimmickBasic {};
 
 class CGimmickAppear : public CGimmickBasic {
 public:
@@ -155,59 +157,6 @@ class CGimmickManiWheel : public CGimmickBasic {
 public:
     bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return true; }
 };
-
-class CGimmickGust : public CGimmickBasic {
-public:
-    Matrix44 frame = kGimmickIdentity;
-    Vector4 direction{0.0f, 0.0f, 0.0f, 0.0f};
-    float strength = 0.0f;
-    void* area = nullptr;
-    void* effect = nullptr;
-    std::uint8_t effectsStopped = 1;
-};
-
-class CGimmickWater : public CGimmickBasic {
-public:
-    float level = 0.0f;
-    float targetLevel = 0.0f;
-};
-
-class CGimmickAiming : public CGimmickBasic {
-public:
-    bool DealsDamage(std::int32_t, std::int32_t, std::int32_t) const override { return state == 1; }
-    void* trigger = nullptr;
-};
-
-class CGimmickIntercept : public CGimmickBasic {
-public:
-    bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state != 3; }
-    void* slots[3] = {};
-};
-
-class CGimmickRollingStoneDevice : public CGimmickBasic {
-public:
-    bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state == 1; }
-    Quaternion rotations[3] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
-    void* slots[4] = {};
-    std::uint8_t effectsStopped = 1;
-};
-
-// Gates and doors: the swing and close times (1.5 s; the folding door 3.0 s) and the
-// held angle's setting.
-class CGimmickGateBasic : public CGimmickBasic {
-public:
-    float openSeconds = 1.5f;
-    float closeSeconds = 1.5f;
-    std::int32_t heldSetting = -1;
-};
-class CGimmickGate : public CGimmickGateBasic {};
-class CGimmickFallingDoor : public CGimmickGateBasic {};
-class CGimmickClosetDoor : public CGimmickGateBasic {
-public:
-    CGimmickClosetDoor() { openSeconds = closeSeconds = 3.0f; }
-};
-class CGimmickMotionGate : public CGimmickGateBasic {};
-class CGimmickAllBreakGate : public CGimmickGate {};
 
 // Gates that break through damage levels; not attackable once down (state 6).
 class CGimmickBreakDummyGateBasic : public CGimmickBasic {

@@ -62,6 +62,7 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         g->state = c.state;
         EXPECT_EQ(g->CanBeAttacked(0, 0, 5), c.attacked) << c.name;
         EXPECT_EQ(g->DealsDamage(0, 0, 0), c.damages) << c.name;
+        if (c.type == 0 || c.type == 22 || c.type == 24 || c.type == 36) continue; // kinds with their own requests
         EXPECT_FALSE(g->RequestState(0)) << c.name << ": the shared slots know no request";
         EXPECT_FALSE(g->IsInState(0)) << c.name;
     }
@@ -83,10 +84,9 @@ TEST(GimmickClassTree, ConstructorsLeaveTheSharedDefaultsAndTheirOwn) {
     EXPECT_FLOAT_EQ(point.gimmick->hitVector.w, 1.0f);
     EXPECT_EQ(point.gimmick->marks[31], 0xFF);
     SBuilt<CGimmickClosetDoor> closet;
-    EXPECT_FLOAT_EQ(closet.gimmick->openSeconds, 3.0f);
+    EXPECT_FLOAT_EQ(closet.gimmick->configuredDuration, 3.0f);
     SBuilt<CGimmickGate> gate;
-    EXPECT_FLOAT_EQ(gate.gimmick->closeSeconds, 1.5f);
-    EXPECT_EQ(gate.gimmick->heldSetting, -1);
+    EXPECT_FLOAT_EQ(gate.gimmick->configuredDuration, 1.5f);
     SBuilt<CGimmickNeedle> needle;
     EXPECT_FLOAT_EQ(needle.gimmick->frame.m[2][2], 1.0f);
     EXPECT_EQ(needle.gimmick->actor, -1);
