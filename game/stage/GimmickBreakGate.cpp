@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -106,9 +107,9 @@ bool CGimmickAllBreakGate::IsInState(std::int32_t request) const {
 
 bool CGimmickAllBreakGate::RequestState(std::int32_t request) {
     switch (request) {
-    case 6: return SetState(kBreaking);
-    case 7: return SetState(kRemoved);
-    case 8: return SetState(kParked);
+    case 6: return LogGimmickRequest(*this, request, SetState(kBreaking));
+    case 7: return LogGimmickRequest(*this, request, SetState(kRemoved));
+    case 8: return LogGimmickRequest(*this, request, SetState(kParked));
     default: return CGimmickGate::RequestState(request);
     }
 }
@@ -119,13 +120,18 @@ void CGimmickAllBreakGate::Break(bool silent) {
         if (HasGimmickBreakModel(*o)) BreakGimmickObject(*o, hitVector, silent);
     }
     // The units bound to the gate fall with it.
+    std::uint32_t felled = 0;
     for (std::uint32_t a = 0; id >= 0 && a < kGateArmies; ++a) {
         CArmy* army = GetArmyByIndex(a);
         if (army == nullptr || !army->IsActive() || army->GetKey().kind >= 2 || army->GetLinkedGimmickId() != id) continue;
         // The link handler's call with 0 comes with the units' gate links (issue 78).
         army->OnDefeated(nullptr);
+        ++felled;
     }
     MarkBlockedCells(false);
+    char what[64];
+    std::snprintf(what, sizeof what, "broken%s, %u bound units felled", silent ? " silently" : "", felled);
+    LogGimmickState(*this, what);
 }
 
 void CGimmickAllBreakGate::Restore() {

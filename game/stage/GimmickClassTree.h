@@ -7,6 +7,7 @@
 #include "engine/math/MathTypes.h"
 #include "game/stage/GimmickBasic.h"
 #include "game/stage/GimmickBreakGate.h"
+#include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickDevices.h"
 #include "game/stage/GimmickGate.h"
 
@@ -157,18 +158,6 @@ class CGimmickManiWheel : public CGimmickBasic {
 public:
     bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return true; }
 };
-
-// Gates that break through damage levels; not attackable once down (state 6).
-class CGimmickBreakDummyGateBasic : public CGimmickBasic {
-public:
-    bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state != 6; }
-};
-class CGimmickShoushaGate : public CGimmickBreakDummyGateBasic {
-public:
-    std::uint64_t settings[11] = {};
-    void* parts[7] = {};
-};
-class CGimmickCatapultGate : public CGimmickBreakDummyGateBasic {};
 
 // Ships: their model slots and the link data and motion record they drive.
 class CGimmickShipBasic : public CGimmickBasic {

@@ -233,14 +233,19 @@ bool CGimmickWater::IsInState(std::int32_t request) const {
 
 bool CGimmickWater::RequestState(std::int32_t request) {
     constexpr std::int32_t kStates[5] = {kLow, kRaised, kFalling, kRising, kExternal};
-    return request >= 0 && request < 5 && SetState(kStates[request]);
+    return LogGimmickRequest(*this, request, request >= 0 && request < 5 && SetState(kStates[request]));
 }
 
 void CGimmickWater::Update(float step) {
     if (state != kRising && state != kFalling) return;
     timer -= step;
-    if (timer < kGimmickEpsilon) (void)SetState(state == kRising ? kRaised : kLow);
-    else SetLevel(state == kRising ? (kMoveSeconds - timer) / kMoveSeconds : timer / kMoveSeconds);
+    if (timer < kGimmickEpsilon) {
+        const bool rose = state == kRising;
+        (void)SetState(rose ? kRaised : kLow);
+        LogGimmickState(*this, rose ? "raised" : "low");
+    } else {
+        SetLevel(state == kRising ? (kMoveSeconds - timer) / kMoveSeconds : timer / kMoveSeconds);
+    }
 }
 
 void CGimmickWater::SetLevel(float fraction) {
@@ -366,10 +371,16 @@ bool CGimmickIntercept::LoadState(const std::uint8_t* record) {
 
 void CGimmickIntercept::Update(float step) {
     if (state == kStanding) {
-        if (hp < 1.0f) (void)SetState(kFalling);
+        if (hp < 1.0f) {
+            (void)SetState(kFalling);
+            LogGimmickState(*this, "falling");
+        }
     } else if (state == kFalling) {
         timer += step;
-        if (SampleTrack(timer)) (void)SetState(kFallen);
+        if (SampleTrack(timer)) {
+            (void)SetState(kFallen);
+            LogGimmickState(*this, "fallen");
+        }
     }
 }
 
@@ -499,6 +510,7 @@ void CGimmickRollingStoneDevice::Update(float step) {
     if (state == kRunning) {
         if (hp < 1.0f) {
             (void)SetState(kBreaking);
+            LogGimmickState(*this, "broken");
             return;
         }
         timer -= step;
@@ -605,7 +617,7 @@ bool CGimmickRollingStoneDevice::IsInState(std::int32_t request) const {
 
 bool CGimmickRollingStoneDevice::RequestState(std::int32_t request) {
     constexpr std::int32_t kStates[4] = {kIdle, kRunning, kBreaking, kBroken};
-    return request >= 0 && request < 4 && SetState(kStates[request]);
+    return LogGimmickRequest(*this, request, request >= 0 && request < 4 && SetState(kStates[request]));
 }
 
 // --- environment-map switch ---
@@ -631,6 +643,22 @@ bool CGimmickEnvMapSwitch::LoadState(const std::uint8_t* record) {
     if (record == nullptr) return false;
     (void)SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
     return true;
+}
+
+bool CGimmickGust::RequestState(std::int32_t request) {
+    return LogGimmickRequest(*this, request, (request == 0 || request == 1) && SetState(request));
+}
+
+bool CGimmickAiming::RequestState(std::int32_t request) {
+    return LogGimmickRequest(*this, request, (request == 0 || request == 1) && SetState(request));
+}
+
+bool CGimmickIntercept::RequestState(std::int32_t request) {
+    return LogGimmickRequest(*this, request, request >= 0 && request <= 3 && SetState(request));
+}
+
+bool CGimmickEnvMapSwitch::RequestState(std::int32_t request) {
+    return LogGimmickRequest(*this, request, (request == 0 || request == 1) && SetState(request));
 }
 
 bool CGimmickEnvMapSwitch::SetState(std::int32_t s) {

@@ -27,7 +27,7 @@ public:
                        std::int32_t model) override;
     bool SetState(std::int32_t s) override;
     bool IsInState(std::int32_t request) const override { return (request == 0 || request == 1) && state == request; }
-    bool RequestState(std::int32_t request) override { return (request == 0 || request == 1) && SetState(request); }
+    bool RequestState(std::int32_t request) override;
     bool ContainsViewPlayer(std::uint32_t view) const;
     bool Contains(const Vector4& world, Vector4* local) const;
 
@@ -77,7 +77,7 @@ public:
     bool DealsDamage(std::int32_t, std::int32_t, std::int32_t) const override { return state == kArmed; }
     bool SetState(std::int32_t s) override;
     bool IsInState(std::int32_t request) const override { return (request == 0 || request == 1) && state == request; }
-    bool RequestState(std::int32_t request) override { return (request == 0 || request == 1) && SetState(request); }
+    bool RequestState(std::int32_t request) override;
     // The id of the first kind-1 attachment of the trigger object's model; -1 none.
     std::int32_t TargetId() const;
 
@@ -100,7 +100,7 @@ public:
     bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state != kDisabled; }
     bool SetState(std::int32_t s) override;
     bool IsInState(std::int32_t request) const override;
-    bool RequestState(std::int32_t request) override { return request >= 0 && request <= 3 && SetState(request); }
+    bool RequestState(std::int32_t request) override;
     // The first object at the track's pose for the time; whether the track has ended.
     bool SampleTrack(float seconds);
 
@@ -146,7 +146,7 @@ public:
     bool LoadState(const std::uint8_t* record) override;
     bool SetState(std::int32_t s) override;
     bool IsInState(std::int32_t request) const override { return (request == 0 || request == 1) && state == request; }
-    bool RequestState(std::int32_t request) override { return (request == 0 || request == 1) && SetState(request); }
+    bool RequestState(std::int32_t request) override;
 };
 
 // Variant 0 the stage's own map (0), variant 1 the alternate (5), for both views; only

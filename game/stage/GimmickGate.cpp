@@ -58,13 +58,21 @@ void CGimmickGateBasic::UpdateGate(float step) {
     switch (state) {
     case kClosing:
         timer -= step;
-        if (timer < kGimmickEpsilon) (void)SetState(kClosed);
-        else UpdateMotion((duration - timer) / duration, 1.0f);
+        if (timer < kGimmickEpsilon) {
+            (void)SetState(kClosed);
+            LogGimmickState(*this, "closed");
+        } else {
+            UpdateMotion((duration - timer) / duration, 1.0f);
+        }
         break;
     case kOpening:
         timer -= step;
-        if (timer < kGimmickEpsilon) (void)SetState(kOpen);
-        else UpdateMotion(timer / duration, timer / duration);
+        if (timer < kGimmickEpsilon) {
+            (void)SetState(kOpen);
+            LogGimmickState(*this, "open");
+        } else {
+            UpdateMotion(timer / duration, timer / duration);
+        }
         break;
     case kRattling:
         timer -= step;
@@ -154,7 +162,7 @@ bool CGimmickGateBasic::IsInState(std::int32_t request) const {
 
 bool CGimmickGateBasic::RequestState(std::int32_t request) {
     constexpr std::int32_t kStates[7] = {kClosed, kOpen, kClosing, kOpening, kHeld, kRattling, kRemoved};
-    return request >= 0 && request < 7 ? SetState(kStates[request]) : false;
+    return LogGimmickRequest(*this, request, request >= 0 && request < 7 && SetState(kStates[request]));
 }
 
 bool CGimmickGateBasic::SetHeldAngle(float angle) {
@@ -364,9 +372,13 @@ void CGimmickMotionGate::SetVariant(std::int32_t variant, bool atEnd) {
 }
 
 void CGimmickMotionGate::Update(float step) {
-    if (state == kClosing && IsAnimationFinished()) (void)SetState(kClosed);
-    else if (state == kOpening && IsAnimationFinished()) (void)SetState(kOpen);
-    else if (state == kRattling) UpdateGate(step);
+    if (state == kClosing && IsAnimationFinished()) {
+        (void)SetState(kClosed);
+        LogGimmickState(*this, "closed");
+    } else if (state == kOpening && IsAnimationFinished()) {
+        (void)SetState(kOpen);
+        LogGimmickState(*this, "open");
+    } else if (state == kRattling) UpdateGate(step);
     for (std::uint32_t i = 0; i < count; ++i)
         if (objects[i] != nullptr) lastClocks[i] = objects[i]->clockTime;
     const bool blocks = state == kClosing || state == kClosed || state == kOpening || state == kRattling;

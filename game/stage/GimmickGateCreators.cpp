@@ -2,6 +2,7 @@
 // stage before any stage is loaded.
 #include "game/stage/GimmickBreakGate.h"
 #include "game/stage/GimmickCreators.h"
+#include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickDevices.h"
 #include "game/stage/GimmickGate.h"
 
@@ -14,6 +15,8 @@ void RegisterGateAndDeviceGimmicks() {
     (void)RegisterGimmickClass<CGimmickAllBreakGate>(55);
     (void)RegisterGimmickClass<CGimmickAllBreakGate>(56);
     (void)RegisterGimmickClass<CGimmickMotionGate>(60);
+    (void)RegisterGimmickClass<CGimmickShoushaGate>(19);
+    (void)RegisterGimmickClass<CGimmickCatapultGate>(20);
     (void)RegisterGimmickClass<CGimmickIntercept>(22);
     (void)RegisterGimmickClass<CGimmickRollingStoneDevice>(24);
     (void)RegisterGimmickClass<CGimmickWater>(28);

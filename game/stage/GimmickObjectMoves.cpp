@@ -4,7 +4,9 @@
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageObjectData.h"
+#include "game/stage/GimmickBasic.h"
 #include "game/stage/StageObjectManager.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -142,4 +144,14 @@ float ReadGimmickFloat(const std::uint8_t* record, std::uint32_t index) {
     float v;
     std::memcpy(&v, &bits, 4);
     return v;
+}
+
+bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken) {
+    LogPrintf(GetLog(), "Stage Gimmicks : gimmick %d (type %d) asked for %d: %s, state %d\n", gimmick.id, gimmick.type,
+              request, taken ? "taken" : "refused", gimmick.state);
+    return taken;
+}
+
+void LogGimmickState(const CGimmickBasic& gimmick, const char* what) {
+    LogPrintf(GetLog(), "Stage Gimmicks : gimmick %d (type %d) %s\n", gimmick.id, gimmick.type, what);
 }

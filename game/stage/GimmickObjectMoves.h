@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CGimmickBasic;
 struct SStageObject;
 struct SStageObjectGroup;
 
@@ -50,3 +51,8 @@ void WriteGimmickWord(std::uint8_t* record, std::uint32_t index, std::uint32_t v
 std::uint32_t ReadGimmickWord(const std::uint8_t* record, std::uint32_t index);
 void WriteGimmickFloat(std::uint8_t* record, std::uint32_t index, float value);
 float ReadGimmickFloat(const std::uint8_t* record, std::uint32_t index);
+
+// The log's lines of what scripts ask of a gimmick and of the states its own motions
+// reach: "Stage Gimmicks : gimmick <id> (type <type>) ...".
+bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken);
+void LogGimmickState(const CGimmickBasic& gimmick, const char* what);

@@ -62,7 +62,7 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         g->state = c.state;
         EXPECT_EQ(g->CanBeAttacked(0, 0, 5), c.attacked) << c.name;
         EXPECT_EQ(g->DealsDamage(0, 0, 0), c.damages) << c.name;
-        if (c.type == 0 || c.type == 22 || c.type == 24 || c.type == 36) continue; // kinds with their own requests
+        if (c.type == 0 || c.type == 19 || c.type == 20 || c.type == 22 || c.type == 24 || c.type == 36) continue; // kinds with their own requests
         EXPECT_FALSE(g->RequestState(0)) << c.name << ": the shared slots know no request";
         EXPECT_FALSE(g->IsInState(0)) << c.name;
     }

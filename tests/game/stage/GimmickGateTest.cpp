@@ -3,6 +3,7 @@
 // break with the AI's blocked cells.
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/stage/GimmickBreakGate.h"
+#include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickObjectMoves.h"
 #include "tests/game/stage/GimmickGroupFixture.h"
@@ -216,6 +217,63 @@ TEST(GimmickBreakGate, WornDownItBreaksAtTheNextUpdateAndFreesItsTwelveCells) {
     EXPECT_FALSE(grid.IsFineBlocked(2, 1));
     EXPECT_EQ(edge.gate.state, 6);
     CAlgManager::SetInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GimmickDamageGate, TheLookFollowsTheDurabilityAndTheGateBreaksBelowOne) {
+    SGate<CGimmickShoushaGate> g(19, 6);
+    EXPECT_EQ(g.gate.state, 0) << "damage-level gates start open";
+    EXPECT_EQ(g.gate.level, 0);
+    EXPECT_NE(g.fixture.objects[1].flags & SStageObject::kHidden, 0u);
+    ASSERT_TRUE(g.gate.RequestState(3)) << "close";
+    g.Run(1.6f);
+    ASSERT_EQ(g.gate.state, 2);
+    g.gate.maxHp = 20.0f;
+    g.gate.hp = 15.0f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.level, 1) << "the first damage";
+    EXPECT_EQ(g.fixture.objects[0].flags & SStageObject::kHidden, SStageObject::kHidden);
+    EXPECT_EQ(g.fixture.objects[1].flags & SStageObject::kHidden, 0u);
+    g.gate.hp = 9.0f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.level, 2) << "below half";
+    std::uint8_t record[16] = {};
+    g.gate.hp = 0.5f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.state, 4) << "broken below 1";
+    EXPECT_TRUE(g.gate.IsInState(2) && g.gate.IsInState(5));
+    ASSERT_TRUE(g.gate.SaveState(record));
+    EXPECT_EQ(ReadGimmickWord(record, 0), 4u);
+    EXPECT_FLOAT_EQ(ReadGimmickFloat(record, 2), 0.0f);
+    // Request 0: whole at once, closed.
+    ASSERT_TRUE(g.gate.RequestState(0));
+    EXPECT_EQ(g.gate.state, 2);
+    EXPECT_EQ(g.gate.level, 0);
+    EXPECT_FLOAT_EQ(g.gate.hp, 20.0f);
+}
+
+TEST(GimmickDamageGate, PiecesBreakOffByLevelAndTheRequestTableHolds) {
+    SGate<CGimmickCatapultGate> g(20, 6);
+    EXPECT_EQ(g.gate.state, 0);
+    ASSERT_TRUE(g.gate.RequestState(3));
+    g.Run(1.6f);
+    ASSERT_EQ(g.gate.state, 2);
+    g.gate.ShowDamageLevel(1, true);
+    EXPECT_NE(g.fixture.objects[2].flags & SStageObject::kHidden, 0u) << "piece A gone at level 1";
+    EXPECT_EQ(g.fixture.objects[3].flags & SStageObject::kHidden, 0u);
+    g.gate.ShowDamageLevel(2, true);
+    EXPECT_NE(g.fixture.objects[3].flags & SStageObject::kHidden, 0u) << "piece B gone at level 2";
+    EXPECT_EQ(g.fixture.objects[4].flags & SStageObject::kHidden, 0u) << "piece C shown";
+    ASSERT_TRUE(g.gate.RequestState(5)) << "a breaking request";
+    EXPECT_EQ(g.gate.state, 4);
+    EXPECT_NE(g.fixture.objects[0].flags & SStageObject::kHidden, 0u);
+    EXPECT_TRUE(g.gate.CanBeAttacked(0, 0, 5));
+    ASSERT_TRUE(g.gate.RequestState(6));
+    EXPECT_FALSE(g.gate.CanBeAttacked(0, 0, 5));
+    EXPECT_FALSE(g.gate.RequestState(7));
 }
 
 } // namespace
