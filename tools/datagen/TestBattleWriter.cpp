@@ -66,8 +66,11 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // Then, two steps apart, the packs of the stage's south-edge gimmicks: the yard gate
     // opens, the water rises, the environment map switches, the breakable gate breaks,
     // the gust blows, the machine runs, the trap is armed and the yard gate closes again.
-    for (std::int32_t pack = 1; pack <= kStageGimmickPacks; ++pack)
+    // The closing waits until the gate stands open (pack 1's gimmick in its state).
+    for (std::int32_t pack = 1; pack < kStageGimmickPacks; ++pack)
         w.Add(30 + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
+    w.Add(30 + kStageGimmickPacks, w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
+          w.Command(750, {kStageGimmickPacks}));
     // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
     // rule of the range that runs on while a message holds the sequential ones.
     w.Add(6040, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
