@@ -62,9 +62,7 @@ void CGimmickAllBreakGate::OnHit(std::int32_t object, std::int32_t actor) { OnHi
 
 void CGimmickAllBreakGate::OnHitWithAttacker(std::int32_t object, std::int32_t actor) {
     if (!IsIntact(state)) return;
-    const CStageObjectManager* objects = GetStageObjectManager();
-    const SStageObject* struck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
-    (void)ApplyHit(nullptr, actor, nullptr, struck);
+    (void)ApplyHitOnObject(*this, object, actor);
 }
 
 bool CGimmickAllBreakGate::SetState(std::int32_t s) {

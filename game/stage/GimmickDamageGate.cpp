@@ -177,9 +177,7 @@ void CGimmickShoushaGate::ShowDamageLevel(std::int32_t newLevel, bool immediate)
 
 void CGimmickShoushaGate::OnHit(std::int32_t object, std::int32_t actor) {
     if (state != kClosed) return;
-    const CStageObjectManager* objects = GetStageObjectManager();
-    (void)ApplyHit(nullptr, actor, nullptr,
-                   objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr);
+    (void)ApplyHitOnObject(*this, object, actor);
 }
 
 void CGimmickShoushaGate::Arrive() {
@@ -310,9 +308,7 @@ void CGimmickCatapultGate::ShowDamageLevel(std::int32_t newLevel, bool immediate
 
 void CGimmickCatapultGate::OnHit(std::int32_t object, std::int32_t actor) {
     if (state != kClosed) return;
-    const CStageObjectManager* objects = GetStageObjectManager();
-    (void)ApplyHit(nullptr, actor, nullptr,
-                   objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr);
+    (void)ApplyHitOnObject(*this, object, actor);
 }
 
 void CGimmickCatapultGate::OnMoveStart() {

@@ -91,17 +91,9 @@ void CGimmickGust::InitFromData(SStageObjectGroup* data) {
     effectsStopped = 1;
 }
 
-bool CGimmickGust::SaveState(std::uint8_t* record) {
-    if (record == nullptr) return false;
-    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(state));
-    return true;
-}
+bool CGimmickGust::SaveState(std::uint8_t* record) { return SaveGimmickStateWord(record, state); }
 
-bool CGimmickGust::LoadState(const std::uint8_t* record) {
-    if (record == nullptr) return false;
-    (void)SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
-    return true;
-}
+bool CGimmickGust::LoadState(const std::uint8_t* record) { return LoadGimmickStateWord(*this, record); }
 
 bool CGimmickGust::SetState(std::int32_t s) {
     if (s == state) return true;
@@ -185,17 +177,9 @@ void CGimmickWater::InitFromData(SStageObjectGroup* data) {
     raisedLevel = block != nullptr ? StageObjectF32(block) : 1000.0f;
 }
 
-bool CGimmickWater::SaveState(std::uint8_t* record) {
-    if (record == nullptr) return false;
-    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(state == kFalling ? kLow : state));
-    return true;
-}
+bool CGimmickWater::SaveState(std::uint8_t* record) { return SaveGimmickStateWord(record, state == kFalling ? kLow : state); }
 
-bool CGimmickWater::LoadState(const std::uint8_t* record) {
-    if (record == nullptr) return false;
-    (void)SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
-    return true;
-}
+bool CGimmickWater::LoadState(const std::uint8_t* record) { return LoadGimmickStateWord(*this, record); }
 
 bool CGimmickWater::SetState(std::int32_t s) {
     if (s == state) return true;
@@ -285,17 +269,9 @@ void CGimmickAiming::InitFromData(SStageObjectGroup* data) {
     trigger = DeviceObject(group, 0);
 }
 
-bool CGimmickAiming::SaveState(std::uint8_t* record) {
-    if (record == nullptr) return false;
-    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(state == kTriggered ? kArmed : state));
-    return true;
-}
+bool CGimmickAiming::SaveState(std::uint8_t* record) { return SaveGimmickStateWord(record, state == kTriggered ? kArmed : state); }
 
-bool CGimmickAiming::LoadState(const std::uint8_t* record) {
-    if (record == nullptr) return false;
-    (void)SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
-    return true;
-}
+bool CGimmickAiming::LoadState(const std::uint8_t* record) { return LoadGimmickStateWord(*this, record); }
 
 void CGimmickAiming::Update(float step) {
     if (state != kTriggered) return;
@@ -386,10 +362,8 @@ void CGimmickIntercept::Update(float step) {
 
 void CGimmickIntercept::OnHit(std::int32_t object, std::int32_t actor) {
     if (state != kStanding) return;
-    const CStageObjectManager* objects = GetStageObjectManager();
-    const SStageObject* struck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
     // The struck point is kept with the second object once the object records carry it.
-    (void)ApplyHit(nullptr, actor, nullptr, struck);
+    (void)ApplyHitOnObject(*this, object, actor);
 }
 
 bool CGimmickIntercept::SampleTrack(float seconds) {
@@ -536,9 +510,7 @@ void CGimmickRollingStoneDevice::Update(float step) {
 
 void CGimmickRollingStoneDevice::OnHit(std::int32_t object, std::int32_t actor) {
     if (state != kRunning) return;
-    const CStageObjectManager* objects = GetStageObjectManager();
-    const SStageObject* struck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
-    (void)ApplyHit(nullptr, actor, nullptr, struck);
+    (void)ApplyHitOnObject(*this, object, actor);
 }
 
 void CGimmickRollingStoneDevice::HideStages(SStageObject* part) {
@@ -633,17 +605,9 @@ void CGimmickEnvMapSwitch::InitFromData(SStageObjectGroup* data) {
     state = 0;
 }
 
-bool CGimmickEnvMapSwitch::SaveState(std::uint8_t* record) {
-    if (record == nullptr) return false;
-    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(state));
-    return true;
-}
+bool CGimmickEnvMapSwitch::SaveState(std::uint8_t* record) { return SaveGimmickStateWord(record, state); }
 
-bool CGimmickEnvMapSwitch::LoadState(const std::uint8_t* record) {
-    if (record == nullptr) return false;
-    (void)SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
-    return true;
-}
+bool CGimmickEnvMapSwitch::LoadState(const std::uint8_t* record) { return LoadGimmickStateWord(*this, record); }
 
 bool CGimmickGust::RequestState(std::int32_t request) {
     return LogGimmickRequest(*this, request, (request == 0 || request == 1) && SetState(request));

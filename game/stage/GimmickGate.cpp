@@ -42,17 +42,10 @@ void CGimmickGateBasic::InitFromData(SStageObjectGroup* data) {
 }
 
 bool CGimmickGateBasic::SaveState(std::uint8_t* record) {
-    if (record == nullptr) return false;
-    const std::int32_t saved = state == kClosing ? kClosed : state == kOpening ? kOpen : state;
-    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(saved));
-    return true;
+    return SaveGimmickStateWord(record, state == kClosing ? kClosed : state == kOpening ? kOpen : state);
 }
 
-bool CGimmickGateBasic::LoadState(const std::uint8_t* record) {
-    if (record == nullptr) return false;
-    (void)SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
-    return true;
-}
+bool CGimmickGateBasic::LoadState(const std::uint8_t* record) { return LoadGimmickStateWord(*this, record); }
 
 void CGimmickGateBasic::UpdateGate(float step) {
     switch (state) {

@@ -146,6 +146,24 @@ float ReadGimmickFloat(const std::uint8_t* record, std::uint32_t index) {
     return v;
 }
 
+bool SaveGimmickStateWord(std::uint8_t* record, std::int32_t state) {
+    if (record == nullptr) return false;
+    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(state));
+    return true;
+}
+
+bool LoadGimmickStateWord(CGimmickBasic& gimmick, const std::uint8_t* record) {
+    if (record == nullptr) return false;
+    (void)gimmick.SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
+    return true;
+}
+
+bool ApplyHitOnObject(CGimmickBasic& gimmick, std::int32_t object, std::int32_t actor) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const SStageObject* struck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
+    return gimmick.ApplyHit(nullptr, actor, nullptr, struck);
+}
+
 bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken) {
     LogPrintf(GetLog(), "Stage Gimmicks : gimmick %d (type %d) asked for %d: %s, state %d\n", gimmick.id, gimmick.type,
               request, taken ? "taken" : "refused", gimmick.state);

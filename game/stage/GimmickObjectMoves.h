@@ -52,6 +52,13 @@ std::uint32_t ReadGimmickWord(const std::uint8_t* record, std::uint32_t index);
 void WriteGimmickFloat(std::uint8_t* record, std::uint32_t index, float value);
 float ReadGimmickFloat(const std::uint8_t* record, std::uint32_t index);
 
+// A one-word state record: written (false for none), or read back through the gimmick's
+// SetState (false for none).
+bool SaveGimmickStateWord(std::uint8_t* record, std::int32_t state);
+bool LoadGimmickStateWord(CGimmickBasic& gimmick, const std::uint8_t* record);
+// The shared hit routine for a hit on stage object `object` (its index in the stage).
+bool ApplyHitOnObject(CGimmickBasic& gimmick, std::int32_t object, std::int32_t actor);
+
 // The log's lines of what scripts ask of a gimmick and of the states its own motions
 // reach: "Stage Gimmicks : gimmick <id> (type <type>) ...".
 bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken);
