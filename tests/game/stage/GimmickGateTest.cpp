@@ -3,7 +3,10 @@
 // break with the AI's blocked cells.
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/stage/GimmickBreakGate.h"
+#include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickDamageGate.h"
+#include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickObjectMoves.h"
 #include "tests/game/stage/GimmickGroupFixture.h"
@@ -274,6 +277,33 @@ TEST(GimmickDamageGate, PiecesBreakOffByLevelAndTheRequestTableHolds) {
     ASSERT_TRUE(g.gate.RequestState(6));
     EXPECT_FALSE(g.gate.CanBeAttacked(0, 0, 5));
     EXPECT_FALSE(g.gate.RequestState(7));
+}
+
+} // namespace
+
+namespace {
+
+// Through the manager: the gates made by their registered creators answer the id table
+// and the lookup table's held angle, and only a held gate turns.
+TEST(GimmickGateLookup, TheLookupTablesHeldAngleTurnsOnlyAHeldGate) {
+    ClearGimmickCreators();
+    RegisterGateAndDeviceGimmicks();
+    ASSERT_TRUE(CGimmickManager::Create());
+    CGimmickManager& gimmicks = *CGimmickManager::Instance();
+    ASSERT_TRUE(gimmicks.Initialize());
+    SGimmickGroupFixture fixture(2);
+    CGimmickBasic* g = gimmicks.AddGimmick(0, 7, 3, &fixture.group);
+    ASSERT_NE(g, nullptr);
+    gimmicks.StartAll();
+    EXPECT_TRUE(gimmicks.IsInStateById(7, 0)) << "started closed";
+    EXPECT_TRUE(SetLookupGateAngle(3, kGimmickHalfPi));
+    EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), 0.0f, 1e-5f) << "a closed gate is not held";
+    EXPECT_FALSE(SetLookupGateAngle(4, 0.0f)) << "no entry";
+    ASSERT_TRUE(gimmicks.RequestStateById(7, 4));
+    EXPECT_TRUE(SetLookupGateAngle(3, kGimmickHalfPi));
+    EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
+    CGimmickManager::Destroy();
+    ClearGimmickCreators();
 }
 
 } // namespace
