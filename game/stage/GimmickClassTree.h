@@ -9,7 +9,11 @@
 #include "game/stage/GimmickAttackPoint.h"
 #include "game/stage/GimmickBasic.h"
 #include "game/stage/GimmickBreak.h"
+#include "game/stage/GimmickBreakGate.h"
+#include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickDevice.h"
+#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickHazard.h"
 #include "game/stage/GimmickTower.h"
 
@@ -19,79 +23,12 @@
 inline constexpr Matrix44 kGimmickIdentity{{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
                                             {0.0f, 0.0f, 0.0f, 1.0f}}};
 
-class CGimmickEnvMapSwitch : public CGimmickBasic {};
-
 class CGimmickRollingStone : public CGimmickBasic {
 public:
     std::uint8_t block[32] = {};
     void* body = nullptr;
     std::uint32_t counter = 0;
 };
-
-class CGimmickGust : public CGimmickBasic {
-public:
-    Matrix44 frame = kGimmickIdentity;
-    Vector4 direction{0.0f, 0.0f, 0.0f, 0.0f};
-    float strength = 0.0f;
-    void* area = nullptr;
-    void* effect = nullptr;
-    std::uint8_t effectsStopped = 1;
-};
-
-class CGimmickWater : public CGimmickBasic {
-public:
-    float level = 0.0f;
-    float targetLevel = 0.0f;
-};
-
-class CGimmickAiming : public CGimmickBasic {
-public:
-    bool DealsDamage(std::int32_t, std::int32_t, std::int32_t) const override { return state == 1; }
-    void* trigger = nullptr;
-};
-
-class CGimmickIntercept : public CGimmickBasic {
-public:
-    bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state != 3; }
-    void* slots[3] = {};
-};
-
-class CGimmickRollingStoneDevice : public CGimmickBasic {
-public:
-    bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state == 1; }
-    Quaternion rotations[3] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
-    void* slots[4] = {};
-    std::uint8_t effectsStopped = 1;
-};
-
-// Gates and doors: the swing and close times (1.5 s; the folding door 3.0 s) and the
-// held angle's setting.
-class CGimmickGateBasic : public CGimmickBasic {
-public:
-    float openSeconds = 1.5f;
-    float closeSeconds = 1.5f;
-    std::int32_t heldSetting = -1;
-};
-class CGimmickGate : public CGimmickGateBasic {};
-class CGimmickFallingDoor : public CGimmickGateBasic {};
-class CGimmickClosetDoor : public CGimmickGateBasic {
-public:
-    CGimmickClosetDoor() { openSeconds = closeSeconds = 3.0f; }
-};
-class CGimmickMotionGate : public CGimmickGateBasic {};
-class CGimmickAllBreakGate : public CGimmickGate {};
-
-// Gates that break through damage levels; not attackable once down (state 6).
-class CGimmickBreakDummyGateBasic : public CGimmickBasic {
-public:
-    bool CanBeAttacked(std::int32_t, std::int32_t, std::int32_t) const override { return state != 6; }
-};
-class CGimmickShoushaGate : public CGimmickBreakDummyGateBasic {
-public:
-    std::uint64_t settings[11] = {};
-    void* parts[7] = {};
-};
-class CGimmickCatapultGate : public CGimmickBreakDummyGateBasic {};
 
 // Ships: their model slots and the link data and motion record they drive.
 class CGimmickShipBasic : public CGimmickBasic {

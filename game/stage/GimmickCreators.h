@@ -32,3 +32,7 @@ bool RegisterGimmickClass(std::uint32_t type) {
     return RegisterGimmickCreator(type, SGimmickCreator{[]() -> std::uint32_t { return sizeof(T); },
                                                         [](void* memory) -> CGimmickBasic* { return new (memory) T; }});
 }
+
+// The gates, doors and small devices (gusts, water, aiming traps, intercepts, the
+// rolling-stone machine, the environment-map switch).
+void RegisterGateAndDeviceGimmicks();

@@ -2,6 +2,7 @@
 
 #include "engine/math/MathMatrix.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
 #include "source/system/Random.h"
@@ -56,6 +57,14 @@ std::int32_t GetScriptGimmickHitCondition(std::int32_t id) {
     const CGimmickBasic* g = Manager() != nullptr ? Manager()->FindById(id) : nullptr;
     if (g == nullptr || g->group == nullptr) return 0;
     return g->group->definition != nullptr ? static_cast<std::int8_t>(g->group->definition[CGimmickBasic::kDefinitionHitCondition]) : -1;
+}
+
+bool SetLookupGateAngle(std::uint32_t i, float angle) {
+    CGimmickBasic* g = Manager() != nullptr ? Manager()->GetGate(i) : nullptr;
+    if (g == nullptr) return false;
+    // Every kind of the gate list moves by the gate machine; a stand-in kind does not.
+    if (auto* gate = dynamic_cast<CGimmickGateBasic*>(g)) (void)gate->SetHeldAngle(angle);
+    return true;
 }
 
 bool IsLookupGimmickInState3(std::uint32_t i) {

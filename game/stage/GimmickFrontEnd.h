@@ -22,6 +22,8 @@ bool IsLookupGimmickInState1(std::uint32_t i);
 // Request 0, and with alsoState4 then request 4 once 0 was taken; whether every request
 // made was taken.
 bool RequestLookupGimmickState(std::uint32_t i, bool alsoState4);
+// The gate's held angle (taken by a held gate only); whether the entry exists.
+bool SetLookupGateAngle(std::uint32_t i, float angle);
 // Request 0 on every gate; whether any gate exists.
 bool ResetLookupGimmicks();
 

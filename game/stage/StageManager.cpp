@@ -7,6 +7,7 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/main/DataArchive.h"
 #include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickKinds.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvMapSet.h"
@@ -28,6 +29,7 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<StageAreaGrids>()) 
     (void)CreateStageEnvMapSet();
     // The stage's gimmicks and environment live as long as it does.
     RegisterStageGimmickKinds();
+    RegisterGateAndDeviceGimmicks();
     if (CGimmickManager::Create()) (void)CGimmickManager::Instance()->Initialize();
     (void)CreateStageEnvSystem();
 }

@@ -3,6 +3,7 @@
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/math/MathVector.h"
+#include "engine/physics/CollisionShape.h"
 #include "engine/physics/ShapeSetResource.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/main/DataArchive.h"
@@ -602,6 +603,31 @@ void CStageObjectManager::ShowGroupObjects(SStageObjectGroup& group) {
 
 void CStageObjectManager::HideGroupObjects(SStageObjectGroup& group) {
     for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) HideObject(group.firstObject[i]);
+}
+
+void CStageObjectManager::SetObjectCollision(SStageObject& object, bool on) {
+    if (on) {
+        object.flags &= ~SStageObject::kCollisionOff;
+        (void)AddBodies(object);
+    } else {
+        object.flags |= SStageObject::kCollisionOff;
+        RemoveBodies(object);
+    }
+}
+
+void CStageObjectManager::PlaceObjectBodies(SStageObject& object, const Matrix44& world, const Quaternion& rotation) {
+    const CStageResourceManager* resources = GetStageResourceManager();
+    if (resources == nullptr || object.definition == nullptr) return;
+    const std::int32_t first = StageObjectI16(object.definition + kFirstCollision);
+    for (std::uint32_t i = 0; i < object.instanceCount; ++i) {
+        if (object.bodyHandles[i] == kBattleCollisionNone) continue;
+        const StageCollisionEntry* entry = resources->GetCollisionEntry(first + static_cast<std::int32_t>(i));
+        const fzgl::CCollisionShape* shape = entry != nullptr && entry->object != nullptr ? entry->object->GetShape(0) : nullptr;
+        if (shape == nullptr) continue;
+        const Vector4 centre{shape->GetCentre().x, shape->GetCentre().y, shape->GetCentre().z, 1.0f};
+        SetObjectRotation(object.bodyHandles[i], rotation);
+        SetObjectPosition(object.bodyHandles[i], TransformPoint(world, centre));
+    }
 }
 
 void CStageObjectManager::ApplyGimmickParts() {

@@ -172,6 +172,11 @@ public:
     void ShowObject(SStageObject& object);
     void HideObject(SStageObject& object);
     void HideGroupObjects(SStageObjectGroup& group);
+    // One object's collision as a gimmick moves it: on clears flag 8 and makes its bodies,
+    // off sets it and removes them; the bodies placed at another pose than the object's
+    // (its shapes' model centres through that pose).
+    void SetObjectCollision(SStageObject& object, bool on);
+    void PlaceObjectBodies(SStageObject& object, const Matrix44& world, const Quaternion& rotation);
     // The group's objects take the models of another object type (null: the one its own
     // type names as its alternate), only when `force` is set and the other type has the
     // group's object count and model set: object i takes the four model indices of the

@@ -7,6 +7,8 @@
 #include "tools/datagen/StageTerrains.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace datagen {
 
@@ -81,6 +83,91 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
                 kDeckHalfThickness = kBridgeDeckHalfThickness;
 
 void Stage0GimmickYard(CLayout& layout);
+
+// Gimmick ids of stage 0's gates and devices, which its id list and packs name.
+enum EStage0Gimmick : std::int16_t {
+    kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
+    kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
+    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83
+};
+
+// Where they stand: two rows along the island's south edge.
+constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
+constexpr float SouthRowX(int i) { return 24000.0f + 900.0f * static_cast<float>(i); }
+constexpr int kPoolPlace = 9, kTowerPlace = 0;
+
+// A double door of two leaves `half` wide each side of the gate's centre.
+std::vector<StageObjectModel> DoorLeaves(float half, std::int16_t model = kDoor) {
+    StageObjectModel left = BoxObject(model, half, 110, 8, kDoorShape), right = left;
+    left.position = {-half, 0.0f, 0.0f};
+    right.position = {half, 0.0f, 0.0f};
+    return {left, right};
+}
+
+// Every gate and device kind along the island's south edge, far from where the story
+// battles are fought (their collision is made only near the eye, their blocked cells lie
+// on nobody's way): two rows facing north.
+void Stage0GatesAndDevices(CLayout& layout) {
+    const float z0 = kSouthRowZ, z1 = kSecondRowZ;
+    int place = 0;
+    float x = SouthRowX(place);
+    const auto next = [&place]() { return SouthRowX(++place); };
+    layout.Place(layout.Type(DoorLeaves(60.0f), 0), x, z0).gimmickId = kYardGate;
+    layout.Place(layout.Type(DoorLeaves(60.0f), 1), next(), z0).gimmickId = kSlidingGate;
+    layout.Place(layout.Type({BoxObject(kDoor, 120, 110, 8, kDoorShape)}, 2), next(), z0).gimmickId = kSinkingDoor;
+    layout.Place(layout.Type({BoxObject(kDoor, 120, 110, 8, kDoorShape)}, 3), next(), z0).gimmickId = kRisingDoor;
+    // The folding door: on each side a hinged panel and the panel it carries.
+    std::vector<StageObjectModel> folding;
+    for (float px : {-90.0f, -30.0f, 90.0f, 30.0f}) {
+        StageObjectModel panel = BoxObject(kDoor, 30, 110, 8, kDoorShape);
+        panel.position = {px, 0.0f, 0.0f};
+        folding.push_back(panel);
+    }
+    layout.Place(layout.Type(folding, 4), next(), z0).gimmickId = kFoldingDoor;
+    layout.Place(layout.Type(DoorLeaves(60.0f), 60), next(), z0).gimmickId = kAnimatedGate;
+    // The breakable gates: leaves that scatter pieces, 20 durability (class 1).
+    std::vector<StageObjectModel> breakable = DoorLeaves(60.0f, kBreakWall);
+    for (StageObjectModel& leaf : breakable) {
+        leaf.firstDebris = kDebris;
+        leaf.debrisCount = 3;
+        leaf.debrisLifetime = 2;
+        leaf.materialKind = 1;
+    }
+    const std::uint16_t breakType = layout.Type(breakable, 55);
+    layout.file.types[breakType].durabilityClass = 1;
+    layout.Place(breakType, next(), z0).gimmickId = kBreakGate;
+    layout.Place(layout.Type(breakable, 56), next(), z0).gimmickId = kBreakGate56;
+    // A gust along +z from a marker stone (its kind-4 block gives its size).
+    layout.Place(layout.Type({PlacedModel(kRock, 30.0f, 30.0f, 5)}, 43), next(), z0).gimmickId = kGust;
+    // A pool whose level its kind-3 block raises.
+    StageObjectModel pool = BoxObject(kGround, 200, 2, 200, -1);
+    pool.models[3] = kGround;
+    pool.shadowClass = 0;
+    layout.Place(layout.Type({pool}, 28), next(), z0, 0.0f, -2.0f).flags = 1;
+    layout.file.placements.back().gimmickId = kWaterBody;
+    // An aiming plate (class 1: anyone) whose model names its target by a numbered point.
+    StageObjectModel plate = BoxObject(kGround, 60, 2, 60, -1);
+    plate.attachments.push_back({{0, 0, 0}, {0, 120, 0}, 1, 0});
+    const std::uint16_t aimType = layout.Type({plate}, 36);
+    layout.file.types[aimType].aimingClass = 1;
+    layout.Place(aimType, next(), z0).gimmickId = kAimingTrap;
+    // Second row: a watchtower on a breakable base that topples along its track, the
+    // rolling-stone machine (two stones on a swinging arm, an effect post) and the switch.
+    place = kTowerPlace;
+    x = SouthRowX(place);
+    StageObjectModel tower = BoxObject(kWall, 40, 200, 40, kWallShape), base = BoxObject(kBreakWall, 80, 20, 80, kBreakWallShape);
+    base.firstDebris = kDebris;
+    base.debrisCount = 3;
+    base.debrisLifetime = 2;
+    layout.Place(layout.Type({tower, base}, 22), x, z1).gimmickId = kIntercept;
+    StageObjectModel stoneA = PlacedModel(kRock, 40.0f, 60.0f, 5), stoneB = stoneA, arm = BoxObject(kWall, 20, 150, 20, -1),
+                     post = BoxObject(kTrunk, 14, 90, 14, -1);
+    stoneA.position = {-120.0f, 250.0f, 0.0f};
+    stoneB.position = {120.0f, 250.0f, 0.0f};
+    post.position = {0.0f, 0.0f, 200.0f};
+    layout.Place(layout.Type({stoneA, stoneB, arm, post}, 24), next(), z1).gimmickId = kStoneMachine;
+    layout.Place(layout.Type({BoxObject(kLever, 5, 40, 5, -1)}, 48), next(), z1).gimmickId = kMapSwitch;
+}
 
 void Stage0Objects(CLayout& layout) {
     // Where the story battles' units meet: the leader at (30000, 31600) faces the monsters
@@ -168,6 +255,7 @@ void Stage0Objects(CLayout& layout) {
     broken.materialKind = 1;
     layout.Place(layout.Type({broken}, 45), cx + 3200.0f, cz + 600.0f, 1.2f).gimmickId = 12;
     Stage0GimmickYard(layout);
+    Stage0GatesAndDevices(layout);
 }
 
 // The gimmick yard: one of each stage piece the battles meet, in rows well north of the
@@ -283,6 +371,11 @@ void Stage52Objects(CLayout& layout) {
     const std::uint16_t fence = layout.Type({BoxObject(kFence, 200, 45, 6, kFenceShape)});
     for (int i = 0; i < 6; ++i) layout.Place(fence, 12200.0f + 400.0f * static_cast<float>(i), 15000.0f);
     layout.Place(layout.Type({BoxObject(kSignpost, 8, 90, 8, -1)}), 14000.0f, 10900.0f);
+    // The gate to the world map's road, south of the signpost below the camp's walks.
+    StageObjectModel left = BoxObject(kFence, 60, 45, 6, kFenceShape), right = left;
+    left.position = {-60.0f, 0.0f, 0.0f};
+    right.position = {60.0f, 0.0f, 0.0f};
+    layout.Place(layout.Type({left, right}, 0), 14000.0f, 8200.0f).gimmickId = 1;
     // The alchemist's cauldron: the animation group first in the motion list (gimmick 0),
     // which the camp's counters drive; its making plays variant 2.
     StageObjectModel cauldron = BoxObject(kCauldron, 40, 35, 40, kCauldronShape);
@@ -314,17 +407,46 @@ fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTe
     return layout.file;
 }
 
-fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId) {
+fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTerrainHeights* heights) {
     fixtures::GimmickDataFile data;
     // The id list the scripts address the gimmicks by: {gimmick id, request} a script
     // index. The story field's door (id 10) is asked to close and its wall (id 12) to
     // break; the camp's cauldron (id 0) to stand.
     const auto entry = [](std::uint16_t id, std::uint16_t request) { return std::uint32_t{id} | std::uint32_t{request} << 16; };
-    if (stageId == 52) data.values = {entry(0, 0)};
-    else data.values = {entry(10, 0), entry(12, 1)};
+    if (stageId == 52) {
+        // The road gate (id 1) is asked to open.
+        data.values = {entry(0, 0), entry(1, 3)};
+        return data;
+    }
+    data.values = {entry(10, 0), entry(12, 1)};
+    // Then the requests the battle's packs make of the south edge's gimmicks (script
+    // indices 2..9): the yard gate opens and later closes, the water rises, the map
+    // switches to its alternate, the breakable gate breaks, the gust blows, the machine
+    // runs and the trap is armed.
+    for (const auto& [id, request] : {std::pair{kYardGate, 3}, {kYardGate, 2}, {kWaterBody, 3}, {kMapSwitch, 1},
+                                      {kBreakGate, 6}, {kGust, 1}, {kStoneMachine, 1}, {kAimingTrap, 1}})
+        data.values.push_back(entry(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(request)));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});
+    // The pool rises 60 above where it lies; the gust is 6 m wide and 25 m long.
+    const auto floats = [](std::initializer_list<float> values) {
+        fixtures::Bytes b;
+        for (float v : values) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+        }
+        return b;
+    };
+    const auto ground = [heights](float gx, float gz) { return heights != nullptr ? SampleTerrainHeight(*heights, gx, gz) : 0.0f; };
+    const float poolX = SouthRowX(kPoolPlace), towerX = SouthRowX(kTowerPlace);
+    data.entries.push_back({3, kWaterBody, floats({ground(poolX, kSouthRowZ) - 2.0f + 60.0f})});
+    data.entries.push_back({4, kGust, floats({600.0f, 2500.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})});
+    // The tower topples a quarter turn over a second, falling 100 as it goes.
+    const float towerY = ground(towerX, kSecondRowZ);
+    data.entries.push_back({1, kIntercept, fixtures::WriteGimmickTrack({{{towerX, towerY, kSecondRowZ}, {0, 0, 0}, 0, false},
+                                                                        {{towerX, towerY - 100.0f, kSecondRowZ}, {0, 0, 90}, 60, false}})});
     return data;
 }
 
@@ -334,7 +456,7 @@ bool WriteStageObjects(const std::string& sourceFolder, EntrySink& sink) {
         std::string error;
         if (!BuildStageTerrainHeights(sourceFolder, static_cast<std::int32_t>(stage), &heights, error)) return sink.Fail(error);
         const fixtures::Bytes container =
-            fixtures::WriteStageObjectContainer(StageObjectLayout(stage, heights), StageGimmickData(stage));
+            fixtures::WriteStageObjectContainer(StageObjectLayout(stage, heights), StageGimmickData(stage, &heights));
         if (!sink.PutRaw(Writer::StageModels, CStageObjectManager::ContainerId(static_cast<std::int32_t>(stage)), container))
             return false;
     }

@@ -24,7 +24,8 @@ inline constexpr float kCrossingX = 29450.0f, kCrossingZ = 31600.0f, kCrossingRi
 // The ground height of the terrain heights at (x, z), bilinear between samples.
 float SampleTerrainHeight(const StageTerrainHeights& heights, float x, float z);
 fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTerrainHeights& heights);
-fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId);
+// With the heights the water's raised level and the tower's fall stand on the ground.
+fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTerrainHeights* heights = nullptr);
 bool WriteStageObjects(const std::string& sourceFolder, EntrySink& sink);
 
 } // namespace datagen

@@ -63,6 +63,14 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(20, w.Node(20, {0, 10, 3}), always, w.Command(0, {1}));
     // After twenty steps, gimmick pack 0.
     w.Add(30, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
+    // Then, two steps apart, the packs of the stage's south-edge gimmicks: the yard gate
+    // opens, the water rises, the environment map switches, the breakable gate breaks,
+    // the gust blows, the machine runs, the trap is armed and the yard gate closes again.
+    // The closing waits until the gate stands open (pack 1's gimmick in its state).
+    for (std::int32_t pack = 1; pack < kStageGimmickPacks; ++pack)
+        w.Add(30 + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
+    w.Add(30 + kStageGimmickPacks, w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
+          w.Command(750, {kStageGimmickPacks}));
     // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
     // rule of the range that runs on while a message holds the sequential ones.
     w.Add(6040, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
@@ -160,6 +168,9 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     files->areaGroups = groups.Build();
     fixtures::GimmickPackWriter packs;
     packs.Pack(200, 3, 1, {{2, 3, 0, 0}});
+    // Packs 1..8 trigger the stage gimmicks of script indices 2, 4..9 and 3 (the yard
+    // gate's closing last); no flag, no link.
+    for (std::uint8_t gimmick : {2, 4, 5, 6, 7, 8, 9, 3}) packs.Pack(gimmick, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

@@ -2,7 +2,7 @@
 // The test battle of the default data, from its readable source (battle/test_battle.txt):
 // scenario file 0 (entry 4644) with its placements and paragraphs, stage 0 (entry 4844) with linked
 // areas and their cells, the stage's area groups (entry 5144) and its gimmick packs (entry 4994: pack 0, no stage gimmick, sets gimmick flag 3 and keeps the link
-// between areas 2 and 3 open).
+// between areas 2 and 3 open; packs 1..8 trigger the stage's gates and devices).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +17,8 @@ inline constexpr std::int32_t kTestBattleLeaderSlot = 11;
 inline constexpr std::uint32_t kTestStageEntry = 4844;
 inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
 inline constexpr std::uint32_t kTestGimmickPackEntry = 4994;
+// The packs after pack 0, each naming one of the stage's gates and devices.
+inline constexpr std::int32_t kStageGimmickPacks = 8;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;
@@ -26,7 +28,8 @@ struct STestBattleFiles {
 };
 
 // The scenario's paragraphs (its item 8): the start-up timer, note and field, the
-// opening talk, a step counter, a message after ten steps, gimmick pack 0 after twenty,
+// opening talk, a step counter, a message after ten steps, gimmick pack 0 after twenty
+// and packs 1..8 every two steps after it,
 // the win when no enemy is left and the win when the enemy leader falls; no time limit.
 std::vector<std::uint8_t> BuildTestBattleParagraphs();
 

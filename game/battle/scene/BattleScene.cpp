@@ -5,6 +5,7 @@
 #include "game/battle/scene/ArmySwitchMgr.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/GimmickPack.h"
+#include "game/battle/scene/StageGimmickPacks.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/SwitchRules.h"
 #include "game/battle/scene/TssStorage.h"
@@ -144,6 +145,7 @@ void BeginBattleSceneManagers() {
     CParagraphManager::Create();
     SetActionListViewedMark(MarkActionListViewed);
     CGimmickPack::Create();
+    if (CGimmickPack* packs = CGimmickPack::GetInstance()) packs->SetStage(&GetStageGimmickPacks());
     CArmySwitchMgr::Create();
     CGossipEventMgr::Create();
     CWorldMapEventMgr::Create();

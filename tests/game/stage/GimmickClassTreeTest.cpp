@@ -40,22 +40,22 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         {"break 62", make(std::type_identity<CGimmickBreak>{}), 62, 1, true, false, true},
         {"attack point 16", make(std::type_identity<CGimmickAttackPoint>{}), 16, 0, false, false, true},
         {"attack point 31", make(std::type_identity<CGimmickAttackPoint>{}), 31, 0, true, false, true},
-        {"dummy gate", make(std::type_identity<CGimmickShoushaGate>{}), 19, 5, true, false},
-        {"dummy gate down", make(std::type_identity<CGimmickCatapultGate>{}), 20, 6, false, false},
+        {"dummy gate", make(std::type_identity<CGimmickShoushaGate>{}), 19, 5, true, false, true},
+        {"dummy gate down", make(std::type_identity<CGimmickCatapultGate>{}), 20, 6, false, false, true},
         {"step break", make(std::type_identity<CGimmickStepBreak>{}), 21, 3, true, false, true},
         {"step break off", make(std::type_identity<CGimmickStepBreak>{}), 21, 7, false, false, true},
-        {"intercept", make(std::type_identity<CGimmickIntercept>{}), 22, 3, false, false},
-        {"stone device", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 1, true, false},
-        {"stone device idle", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 0, false, false},
+        {"intercept", make(std::type_identity<CGimmickIntercept>{}), 22, 3, false, false, true},
+        {"stone device", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 1, true, false, true},
+        {"stone device idle", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 0, false, false, true},
         {"chain ship", make(std::type_identity<CGimmickChainShip>{}), 25, 0, true, false},
         {"move ship moored", make(std::type_identity<CGimmickMoveShip>{}), 26, 0, false, false},
         {"wheel", make(std::type_identity<CGimmickManiWheel>{}), 38, 0, true, false, true},
-        {"aiming idle", make(std::type_identity<CGimmickAiming>{}), 36, 0, false, false},
-        {"aiming", make(std::type_identity<CGimmickAiming>{}), 36, 1, false, true},
+        {"aiming idle", make(std::type_identity<CGimmickAiming>{}), 36, 0, false, false, true},
+        {"aiming", make(std::type_identity<CGimmickAiming>{}), 36, 1, false, true, true},
         {"damage", make(std::type_identity<CGimmickDamage>{}), 15, 0, false, true, true},
         {"hammer", make(std::type_identity<CGimmickHammer>{}), 33, 0, false, true, true},
         {"needle", make(std::type_identity<CGimmickNeedle>{}), 30, 0, false, true, true},
-        {"gate", make(std::type_identity<CGimmickGate>{}), 0, 0, false, false},
+        {"gate", make(std::type_identity<CGimmickGate>{}), 0, 0, false, false, true},
     };
     for (const SCase& c : cases) {
         std::unique_ptr<CGimmickBasic> g = c.make();
@@ -85,10 +85,9 @@ TEST(GimmickClassTree, ConstructorsLeaveTheSharedDefaultsAndTheirOwn) {
     EXPECT_FLOAT_EQ(point.gimmick->hitVector.w, 1.0f);
     EXPECT_EQ(point.gimmick->occupants[7], 0xFFFFFFFFu);
     SBuilt<CGimmickClosetDoor> closet;
-    EXPECT_FLOAT_EQ(closet.gimmick->openSeconds, 3.0f);
+    EXPECT_FLOAT_EQ(closet.gimmick->configuredDuration, 3.0f);
     SBuilt<CGimmickGate> gate;
-    EXPECT_FLOAT_EQ(gate.gimmick->closeSeconds, 1.5f);
-    EXPECT_EQ(gate.gimmick->heldSetting, -1);
+    EXPECT_FLOAT_EQ(gate.gimmick->configuredDuration, 1.5f);
     SBuilt<CGimmickNeedle> needle;
     EXPECT_FLOAT_EQ(needle.gimmick->frame.m[2][2], 1.0f);
     EXPECT_EQ(needle.gimmick->actor, -1);

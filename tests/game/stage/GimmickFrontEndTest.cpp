@@ -182,7 +182,8 @@ TEST_F(GimmickFrontEnd, AThreePartWallComesBackWholeAndShipsAnswerInListOrder) {
 
 namespace {
 
-// The generated story field: its script indices name the door and the wall it places.
+// The generated story field: its script indices name the door and the wall it places,
+// then the gates and devices of its south edge.
 TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
     ASSERT_TRUE(CStageObjectManager::Create());
@@ -195,13 +196,17 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
         fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
     ASSERT_TRUE(CStageObjectManager::Get()->LoadContainer(bytes.data(), bytes.size(), 0));
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 34u) << "the door, the wall and the yard's 32";
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 48u) << "the door, the wall, the yard's 32 and the south edge's 14";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
     EXPECT_EQ(StandIn(gimmicks.FindById(12)).requestedState, 1) << "the wall asked to break";
     EXPECT_EQ(StandIn(gimmicks.FindById(10)).requestedState, -1);
-    EXPECT_FALSE(RequestScriptGimmickState(2)) << "past the list";
+    // The packs' indices follow: index 2 opens the yard gate (id 20), 9 ends the list.
+    EXPECT_TRUE(RequestScriptGimmickState(2));
+    EXPECT_EQ(StandIn(gimmicks.FindById(70)).requestedState, 3);
+    EXPECT_TRUE(RequestScriptGimmickState(9));
+    EXPECT_FALSE(RequestScriptGimmickState(10)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

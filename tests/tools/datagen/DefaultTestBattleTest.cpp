@@ -66,7 +66,7 @@ protected:
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 12u);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 12u + datagen::kStageGimmickPacks);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }

@@ -8,12 +8,15 @@
 #include "engine/model/ModelData.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/stage/GimmickGate.h"
 #include "game/stage/StageCoordinators.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageTexturePool.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
+#include "tests/engine/graphics/gl/ExpectGolden.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
+#include "tests/game/stage/GimmickGroupFixture.h"
 #include "tools/datagen/StageModels.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +71,22 @@ protected:
     // The group's models in a row along x, each 600 apart, through the coordinator; the
     // number of coordinator entries drawn is returned through `entries`.
     std::vector<std::uint8_t> Frame(std::uint32_t models, std::uint32_t* entries) {
+        std::vector<SPlaced> placed;
+        for (std::uint32_t i = 0; i < models; ++i) {
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(models - 1)) * 600.0f;
+            placed.push_back({static_cast<std::int32_t>(i), Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}}});
+        }
+        return Frame(placed, entries);
+    }
+
+    // Group models at their world matrices.
+    struct SPlaced {
+        std::int32_t model;
+        Matrix44 world;
+    };
+    std::vector<std::uint8_t> Frame(const std::vector<SPlaced>& placed, std::uint32_t* entries) {
         CStageResourceManager& resources = *GetStageResourceManager();
+        const auto models = static_cast<std::uint32_t>(placed.size());
         std::vector<CStageModelObject> objects(models);
         alignas(16) static std::array<std::uint8_t, 1u << 16> frameBytes;
         SFrameLinearBuffer frame{frameBytes.data(), 0, frameBytes.size()};
@@ -76,13 +94,11 @@ protected:
         EXPECT_TRUE(coordinator.Init(system->m_allocator, 1024, 256, 64, 8000.0f));
         EXPECT_TRUE(coordinator.BeginFrame());
         for (std::uint32_t i = 0; i < models; ++i) {
-            CModelData* model = resources.GetGroupModel(0, static_cast<std::int32_t>(i))->model;
+            CModelData* model = resources.GetGroupModel(0, placed[i].model)->model;
             const S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
             for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             objects[i].Bind(model, nullptr, nullptr);
-            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(models - 1)) * 600.0f;
-            const Matrix44 world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}};
-            EXPECT_TRUE(objects[i].SetupStatic(0, &frame, world));
+            EXPECT_TRUE(objects[i].SetupStatic(0, &frame, placed[i].world));
             EXPECT_TRUE(coordinator.TryReserve());
             EXPECT_TRUE(coordinator.AddByDistance(&objects[i], 2400.0f, false));
         }
@@ -148,6 +164,44 @@ TEST_F(StageModelsGl, TheGeneratedGroupModelsDrawThroughTheStageCoordinator) {
     EXPECT_GT(Covered(image, 0, kStageFrameWidth), 1500u);
     EXPECT_GT(Covered(image, 0, kStageFrameWidth / 2), 300u) << "the left-hand models";
     EXPECT_GT(Covered(image, kStageFrameWidth / 2, kStageFrameWidth), 300u) << "the right-hand models";
+}
+
+// A double swing gate of the generated door model (group model 3) drawn closed and open:
+// closed, its two leaves stand across the view side by side; open, each is turned a
+// quarter away and shows its narrow edge.
+TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
+    if (!IsReady()) GTEST_SKIP();
+    constexpr std::int32_t kDoorModel = 3;
+    SGimmickGroupFixture fixture(2);
+    fixture.objects[0].position = Vector4{-120.0f, 0.0f, 0.0f, 1.0f};
+    fixture.objects[1].position = Vector4{120.0f, 0.0f, 0.0f, 1.0f};
+    CGimmickGate gate;
+    gate.type = 0;
+    gate.InitFromData(&fixture.group);
+    gate.Start();
+    const auto frame = [&]() {
+        std::uint32_t entries = 0;
+        std::vector<SPlaced> placed;
+        for (const SStageObject& leaf : fixture.objects) {
+            if (&leaf - fixture.objects >= 2) break;
+            Matrix44 scaled = leaf.worldMatrix;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) scaled.m[r][c] *= 2.0f;
+            placed.push_back({kDoorModel, scaled});
+        }
+        std::vector<std::uint8_t> image = Frame(placed, &entries);
+        EXPECT_EQ(entries, 2u);
+        return image;
+    };
+    const std::vector<std::uint8_t> closed = frame();
+    ASSERT_TRUE(gate.Open(true));
+    const std::vector<std::uint8_t> open = frame();
+    gltest::ExpectFrameMatchesGolden(closed, kStageFrameWidth, kStageFrameHeight, OVT_GOLDEN_DIR, "swing_gate_closed");
+    gltest::ExpectFrameMatchesGolden(open, kStageFrameWidth, kStageFrameHeight, OVT_GOLDEN_DIR, "swing_gate_open");
+    const std::uint32_t closedCover = Covered(closed, 0, kStageFrameWidth), openCover = Covered(open, 0, kStageFrameWidth);
+    EXPECT_GT(closedCover, 400u);
+    EXPECT_GT(openCover, 0u) << "the open leaves still stand there";
+    EXPECT_LT(openCover * 2, closedCover) << "open, the leaves show their edges";
 }
 
 } // namespace

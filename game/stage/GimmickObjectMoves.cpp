@@ -1,0 +1,175 @@
+#include "game/stage/GimmickObjectMoves.h"
+
+#include "engine/math/Math.h"
+#include "game/render/CameraManager.h"
+#include "game/render/ViewManager.h"
+#include "game/stage/StageObjectData.h"
+#include "game/stage/GimmickBasic.h"
+#include "game/stage/StageObjectManager.h"
+#include "source/system/LogFile.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Model record fields.
+constexpr std::uint32_t kModelFirstDebris = 474, kModelDebrisCount = 476, kModelDistanceClass = 482;
+
+} // namespace
+
+float GimmickClamp01(float t) { return !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t; }
+
+float GimmickEaseInSine(float a, float b, float t) { return a + (b - a) * (1.0f - std::cos(t * kGimmickHalfPi)); }
+
+float GimmickEaseInOutCosine(float a, float b, float t) {
+    return a + (b - a) * (1.0f - std::cos(t * kGimmickPi)) * 0.5f;
+}
+
+Quaternion GimmickTurnAboutY(float angle) {
+    return Quaternion{0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
+}
+
+Quaternion GimmickTurnAboutX(float angle) {
+    return Quaternion{std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f)};
+}
+
+Quaternion GimmickCompose(const Quaternion& first, const Quaternion& then) {
+    Quaternion out;
+    QuaternionMultiply(&out, &first, &then);
+    return out;
+}
+
+void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Quaternion& rotation, bool bodies) {
+    object.position = Vector4{position.x, position.y, position.z, 1.0f};
+    object.rotation = rotation;
+    Matrix44FromQuaternionTranslation(&object.worldMatrix, &object.rotation, &object.position);
+    UpdateObjectBounds(object);
+    if (bodies && object.bodyHandles != nullptr)
+        if (CStageObjectManager* objects = GetStageObjectManager())
+            objects->PlaceObjectBodies(object, object.worldMatrix, object.rotation);
+}
+
+void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, const Quaternion& rotation) {
+    if (object.bodyHandles == nullptr) return;
+    CStageObjectManager* objects = GetStageObjectManager();
+    if (objects == nullptr) return;
+    Matrix44 world;
+    const Vector4 at{position.x, position.y, position.z, 1.0f};
+    Matrix44FromQuaternionTranslation(&world, &rotation, &at);
+    objects->PlaceObjectBodies(object, world, rotation);
+}
+
+void SetGimmickObjectCollision(SStageObject& object, bool on) {
+    CStageObjectManager* objects = GetStageObjectManager();
+    if (objects != nullptr && object.bodyHandles != nullptr) {
+        objects->SetObjectCollision(object, on);
+        return;
+    }
+    if (on) object.flags &= ~SStageObject::kCollisionOff;
+    else object.flags |= SStageObject::kCollisionOff;
+}
+
+void HideGimmickObject(SStageObject& object) {
+    object.flags |= SStageObject::kHidden;
+    SetGimmickObjectCollision(object, false);
+}
+
+void ShowGimmickObject(SStageObject& object) {
+    object.flags &= ~SStageObject::kHidden;
+    SetGimmickObjectCollision(object, true);
+}
+
+bool HasGimmickBreakModel(const SStageObject& object) {
+    return object.definition != nullptr && StageObjectU16(object.definition + kModelDebrisCount) > 0;
+}
+
+void BreakGimmickObject(SStageObject& object, const Vector4& impact, bool silent) {
+    HideGimmickObject(object);
+    if (silent) return;
+    if (HasGimmickBreakModel(object) && StageObjectI16(object.definition + kModelFirstDebris) >= 0)
+        if (CStageObjectManager* objects = GetStageObjectManager())
+            (void)objects->GetDebrisPool().SpawnFromModelRecord(object.definition, object.position, object.rotation,
+                                                                 impact, object.centre, object.diagonal * 0.5f);
+    (void)object.StartEffects(false);
+}
+
+void ShakeAtGimmickGroup(const SStageObjectGroup* group, std::int32_t kind, float duration) {
+    CCameraManager* camera = CCameraManager::Get();
+    if (group == nullptr || camera == nullptr) return;
+    // Only a kind-3 attachment names a point; the others shake at the group's centre.
+    Vector4 at = group->centre;
+    (void)AttachToGroup(*group, &at, nullptr);
+    camera->Shake(0, kind, at, duration * 60.0f, 1);
+}
+
+bool IsGimmickGroupOutOfView(const SStageObjectGroup* group) {
+    CViewManager* views = CViewManager::Get();
+    const CStageObjectManager* objects = GetStageObjectManager();
+    if (group == nullptr || group->firstObject == nullptr || views == nullptr) return true;
+    for (std::uint32_t v = 0; v < CViewManager::kViews; ++v) {
+        if (!CViewManager::IsViewEnabled(v)) continue;
+        const Vector4& eye = views->GetView(v)->eye;
+        for (std::uint32_t i = 0; i < group->objectCount; ++i) {
+            const SStageObject& o = group->firstObject[i];
+            if ((o.flags & SStageObject::kHidden) != 0) continue;
+            std::int32_t c = o.definition != nullptr ? static_cast<std::int8_t>(o.definition[kModelDistanceClass]) : 9;
+            c = c < 0 ? 0 : c > 9 ? 9 : c;
+            const float limit = objects != nullptr ? objects->GetDistance(static_cast<std::uint32_t>(c)) : 3.4028235e38f;
+            const float dx = o.centre.x - eye.x, dy = o.centre.y - eye.y, dz = o.centre.z - eye.z;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) < limit + 0.5f * o.diagonal) return false;
+        }
+    }
+    return true;
+}
+
+void WriteGimmickWord(std::uint8_t* record, std::uint32_t index, std::uint32_t value) {
+    for (std::uint32_t b = 0; b < 4; ++b) record[4 * index + b] = static_cast<std::uint8_t>(value >> (8 * b));
+}
+
+std::uint32_t ReadGimmickWord(const std::uint8_t* record, std::uint32_t index) {
+    std::uint32_t v = 0;
+    for (std::uint32_t b = 0; b < 4; ++b) v |= std::uint32_t{record[4 * index + b]} << (8 * b);
+    return v;
+}
+
+void WriteGimmickFloat(std::uint8_t* record, std::uint32_t index, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    WriteGimmickWord(record, index, bits);
+}
+
+float ReadGimmickFloat(const std::uint8_t* record, std::uint32_t index) {
+    const std::uint32_t bits = ReadGimmickWord(record, index);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+bool SaveGimmickStateWord(std::uint8_t* record, std::int32_t state) {
+    if (record == nullptr) return false;
+    WriteGimmickWord(record, 0, static_cast<std::uint32_t>(state));
+    return true;
+}
+
+bool LoadGimmickStateWord(CGimmickBasic& gimmick, const std::uint8_t* record) {
+    if (record == nullptr) return false;
+    (void)gimmick.SetState(static_cast<std::int32_t>(ReadGimmickWord(record, 0)));
+    return true;
+}
+
+bool ApplyHitOnObject(CGimmickBasic& gimmick, std::int32_t object, std::int32_t actor) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const SStageObject* struck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
+    return gimmick.ApplyHit(nullptr, actor, nullptr, struck);
+}
+
+bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken) {
+    LogPrintf(GetLog(), "Stage Gimmicks : gimmick %d (type %d) asked for %d: %s, state %d\n", gimmick.id, gimmick.type,
+              request, taken ? "taken" : "refused", gimmick.state);
+    return taken;
+}
+
+void LogGimmickState(const CGimmickBasic& gimmick, const char* what) {
+    LogPrintf(GetLog(), "Stage Gimmicks : gimmick %d (type %d) %s\n", gimmick.id, gimmick.type, what);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What the moving gimmicks (gates, water, machines, intercepts) do to the stage objects of
+// their group: a new pose with its matrix and box, the collision bodies following it or
+// held at another pose, collision switched on or off, an object broken into its pieces,
+// the camera shaken at the group, and the easing curves their motions share. Without the
+// stage object manager (or the battle collision world) only the objects' own fields move.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+class CGimmickBasic;
+struct SStageObject;
+struct SStageObjectGroup;
+
+inline constexpr float kGimmickEpsilon = 1.1920929e-5f;
+inline constexpr float kGimmickHalfPi = 1.5707964f;
+inline constexpr float kGimmickPi = 3.1415927f;
+
+// a + (b - a)(1 - cos(t pi/2)) and a + (b - a)(1 - cos(t pi))/2.
+float GimmickEaseInSine(float a, float b, float t);
+float GimmickEaseInOutCosine(float a, float b, float t);
+float GimmickClamp01(float t);
+// A turn of `angle` about the y or x axis.
+Quaternion GimmickTurnAboutY(float angle);
+Quaternion GimmickTurnAboutX(float angle);
+Quaternion GimmickCompose(const Quaternion& first, const Quaternion& then);
+
+// The object at the pose: position, rotation, world matrix and box; its bodies follow
+// when `bodies` is set.
+void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Quaternion& rotation, bool bodies);
+// Only the bodies, at another pose than the object's.
+void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, const Quaternion& rotation);
+// On: flag 8 cleared and the bodies made; off: flag 8 set and the bodies removed.
+void SetGimmickObjectCollision(SStageObject& object, bool on);
+// Hidden with its collision removed (flags 4 and 8), or shown with it back.
+void HideGimmickObject(SStageObject& object);
+void ShowGimmickObject(SStageObject& object);
+// Whether the object's model record names break pieces.
+bool HasGimmickBreakModel(const SStageObject& object);
+// Hidden without collision; unless silent its pieces scatter along the impact vector and
+// its effects play.
+void BreakGimmickObject(SStageObject& object, const Vector4& impact, bool silent);
+// View 0's camera shaken at the group's attachment point (kind-3 attachments) or else at
+// its centre, attenuated by distance.
+void ShakeAtGimmickGroup(const SStageObjectGroup* group, std::int32_t kind, float duration);
+// Whether no enabled view sees any shown object of the group.
+bool IsGimmickGroupOutOfView(const SStageObjectGroup* group);
+
+// The 32-bit little-endian words of a state image record.
+void WriteGimmickWord(std::uint8_t* record, std::uint32_t index, std::uint32_t value);
+std::uint32_t ReadGimmickWord(const std::uint8_t* record, std::uint32_t index);
+void WriteGimmickFloat(std::uint8_t* record, std::uint32_t index, float value);
+float ReadGimmickFloat(const std::uint8_t* record, std::uint32_t index);
+
+// A one-word state record: written (false for none), or read back through the gimmick's
+// SetState (false for none).
+bool SaveGimmickStateWord(std::uint8_t* record, std::int32_t state);
+bool LoadGimmickStateWord(CGimmickBasic& gimmick, const std::uint8_t* record);
+// The shared hit routine for a hit on stage object `object` (its index in the stage).
+bool ApplyHitOnObject(CGimmickBasic& gimmick, std::int32_t object, std::int32_t actor);
+
+// The log's lines of what scripts ask of a gimmick and of the states its own motions
+// reach: "Stage Gimmicks : gimmick <id> (type <type>) ...".
+bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken);
+void LogGimmickState(const CGimmickBasic& gimmick, const char* what);

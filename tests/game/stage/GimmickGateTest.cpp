@@ -1,0 +1,309 @@
+// Gates and doors over time with a fixed step: the request table, when the collision
+// goes and comes back, the saved state, rattling, held angles, and the breakable gate's
+// break with the AI's blocked cells.
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/stage/GimmickBreakGate.h"
+#include "game/stage/GimmickCreators.h"
+#include "game/stage/GimmickDamageGate.h"
+#include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/GimmickGate.h"
+#include "game/stage/GimmickObjectMoves.h"
+#include "tests/game/stage/GimmickGroupFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr float kGateStep = 1.0f / 60.0f;
+
+template <class T>
+struct SGate {
+    SGimmickGroupFixture fixture;
+    T gate;
+    SGate(std::int32_t type, std::uint32_t objects, const Vector4& at = Vector4{0.0f, 0.0f, 0.0f, 1.0f})
+        : fixture(objects, at) {
+        gate.type = type;
+        gate.InitFromData(&fixture.group);
+        gate.Start();
+    }
+    void Run(float seconds) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kGateStep) gate.Update(kGateStep);
+    }
+};
+
+float TurnOf(const Quaternion& q) { return 2.0f * std::atan2(q.y, q.w); }
+
+TEST(GimmickGate, RequestsTakeTheTablesStatesFromEachState) {
+    struct SCase {
+        std::int32_t from, request;
+        bool taken;
+        std::int32_t to;
+    };
+    // States: 0 open, 1 closing, 2 closed, 3 opening, 4 held, 5 rattling, 6 removed.
+    const SCase cases[] = {
+        {2, 0, true, 2}, {2, 1, true, 0}, {2, 2, false, 2}, {2, 3, true, 3}, {2, 4, true, 4},
+        {2, 5, true, 5}, {2, 6, true, 6}, {2, 7, false, 2}, {2, -1, false, 2},
+        {0, 2, true, 1}, {0, 3, false, 0}, {0, 5, false, 0}, {0, 4, true, 4},
+        {4, 4, true, 4}, {4, 2, false, 4}, {4, 1, true, 0},
+        // Leaving the removed state takes the new state even when the move is refused.
+        {6, 3, true, 3}, {6, 2, true, 1}, {6, 1, true, 0},
+    };
+    for (const SCase& c : cases) {
+        SGate<CGimmickGate> g(0, 2);
+        if (c.from == 0) {
+            ASSERT_TRUE(g.gate.Open(true));
+        } else if (c.from != 2) {
+            ASSERT_TRUE(g.gate.SetState(c.from));
+        }
+        EXPECT_EQ(g.gate.RequestState(c.request), c.taken) << c.from << " asked " << c.request;
+        EXPECT_EQ(g.gate.state, c.to) << c.from << " asked " << c.request;
+    }
+    // IsInState: closing and opening answer for where they are heading only once there.
+    const std::int32_t states[] = {0, 1, 2, 3, 4, 5, 6};
+    const bool expected[7][7] = {
+        // request: 0     1      2      3      4      5      6
+        {false, true, false, true, false, false, false},  // open
+        {false, false, false, false, false, false, false}, // closing
+        {true, false, true, false, false, false, false},  // closed
+        {false, false, false, false, false, false, false}, // opening
+        {false, false, false, false, true, false, false},  // held
+        {false, false, false, false, false, true, false},  // rattling
+        {false, false, false, false, false, false, true},  // removed
+    };
+    for (std::int32_t s : states) {
+        CGimmickGate gate;
+        gate.state = s;
+        for (std::int32_t r = 0; r < 7; ++r) EXPECT_EQ(gate.IsInState(r), expected[s][r]) << "state " << s << " request " << r;
+    }
+}
+
+TEST(GimmickGate, ASwingingGateOpensInItsTimeAndBlocksOnlyWhenClosed) {
+    SGate<CGimmickGate> g(0, 2);
+    EXPECT_EQ(g.gate.state, 2);
+    EXPECT_TRUE(g.fixture.Blocks(0) && g.fixture.Blocks(1)) << "started closed";
+    ASSERT_TRUE(g.gate.Open(false));
+    g.gate.Update(kGateStep);
+    EXPECT_FALSE(g.fixture.Blocks(0) || g.fixture.Blocks(1)) << "the collision goes at the first opening step";
+    std::uint8_t record[16] = {};
+    ASSERT_TRUE(g.gate.SaveState(record));
+    EXPECT_EQ(ReadGimmickWord(record, 0), 0u) << "an opening gate is saved open";
+    g.Run(1.5f - 2.0f * kGateStep);
+    EXPECT_EQ(g.gate.state, 3) << "still opening short of 1.5 s";
+    g.Run(2.0f * kGateStep);
+    EXPECT_EQ(g.gate.state, 0);
+    EXPECT_NEAR(TurnOf(g.fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
+    EXPECT_NEAR(TurnOf(g.fixture.objects[1].rotation), -kGimmickHalfPi, 1e-4f);
+
+    ASSERT_TRUE(g.gate.Close(false));
+    for (int i = 0; i < 89; ++i) {
+        g.gate.Update(kGateStep);
+        ASSERT_EQ(g.gate.state, 1);
+        ASSERT_TRUE(g.fixture.Blocks(0) && g.fixture.Blocks(1)) << "a closing gate keeps the closed pose's collision";
+    }
+    g.Run(2.0f * kGateStep);
+    EXPECT_EQ(g.gate.state, 2);
+    EXPECT_NEAR(TurnOf(g.fixture.objects[0].rotation), 0.0f, 1e-5f);
+    ASSERT_TRUE(g.gate.SaveState(record));
+    CGimmickGate loaded;
+    SGimmickGroupFixture other(2);
+    loaded.type = 0;
+    loaded.InitFromData(&other.group);
+    ASSERT_TRUE(loaded.LoadState(record));
+    EXPECT_EQ(loaded.state, 2);
+    EXPECT_FALSE(loaded.LoadState(nullptr));
+}
+
+TEST(GimmickGate, ASlidingGateMovesItsLeavesByTheirWidthsAndTheFoldingDoorTakesThreeSeconds) {
+    SGate<CGimmickGate> g(1, 2);
+    const float x0 = g.fixture.objects[0].position.x, x1 = g.fixture.objects[1].position.x;
+    ASSERT_TRUE(g.gate.Open(false));
+    g.Run(0.75f);
+    EXPECT_NEAR(g.fixture.objects[0].position.x, x0 - 60.0f, 0.5f) << "halfway";
+    g.Run(0.75f + kGateStep);
+    EXPECT_EQ(g.gate.state, 0);
+    EXPECT_NEAR(g.fixture.objects[0].position.x, x0 - 120.0f, 1e-3f);
+    EXPECT_NEAR(g.fixture.objects[1].position.x, x1 + 120.0f, 1e-3f);
+    EXPECT_TRUE(g.gate.Close(true));
+    EXPECT_NEAR(g.fixture.objects[0].position.x, x0, 1e-3f);
+
+    SGate<CGimmickClosetDoor> closet(4, 4);
+    ASSERT_TRUE(closet.gate.Open(false));
+    closet.Run(2.9f);
+    EXPECT_EQ(closet.gate.state, 3);
+    closet.Run(0.2f);
+    EXPECT_EQ(closet.gate.state, 0);
+    EXPECT_FALSE(closet.fixture.Blocks(1));
+
+    SGate<CGimmickFallingDoor> sinking(2, 1);
+    const float y0 = sinking.fixture.objects[0].position.y;
+    ASSERT_TRUE(sinking.gate.Open(true));
+    EXPECT_NEAR(sinking.fixture.objects[0].position.y, y0 - 800.0f, 1e-3f);
+    EXPECT_FALSE(sinking.fixture.Blocks(0)) << "the sunk door lets units over it";
+    SGate<CGimmickFallingDoor> rising(3, 1);
+    ASSERT_TRUE(rising.gate.Open(true));
+    EXPECT_NEAR(rising.fixture.objects[0].position.y, y0 + 700.0f, 1e-3f);
+}
+
+TEST(GimmickGate, RattlingRestartsItsThreeSecondsAndHeldAnglesPoseTheLeaves) {
+    SGate<CGimmickGate> g(0, 2);
+    ASSERT_TRUE(g.gate.RequestState(5));
+    EXPECT_FLOAT_EQ(g.gate.timer, 3.0f);
+    g.Run(2.9f);
+    EXPECT_LT(g.gate.timer, 0.2f);
+    g.Run(0.2f);
+    EXPECT_GT(g.gate.timer, 2.8f) << "shaken again and the 3 s restarted";
+
+    SGate<CGimmickGate> held(0, 2);
+    EXPECT_FALSE(held.gate.SetHeldAngle(1.0f)) << "only a held gate takes an angle";
+    ASSERT_TRUE(held.gate.RequestState(4));
+    ASSERT_TRUE(held.gate.SetHeldAngle(0.0f));
+    EXPECT_NEAR(TurnOf(held.fixture.objects[0].rotation), 0.0f, 1e-5f);
+    ASSERT_TRUE(held.gate.SetHeldAngle(2.0f));
+    EXPECT_NEAR(TurnOf(held.fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
+}
+
+TEST(GimmickGate, AnAnimatedGateFinishesWhenItsObjectsClocksStop) {
+    SGate<CGimmickMotionGate> g(60, 2);
+    EXPECT_EQ(g.gate.state, 2);
+    ASSERT_TRUE(g.gate.Open(false));
+    EXPECT_EQ(g.fixture.objects[0].variant, 3);
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.state, 3) << "a clock that has not stood still yet";
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.state, 0);
+    EXPECT_FALSE(g.fixture.Blocks(0)) << "open animated gates let units through";
+}
+
+TEST(GimmickBreakGate, CellsComeFromSaturatedTruncationAndSkipWhatLiesOutside) {
+    const struct {
+        float world;
+        std::uint32_t cell;
+    } cases[] = {{0.0f, 0}, {249.9f, 0}, {250.0f, 1}, {63999.0f, 255}, {64000.0f, 256}, {-0.5f, 0},
+                 {-1.0f, UINT32_MAX}, {-1e30f, UINT32_MAX}, {1e30f, UINT32_MAX}, {NAN, UINT32_MAX}, {INFINITY, UINT32_MAX}};
+    for (const auto& c : cases) EXPECT_EQ(CGimmickAllBreakGate::CellOf(c.world), c.cell) << c.world;
+}
+
+TEST(GimmickBreakGate, WornDownItBreaksAtTheNextUpdateAndFreesItsTwelveCells) {
+    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    const CAlgNavGrid& grid = ai->m_pathHelper;
+    SGate<CGimmickAllBreakGate> g(55, 2, Vector4{10000.0f, 0.0f, 10000.0f, 1.0f});
+    // Footprint x 10000 + {625, 875, -625, -875}, z 10000 + {125, -125, -375}.
+    const std::uint32_t xs[] = {42, 43, 37, 36}, zs[] = {40, 39, 38};
+    for (std::uint32_t x : xs)
+        for (std::uint32_t z : zs) EXPECT_TRUE(grid.IsFineBlocked(x, z)) << x << "," << z;
+    EXPECT_TRUE(g.gate.CanBeAttacked(0, 0, 5));
+    g.gate.hp = 0.5f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.state, 6);
+    EXPECT_TRUE(g.gate.IsInState(6) && g.gate.IsInState(7));
+    EXPECT_FALSE(g.gate.CanBeAttacked(0, 0, 5));
+    for (std::uint32_t x : xs)
+        for (std::uint32_t z : zs) EXPECT_FALSE(grid.IsFineBlocked(x, z)) << x << "," << z;
+    // Back whole at once: the cells blocked again and the durability full.
+    ASSERT_TRUE(g.gate.RequestState(0));
+    EXPECT_FLOAT_EQ(g.gate.hp, g.gate.maxHp);
+    EXPECT_TRUE(grid.IsFineBlocked(42, 40));
+    EXPECT_TRUE(g.gate.RequestState(8));
+    EXPECT_TRUE(g.gate.IsInState(8));
+
+    // Placed across the grid's low edge: the points at negative x stay out of it.
+    SGate<CGimmickAllBreakGate> edge(56, 2, Vector4{-100.0f, 0.0f, 300.0f, 1.0f});
+    EXPECT_TRUE(grid.IsFineBlocked(2, 1)) << "x 525 and z 425";
+    EXPECT_TRUE(grid.IsFineBlocked(3, 0)) << "x 775 and z 175";
+    ASSERT_TRUE(edge.gate.RequestState(7)) << "a silent break";
+    EXPECT_FALSE(grid.IsFineBlocked(2, 1));
+    EXPECT_EQ(edge.gate.state, 6);
+    CAlgManager::SetInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GimmickDamageGate, TheLookFollowsTheDurabilityAndTheGateBreaksBelowOne) {
+    SGate<CGimmickShoushaGate> g(19, 6);
+    EXPECT_EQ(g.gate.state, 0) << "damage-level gates start open";
+    EXPECT_EQ(g.gate.level, 0);
+    EXPECT_NE(g.fixture.objects[1].flags & SStageObject::kHidden, 0u);
+    ASSERT_TRUE(g.gate.RequestState(3)) << "close";
+    g.Run(1.6f);
+    ASSERT_EQ(g.gate.state, 2);
+    g.gate.maxHp = 20.0f;
+    g.gate.hp = 15.0f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.level, 1) << "the first damage";
+    EXPECT_EQ(g.fixture.objects[0].flags & SStageObject::kHidden, SStageObject::kHidden);
+    EXPECT_EQ(g.fixture.objects[1].flags & SStageObject::kHidden, 0u);
+    g.gate.hp = 9.0f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.level, 2) << "below half";
+    std::uint8_t record[16] = {};
+    g.gate.hp = 0.5f;
+    g.gate.Update(kGateStep);
+    EXPECT_EQ(g.gate.state, 4) << "broken below 1";
+    EXPECT_TRUE(g.gate.IsInState(2) && g.gate.IsInState(5));
+    ASSERT_TRUE(g.gate.SaveState(record));
+    EXPECT_EQ(ReadGimmickWord(record, 0), 4u);
+    EXPECT_FLOAT_EQ(ReadGimmickFloat(record, 2), 0.0f);
+    // Request 0: whole at once, closed.
+    ASSERT_TRUE(g.gate.RequestState(0));
+    EXPECT_EQ(g.gate.state, 2);
+    EXPECT_EQ(g.gate.level, 0);
+    EXPECT_FLOAT_EQ(g.gate.hp, 20.0f);
+}
+
+TEST(GimmickDamageGate, PiecesBreakOffByLevelAndTheRequestTableHolds) {
+    SGate<CGimmickCatapultGate> g(20, 6);
+    EXPECT_EQ(g.gate.state, 0);
+    ASSERT_TRUE(g.gate.RequestState(3));
+    g.Run(1.6f);
+    ASSERT_EQ(g.gate.state, 2);
+    g.gate.ShowDamageLevel(1, true);
+    EXPECT_NE(g.fixture.objects[2].flags & SStageObject::kHidden, 0u) << "piece A gone at level 1";
+    EXPECT_EQ(g.fixture.objects[3].flags & SStageObject::kHidden, 0u);
+    g.gate.ShowDamageLevel(2, true);
+    EXPECT_NE(g.fixture.objects[3].flags & SStageObject::kHidden, 0u) << "piece B gone at level 2";
+    EXPECT_EQ(g.fixture.objects[4].flags & SStageObject::kHidden, 0u) << "piece C shown";
+    ASSERT_TRUE(g.gate.RequestState(5)) << "a breaking request";
+    EXPECT_EQ(g.gate.state, 4);
+    EXPECT_NE(g.fixture.objects[0].flags & SStageObject::kHidden, 0u);
+    EXPECT_TRUE(g.gate.CanBeAttacked(0, 0, 5));
+    ASSERT_TRUE(g.gate.RequestState(6));
+    EXPECT_FALSE(g.gate.CanBeAttacked(0, 0, 5));
+    EXPECT_FALSE(g.gate.RequestState(7));
+}
+
+} // namespace
+
+namespace {
+
+// Through the manager: the gates made by their registered creators answer the id table
+// and the lookup table's held angle, and only a held gate turns.
+TEST(GimmickGateLookup, TheLookupTablesHeldAngleTurnsOnlyAHeldGate) {
+    ClearGimmickCreators();
+    RegisterGateAndDeviceGimmicks();
+    ASSERT_TRUE(CGimmickManager::Create());
+    CGimmickManager& gimmicks = *CGimmickManager::Instance();
+    ASSERT_TRUE(gimmicks.Initialize());
+    SGimmickGroupFixture fixture(2);
+    CGimmickBasic* g = gimmicks.AddGimmick(0, 7, 3, &fixture.group);
+    ASSERT_NE(g, nullptr);
+    gimmicks.StartAll();
+    EXPECT_TRUE(gimmicks.IsInStateById(7, 0)) << "started closed";
+    EXPECT_TRUE(SetLookupGateAngle(3, kGimmickHalfPi));
+    EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), 0.0f, 1e-5f) << "a closed gate is not held";
+    EXPECT_FALSE(SetLookupGateAngle(4, 0.0f)) << "no entry";
+    ASSERT_TRUE(gimmicks.RequestStateById(7, 4));
+    EXPECT_TRUE(SetLookupGateAngle(3, kGimmickHalfPi));
+    EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
+    CGimmickManager::Destroy();
+    ClearGimmickCreators();
+}
+
+} // namespace
