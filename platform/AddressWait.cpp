@@ -31,13 +31,22 @@ std::uint32_t* AddressWaitWord(const std::atomic<std::uint32_t>& word) {
     return reinterpret_cast<std::uint32_t*>(const_cast<std::atomic<std::uint32_t>*>(&word));
 }
 
+void WakeOneOnWord(const std::atomic<std::uint32_t>& word) {
+    syscall(SYS_futex, AddressWaitWord(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 } // namespace
 
-bool WaitWhileEquals(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::uint32_t timeoutMs) {
+bool WatchWhileEquals(const std::atomic<std::uint32_t>& word, std::uint32_t seen) {
     for (int i = 0; i < kAddressWaitSpins; ++i) {
         if (word.load(std::memory_order_acquire) != seen) return true;
         AddressWaitPause();
     }
+    return word.load(std::memory_order_acquire) != seen;
+}
+
+bool WaitWhileEquals(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::uint32_t timeoutMs) {
+    if (WatchWhileEquals(word, seen)) return true;
     timespec relative{};
     timespec* limit = nullptr;
     if (timeoutMs != kInfinite) {
@@ -59,6 +68,25 @@ void WaitUntilEquals(const std::atomic<std::uint32_t>& word, std::uint32_t wante
     for (std::uint32_t now = word.load(std::memory_order_acquire); now != wanted;
          now = word.load(std::memory_order_acquire))
         WaitWhileEquals(word, now, kInfinite);
+}
+
+void LockWord(std::atomic<std::uint32_t>& word) {
+    std::uint32_t expected = 0;
+    if (word.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+    for (int i = 0; i < kAddressWaitSpins; ++i) {
+        AddressWaitPause();
+        expected = 0;
+        if (word.load(std::memory_order_relaxed) == 0 &&
+            word.compare_exchange_weak(expected, 1, std::memory_order_acquire))
+            return;
+    }
+    // Taken as contended: whoever holds it then must wake a sleeper when it leaves.
+    while (word.exchange(2, std::memory_order_acquire) != 0)
+        syscall(SYS_futex, AddressWaitWord(word), FUTEX_WAIT_PRIVATE, 2u, nullptr, nullptr, 0);
+}
+
+void UnlockWord(std::atomic<std::uint32_t>& word) {
+    if (word.exchange(0, std::memory_order_release) == 2) WakeOneOnWord(word);
 }
 
 } // namespace plat

@@ -14,6 +14,9 @@ namespace plat {
 // included: callers look at the word again). kInfinite: no limit; otherwise at most
 // timeoutMs. Answers whether the word differs from `seen` on return.
 bool WaitWhileEquals(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::uint32_t timeoutMs);
+// Only the bounded looks WaitWhileEquals begins with, never a sleep: for a caller that
+// sleeps on an event of its own afterwards. Answers whether the word left `seen`.
+bool WatchWhileEquals(const std::atomic<std::uint32_t>& word, std::uint32_t seen);
 // Wakes every thread blocked on the word. Call after the store that ends their wait.
 void WakeAllOnWord(const std::atomic<std::uint32_t>& word);
 
@@ -35,6 +38,12 @@ void WaitOnWordUntil(const std::atomic<std::uint32_t>& word, std::atomic<std::ui
     }
     sleepers.fetch_sub(1, std::memory_order_seq_cst);
 }
+// A lock in one word for records that keep it inline: 0 free, 1 held, 2 held with a
+// thread asleep on it. Unlocking asks the kernel for a wake only in the last state, so
+// a lock nobody contends costs two atomic operations.
+void LockWord(std::atomic<std::uint32_t>& word);
+void UnlockWord(std::atomic<std::uint32_t>& word);
+
 inline void WakeOnWordIfSleeping(const std::atomic<std::uint32_t>& word, const std::atomic<std::uint32_t>& sleepers) {
     if (sleepers.load(std::memory_order_seq_cst) != 0) WakeAllOnWord(word);
 }

@@ -222,7 +222,8 @@ std::uint32_t WorkerMain(void* argument) {
         d->queueLock.Leave();
         if (more) FsDeviceWake(d);
         FsMirrorStep(d->owner->mirror, d);
-        FsWatchBriefly([d, seen] { return d->kicks.load(std::memory_order_acquire) != seen || !d->running.load(); });
+        // A stop sets the event as well as the flag.
+        FsWatchBriefly(d->kicks, seen);
         plat::WaitEvent(d->wake, plat::kInfinite);
     }
     return 0;

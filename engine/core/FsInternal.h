@@ -1,12 +1,12 @@
 #pragma once
 // Records of the engine file system, shared by its source files only.
 #include "engine/core/FsTypes.h"
+#include "platform/AddressWait.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 
 namespace plat {
@@ -221,22 +221,11 @@ std::int32_t FsFillFindInfo(FsFileSlot* slot, const plat::FindData& data, FsInfo
 
 // A worker's answer to a small request (an open, a 2 KB read) takes a few
 // microseconds; putting a thread to sleep and waking it again costs several times
-// that on a busy or power-saving machine. So both sides of a hand-off watch for the
-// other for a short while before they sleep. The watcher gives its processor away
-// between looks: with more runnable threads than processors, the thread it waits for
-// may be queued behind it, and a watch that only paused held it off for the whole
-// budget (a small-file cycle then cost four times what plain sleeping did). Answers
-// whether `ready` came true.
-inline constexpr std::chrono::microseconds kFsWatchBudget{50};
-
-template <typename Ready>
-bool FsWatchBriefly(Ready ready) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (ready()) return true;
-        plat::YieldThread();
-        if (std::chrono::steady_clock::now() - start > kFsWatchBudget) return ready();
-    }
+// that on a busy or power-saving machine. So both sides of a hand-off watch the
+// other's word for the platform's bounded few hundred looks before they sleep on
+// their event. Answers whether the word left `seen`.
+inline bool FsWatchBriefly(const std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+    return plat::WatchWhileEquals(word, seen);
 }
 
 // Lock helpers: the file-system lock around public operations.

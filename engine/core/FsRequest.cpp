@@ -342,7 +342,7 @@ void FsRequestClearDone(FsRequest* r) {
 
 // The event is still waited for after the watch: it, not the mirror, is the answer.
 void FsRequestAwaitDone(FsRequest* r) {
-    FsWatchBriefly([r] { return r->settled.load(std::memory_order_acquire) != 0; });
+    FsWatchBriefly(r->settled, 0);
     plat::WaitEvent(r->done, plat::kInfinite);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The reference-counted base of every engine object. Counts change only under the
-// system object's resource lock (AddRefLocked / ReleaseRefLocked); an object is never
-// deleted, it destroys itself through Destroy when its last reference goes.
+// The reference-counted base of every engine object. Counts change by atomic steps
+// (AddRefLocked / ReleaseRefLocked); an object is never deleted, it destroys itself
+// through Destroy when its last reference goes.
 #include <cstdint>
 
 namespace fzgl {
@@ -26,8 +26,8 @@ public:
     bool IsThreadSafe() override { return true; }
 };
 
-// Both hold the resource lock only around the count change. ReleaseRefLocked calls
-// Destroy after leaving it when the count reaches zero; the caller clears its pointer.
+// One atomic step each, without a lock. ReleaseRefLocked calls Destroy when the count
+// reaches zero; the caller clears its pointer.
 std::uint32_t AddRefLocked(CResource* object);
 std::uint32_t ReleaseRefLocked(CResource* object);
 

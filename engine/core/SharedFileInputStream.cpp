@@ -41,8 +41,10 @@ bool CSharedFileInputStream::Open(const char* path, std::uint64_t rawChunk, std:
         m_file.Close();
         return false;
     }
+    m_detached.Initialize();
     m_rawChunk = rawChunk ? rawChunk : ~0ull;
     if (!m_table.Init(allocator, maxThreads)) {
+        m_detached.Delete();
         ReleaseRefLocked(m_lock);
         m_lock = nullptr;
         allocator->Free(m_path);
@@ -69,6 +71,7 @@ void CSharedFileInputStream::Close() {
     if (!m_lock) return;
     plat::Lock lock(m_lock->m_section);
     m_attached -= m_table.Erase(Me());
+    if (m_attached == 0) m_detached.WakeAll();
 }
 
 void CSharedFileInputStream::RequestStop() {
@@ -81,16 +84,13 @@ void CSharedFileInputStream::Terminate() {
     if (!m_lock) return;
     m_lock->m_section.Enter();
     m_stop = false;
-    while (m_attached > 0) {
-        m_lock->m_section.Leave();
-        plat::YieldThread();
-        m_lock->m_section.Enter();
-    }
+    while (m_attached > 0) m_detached.Sleep(m_lock->m_section, plat::kInfinite);
     if (m_path) m_allocator->Free(m_path);
     m_path = nullptr;
     m_table.Free();
     m_file.Close();
     m_lock->m_section.Leave();
+    m_detached.Delete();
     ReleaseRefLocked(m_lock);
     m_lock = nullptr;
     m_stop = false;

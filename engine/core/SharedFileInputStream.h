@@ -5,6 +5,7 @@
 // between pieces or blocks, and seeks back to its own position afterwards.
 #include "engine/core/SharedFileStreamTable.h"
 #include "engine/core/SimpleFileInputStream.h"
+#include "platform/ConditionVariable.h"
 
 namespace fzgl {
 
@@ -47,6 +48,8 @@ private:
     SharedStreamTable m_table;
     IMemoryAllocator* m_allocator = nullptr;
     std::uint32_t m_attached = 0;
+    // On m_lock: the last attached thread closed (Terminate waits for it).
+    plat::ConditionVariable m_detached;
     bool m_stop = false;
 };
 

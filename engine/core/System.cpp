@@ -23,21 +23,6 @@ constexpr S_ALLOC_INFO kSystemTag = {2, 0, 0};
 std::atomic<CDX11System*> g_system{nullptr};
 std::atomic<LockHookFunc> g_lockHook{nullptr};
 
-// Counts of objects made while no system exists (tests, tools) still change under a lock.
-plat::CriticalSection& FallbackResourceLock() {
-    static plat::CriticalSection* lock = [] {
-        static plat::CriticalSection section;
-        section.Initialize();
-        return &section;
-    }();
-    return *lock;
-}
-
-plat::CriticalSection& ResourceLock() {
-    CDX11System* system = g_system.load(std::memory_order_acquire);
-    return system ? system->m_resourceLock : FallbackResourceLock();
-}
-
 void ReadCpuFeatures(CDX11System& system) {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -57,17 +42,18 @@ void ReadCpuFeatures(CDX11System& system) {
 
 } // namespace
 
+// The count is one word changed by single atomic steps, so it needs no lock: a taken
+// reference only has to be counted (relaxed), and the release that reaches zero sees
+// every other holder's writes before Destroy (acquire and release on the decrement).
+// Counts that other code changes under the resource lock by hand belong to objects
+// that never pass through these two.
 std::uint32_t AddRefLocked(CResource* object) {
-    plat::Lock lock(ResourceLock());
-    return ++object->m_refCount;
+    return std::atomic_ref<std::uint32_t>(object->m_refCount).fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::uint32_t ReleaseRefLocked(CResource* object) {
-    std::uint32_t count;
-    {
-        plat::Lock lock(ResourceLock());
-        count = --object->m_refCount;
-    }
+    const std::uint32_t count =
+        std::atomic_ref<std::uint32_t>(object->m_refCount).fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0) object->Destroy();
     return count;
 }

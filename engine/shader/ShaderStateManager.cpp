@@ -181,7 +181,7 @@ CShaderStateManager* CShaderStateManager::Create(CDX11SynergisticGraphicsContext
     auto* manager = new (block) CShaderStateManager();
     manager->m_allocator = allocator;
     manager->m_context = context;
-    if (context) ++context->m_refCount; // under the resource lock already held
+    if (context) AddRefLocked(context); // counted as every other holder of the context counts it
     manager->Construct();
     manager->m_refCount = 1;
     g_stateManager = manager;

@@ -121,7 +121,7 @@ void CAdventureDiaryFrame::OnBegin() {
 void CAdventureDiaryFrame::OnEnd() {
     if (CBackReadScheduler::IsActive()) {
         CBackReadScheduler::CancelAll();
-        while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+        (void)CBackReadScheduler::WaitFinished(true);
     }
     CBackReadScheduler::RemoveRequest(&LoadDiaryResources);
     menuLink.Clear();

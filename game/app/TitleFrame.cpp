@@ -89,7 +89,7 @@ void CTitleCreditFrame::OnEnd() {
     m_state = kEnded;
     if (CBackReadScheduler::IsActive()) {
         CBackReadScheduler::CancelAll();
-        while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+        (void)CBackReadScheduler::WaitFinished(true);
     }
     CBackReadScheduler::RemoveRequest(&LoadTitleTextures);
     ReleaseTitleTextures();

@@ -240,7 +240,7 @@ bool CBackReadScheduler::WaitFinished(bool block) {
 void CBackReadScheduler::CancelAllAndWait() {
     if (!IsActive() && CountRequests() == 0) return;
     CancelAll();
-    while (!WaitFinished(false)) YieldShort();
+    (void)WaitFinished(true);
 }
 
 void CBackReadScheduler::Update() {

@@ -15,6 +15,7 @@
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -74,6 +75,17 @@ bool CRenderManager::MayBeReadyLocked(std::uint32_t b) const {
 
 bool CRenderManager::BeginUpdateFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
+    return BeginUpdateFrameLocked();
+}
+
+void CRenderManager::WaitBeginUpdateFrame() {
+    std::unique_lock<std::mutex> lock(m_frameLock);
+    // Woken when either side lets a buffer go; the bound only keeps a stopped draw
+    // side from holding the step for ever between looks.
+    while (!BeginUpdateFrameLocked()) m_bufferFreed.wait_for(lock, std::chrono::milliseconds(16));
+}
+
+bool CRenderManager::BeginUpdateFrameLocked() {
     if (m_writing >= 0) return false;
     std::uint32_t next = (m_writeIndex + 1) % kBuffers;
     if (next == m_drawIndexLocked || next == m_lastDrawnIndex) {
@@ -149,6 +161,7 @@ void CRenderManager::EndUpdateFrame() {
     m_lastPublished = m_writing;
     m_inUse[w] = 0;
     m_writing = -1;
+    m_bufferFreed.notify_all();
     m_completeSerial[w] = m_frames[w].serial;
     m_published.fetch_add(1);
     const std::uint32_t after = (w + 1) % kBuffers;
@@ -193,6 +206,7 @@ void CRenderManager::EndDrawFrame() {
         m_inUse[m_drawing] = 0;
         m_drawing = -1;
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
+        m_bufferFreed.notify_all();
     }
     // Also without a buffer drawn: the draw index, unchanged, is the last drawn.
     m_lastDrawnIndex = m_drawIndexLocked;

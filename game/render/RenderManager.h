@@ -19,6 +19,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -234,6 +235,8 @@ public:
     // buffer it drew. False from BeginUpdateFrame: no buffer to write now (a write
     // buffer already open, or the next one held); from BeginDrawFrame: nothing new.
     bool BeginUpdateFrame();
+    // BeginUpdateFrame, asleep until a buffer is let go while it answers false.
+    void WaitBeginUpdateFrame();
     SRenderFrameData* GetWriteFrame();
     void EndUpdateFrame();
     bool BeginDrawFrame();
@@ -384,6 +387,7 @@ private:
     // freshly started light copies.
     void ResetFrameContent();
     void NoteUndrawnLocked();
+    bool BeginUpdateFrameLocked();
     // Copies every registered actor list into the write buffer b (its linear buffer).
     void PublishViewLists(std::uint32_t b);
     // The buffer whose copies the draw reads: the one it holds, else (a draw outside a
@@ -404,6 +408,8 @@ private:
     std::atomic<std::uint32_t> m_updateIndex{2};
     std::atomic<std::uint32_t> m_drawIndex{2};
     mutable std::mutex m_frameLock;
+    // On m_frameLock: a buffer stopped being written or drawn.
+    std::condition_variable m_bufferFreed;
     SRenderFrameData m_frames[kBuffers];
     std::uint32_t m_writeIndex = 2;
     std::uint32_t m_drawIndexLocked = 2;

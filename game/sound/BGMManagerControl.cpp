@@ -344,7 +344,8 @@ void CBGMManager::Suspend(bool on) {
         if ((fzsl::FzslStreamGetState(player->GetHandle()) & 3) == 0) break;
         Commit();
         if (CMain::Instance() && CMain::Instance()->GetQuitFlag()) break;
-        YieldShort();
+        // The stream stops on its channel's thread: give it a millisecond a round.
+        SleepMs(1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "source/system/GameHooks.h"
 
 #include "platform/Thread.h"
+#include "source/system/SaveDataIo.h"
 
 namespace {
 GameHooks g_hooks{};
@@ -22,7 +23,11 @@ const char* GetGameSystemText(int row) {
 }
 
 void WaitWhileSaveDataJobBusy() {
-    // A wait of 50 microseconds is below the timer's grain: it only gives up the
-    // time slice before asking again.
-    while (g_hooks.isSaveDataJobBusy && g_hooks.isSaveDataJobBusy()) plat::YieldThread();
+    // The save is written on its worker: sleep until that worker goes idle, then ask
+    // the job again (it takes the answer then). A job still busy after its worker went
+    // idle is waiting on something else; it is asked again a millisecond later.
+    while (g_hooks.isSaveDataJobBusy && g_hooks.isSaveDataJobBusy()) {
+        WaitSaveDataWorkerIdle();
+        if (g_hooks.isSaveDataJobBusy && g_hooks.isSaveDataJobBusy()) plat::SleepMs(1);
+    }
 }

@@ -3,6 +3,7 @@
 #include "source/system/KeyMapStore.h"
 #include "source/system/SaveFile.h"
 #include "source/system/WorkerThreadMgr.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -100,6 +101,15 @@ bool TakeSaveDataRequestDone(SaveDataIoState* state) {
 bool IsSaveDataRequestDone() {
     (void)WaitWorkerIdle(kSaveWorkerId, false); // the worker's own view; the flags decide
     return TakeSaveDataRequestDone(GetSaveDataIoState());
+}
+
+void WaitSaveDataWorkerIdle() { (void)WaitWorkerIdle(kSaveWorkerId, true); }
+
+void WaitSaveDataRequestFinished(const SaveDataIoState* state) {
+    while (state != nullptr && state->busy.load(std::memory_order_acquire)) {
+        WaitSaveDataWorkerIdle();
+        if (state->busy.load(std::memory_order_acquire)) plat::SleepMs(1);
+    }
 }
 
 std::uint32_t GetSaveDataRequestKind() { return GetSaveDataIoState()->kind; }

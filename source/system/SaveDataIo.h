@@ -59,6 +59,11 @@ bool SubmitSaveDataRequest(const SaveDataRequest* request);
 
 // True once per finished request.
 bool IsSaveDataRequestDone();
+// Blocks until worker 4 has nothing left to run (a request in flight has finished).
+void WaitSaveDataWorkerIdle();
+// Returns once `state` has no request in flight: asleep until its worker goes idle,
+// then once a millisecond while something else still holds it busy.
+void WaitSaveDataRequestFinished(const SaveDataIoState* state);
 bool TakeSaveDataRequestDone(SaveDataIoState* state);
 std::uint32_t GetSaveDataRequestKind();
 // 0 success, 2 no save file, 5 a save file that cannot be read, 12 anything else.

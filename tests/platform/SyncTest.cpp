@@ -214,3 +214,45 @@ TEST(AddressWait, AnUnchangedWordTimesOutAndAChangedOneAnswersAtOnce) {
     EXPECT_GE(plat::MillisecondsSinceStart() - before, 15u);
     EXPECT_TRUE(plat::WaitWhileEquals(word, 6, plat::kInfinite));
 }
+
+namespace {
+
+struct WordLockShared {
+    std::atomic<std::uint32_t> lock{0};
+    std::uint64_t counter = 0; // plain: only the lock orders it
+    std::atomic<std::uint32_t> inside{0};
+    std::atomic<std::uint32_t> overlaps{0};
+};
+
+// Holds the lock across a sleep now and then, so that the others reach its contended
+// state and sleep on the word.
+std::uint32_t WordLockHammer(void* raw) {
+    auto* shared = static_cast<WordLockShared*>(raw);
+    for (int i = 0; i < 20000; ++i) {
+        plat::LockWord(shared->lock);
+        if (shared->inside.fetch_add(1) != 0) shared->overlaps.fetch_add(1);
+        ++shared->counter;
+        if (i % 4000 == 0) plat::SleepMs(1);
+        shared->inside.fetch_sub(1);
+        plat::UnlockWord(shared->lock);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(AddressWait, WordLockKeepsOneHolderThroughContentionAndSleepsAndEndsFree) {
+    WordLockShared shared;
+    plat::Thread* threads[4];
+    for (plat::Thread*& thread : threads) {
+        thread = plat::CreateThreadSuspended(WordLockHammer, &shared, 0);
+        plat::ResumeThread(thread);
+    }
+    for (plat::Thread* thread : threads) {
+        plat::JoinThread(thread);
+        plat::CloseThread(thread);
+    }
+    EXPECT_EQ(shared.counter, 4u * 20000u);
+    EXPECT_EQ(shared.overlaps.load(), 0u);
+    EXPECT_EQ(shared.lock.load(), 0u) << "the last unlock leaves the word free";
+}

@@ -9,6 +9,7 @@
 #include "engine/effect/draw/PrimitivePrograms.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "platform/Assert.h"
+#include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
 #include <atomic>
@@ -400,16 +401,11 @@ void CEffectObject::UpdateFlags(std::uint16_t effectFlags) {
     set(kFlagLightOutputB, GetGpuParticleCapacityB() != 0);
 }
 
-void CEffectObject::LockQueue() {
-    std::atomic_ref<std::uint32_t> lock(m_queueLock);
-    std::uint32_t expected = 0;
-    while (!lock.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
-        expected = 0;
-        plat::YieldThread();
-    }
-}
+// The stepping thread and the draw side each hold it for a few stores; a holder
+// preempted inside puts the other to sleep instead of letting it spin.
+void CEffectObject::LockQueue() { plat::LockWord(m_queueLock); }
 
-void CEffectObject::UnlockQueue() { std::atomic_ref<std::uint32_t>(m_queueLock).store(0, std::memory_order_release); }
+void CEffectObject::UnlockQueue() { plat::UnlockWord(m_queueLock); }
 
 std::uint32_t CEffectObject::PushStep(float dt) {
     LockQueue();

@@ -8,6 +8,7 @@
 #include "engine/core/Resource.h"
 #include "engine/effect/data/EffectContainer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -155,7 +156,7 @@ public:
     std::uint32_t m_writePos = 0;
     std::uint32_t m_stepCount = 0;
     float m_steps[kStepCapacity] = {};
-    std::uint32_t m_queueLock = 0;
+    std::atomic<std::uint32_t> m_queueLock{0}; // plat::LockWord
     std::uint32_t m_containerCount = 0;
     std::uint32_t m_flags = 0;
     CEffectContainer* m_containers = nullptr;

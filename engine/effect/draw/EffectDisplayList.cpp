@@ -12,6 +12,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/math/MathMatrix.h"
+#include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
 #include <bit>
@@ -31,35 +32,41 @@ thread_local const CDX11EffectDisplayList* t_registering = nullptr;
 
 std::uint64_t Align16(std::uint64_t n) { return (n + 15u) & ~std::uint64_t{15}; }
 
-// Zero-length sleeps, as both threads poll the records.
-void WaitWhile(const std::atomic<std::uint32_t>& state, std::uint32_t a, std::uint32_t b) {
-    for (;;) {
+// Both threads wait on a record's state word, asleep, until the other settles it;
+// `sleepers` counts them so that a settle with nobody waiting makes no kernel call.
+void Settle(std::atomic<std::uint32_t>& state, std::atomic<std::uint32_t>& sleepers, std::uint32_t to) {
+    state.store(to, std::memory_order_seq_cst);
+    plat::WakeOnWordIfSleeping(state, sleepers);
+}
+
+void WaitWhile(const std::atomic<std::uint32_t>& state, std::atomic<std::uint32_t>& sleepers, std::uint32_t a,
+               std::uint32_t b) {
+    plat::WaitOnWordUntil(state, sleepers, [&state, a, b] {
         const std::uint32_t s = state.load(std::memory_order_acquire);
-        if (s != a && s != b) return;
-        plat::YieldThread();
-    }
+        return s != a && s != b;
+    });
 }
 
 // Takes a record for registration once it is neither registered into nor drawn. The
 // change is one exchange: a draw that claims the record between the test and the
 // store would otherwise copy vertices the next registration is writing.
-void ClaimForRegistration(std::atomic<std::uint32_t>& state) {
+void ClaimForRegistration(std::atomic<std::uint32_t>& state, std::atomic<std::uint32_t>& sleepers) {
     for (;;) {
         std::uint32_t s = state.load(std::memory_order_acquire);
         if (s != kEffectFrameRegistering && s != kEffectFrameDrawing &&
             state.compare_exchange_weak(s, kEffectFrameRegistering, std::memory_order_acq_rel))
             return;
-        plat::YieldThread();
+        WaitWhile(state, sleepers, kEffectFrameRegistering, kEffectFrameDrawing);
     }
 }
 
 // A registered record becomes drawn by one exchange, for the same reason; false when
 // it holds no registered frame (free, or drawn already).
-bool ClaimForDrawing(std::atomic<std::uint32_t>& state) {
+bool ClaimForDrawing(std::atomic<std::uint32_t>& state, std::atomic<std::uint32_t>& sleepers) {
     for (;;) {
         std::uint32_t s = state.load(std::memory_order_acquire);
         if (s == kEffectFrameRegistering) {
-            plat::YieldThread();
+            WaitWhile(state, sleepers, kEffectFrameRegistering, kEffectFrameRegistering);
             continue;
         }
         if (s != kEffectFrameRegistered) return false;
@@ -69,7 +76,9 @@ bool ClaimForDrawing(std::atomic<std::uint32_t>& state) {
 
 // The light-output passes hold the record as registration does, from any state but
 // being registered or drawn.
-void ClaimForLightOutput(std::atomic<std::uint32_t>& state) { ClaimForRegistration(state); }
+void ClaimForLightOutput(std::atomic<std::uint32_t>& state, std::atomic<std::uint32_t>& sleepers) {
+    ClaimForRegistration(state, sleepers);
+}
 
 void RecordPassFlag(CDX11SynergisticGraphicsContext* context, bool on) {
     std::uint32_t* p = context->Reserve(1);
@@ -192,10 +201,10 @@ bool CDX11EffectDisplayList::BeginFrame(std::uint32_t endCount, const S_CAMERA* 
                                         const Vector4* lightVector) {
     if (m_openCount.load(std::memory_order_acquire) != 0 || view == nullptr) return false;
     const std::uint32_t current = m_currentFrame.load(std::memory_order_relaxed);
-    WaitWhile(m_frames[current].state, kEffectFrameRegistering, kEffectFrameRegistering);
+    WaitWhile(m_frames[current].state, m_stateSleepers, kEffectFrameRegistering, kEffectFrameRegistering);
     const std::uint32_t next = (current + 1) % m_frameCount;
     S_EFFECT_FRAME& f = m_frames[next];
-    ClaimForRegistration(f.state);
+    ClaimForRegistration(f.state, m_stateSleepers);
     m_currentFrame.store(next, std::memory_order_release);
     f.entryCapacity = m_entryCapacity;
     f.counters[0] = f.counters[1] = 0;
@@ -331,12 +340,12 @@ void CDX11EffectDisplayList::EndFrame(EffectPrimitiveRecorder* recorder) {
         RecordEffectPrimitives(recorder, head, &f.list, m_entryCapacity);
     }
     if (f.list.verticesUsed > m_peakVertices) m_peakVertices = f.list.verticesUsed;
-    f.state.store(kEffectFrameRegistered, std::memory_order_release);
+    Settle(f.state, m_stateSleepers, kEffectFrameRegistered);
 }
 
 std::uint32_t CDX11EffectDisplayList::WaitFrameRegistered() {
     const S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
-    WaitWhile(f.state, kEffectFrameRegistering, kEffectFrameRegistering);
+    WaitWhile(f.state, m_stateSleepers, kEffectFrameRegistering, kEffectFrameRegistering);
     return f.state.load(std::memory_order_acquire);
 }
 
@@ -349,7 +358,7 @@ bool CDX11EffectDisplayList::Draw(CEffectDrawContext* draw, IEffectShader* shade
                                   const void* object, const S_CAMERA* viewOverride, bool drawBackGroup,
                                   bool drawFrontGroup, std::uint32_t backOption) {
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
-    if (!ClaimForDrawing(f.state)) return false;
+    if (!ClaimForDrawing(f.state, m_stateSleepers)) return false;
     m_drawnEntries.fetch_add(std::uint64_t{f.list.backCount} + f.list.frontCount, std::memory_order_relaxed);
     if (f.stream && f.list.vertices) {
         const std::uint64_t used = std::uint64_t{f.list.verticesUsed - f.list.verticesRefused} * sizeof(S_EFFECT_VERTEX);
@@ -386,7 +395,7 @@ bool CDX11EffectDisplayList::Draw(CEffectDrawContext* draw, IEffectShader* shade
             }
         }
     }
-    f.state.store(kEffectFrameFree, std::memory_order_release);
+    Settle(f.state, m_stateSleepers, kEffectFrameFree);
     return true;
 }
 
@@ -441,10 +450,10 @@ std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutputB(CDX11Buffer* r0, CDX
 std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4],
                                                            const void* request, std::uint32_t base) {
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
-    ClaimForLightOutput(f.state);
+    ClaimForLightOutput(f.state, m_stateSleepers);
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
     if (m_gpuListCapacity == 0 || f.gpuCount == 0 || device == nullptr) {
-        f.state.store(kEffectFrameRegistered, std::memory_order_release);
+        Settle(f.state, m_stateSleepers, kEffectFrameRegistered);
         return 0;
     }
     RecordPassFlag(device, true);
@@ -468,7 +477,7 @@ std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutput(bool second, CDX11Buf
     CDX11Buffer* const none[4] = {};
     BindLightOutputs(device, none);
     RecordPassFlag(device, false);
-    f.state.store(kEffectFrameRegistered, std::memory_order_release);
+    Settle(f.state, m_stateSleepers, kEffectFrameRegistered);
     return total;
 }
 
@@ -480,7 +489,7 @@ void CDX11EffectDisplayList::Destroy() {
         if (device->m_vertexStreams[slot] == stream) device->SetVertexStream(slot, nullptr, 0, 0);
     for (std::uint32_t i = 0; i < m_frameCount; ++i) {
         S_EFFECT_FRAME& f = m_frames[i];
-        WaitWhile(f.state, kEffectFrameRegistering, kEffectFrameRegistering);
+        WaitWhile(f.state, m_stateSleepers, kEffectFrameRegistering, kEffectFrameRegistering);
         if (f.stream) ReleaseRefLocked(f.stream);
         f.stream = nullptr;
         EmptyGpuList(f);

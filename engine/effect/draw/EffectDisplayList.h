@@ -123,6 +123,8 @@ public:
     // Published after the record it names is marked as being registered.
     std::atomic<std::uint32_t> m_currentFrame{0};
     S_EFFECT_FRAME* m_frames = nullptr;
+    // Threads asleep on a record's state (registration, draw, teardown).
+    std::atomic<std::uint32_t> m_stateSleepers{0};
     // The draw-state record: the 14 blend words first.
     alignas(16) std::uint32_t m_drawState[24] = {};
     S_EFFECT_NODE** m_buckets = nullptr;

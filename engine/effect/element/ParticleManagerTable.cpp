@@ -2,9 +2,9 @@
 
 #include "engine/core/MemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
+#include "platform/AddressWait.h"
 
 #include <new>
-#include <thread>
 
 namespace fzgl {
 
@@ -71,9 +71,11 @@ std::uint8_t* GetParticleManager(const CEffectParticleManagerTable* table, std::
 }
 
 void BeginParticleManagerUse(CEffectParticleManagerTable* table) { table->m_busyCount.fetch_add(1); }
-void EndParticleManagerUse(CEffectParticleManagerTable* table) { table->m_busyCount.fetch_sub(1); }
+void EndParticleManagerUse(CEffectParticleManagerTable* table) {
+    if (table->m_busyCount.fetch_sub(1) == 1) plat::WakeOnWordIfSleeping(table->m_busyCount, table->m_idleSleepers);
+}
 void WaitParticleManagersIdle(CEffectParticleManagerTable* table) {
-    while (table->m_busyCount.load() > 0) std::this_thread::yield();
+    plat::WaitOnWordUntil(table->m_busyCount, table->m_idleSleepers, [table] { return table->m_busyCount.load() == 0; });
 }
 
 } // namespace fzgl

@@ -22,7 +22,9 @@ public:
 
     IMemoryAllocator* m_allocator = nullptr;
     std::uint8_t* m_managers[kParticleManagerSlots] = {};
-    std::atomic<std::int32_t> m_busyCount{0};
+    std::atomic<std::uint32_t> m_busyCount{0};
+    // Threads asleep until the count drains; the last step out wakes them only then.
+    std::atomic<std::uint32_t> m_idleSleepers{0};
 };
 
 // Null until the first acquisition.

@@ -134,11 +134,9 @@ void CMovieRenderer::Close() {
 bool CMovieRenderer::WaitStateSettled() {
     if (!m_graph) return true;
     plat::MovieRunState state{};
-    plat::MovieResult r = m_graph->GetState(0, &state);
-    while (r == plat::kMovieStateChanging) {
-        plat::YieldThread();
-        r = m_graph->GetState(0, &state);
-    }
+    // The graph's own wait sleeps until its thread reaches the state asked for.
+    plat::MovieResult r = m_graph->GetState(plat::kInfinite, &state);
+    while (r == plat::kMovieStateChanging) r = m_graph->GetState(plat::kInfinite, &state);
     return r == plat::kMovieOk;
 }
 

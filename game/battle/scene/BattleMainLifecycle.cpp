@@ -340,7 +340,8 @@ void CBattleMain::Finish() {
     (void)CampOnlineTerminate();
     for (std::uint32_t i = 0; i < kOnlineIdleSteps && !CampOnlineIsIdle(); ++i) {
         CampOnlineStep();
-        YieldShort();
+        // Its connections close on their own threads between the steps.
+        SleepMs(1);
     }
     StopVibrationBothPads();
     CBackReadScheduler::CancelAllAndWait();

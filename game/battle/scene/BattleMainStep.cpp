@@ -186,7 +186,7 @@ void CBattleMain::StepBattle(bool reduced) {
         if (workerRuns) m_aiWorker.Kick();
     }
     if (m_renderManager != nullptr && m_renderManager->GetWriteFrame() == nullptr) {
-        while (!m_renderManager->BeginUpdateFrame()) WaitMicroseconds(30);
+        m_renderManager->WaitBeginUpdateFrame();
     }
     Call(EBattleCall::kWaitEffectJobs);
     if (full) {

@@ -158,7 +158,7 @@ void CBindingConfigMenu::StoreMap() {
     pads->SetKeyMap(map);
     // The save-data job writes the same file after a save: the menu writes after it.
     const SaveDataIoState* job = GetSaveDataIoState();
-    while (job != nullptr && job->busy.load(std::memory_order_acquire)) YieldShort();
+    WaitSaveDataRequestFinished(job);
     char folder[kSavePathChars] = {};
     if (GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr) pads->WriteKeyMapFile(folder);
 }

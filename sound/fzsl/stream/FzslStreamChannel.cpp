@@ -20,6 +20,7 @@ constexpr std::int32_t kChannelBadArgument = -5;
 
 CStreamChannel::CStreamChannel(CFzslDeviceCore* device) : m_device(device) {
     m_lock.Initialize();
+    m_mailboxTaken.Initialize();
     m_eventLock.Initialize();
     m_envelope.curve = 1;
 }
@@ -27,6 +28,7 @@ CStreamChannel::CStreamChannel(CFzslDeviceCore* device) : m_device(device) {
 CStreamChannel::~CStreamChannel() {
     Shutdown();
     m_eventLock.Delete();
+    m_mailboxTaken.Delete();
     m_lock.Delete();
 }
 
@@ -74,6 +76,7 @@ std::int32_t CStreamChannel::Shutdown() {
         {
             plat::Lock guard(m_lock);
             m_accepting = false;
+            m_mailboxTaken.WakeAll();
             m_mailbox.flags |= SStreamCommand::kQuit;
             plat::SetEvent(m_commandEvent);
         }
@@ -120,9 +123,7 @@ std::int32_t CStreamChannel::Post(const SStreamCommand& command, const SStream3D
             m_lock.Leave();
             return 1;
         }
-        m_lock.Leave();
-        plat::YieldThread();
-        m_lock.Enter();
+        m_mailboxTaken.Sleep(m_lock, plat::kInfinite);
     }
     m_status &= ~kEnded;
     if (command.flags & SStreamCommand::kStart) m_pendingStart = kStartPending;
@@ -148,11 +149,7 @@ std::int32_t CStreamChannel::Post(const SStreamCommand& command, const SStream3D
 
 void CStreamChannel::Update3D(const SStream3DBlock& block) {
     m_lock.Enter();
-    while (m_accepting && m_mailbox.flags != 0) {
-        m_lock.Leave();
-        plat::YieldThread();
-        m_lock.Enter();
-    }
+    while (m_accepting && m_mailbox.flags != 0) m_mailboxTaken.Sleep(m_lock, plat::kInfinite);
     if (m_is3D) {
         m_emitter.position = block.position;
         m_emitter.velocity = block.velocity;
@@ -277,6 +274,7 @@ bool CStreamChannel::TakeCommands(std::uint32_t now) {
         m_work = m_mailbox;
         m_mailbox.flags = 0;
         m_mailbox.start.source = nullptr;
+        m_mailboxTaken.WakeAll();
         if (m_work.flags & SStreamCommand::kQuit) {
             ReleaseStartSource(m_work);
             StopNow();

@@ -2,6 +2,7 @@
 // One streamed sound: a stream source, a streaming voice and a worker thread that takes
 // commands from a one-record mailbox, runs the faders and reacts to the voice's events.
 // Volume heard = stream x master x envelope x pause (x the emitter's gain in 3D).
+#include "platform/ConditionVariable.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "sound/fzsl/device/FzslListener3D.h"
@@ -112,6 +113,8 @@ private:
     CFzslXA2Stream m_core;
     mutable plat::CriticalSection m_lock;
     SStreamCommand m_mailbox;
+    // On m_lock: the thread took the mailbox, or stopped taking commands.
+    plat::ConditionVariable m_mailboxTaken;
     SStreamCommand m_work;  // the command being applied (thread only)
     CFzslEmitter3D m_emitter;
     bool m_is3D = false;
