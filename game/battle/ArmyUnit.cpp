@@ -7,6 +7,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/BonusValues.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/MonsterFixData.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -45,6 +46,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_position = m_homePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     m_key = CUnitKey{};
     m_unitType = nullptr;
+    m_navMode = 0;
     m_side = 2;
     ClearConditionTotals();
     m_areaIndex = 160;
@@ -195,6 +197,17 @@ void CArmy::SetGaugeLevel(std::int32_t level) {
     if (GetGauge() < needed) AddGaugePoints(needed - GetGauge());
 }
 
+// A character walks (mode 1); a monster moves as its record's byte 74 says (0 without
+// a record).
+void CArmy::RefreshNavMode() {
+    if (!IsMonster()) {
+        m_navMode = 1;
+        return;
+    }
+    const CMonsterData* record = m_unitType != nullptr ? m_unitType->GetMonsterRecord() : nullptr;
+    m_navMode = record != nullptr ? record->bytes72to74[2] : 0;
+}
+
 bool CArmy::AssignKey(const CUnitKey& key) {
     if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return false;
     const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
@@ -202,6 +215,7 @@ bool CArmy::AssignKey(const CUnitKey& key) {
     if (type == nullptr) return false;
     m_key = type->GetKey();
     m_unitType = type;
+    RefreshNavMode();
     return true;
 }
 
@@ -213,6 +227,7 @@ bool CArmy::AssignKeyOfPlayer(std::uint32_t player) {
     if (type == nullptr) return false;
     m_key = type->GetKey();
     m_unitType = type;
+    RefreshNavMode();
     return true;
 }
 
@@ -244,6 +259,7 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
     // A party-slot key places the party member with its own id and kind.
     m_key = found->GetKey();
     m_unitType = found;
+    RefreshNavMode();
     auto* type = dynamic_cast<CBattleUnitType*>(found);
 
     const std::int32_t low = type != nullptr ? type->GetValueB() : 0;

@@ -179,6 +179,8 @@ public:
     void SetAreaIndex(std::uint32_t area) override { m_areaIndex = area; }
     std::int32_t GetNavMode() const override { return m_navMode; }
     void SetNavMode(std::int32_t mode) { m_navMode = mode; }
+    // The mode the unit's kind and type give, taken when it gets its type.
+    void RefreshNavMode();
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
     // The classification of the ground the unit stands on; 15 and 16 are the two that

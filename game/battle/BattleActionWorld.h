@@ -250,6 +250,10 @@ public:
     bool IsDungeonRecordMarked() const override;
     // --- the unit type's base flag, drops on the field grid, talkers (BattleActionWorldField.cpp) ---
     std::int32_t GetUnitTypeBaseFlag(const CUnitKey& key) const override;
+    // The command assist's turn: the battle's facing-point pick and heading probe.
+    bool PickNavPointFacingUnit(std::uint32_t unitSlot, float radius, Vector4* position, float* yaw,
+                                std::uint8_t* flag) const override;
+    float ProbeHeading(const Vector4& from, const Vector4& point, float value, bool mode) const override;
     Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t moveClass) const override;
     bool GetTalkPartnerActor(std::int32_t* actorId) const override;
 

@@ -3,6 +3,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/HeadingProbe.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/ai/navigation/AreaCrossingSnap.h"
 #include "game/data/UnitType.h"
@@ -28,4 +29,15 @@ bool CBattleActionWorld::GetTalkPartnerActor(std::int32_t* actorId) const {
     const std::uint32_t unit = players != nullptr ? players->GetPlayerUnitId(0) : 316u;
     *actorId = unit < 316 ? static_cast<std::int32_t>(unit) : -1;
     return true;
+}
+
+bool CBattleActionWorld::PickNavPointFacingUnit(std::uint32_t unitSlot, float radius, Vector4* position, float* yaw,
+                                                std::uint8_t* flag) const {
+    return ::PickNavPointFacingUnit(unitSlot, radius, position, yaw, flag);
+}
+
+// The assist asks no point of interest and no way left out: the probe weighs the four
+// ways round the bearing by the field alone.
+float CBattleActionWorld::ProbeHeading(const Vector4& from, const Vector4& point, float value, bool mode) const {
+    return ::ProbeHeading(from, point, value, mode ? 1 : 0, nullptr, 0, 0, 0);
 }

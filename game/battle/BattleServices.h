@@ -99,6 +99,9 @@ public:
     // The stage attribute code (0..15) at the position is one of the closed codes 3, 7,
     // 13 and 15; nothing is closed without a stage.
     virtual bool IsStageAttributeBlocked(const Vector4& /*position*/) const { return false; }
+    // The stage's surface test: the position lies on a raised surface of collision kind
+    // 5 or 8; none is raised without a stage.
+    virtual bool IsRaisedStageSurface(const Vector4& /*position*/) const { return false; }
     // The stage's placement test: a unit may stand there (on the stage, an open
     // attribute, no raised stage object); everywhere without a stage.
     virtual bool CanPlaceUnitAt(const Vector4& /*position*/) const { return true; }

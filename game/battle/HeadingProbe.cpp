@@ -1,6 +1,8 @@
 #include "game/battle/HeadingProbe.h"
 
 #include "game/action/ActorAngles.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/GameParameterBlocks.h"
@@ -80,8 +82,17 @@ float ProbeHeading(const Vector4& p, const Vector4& q, float heading, std::uint8
         headings[i] = WrapAngle(b + kOffsets[i] * 0.017453292f);
         candidates[i] = {ClampProbe(p.x + 500.0f * std::sin(headings[i])), p.y, ClampProbe(p.z + 500.0f * std::cos(headings[i])), 1.0f};
     }
+    const CBattle* world = CBattle::GetInstance();
+    const IBattleServices& services = GetBattleServices();
     bool usable[4] = {true, true, true, true};
-    std::int32_t chosen = -1;
+    // A way onto a raised surface is no way: with all four there, the heading stays.
+    std::uint32_t onGround = 0;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        usable[i] = !services.IsRaisedStageSurface(candidates[i]);
+        if (usable[i]) ++onGround;
+    }
+    if (onGround == 0) return heading;
+    std::int32_t chosen = onGround == 1 ? (usable[0] ? 0 : usable[1] ? 1 : usable[2] ? 2 : 3) : -1;
     // Runs a filter; undoes it when it leaves none, ends the probe when it leaves one.
     auto apply = [&](auto filter) {
         if (chosen >= 0) return;
@@ -106,8 +117,6 @@ float ProbeHeading(const Vector4& p, const Vector4& q, float heading, std::uint8
         if (noBack != 0) usable[3] = false;
         if (noSides != 0) usable[1] = usable[2] = false;
     });
-    const CBattle* world = CBattle::GetInstance();
-    const IBattleServices& services = GetBattleServices();
     apply([&] {
         if (world == nullptr) return;
         const auto cellOf = [](float v) { return static_cast<std::uint32_t>(v < 0.0f ? 0.0f : v) / 250u; };
@@ -146,6 +155,50 @@ float ProbeHeading(const Vector4& p, const Vector4& q, float heading, std::uint8
         if (d > 0.0f) usable[2] = false;
         if (d < 0.0f) usable[1] = false;
     });
+    // The AI's crowd grid: only the least crowded ways stay (no AI reads 0 everywhere).
+    apply([&] {
+        const CAlgManager* ai = CAlgManager::GetInstance();
+        std::uint32_t crowd[4];
+        std::uint32_t least = 255;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            crowd[i] = ai != nullptr ? ai->m_pathHelper.GetDensityAt(candidates[i]) : 0u;
+            if (crowd[i] < least) least = crowd[i];
+        }
+        for (std::uint32_t i = 0; i < 4; ++i) usable[i] = usable[i] && crowd[i] == least;
+    });
     apply([&] { usable[3] = false; });
     return chosen >= 0 ? headings[chosen] : heading;
+}
+
+bool PickNavPointFacingUnit(std::uint32_t slot, float radius, Vector4* position, float* yaw, std::uint8_t* flag) {
+    const CBattle* world = CBattle::GetInstance();
+    const CArmy* army = world != nullptr && slot < CBattle::kArmyCount ? world->GetArmyOrNull(slot) : nullptr;
+    if (army == nullptr || !army->IsActive() || army->GetNavMode() != 1) return false;
+    constexpr std::uint32_t kPoints = 16;
+    SNearbyAttackEntry points[kPoints];
+    const std::uint32_t n = CollectNearbyAttackObjects(army->GetActorId(), points, kPoints, radius, mathconst::kPi);
+    const Vector4& unit = army->GetPosition();
+    float best = kNoDistance;
+    std::int32_t chosen = -1;
+    float chosenYaw = 0.0f;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const SNearbyAttackEntry& point = points[i];
+        const float direction = point.movement.x == 0.0f && point.movement.z == 0.0f
+                                    ? 0.0f
+                                    : std::atan2(point.movement.x, point.movement.z);
+        const float diff = WrapAngle(direction - GetBearing(point.position, unit));
+        const float tolerance =
+            static_cast<float>(ProbeWord(point.beamSample != 0 ? 56 : 55)) / 10.0f * 0.5f * 0.017453292f;
+        const float distance = HorizontalDistance(point.position, unit);
+        if (std::fabs(diff) <= tolerance && distance < best) {
+            best = distance;
+            chosen = static_cast<std::int32_t>(i);
+            chosenYaw = direction;
+        }
+    }
+    if (chosen < 0) return false;
+    *position = points[chosen].position;
+    *yaw = chosenYaw;
+    *flag = points[chosen].beamSample;
+    return true;
 }

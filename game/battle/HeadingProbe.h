@@ -1,6 +1,7 @@
 #pragma once
 // Where a unit should head: a probe choosing one of four headings round the bearing to
-// a goal by a cascade of filters, and the bearings, distances and offset points between
+// a goal by a cascade of filters, a pick of the nearest point around a unit's actor
+// whose direction faces the unit, and the bearings, distances and offset points between
 // units and positions.
 #include "engine/math/MathTypes.h"
 
@@ -17,3 +18,8 @@ void OffsetAlongYaw(Vector4* out, const Vector4& position, float yaw, float dist
 // stay. A filter that would leave none is undone.
 float ProbeHeading(const Vector4& p, const Vector4& q, float heading, std::uint8_t approach, const Vector4* point,
                    std::uint8_t noForward, std::uint8_t noBack, std::uint8_t noSides);
+// Of the points around the unit's actor within the radius (the attacks on their way,
+// up to 16), the nearest whose direction's yaw is within the facing tolerance of the
+// bearing from it to the unit; only a unit of navigation mode 1. Writes its position,
+// its direction's yaw and its flag byte.
+bool PickNavPointFacingUnit(std::uint32_t slot, float radius, Vector4* position, float* yaw, std::uint8_t* flag);

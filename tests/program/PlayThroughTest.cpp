@@ -247,6 +247,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
+    // Player 0's own swings are among them: the command assist turns a press into a turn
+    // only when an attack is on its way to the player, so the script's presses swing.
+    std::smatch own;
+    ASSERT_TRUE(std::regex_search(log, own, std::regex("Damage Collision : player 0's unit landed ([0-9]+) hits"))) << log;
+    EXPECT_GT(std::stoi(own[1].str()), 0) << log;
     // The blows' damage by the attack records' power against the monster's defence fells
     // the monster ahead within the swings the script throws. The ally fights beside the
     // leader and may land the felling blow, so the felled are counted on the HUD's card

@@ -144,8 +144,17 @@ void CVeskModuleActionItem::Update(std::int32_t /*frame*/) {
     }
     if (p->m_horizontalSpeed * m_actionStep >= FieldCommonWord(244) / 1000.0f) {
         m_requestFlags |= kBounce;
-    } else {
-        m_requestFlags |= IsPlain() ? kRemove : kSettled;
+    } else if (!IsPlain()) {
+        m_requestFlags |= kSettled;
+    } else if ((m_requestFlags & kRemove) == 0) {
+        // An empty or plain drop does not rest: it leaves as it lands, and its piece is
+        // taken as its player's pickup would take it. Left untaken, the reward's count of
+        // pieces never reached its end and none of it was granted (a coin that landed
+        // lost the gold of every coin of its drop).
+        const std::int32_t owner = ItemStatus(m_status).m_itemValue;
+        const std::uint32_t unit = owner == 0 || owner == 1 ? GetPlayerUnitId(static_cast<std::uint32_t>(owner)) : 316u;
+        (void)GetActionWorld().TryPickUpItem(static_cast<std::uint32_t>(m_status->GetId()), unit);
+        m_requestFlags |= kRemove;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "game/action/core/ActorQueries.h"
 
 #include <atomic>
-#include <cmath>
 
 namespace {
 IActionWorld g_neutralWorld;
@@ -20,9 +19,13 @@ IActionWorld& GetActionWorld() {
 bool HasActionWorld() { return g_actionWorld.load(std::memory_order_acquire) != nullptr; }
 
 std::uint32_t IActionWorld::GetTargetCandidates(std::uint32_t* slots, std::uint32_t max) const {
-    std::uint32_t playerSlot = 536;
-    if (!GetPlayerUnitSlot(0, &playerSlot)) return 0;
-    const std::int32_t side = GetArmySide(playerSlot);
+    // The player manager names the player's unit by its actor index: its side and its
+    // own army slot come from that actor. Read as an army slot it named another army
+    // (or none), so the list came out empty and a press turned to no enemy.
+    std::uint32_t playerActor = 316;
+    if (!GetPlayerUnitSlot(0, &playerActor) || playerActor > 315) return 0;
+    const std::uint32_t playerSlot = GetArmySlotOfUnit(playerActor);
+    const std::int32_t side = GetSideOfUnit(playerActor);
     std::uint32_t id = 0;
     std::uint32_t hostile = 0;
     if (side < 0 || side > 1 || !GetSideRecord(static_cast<std::uint32_t>(side), &id, &hostile)) return 0;
@@ -54,25 +57,4 @@ bool IActionWorld::GetAssistTarget(std::uint32_t unitSlot, SAssistTarget* target
     SAreaRecord record;
     if (target->area < 160 && GetArea(target->area, &record)) target->areaState = record.state;
     return true;
-}
-
-bool IActionWorld::PickNavPointFacingUnit(std::uint32_t actorIndex, float radius, Vector4* point) const {
-    if (actorIndex > 315) return false;
-    const Vector4 from = GetActorPosition(static_cast<std::int32_t>(actorIndex));
-    std::uint32_t slots[64];
-    const std::uint32_t n = GetTargetCandidates(slots, 64);
-    bool found = false;
-    float best = radius;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        SAssistTarget t;
-        if (!GetAssistTarget(slots[i], &t) || !t.active) continue;
-        const float dx = t.position.x - from.x;
-        const float dz = t.position.z - from.z;
-        const float d = std::sqrt(dx * dx + dz * dz);
-        if (d > best) continue;
-        best = d;
-        *point = t.position;
-        found = true;
-    }
-    return found;
 }

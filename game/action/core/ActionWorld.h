@@ -591,10 +591,15 @@ public:
     }
     // The AI's crowd value at the position.
     virtual std::int32_t GetThreatLevel(const Vector4& /*position*/) const { return 0; }
-    // The nearest facing point of an enemy of the actor within the radius; until the
-    // battle's navigation answers, the nearest candidate's position.
-    virtual bool PickNavPointFacingUnit(std::uint32_t actorIndex, float radius, Vector4* point) const;
-    // The heading the probe picks from the position to the point; without a probe the
+    // The nearest point around the unit's actor within the radius whose direction
+    // faces the unit (an attack on its way to it), with that direction's yaw and the
+    // point's flag byte; the battle answers it, nothing does without one.
+    virtual bool PickNavPointFacingUnit(std::uint32_t /*unitSlot*/, float /*radius*/, Vector4* /*position*/,
+                                        float* /*yaw*/, std::uint8_t* /*flag*/) const {
+        return false;
+    }
+    // The heading the battle's probe picks around the bearing from the position to the
+    // point, given a heading (value) and the approach flag (mode); without a battle the
     // plain bearing (0 when they coincide).
     virtual float ProbeHeading(const Vector4& from, const Vector4& point, float /*value*/, bool /*mode*/) const {
         const float dx = point.x - from.x;

@@ -246,6 +246,8 @@ void DamageContactList::Reset() {
     m_contactCount = 0;
     m_landedHits = 0;
     m_damageDealt = 0;
+    m_playerLandedHits = 0;
+    m_playerDamageTaken = 0;
     for (std::uint32_t i = 0; i < kCapacity; ++i) {
         m_contacts[i] = DamageContact{};
         m_order[i] = nullptr;
@@ -373,12 +375,17 @@ std::uint32_t DamageContactList::RunPass() {
         const bool owned = ResolveAttackOwner(attacker) != nullptr;
         const bool masterless = IsContactMasterless(attacker);
         const std::uint32_t targetIndex = static_cast<std::uint32_t>(target->GetStatusModule()->GetId());
+        const std::uint32_t playerIndex = GetPlayerUnitId(0);
         const auto run = [&](CVeskCollideDamageNoMasterObj2Unit& hit) {
             hit.Run();
             ++hits;
             if (hit.m_result == 0 || hit.m_result == 2) {
                 ++m_landedHits;
                 if (hit.m_damage > 0) m_damageDealt += hit.m_damage;
+                const CVeskDataBase* master = masterless ? nullptr : ResolveDamageMaster(attacker);
+                if (master != nullptr && static_cast<std::uint32_t>(master->GetStatusModule()->GetId()) == playerIndex)
+                    ++m_playerLandedHits;
+                if (targetIndex == playerIndex && hit.m_damage > 0) m_playerDamageTaken += hit.m_damage;
             }
             if (hit.m_reactionApplied && hit.m_reaction <= 34 && targetIndex < kUnitCount) {
                 m_reactionResults[targetIndex] = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle,

@@ -60,6 +60,9 @@ public:
     // damage they dealt.
     std::uint32_t GetLandedHitCount() const { return m_landedHits; }
     std::int64_t GetDamageDealt() const { return m_damageDealt; }
+    // Of those, the ones whose master is player 0's unit, and the damage that unit took.
+    std::uint32_t GetPlayerLandedHitCount() const { return m_playerLandedHits; }
+    std::int64_t GetPlayerDamageTaken() const { return m_playerDamageTaken; }
     const DamageContact& GetContact(std::uint32_t i) const { return m_contacts[i]; }
 
 private:
@@ -73,6 +76,8 @@ private:
     std::uint32_t m_contactCount = 0;
     std::uint32_t m_landedHits = 0;
     std::int64_t m_damageDealt = 0;
+    std::uint32_t m_playerLandedHits = 0;
+    std::int64_t m_playerDamageTaken = 0;
 };
 
 // Where the first matching routing rule sends a contact of two categories.

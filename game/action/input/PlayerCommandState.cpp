@@ -501,7 +501,12 @@ bool CVeskPlayerCommandState::TurnTowardsNearest(std::uint32_t actorIndex, bool 
         hasPoint = true;
     }
     if (accepted || !m_retargetWindow.IsActive()) {
-        if (!hasPoint) hasPoint = GetActionWorld().PickNavPointFacingUnit(actorIndex, AssistParameter(2), &point);
+        // The pick answers the point's own heading beside it: the probe turns the
+        // unit by it as it does by a look request's value.
+        std::uint8_t flag = 0;
+        if (!hasPoint)
+            hasPoint = GetActionWorld().PickNavPointFacingUnit(GetActionWorld().GetArmySlotOfUnit(actorIndex),
+                                                               AssistParameter(2), &point, &value, &flag);
         m_retargetWindow.Restart(AssistParameter(13) / 100.0f);
     }
     if (!hasPoint) return false;

@@ -169,7 +169,11 @@ TEST_F(ItemActionTest, AThrownDropBouncesWhileFastThenSettlesOrLeaves) {
         item.UpdateFromMotion(nullptr);
         if (c.look == Look::kPlain) {
             EXPECT_TRUE(Removed(drop)); // a plain drop that lands slowly is taken away
+            // ...as its pickup: its piece of the reward is taken, once.
+            EXPECT_EQ(m_world.pickUpAsks, 1u);
+            EXPECT_EQ(m_world.askedItem, static_cast<std::uint32_t>(drop->GetStatusModule()->GetId()));
         } else {
+            EXPECT_EQ(m_world.pickUpAsks, 0u);
             EXPECT_EQ(p->m_horizontalSpeed, 0.0f);
             EXPECT_EQ(p->m_angle, CVeskModulePositionBase::kNoAngle);
             EXPECT_EQ(item.m_requestFlags & (CVeskModuleActionItem::kThrown | CVeskModuleActionItem::kSettled), 0u);

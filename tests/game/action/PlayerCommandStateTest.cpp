@@ -46,11 +46,16 @@ public:
         t->areaState = slot == farAreaState1 ? 1 : 0;
         return true;
     }
-    bool PickNavPointFacingUnit(std::uint32_t, float, Vector4* point) const override {
-        if (!navPoint) return false;
+    // The player's actor is army slot 14; the pick is asked by the army slot.
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actor) const override { return actor == kAssistPlayer ? 14 : 536; }
+    bool PickNavPointFacingUnit(std::uint32_t slot, float, Vector4* point, float* yaw, std::uint8_t*) const override {
+        if (!navPoint || slot != 14) return false;
         *point = {100.0f, 0.0f, 100.0f, 1.0f};
+        *yaw = -2.0f;
         return true;
     }
+    // The probe keeps the heading it is given, so the test sees what reached it.
+    float ProbeHeading(const Vector4&, const Vector4&, float value, bool) const override { return value; }
     bool IsSkillLearnedByActor(std::int32_t, std::uint32_t) const override { return true; }
     bool combat = true;
     bool navPoint = false;
@@ -229,9 +234,64 @@ TEST_F(PlayerCommandStateTest, TurningTowardsTheNearestSetsAForcedFacingOnce) {
     m_world.navPoint = true;
     EXPECT_EQ(Press(AssistPress(0)), AssistPress(9) | AssistPress(40));
     EXPECT_TRUE(m_state->IsAssistFacingActive(kAssistPlayer));
-    // The point (100, 100) from the origin: a quarter of pi.
-    EXPECT_NEAR(m_state->GetAssistFacing(kAssistPlayer, 2.0f), 0.7853982f, 1e-5f);
+    // The probe is handed the picked point's own heading.
+    EXPECT_FLOAT_EQ(m_state->GetAssistFacing(kAssistPlayer, 2.0f), -2.0f);
     EXPECT_FALSE(m_state->m_forcedFacingPending);
+}
+
+TEST_F(PlayerCommandStateTest, WithoutAPointFacingThePlayerAPressDoesNotTurn) {
+    EXPECT_EQ(Press(AssistPress(0)) & (AssistPress(9) | AssistPress(40)), 0u);
+    EXPECT_FALSE(m_state->m_forcedFacingPending);
+}
+
+// A field as the battle answers it: the player manager names the player's unit by its
+// actor index (3), which is not its army slot (14); army slot 3 holds nobody. The
+// enemies' list and their state come from the armies themselves.
+class ArmyFieldWorld : public IActionWorld {
+public:
+    bool IsCombatScenario() const override { return true; }
+    bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* slot) const override {
+        *slot = kAssistPlayer;
+        return player == 0;
+    }
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actor) const override { return actor == kAssistPlayer ? 14 : 536; }
+    std::int32_t GetSideOfUnit(std::uint32_t actor) const override { return actor == kAssistPlayer ? 0 : 2; }
+    std::int32_t GetArmySide(std::uint32_t slot) const override {
+        return slot == 14 || slot == 13 ? 0 : slot == 10 || slot == 11 ? 1 : 2;
+    }
+    // Slot 10 fell and gave its actor back; 11 is the enemy leader, 13 the ally.
+    std::int32_t GetArmyActorId(std::uint32_t slot) const override {
+        return slot == 14 ? 3 : slot == 11 ? 8 : slot == 13 ? 9 : -1;
+    }
+    bool GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostile) const override {
+        *id = side;
+        *hostile = side == 0 ? 2u : 1u;
+        return side <= 1;
+    }
+    bool GetArmyFlags(std::uint32_t, std::uint64_t* flags) const override {
+        *flags = 1;
+        return true;
+    }
+    std::int32_t GetHpByActorIndex(std::uint32_t) const override { return 10; }
+    std::int32_t GetArmyAreaIndex(std::uint32_t) const override { return 1; }
+};
+
+TEST_F(PlayerCommandStateTest, APressTakesTheEnemyOnTheFieldAsItsTarget) {
+    ArmyFieldWorld field;
+    SetActionWorld(&field);
+    CVeskDataBase* leader = MakeUnit(12, 8);
+    CVeskDataBase* ally = MakeUnit(12, 9);
+    leader->GetPositionModule()->SetPosition(Vector4{300.0f, 0.0f, 300.0f, 1.0f});
+    ally->GetPositionModule()->SetPosition(Vector4{0.0f, 0.0f, 100.0f, 1.0f});
+    std::uint32_t slots[8];
+    ASSERT_EQ(field.GetTargetCandidates(slots, 8), 1u);
+    EXPECT_EQ(slots[0], 11u);
+    // No attack is on its way to the player: the press is no turn, it takes the target.
+    EXPECT_EQ(Press(AssistPress(0)) & (AssistPress(9) | AssistPress(40)), 0u);
+    EXPECT_EQ(m_state->m_target, 11u);
+    // The enemy leader stands 45 degrees to the right of the player's facing (+z).
+    EXPECT_NEAR(m_state->GetAssistFacing(kAssistPlayer, 6.2831855f), 0.7853982f, 1e-5f);
+    SetActionWorld(&m_world);
 }
 
 // The running node of a real controller: its links are the branches, their targets'

@@ -3,6 +3,7 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/AiUnitQueries.h"
+#include "game/battle/HeadingProbe.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/main/ExhibitionManager.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -139,6 +141,49 @@ TEST_F(ActorQueriesTest, ABeamAddsSamplesAlongItsLengthInTheCone) {
         }
     }
     (void)target;
+}
+
+// The facing point pick over the attacks on their way: a beam's samples come towards
+// the unit or go away from it; only those heading at it within the tolerance count.
+TEST_F(ActorQueriesTest, TheFacingPointPickTakesTheNearestAttackHeadingAtTheUnit) {
+    PlaceUnit(0, 0, 0);
+    CArmy& unit = m_battle->GetArmy(0);
+    unit.SetFlags(1);
+    unit.SetNavMode(1);
+    CVeskDataBase* enemy = PlaceUnit(1, 1, 1, {0.0f, 0.0f, 5000.0f, 1.0f});
+    SetCommonWords({{317, 100}});
+    std::int32_t* block60 = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(60));
+    // Nearest: a beam from z 100 to 300 that moves on away from the unit (samples 200, 300).
+    CVeskDataBase* away = PlaceShot(enemy, {0.0f, 0.0f, 300.0f, 1.0f}, 64);
+    away->GetPositionModule()->m_auxVectorD = {0.0f, 0.0f, 100.0f, 1.0f};
+    away->GetPositionModule()->m_previousPosition = {0.0f, 0.0f, 250.0f, 1.0f};
+    // Farther: one from z 900 to 600 moving towards it, 21.8 degrees off its line.
+    CVeskDataBase* towards = PlaceShot(enemy, {0.0f, 0.0f, 600.0f, 1.0f}, 64);
+    towards->GetPositionModule()->m_auxVectorD = {0.0f, 0.0f, 900.0f, 1.0f};
+    towards->GetPositionModule()->m_previousPosition = {20.0f, 0.0f, 650.0f, 1.0f};
+    const struct {
+        std::int32_t beamTolerance, navMode;
+        std::uint32_t slot;
+        bool found;
+    } kCases[] = {
+        {600, 1, 0, true},    // within 30 degrees: the sample at z 600, not the nearer one going away
+        {300, 1, 0, false},   // 15 degrees: too far off
+        {600, 0, 0, false},   // not a walker
+        {600, 1, 536, false}, // no unit
+    };
+    for (const auto& c : kCases) {
+        block60[56] = c.beamTolerance;
+        block60[55] = 3600; // the plain points' tolerance is never used here
+        unit.SetNavMode(c.navMode);
+        Vector4 at = {};
+        float yaw = 0.0f;
+        std::uint8_t flag = 0;
+        ASSERT_EQ(PickNavPointFacingUnit(c.slot, 1000.0f, &at, &yaw, &flag), c.found) << c.beamTolerance << c.navMode;
+        if (!c.found) continue;
+        EXPECT_FLOAT_EQ(at.z, 600.0f);
+        EXPECT_NEAR(yaw, std::atan2(-20.0f, -50.0f), 1e-5f);
+        EXPECT_EQ(flag, 1);
+    }
 }
 
 } // namespace

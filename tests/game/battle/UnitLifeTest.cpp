@@ -983,6 +983,19 @@ TEST_F(UnitLife, HeadingProbesBearingsAndDistances) {
     // which drops the 270-degree side; the 90-degree side is left: pi/2 + pi/2.
     EXPECT_FLOAT_EQ(ProbeHeading(p, q, 0.0f, 0, nullptr, 1, 1, 0), 3.1415927f);
 
+    // Raised surfaces: ways onto them are dropped before anything else; with all four
+    // raised the heading stays, with one left that one is taken at once.
+    class RaisedStage final : public IBattleServices {
+    public:
+        bool IsRaisedStageSurface(const Vector4& at) const override { return at.x > maxX; }
+        float maxX = -1.0f;
+    } stage;
+    SetBattleServices(&stage);
+    EXPECT_FLOAT_EQ(ProbeHeading(p, q, 0.25f, 0, nullptr, 0, 0, 0), 0.25f);
+    stage.maxX = 9999.0f; // only the way back (west) stays on the ground
+    EXPECT_FLOAT_EQ(ProbeHeading(p, q, 0.25f, 1, nullptr, 0, 0, 0), -1.5707963f);
+    SetBattleServices(nullptr);
+
     CArmy& a = m_world->GetArmy(SpawnUnit(Request({1000.0f, 0.0f, 1000.0f, 1.0f})));
     CArmy& b = m_world->GetArmy(SpawnUnit(Request({1000.0f, 0.0f, 1300.0f, 1.0f})));
     EXPECT_FLOAT_EQ(GetUnitDistance(a.GetSlot(), b.GetSlot()), 300.0f);
