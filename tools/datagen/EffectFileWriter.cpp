@@ -207,6 +207,29 @@ void AddKindFade(fixtures::ParticleElementDesc& desc) {
     desc.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, static_cast<std::int32_t>(desc.colourAt) + 3, fade));
 }
 
+// The history kinds leave their trails behind particles that move: each starts where
+// it is emitted (the ribbon's and line's current point, the blade's edge A: row 3 of its
+// frame, whose row 1 is the emitter's up axis and carries the band's width) with the
+// source's speed, and drifts under the sprites' gravity and drag.
+void AddTrailDrift(fixtures::ParticleElementDesc& desc) {
+    const bool blade = desc.kind == 6;
+    const std::int32_t position = blade ? 112 : 64;
+    const std::int32_t velocity = static_cast<std::int32_t>(desc.particleSize);
+    desc.particleSize += 24;
+    if (blade) {
+        desc.attributes.push_back({5, 64});
+        desc.program.push_back({1, 8});
+    }
+    desc.attributes.push_back({9, position});
+    desc.attributes.push_back({10, velocity});
+    desc.attributes.push_back({28, velocity + 16});
+    desc.program.insert(desc.program.end(), {{1, 1}, {2, 1}, {5, 1}});
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(static_cast<std::uint32_t>(velocity)).F32(-kSpriteDrag);
+    desc.motion = fixtures::IntegrateMotion(
+        {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
+}
+
 // "into <name>": the block's element of that kind, added the first time a source of
 // the block names it; -1 for an unknown name.
 std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
@@ -226,6 +249,7 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         for (std::size_t k = 0; k < elements.size(); ++k)
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
         fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
+        if (e.kind >= 4 && e.kind <= 6) AddTrailDrift(desc);
         AddKindFade(desc);
         elements.push_back(fixtures::MakeParticleElement(desc));
         return static_cast<std::int32_t>(elements.size() - 1);

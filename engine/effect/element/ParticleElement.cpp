@@ -18,6 +18,7 @@
 #include "engine/effect/element/ParticleProxy.h"
 #include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/element/LightElement.h"
+#include "engine/effect/element/MeshElement.h"
 #include "engine/effect/element/TrailElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
@@ -329,7 +330,6 @@ std::uint8_t* SharedParticleHook(std::uint8_t* element) { return ElementLinkOrNu
 std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(element, el::kProxyLink); }
 void ElementDoesNothing(std::uint8_t*) {}
 // View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
-void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void ChainCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 // The kinds' own resets and draw-callback bindings: issue 183. They re-arm what the
 // shared reset does and then their own records.
@@ -339,9 +339,6 @@ void TrailReset(std::uint8_t* element) {
 }
 void ChainReset(std::uint8_t* element) { SharedReset(element); }
 void ChainRebindDrawCallback(std::uint8_t*) {}
-// Kind 7 keeps the mesh container it is handed (issue 183 counts the reference and
-// picks the meshes); its run-time fields include that pointer.
-void MeshSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedUpdateHook(std::uint8_t* element, float dt) {
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
 }
@@ -353,6 +350,9 @@ std::uint8_t SharedGpuRecordPass(std::uint8_t*, float, std::uint32_t) { return 0
 std::uint8_t SharedGpuPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
 void SharedGpuDraw(std::uint8_t*, CEffectCamera*) {}
 
+// A loaded record and a copied one come through here alike, and a loaded one's bytes
+// are the file's, never a container: the pointer starts clear and the owner hands the
+// container to every object it makes (a copy's reference is its own, counted then).
 void MeshClearRuntime(std::uint8_t* element, std::uint32_t childIndex) {
     SharedClearRuntime(element, childIndex);
     ZeroElementBytes(element, kMeshContainer, kMeshContainer + 8);
@@ -1118,6 +1118,18 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
         // The area's tracker and matrices are written every frame: not over the element.
         if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize)) return false;
         spans.Add(hook, EffectU32(hook), true);
+    }
+    if (kind == 7) {
+        // The level and mesh lists are read for every visible particle.
+        const std::uint32_t levels = EffectU16(e + meshkind::kLevelCount);
+        if (EffectU16(e + meshkind::kMode) >= meshkind::kModeCount) return false;
+        if (levels != 0) {
+            if (EffectI32(e + meshkind::kThresholds) == 0 || EffectI32(e + meshkind::kMeshIndices) == 0) return false;
+            const std::uint8_t* thresholds = e + meshkind::kThresholds + EffectI32(e + meshkind::kThresholds);
+            const std::uint8_t* indices = e + meshkind::kMeshIndices + EffectI32(e + meshkind::kMeshIndices);
+            if (!inside(thresholds, 4ull * levels) || !inside(indices, 4ull * levels)) return false;
+            spans.Add(indices, 4ull * levels, false);
+        }
     }
     if (places.firstSecondFrame != 0 && EffectI32(e + kSecondPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kSecondPatternLink);

@@ -239,7 +239,7 @@ TEST(ParticleElement, EachKindStepsItsOwnPlaces) {
         SetEffectU16(image.Element() + 562, 2);
         SetEffectF32(image.Element() + 564, 0.04f);
         AppendSteppedPattern(image.bytes, 512);
-        AppendSteppedPattern(image.bytes, 576);
+        if (c.kind != 7) AppendSteppedPattern(image.bytes, 576); // the mesh keeps its mode and levels there
         std::uint8_t* e = image.Element();
         PoolRig::Configure(image, element::kFlagPlaying, 4, 1);
         ASSERT_TRUE(VerifyParticleElement(e, e, e + image.bytes.size())) << c.kind;

@@ -195,7 +195,7 @@ TEST(BladeHistory, EdgesShareAgeAlphaAndColour) {
 }
 
 // Culling through a real pool: what the collector gets.
-struct Collector final : IEffectEngine {
+struct TrailCollector final : IEffectEngine {
     void Register(void* item, float depth) override { items.push_back({static_cast<std::uint8_t*>(item), depth}); }
     std::vector<std::pair<std::uint8_t*, float>> items;
 };
@@ -224,7 +224,7 @@ TEST(TrailCulling, RegistersBoundRecordsAndIgnoresEdgeB) {
     SetEffectF32(p + tr::kBladeMatrix + 16, 1.0f);
     SetEffectF32(p + tr::kBladeMatrix + 60, 1.0f);
     SetEffectF32(p + tr::kBladeWidth, 50.0f);
-    Collector got;
+    TrailCollector got;
     ParticleElementOpTable[6].cull(e, &got, &camera);
     ASSERT_EQ(got.items.size(), 1u);
     EXPECT_EQ(got.items[0].first, p + 32);
