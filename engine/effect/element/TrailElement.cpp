@@ -229,50 +229,53 @@ void AdvanceHistory(std::uint8_t* element, std::uint8_t* particle, float step, c
 }
 
 // One spline per edge through the key samples, the first point being the edge now;
-// the samples between keys are placed along it by their ages.
+// the samples between keys are placed along it by their ages. The spline lives on the
+// stack of whichever thread steps the particle, so it spans at most kMaxSplineKeys keys;
+// samples past the last of them keep the places the fit gave them.
+constexpr std::uint32_t kMaxSplineKeys = 64;
+
 void SmoothHistory(std::uint8_t* element, std::uint8_t* particle, const SHistory& h, const SVec4* current) {
     const SRing ring{particle, &h, EffectU16(element + tr::kCapacity)};
     if (ring.n == 0 || ring.n > kMaxSamples) return;
-    std::uint32_t keys[kMaxSamples];
-    std::uint32_t keyCount = 0, live = 0;
+    std::uint32_t keys[kMaxSplineKeys];
+    std::uint32_t keyCount = 0, allKeys = 0, live = 0;
     ring.Walk([&](std::uint32_t i, std::uint32_t) {
         ++live;
-        if (ring.Sample(i)[h.key]) keys[keyCount++] = i;
+        if (!ring.Sample(i)[h.key]) return;
+        ++allKeys;
+        if (keyCount < kMaxSplineKeys) keys[keyCount++] = i;
     });
-    if (keyCount == live || keyCount < 2) return;
-    alignas(16) static thread_local std::uint8_t blocks[2][(kMaxSamples - 1) * 52 + (kMaxSamples + 4) * 16 + 64];
+    if (allKeys == live || keyCount < 2) return;
+    alignas(16) std::uint8_t spline[(kMaxSplineKeys - 1) * 52 + (kMaxSplineKeys + 4) * 16 + 64];
+    const float firstSpan = ring.Age(keys[1]);
     for (std::uint32_t e = 0; e < h.edges; ++e) {
-        std::uint8_t* spline = blocks[e];
         InitSpline(spline, keyCount);
         for (std::uint32_t k = 0; k < keyCount; ++k) {
             const SVec4 p = k == 0 ? current[e] : Load4(ring.Sample(keys[k]) + 16 * e);
             SetSplinePoint(spline, k, p.v);
         }
         BuildSpline(spline);
-    }
-    std::uint32_t key = 0; // the key sample at or before the walk
-    const float firstSpan = ring.Age(keys[1]);
-    ring.Walk([&](std::uint32_t i, std::uint32_t) {
-        std::uint8_t* s = ring.Sample(i);
-        const bool isKey = s[h.key] != 0;
-        if (isKey && i != keys[0]) ++key;
-        if (isKey && key >= 1) return; // later keys keep their places
-        const float age = EffectF32(s + h.age);
-        float at;
-        if (key == 0) {
-            at = age / firstSpan;
-        } else {
-            if (key + 1 >= keyCount) return; // past the last key: nothing to place it by
-            const float from = ring.Age(keys[key]), to = ring.Age(keys[key + 1]);
-            at = static_cast<float>(key) + (age - from) / (to - from);
-        }
-        if (!std::isfinite(at)) at = static_cast<float>(key); // equal ages
-        for (std::uint32_t e = 0; e < h.edges; ++e) {
+        std::uint32_t key = 0; // the key sample at or before the walk
+        ring.Walk([&](std::uint32_t i, std::uint32_t) {
+            std::uint8_t* s = ring.Sample(i);
+            const bool isKey = s[h.key] != 0;
+            if (isKey && i != keys[0]) ++key;
+            if (isKey && key >= 1) return; // later keys keep their places
+            if (key + 1 >= keyCount && key != 0) return; // past the spline's last key
+            const float age = EffectF32(s + h.age);
+            float at;
+            if (key == 0) {
+                at = age / firstSpan;
+            } else {
+                const float from = ring.Age(keys[key]), to = ring.Age(keys[key + 1]);
+                at = static_cast<float>(key) + (age - from) / (to - from);
+            }
+            if (!std::isfinite(at)) at = static_cast<float>(key); // equal ages
             SVec4 p;
-            EvaluateSpline(blocks[e], p.v, at);
+            EvaluateSpline(spline, p.v, at);
             Store4(s + 16 * e, p);
-        }
-    });
+        });
+    }
 }
 
 SVec4 TrailCurrent(const std::uint8_t* particle) {
