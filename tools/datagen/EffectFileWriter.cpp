@@ -221,6 +221,17 @@ void AddKindDrift(fixtures::ParticleElementDesc& desc) {
         desc.attributes.push_back({5, frame});
         desc.program.push_back({1, 8});
     }
+    // The spawn copies only the draw header: the size (the blade's width, the box's
+    // half-extents) and the history's alpha come through the attribute program.
+    const std::int32_t size = desc.kind == 6 ? 140 : desc.kind == 7 ? 52 : 92;
+    const std::uint16_t sizes = desc.kind == 7 ? 3 : 1;
+    for (std::uint16_t k = 0; k < sizes; ++k) desc.attributes.push_back({33u + k, size + 4 * k});
+    desc.program.push_back({6, sizes});
+    if (desc.kind != 7) {
+        desc.attributes.push_back({1, static_cast<std::int32_t>(desc.colourAt)});
+        desc.attributes.push_back({39, desc.kind == 6 ? 136 : 88});
+        desc.program.push_back({10, 3});
+    }
     desc.attributes.push_back({9, framed ? frame + 48 : 64});
     desc.attributes.push_back({10, velocity});
     desc.attributes.push_back({28, velocity + 16});

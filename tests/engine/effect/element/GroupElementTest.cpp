@@ -5,6 +5,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/EffectSpline.h"
+#include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
