@@ -3,6 +3,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/draw/EffectEngine.h"
+#include "engine/effect/draw/ParticleCull.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/EffectPattern.h"
@@ -292,18 +293,6 @@ void BladeCurrent(const std::uint8_t* particle, SVec4* edges) {
 }
 
 // ---- culling ----
-
-struct SClip {
-    float x, y, z, w;
-};
-SClip ToClip(const Matrix44& m, const float* p) {
-    SClip c;
-    c.x = p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + p[3] * m.m[3][0];
-    c.y = p[0] * m.m[0][1] + p[1] * m.m[1][1] + p[2] * m.m[2][1] + p[3] * m.m[3][1];
-    c.z = p[0] * m.m[0][2] + p[1] * m.m[1][2] + p[2] * m.m[2][2] + p[3] * m.m[3][2];
-    c.w = p[0] * m.m[0][3] + p[1] * m.m[1][3] + p[2] * m.m[2][3] + p[3] * m.m[3][3];
-    return c;
-}
 
 bool IsHistoryCallback(EffectDrawCallback callback) {
     return callback == RibbonDraw || callback == LineDraw || callback == BladeDraw;
