@@ -207,6 +207,63 @@ void AddKindFade(fixtures::ParticleElementDesc& desc) {
     desc.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, static_cast<std::int32_t>(desc.colourAt) + 3, fade));
 }
 
+// The history kinds leave their trails behind particles that move, and the mesh kind's
+// coins fly: each starts where it is emitted with the source's speed and drifts under
+// the sprites' gravity and drag. The ribbon and line move their current point; the
+// blade and the mesh move row 3 of their frame (the blade's edge A, the box's centre),
+// whose other rows are the emitter's axes (the blade's row 1 carries its width).
+void AddKindDrift(fixtures::ParticleElementDesc& desc) {
+    const bool framed = desc.kind == 6 || desc.kind == 7;
+    const std::int32_t frame = desc.kind == 6 ? 64 : 80;
+    const std::int32_t velocity = static_cast<std::int32_t>(desc.particleSize);
+    desc.particleSize += 24;
+    if (framed) {
+        desc.attributes.push_back({5, frame});
+        desc.program.push_back({1, 8});
+    }
+    // The spawn copies only the draw header: the size (the blade's width, the box's
+    // half-extents) and the history's alpha come through the attribute program.
+    const std::int32_t size = desc.kind == 6 ? 140 : desc.kind == 7 ? 52 : 92;
+    const std::uint16_t sizes = desc.kind == 7 ? 3 : 1;
+    for (std::uint16_t k = 0; k < sizes; ++k) desc.attributes.push_back({33u + k, size + 4 * k});
+    desc.program.push_back({6, sizes});
+    if (desc.kind != 7) {
+        desc.attributes.push_back({1, static_cast<std::int32_t>(desc.colourAt)});
+        desc.attributes.push_back({39, desc.kind == 6 ? 136 : 88});
+        desc.program.push_back({10, 3});
+    }
+    desc.attributes.push_back({9, framed ? frame + 48 : 64});
+    desc.attributes.push_back({10, velocity});
+    desc.attributes.push_back({28, velocity + 16});
+    desc.program.insert(desc.program.end(), {{1, 1}, {2, 1}, {5, 1}});
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(static_cast<std::uint32_t>(velocity)).F32(-kSpriteDrag);
+    desc.motion = fixtures::IntegrateMotion(
+        {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
+}
+
+// The mesh particles are coins: flat boxes 16 cm across drawn as the coin meshes of the
+// effect mesh file, finer near the view (levels up to 6 m, 15 m, then the coarsest).
+constexpr std::uint16_t kMeshRecordKind = 6;
+constexpr std::uint8_t kMeshDrawMode = 75;
+constexpr std::uint8_t kMeshDrawBytes = 136;
+constexpr float kCoinHalfWidth = 0.08f, kCoinHalfThickness = 0.01f;
+constexpr std::uint32_t kCoinMeshFirst = 1; // after the quad
+constexpr std::uint32_t kCoinSegments[] = {16, 8, 4};
+
+void MakeCoinMeshes(fixtures::ParticleElementDesc& desc) {
+    desc.material = {};
+    desc.material[0] = kMeshRecordKind;
+    desc.material[4] = kMeshDrawBytes;
+    desc.material[10] = kMeshDrawMode;
+    desc.width = desc.height = kCoinHalfWidth;
+    desc.templateFloats.push_back({60, kCoinHalfThickness});
+    desc.meshMode = 0;
+    desc.meshThresholds = {6.0f, 15.0f, 30.0f};
+    for (std::uint32_t level = 0; level < std::size(kCoinSegments); ++level)
+        desc.meshIndices.push_back(static_cast<std::int32_t>(kCoinMeshFirst + level));
+}
+
 // "into <name>": the block's element of that kind, added the first time a source of
 // the block names it; -1 for an unknown name.
 std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
@@ -226,6 +283,8 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         for (std::size_t k = 0; k < elements.size(); ++k)
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
         fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
+        if (e.kind == 7) MakeCoinMeshes(desc);
+        if (e.kind >= 4 && e.kind <= 7) AddKindDrift(desc);
         AddKindFade(desc);
         elements.push_back(fixtures::MakeParticleElement(desc));
         return static_cast<std::int32_t>(elements.size() - 1);
@@ -449,14 +508,32 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
 
 fixtures::Bytes DefaultEffectMeshFile() {
     fixtures::EffectMeshDesc desc;
-    desc.geometries.resize(1);
-    fixtures::EffectMeshGeometryDesc& quad = desc.geometries[0];
+    fixtures::EffectMeshGeometryDesc quad;
     quad.vertexCount = 4;
     fixtures::ByteWriter corners;
     for (float c : {-0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, -0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f}) corners.F32(c);
     quad.vertices = corners.Take();
     quad.indices = {0, 1, 2, 2, 1, 3};
-    desc.parts = {{0, 4, 0, 0, 0, 6}};
+    desc.geometries.push_back(quad);
+    desc.parts.push_back({0, 4, 0, 0, 0, 6});
+    // The coin at three levels of detail: a disc of unit radius in the box's x-y plane,
+    // fanned from its centre, with 16, 8 and 4 segments.
+    for (std::uint32_t segments : kCoinSegments) {
+        fixtures::EffectMeshGeometryDesc coin;
+        coin.vertexCount = segments + 1;
+        fixtures::ByteWriter rim;
+        rim.F32(0.0f).F32(0.0f).F32(0.0f);
+        for (std::uint32_t k = 0; k < segments; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(segments);
+            rim.F32(std::cos(a)).F32(std::sin(a)).F32(0.0f);
+        }
+        coin.vertices = rim.Take();
+        coin.indices.clear();
+        for (std::uint32_t k = 0; k < segments; ++k) coin.indices.insert(coin.indices.end(), {0, 1 + k, 1 + (k + 1) % segments});
+        desc.parts.push_back({static_cast<std::uint32_t>(desc.geometries.size()), 4, 0, 0, 0,
+                              static_cast<std::uint16_t>(3 * segments)});
+        desc.geometries.push_back(coin);
+    }
     return fixtures::WriteEffectMesh(desc);
 }
 

@@ -26,7 +26,7 @@ struct EffectSource {
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error);
 // Texture file of generated effect texture `texture` (below kEffectTextureCount).
 fixtures::Bytes EffectAtlasTexture(std::uint32_t texture);
-// The mesh file the mesh particles draw from: one quad.
+// The mesh file the mesh particles draw from: a quad, then the coin at three levels.
 fixtures::Bytes DefaultEffectMeshFile();
 
 bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink);

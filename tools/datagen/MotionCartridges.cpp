@@ -47,7 +47,8 @@ std::vector<std::uint8_t> DefaultHoldRecord() {
 }
 
 // An event record's two effects are a category byte and a number; category 0xFF is
-// none. Only the stone names one: effect 1 of category 0.
+// none. The stone names effect 1 of category 0 (its ribbon), the slash wave effect 2
+// (its blades).
 constexpr std::uint8_t kNoEffect = 0xFF;
 
 // Byte 10 is both an entry's start (tenths of a frame) and the object's life (frames).
@@ -84,7 +85,8 @@ SAttackRecordView SlashWave() {
     r.maxHits = 3;
     r.rehitInterval = 10;
     r.damageValueA = 100;
-    r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
+    r.mainEffectNumber[0] = 2;
+    r.mainEffectCategory[1] = kNoEffect;
     return r;
 }
 

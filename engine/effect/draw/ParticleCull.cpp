@@ -26,19 +26,6 @@ constexpr std::uint32_t kPlaneSecondAxis = 96;
 constexpr std::uint32_t kPlaneCentre = 128;
 constexpr std::uint16_t kStateDrawable = 2;
 
-struct SClip {
-    float x, y, z, w;
-};
-
-SClip ToClip(const Matrix44& m, const float* p) {
-    SClip c;
-    c.x = p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + p[3] * m.m[3][0];
-    c.y = p[0] * m.m[0][1] + p[1] * m.m[1][1] + p[2] * m.m[2][1] + p[3] * m.m[3][1];
-    c.z = p[0] * m.m[0][2] + p[1] * m.m[1][2] + p[2] * m.m[2][2] + p[3] * m.m[3][2];
-    c.w = p[0] * m.m[0][3] + p[1] * m.m[1][3] + p[2] * m.m[2][3] + p[3] * m.m[3][3];
-    return c;
-}
-
 void ReadFloats(const std::uint8_t* at, float* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = EffectF32(at + 4 * i);
 }

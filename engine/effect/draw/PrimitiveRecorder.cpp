@@ -3,6 +3,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectVector3.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/element/TrailElement.h"
 #include "engine/math/MathMatrix.h"
 
 #include <cmath>
@@ -387,10 +388,8 @@ std::uint32_t PrimitiveRecordBytes(std::uint32_t kind) {
 }
 
 bool IsEffectDrawCallback(EffectDrawCallback callback) {
-    // The trail, blade and chain kinds' callbacks join this list with their draw code
-    // (issue 183); until then no record's callback is called.
-    (void)callback;
-    return false;
+    // The chain kind's callback joins this list with its draw code (issue 183).
+    return callback == RibbonDraw || callback == LineDraw || callback == BladeDraw;
 }
 
 void InitEffectPrimitiveRecorder(EffectPrimitiveRecorder* r) {

@@ -18,6 +18,8 @@
 #include "engine/effect/element/ParticleProxy.h"
 #include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/element/LightElement.h"
+#include "engine/effect/element/MeshElement.h"
+#include "engine/effect/element/TrailElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
@@ -138,12 +140,6 @@ std::uint64_t ElementParticleCount(const std::uint8_t* element) {
 }
 
 using elementshared::ForEachLiveParticle;
-
-// Named slots of the kinds' own history steps (trail and blade samples): the trail
-// issue (183) fills them; until then the particles age, animate and die without
-// leaving a history.
-void AdvanceTrailHistory(std::uint8_t*, std::uint8_t*, float) {}
-void AdvanceBladeHistory(std::uint8_t*, std::uint8_t*, float) {}
 
 template <std::int32_t Kind>
 void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
@@ -334,21 +330,15 @@ std::uint8_t* SharedParticleHook(std::uint8_t* element) { return ElementLinkOrNu
 std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(element, el::kProxyLink); }
 void ElementDoesNothing(std::uint8_t*) {}
 // View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
-void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void ChainCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 // The kinds' own resets and draw-callback bindings: issue 183. They re-arm what the
 // shared reset does and then their own records.
-void TrailReset(std::uint8_t* element) { SharedReset(element); }
-void BladeReset(std::uint8_t* element) { SharedReset(element); }
+void TrailReset(std::uint8_t* element) {
+    SharedReset(element);
+    BindTrailDrawCallback(element);
+}
 void ChainReset(std::uint8_t* element) { SharedReset(element); }
-void TrailRebindDrawCallback(std::uint8_t*) {}
-void BladeRebindDrawCallback(std::uint8_t*) {}
 void ChainRebindDrawCallback(std::uint8_t*) {}
-// Kind 7 keeps the mesh container it is handed (issue 183 counts the reference and
-// picks the meshes); its run-time fields include that pointer.
-void MeshSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedUpdateHook(std::uint8_t* element, float dt) {
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
 }
@@ -360,6 +350,9 @@ std::uint8_t SharedGpuRecordPass(std::uint8_t*, float, std::uint32_t) { return 0
 std::uint8_t SharedGpuPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
 void SharedGpuDraw(std::uint8_t*, CEffectCamera*) {}
 
+// A loaded record and a copied one come through here alike, and a loaded one's bytes
+// are the file's, never a container: the pointer starts clear and the owner hands the
+// container to every object it makes (a copy's reference is its own, counted then).
 void MeshClearRuntime(std::uint8_t* element, std::uint32_t childIndex) {
     SharedClearRuntime(element, childIndex);
     ZeroElementBytes(element, kMeshContainer, kMeshContainer + 8);
@@ -400,12 +393,12 @@ constexpr S_PARTICLE_ELEMENT_OPS HistoryRow() {
     S_PARTICLE_ELEMENT_OPS r = SharedRow();
     r.updateParticle = KindParticleStep<Kind>;
     r.handleCommand = Kind == 6 ? BladeHandleCommand : TrailHandleCommand;
-    r.reset = Kind == 6 ? BladeReset : TrailReset;
+    r.reset = TrailReset;
     r.update = KindUpdate<Kind>;
     r.cull = Kind == 6 ? BladeCull : TrailCull;
     r.getVertexCount = Kind == 5 ? LineVertexCount : BandVertexCount;
     r.getColorBytes = KindColorBytes<Kind>;
-    r.rebindDrawCallback = Kind == 6 ? BladeRebindDrawCallback : TrailRebindDrawCallback;
+    r.rebindDrawCallback = RebindTrailDrawCallbacks;
     return r;
 }
 
@@ -1069,11 +1062,12 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     const std::uint32_t particleSize = EffectU32(tpl);
     const std::int32_t gap = EffectI32(e + el::kAttributeShift);
     // The history kinds keep their sample ring after the fixed fields; a ring of 0
-    // samples would make its u8 indices wrap to 255.
+    // samples would make its u8 indices wrap to 255, and an interval of 0 or a
+    // non-finite one would make the count of samples due undefined.
     std::uint64_t fixedBytes = places.fixedBytes;
     if (kTrailSampleBytes[kind] != 0) {
         const std::uint32_t samples = EffectU16(e + kTrailCapacity);
-        if (samples == 0 || samples > 255) return false;
+        if (!TrailFieldsValid(e)) return false;
         fixedBytes += std::uint64_t{samples} * kTrailSampleBytes[kind];
     }
     if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < fixedBytes) return false;
@@ -1124,6 +1118,18 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
         // The area's tracker and matrices are written every frame: not over the element.
         if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize)) return false;
         spans.Add(hook, EffectU32(hook), true);
+    }
+    if (kind == 7) {
+        // The level and mesh lists are read for every visible particle.
+        const std::uint32_t levels = EffectU16(e + meshkind::kLevelCount);
+        if (EffectU16(e + meshkind::kMode) >= meshkind::kModeCount) return false;
+        if (levels != 0) {
+            if (EffectI32(e + meshkind::kThresholds) == 0 || EffectI32(e + meshkind::kMeshIndices) == 0) return false;
+            const std::uint8_t* thresholds = e + meshkind::kThresholds + EffectI32(e + meshkind::kThresholds);
+            const std::uint8_t* indices = e + meshkind::kMeshIndices + EffectI32(e + meshkind::kMeshIndices);
+            if (!inside(thresholds, 4ull * levels) || !inside(indices, 4ull * levels)) return false;
+            spans.Add(indices, 4ull * levels, false);
+        }
     }
     if (places.firstSecondFrame != 0 && EffectI32(e + kSecondPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kSecondPatternLink);

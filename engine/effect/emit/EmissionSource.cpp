@@ -367,7 +367,8 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
         const std::int64_t entryAt = arrayAt + 4 * std::int64_t{k};
         found = begin + entryAt + EffectI32(begin + entryAt) == element;
     }
-    if (!found) return false;
+    // The table's entries are checked later: the element's size word is read here.
+    if (!found || !inside(element, 4)) return false;
     for (std::uint32_t field : kGeneratorFields)
         if (EffectI32(s + field) != 0 && !VerifyEmitterShape(target(field), begin, end)) return false;
     if (EffectI32(s + so::kOwner) != 0 && target(so::kOwner) != begin) return false;

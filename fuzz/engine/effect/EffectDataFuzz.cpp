@@ -520,6 +520,27 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     };
     const fixtures::ParticleElementDesc atlas = fixtures::MakeAtlasSpriteDesc(16);
     seeds.push_back(spriteFile(atlas));
+    // The history kinds (ribbon, line, blade) and a mesh with three distance levels, fed
+    // by a burst: their histories, their culls and their draw callbacks run.
+    {
+        fixtures::EffectDataDesc file;
+        file.containers.push_back(fixtures::MakeEffectContainer(1));
+        auto& items = file.containers[0].children[0].block.items;
+        for (std::int32_t kind : {4, 5, 6, 7}) {
+            fixtures::ParticleElementDesc d = fixtures::MakeMortalKindDesc(kind, 8, 6);
+            if (kind == 7) {
+                d.meshThresholds = {2.0f, 5.0f, 9.0f};
+                d.meshIndices = {0, 1, -1};
+            }
+            items[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(d));
+            fixtures::EmissionSourceDesc source;
+            source.element = static_cast<std::int32_t>(items[fzgl::kElementTable].size() - 1);
+            source.rate = fixtures::ScalarConstantCode(4.0f);
+            source.param4 = fixtures::ScalarConstantCode(1.0f);
+            items[fzgl::kBurstItemTable].push_back(fixtures::MakeBurstItem(source));
+        }
+        seeds.push_back(fixtures::WriteEffectData(file));
+    }
     auto vary = [&](void (*edit)(fixtures::ParticleElementDesc&)) {
         fixtures::ParticleElementDesc d = atlas;
         edit(d);

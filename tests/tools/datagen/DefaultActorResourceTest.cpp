@@ -446,11 +446,13 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
         EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
 
-        // File 2309: the first swing's event names effect 1 of category 0.
+        // File 2309: the first swing's event names effect 1 of category 0 (the stone's
+        // ribbon), the second swing's effect 2 (the slash wave's blades).
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
         ASSERT_NE(cartridge, nullptr);
-        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 1u);
+        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 2u);
         EXPECT_TRUE(IsEffectResourceNeeded(1));
+        EXPECT_TRUE(IsEffectResourceNeeded(2));
         EXPECT_EQ(cartridge->GetFlaggedVariants() & 1u, 1u);
         EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
         EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);

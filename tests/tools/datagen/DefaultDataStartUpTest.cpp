@@ -474,15 +474,16 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 15u);
+    EXPECT_EQ(counts.effectData, 16u);
     EXPECT_EQ(counts.refused, 0u);
-    // 17 particle effects (the recovery's swirl the latest), each with one 64-slot
+    // 18 particle effects (the slash wave's blades the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
-    // stone's ribbon, three coin meshes, the spawn point's two chains and two planes, its
-    // closing blade and line, the near closing's spin; 16 slots each; and the two
-    // closings' groups, 8 carriers with 64 sparks and 8 emitter groups with a 128-link chain.
-    EXPECT_EQ(counts.elements, 30u);
-    EXPECT_EQ(counts.poolSlots, 17u * 64u + 11u * 16u + 8u + 64u + 8u + 128u);
+    // stone's ribbon, the slash wave's blade, three coin meshes, the spawn point's two
+    // chains and two planes, its closing blade and line, the near closing's spin; 16 slots
+    // each; and the two closings' groups, 8 carriers with 64 sparks and 8 emitter groups
+    // with a 128-link chain.
+    EXPECT_EQ(counts.elements, 32u);
+    EXPECT_EQ(counts.poolSlots, 18u * 64u + 12u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
@@ -497,34 +498,36 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 310u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 15 effect data, 0 meshes, 0 refused, 30 elements, 1472 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 16 effect data, 0 meshes, 0 refused, 32 elements, 1552 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
-    // Each sprite carries a width, a height and a fade curve, each of the 11 elements the
-    // emissions feed a fade of its own alpha byte; each of the 23 continuous emitters
-    // (the stone's two, the blow's debris, 2434 and 2435 two in each of their two particle
-    // effects, the closings' group emitters, the two full-gauge glows, the recovery's
-    // swirl) a speed expression. All of them change their values while
-    // the objects step, but for the curves of the 4 sprites no emission feeds (the coins'
-    // three, fed into their meshes, and the soon closing's, fed into its blade, line and
-    // carriers).
-    EXPECT_EQ(counts.valueOperators, 17u * 3u + 11u + 23u);
-    EXPECT_EQ(counts.curves, 17u * 3u + 11u);
-    EXPECT_EQ(counts.expressions, 23u);
-    EXPECT_EQ(counts.movedValues, (17u - 4u) * 3u + 11u + 23u);
-    EXPECT_NE(LogText().find("Effect Values : 85 operators, 62 curves, 23 expressions, 73 moved, "), std::string::npos)
+    // Each sprite carries a width, a height and a fade curve, each of the 12 elements the
+    // emissions feed a fade of its own alpha byte; each of the 24 continuous emitters
+    // (the stone's two, the slash wave's, the blow's debris, 2434 and 2435 two in each of
+    // their two particle effects, the closings' group emitters, the two full-gauge glows,
+    // the recovery's swirl) a speed expression. All of them change their values while
+    // the objects step, but for the curves of the 5 sprites no emission feeds (the coins'
+    // three, fed into their meshes, the soon closing's, fed into its blade, line and
+    // carriers, and the slash wave's, fed into its blade).
+    EXPECT_EQ(counts.valueOperators, 18u * 3u + 12u + 24u);
+    EXPECT_EQ(counts.curves, 18u * 3u + 12u);
+    EXPECT_EQ(counts.expressions, 24u);
+    EXPECT_EQ(counts.movedValues, (18u - 5u) * 3u + 12u + 24u);
+    EXPECT_NE(LogText().find("Effect Values : 90 operators, 66 curves, 24 expressions, 75 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
     // the near loop's two sprites keep to their kill areas; the recovery's sprite swirls
-    // in a vortex field of its own.
-    EXPECT_EQ(counts.movingElements, 5u);
+    // in a vortex field of its own; the trails' and blades' particles (the stone's ribbon,
+    // the slash wave's blade, the closing's blade and line) and the three coin meshes
+    // drift under gravity and drag.
+    EXPECT_EQ(counts.movingElements, 12u);
     EXPECT_EQ(counts.forceFields, 3u);
-    EXPECT_NE(LogText().find("Effect Motion : 5 moving elements, 2 areas, 3 force fields"), std::string::npos);
+    EXPECT_NE(LogText().find("Effect Motion : 12 moving elements, 2 areas, 3 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
-    EXPECT_EQ(counts.commandElements, 28u);
+    EXPECT_EQ(counts.commandElements, 30u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -535,7 +538,8 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
 
 // On a device the start-up check also records one frame of each effect through a
 // display list after its steps: every visible quad particle registers, each blends two
-// atlas frames by colour (two entries of four vertices), and nothing is refused.
+// atlas frames by colour (two entries of four vertices), the trails and blades draw one
+// strip each and the coins one mesh instance each, and nothing is refused.
 TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
@@ -555,14 +559,16 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 15u);
+    EXPECT_EQ(counts.framesRecorded, 16u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
-    EXPECT_EQ(counts.frameEntries, 2u * counts.frameItems);
-    EXPECT_EQ(counts.frameVertices, 4u * counts.frameEntries);
+    // Without the strips and instances every item would give two entries of four.
+    EXPECT_GT(counts.frameEntries, counts.frameItems);
+    EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
+    EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 15 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 16 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

@@ -237,7 +237,7 @@ TEST(DefaultEffectMeshes, BothMeshFilesLoadOntoADevice) {
         fzgl::CEffectMeshContainer* meshes =
             fzgl::CEffectMeshContainer::CreateEffectMeshContainer(device.gfx, &stream, &heap, nullptr);
         ASSERT_NE(meshes, nullptr) << file;
-        EXPECT_EQ(meshes->m_meshCount, 1u);
+        EXPECT_EQ(meshes->m_meshCount, 4u); // the quad, then the coin at three levels
         meshes->Destroy();
     }
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);

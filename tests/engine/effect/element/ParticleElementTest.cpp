@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace fzgl {
 namespace {
@@ -236,8 +237,9 @@ TEST(ParticleElement, EachKindStepsItsOwnPlaces) {
         PoolRig rig;
         auto image = MakeElement(c.kind, c.size, {}, {});
         SetEffectU16(image.Element() + 562, 2);
+        SetEffectF32(image.Element() + 564, 0.04f);
         AppendSteppedPattern(image.bytes, 512);
-        AppendSteppedPattern(image.bytes, 576);
+        if (c.kind != 7) AppendSteppedPattern(image.bytes, 576); // the mesh keeps its mode and levels there
         std::uint8_t* e = image.Element();
         PoolRig::Configure(image, element::kFlagPlaying, 4, 1);
         ASSERT_TRUE(VerifyParticleElement(e, e, e + image.bytes.size())) << c.kind;
@@ -382,6 +384,7 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     const auto trail = [](std::int32_t kind, std::uint32_t size, std::uint16_t samples) {
         auto image = MakeElement(kind, size, {}, {});
         SetEffectU16(image.Element() + 562, samples);
+        SetEffectF32(image.Element() + 564, 0.04f);
         return image;
     };
     check(trail(4, 208, 2), "ribbon of two samples", true, nullptr);
@@ -390,6 +393,13 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     check(trail(5, 144 + 32 * 256, 256), "line of 256 samples", false, nullptr);
     check(trail(6, 336, 2), "blade of two samples", true, nullptr);
     check(trail(6, 328, 2), "blade samples past the particle", false, nullptr);
+    // The interval divides the age of the newest sample: 0, below 0 or not finite is refused.
+    check(trail(4, 208, 2), "trail interval 0", false, [](ElementImage& i) { SetEffectF32(i.Element() + 564, 0.0f); });
+    check(trail(5, 208, 2), "trail interval below 0", false, [](ElementImage& i) { SetEffectF32(i.Element() + 564, -0.04f); });
+    check(trail(6, 336, 2), "trail interval NaN", false,
+          [](ElementImage& i) { SetEffectF32(i.Element() + 564, std::numeric_limits<float>::quiet_NaN()); });
+    check(trail(4, 208, 2), "trail interval infinite", false,
+          [](ElementImage& i) { SetEffectF32(i.Element() + 564, std::numeric_limits<float>::infinity()); });
     check(trail(4, 208, 2), "trail record shorter than its fields", false, [](ElementImage& i) {
         SetEffectU32(i.Element(), 576);
     });

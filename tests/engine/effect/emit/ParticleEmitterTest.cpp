@@ -1,6 +1,7 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectParam.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
@@ -390,6 +391,20 @@ TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
         SetEffectU32(bytes.data() + d.at, d.value);
         CEffectData* data = effecttest::LoadEffectData(bytes, &heap.heap);
         EXPECT_EQ(data, nullptr) << d.at - item;
+        if (data) data->Destroy();
+    }
+    // The source and the element table agreeing on an element far past the block: the
+    // table's entries are checked after the emitters, so the source must not read it.
+    {
+        std::vector<std::uint8_t> bytes = file.bytes;
+        const std::size_t elementsAt = block + particleblock::kTables + 4 * kElementTable;
+        const std::size_t entry = elementsAt + static_cast<std::size_t>(EffectI32(bytes.data() + elementsAt));
+        const std::int64_t far = 1 << 24;
+        SetEffectU32(bytes.data() + entry, static_cast<std::uint32_t>(far - static_cast<std::int64_t>(entry)));
+        const std::size_t link = sourceAt + source::kElement;
+        SetEffectU32(bytes.data() + link, static_cast<std::uint32_t>(far - static_cast<std::int64_t>(link)));
+        CEffectData* data = effecttest::LoadEffectData(bytes, &heap.heap);
+        EXPECT_EQ(data, nullptr);
         if (data) data->Destroy();
     }
 }
