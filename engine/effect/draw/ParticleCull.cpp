@@ -17,14 +17,12 @@ namespace {
 
 namespace el = element;
 
-constexpr std::uint32_t kDrawPart = 32;
 constexpr std::uint32_t kWidth = 52;
 constexpr std::uint32_t kHeight = 56;
 constexpr std::uint32_t kSpritePosition = 80;
 constexpr std::uint32_t kPlaneFirstAxis = 80;
 constexpr std::uint32_t kPlaneSecondAxis = 96;
 constexpr std::uint32_t kPlaneCentre = 128;
-constexpr std::uint16_t kStateDrawable = 2;
 
 void ReadFloats(const std::uint8_t* at, float* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = EffectF32(at + 4 * i);
@@ -35,9 +33,9 @@ void ReadFloats(const std::uint8_t* at, float* out, int n) {
 // particle. Anything else (kinds that hold pointers, a record past the particle) is
 // never offered, so the recorder reads only the particle's bytes.
 bool RecordsFit(std::uint8_t* element) {
-    const std::uint32_t kind = EffectU16(ElementTemplate(element) + kDrawPart);
+    const std::uint32_t kind = EffectU16(ElementTemplate(element) + kParticleDrawPart);
     const std::uint32_t need = kind < kPrimitiveKindCount ? PrimitiveRecordBytes(kind) : 0;
-    return need != 0 && std::uint64_t{need} + kDrawPart <= ElementParticleSize(element);
+    return need != 0 && std::uint64_t{need} + kParticleDrawPart <= ElementParticleSize(element);
 }
 
 // The walk of every live particle; the successor is read first, as the test may free.
@@ -52,7 +50,7 @@ void CullParticles(std::uint8_t* element, IEffectEngine* collector, Inside insid
             std::uint8_t* following = ParticleLinks(particle)->next;
             float depth = 0.0f;
             if (inside(particle, &depth)) {
-                if (offer && (ParticleLinks(particle)->state & kStateDrawable)) collector->Register(particle + kDrawPart, depth);
+                if (offer && (ParticleLinks(particle)->state & kParticleStateDrawable)) collector->Register(particle + kParticleDrawPart, depth);
             } else if (freeOutside) {
                 FreeParticle(element, particle, block);
             }

@@ -41,6 +41,10 @@ struct SParticleLinks {
     std::uint8_t* next;
 };
 static_assert(sizeof(SParticleLinks) == 24);
+// The state bit a cull reads before it offers a particle to be drawn, and where the
+// particle's draw record starts after its links.
+inline constexpr std::uint16_t kParticleStateDrawable = 2;
+inline constexpr std::uint32_t kParticleDrawPart = 32;
 
 struct SPoolBlock {
     SBlockHeader block;

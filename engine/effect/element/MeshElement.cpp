@@ -20,7 +20,6 @@ namespace {
 namespace mk = meshkind;
 namespace el = element;
 
-constexpr std::uint16_t kStateDrawable = 2;
 constexpr float kMeshDepthKeyLimit = 0.99998808f;
 
 float Threshold(const std::uint8_t* list, std::uint32_t i) { return EffectF32(list + 4ull * i); }
@@ -103,7 +102,7 @@ void MeshCull(std::uint8_t* element, IEffectEngine* collector, CEffectCamera* ca
                                  c[0] < e[0] + W && -(e[1] + W) < c[1] && c[1] < e[1] + W;
             if (!visible) {
                 if (freeOutside) FreeParticle(element, particle, block);
-            } else if (ParticleLinks(particle)->state & kStateDrawable) {
+            } else if (ParticleLinks(particle)->state & kParticleStateDrawable) {
                 std::uint32_t pick = level;
                 bool picked = false;
                 switch (mode) {

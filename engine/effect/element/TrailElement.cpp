@@ -24,10 +24,8 @@ namespace {
 namespace tr = trail;
 namespace el = element;
 
-constexpr std::uint32_t kDrawPart = 32;
 constexpr std::uint32_t kCallbackAt = 48; // in the draw header (record byte 16)
 constexpr std::uint32_t kContextAt = 56;
-constexpr std::uint16_t kStateDrawable = 2;
 constexpr float kTinyCross = 1.1920929e-05f;
 constexpr float kTrailDepthKeyLimit = 0.9988079f;
 constexpr std::uint32_t kMaxSamples = 255;
@@ -321,9 +319,9 @@ void CullHistory(std::uint8_t* element, IEffectEngine* collector, CEffectCamera*
                 EffectDrawCallback callback;
                 std::memcpy(&callback, particle + kCallbackAt, sizeof(callback));
                 // Only a record the kind's reset bound is offered: its bytes come from the file.
-                if ((ParticleLinks(particle)->state & kStateDrawable) && EffectU16(particle + kDrawPart) == 5 &&
+                if ((ParticleLinks(particle)->state & kParticleStateDrawable) && EffectU16(particle + kParticleDrawPart) == 5 &&
                     IsHistoryCallback(callback))
-                    collector->Register(particle + kDrawPart, std::max(kmin, std::min(a, kTrailDepthKeyLimit)));
+                    collector->Register(particle + kParticleDrawPart, std::max(kmin, std::min(a, kTrailDepthKeyLimit)));
             } else if (freeOutside) {
                 FreeParticle(element, particle, block);
             }
@@ -424,26 +422,26 @@ STrailTexture TrailTexture(std::uint8_t* element, const std::uint8_t* node, std:
 
 std::uint8_t* NodeElement(const std::uint8_t* node) {
     std::uint8_t* element;
-    std::memcpy(&element, node + (kContextAt - kDrawPart), sizeof(element));
+    std::memcpy(&element, node + (kContextAt - kParticleDrawPart), sizeof(element));
     return element;
 }
 
 // Node offsets of the ribbon and line (the particle's from byte 32 on).
-constexpr std::uint32_t kNodePosition = tr::kPosition - kDrawPart;
-constexpr std::uint32_t kNodeHead = tr::kHead - kDrawPart;
+constexpr std::uint32_t kNodePosition = tr::kPosition - kParticleDrawPart;
+constexpr std::uint32_t kNodeHead = tr::kHead - kParticleDrawPart;
 constexpr std::uint32_t kNodeSecondFrame = 51;
-constexpr std::uint32_t kNodeColour = tr::kColour - kDrawPart;
-constexpr std::uint32_t kNodeSize = tr::kSize - kDrawPart;
-constexpr std::uint32_t kNodeAge = tr::kClock + 12 - kDrawPart;
-constexpr std::uint32_t kNodeSamples = tr::kSamples - kDrawPart;
+constexpr std::uint32_t kNodeColour = tr::kColour - kParticleDrawPart;
+constexpr std::uint32_t kNodeSize = tr::kSize - kParticleDrawPart;
+constexpr std::uint32_t kNodeAge = tr::kClock + 12 - kParticleDrawPart;
+constexpr std::uint32_t kNodeSamples = tr::kSamples - kParticleDrawPart;
 // The blade's.
-constexpr std::uint32_t kNodeMatrix = tr::kBladeMatrix - kDrawPart;
-constexpr std::uint32_t kNodeBladeHead = tr::kBladeHead - kDrawPart;
+constexpr std::uint32_t kNodeMatrix = tr::kBladeMatrix - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeHead = tr::kBladeHead - kParticleDrawPart;
 constexpr std::uint32_t kNodeBladeSecondFrame = 99;
-constexpr std::uint32_t kNodeBladeColour = tr::kBladeColour - kDrawPart;
-constexpr std::uint32_t kNodeBladeWidth = tr::kBladeWidth - kDrawPart;
-constexpr std::uint32_t kNodeBladeAge = tr::kBladeClock + 12 - kDrawPart;
-constexpr std::uint32_t kNodeBladeSamples = tr::kBladeSamples - kDrawPart;
+constexpr std::uint32_t kNodeBladeColour = tr::kBladeColour - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeWidth = tr::kBladeWidth - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeAge = tr::kBladeClock + 12 - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeSamples = tr::kBladeSamples - kParticleDrawPart;
 
 struct SNodeRing {
     const std::uint8_t* node;
