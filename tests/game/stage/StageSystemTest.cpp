@@ -7,6 +7,8 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageMarkerList.h"
+#include "game/battle/Battle.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
@@ -127,6 +129,8 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     ASSERT_NE(GetStageAreaData(), nullptr);
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
+    ASSERT_NE(CStageMarkerList::Get(), nullptr);
+    EXPECT_TRUE(CStageMarkerList::Get()->HasBlock());
     ASSERT_TRUE(LoadStage(2));
     // The area package, the common shaders, the terrain package, the collision file and
     // the model package, then the other environment at the load's end.
@@ -163,9 +167,25 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_EQ(GetStageAreaData(), nullptr);
     EXPECT_EQ(GetStageEnvSystem(), nullptr);
     EXPECT_EQ(CStageManager::GetInstance(), nullptr);
+    EXPECT_EQ(CStageMarkerList::Get(), nullptr);
     EXPECT_EQ(GetStagePatternMap(), nullptr) << "the stage manager's term frees the pattern";
     EXPECT_EQ(GetStageAreaGrids(), nullptr);
     EXPECT_TRUE(GetActionStage().IsAreaKind14({2500, 0, 2500, 1})) << "the neutral stage again";
+}
+
+TEST_F(StageSystemTest, TheLoadActivatesTheBattlesPresentMarkerPoints) {
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->GetStoneMarker(4)->Place(4, {0.0f, 0.0f, 1500.0f, 1.0f}, 0.0f, 0));
+    ASSERT_TRUE(battle->GetStoneMarker(1)->Place(1, {0.0f, 80.0f, 0.0f, 1.0f}, 0.0f, 0));
+    CreateStageSystem();
+    EXPECT_EQ(CStageMarkerList::GetCount(), 0) << "nothing before the load";
+    ASSERT_TRUE(LoadStage(2));
+    EXPECT_EQ(CStageMarkerList::GetCount(), 1);
+    EXPECT_EQ(CStageMarkerList::GetIndex(0), 4);
+    UnloadStage();
+    DestroyStageSystem();
+    CBattle::SetInstance(nullptr);
 }
 
 TEST_F(StageSystemTest, GroundAndCellQueriesOfTheLoadedStage) {
