@@ -9,6 +9,7 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageMarkerList.h"
+#include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
 
@@ -191,7 +192,51 @@ std::int32_t GetAmbientPoint(std::uint32_t i, Vector4* posOut) {
 
 // --- stage objects and their records ---
 
+namespace {
+// Bytes of the 512-byte model definition.
+constexpr std::uint32_t kModelKindByte = 489, kModelByte490 = 490, kModelByte492 = 492, kModelByte501 = 501;
+constexpr std::uint32_t kEffectIdOffset = 114;
+constexpr std::uint32_t kDistanceClasses = 10, kLevelFarEntry = 12, kLevelNearEntry = 11;
+
+// The object's definition byte, or -1 (none) outside the records.
+std::int32_t DefinitionByte(std::int32_t object, std::uint32_t offset) {
+    const SStageObject* o = ObjectAt(object);
+    return o != nullptr && o->definition != nullptr ? static_cast<std::int8_t>(o->definition[offset]) : -1;
+}
+
+const std::uint8_t* ModelRecordSummary(std::int32_t i) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    return objects != nullptr && i >= 0 ? objects->GetObjectData().GetModelSummary(static_cast<std::uint32_t>(i)) : nullptr;
+}
+} // namespace
+
+bool IsStageModelKind(std::int32_t object, std::int32_t kind) {
+    if (!IsStageWorldActive()) return kind == 0;
+    return kind >= 0 && kind <= 10 && DefinitionByte(object, kModelKindByte) == kind;
+}
+
+bool HasStageModelByte490(std::int32_t object) { return !IsStageWorldActive() || DefinitionByte(object, kModelByte490) > 0; }
+bool HasStageModelByte492(std::int32_t object) { return DefinitionByte(object, kModelByte492) > 0; }
+bool HasStageModelByte501(std::int32_t object) { return IsStageWorldActive() && DefinitionByte(object, kModelByte501) > 0; }
+
 bool IsSpecialCollisionKind(std::int32_t kind) { return kind >= 5 && kind <= 9; }
+
+std::int32_t GetStageModelLevel(std::int32_t object, float y, float offset) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const SStageObject* o = ObjectAt(object);
+    if (o == nullptr) return 0;
+    const std::int32_t cls = o->DistanceClass();
+    const std::uint32_t entry = cls < 0 ? 0u : (cls >= static_cast<std::int32_t>(kDistanceClasses) ? kDistanceClasses - 1 : static_cast<std::uint32_t>(cls));
+    const float d = y - o->diagonal * 0.5f - offset;
+    const float c = objects->GetDistance(entry);
+    if (d > c * objects->GetDistance(kLevelFarEntry)) return 2;
+    return d > c * objects->GetDistance(kLevelNearEntry) ? 1 : 0;
+}
+
+bool IsStageEffectIdUsed(std::int32_t effectId) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    return objects != nullptr && effectId >= 0 && objects->GetObjectData().HasAttachmentId(static_cast<std::uint32_t>(effectId));
+}
 
 void GetStageExtent(float* widthOut, float* depthOut) {
     const CStageAreaData* area = LoadedArea();
@@ -217,6 +262,29 @@ std::int32_t GetModelRecordCount() {
     const CStageObjectManager* objects = GetStageObjectManager();
     if (!IsStageWorldActive() || objects == nullptr) return 0;
     return static_cast<std::int32_t>(objects->GetObjectData().GetModelCount());
+}
+
+void GetModelEffectPointRange(std::int32_t i, std::int32_t* firstOut, std::int32_t* countOut) {
+    if (const std::uint8_t* entry = ModelRecordSummary(i)) {
+        *firstOut = entry[0];
+        *countOut = entry[1];
+    }
+}
+
+void GetModelStandPointRange(std::int32_t i, std::int32_t* firstOut, std::int32_t* countOut) {
+    if (const std::uint8_t* entry = ModelRecordSummary(i)) {
+        *firstOut = entry[2];
+        *countOut = entry[3];
+    }
+}
+
+std::int16_t GetModelEffectId(std::int32_t i, std::int32_t k) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const std::uint8_t* model =
+        objects != nullptr && i >= 0 ? objects->GetObjectData().GetModel(static_cast<std::uint32_t>(i)) : nullptr;
+    if (model == nullptr || k < 0 || k >= static_cast<std::int32_t>(CStageObjectData::kAttachments)) return -1;
+    const std::uint8_t* p = model + kEffectIdOffset + CStageObjectData::kAttachmentBytes * static_cast<std::uint32_t>(k);
+    return static_cast<std::int16_t>(p[0] | p[1] << 8);
 }
 
 std::uint32_t GetObjectGroupScriptValue(std::int32_t group) {

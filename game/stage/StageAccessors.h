@@ -52,7 +52,20 @@ std::uint16_t GetAmbientLineCount();
 std::int32_t GetAmbientPoint(std::uint32_t i, Vector4* posOut);
 
 // --- stage objects and their records ---
+// The object's model kind (its definition's byte 489) is `kind` 0..10; while the world
+// is inactive kind 0 answers true and the others false. False outside the records.
+bool IsStageModelKind(std::int32_t object, std::int32_t kind);
+// The definition's byte 490 / 492 / 501 is positive; while the world is inactive the
+// first answers true and the third false, the second does not test the world.
+bool HasStageModelByte490(std::int32_t object);
+bool HasStageModelByte492(std::int32_t object);
+bool HasStageModelByte501(std::int32_t object);
 bool IsSpecialCollisionKind(std::int32_t kind);
+// 2, 1 or 0 by how far y less half the object's diagonal and the offset lies above the
+// draw distance of its class times the distance entries 12 and 11; 0 outside the records.
+std::int32_t GetStageModelLevel(std::int32_t object, float y, float offset);
+// Whether an effect point of kind 1 of any model record names the effect id.
+bool IsStageEffectIdUsed(std::int32_t effectId);
 // The stage in world units; 64000 x 64000 without area data.
 void GetStageExtent(float* widthOut, float* depthOut);
 // The gimmick type of the object's group; -1 outside the records or without a gimmick.
@@ -62,6 +75,12 @@ bool IsModelGimmickIntact(std::int32_t object);
 void GetStageModelMatrix(Matrix44* out, std::int32_t object);
 // 0 while the world is inactive or without object data.
 std::int32_t GetModelRecordCount();
+// Model record i's part table entry: its first effect point and count / its first stand
+// point and count; nothing written for i not below the record count.
+void GetModelEffectPointRange(std::int32_t i, std::int32_t* firstOut, std::int32_t* countOut);
+void GetModelStandPointRange(std::int32_t i, std::int32_t* firstOut, std::int32_t* countOut);
+// The effect id of model record i's effect point k (0..7); -1 outside the records.
+std::int16_t GetModelEffectId(std::int32_t i, std::int32_t k);
 // -1 for a group out of range.
 std::uint32_t GetObjectGroupScriptValue(std::int32_t group);
 // 0 for a group out of range or without a gimmick.

@@ -8,6 +8,9 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageMarkerList.h"
+#include "game/stage/StageAccessors.h"
+#include "game/stage/StageObjectManager.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/battle/Battle.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
@@ -186,6 +189,56 @@ TEST_F(StageSystemTest, TheLoadActivatesTheBattlesPresentMarkerPoints) {
     UnloadStage();
     DestroyStageSystem();
     CBattle::SetInstance(nullptr);
+}
+
+TEST_F(StageSystemTest, ObjectAccessorsOfTheLoadedStageAndTheirNeutralAnswers) {
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(2));
+    const CStageObjectManager* objects = GetStageObjectManager();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_GT(objects->GetObjectCount(), 0u);
+    const SStageObject& first = *objects->GetObject(0);
+    const std::int32_t kind = static_cast<std::int8_t>(first.definition[489]);
+    EXPECT_TRUE(IsStageModelKind(0, kind));
+    EXPECT_FALSE(IsStageModelKind(0, kind == 0 ? 1 : 0));
+    // The level: the draw distance of the class (0, 4000, 6000 ... 128000) against
+    // the entries 0.4 and 0.7 of the table.
+    const float c = objects->GetDistance(static_cast<std::uint32_t>(first.DistanceClass() > 9 ? 9 : first.DistanceClass()));
+    ASSERT_GT(c, 0.0f);
+    EXPECT_EQ(GetStageModelLevel(0, first.diagonal * 0.5f + 0.5f * c, 0.0f), 2);
+    EXPECT_EQ(GetStageModelLevel(0, first.diagonal * 0.5f + 0.5f * c, 0.2f * c), 0) << "the offset lowers it";
+    EXPECT_EQ(GetModelRecordCount(), static_cast<std::int32_t>(objects->GetObjectData().GetModelCount()));
+    Matrix44 m{};
+    GetStageModelMatrix(&m, 0);
+    EXPECT_EQ(m.m[3][0], first.worldMatrix.m[3][0]);
+    // Indices outside the records: neutral values, nothing written.
+    const std::int32_t past = static_cast<std::int32_t>(objects->GetObjectCount());
+    const std::int32_t records = GetModelRecordCount();
+    EXPECT_FALSE(IsStageModelKind(past, 0));
+    EXPECT_FALSE(HasStageModelByte492(-1));
+    EXPECT_EQ(GetStageModelLevel(past, 1.0e6f, 0.0f), 0);
+    EXPECT_EQ(GetModelGimmickType(past), -1);
+    EXPECT_EQ(GetModelEffectId(records, 0), -1);
+    EXPECT_EQ(GetModelEffectId(0, 8), -1);
+    std::int32_t firstPoint = 77, count = 77;
+    GetModelEffectPointRange(records, &firstPoint, &count);
+    EXPECT_EQ(firstPoint, 77);
+    EXPECT_EQ(GetObjectGroupScriptValue(static_cast<std::int32_t>(objects->GetGroupCount())), 0xFFFFFFFFu);
+    EXPECT_EQ(GetObjectGroupGimmickMaxHp(-3), 0.0f);
+    EXPECT_FALSE(IsStageEffectIdUsed(256));
+    EXPECT_FALSE(IsStageEffectIdUsed(-1));
+    // While the world is inactive the kind tests answer as without a stage.
+    SetNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    EXPECT_TRUE(IsStageModelKind(past, 0));
+    EXPECT_FALSE(IsStageModelKind(0, 3));
+    EXPECT_TRUE(HasStageModelByte490(past));
+    EXPECT_FALSE(HasStageModelByte501(0));
+    EXPECT_EQ(GetModelRecordCount(), 0);
+    ClearNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    UnloadStage();
+    DestroyStageSystem();
 }
 
 TEST_F(StageSystemTest, GroundAndCellQueriesOfTheLoadedStage) {
