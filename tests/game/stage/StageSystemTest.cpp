@@ -21,6 +21,7 @@
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
+#include "tests/game/stage/StageNullDevice.h"
 #include "tests/game/stage/StageTerrainPackage.h"
 #include "engine/core/Resource.h"
 #include "engine/physics/CollisionContext.h"
@@ -40,28 +41,6 @@
 #include <vector>
 
 namespace {
-
-// A device over the null backend on the fixture's system, its objects in a heap of
-// their own (the stage's 4,800 pool textures do not fit the system's small block).
-struct StageNullDevice {
-    StageNullDevice() : memory(96u << 20) {
-        heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-        if (plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) return;
-        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, &heap, 2, fzgl::kDefaultContextInitParam,
-                                                  fzgl::kDefaultContextDeviceParam};
-        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
-    }
-    ~StageNullDevice() {
-        if (gfx != nullptr) gfx->Shutdown();
-        if (immediate != nullptr) immediate->Release();
-        if (gpu != nullptr) gpu->Release();
-    }
-    std::vector<std::uint8_t> memory;
-    fzgl::CSafeMemoryAllocator heap;
-    plat::GpuDevice* gpu = nullptr;
-    plat::GpuContext* immediate = nullptr;
-    fzgl::CDX11GraphicsDevice* gfx = nullptr;
-};
 
 std::vector<std::int32_t> g_reads;
 void RecordStageRead(std::int32_t id) { g_reads.push_back(id); }
