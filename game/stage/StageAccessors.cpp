@@ -13,6 +13,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
 
+#include <cfloat>
 #include <cmath>
 #include <iterator>
 
@@ -188,6 +189,35 @@ std::int32_t GetAmbientPoint(std::uint32_t i, Vector4* posOut) {
     at.y = GetTerrainHeightAndNormal(nullptr, at);
     if (posOut != nullptr) *posOut = at;
     return id;
+}
+
+std::int32_t GetAmbientLineNearest(std::uint32_t i, const Vector4& listener, Vector4* posOut, float* distOut) {
+    constexpr float kOnTerrain = 5000.0f;
+    const CStageAreaData* area = LoadedArea();
+    *distOut = FLT_MAX;
+    if (area == nullptr) return -1;
+    Vector4 at{};
+    const std::int32_t id = area->GetNearestSoundSegmentPoint(i, listener, &at, distOut);
+    if (*distOut < FLT_MAX) {
+        if (*distOut < kOnTerrain) at.y = GetTerrainHeightAndNormal(nullptr, at);
+        if (posOut != nullptr) *posOut = at;
+    }
+    return id;
+}
+
+void CollectUsedGroundKinds(bool flagsOut[16]) {
+    constexpr std::uint32_t kKinds = 16, kObjectGroundKind = 494;
+    if (!IsStageWorldActive()) return;
+    for (std::uint32_t k = 0; k < kKinds; ++k) flagsOut[k] = false;
+    if (const CStageAreaData* area = LoadedArea())
+        for (std::uint32_t r = 0; r < area->GetHeight(); ++r)
+            for (std::uint32_t c = 0; c < area->GetWidth(); ++c)
+                if (const std::uint8_t kind = area->GetCell(c, r).GroundKind(); kind < kKinds) flagsOut[kind] = true;
+    const CStageObjectManager* objects = GetStageObjectManager();
+    for (std::uint32_t i = 0; objects != nullptr && i < objects->GetObjectCount(); ++i) {
+        const SStageObject* o = objects->GetObject(i);
+        if (o->definition != nullptr && o->definition[kObjectGroundKind] < kKinds) flagsOut[o->definition[kObjectGroundKind]] = true;
+    }
 }
 
 // --- stage objects and their records ---

@@ -50,6 +50,13 @@ std::uint16_t GetAmbientPointCount();
 std::uint16_t GetAmbientLineCount();
 // Point i at its cell's centre on the terrain and its sound id; -1 for none.
 std::int32_t GetAmbientPoint(std::uint32_t i, Vector4* posOut);
+// The sound id of line kind i and the lines' nearest point to the listener with its
+// distance (FLT_MAX and nothing written without one); a point nearer than 5000 lies on
+// the terrain. -1 for none.
+std::int32_t GetAmbientLineNearest(std::uint32_t i, const Vector4& listener, Vector4* posOut, float* distOut);
+// Only while the world is active: 16 flags cleared, then flag k set for every ground
+// kind k below 16 of a 500-unit cell or of a placed object.
+void CollectUsedGroundKinds(bool flagsOut[16]);
 
 // --- stage objects and their records ---
 // The object's model kind (its definition's byte 489) is `kind` 0..10; while the world

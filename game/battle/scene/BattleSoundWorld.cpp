@@ -21,6 +21,11 @@ std::uint32_t g_battleSoundSteps = 0;
 // load job fills the player manager on the loading thread: the players are answered only
 // once the battle's step has run, which is after its loads, and not after the sound ends.
 std::atomic<bool> g_battleSoundPlayersLive{false};
+// The stage's answers the sound asked for during the battle, for the closing log line:
+// cells with an ambient sound and the last time of day and weather answered.
+std::uint32_t g_ambientCells = 0;
+std::uint32_t g_lastTimeOfDay = 0xFFFFFFFFu;
+bool g_lastRain = false;
 
 // The sound manager's code of an area sound id (255: none): the stage answers ids, the
 // manager's tables turn codes into the same ids.
@@ -40,16 +45,23 @@ bool CBattleSoundWorld::GetFieldAreaCodes(std::int32_t column, std::int32_t row,
                                           std::uint8_t* neighbours) {
     if (!StageLive()) return ISoundWorld::GetFieldAreaCodes(column, row, main, neighbours);
     *main = CodeOfSound(GetCellAmbientSoundId(column, row), &CBattleSoundManager::MainAreaSoundId, 9);
+    if (*main != 255 && g_ambientCells != 0xFFFFFFFFu) ++g_ambientCells;
     for (std::uint32_t k = 0; k < 4; ++k)
         neighbours[k] = CodeOfSound(GetCellAmbientLayerSoundId(column, row, k), &CBattleSoundManager::NeighbourAreaSoundId, 8);
     return true;
 }
 
 std::uint32_t CBattleSoundWorld::GetStageTimeOfDay() {
-    return StageLive() ? static_cast<std::uint32_t>(::GetStageTimeOfDay()) : 0xFFFFFFFFu;
+    if (!StageLive()) return 0xFFFFFFFFu;
+    g_lastTimeOfDay = static_cast<std::uint32_t>(::GetStageTimeOfDay());
+    return g_lastTimeOfDay;
 }
 
-bool CBattleSoundWorld::IsStageWeatherHolding() { return StageLive() && IsStageRaining(); }
+bool CBattleSoundWorld::IsStageWeatherHolding() {
+    if (!StageLive()) return false;
+    g_lastRain = IsStageRaining();
+    return g_lastRain;
+}
 
 std::uint32_t CBattleSoundWorld::GetSoundPointCount() { return StageLive() ? GetAmbientPointCount() : 0u; }
 
@@ -134,6 +146,9 @@ void BeginBattleSceneSound() {
     g_battleSoundPlayersLive.store(false, std::memory_order_release);
     SetSoundWorld(&g_battleSoundWorld);
     g_battleSoundSteps = 0;
+    g_ambientCells = 0;
+    g_lastTimeOfDay = 0xFFFFFFFFu;
+    g_lastRain = false;
     if (!CreateBattleSoundManager()) return;
     ResetBattleSound();
 }
@@ -161,6 +176,8 @@ void EndBattleSceneSound() {
         LogPrintf(GetLog(), "Battle Sound : %u steps, reverb preset %d, voice lines %s\n", g_battleSoundSteps,
                   sound->GetReverbPresetInUse(),
                   sound->IsVoiceLine0Busy() || sound->IsVoiceLine1Busy() ? "busy" : "free");
+        LogPrintf(GetLog(), "Battle Sound : the stage's ambience: %u cell answers with a sound, time of day %d, %s\n",
+                  g_ambientCells, static_cast<std::int32_t>(g_lastTimeOfDay), g_lastRain ? "rain" : "no rain");
     }
     g_battleSoundPlayersLive.store(false, std::memory_order_release);
     DestroyBattleSoundManager();

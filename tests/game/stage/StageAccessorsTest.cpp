@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,7 @@ protected:
         StageAreaWriter::SCell left, right;
         left.eyeRegion = 1;
         left.soundKind = 3;
+        left.groundKind = 3;
         right.eyeRegion = 2;
         right.soundKind = 9;
         w.Cells(0, 0, 2, 3, left).Cells(3, 0, 5, 3, right);
@@ -184,6 +187,32 @@ TEST_F(StageAccessorsTest, AmbientCellsPointsAndLines) {
     EXPECT_EQ(p.z, 750.0f);
     EXPECT_EQ(GetAmbientPoint(1, &p), 286);
     EXPECT_EQ(GetAmbientPoint(2, &p), -1);
+    // The line of kind 2 runs along row 0's centres (z = 250) from x = 250 to 2750.
+    Vector4 near{9, 9, 9, 9};
+    float distance = 0.0f;
+    EXPECT_EQ(GetAmbientLineNearest(2, {1000, 50, 1500, 1}, &near, &distance), 288);
+    EXPECT_FLOAT_EQ(distance, 1250.0f);
+    EXPECT_EQ(near.x, 1000.0f);
+    EXPECT_EQ(near.z, 250.0f);
+    EXPECT_EQ(near.y, 0.0f) << "nearer than 5000: on the terrain (none here)";
+    EXPECT_FLOAT_EQ((GetAmbientLineNearest(2, {5000, 50, 6250, 1}, &near, &distance), distance),
+                    std::sqrt(2250.0f * 2250.0f + 6000.0f * 6000.0f)) << "past the end: the end point";
+    EXPECT_EQ(near.y, 50.0f) << "farther than 5000: the listener's height";
+    near = {9, 9, 9, 9};
+    EXPECT_EQ(GetAmbientLineNearest(0, {1000, 50, 1500, 1}, &near, &distance), 286) << "no line of kind 0";
+    EXPECT_EQ(distance, FLT_MAX);
+    EXPECT_EQ(near.x, 9.0f);
+    EXPECT_EQ(GetAmbientLineNearest(2, {-1, 50, 1500, 1}, &near, &distance), 288);
+    EXPECT_EQ(distance, FLT_MAX) << "a listener outside the field gets no point";
+    EXPECT_EQ(GetAmbientLineNearest(16, {1000, 50, 1500, 1}, &near, &distance), -1);
+    bool kinds[16];
+    CollectUsedGroundKinds(kinds);
+    for (std::uint32_t k = 0; k < 16; ++k) EXPECT_EQ(kinds[k], k == 0 || k == 3) << k;
+    SetStageWorld(false);
+    kinds[5] = true;
+    CollectUsedGroundKinds(kinds);
+    EXPECT_TRUE(kinds[5]) << "an inactive world leaves the flags alone";
+    SetStageWorld(true);
     float w = 0, d = 0;
     GetStageExtent(&w, &d);
     EXPECT_EQ(w, 3000.0f);
