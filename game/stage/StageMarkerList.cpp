@@ -3,23 +3,25 @@
 #include "game/battle/Battle.h"
 #include "source/system/SystemHeap.h"
 
-#include <cmath>
 #include <new>
+
+static_assert(CBattle::kMarkerPointsAt + CStageMarkerList::kPoints * CBattle::kMarkerPointBytes <= CBattle::kAreaGroupTableSize,
+              "the point records lie inside the area group table");
 
 namespace {
 CStageMarkerList* g_markerList = nullptr;
 
-// The battle's point as its integer record: a stone's coordinates truncated; a missing
-// battle or an unplaced stone reads as the empty record.
-bool ReadPoint(std::uint32_t point, std::int32_t out[3]) {
+// The battle's point record (x, y, z as i32 in its area group table); without a battle
+// the empty record.
+void ReadPoint(std::uint32_t point, std::int32_t out[3]) {
     out[0] = out[1] = out[2] = 0;
     const CBattle* battle = CBattle::GetInstance();
-    const CStoneMarker* stone = battle != nullptr ? battle->GetStoneMarker(point) : nullptr;
-    if (stone == nullptr || !stone->IsPlaced()) return false;
-    const float xyz[3] = {stone->position.x, stone->position.y, stone->position.z};
-    for (int i = 0; i < 3; ++i)
-        out[i] = std::isfinite(xyz[i]) && std::fabs(xyz[i]) < 2.0e9f ? static_cast<std::int32_t>(xyz[i]) : 0;
-    return true;
+    if (battle == nullptr || point >= CStageMarkerList::kPoints) return;
+    const std::uint8_t* r = battle->GetAreaGroupTable() + CBattle::kMarkerPointsAt + point * CBattle::kMarkerPointBytes;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(r[4 * i]) | static_cast<std::uint32_t>(r[4 * i + 1]) << 8 |
+                                           static_cast<std::uint32_t>(r[4 * i + 2]) << 16 |
+                                           static_cast<std::uint32_t>(r[4 * i + 3]) << 24);
 }
 } // namespace
 
@@ -72,7 +74,7 @@ void CStageMarkerList::Term() {
 void CStageMarkerList::Load() {
     for (std::uint32_t point = 0; point < kPoints; ++point) {
         std::int32_t xyz[3];
-        (void)ReadPoint(point, xyz);
+        ReadPoint(point, xyz);
         m_active[point] = xyz[0] != 0 || xyz[2] != 0 ? 1 : 0;
     }
     Rebuild();
@@ -101,6 +103,6 @@ std::int32_t CStageMarkerList::GetIndex(std::int32_t k) {
 Vector4 CStageMarkerList::GetPosition(std::int32_t k) const {
     if (k < 0 || k >= static_cast<std::int32_t>(kPoints) || m_indices[k] < 0) return {0.0f, 0.0f, 0.0f, 0.0f};
     std::int32_t xyz[3];
-    (void)ReadPoint(static_cast<std::uint32_t>(m_indices[k]), xyz);
+    ReadPoint(static_cast<std::uint32_t>(m_indices[k]), xyz);
     return {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2]), 1.0f};
 }

@@ -2,7 +2,8 @@
 // Which of the battle's 32 marker points are active, listed in ascending point order so
 // that the in-battle map and the other readers can walk them by position in the list,
 // and the alternate-lighting flag the stage's switch writes. The points' positions stay
-// in the battle (its stone markers); the list holds only the flags and the order. A stage
+// in the battle (its area group table's point records, from which the stones are placed);
+// the list holds only the flags and the order. A stage
 // singleton made with the stage (creation and load of StageSystem.h).
 #include "engine/core/MemoryHeap.h"
 #include "engine/math/MathTypes.h"

@@ -9,6 +9,7 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageMarkerList.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/stage/BattleMarkerPoints.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ TEST_F(StageAccessorsTest, MarkersAnswerTheDefaultPositionWhileTheWorldIsInactiv
     MakeStage();
     m_battle = std::make_unique<CBattle>();
     CBattle::SetInstance(m_battle.get());
-    ASSERT_TRUE(m_battle->GetStoneMarker(6)->Place(6, {2100.0f, 40.0f, 0.0f, 1.0f}, 0.0f, 0));
+    ASSERT_TRUE(LoadBattleMarkerPoints(*m_battle, {{6, 2100, 40, 0}}));
     CStageMarkerList::Create();
     CStageMarkerList::Get()->Load();
     Vector4 p{};

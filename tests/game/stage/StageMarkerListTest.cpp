@@ -1,9 +1,10 @@
-// The marker list over the battle's stones: present points (x or z non-zero) become
+// The marker list over the battle's point records: present points (x or z non-zero) become
 // active at the load, the list keeps them in ascending order whatever the order of
 // activation, and the alternate-lighting flag is the switch's alone.
 #include "game/battle/Battle.h"
 #include "game/stage/StageMarkerList.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/stage/BattleMarkerPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ protected:
         m_battle.reset();
         ArchiveFixture::TearDown();
     }
-    void Place(std::int32_t point, float x, float y, float z) {
-        ASSERT_TRUE(m_battle->GetStoneMarker(static_cast<std::uint32_t>(point))->Place(point, {x, y, z, 1.0f}, 0.0f, 0));
+    void Load(const std::vector<SMarkerPoint>& points) {
+        ASSERT_TRUE(LoadBattleMarkerPoints(*m_battle, points));
+        CStageMarkerList::Get()->Load();
     }
     static std::vector<std::int32_t> Listed() {
         std::vector<std::int32_t> out;
@@ -39,12 +41,11 @@ protected:
 };
 
 TEST_F(StageMarkerListTest, TheLoadActivatesThePointsWithXOrZAndListsThemInOrder) {
-    Place(9, 0.0f, 300.0f, 0.0f);      // height only: absent
-    Place(7, 0.0f, 0.0f, 1250.75f);    // only z: present
-    Place(3, -400.5f, 20.0f, 0.0f);    // only x: present
-    Place(30, 8000.0f, 50.0f, 9000.0f);
+    Load({{9, 0, 300, 0},        // height only: absent
+          {7, 0, 0, 1250},       // only z: present
+          {3, -400, 20, 0},      // only x: present
+          {30, 8000, 50, 9000}});
     CStageMarkerList* list = CStageMarkerList::Get();
-    list->Load();
     EXPECT_EQ(Listed(), std::vector<std::int32_t>({3, 7, 30}));
     // The record's integer coordinates as floats, w = 1.
     const Vector4 p = list->GetPosition(1);
@@ -64,7 +65,7 @@ TEST_F(StageMarkerListTest, TheLoadActivatesThePointsWithXOrZAndListsThemInOrder
 }
 
 TEST_F(StageMarkerListTest, AllZeroPointsLeaveAnEmptyList) {
-    CStageMarkerList::Get()->Load();
+    Load({});
     EXPECT_EQ(CStageMarkerList::GetCount(), 0);
     const Vector4 p = CStageMarkerList::Get()->GetPosition(0);
     EXPECT_EQ(p.x, 0.0f);
@@ -88,8 +89,7 @@ TEST_F(StageMarkerListTest, OnlyTheSwitchWritesTheAlternateLightingFlag) {
     CStageMarkerList* list = CStageMarkerList::Get();
     EXPECT_FALSE(list->IsAlternateLighting()) << "clear after creation";
     list->SetAlternateLighting(true);
-    Place(4, 100.0f, 0.0f, 100.0f);
-    list->Load();
+    Load({{4, 100, 0, 100}});
     CStageMarkerList::SetActive(6, true);
     CStageMarkerList::SetActive(4, false);
     EXPECT_TRUE(list->IsAlternateLighting());

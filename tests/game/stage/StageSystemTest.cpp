@@ -21,6 +21,7 @@
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
+#include "tests/game/stage/BattleMarkerPoints.h"
 #include "tests/game/stage/StageNullDevice.h"
 #include "tests/game/stage/StageTerrainPackage.h"
 #include "engine/core/Resource.h"
@@ -158,8 +159,7 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
 TEST_F(StageSystemTest, TheLoadActivatesTheBattlesPresentMarkerPoints) {
     auto battle = std::make_unique<CBattle>();
     CBattle::SetInstance(battle.get());
-    ASSERT_TRUE(battle->GetStoneMarker(4)->Place(4, {0.0f, 0.0f, 1500.0f, 1.0f}, 0.0f, 0));
-    ASSERT_TRUE(battle->GetStoneMarker(1)->Place(1, {0.0f, 80.0f, 0.0f, 1.0f}, 0.0f, 0));
+    ASSERT_TRUE(LoadBattleMarkerPoints(*battle, {{4, 0, 0, 1500}, {1, 0, 80, 0}}));
     CreateStageSystem();
     EXPECT_EQ(CStageMarkerList::GetCount(), 0) << "nothing before the load";
     ASSERT_TRUE(LoadStage(2));
