@@ -5,6 +5,7 @@
 // placement found its group, every zone cell lies inside the grid, the objects stand
 // over the terrain and the marker points the stage reads come from the battle.
 #include "engine/physics/CollisionContext.h"
+#include "game/battle/Battle.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAccessors.h"
@@ -50,6 +51,10 @@ protected:
 
 TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
     const std::int32_t stage = GetParam();
+    // The battle's own data of the stage: its marked points are the stage's markers.
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->LoadStageData(static_cast<std::uint32_t>(stage)));
     CreateStageSystem();
     ASSERT_NE(CStageMarkerList::Get(), nullptr);
     ASSERT_TRUE(LoadStage(stage));
@@ -114,7 +119,20 @@ TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
         EXPECT_LT(at.x, width);
         EXPECT_LT(at.z, depth);
     }
+    // The field's three marked points lie on its ground; the camp marks none.
+    EXPECT_EQ(CStageMarkerList::GetCount(), stage == 0 ? 3 : 0);
+    for (std::int32_t k = 0; k < CStageMarkerList::GetCount(); ++k) {
+        Vector4 at{};
+        GetMarkerPosition(&at, k);
+        EXPECT_EQ(at.w, 1.0f);
+        EXPECT_GT(at.x, 0.0f);
+        EXPECT_LT(at.x, width);
+        EXPECT_LT(at.z, depth);
+        EXPECT_FALSE(IsBlockedAreaKindAt(at)) << "marker " << k << " in the void or a blocked patch";
+    }
     UnloadStage();
+    DestroyStageSystem();
+    CBattle::SetInstance(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(FieldAndCamp, DefaultStageReferencesTest, ::testing::Values(0, 52));
