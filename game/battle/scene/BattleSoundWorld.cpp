@@ -24,6 +24,7 @@ std::atomic<bool> g_battleSoundPlayersLive{false};
 // The stage's answers the sound asked for during the battle, for the closing log line:
 // cells with an ambient sound and the last time of day and weather answered.
 std::uint32_t g_ambientCells = 0;
+std::uint32_t g_playerPositions = 0;
 std::uint32_t g_lastTimeOfDay = 0xFFFFFFFFu;
 bool g_lastRain = false;
 
@@ -119,6 +120,7 @@ bool CBattleSoundWorld::GetPlayerPosition(std::uint32_t player, Vector4* positio
     const std::int32_t actor = GetPlayerActor(player);
     if (actor < 0 || !GetActorPosition(static_cast<std::uint32_t>(actor), position)) return false;
     *reference = *position;
+    if (g_playerPositions != 0xFFFFFFFFu) ++g_playerPositions;
     return true;
 }
 
@@ -147,6 +149,7 @@ void BeginBattleSceneSound() {
     SetSoundWorld(&g_battleSoundWorld);
     g_battleSoundSteps = 0;
     g_ambientCells = 0;
+    g_playerPositions = 0;
     g_lastTimeOfDay = 0xFFFFFFFFu;
     g_lastRain = false;
     if (!CreateBattleSoundManager()) return;
@@ -176,8 +179,9 @@ void EndBattleSceneSound() {
         LogPrintf(GetLog(), "Battle Sound : %u steps, reverb preset %d, voice lines %s\n", g_battleSoundSteps,
                   sound->GetReverbPresetInUse(),
                   sound->IsVoiceLine0Busy() || sound->IsVoiceLine1Busy() ? "busy" : "free");
-        LogPrintf(GetLog(), "Battle Sound : the stage's ambience: %u cell answers with a sound, time of day %d, %s\n",
-                  g_ambientCells, static_cast<std::int32_t>(g_lastTimeOfDay), g_lastRain ? "rain" : "no rain");
+        LogPrintf(GetLog(),
+                  "Battle Sound : the stage's ambience: %u cell answers with a sound, %u player positions, time of day %d, %s\n",
+                  g_ambientCells, g_playerPositions, static_cast<std::int32_t>(g_lastTimeOfDay), g_lastRain ? "rain" : "no rain");
     }
     g_battleSoundPlayersLive.store(false, std::memory_order_release);
     DestroyBattleSoundManager();
