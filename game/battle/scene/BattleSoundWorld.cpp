@@ -109,11 +109,9 @@ std::int32_t CBattleSoundWorld::GetPlayerActor(std::uint32_t player) {
     if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return -1;
     const CPlayerManager* players = CPlayerManager::GetInstance();
     if (!players || player >= players->GetPlayerCount()) return -1;
-    const std::uint32_t unit = players->GetPlayerUnitId(player);
-    CBattle* battle = CBattle::GetInstance();
-    if (!battle || unit >= CBattle::kArmyCount) return -1;
-    const std::int32_t actor = battle->GetArmy(unit).GetActorId();
-    return actor >= 0 && static_cast<std::uint32_t>(actor) < CBattle::kActorCount ? actor : -1;
+    // The player's record keeps the actor index of its unit itself (316: none).
+    const std::uint32_t actor = players->GetPlayerUnitId(player);
+    return actor < CBattle::kActorCount ? static_cast<std::int32_t>(actor) : -1;
 }
 
 bool CBattleSoundWorld::GetPlayerPosition(std::uint32_t player, Vector4* position, Vector4* reference) {

@@ -2,6 +2,7 @@
 // the battle's step runs, so that the ambience follows the cells, the time of day and
 // the weather; before that (the stage still loading) it answers "none".
 #include "engine/core/SafeMemoryAllocator.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
@@ -75,6 +76,18 @@ TEST_F(BattleSoundWorldTest, StageAnswersFollowTheAccessorsOnceTheStepRuns) {
     // No player in play: no point near one.
     float distance = 0.0f;
     EXPECT_FALSE(m_world.GetNearSoundPoint(0, 0, &id, &at, &distance));
+}
+
+TEST_F(BattleSoundWorldTest, APlayersActorIsTheActorIndexItsRecordKeeps) {
+    CPlayerManager::Create();
+    CPlayerManager::GetInstance()->SetPlayer(0, 0, 7);
+    CPlayerManager::GetInstance()->SetPlayer(1, 1, 316);
+    EXPECT_EQ(m_world.GetPlayerActor(0), -1) << "not before the battle's step";
+    StepBattleSceneSound();
+    EXPECT_EQ(m_world.GetPlayerActor(0), 7);
+    EXPECT_EQ(m_world.GetPlayerActor(1), -1) << "316: no actor";
+    EXPECT_EQ(m_world.GetPlayerActor(2), -1);
+    CPlayerManager::Destroy();
 }
 
 } // namespace
