@@ -850,6 +850,9 @@ public:
     // The tables as loaded; battle events and tests change records in place.
     S_SCENARIO_OBJECTS& GetScenarioObjects() { return m_objects; }
     const std::uint8_t* GetAreaGroupTable() const { return m_areaGroups; }
+    // The table's 32 marked point records: world x, y and z (i32) first; a record whose
+    // x and z are both 0 marks no point.
+    static constexpr std::uint32_t kMarkerPointsAt = 6208, kMarkerPointBytes = 24;
     CUnitGrid& GetUnitGrid() { return m_unitGrid; }
     const CUnitGrid& GetUnitGrid() const { return m_unitGrid; }
 

@@ -120,9 +120,9 @@ void CBattle::ApplyAreaLost(std::uint32_t area, bool taken) {
 
 namespace {
 
-constexpr std::uint32_t kStonePointsAt = 6208;
+constexpr std::uint32_t kStonePointsAt = CBattle::kMarkerPointsAt;
 constexpr std::uint32_t kGateRecordsAt = 7744;
-constexpr std::uint32_t kPointSize = 24;
+constexpr std::uint32_t kPointSize = CBattle::kMarkerPointBytes;
 constexpr std::uint32_t kGateRecordSize = 48;
 
 std::int32_t ReadGroupWord(const std::uint8_t* table, std::uint32_t offset) {

@@ -185,13 +185,13 @@ void SetPropagationParameters(const std::uint32_t values[16]) {
 
 namespace {
 // Installed by the stage's creation, read by the drawing thread.
-std::atomic<StageRainingQuery> g_stageRaining{nullptr};
+std::atomic<StageWeatherEffect2Query> g_stageRaining{nullptr};
 } // namespace
 
-void SetStageRainingQuery(StageRainingQuery query) { g_stageRaining.store(query, std::memory_order_release); }
+void SetStageWeatherEffect2Query(StageWeatherEffect2Query query) { g_stageRaining.store(query, std::memory_order_release); }
 
-bool IsStageRaining() {
-    const StageRainingQuery query = g_stageRaining.load(std::memory_order_acquire);
+bool IsStageWeatherEffect2() {
+    const StageWeatherEffect2Query query = g_stageRaining.load(std::memory_order_acquire);
     return query != nullptr && query();
 }
 

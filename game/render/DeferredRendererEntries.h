@@ -64,11 +64,11 @@ void CommitPropagationLists(std::uint32_t view);
 void ApplyDeferredTreeParameters(const void* source);
 void SetRainParameters(const float scale[4], float speedX, float speedY);
 void SetPropagationParameters(const std::uint32_t values[16]);
-// Whether the stage rains in the frame being drawn: the stage installs its answer (null
-// removes it); without one it never rains.
-using StageRainingQuery = bool (*)();
-void SetStageRainingQuery(StageRainingQuery query);
-bool IsStageRaining();
+// Whether the stage's weather effect in the frame being drawn is the rain's: the stage
+// installs its answer (null removes it); without one it never rains.
+using StageWeatherEffect2Query = bool (*)();
+void SetStageWeatherEffect2Query(StageWeatherEffect2Query query);
+bool IsStageWeatherEffect2();
 
 // Accessors; nothing returned carries a reference for the caller.
 fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i);

@@ -47,7 +47,7 @@ void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
     const std::uint32_t frame = frames != nullptr ? frames->GetDrawIndex() % kFrames : 0u;
     const bool volumes = m_clusteredLights[frame] != 0;
     // Without light volumes or rain the surfaces keep what the last run left in them.
-    const bool raining = IsStageRaining();
+    const bool raining = IsStageWeatherEffect2();
     if (m_lightingPassRun != 0 && !volumes && !raining) return;
     if (m_lightSurfaces[0] == nullptr || m_lightSurfaces[1] == nullptr) return;
     const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
@@ -83,7 +83,7 @@ fzgl::CShader* CClusteredShadingMgr::SelectDeferredShadingShader(std::uint32_t k
     // rain take the variants that leave those lights out.
     const CRenderManager* frames = GetFrameSource();
     const std::uint32_t frame = frames != nullptr ? frames->GetDrawIndex() % kFrames : 0u;
-    const bool volumes = m_clusteredLights[frame] != 0 || IsStageRaining();
+    const bool volumes = m_clusteredLights[frame] != 0 || IsStageWeatherEffect2();
     if (kind == 2) return m_passShaders[volumes ? kDeferredShadingPass + 3 : kDeferredShadingPass + 1];
     return m_passShaders[volumes ? kDeferredShadingPass + 2 : kDeferredShadingPass];
 }
@@ -94,7 +94,7 @@ void CClusteredShadingMgr::DrawRain(std::uint32_t view) {
     // Stencil off with its write mask open, rain or none.
     SetStencilTest(false, 0, 0, 0);
     fzgl::CShader* shader = m_passShaders[kRainPass];
-    if (!IsStageRaining() || shader == nullptr || m_planeFigure == nullptr || shader->m_stateManager == nullptr) return;
+    if (!IsStageWeatherEffect2() || shader == nullptr || m_planeFigure == nullptr || shader->m_stateManager == nullptr) return;
     const fzgl::S_CAMERA* camera = ScreenPassCamera(view);
     if (camera == nullptr) return;
     fzgl::S_SCENE_VIEW_BLOCK scene;

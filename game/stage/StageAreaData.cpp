@@ -7,8 +7,10 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageEnvSystem.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -343,6 +345,30 @@ std::int32_t CStageAreaData::GetSoundPoint(std::uint32_t i, Vector4* position) c
     if (position != nullptr)
         *position = {(static_cast<float>(p[0]) + 0.5f) * kCellSize, 0.0f, (static_cast<float>(p[1]) + 0.5f) * kCellSize, 1.0f};
     return p[2] < sizeof kPointSounds / sizeof kPointSounds[0] ? kPointSounds[p[2]] : -1;
+}
+
+std::int32_t CStageAreaData::GetNearestSoundSegmentPoint(std::uint32_t kind, const Vector4& listener, Vector4* point,
+                                                         float* distance) const {
+    static constexpr std::int32_t kSegmentSounds[] = {286, 287, 288, 289, 292};
+    *distance = FLT_MAX;
+    if (kind > 15) return -1;
+    const std::int32_t id = kind < std::size(kSegmentSounds) ? kSegmentSounds[kind] : -1;
+    if (!(listener.x >= 0.0f) || !(listener.y < 64000.0f) || !(listener.z >= 0.0f && listener.z < 64000.0f)) return id;
+    for (std::uint32_t s = 0; s < m_soundSegmentCount; ++s) {
+        const std::uint8_t* r = m_soundSegments.get() + s * kSoundSegmentBytes;
+        if (r[4] != kind) continue;
+        const float ax = (static_cast<float>(r[0]) + 0.5f) * kCellSize, az = (static_cast<float>(r[1]) + 0.5f) * kCellSize;
+        const float bx = (static_cast<float>(r[2]) + 0.5f) * kCellSize, bz = (static_cast<float>(r[3]) + 0.5f) * kCellSize;
+        const float dx = bx - ax, dz = bz - az, length2 = dx * dx + dz * dz;
+        float t = length2 > 0.0f ? ((listener.x - ax) * dx + (listener.z - az) * dz) / length2 : 0.0f;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        const float px = ax + t * dx, pz = az + t * dz;
+        const float d = std::sqrt((px - listener.x) * (px - listener.x) + (pz - listener.z) * (pz - listener.z));
+        if (d >= *distance) continue;
+        *distance = d;
+        if (point != nullptr) *point = {px, listener.y, pz, 1.0f};
+    }
+    return id;
 }
 
 std::int16_t CStageAreaData::GetPresetRow(std::uint32_t index) const {

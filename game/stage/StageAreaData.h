@@ -116,6 +116,12 @@ public:
     std::uint32_t GetSoundSegmentCount() const { return m_soundSegmentCount; }
     // The sound id of point i and its cell centre; -1 without such a point.
     std::int32_t GetSoundPoint(std::uint32_t i, Vector4* position) const;
+    // The sound id of segment kind `kind` (-1 above 15 or without one) and, over the
+    // segments of that kind (their end cells' centres at the listener's height), the
+    // closest point to the listener and its distance; the distance stays FLT_MAX (no
+    // point written) without such a segment or for a listener outside the field.
+    std::int32_t GetNearestSoundSegmentPoint(std::uint32_t kind, const Vector4& listener, Vector4* point,
+                                             float* distance) const;
 
     // --- what the other stage parts read ---
     const std::uint8_t* GetHeader() const { return m_header; }

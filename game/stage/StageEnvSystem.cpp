@@ -490,6 +490,21 @@ void CStageEnvSystem::SetTimeWeatherRow(std::int32_t row) {
     RecombineViews(true);
 }
 
+void CStageEnvSystem::SetWeatherAtOnce(ENV_WEATHER id) {
+    const std::int32_t weather = id != 0 ? 1 : 0;
+    if (weather != m_weather) {
+        ++m_weatherChanges;
+        LogPrintf(GetLog(), "Stage Env : weather %s -> %s\n", WeatherName(m_weather), WeatherName(weather));
+    }
+    m_weather = weather;
+    m_weatherMode = 0;
+    m_weatherTimer = 0.0f;
+    m_weatherLimit = WeatherHold(weather);
+    for (SViewRecord& r : m_views)
+        if (weather == 0 || r.outdoors != 0) (void)r.weather->SetEnv(weather, true);
+    RecombineViews(true);
+}
+
 std::int32_t CStageEnvSystem::GetTimeWeatherRow() const {
     STG_TIME_ID time = m_time.currentId;
     if (HeaderWord(kAutoTimeWord) != 0 && m_time.state == 1 && m_time.Progress() >= 0.5f) time = m_time.targetId;
@@ -811,12 +826,6 @@ void DestroyStageEnvSystem() {
     (void)TakeRequestedStageTimeOfDay();
     delete g_envSystem;
     g_envSystem = nullptr;
-}
-
-void SetStageTimeOfDay(STG_TIME_ID time) {
-    if (g_envSystem == nullptr) return;
-    (void)g_envSystem->SetTimeOfDay(time, true);
-    g_envSystem->RefreshLighting();
 }
 
 void SetStageEnvLightManager(CLightManager* lights) {

@@ -181,6 +181,9 @@ public:
     std::int32_t GetTimeWeatherRow() const;
     bool SetTimeOfDay(STG_TIME_ID id, bool immediate);
     void SetWeather(ENV_WEATHER id, bool immediate);
+    // Rain for any non-zero id, else clear, held for the weather's own time: the views
+    // outdoors (all of them for clear) take it at once, then both are recombined.
+    void SetWeatherAtOnce(ENV_WEATHER id);
     void SetViewWeather(std::uint32_t view, ENV_WEATHER id, bool immediate);
     void SetLocation(std::uint32_t view, std::int32_t id, bool immediate);
     void SetSpecialArea(std::uint32_t view, std::int32_t id, bool immediate);
@@ -295,9 +298,6 @@ private:
 CStageEnvSystem* GetStageEnvSystem();
 bool CreateStageEnvSystem();
 void DestroyStageEnvSystem();
-// The time-of-day controller set to the time at once, then the lighting refreshed;
-// nothing without the system.
-void SetStageTimeOfDay(STG_TIME_ID time);
 // The scene's light manager for the environment system there is and the one made
 // later; null when the manager goes away.
 void SetStageEnvLightManager(CLightManager* lights);

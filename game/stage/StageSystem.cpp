@@ -18,6 +18,8 @@
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageJobQueue.h"
+#include "game/stage/StageMarkerList.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
@@ -136,7 +138,7 @@ void CreateStageSystem() {
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
     if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
-    SetStageRainingQuery(&StageRainsInDrawnFrame);
+    SetStageWeatherEffect2Query(&StageRainsInDrawnFrame);
     // 3. The common shader set, whose ocean slot is made by the environment's creator.
     RegisterStageEnvironmentShaderCreators();
     if (CreateCommonShaderSet() && !GetCommonShaderSet()->Setup())
@@ -152,12 +154,14 @@ void CreateStageSystem() {
     CStageResourceManager::Create();
     if (CStageResourceManager* resources = GetStageResourceManager(); resources != nullptr && !resources->Initialize())
         LogPrintf(GetLog(), "Stage : the stage resource manager could not be set up\n");
-    // 6. The object manager (its arena); 7. the marker list comes with its own work.
+    // 6. The object manager (its arena); 7. the marker list with its block.
     if (!CStageObjectManager::Create()) LogPrintf(GetLog(), "Stage : the stage object manager could not be made\n");
+    CStageMarkerList::Create();
+    if (CStageMarkerList::Get() == nullptr) LogPrintf(GetLog(), "Stage : the marker list could not be made\n");
 }
 
 void DestroyStageSystem() {
-    // Marker list: not built yet.
+    CStageMarkerList::Destroy();
     ReleaseStageObjectDraws();
     CStageObjectManager::Destroy();
     CStageResourceManager::Destroy();
@@ -171,7 +175,7 @@ void DestroyStageSystem() {
     delete g_systemManager;
     g_systemManager = nullptr;
     SetActionStage(nullptr);
-    SetStageRainingQuery(nullptr);
+    SetStageWeatherEffect2Query(nullptr);
     DestroyStageEnvSystem();
     DestroyStageAreaData();
 }
@@ -202,13 +206,15 @@ bool LoadStage(std::int32_t stageId) {
     if (failed == nullptr && resources != nullptr && !resources->Load(static_cast<std::uint32_t>(stageId)))
         failed = "stage models";
     // 6. The object manager: the stage's placed groups and their objects; 7. the texture
-    // pool is given to its model slots (none until they exist); 8. markers come with
-    // their own work; 9. the preset row is taken at the stage's start.
+    // pool is given to its model slots (none until they exist); 8. the battle's marker
+    // points; 9. the preset row is taken at the stage's start.
     CStageObjectManager* objects = GetStageObjectManager();
     if (failed == nullptr && objects != nullptr && !objects->Load(stageId)) failed = "stage objects";
     bool poolLoaded = false;
     if (failed == nullptr && resources != nullptr)
         poolLoaded = resources->LoadTexturePool(static_cast<std::uint32_t>(stageId), nullptr, 0);
+    CStageMarkerList* markers = CStageMarkerList::Get();
+    if (failed == nullptr && markers != nullptr) markers->Load();
     // 10. The other environment.
     if (failed == nullptr) LoadOtherEnvironment();
     if (failed != nullptr) {
@@ -239,6 +245,9 @@ bool LoadStage(std::int32_t stageId) {
         LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used\n", stageId,
                   poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
                   pool->CountSlotsInUse());
+    if (markers != nullptr)
+        LogPrintf(GetLog(), "Stage : stage %d markers: %d of %u points active\n", stageId, CStageMarkerList::GetCount(),
+                  CStageMarkerList::kPoints);
     if (const CStageEnvSystem* env = GetStageEnvSystem())
         LogPrintf(GetLog(), "Stage Env : stage %d: time %s, weather %s, %u point lights, %u spot lights\n", stageId,
                   area->GetHeaderU16(28) != 0 ? "cycles" : "held", area->GetHeaderU16(30) != 0 ? "rolls" : "held",

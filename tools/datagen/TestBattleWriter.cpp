@@ -17,7 +17,7 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4}, {"point", 5},
 };
 
 bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
@@ -147,6 +147,13 @@ bool ReadFieldSource(const std::string& path, fixtures::ScenarioWriter& scenario
             groups.RespawnAnchor(static_cast<std::uint32_t>(v[0]), static_cast<std::int32_t>(v[1]), 0, static_cast<std::int32_t>(v[2]),
                                  static_cast<std::int32_t>(v[3]));
             scenario.Record(9, {static_cast<std::int32_t>(v[0]), 0});
+        } else if (kind == "point") {
+            if (v[0] < 0 || v[0] > 31) {
+                error = line.where + ": a marked point is an index 0..31";
+                return false;
+            }
+            groups.StonePoint(static_cast<std::uint32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                              static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4]));
         } else {
             stage.Cells(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
                         static_cast<std::uint32_t>(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]));

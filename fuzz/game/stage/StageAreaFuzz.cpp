@@ -73,6 +73,9 @@ void QueryTheStage(const CStageAreaData& area, const std::uint8_t* data, std::si
         area.GetRegionRecordA(regions, static_cast<std::int8_t>(w[0]));
         sum += regions[0] + (area.TestFlag(a, static_cast<std::int32_t>(w[1] % 10)) ? 1u : 0u);
         sum += static_cast<std::uint32_t>(area.GetSoundPoint(w[2] % 70000, &out));
+        float segment = 0.0f;
+        sum += static_cast<std::uint32_t>(area.GetNearestSoundSegmentPoint(w[1] % 20, b, &out, &segment));
+        sum += StageFuzzBits(segment);
         sum += static_cast<std::uint32_t>(GetZoneIndexAt(a) + GetZonePairedArea(b, static_cast<std::int8_t>(w[0])));
         std::int32_t part = -1, order = 0;
         float width = 0, depth = 0;

@@ -7,9 +7,11 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/sound/BattleSoundManager.h"
+#include "game/stage/StageAccessors.h"
 #include "source/system/LogFile.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -19,24 +21,104 @@ std::uint32_t g_battleSoundSteps = 0;
 // load job fills the player manager on the loading thread: the players are answered only
 // once the battle's step has run, which is after its loads, and not after the sound ends.
 std::atomic<bool> g_battleSoundPlayersLive{false};
+// The stage's answers the sound asked for during the battle, for the closing log line:
+// cells with an ambient sound and the last time of day and weather answered.
+std::uint32_t g_ambientCells = 0;
+std::uint32_t g_playerPositions = 0;
+std::uint32_t g_lastTimeOfDay = 0xFFFFFFFFu;
+bool g_lastRain = false;
+
+// The sound manager's code of an area sound id (255: none): the stage answers ids, the
+// manager's tables turn codes into the same ids.
+std::uint8_t CodeOfSound(std::int32_t id, std::uint32_t (*codeToId)(std::uint8_t), std::uint8_t codes) {
+    for (std::uint8_t c = 0; id >= 0 && c < codes; ++c)
+        if (codeToId(c) == static_cast<std::uint32_t>(id)) return c;
+    return 255;
+}
+
+// The stage is asked only once the battle's step runs, after its load and before its
+// teardown, as the players are.
+bool StageLive() { return g_battleSoundPlayersLive.load(std::memory_order_acquire); }
 
 } // namespace
+
+bool CBattleSoundWorld::GetFieldAreaCodes(std::int32_t column, std::int32_t row, std::uint8_t* main,
+                                          std::uint8_t* neighbours) {
+    if (!StageLive()) return ISoundWorld::GetFieldAreaCodes(column, row, main, neighbours);
+    *main = CodeOfSound(GetCellAmbientSoundId(column, row), &CBattleSoundManager::MainAreaSoundId, 9);
+    if (*main != 255 && g_ambientCells != 0xFFFFFFFFu) ++g_ambientCells;
+    for (std::uint32_t k = 0; k < 4; ++k)
+        neighbours[k] = CodeOfSound(GetCellAmbientLayerSoundId(column, row, k), &CBattleSoundManager::NeighbourAreaSoundId, 8);
+    return true;
+}
+
+std::uint32_t CBattleSoundWorld::GetStageTimeOfDay() {
+    if (!StageLive()) return 0xFFFFFFFFu;
+    g_lastTimeOfDay = static_cast<std::uint32_t>(::GetStageTimeOfDay());
+    return g_lastTimeOfDay;
+}
+
+bool CBattleSoundWorld::IsStageWeatherHolding() {
+    if (!StageLive()) return false;
+    g_lastRain = IsStageRaining();
+    return g_lastRain;
+}
+
+std::uint32_t CBattleSoundWorld::GetSoundPointCount() { return StageLive() ? GetAmbientPointCount() : 0u; }
+
+bool CBattleSoundWorld::GetSoundPoint(std::uint32_t i, std::uint32_t* id, Vector4* position) {
+    if (!StageLive()) return false;
+    const std::int32_t sound = GetAmbientPoint(i, position);
+    if (sound < 0) return false;
+    *id = static_cast<std::uint32_t>(sound);
+    return true;
+}
+
+bool CBattleSoundWorld::GetNearSoundPoint(std::uint32_t player, std::uint32_t k, std::uint32_t* id, Vector4* position,
+                                          float* distance) {
+    constexpr std::uint32_t kNear = 4;
+    Vector4 at, reference;
+    if (k >= kNear || !StageLive() || !GetPlayerPosition(player, &at, &reference)) return false;
+    // The nearest four points with a sound, nearest first (ties keep the lower point).
+    std::uint32_t best[kNear];
+    float bestDistance[kNear];
+    std::uint32_t found = 0;
+    const std::uint32_t count = GetAmbientPointCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Vector4 p;
+        if (GetAmbientPoint(i, &p) < 0) continue;
+        const float dx = p.x - at.x, dy = p.y - at.y, dz = p.z - at.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        std::uint32_t slot = found < kNear ? found++ : kNear;
+        if (slot == kNear && d >= bestDistance[kNear - 1]) continue;
+        if (slot == kNear) slot = kNear - 1;
+        for (; slot > 0 && bestDistance[slot - 1] > d; --slot) {
+            best[slot] = best[slot - 1];
+            bestDistance[slot] = bestDistance[slot - 1];
+        }
+        best[slot] = i;
+        bestDistance[slot] = d;
+    }
+    if (k >= found) return false;
+    *id = static_cast<std::uint32_t>(GetAmbientPoint(best[k], position));
+    *distance = bestDistance[k];
+    return true;
+}
 
 std::int32_t CBattleSoundWorld::GetPlayerActor(std::uint32_t player) {
     if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return -1;
     const CPlayerManager* players = CPlayerManager::GetInstance();
     if (!players || player >= players->GetPlayerCount()) return -1;
-    const std::uint32_t unit = players->GetPlayerUnitId(player);
-    CBattle* battle = CBattle::GetInstance();
-    if (!battle || unit >= CBattle::kArmyCount) return -1;
-    const std::int32_t actor = battle->GetArmy(unit).GetActorId();
-    return actor >= 0 && static_cast<std::uint32_t>(actor) < CBattle::kActorCount ? actor : -1;
+    // The player's record keeps the actor index of its unit itself (316: none).
+    const std::uint32_t actor = players->GetPlayerUnitId(player);
+    return actor < CBattle::kActorCount ? static_cast<std::int32_t>(actor) : -1;
 }
 
 bool CBattleSoundWorld::GetPlayerPosition(std::uint32_t player, Vector4* position, Vector4* reference) {
     const std::int32_t actor = GetPlayerActor(player);
     if (actor < 0 || !GetActorPosition(static_cast<std::uint32_t>(actor), position)) return false;
     *reference = *position;
+    if (g_playerPositions != 0xFFFFFFFFu) ++g_playerPositions;
     return true;
 }
 
@@ -64,6 +146,10 @@ void BeginBattleSceneSound() {
     g_battleSoundPlayersLive.store(false, std::memory_order_release);
     SetSoundWorld(&g_battleSoundWorld);
     g_battleSoundSteps = 0;
+    g_ambientCells = 0;
+    g_playerPositions = 0;
+    g_lastTimeOfDay = 0xFFFFFFFFu;
+    g_lastRain = false;
     if (!CreateBattleSoundManager()) return;
     ResetBattleSound();
 }
@@ -91,6 +177,9 @@ void EndBattleSceneSound() {
         LogPrintf(GetLog(), "Battle Sound : %u steps, reverb preset %d, voice lines %s\n", g_battleSoundSteps,
                   sound->GetReverbPresetInUse(),
                   sound->IsVoiceLine0Busy() || sound->IsVoiceLine1Busy() ? "busy" : "free");
+        LogPrintf(GetLog(),
+                  "Battle Sound : the stage's ambience: %u cell answers with a sound, %u player positions, time of day %d, %s\n",
+                  g_ambientCells, g_playerPositions, static_cast<std::int32_t>(g_lastTimeOfDay), g_lastRain ? "rain" : "no rain");
     }
     g_battleSoundPlayersLive.store(false, std::memory_order_release);
     DestroyBattleSoundManager();

@@ -1,7 +1,9 @@
 #pragma once
 // What the battle scene tells the sound managers while it is set up: the battle
-// environment's flag word, the players and their actors' positions. Other questions
-// keep the "none" answers until their owners exist.
+// environment's flag word, the players and their actors' positions, and the stage's
+// time of day, weather, sound points and cells' ambient codes (through the stage's
+// accessors), so that the ambience follows the stage. Other questions keep the "none"
+// answers until their owners exist.
 #include "game/sound/SoundWorld.h"
 
 class CBattleSoundWorld : public ISoundWorld {
@@ -12,6 +14,14 @@ public:
     bool GetActorPosition(std::uint32_t actor, Vector4* position) override;
     bool IsBattleFrame() override { return true; }
     std::uint32_t GetPlayerCount() override;
+    bool GetFieldAreaCodes(std::int32_t column, std::int32_t row, std::uint8_t* main, std::uint8_t* neighbours) override;
+    std::uint32_t GetStageTimeOfDay() override;
+    bool IsStageWeatherHolding() override;
+    std::uint32_t GetSoundPointCount() override;
+    bool GetSoundPoint(std::uint32_t i, std::uint32_t* id, Vector4* position) override;
+    // The k-th (0..3) nearest sound point to the player's actor.
+    bool GetNearSoundPoint(std::uint32_t player, std::uint32_t k, std::uint32_t* id, Vector4* position,
+                           float* distance) override;
 };
 
 // The battle scene's sound: made and reset with the scene's systems, given its area

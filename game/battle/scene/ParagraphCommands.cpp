@@ -22,7 +22,7 @@
 #include "game/data/TextLanguage.h"
 #include "game/render/CameraManager.h"
 #include "game/stage/GimmickManager.h"
-#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageAccessors.h"
 #include "source/system/Random.h"
 
 #include <algorithm>

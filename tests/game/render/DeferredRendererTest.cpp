@@ -330,7 +330,7 @@ TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolume
         {"light volumes in view 0", true, true, false, 0, 15},
         {"light volumes in view 1", true, true, false, 1, 0},
     };
-    SetStageRainingQuery(&TestRaining);
+    SetStageWeatherEffect2Query(&TestRaining);
     for (const Step& step : steps) {
         if (step.buffers) RebuildDeferredRendererBuffers();
         else ReleaseDeferredRendererBuffers();
@@ -353,9 +353,9 @@ TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolume
         EXPECT_EQ(pops[0].words[1], 3u) << step.what;
         EXPECT_EQ(Gfx()->m_states.blendEnable[0], 0u) << step.what << ": the saved states come back";
     }
-    SetStageRainingQuery(nullptr);
+    SetStageWeatherEffect2Query(nullptr);
     g_testRaining = false;
-    EXPECT_FALSE(IsStageRaining()) << "no query: no rain";
+    EXPECT_FALSE(IsStageWeatherEffect2()) << "no query: no rain";
     EXPECT_EQ(renderer->GetLightingPasses(), 4u);
     Gfx()->PopRenderTargets(0);
     Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());

@@ -8,6 +8,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageEffects.h"
 #include "game/stage/StageEnvSystem.h"
 #include "source/system/Random.h"

@@ -7,6 +7,11 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageMarkerList.h"
+#include "game/stage/StageAccessors.h"
+#include "game/stage/StageObjectManager.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/battle/Battle.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
@@ -16,6 +21,8 @@
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
+#include "tests/game/stage/BattleMarkerPoints.h"
+#include "tests/game/stage/StageNullDevice.h"
 #include "tests/game/stage/StageTerrainPackage.h"
 #include "engine/core/Resource.h"
 #include "engine/physics/CollisionContext.h"
@@ -35,28 +42,6 @@
 #include <vector>
 
 namespace {
-
-// A device over the null backend on the fixture's system, its objects in a heap of
-// their own (the stage's 4,800 pool textures do not fit the system's small block).
-struct StageNullDevice {
-    StageNullDevice() : memory(96u << 20) {
-        heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-        if (plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) return;
-        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, &heap, 2, fzgl::kDefaultContextInitParam,
-                                                  fzgl::kDefaultContextDeviceParam};
-        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
-    }
-    ~StageNullDevice() {
-        if (gfx != nullptr) gfx->Shutdown();
-        if (immediate != nullptr) immediate->Release();
-        if (gpu != nullptr) gpu->Release();
-    }
-    std::vector<std::uint8_t> memory;
-    fzgl::CSafeMemoryAllocator heap;
-    plat::GpuDevice* gpu = nullptr;
-    plat::GpuContext* immediate = nullptr;
-    fzgl::CDX11GraphicsDevice* gfx = nullptr;
-};
 
 std::vector<std::int32_t> g_reads;
 void RecordStageRead(std::int32_t id) { g_reads.push_back(id); }
@@ -127,6 +112,8 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     ASSERT_NE(GetStageAreaData(), nullptr);
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
+    ASSERT_NE(CStageMarkerList::Get(), nullptr);
+    EXPECT_TRUE(CStageMarkerList::Get()->HasBlock());
     ASSERT_TRUE(LoadStage(2));
     // The area package, the common shaders, the terrain package, the collision file and
     // the model package, then the other environment at the load's end.
@@ -163,9 +150,74 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_EQ(GetStageAreaData(), nullptr);
     EXPECT_EQ(GetStageEnvSystem(), nullptr);
     EXPECT_EQ(CStageManager::GetInstance(), nullptr);
+    EXPECT_EQ(CStageMarkerList::Get(), nullptr);
     EXPECT_EQ(GetStagePatternMap(), nullptr) << "the stage manager's term frees the pattern";
     EXPECT_EQ(GetStageAreaGrids(), nullptr);
     EXPECT_TRUE(GetActionStage().IsAreaKind14({2500, 0, 2500, 1})) << "the neutral stage again";
+}
+
+TEST_F(StageSystemTest, TheLoadActivatesTheBattlesPresentMarkerPoints) {
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(LoadBattleMarkerPoints(*battle, {{4, 0, 0, 1500}, {1, 0, 80, 0}}));
+    CreateStageSystem();
+    EXPECT_EQ(CStageMarkerList::GetCount(), 0) << "nothing before the load";
+    ASSERT_TRUE(LoadStage(2));
+    EXPECT_EQ(CStageMarkerList::GetCount(), 1);
+    EXPECT_EQ(CStageMarkerList::GetIndex(0), 4);
+    UnloadStage();
+    DestroyStageSystem();
+    CBattle::SetInstance(nullptr);
+}
+
+TEST_F(StageSystemTest, ObjectAccessorsOfTheLoadedStageAndTheirNeutralAnswers) {
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(2));
+    const CStageObjectManager* objects = GetStageObjectManager();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_GT(objects->GetObjectCount(), 0u);
+    const SStageObject& first = *objects->GetObject(0);
+    const std::int32_t kind = static_cast<std::int8_t>(first.definition[489]);
+    EXPECT_TRUE(IsStageModelKind(0, kind));
+    EXPECT_FALSE(IsStageModelKind(0, kind == 0 ? 1 : 0));
+    // The level: the draw distance of the class (0, 4000, 6000 ... 128000) against
+    // the entries 0.4 and 0.7 of the table.
+    const float c = objects->GetDistance(static_cast<std::uint32_t>(first.DistanceClass() > 9 ? 9 : first.DistanceClass()));
+    ASSERT_GT(c, 0.0f);
+    EXPECT_EQ(GetStageModelLevel(0, first.diagonal * 0.5f + 0.5f * c, 0.0f), 2);
+    EXPECT_EQ(GetStageModelLevel(0, first.diagonal * 0.5f + 0.5f * c, 0.2f * c), 0) << "the offset lowers it";
+    EXPECT_EQ(GetModelRecordCount(), static_cast<std::int32_t>(objects->GetObjectData().GetModelCount()));
+    Matrix44 m{};
+    GetStageModelMatrix(&m, 0);
+    EXPECT_EQ(m.m[3][0], first.worldMatrix.m[3][0]);
+    // Indices outside the records: neutral values, nothing written.
+    const std::int32_t past = static_cast<std::int32_t>(objects->GetObjectCount());
+    const std::int32_t records = GetModelRecordCount();
+    EXPECT_FALSE(IsStageModelKind(past, 0));
+    EXPECT_FALSE(HasStageModelByte492(-1));
+    EXPECT_EQ(GetStageModelLevel(past, 1.0e6f, 0.0f), 0);
+    EXPECT_EQ(GetModelGimmickType(past), -1);
+    EXPECT_EQ(GetModelEffectId(records, 0), -1);
+    EXPECT_EQ(GetModelEffectId(0, 8), -1);
+    std::int32_t firstPoint = 77, count = 77;
+    GetModelEffectPointRange(records, &firstPoint, &count);
+    EXPECT_EQ(firstPoint, 77);
+    EXPECT_EQ(GetObjectGroupScriptValue(static_cast<std::int32_t>(objects->GetGroupCount())), 0xFFFFFFFFu);
+    EXPECT_EQ(GetObjectGroupGimmickMaxHp(-3), 0.0f);
+    EXPECT_FALSE(IsStageEffectIdUsed(256));
+    EXPECT_FALSE(IsStageEffectIdUsed(-1));
+    // While the world is inactive the kind tests answer as without a stage.
+    SetNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    EXPECT_TRUE(IsStageModelKind(past, 0));
+    EXPECT_FALSE(IsStageModelKind(0, 3));
+    EXPECT_TRUE(HasStageModelByte490(past));
+    EXPECT_FALSE(HasStageModelByte501(0));
+    EXPECT_EQ(GetModelRecordCount(), 0);
+    ClearNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    UnloadStage();
+    DestroyStageSystem();
 }
 
 TEST_F(StageSystemTest, GroundAndCellQueriesOfTheLoadedStage) {

@@ -1,0 +1,140 @@
+// The generated default stages, loaded through the stage's lifecycle on the null backend
+// from the generated archive: the test battle's field (stage 0) and the camp (stage 52)
+// load whole, and what their entries name of each other holds: every placed object's
+// models are in the stage's model package, its collision records exist, every gimmick
+// placement found its group, every zone cell lies inside the grid, the objects stand
+// over the terrain and the marker points the stage reads come from the battle.
+#include "engine/physics/CollisionContext.h"
+#include "game/battle/Battle.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageAccessors.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageMarkerList.h"
+#include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
+#include "game/stage/StageResourceManager.h"
+#include "game/stage/StageSystem.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/stage/StageNullDevice.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class DefaultStageReferencesTest : public ArchiveFixture, public ::testing::WithParamInterface<std::int32_t> {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        m_device = std::make_unique<StageNullDevice>();
+        ASSERT_NE(m_device->gfx, nullptr);
+        m_context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
+        ASSERT_TRUE(OpenDataArchive());
+        ClearNextStateFlags(actionflags::kStageWorldInactive);
+        SwapTimeState();
+    }
+    void TearDown() override {
+        DestroyStageSystem();
+        if (m_context != nullptr) fzgl::ReleaseRefLocked(m_context);
+        m_device.reset();
+        ArchiveFixture::TearDown();
+    }
+    std::unique_ptr<StageNullDevice> m_device;
+    fzgl::CCollisionContext* m_context = nullptr;
+};
+
+TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
+    const std::int32_t stage = GetParam();
+    // The battle's own data of the stage: its marked points are the stage's markers.
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->LoadStageData(static_cast<std::uint32_t>(stage)));
+    CreateStageSystem();
+    ASSERT_NE(CStageMarkerList::Get(), nullptr);
+    ASSERT_TRUE(LoadStage(stage));
+    const CStageAreaData* area = GetStageAreaData();
+    const CStageResourceManager* resources = GetStageResourceManager();
+    const CStageObjectManager* objects = GetStageObjectManager();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(objects, nullptr);
+    ASSERT_GT(objects->GetObjectCount(), 0u);
+    float width = 0, depth = 0;
+    GetStageExtent(&width, &depth);
+    EXPECT_EQ(width, static_cast<float>(area->GetWidth()) * CStageAreaData::kCellSize);
+
+    // Models and collision records the objects name.
+    for (std::uint32_t i = 0; i < objects->GetObjectCount(); ++i) {
+        const SStageObject& o = *objects->GetObject(i);
+        for (const std::int16_t model : o.modelIndices) {
+            if (model < 0) continue;
+            const StageModelEntry* entry = resources->GetGroupModel(0, model);
+            EXPECT_TRUE(entry != nullptr && entry->model != nullptr) << "object " << i << " names model " << model;
+        }
+        // Inside the field and not under the ground it stands on.
+        EXPECT_GE(o.position.x, 0.0f) << "object " << i;
+        EXPECT_LT(o.position.x, width) << "object " << i;
+        EXPECT_GE(o.position.z, 0.0f) << "object " << i;
+        EXPECT_LT(o.position.z, depth) << "object " << i;
+        const float ground = GetTerrainHeightAndNormal(nullptr, o.position);
+        EXPECT_GE(o.worldBoxMax.y, ground - 1.0f) << "object " << i << " lies under the terrain";
+        EXPECT_LT(o.DistanceClass(), 10) << "object " << i;
+    }
+    EXPECT_GT(resources->GetCollisionCount(), 0u);
+
+    // Every gimmick placement found its group and every made gimmick has one.
+    const CGimmickManager* gimmicks = CGimmickManager::Instance();
+    ASSERT_NE(gimmicks, nullptr);
+    const CGimmickManager::SCreationCounts counts = gimmicks->GetCreationCounts();
+    EXPECT_EQ(counts.created + counts.withoutCreator, counts.placements);
+    for (std::uint32_t s = 0; s < CGimmickManager::kGimmicks; ++s) {
+        if (const CGimmickBasic* g = gimmicks->GetGimmick(s)) {
+            EXPECT_NE(g->group, nullptr) << "gimmick slot " << s;
+        }
+    }
+
+    // Zone cells inside the grid.
+    for (std::uint32_t z = 0; z < CStageZones::kZones; ++z) {
+        const std::uint8_t* r = area->GetZones().GetRecord(z);
+        if (r == nullptr || CStageZones::IsEmpty(r)) continue;
+        for (const std::int32_t part : {CStageZones::kSideA, CStageZones::kSideB}) {
+            const std::uint32_t n = part == CStageZones::kSideA ? CStageZones::SideACount(r) : CStageZones::SideBCount(r);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::uint32_t column = 0, row = 0;
+                CStageZones::GetSideCell(r, part, i, &column, &row);
+                EXPECT_LT(column, area->GetWidth()) << "zone " << z;
+                EXPECT_LT(row, area->GetHeight()) << "zone " << z;
+            }
+        }
+    }
+    // The ambient sounds name cells of the grid.
+    for (std::uint32_t i = 0; i < GetAmbientPointCount(); ++i) {
+        Vector4 at{};
+        EXPECT_GE(GetAmbientPoint(i, &at), 0) << "sound point " << i;
+        EXPECT_LT(at.x, width);
+        EXPECT_LT(at.z, depth);
+    }
+    // The field's three marked points lie on its ground; the camp marks none.
+    EXPECT_EQ(CStageMarkerList::GetCount(), stage == 0 ? 3 : 0);
+    for (std::int32_t k = 0; k < CStageMarkerList::GetCount(); ++k) {
+        Vector4 at{};
+        GetMarkerPosition(&at, k);
+        EXPECT_EQ(at.w, 1.0f);
+        EXPECT_GT(at.x, 0.0f);
+        EXPECT_LT(at.x, width);
+        EXPECT_LT(at.z, depth);
+        EXPECT_FALSE(IsBlockedAreaKindAt(at)) << "marker " << k << " in the void or a blocked patch";
+    }
+    UnloadStage();
+    DestroyStageSystem();
+    CBattle::SetInstance(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldAndCamp, DefaultStageReferencesTest, ::testing::Values(0, 52));
+
+} // namespace
