@@ -12,7 +12,7 @@
 #include "game/stage/GimmickBreakGate.h"
 #include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickDevice.h"
-#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickSmallDevices.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickHazard.h"
 #include "game/stage/GimmickTower.h"

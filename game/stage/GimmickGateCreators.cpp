@@ -3,7 +3,7 @@
 #include "game/stage/GimmickBreakGate.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickDamageGate.h"
-#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickSmallDevices.h"
 #include "game/stage/GimmickGate.h"
 
 void RegisterGateAndDeviceGimmicks() {

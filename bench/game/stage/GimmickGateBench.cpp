@@ -5,7 +5,7 @@
 #include "../../SideBySide.h"
 
 #include "engine/math/Math.h"
-#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickSmallDevices.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/StageObjectManager.h"
 

@@ -5,7 +5,7 @@
 // seconds, damaged, saved, and offered a state image made of the input's bytes.
 #include "fuzz/FuzzTarget.h"
 #include "game/stage/GimmickCreators.h"
-#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickSmallDevices.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickStateImage.h"
 #include "game/stage/StageObjectManager.h"

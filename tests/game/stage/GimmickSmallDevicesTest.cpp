@@ -1,7 +1,7 @@
 // The small devices' requests, timings and edge cases: the gust's push, the water's rise
 // and fall, the aiming trap's hold, the intercept's fall, the rolling-stone machine's
 // cycle and breaks, and the environment-map switch.
-#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickSmallDevices.h"
 #include "game/stage/GimmickObjectMoves.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -30,7 +30,7 @@ struct SDevice {
     }
 };
 
-TEST(GimmickDevices, RequestsMapOntoEachKindsStates) {
+TEST(GimmickSmallDevices, RequestsMapOntoEachKindsStates) {
     struct SCase {
         const char* name;
         CGimmickBasic* g;
@@ -84,7 +84,7 @@ TEST(GimmickDevices, RequestsMapOntoEachKindsStates) {
     }
 }
 
-TEST(GimmickDevices, TheGustPushesFullyNearItsOriginAndEasesToNothingAtItsEnd) {
+TEST(GimmickSmallDevices, TheGustPushesFullyNearItsOriginAndEasesToNothingAtItsEnd) {
     SDevice<CGimmickGust> gust(43, 1);
     gust.device.hasParameters = true;
     gust.device.width = 400.0f;
@@ -133,7 +133,7 @@ TEST(GimmickDevices, TheGustPushesFullyNearItsOriginAndEasesToNothingAtItsEnd) {
     EXPECT_FALSE(gust.device.GetStandPoint(&push, &copy, Vector4{0.1f, 0.0f, 0.0f, 1.0f}, still, 0));
 }
 
-TEST(GimmickDevices, WaterRisesAndFallsOverThreeSecondsAndOnlyTheOutsideStateTakesAHeight) {
+TEST(GimmickSmallDevices, WaterRisesAndFallsOverThreeSecondsAndOnlyTheOutsideStateTakesAHeight) {
     SDevice<CGimmickWater> water(28, 2);
     water.device.raisedLevel = 300.0f;
     const float low = water.device.lowLevel;
@@ -158,7 +158,7 @@ TEST(GimmickDevices, WaterRisesAndFallsOverThreeSecondsAndOnlyTheOutsideStateTak
     EXPECT_FALSE(water.device.SaveState(nullptr));
 }
 
-TEST(GimmickDevices, TheAimingTrapHoldsSixSecondsAndLoadsArmed) {
+TEST(GimmickSmallDevices, TheAimingTrapHoldsSixSecondsAndLoadsArmed) {
     SDevice<CGimmickAiming> trap(36, 1);
     EXPECT_FALSE(trap.device.DealsDamage(0, 0, 0));
     ASSERT_TRUE(trap.device.RequestState(1));
@@ -180,7 +180,7 @@ TEST(GimmickDevices, TheAimingTrapHoldsSixSecondsAndLoadsArmed) {
     EXPECT_EQ(loaded.device.state, 1);
 }
 
-TEST(GimmickDevices, TheInterceptFallsBelowOneDurabilityAndIsSavedFallen) {
+TEST(GimmickSmallDevices, TheInterceptFallsBelowOneDurabilityAndIsSavedFallen) {
     SDevice<CGimmickIntercept> intercept(22, 3);
     EXPECT_TRUE(intercept.device.CanBeAttacked(0, 0, 5));
     intercept.device.hp = 0.5f;
@@ -201,7 +201,7 @@ TEST(GimmickDevices, TheInterceptFallsBelowOneDurabilityAndIsSavedFallen) {
     EXPECT_FALSE(intercept.device.CanBeAttacked(0, 0, 5));
 }
 
-TEST(GimmickDevices, TheMachineSwingsItsFullPoseAtFiveSecondsLeftAndBreaksLoudOrQuiet) {
+TEST(GimmickSmallDevices, TheMachineSwingsItsFullPoseAtFiveSecondsLeftAndBreaksLoudOrQuiet) {
     SDevice<CGimmickRollingStoneDevice> machine(24, 4);
     ASSERT_TRUE(machine.device.RequestState(1));
     machine.device.Update(kDeviceStep);

@@ -1,4 +1,4 @@
-#include "game/stage/GimmickDevices.h"
+#include "game/stage/GimmickSmallDevices.h"
 
 #include "engine/math/Math.h"
 #include "game/action/core/ActorQueries.h"
