@@ -316,8 +316,9 @@ const SStageTextureAnimSet* GetStageModelTextureSetFor(std::int32_t object, std:
 // none, and the answer is the one without it.
 fzgl::CDX11TexContext* GetStageSharedTexture(std::int32_t /*object*/) { return nullptr; }
 
-// The object manager keeps no per-row model lists: its objects are recorded into the
-// views by its own draw records (RecordView), so there is nothing to hand over yet.
+// The object manager records no shadow casters or reflected objects into the render
+// manager's lists yet (its objects draw through the stage's own view records), so there
+// is no list to hand over.
 void CollectStageModelLists(std::int32_t /*row*/, std::int32_t /*kind*/, std::int32_t /*index*/) {}
 
 bool IsStageEffectIdUsed(std::int32_t effectId) {

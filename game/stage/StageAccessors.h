@@ -93,10 +93,11 @@ bool HasStageModelResource(std::int32_t object, std::int32_t* indexOut, std::int
 // one given), as its clock advances on it; null for none.
 const SStageTextureAnimSet* GetStageModelTextureSet(std::int32_t object);
 const SStageTextureAnimSet* GetStageModelTextureSetFor(std::int32_t object, std::int32_t variant);
-// The stage resources' shared texture list the object's models may sample.
+// The stage resources' shared texture list the object's models may sample; null while
+// the resources keep none.
 fzgl::CDX11TexContext* GetStageSharedTexture(std::int32_t object);
 // The object manager's model list `row` handed to the render manager's list for `kind`
-// (0 main, 1 the shadow list `index`, 3 the reflection list).
+// (0 the main shadow list, 1 the shadow list of cascade `index`, 3 the reflection list).
 void CollectStageModelLists(std::int32_t row, std::int32_t kind, std::int32_t index);
 // Whether an effect point of kind 1 of any model record names the effect id.
 bool IsStageEffectIdUsed(std::int32_t effectId);
