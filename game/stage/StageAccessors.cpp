@@ -8,10 +8,13 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageHeightFog.h"
 #include "game/stage/StageMarkerList.h"
 #include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
+#include "game/stage/StageResourceManager.h"
 
 #include <cfloat>
 #include <cmath>
@@ -134,6 +137,25 @@ std::int32_t GetStageViewLocation(std::uint32_t view) {
     }
     if (env->IsViewWeatherOne(view)) return -1;
     return env->GetViewLocationId(view);
+}
+
+void SetStageHeightFogParams(std::uint32_t view, const Vector4& colourAndDensity, float start, float end, float bottom,
+                             float top) {
+    if (GetStageEnvSystem() == nullptr) return;
+    HeightFogParams p;
+    p.colour[0] = colourAndDensity.x, p.colour[1] = colourAndDensity.y, p.colour[2] = colourAndDensity.z;
+    p.density = colourAndDensity.w;
+    p.start = start, p.end = end, p.bottom = bottom, p.top = top;
+    (void)SetStageEnvironmentHeightFog(view, p);
+}
+
+void GetStageWindVector(Vector4* out, std::uint32_t view) {
+    if (GetStageEnvSystem() == nullptr) *out = Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    else (void)GetStageEnvironmentWindVector(view, out);
+}
+
+fzgl::CDX11TexContext* GetStageOceanTexture() {
+    return GetStageEnvSystem() != nullptr ? GetStageEnvironmentOceanTextures() : nullptr;
 }
 
 void SetStageAlternateLighting(bool on) {
@@ -263,6 +285,42 @@ std::int32_t GetStageModelLevel(std::int32_t object, float y, float offset) {
     return d > c * objects->GetDistance(kLevelNearEntry) ? 1 : 0;
 }
 
+StageModelEntry* GetStageModelResource(std::int32_t object, std::int32_t i) {
+    const SStageObject* o = ObjectAt(object);
+    const CStageResourceManager* resources = GetStageResourceManager();
+    if (o == nullptr || resources == nullptr || i < 0 || i >= static_cast<std::int32_t>(CStageResourceManager::kGroups))
+        return nullptr;
+    const std::int16_t model = o->modelIndices[i];
+    return model >= 0 ? resources->GetGroupModel(static_cast<std::uint32_t>(i), model) : nullptr;
+}
+
+bool HasStageModelResource(std::int32_t object, std::int32_t* indexOut, std::int32_t i) {
+    const SStageObject* o = ObjectAt(object);
+    if (o == nullptr || (o->flags & SStageObject::kNoModel) != 0 || GetStageModelResource(object, i) == nullptr)
+        return false;
+    *indexOut = i;
+    return true;
+}
+
+const SStageTextureAnimSet* GetStageModelTextureSet(std::int32_t object) {
+    const SStageObject* o = ObjectAt(object);
+    return o != nullptr ? FindObjectTextureAnimSet(*o, o->variant) : nullptr;
+}
+
+const SStageTextureAnimSet* GetStageModelTextureSetFor(std::int32_t object, std::int32_t variant) {
+    const SStageObject* o = ObjectAt(object);
+    return o != nullptr ? FindObjectTextureAnimSet(*o, variant) : nullptr;
+}
+
+// The resource manager keeps no shared list of its own yet: the stage's models sample
+// none, and the answer is the one without it.
+fzgl::CDX11TexContext* GetStageSharedTexture(std::int32_t /*object*/) { return nullptr; }
+
+// The object manager records no shadow casters or reflected objects into the render
+// manager's lists yet (its objects draw through the stage's own view records), so there
+// is no list to hand over.
+void CollectStageModelLists(std::int32_t /*row*/, std::int32_t /*kind*/, std::int32_t /*index*/) {}
+
 bool IsStageEffectIdUsed(std::int32_t effectId) {
     const CStageObjectManager* objects = GetStageObjectManager();
     return objects != nullptr && effectId >= 0 && objects->GetObjectData().HasAttachmentId(static_cast<std::uint32_t>(effectId));
@@ -315,6 +373,22 @@ std::int16_t GetModelEffectId(std::int32_t i, std::int32_t k) {
     if (model == nullptr || k < 0 || k >= static_cast<std::int32_t>(CStageObjectData::kAttachments)) return -1;
     const std::uint8_t* p = model + kEffectIdOffset + CStageObjectData::kAttachmentBytes * static_cast<std::uint32_t>(k);
     return static_cast<std::int16_t>(p[0] | p[1] << 8);
+}
+
+std::int32_t AddStageCollisionBody(const void* shapeData, const Vector4& /*pos*/, const Vector4& /*eulerAngles*/,
+                                   std::int32_t /*extra*/, const void* /*record*/, std::int32_t /*value1*/,
+                                   std::int32_t /*value2*/) {
+    constexpr std::int32_t kNoRecord = static_cast<std::int32_t>(StageDebrisRecord::kFree);
+    if (shapeData == nullptr || GetStageObjectManager() == nullptr) return kNoRecord;
+    // The break pool builds bodies only from a model record's pieces so far; a shape
+    // description has no builder yet, and the build failing is the answer.
+    return kNoRecord;
+}
+
+void RemoveStageCollisionBody(std::int32_t handle) {
+    CStageObjectManager* objects = GetStageObjectManager();
+    if (objects == nullptr || handle < 0 || handle >= static_cast<std::int32_t>(StageDebrisRecord::kFree)) return;
+    objects->GetDebrisPool().Remove(static_cast<std::uint32_t>(handle));
 }
 
 std::uint32_t GetObjectGroupScriptValue(std::int32_t group) {

@@ -11,7 +11,11 @@
 
 #include <cstdint>
 
+struct SStageTextureAnimSet;
+struct StageModelEntry;
+
 namespace fzgl {
+class CDX11TexContext;
 struct S_AABB;
 struct S_CAPSULE;
 struct S_ORIENTED_BOX;
@@ -35,6 +39,15 @@ std::int32_t GetStageViewWeatherEffect(std::uint32_t view);
 bool IsStageViewRaining(std::uint32_t view);
 // The view's special area's location, else -1 while the view rains, else its location.
 std::int32_t GetStageViewLocation(std::uint32_t view);
+// The view's height fog (colour r, g, b and density, its distances and its band) while
+// the environment exists; the next set applied to the view replaces it.
+void SetStageHeightFogParams(std::uint32_t view, const Vector4& colourAndDensity, float start, float end, float bottom,
+                             float top);
+// The view's wind vector; (0, 0, 0, 0) without the environment, nothing written before
+// the stage's start made the view's wind.
+void GetStageWindVector(Vector4* out, std::uint32_t view);
+// The sea's surface texture list; null without a sea.
+fzgl::CDX11TexContext* GetStageOceanTexture();
 // Only while the stage world is active: the marker list's flag, the environment's sky
 // of view 0 (with its transition) and the gimmicks that appear or go with it.
 void SetStageAlternateLighting(bool on);
@@ -71,6 +84,21 @@ bool IsSpecialCollisionKind(std::int32_t kind);
 // 2, 1 or 0 by how far y less half the object's diagonal and the offset lies above the
 // draw distance of its class times the distance entries 12 and 11; 0 outside the records.
 std::int32_t GetStageModelLevel(std::int32_t object, float y, float offset);
+// The resource of the object's model i (0..3, one per model group): null when the
+// object's model index i is -1 or outside the group. The test tells the same, writes i
+// when true, and is false for an object flagged as having no model.
+StageModelEntry* GetStageModelResource(std::int32_t object, std::int32_t i);
+bool HasStageModelResource(std::int32_t object, std::int32_t* indexOut, std::int32_t i);
+// The texture-animation set the object's definition names for its variant now (or the
+// one given), as its clock advances on it; null for none.
+const SStageTextureAnimSet* GetStageModelTextureSet(std::int32_t object);
+const SStageTextureAnimSet* GetStageModelTextureSetFor(std::int32_t object, std::int32_t variant);
+// The stage resources' shared texture list the object's models may sample; null while
+// the resources keep none.
+fzgl::CDX11TexContext* GetStageSharedTexture(std::int32_t object);
+// The object manager's model list `row` handed to the render manager's list for `kind`
+// (0 the main shadow list, 1 the shadow list of cascade `index`, 3 the reflection list).
+void CollectStageModelLists(std::int32_t row, std::int32_t kind, std::int32_t index);
 // Whether an effect point of kind 1 of any model record names the effect id.
 bool IsStageEffectIdUsed(std::int32_t effectId);
 // The stage in world units; 64000 x 64000 without area data.
@@ -88,6 +116,14 @@ void GetModelEffectPointRange(std::int32_t i, std::int32_t* firstOut, std::int32
 void GetModelStandPointRange(std::int32_t i, std::int32_t* firstOut, std::int32_t* countOut);
 // The effect id of model record i's effect point k (0..7); -1 outside the records.
 std::int16_t GetModelEffectId(std::int32_t i, std::int32_t k);
+// A body record of the object manager's break pool built from a shape description at
+// `pos` with the Euler rotation: its handle (below 0x10000), or 0x10000 when `shapeData`
+// is null, no record is free or the build fails.
+std::int32_t AddStageCollisionBody(const void* shapeData, const Vector4& pos, const Vector4& eulerAngles,
+                                   std::int32_t extra, const void* record, std::int32_t value1, std::int32_t value2);
+// Every break-pool record of the handle (below 0x10000) gone, its bodies queued for
+// removal from the battle collision world.
+void RemoveStageCollisionBody(std::int32_t handle);
 // -1 for a group out of range.
 std::uint32_t GetObjectGroupScriptValue(std::int32_t group);
 // 0 for a group out of range or without a gimmick.

@@ -372,6 +372,34 @@ HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set) {
     return p;
 }
 
+bool SetStageEnvironmentHeightFog(std::uint32_t view, const HeightFogParams& params) {
+    if (view >= CStageSky::kViews) return false;
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.fogParams[view] = params;
+    return true;
+}
+
+HeightFogParams GetStageEnvironmentHeightFog(std::uint32_t view) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return view < CStageSky::kViews ? s.fogParams[view] : HeightFogParams{};
+}
+
+bool GetStageEnvironmentWindVector(std::uint32_t view, Vector4* out) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (view >= CStageWind::kViews || s.wind.GetGust(view) == nullptr) return false;
+    *out = s.wind.GetWindVector(view);
+    return true;
+}
+
+fzgl::CDX11TexContext* GetStageEnvironmentOceanTextures() {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ocean != nullptr ? s.ocean->GetSurfaceTextures() : nullptr;
+}
+
 void WaitStageEnvironmentIdle() {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace fzgl {
+class CDX11TexContext;
 class CShader;
 struct S_CAMERA;
 } // namespace fzgl
@@ -68,6 +69,15 @@ void SetStageEnvironmentStars(bool enabled, float amount);
 void DrawStageEnvironmentHeightFog(std::uint32_t view, const fzgl::S_CAMERA& camera);
 // A set's height fog (its eight values at 272).
 HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set);
+// Step side, for the accessors: the view's height fog until the next set applied to the
+// view (false for a view past 1); the view's wind vector (false, nothing written, before
+// the stage's start made the view's wind); the sea's surface texture list (null without
+// a sea).
+bool SetStageEnvironmentHeightFog(std::uint32_t view, const HeightFogParams& params);
+// The values the view's next fog draw takes (empty for a view past 1).
+HeightFogParams GetStageEnvironmentHeightFog(std::uint32_t view);
+bool GetStageEnvironmentWindVector(std::uint32_t view, Vector4* out);
+fzgl::CDX11TexContext* GetStageEnvironmentOceanTextures();
 // Enters and leaves the lock: no draw of the sky runs once it returns.
 void WaitStageEnvironmentIdle();
 // Everything released (stage unload, scene end); the next draw builds anew.

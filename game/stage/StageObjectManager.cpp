@@ -111,16 +111,18 @@ bool GimmickTakes(void* context, std::int32_t object, std::int32_t collider, std
     return touch ? gimmick->DealsDamage(object, collider, kind) : gimmick->CanBeAttacked(object, collider, kind);
 }
 
-// The stage resources' texture-animation set of the index (-1 none). The resource
-// manager reads no such sets yet: every object's clock stays at 0.
-const SStageTextureAnimSet* FindTextureAnimSet(std::int8_t /*index*/) { return nullptr; }
-
 bool HasExtraGroup(const std::uint8_t* type) {
     const std::int16_t gimmick = StageObjectI16(type + kTypeGimmick);
     return gimmick == 6 || gimmick == 46;
 }
 
 } // namespace
+
+// The definition's byte 497 + variant names the set (-1 none). The resource manager reads
+// no texture-animation sets yet, so none is found and every object's clock stays at 0.
+const SStageTextureAnimSet* FindObjectTextureAnimSet(const SStageObject& /*object*/, std::int32_t /*variant*/) {
+    return nullptr;
+}
 
 void SStageObject::Clear() {
     std::memset(this, 0, sizeof *this);
@@ -178,10 +180,7 @@ void UpdateObjectBounds(SStageObject& object) {
 }
 
 bool IsObjectAnimationDone(const SStageObject& object) {
-    const std::int8_t index = object.definition != nullptr && object.variant >= 0 && object.variant < 4
-                                  ? static_cast<std::int8_t>(object.definition[kTextureAnimSets + object.variant])
-                                  : std::int8_t{-1};
-    const SStageTextureAnimSet* set = FindTextureAnimSet(index);
+    const SStageTextureAnimSet* set = FindObjectTextureAnimSet(object, object.variant);
     if (set == nullptr || object.variant < 2) return true;
     const float length = static_cast<float>(set->frames) / set->rate;
     return !std::isfinite(length) || !(length > 0.0f) || object.clockTime >= length;
@@ -518,10 +517,7 @@ void CStageObjectManager::Update(float dt) {
     m_debris.Update(dt);
     for (std::uint32_t i = 0; i < m_objectCount; ++i) {
         SStageObject& object = m_objects[i];
-        const std::int8_t set = object.definition != nullptr && object.variant >= 0 && object.variant < 4
-                                    ? static_cast<std::int8_t>(object.definition[kTextureAnimSets + object.variant])
-                                    : std::int8_t{-1};
-        (void)AdvanceObjectClock(object, dt, FindTextureAnimSet(set));
+        (void)AdvanceObjectClock(object, dt, FindObjectTextureAnimSet(object, object.variant));
     }
     m_streamTimer -= dt;
 }

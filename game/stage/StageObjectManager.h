@@ -107,6 +107,9 @@ struct SStageTextureAnimSet {
     std::uint16_t frames;
     float rate;
 };
+// The stage resources' texture-animation set the object's definition names for `variant`
+// (0..3; the definition's byte is -1 for none): null for none.
+const SStageTextureAnimSet* FindObjectTextureAnimSet(const SStageObject& object, std::int32_t variant);
 // The object's clock advanced by dt on its variant's set (null: none, and the time is 0):
 // variants 2 and 3 play once and stop at the set's length, 0 and 1 loop. A length that is
 // not finite or not above 0, or a time that is not finite, gives time 0. The set's frame

@@ -53,6 +53,8 @@ public:
     fzgl::CStatisticalOcean* GetOcean() const { return m_ocean; }
     float GetPendingTime() const { return m_pendingTime; }
     bool HasTextures() const { return m_surfaceTextures != nullptr && m_detailTextures != nullptr; }
+    // The first of the two containers: the list the surface samples.
+    fzgl::CDX11TexContext* GetSurfaceTextures() const { return m_surfaceTextures; }
     std::uint32_t GetAdvances() const { return m_advances; }
 
 private:

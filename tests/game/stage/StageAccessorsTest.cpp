@@ -6,7 +6,10 @@
 #include "game/battle/Battle.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageHeightFog.h"
 #include "game/stage/StageMarkerList.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/BattleMarkerPoints.h"
@@ -40,6 +43,7 @@ protected:
     }
     void TearDown() override {
         CStageMarkerList::Destroy();
+        ReleaseStageEnvironmentDraws();
         DestroyStageEnvSystem();
         DestroyStageAreaData();
         CBattle::SetInstance(nullptr);
@@ -146,6 +150,52 @@ TEST_F(StageAccessorsTest, EnvironmentTimeWeatherAndPresetRows) {
     EXPECT_EQ(GetStagePresetIndex(), 0);
     GetStageEnvSystem()->SetTimeWeatherRow(7);
     EXPECT_EQ(GetStagePresetIndex(), 0) << "row 7 is not in the table";
+}
+
+TEST_F(StageAccessorsTest, HeightFogWindAndSeaOfTheEnvironment) {
+    // Without the environment: the default wind, no sea, the fog left as it was.
+    StartStageEnvironmentDraws();
+    Vector4 wind{7, 7, 7, 7};
+    GetStageWindVector(&wind, 0);
+    EXPECT_EQ(wind.x, 0.0f);
+    EXPECT_EQ(wind.w, 0.0f);
+    EXPECT_EQ(GetStageOceanTexture(), nullptr);
+    SetStageHeightFogParams(0, {0.5f, 0.25f, 0.125f, 0.01f}, 100, 900, -50, 400);
+    EXPECT_EQ(GetStageEnvironmentHeightFog(0).density, 0.0f) << "skipped without the environment";
+
+    MakeStage();
+    SetStageHeightFogParams(1, {0.5f, 0.25f, 0.125f, 0.01f}, 100, 900, -50, 400);
+    const HeightFogParams fog = GetStageEnvironmentHeightFog(1);
+    EXPECT_EQ(fog.colour[0], 0.5f);
+    EXPECT_EQ(fog.colour[1], 0.25f);
+    EXPECT_EQ(fog.colour[2], 0.125f);
+    EXPECT_EQ(fog.density, 0.01f);
+    EXPECT_EQ(fog.start, 100.0f);
+    EXPECT_EQ(fog.end, 900.0f);
+    EXPECT_EQ(fog.bottom, -50.0f);
+    EXPECT_EQ(fog.top, 400.0f);
+    EXPECT_EQ(GetStageEnvironmentHeightFog(0).density, 0.0f) << "only the view given";
+    SetStageHeightFogParams(2, {1, 1, 1, 1}, 1, 2, 3, 4);
+
+    // A strong steady wind from the sets, stepped for a few seconds, moves view 0's vector.
+    SEnvParamSet set;
+    set.SetI(SEnvParamSet::kWindStrength, 4);
+    set.SetI(SEnvParamSet::kWindDirection, 0);
+    ApplyStageEnvironmentView(0, set, {0, -1, 0, 0}, {1, 1, 1, 1});
+    for (int i = 0; i < 240; ++i) StepStageEnvironmentDraws(1.0f / 60.0f);
+    wind = {7, 7, 7, 7};
+    GetStageWindVector(&wind, 0);
+    EXPECT_NE(wind.x, 7.0f);
+    EXPECT_GT(std::fabs(wind.x) + std::fabs(wind.y) + std::fabs(wind.z), 0.0f) << "level 4 blows";
+    Vector4 past{7, 7, 7, 7};
+    GetStageWindVector(&past, 2);
+    EXPECT_EQ(past.x, 7.0f) << "no view 2: nothing written";
+    // Before a stage start makes the winds, there is none to copy.
+    ReleaseStageEnvironmentDraws();
+    wind = {7, 7, 7, 7};
+    GetStageWindVector(&wind, 0);
+    EXPECT_EQ(wind.x, 7.0f) << "nothing written without a wind";
+    EXPECT_EQ(GetStageOceanTexture(), nullptr) << "no sea built";
 }
 
 TEST_F(StageAccessorsTest, AlternateLightingOnlyWhileTheWorldIsActiveAndItsEnvFlagStays) {

@@ -2,7 +2,9 @@
 // made as box bodies of at least 5 each way, lifetimes by class, ids wrapping at 16 bits,
 // a failing piece taking the bodies before it along, and the records' removal.
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageDebrisPool.h"
+#include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -109,6 +111,25 @@ TEST_F(StageDebris, RefusedSpawnsClassesFromTheFileAndWrappingIds) {
         GetBattleCollisionWorld()->Update();
     }
     EXPECT_EQ(Spawn(one), 0u) << "the id after 65,535 is 0";
+}
+
+TEST_F(StageDebris, TheAccessorRemovesTheObjectManagersRecordsOfAHandleOnly) {
+    ASSERT_TRUE(CStageObjectManager::Create());
+    CStageDebrisPool& pool = GetStageObjectManager()->GetDebrisPool();
+    const fixtures::Bytes record = Record(4, 3, 2, 3);
+    const std::uint32_t before = WorldObjects();
+    const std::uint32_t first = pool.SpawnFromModelRecord(record.data(), {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, 50);
+    const std::uint32_t second = pool.SpawnFromModelRecord(record.data(), {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, 50);
+    ASSERT_LT(first, StageDebrisRecord::kFree);
+    ASSERT_LT(second, StageDebrisRecord::kFree);
+    ASSERT_EQ(WorldObjects(), before + 6u);
+    for (const std::int32_t none : {-1, 0x10000, 0x7FFFFFFF}) RemoveStageCollisionBody(none);
+    EXPECT_EQ(pool.CountInUse(), 2u) << "handles from 0x10000 name no record";
+    RemoveStageCollisionBody(static_cast<std::int32_t>(first));
+    EXPECT_EQ(pool.CountInUse(), 1u);
+    EXPECT_EQ(WorldObjects(), before + 3u) << "the first record's bodies were queued for removal";
+    CStageObjectManager::Destroy();
+    RemoveStageCollisionBody(static_cast<std::int32_t>(second));
 }
 
 } // namespace

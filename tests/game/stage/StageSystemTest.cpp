@@ -220,6 +220,62 @@ TEST_F(StageSystemTest, ObjectAccessorsOfTheLoadedStageAndTheirNeutralAnswers) {
     DestroyStageSystem();
 }
 
+TEST_F(StageSystemTest, ModelResourcesTextureSetsAndBodiesOfTheLoadedStage) {
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(2));
+    CStageObjectManager* objects = GetStageObjectManager();
+    const CStageResourceManager* resources = GetStageResourceManager();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_NE(resources, nullptr);
+    // The first object with a model in group 0, and one of its slots that names none.
+    std::int32_t object = -1;
+    for (std::uint32_t k = 0; k < objects->GetObjectCount() && object < 0; ++k)
+        if (objects->GetObject(k)->modelIndices[0] >= 0) object = static_cast<std::int32_t>(k);
+    ASSERT_GE(object, 0);
+    SStageObject& o = *objects->GetObject(static_cast<std::uint32_t>(object));
+    const StageModelEntry* model = resources->GetGroupModel(0, o.modelIndices[0]);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(GetStageModelResource(object, 0), model);
+    std::int32_t index = 77;
+    EXPECT_TRUE(HasStageModelResource(object, &index, 0));
+    EXPECT_EQ(index, 0);
+    const std::int16_t second = o.modelIndices[1];
+    o.modelIndices[1] = -1;
+    EXPECT_EQ(GetStageModelResource(object, 1), nullptr) << "a slot that names no model";
+    index = 77;
+    EXPECT_FALSE(HasStageModelResource(object, &index, 1));
+    EXPECT_EQ(index, 77);
+    o.modelIndices[1] = second;
+    const std::int16_t kept = o.modelIndices[0];
+    o.modelIndices[0] = static_cast<std::int16_t>(resources->GetGroupModelCount(0));
+    EXPECT_EQ(GetStageModelResource(object, 0), nullptr) << "an index past the group";
+    o.modelIndices[0] = kept;
+    for (const std::int32_t i : {-1, 4}) EXPECT_EQ(GetStageModelResource(object, i), nullptr) << "slot " << i;
+    EXPECT_EQ(GetStageModelResource(static_cast<std::int32_t>(objects->GetObjectCount()), 0), nullptr);
+    o.flags |= SStageObject::kNoModel;
+    EXPECT_FALSE(HasStageModelResource(object, &index, 0)) << "an object flagged as having no model";
+    EXPECT_EQ(GetStageModelResource(object, 0), model) << "the resource itself still answers";
+    o.flags &= ~SStageObject::kNoModel;
+    // The resources read no texture-animation sets and no shared list: none for any variant.
+    for (const std::int32_t variant : {-1, 0, 3, 4}) EXPECT_EQ(GetStageModelTextureSetFor(object, variant), nullptr);
+    EXPECT_EQ(GetStageModelTextureSet(object), nullptr);
+    EXPECT_EQ(GetStageSharedTexture(object), nullptr);
+    // Break-pool bodies: no shape description, or none the pool can build, gives no record.
+    const std::uint8_t shape[280] = {}, record[16] = {};
+    EXPECT_EQ(AddStageCollisionBody(nullptr, {0, 0, 0, 1}, {0, 0, 0, 0}, 0, record, 1, 2), 0x10000);
+    EXPECT_EQ(AddStageCollisionBody(shape, {0, 0, 0, 1}, {0, 0, 0, 0}, 0, record, 1, 2), 0x10000);
+    RemoveStageCollisionBody(0x10000);
+    EXPECT_EQ(objects->GetDebrisPool().CountInUse(), 0u);
+    UnloadStage();
+    DestroyStageSystem();
+    EXPECT_EQ(GetStageModelResource(object, 0), nullptr) << "without the singletons";
+    EXPECT_FALSE(HasStageModelResource(object, &index, 0));
+    EXPECT_EQ(GetStageModelTextureSet(object), nullptr);
+    EXPECT_EQ(AddStageCollisionBody(shape, {0, 0, 0, 1}, {0, 0, 0, 0}, 0, record, 1, 2), 0x10000);
+    RemoveStageCollisionBody(1);
+    CollectStageModelLists(0, 0, 0);
+}
+
 TEST_F(StageSystemTest, GroundAndCellQueriesOfTheLoadedStage) {
     CreateStageSystem();
     ASSERT_TRUE(LoadStage(2));
