@@ -4,6 +4,7 @@
 // they are started, asked for every request the input's bytes name, stepped over a few
 // seconds, damaged, saved, and offered a state image made of the input's bytes.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/game/stage/FlatStageTerrain.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickSmallDevices.h"
 #include "game/stage/GimmickManager.h"
@@ -64,10 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
-    datagen::StageTerrainHeights flat;
-    flat.side = 1;
-    flat.cell = 64000.0f;
-    flat.heights.assign(4, 0.0f);
+    const datagen::StageTerrainHeights flat = FlatStageTerrain();
     for (std::uint32_t stage : {0u, 52u})
         seeds.push_back(fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(stage, flat),
                                                             datagen::StageGimmickData(stage, &flat)));

@@ -5,6 +5,7 @@
 // and looked up by the gimmick data's id list, their states saved, and a state image made
 // of the input's bytes is offered back.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/game/stage/FlatStageTerrain.h"
 #include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickKinds.h"
 #include "game/stage/GimmickManager.h"
@@ -75,10 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
-    datagen::StageTerrainHeights flat;
-    flat.side = 1;
-    flat.cell = 64000.0f;
-    flat.heights.assign(4, 0.0f);
+    const datagen::StageTerrainHeights flat = FlatStageTerrain();
     for (std::uint32_t stage : {0u, 52u})
         seeds.push_back(fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(stage, flat),
                                                             datagen::StageGimmickData(stage)));

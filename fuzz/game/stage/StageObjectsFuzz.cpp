@@ -5,6 +5,7 @@
 // Every object's effect points are played and stopped, every group's attachment point is
 // asked and its models are swapped for its alternate type's.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/game/stage/FlatStageTerrain.h"
 #include "game/stage/GimmickData.h"
 #include "game/stage/StageEffects.h"
 #include "game/stage/StageObjectData.h"
@@ -91,10 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
-    datagen::StageTerrainHeights flat;
-    flat.side = 1;
-    flat.cell = 64000.0f;
-    flat.heights.assign(4, 0.0f);
+    const datagen::StageTerrainHeights flat = FlatStageTerrain();
     for (std::uint32_t stage : {0u, 52u}) {
         const fixtures::StageObjectFile file = datagen::StageObjectLayout(stage, flat);
         seeds.push_back(fixtures::WriteStageObjectContainer(file, datagen::StageGimmickData(stage)));
