@@ -206,7 +206,10 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     EXPECT_TRUE(RequestScriptGimmickState(2));
     EXPECT_EQ(StandIn(gimmicks.FindById(70)).requestedState, 3);
     EXPECT_TRUE(RequestScriptGimmickState(9));
-    EXPECT_FALSE(RequestScriptGimmickState(10)) << "past the list";
+    // Index 10 pulls the yard's lever (id 41), which the yard gate's opening waits for.
+    EXPECT_TRUE(RequestScriptGimmickState(10));
+    EXPECT_EQ(StandIn(gimmicks.FindById(41)).requestedState, 3);
+    EXPECT_FALSE(RequestScriptGimmickState(11)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();
