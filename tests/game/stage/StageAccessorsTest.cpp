@@ -15,10 +15,8 @@
 #include "game/stage/StageMarkerList.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/BattleMarkerPoints.h"
-#include "tools/datagen/StageObjects.h"
-#include "tools/datagen/StageTerrains.h"
+#include "tests/game/stage/GeneratedStageObjects.h"
 #include "tools/fixtures/StageAreaWriter.h"
-#include "tools/fixtures/StageObjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -288,17 +286,7 @@ std::int32_t FirstObjectOfType(std::int32_t type) {
 // a plain wall and a stray index change nothing.
 TEST(StageModelHits, ALeverMovesAndAWallBreaksAtTheirNextUpdate) {
     RegisterStageGimmickKinds();
-    ASSERT_TRUE(CStageObjectManager::Create());
-    CGimmickManager::Create();
-    ASSERT_NE(CGimmickManager::Instance(), nullptr);
-    (void)CGimmickManager::Instance()->Initialize();
-    datagen::StageTerrainHeights flat;
-    flat.side = 1;
-    flat.cell = 64000.0f;
-    flat.heights.assign(4, 0.0f);
-    std::vector<std::uint8_t> bytes =
-        fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
-    ASSERT_TRUE(CStageObjectManager::Get()->LoadContainer(bytes.data(), bytes.size(), 0));
+    ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
     gimmicks.StartAll();
     const auto step = [&gimmicks] { gimmicks.Update(1.0f / 30.0f); };
