@@ -2,6 +2,7 @@
 
 #include "game/data/GameParameterBlocks.h"
 #include "game/render/CameraManager.h"
+#include "game/render/ViewSceneDirector.h"
 #include "game/stage/GimmickObjectOps.h"
 #include "game/stage/StageObjectManager.h"
 
@@ -28,7 +29,12 @@ void TakeRequest(CGimmickBasic& g, CElevatorTower& tower) {
 
 } // namespace
 
-void PostTowerEvent(std::int32_t /*kind*/) {}
+void PostTowerEvent(std::int32_t kind) {
+    // No actor and no data: the director only rumbles for it. A director that is not
+    // there, or a full ring, drops the event.
+    if (CViewSceneDirector* director = CViewSceneDirector::GetInstance())
+        (void)director->PostEvent(nullptr, nullptr, static_cast<std::uint32_t>(kind));
+}
 
 void CElevatorTower::Init(SStageObjectGroup* group) {
     towerGroup = group;

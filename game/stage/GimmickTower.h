@@ -66,6 +66,5 @@ public:
     void ShakeAt(std::int32_t shakeType, const Vector4& position, float strength) override;
 };
 
-// The scene director's tower events (11 moving, 12 arrived); the director's event queue
-// is issue 190's and drops them until it stands.
+// The scene director's tower events (11 moving, 12 arrived).
 void PostTowerEvent(std::int32_t kind);

@@ -4,6 +4,8 @@
 #include "engine/model/Occluder.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/stage/GimmickBasic.h"
+#include "game/stage/GimmickBreak.h"
+#include "game/stage/GimmickDevice.h"
 #include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAreaData.h"
@@ -335,6 +337,15 @@ void GetStageExtent(float* widthOut, float* depthOut) {
 std::int32_t GetModelGimmickType(std::int32_t object) {
     const CGimmickBasic* g = GimmickOfObject(object);
     return g != nullptr ? g->type : -1;
+}
+
+void MarkModelGimmickHit(std::int32_t object) {
+    const SStageObject* o = ObjectAt(object);
+    CGimmickBasic* g = o != nullptr && o->group != nullptr ? o->group->gimmick : nullptr;
+    if (g == nullptr) return;
+    // The creator table gives these types exactly these classes.
+    if (g->type == 40 || g->type == 45 || g->type == 62) static_cast<CGimmickBreak*>(g)->breakRequest = 1;
+    else if (g->type == 29) static_cast<CGimmickLever*>(g)->toggleRequest = 1;
 }
 
 bool IsModelGimmickIntact(std::int32_t object) {

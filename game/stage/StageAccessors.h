@@ -105,6 +105,10 @@ bool IsStageEffectIdUsed(std::int32_t effectId);
 void GetStageExtent(float* widthOut, float* depthOut);
 // The gimmick type of the object's group; -1 outside the records or without a gimmick.
 std::int32_t GetModelGimmickType(std::int32_t object);
+// An attack met the object: a breakable of its group (types 40, 45, 62) breaks at its
+// next update, a lever (29) at rest starts pulling and a pulled one returning; other
+// groups, and indices outside the records, are left alone.
+void MarkModelGimmickHit(std::int32_t object);
 bool IsModelGimmickIntact(std::int32_t object);
 // Nothing written for an index outside the records.
 void GetStageModelMatrix(Matrix44* out, std::int32_t object);

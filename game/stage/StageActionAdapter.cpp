@@ -2,6 +2,7 @@
 
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageQueries.h"
 
@@ -47,6 +48,10 @@ float CStageActionAdapter::GetAreaCellValue(const Vector4& position) const {
 float CStageActionAdapter::GetAreaCellValueInterpolated(const Vector4& position) const {
     return ::GetAreaCellValueInterpolated(position);
 }
+void CStageActionAdapter::MarkModelGimmickHit(std::uint32_t part) {
+    ::MarkModelGimmickHit(static_cast<std::int32_t>(part));
+}
+
 void CStageActionAdapter::BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const { ::BindStageEnvMap(view, shader); }
 void CStageActionAdapter::BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const {
     ::BindEnvironmentMap(view, shader);

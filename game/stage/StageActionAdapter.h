@@ -19,6 +19,7 @@ public:
     float GetTerrainHeight(const Vector4& position) const override;
     float GetAreaCellValue(const Vector4& position) const override;
     float GetAreaCellValueInterpolated(const Vector4& position) const override;
+    void MarkModelGimmickHit(std::uint32_t part) override;
     void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override;
     void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override;
 };

@@ -84,9 +84,10 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
 
 void Stage0GimmickYard(CLayout& layout);
 
-// Gimmick ids of stage 0's gates and devices, which its id list and packs name.
+// Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
+// and packs name.
 enum EStage0Gimmick : std::int16_t {
-    kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
+    kYardLever = 41, kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83
 };
@@ -312,7 +313,7 @@ void Stage0GimmickYard(CLayout& layout) {
     // Devices.
     StageObjectModel lever = BoxObject(kLever, 5, 40, 5, -1);
     lever.motions = {255, 255, 0, 0};
-    place(typed({lever}, 29), 41, 0);
+    place(typed({lever}, 29), kYardLever, 0);
     std::vector<StageObjectModel> wheel;
     for (int i = 0; i < 7; ++i) {
         StageObjectModel part = BoxObject(i < 2 ? kTrunk : kGround, 30, 20, 30, -1);
@@ -426,6 +427,9 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     for (const auto& [id, request] : {std::pair{kYardGate, 3}, {kYardGate, 2}, {kWaterBody, 3}, {kMapSwitch, 1},
                                       {kBreakGate, 6}, {kGust, 1}, {kStoneMachine, 1}, {kAimingTrap, 1}})
         data.values.push_back(entry(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(request)));
+    // Script index 10: the yard's lever (id 41) is pulled, and counts as reached once it
+    // stands pulled; the yard gate waits for it.
+    data.values.push_back(entry(kYardLever, 3));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

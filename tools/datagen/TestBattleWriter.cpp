@@ -67,16 +67,19 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // opens, the water rises, the environment map switches, the breakable gate breaks,
     // the gust blows, the machine runs, the trap is armed and the yard gate closes again.
     // The closing waits until the gate stands open (pack 1's gimmick in its state).
-    for (std::int32_t pack = 1; pack < kStageGimmickPacks; ++pack)
+    // The yard gate opens only once the yard's lever, pulled at step 20, stands pulled.
+    w.Add(30 + 1, w.AllOf({w.Node(20, {0, 22, 3}), w.Node(370, {kYardLeverPack, 1})}), always, w.Command(750, {1}));
+    for (std::int32_t pack = 2; pack < kStageGimmickPacks; ++pack)
         w.Add(30 + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
     w.Add(30 + kStageGimmickPacks, w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
           w.Command(750, {kStageGimmickPacks}));
     // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
     // rule of the range that runs on while a message holds the sequential ones.
     w.Add(6040, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
-    // The stage 0 gimmick yard, far from the fight: its appearing pieces (id 2) vanish at
-    // step 25 and rise again at step 40, its towers climb one level over two seconds at
+    // The stage 0 gimmick yard, far from the fight: its lever is pulled at step 20, its
+    // appearing pieces (id 2) vanish at step 25 and rise again at step 40, its towers climb one level over two seconds at
     // step 30 and its event wall 0 (the three-part wall) breaks at step 35.
+    w.Add(6045, w.Node(20, {0, 20, 3}), always, w.Command(750, {kYardLeverPack}));
     w.Add(6050, w.Node(20, {0, 25, 3}), always, w.Command(785, {2, 0}));
     w.Add(6060, w.Node(20, {0, 30, 3}), always, w.Command(780, {2}));
     w.Add(6070, w.Node(20, {0, 35, 3}), always, w.Command(600, {0}));
@@ -178,6 +181,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     // Packs 1..8 trigger the stage gimmicks of script indices 2, 4..9 and 3 (the yard
     // gate's closing last); no flag, no link.
     for (std::uint8_t gimmick : {2, 4, 5, 6, 7, 8, 9, 3}) packs.Pack(gimmick, 255, 255);
+    // Pack 9: the yard's lever (script index 10).
+    packs.Pack(10, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

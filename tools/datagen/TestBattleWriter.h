@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
 inline constexpr std::uint32_t kTestGimmickPackEntry = 4994;
 // The packs after pack 0, each naming one of the stage's gates and devices.
 inline constexpr std::int32_t kStageGimmickPacks = 8;
+// The pack that pulls the gimmick yard's lever, which the yard gate's opening waits for.
+inline constexpr std::int32_t kYardLeverPack = kStageGimmickPacks + 1;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

@@ -83,6 +83,9 @@ public:
 
     // Whether the gimmick stands still (its kind's state word is at rest).
     virtual bool IsGimmickIdle(std::int32_t /*gimmick*/) const { return false; }
+    // An attack object stopped at the stage part: the part's gimmick takes it as a hit on
+    // its model (a lever moves, a breakable breaks); nothing without a stage.
+    virtual void MarkModelGimmickHit(std::uint32_t /*part*/) {}
 
     // --- climb spots (0..64): how many climbers hold a spot (not 0: occupied), and a
     // climber letting go of one ---

@@ -132,6 +132,7 @@ void TouchStage(CVeskDataBase* attackObject, std::uint32_t stageValue, std::int3
         }
         if (IsWalkableSlope(facing)) return;
     }
+    GetActionStage().MarkModelGimmickHit(stageValue);
     if ((action->m_requestFlags & 1u) == 0) action->m_requestFlags |= std::uint64_t{1} << 13;
 }
 

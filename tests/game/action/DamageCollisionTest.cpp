@@ -1,6 +1,7 @@
 // Damage collision over real attack objects and units: the routing of contacts, the
 // touch filter, the recording of damage contacts and the damage pass's hits.
 #include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageContacts.h"
@@ -556,9 +557,19 @@ TEST_F(DamageCollisionTest, AttackObjectsClashOnlyWithTheSameOwnerOrBothAllowing
     }
 }
 
-TEST_F(DamageCollisionTest, AnAttackObjectStopsOnlyAtStageObjectsAboveAStep) {
+// The stage parts an attack stopped at, as the stage hears of them.
+class ModelHitStage final : public IActionStage {
+public:
+    void MarkModelGimmickHit(std::uint32_t part) override { parts.push_back(part); }
+    std::vector<std::uint32_t> parts;
+};
+
+TEST_F(DamageCollisionTest, AnAttackObjectStopsOnlyAtStageObjectsAboveAStepAndTellsTheStage) {
+    ModelHitStage stage;
+    SetActionStage(&stage);
     for (const float halfHeight : {0.0f, 500.0f}) {
         m_world.m_objectHalfHeight = halfHeight;
+        stage.parts.clear();
         CVeskDataBase* stone = Stone();
         ASSERT_NE(stone, nullptr);
         // A contact of its category-5 primitive with stage object 9 (category 3).
@@ -568,7 +579,9 @@ TEST_F(DamageCollisionTest, AnAttackObjectStopsOnlyAtStageObjectsAboveAStep) {
         Damage().Step();
         const bool stopped = (stone->GetActionModule()->m_requestFlags & (1u << 13)) != 0;
         EXPECT_EQ(stopped, halfHeight > 0.0f) << halfHeight;
+        EXPECT_EQ(stage.parts, stopped ? std::vector<std::uint32_t>{9} : std::vector<std::uint32_t>{}) << halfHeight;
     }
+    SetActionStage(nullptr);
 }
 
 TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSound) {

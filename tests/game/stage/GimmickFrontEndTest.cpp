@@ -5,9 +5,8 @@
 #include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/StageObjectManager.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/stage/GeneratedStageObjects.h"
 #include "tests/game/stage/GimmickStandIns.h"
-#include "tools/datagen/StageObjects.h"
-#include "tools/datagen/StageTerrains.h"
 
 #include <gtest/gtest.h>
 
@@ -186,15 +185,7 @@ namespace {
 // then the gates and devices of its south edge.
 TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
-    ASSERT_TRUE(CStageObjectManager::Create());
-    (void)MakeGimmickManager();
-    datagen::StageTerrainHeights flat;
-    flat.side = 1;
-    flat.cell = 64000.0f;
-    flat.heights.assign(4, 0.0f);
-    std::vector<std::uint8_t> bytes =
-        fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
-    ASSERT_TRUE(CStageObjectManager::Get()->LoadContainer(bytes.data(), bytes.size(), 0));
+    ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
     EXPECT_EQ(gimmicks.GetCreationCounts().placements, 48u) << "the door, the wall, the yard's 32 and the south edge's 14";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
@@ -202,11 +193,14 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     EXPECT_TRUE(RequestScriptGimmickState(1));
     EXPECT_EQ(StandIn(gimmicks.FindById(12)).requestedState, 1) << "the wall asked to break";
     EXPECT_EQ(StandIn(gimmicks.FindById(10)).requestedState, -1);
-    // The packs' indices follow: index 2 opens the yard gate (id 20), 9 ends the list.
+    // The packs' indices follow: index 2 opens the yard gate (id 70).
     EXPECT_TRUE(RequestScriptGimmickState(2));
     EXPECT_EQ(StandIn(gimmicks.FindById(70)).requestedState, 3);
     EXPECT_TRUE(RequestScriptGimmickState(9));
-    EXPECT_FALSE(RequestScriptGimmickState(10)) << "past the list";
+    // Index 10 pulls the yard's lever (id 41), which the yard gate's opening waits for.
+    EXPECT_TRUE(RequestScriptGimmickState(10));
+    EXPECT_EQ(StandIn(gimmicks.FindById(41)).requestedState, 3);
+    EXPECT_FALSE(RequestScriptGimmickState(11)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

@@ -2,6 +2,7 @@
 // requests from each state, what its updates move, and the edge cases of their rules.
 // No stage object manager or view runs here, so objects show and hide by their flags and
 // nobody sees any group.
+#include "game/render/ViewSceneDirector.h"
 #include "game/stage/GimmickCalls.h"
 #include "game/stage/GimmickClassTree.h"
 #include "game/stage/GimmickCreators.h"
@@ -428,6 +429,36 @@ TEST_F(GimmickKinds, TowersMoveBetweenSevenLevels) {
     EXPECT_FLOAT_EQ(tower.fixture.objects[0].position.y, 100.0f - 14000.0f);
 }
 
+// A moving tower rumbles the view through the scene director until it arrives; without
+// feedback it posts nothing.
+TEST_F(GimmickKinds, AMovingTowerRumblesTheViewUntilItArrives) {
+    SKind<CGimmickElevatorTower> tower(58, 2);
+    CGimmickElevatorTower& t = tower.gimmick;
+    t.moveDuration = t.towerMoveDuration = 1.0f;
+    CViewSceneDirector::Create();
+    CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
+    director.Initialize();
+    t.towerRequest = 10;
+    t.Update(0.25f);
+    ASSERT_EQ(director.GetPendingEvents(), 1u) << "one event a moving step";
+    director.ProcessEvents();
+    EXPECT_TRUE(director.IsRumbling(0));
+    tower.Run(1.0f, 0.25f);
+    director.ProcessEvents();
+    EXPECT_TRUE(t.IsAtLevel(3));
+    EXPECT_FALSE(director.IsRumbling(0)) << "the arrival stops it";
+    EXPECT_EQ(director.GetFigures().byKind[11], 3u);
+    EXPECT_EQ(director.GetFigures().byKind[12], 1u);
+    EXPECT_EQ(director.GetFigures().posted, 4u) << "a tower at rest posts nothing";
+
+    t.feedbackEnabled = 0;
+    t.towerRequest = 9;
+    tower.Run(1.5f, 0.25f);
+    EXPECT_TRUE(t.IsAtLevel(2));
+    EXPECT_EQ(director.GetPendingEvents(), 0u) << "feedback off: a silent move";
+    director.Terminate();
+    CViewSceneDirector::Destroy();
+}
 
 // The camp's calls reach the animation group at their number in the motion list.
 TEST_F(GimmickKinds, TheCampsMotionCallsPlayTheMotionListsGroup) {

@@ -4,7 +4,12 @@
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/Battle.h"
+#include "game/stage/GimmickBasic.h"
+#include "game/stage/GimmickCreators.h"
+#include "game/stage/GimmickKinds.h"
+#include "game/stage/GimmickManager.h"
 #include "game/stage/StageAccessors.h"
+#include "game/stage/StageObjectManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageEnvSystem.h"
@@ -13,6 +18,7 @@
 #include "game/stage/StageMarkerList.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/BattleMarkerPoints.h"
+#include "tests/game/stage/GeneratedStageObjects.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +313,71 @@ TEST_F(StageAccessorsTest, RegionVisibilityFollowsTheViewsEyeRegion) {
     view.eyeRegion = -1;
     EXPECT_FALSE(IsBoxRegionHidden(0, rightMin, rightMax)) << "no eye region sees every region";
     EXPECT_FALSE(IsBoxRegionHidden(2, rightMin, rightMax)) << "no third view";
+}
+
+} // namespace
+
+namespace {
+
+// The generated yard's first object of the first group with a gimmick of the type; -1
+// when the yard has none.
+std::int32_t FirstObjectOfType(std::int32_t type) {
+    const CStageObjectManager* objects = GetStageObjectManager();
+    for (std::uint32_t g = 0; g < objects->GetGroupCount(); ++g) {
+        const SStageObjectGroup* group = objects->GetGroup(g);
+        if (group->gimmick != nullptr && group->gimmick->type == type && group->firstObject != nullptr)
+            return group->firstObject->index;
+    }
+    return -1;
+}
+
+// An attack on a model reaches the kind of its group on the generated yard: the lever is
+// pulled by one hit and returned by the next, a wall that no attack can wear down breaks,
+// a plain wall and a stray index change nothing.
+TEST(StageModelHits, ALeverMovesAndAWallBreaksAtTheirNextUpdate) {
+    RegisterStageGimmickKinds();
+    ASSERT_TRUE(LoadGeneratedStage0Objects());
+    CGimmickManager& gimmicks = *CGimmickManager::Instance();
+    gimmicks.StartAll();
+    const auto step = [&gimmicks] { gimmicks.Update(1.0f / 30.0f); };
+
+    const std::int32_t lever = FirstObjectOfType(29), sealed = FirstObjectOfType(45), plain = FirstObjectOfType(10);
+    ASSERT_GE(lever, 0);
+    ASSERT_GE(sealed, 0);
+    ASSERT_GE(plain, 0);
+    const CGimmickBasic& leverKind = *GetStageObjectManager()->GetObject(static_cast<std::uint32_t>(lever))->group->gimmick;
+    EXPECT_TRUE(IsModelGimmickIntact(lever));
+    MarkModelGimmickHit(lever);
+    EXPECT_EQ(leverKind.state, 0) << "nothing moves before the update";
+    step();
+    EXPECT_EQ(leverKind.state, 1) << "pulling";
+    step();
+    EXPECT_EQ(leverKind.state, 2);
+    EXPECT_TRUE(IsModelGimmickIntact(lever)) << "a pulled lever can be moved again";
+    step();
+    EXPECT_EQ(leverKind.state, 2) << "one hit, one move";
+    MarkModelGimmickHit(lever);
+    step();
+    EXPECT_EQ(leverKind.state, 3) << "returning";
+    step();
+    EXPECT_EQ(leverKind.state, 0);
+
+    EXPECT_TRUE(IsModelGimmickIntact(sealed));
+    MarkModelGimmickHit(sealed);
+    step();
+    EXPECT_FALSE(IsModelGimmickIntact(sealed)) << "broken although attacks cannot wear it";
+
+    const CGimmickBasic& plainKind = *GetStageObjectManager()->GetObject(static_cast<std::uint32_t>(plain))->group->gimmick;
+    MarkModelGimmickHit(plain);
+    MarkModelGimmickHit(-1);
+    MarkModelGimmickHit(static_cast<std::int32_t>(GetStageObjectManager()->GetObjectCount()));
+    step();
+    EXPECT_EQ(plainKind.state, 0) << "a wall of type 10 takes attacks, not model hits";
+
+    CStageObjectManager::Get()->Unload();
+    CGimmickManager::Destroy();
+    CStageObjectManager::Destroy();
+    ClearGimmickCreators();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/datagen/EntrySink.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,7 +68,7 @@ protected:
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 12u + datagen::kStageGimmickPacks);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 13u + datagen::kStageGimmickPacks);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }
@@ -126,6 +128,42 @@ TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsNeverWonByWaiting) {
     env_.ApplyFlagMasks();
     EXPECT_FALSE(env_.IsBattleFlagSet(8)) << "play ended without a decision";
     EXPECT_EQ(env_.GetCountdown(), -1);
+}
+
+// The stage's side of the packs: which script indices were asked, and which of them
+// stand in their listed state.
+class PackStage final : public IGimmickPackStage {
+public:
+    void Activate(std::uint32_t gimmick) override { asked.push_back(gimmick); }
+    bool IsTriggered(std::uint32_t gimmick) const override { return gimmick < 16 && reached[gimmick]; }
+    bool Asked(std::uint32_t gimmick) const { return std::find(asked.begin(), asked.end(), gimmick) != asked.end(); }
+    std::vector<std::uint32_t> asked;
+    bool reached[16] = {};
+};
+
+// The yard's lever is pulled at step 20; the yard gate (script index 2) opens only once
+// the lever (script index 10) stands pulled, however long that takes.
+TEST_F(DefaultTestBattleRules, TheYardGateWaitsForTheLeverToStandPulled) {
+    datagen::STestBattleFiles files;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildTestBattle(OVT_DATAGEN_SOURCES, &files, error)) << error;
+    CGimmickPack::Create();
+    CGimmickPack& packs = *CGimmickPack::GetInstance();
+    ASSERT_TRUE(packs.LoadBytes(files.gimmickPacks.data(), files.gimmickPacks.size()));
+    PackStage stage;
+    packs.SetStage(&stage);
+    CParagraphManager& rules = Rules();
+    for (int step = 0; step < 19; ++step) rules.Update();
+    EXPECT_FALSE(stage.Asked(10));
+    for (int step = 0; step < 11; ++step) rules.Update();
+    EXPECT_TRUE(stage.Asked(10)) << "the lever pulled";
+    EXPECT_TRUE(stage.Asked(4)) << "the packs after the gate's go on";
+    EXPECT_FALSE(stage.Asked(2)) << "the lever is still moving";
+    stage.reached[10] = true;
+    rules.Update();
+    EXPECT_TRUE(stage.Asked(2)) << "the lever stands pulled: the gate opens";
+    packs.SetStage(nullptr);
+    CGimmickPack::Destroy();
 }
 
 // Each scenario the story reaches fights a battle of its own: its file holds its own
