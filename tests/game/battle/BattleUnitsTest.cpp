@@ -214,13 +214,22 @@ TEST_F(BattleUnitsTest, MovesKeepTheGridAndRemovalEmptiesIt) {
     EXPECT_EQ(CRegularCallManager::GetInstance()->GetCount(), 0u);
 }
 
-TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
-    CBattleEnv env;
+namespace {
+
+// A combat scene (the set-up's word 30) in which player 0 stands on side 0.
+void EnterCombatScene(CBattleEnv& env) {
     S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
     setup.scenarioWord30 = 1;
     env.SetScenarioSetupUnchecked(setup);
     CBattleEnv::SetInstance(&env);
     CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+}
+
+} // namespace
+
+TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
+    CBattleEnv env;
+    EnterCombatScene(env);
     S_BATTLE_SIDE& enemies = *m_world->GetSide(1);
     CArmy& first = PlaceMonster(60, 20, 1, {});
     CArmy& second = PlaceMonster(61, 20, 1, {});
@@ -255,11 +264,7 @@ TEST_F(BattleUnitsTest, TheObjectiveTargetIsMarkedBesideTheKeyUnitsAndLosesItsMa
     } services;
     SetBattleServices(&services);
     CBattleEnv env;
-    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
-    setup.scenarioWord30 = 1;
-    env.SetScenarioSetupUnchecked(setup);
-    CBattleEnv::SetInstance(&env);
-    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    EnterCombatScene(env);
     S_BATTLE_SIDE& enemies = *m_world->GetSide(1);
     CArmy& first = PlaceMonster(60, 20, 1, {});
     CArmy& second = PlaceMonster(61, 20, 1, {});

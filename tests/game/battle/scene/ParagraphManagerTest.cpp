@@ -384,6 +384,15 @@ protected:
         CBattle::Destroy();
         ParagraphCommands::TearDown();
     }
+    // The objective: no enemy left, the battle is won.
+    std::uint32_t LoadWinWhenNoEnemyIsLeft() {
+        ParagraphFileWriter w;
+        Words win;
+        ParagraphFileWriter::Append(win, w.Command(300, {0}));
+        ParagraphFileWriter::Append(win, w.Command(310, {0}));
+        w.Add(500, w.Node(500, {}), w.Node(40, {}), win);
+        return Load(w);
+    }
     static CArmy& Unit(std::uint32_t slot, std::int32_t side, std::int32_t maxHp, std::int32_t hp) {
         CArmy& army = CBattle::GetInstance()->GetArmy(slot);
         army.SetFlags(1);
@@ -421,12 +430,7 @@ TEST_F(ParagraphUnitCommands, ObjectiveQueryAsksWhatADefeatWouldStart) {
     CBattle& world = *CBattle::GetInstance();
     CArmy& enemy = Unit(20, 1, 100, 100);
     ASSERT_TRUE(world.GetSide(1)->units.Add(20));
-    ParagraphFileWriter w;
-    Words win;
-    ParagraphFileWriter::Append(win, w.Command(300, {0}));
-    ParagraphFileWriter::Append(win, w.Command(310, {0}));
-    w.Add(500, w.Node(500, {}), w.Node(40, {}), win);
-    ASSERT_EQ(Load(w), 1u);
+    ASSERT_EQ(LoadWinWhenNoEnemyIsLeft(), 1u);
     EXPECT_EQ(manager().FindObjectiveTargetUnit(), 20u);
     EXPECT_EQ(enemy.GetFlags() & (1ull << 6), 0u) << "the unit's own flags never change";
     EXPECT_FALSE(manager().IsWhatIfDefeated(20));
@@ -448,12 +452,7 @@ TEST_F(ParagraphUnitCommands, TheLastUnitAnObjectiveWaitsForIsMarkedWhenItsNeigh
     CArmy& last = Unit(20, 1, 100, 100);
     CArmy& first = Unit(21, 1, 100, 100);
     for (std::uint32_t slot : {20u, 21u}) ASSERT_TRUE(world.GetSide(1)->units.Add(slot));
-    ParagraphFileWriter w;
-    Words win;
-    ParagraphFileWriter::Append(win, w.Command(300, {0}));
-    ParagraphFileWriter::Append(win, w.Command(310, {0}));
-    w.Add(500, w.Node(500, {}), w.Node(40, {}), win);
-    ASSERT_EQ(Load(w), 1u);
+    ASSERT_EQ(LoadWinWhenNoEnemyIsLeft(), 1u);
     first.OnDefeated(nullptr);
     EXPECT_EQ(last.GetFlags2() & 0xE0u, 0xA0u) << "marked target, notable fall";
     EXPECT_EQ(first.GetFlags2() & 0xE0u, 0u);
