@@ -1,5 +1,6 @@
 #include "game/battle/BattleActorEntry.h"
 
+#include "game/action/core/ActorCommandInterface.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
@@ -13,7 +14,15 @@ namespace {
 constexpr std::uint64_t kEntryDefeatedFlag = 1ull << 3;
 constexpr std::uint64_t kEntryDeathDoneFlag = 1ull << 5;
 constexpr std::uint32_t kEntryCommanderFlag2 = 1u << 0;
+// Guards, role-4 units, marked targets and spawn-point guardians: their fall is
+// staged by the scene director's finish.
+constexpr std::uint32_t kEntryNotableFlags2 = (1u << 1) | (1u << 2) | (1u << 7) | (1u << 8);
+constexpr std::int32_t kEntryFinishMonsterId = 140;
 const CUnitKey kEntryNoKey{};
+
+// The battle scene's scenery handler takes a notable defeat as the scene director's
+// finish event for the defeated unit's actor.
+void ReportActorToScenery(std::uint32_t actorIndex) { PostActorDirectorEvent(static_cast<std::int32_t>(actorIndex)); }
 
 } // namespace
 
@@ -80,6 +89,9 @@ void CBattleActorEntry::OnDefeated(std::uint32_t killerActor, std::uint64_t /*ar
         const std::int32_t player = types != nullptr ? types->GetControllingPlayerIndex(killerArmy->GetKey()) : -1;
         if (player >= 0) players->CountDefeat(static_cast<std::uint32_t>(player), army);
     }
+    const bool notable = killer < kNoActor ? (army->GetFlags2() & kEntryNotableFlags2) != 0
+                                           : army->IsMonster() && army->GetKey().id == kEntryFinishMonsterId;
+    if (notable) ReportActorToScenery(m_actorIndex);
     army->OnDefeated(killer < kNoActor ? world->GetActorArmy(killer) : nullptr);
 }
 

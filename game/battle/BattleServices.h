@@ -148,6 +148,9 @@ public:
     // The paragraph manager's battle-end request with the result (play ends, the result
     // is recorded); false when refused or without a scene.
     virtual bool RequestParagraphBattleEnd(std::int32_t /*result*/) { return false; }
+    // The unit slot whose defeat would start an objective paragraph; 536 for none and
+    // without a scene.
+    virtual std::uint32_t FindObjectiveTargetUnit() { return 536; }
     // The scenario's paragraph file (its bytes stay in place for the battle), the
     // field set up (the area's gimmick packs, then the start-up paragraphs) and the
     // paragraph lists' share of every battle step.

@@ -152,10 +152,17 @@ void S_BATTLE_SIDE::RefreshTargetMarks() {
         else if (army != only)
             several = true;
     }
-    if (only == nullptr || several) return;
-    only->SetFlags2((1u << 5) | (1u << 6));
-    (void)AddUniqueUnit(markedTargets, only->GetSlot());
-    if (only->IsMonster() && only->GetKey().id == 104 && env->GetScenarioId() == 35) only->ClearFlags2(1u << 6);
+    if (only != nullptr && !several) {
+        only->SetFlags2((1u << 5) | (1u << 6));
+        (void)AddUniqueUnit(markedTargets, only->GetSlot());
+        if (only->IsMonster() && only->GetKey().id == 104 && env->GetScenarioId() == 35) only->ClearFlags2(1u << 6);
+    }
+    // The unit whose fall would meet an objective is marked too, so that its defeat is
+    // staged as a notable one.
+    CArmy* objective = world->GetArmyOrNull(GetBattleServices().FindObjectiveTargetUnit());
+    if (objective == nullptr || !objective->IsActive() || !objective->IsAlive()) return;
+    objective->SetFlags2((1u << 5) | (1u << 7));
+    (void)AddUniqueUnit(markedTargets, objective->GetSlot());
 }
 
 CBattle::CBattle() { ResetTables(); }

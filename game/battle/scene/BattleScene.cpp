@@ -77,6 +77,11 @@ bool CBattleSceneServices::RequestParagraphBattleEnd(std::int32_t result) {
     return manager != nullptr && manager->RequestBattleEnd(result);
 }
 
+std::uint32_t CBattleSceneServices::FindObjectiveTargetUnit() {
+    CParagraphManager* manager = CParagraphManager::GetInstance();
+    return manager != nullptr ? manager->FindObjectiveTargetUnit() : 536;
+}
+
 void CBattleSceneServices::LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) {
     if (CParagraphManager* manager = CParagraphManager::GetInstance())
         (void)manager->LoadParagraphs(reinterpret_cast<std::int32_t*>(bytes), size);

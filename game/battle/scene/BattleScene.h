@@ -12,6 +12,7 @@ public:
     bool HasParagraphManager() const override;
     bool PostParagraphEvent(const SParagraphEventRecord& record) override;
     bool RequestParagraphBattleEnd(std::int32_t result) override;
+    std::uint32_t FindObjectiveTargetUnit() override;
     void RaiseParagraphTriggers(std::uint32_t mask) override;
     std::int32_t GetSkillPanelValue(std::uint32_t unitSlot, std::int32_t row, std::int32_t column) const override;
     bool CanAffordSkill(std::int32_t skillId, std::int32_t mp, std::int32_t reduction, std::uint32_t unitSlot) const override;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 class BattleActorEntryTest : public BattleWorldTest {
@@ -73,4 +76,62 @@ TEST_F(BattleActorEntryTest, RemovalWaitsItsTimeButNeverForPartyMembers) {
     commanderEntry.UpdateRemoval();
     EXPECT_FALSE(commanderEntry.IsRemovalTimerRunning());
     EXPECT_FALSE(commanderEntry.TryFinishRemoval());
+}
+
+namespace {
+
+std::vector<std::pair<std::int32_t, std::int32_t>> g_directorEvents;
+void RecordDirectorEvent(std::int32_t actorId, std::int32_t kind, const CVeskMotionEntry* /*node*/) {
+    g_directorEvents.emplace_back(actorId, kind);
+}
+
+} // namespace
+
+TEST_F(BattleActorEntryTest, ANotableFallPostsTheFinishForTheDefeatedActor) {
+    struct SinkGuard {
+        SinkGuard() { CBattleActionWorld::SetDirectorEventSink(&RecordDirectorEvent); }
+        ~SinkGuard() { CBattleActionWorld::SetDirectorEventSink(nullptr); }
+    } sink;
+    PlaceUnit(1, 10, 0); // the killer, on the player's side
+    struct Case {
+        std::uint32_t flags2;
+        bool killer;
+        std::uint8_t keyKind;
+        std::uint16_t keyId;
+        bool posted;
+    };
+    const Case cases[] = {
+        {1u << 1, true, CUnitKey::kEnemyMonster, 5, true},   // guard
+        {1u << 2, true, CUnitKey::kEnemyMonster, 5, true},   // role 4
+        {1u << 7, true, CUnitKey::kEnemyMonster, 5, true},   // marked target
+        {1u << 8, true, CUnitKey::kEnemyMonster, 5, true},   // spawn-point guardian
+        {(1u << 0) | (1u << 5) | (1u << 6), true, CUnitKey::kEnemyMonster, 140, false},
+        {0, false, CUnitKey::kEnemyMonster, 140, true},      // no killer: monster 140 only
+        {0, false, CUnitKey::kAllyMonster, 140, true},
+        {0, false, CUnitKey::kFamilyMember, 140, false},
+        {1u << 7, false, CUnitKey::kEnemyMonster, 141, false},
+    };
+    std::int32_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(id);
+        const std::uint32_t slot = static_cast<std::uint32_t>(id) + 10;
+        PlaceUnit(id, slot, 1);
+        CArmy& victim = m_battle->GetArmy(slot);
+        victim.SetFlags(1u);
+        victim.SetFlags2(c.flags2);
+        victim.SetKey(CUnitKey::Make(c.keyId, c.keyKind));
+        g_directorEvents.clear();
+        m_battle->GetActorEntry(static_cast<std::uint32_t>(id))->OnDefeated(c.killer ? 1u : CBattle::kActorCount, 0);
+        if (c.posted) {
+            ASSERT_EQ(g_directorEvents.size(), 1u);
+            EXPECT_EQ(g_directorEvents[0], std::make_pair(id, 5));
+        } else {
+            EXPECT_TRUE(g_directorEvents.empty());
+        }
+        ++id;
+    }
+    // A unit falls once: a second report would restart the finish.
+    g_directorEvents.clear();
+    m_battle->GetActorEntry(20)->OnDefeated(1, 0);
+    EXPECT_TRUE(g_directorEvents.empty());
 }

@@ -1,6 +1,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
 #include "game/battle/UnitTypes.h"
@@ -213,13 +214,22 @@ TEST_F(BattleUnitsTest, MovesKeepTheGridAndRemovalEmptiesIt) {
     EXPECT_EQ(CRegularCallManager::GetInstance()->GetCount(), 0u);
 }
 
-TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
-    CBattleEnv env;
+namespace {
+
+// A combat scene (the set-up's word 30) in which player 0 stands on side 0.
+void EnterCombatScene(CBattleEnv& env) {
     S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
     setup.scenarioWord30 = 1;
     env.SetScenarioSetupUnchecked(setup);
     CBattleEnv::SetInstance(&env);
     CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+}
+
+} // namespace
+
+TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
+    CBattleEnv env;
+    EnterCombatScene(env);
     S_BATTLE_SIDE& enemies = *m_world->GetSide(1);
     CArmy& first = PlaceMonster(60, 20, 1, {});
     CArmy& second = PlaceMonster(61, 20, 1, {});
@@ -244,6 +254,41 @@ TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
     CPlayerManager::Destroy();
     EXPECT_TRUE(enemies.IsPlayerSide()); // without a player manager every side is
     CPlayerManager::Create();
+    CBattleEnv::SetInstance(nullptr);
+}
+
+TEST_F(BattleUnitsTest, TheObjectiveTargetIsMarkedBesideTheKeyUnitsAndLosesItsMarkAfterwards) {
+    struct ObjectiveServices : IBattleServices {
+        std::uint32_t target = 536;
+        std::uint32_t FindObjectiveTargetUnit() override { return target; }
+    } services;
+    SetBattleServices(&services);
+    CBattleEnv env;
+    EnterCombatScene(env);
+    S_BATTLE_SIDE& enemies = *m_world->GetSide(1);
+    CArmy& first = PlaceMonster(60, 20, 1, {});
+    CArmy& second = PlaceMonster(61, 20, 1, {});
+    ASSERT_TRUE(enemies.AddKeyUnit(60));
+    ASSERT_TRUE(enemies.AddKeyUnit(61));
+    constexpr std::uint32_t kMarks = 0xE0u;
+    services.target = 61;
+    enemies.RefreshTargetMarks(); // two key units mark nobody; the objective still is
+    EXPECT_EQ(first.GetFlags2() & kMarks, 0u);
+    EXPECT_EQ(second.GetFlags2() & kMarks, 0xA0u);
+    EXPECT_TRUE(enemies.markedTargets.Contains(61u));
+
+    services.target = 536;
+    enemies.RefreshTargetMarks();
+    EXPECT_EQ(second.GetFlags2() & kMarks, 0u);
+    EXPECT_EQ(enemies.markedTargets.GetCount(), 0);
+
+    second.SetFlags(1ull << 3); // a fallen unit is not marked again
+    services.target = 61;
+    enemies.RefreshTargetMarks();
+    EXPECT_EQ(second.GetFlags2() & kMarks, 0u);
+    EXPECT_EQ(first.GetFlags2() & kMarks, 0x60u); // now the only key unit
+
+    SetBattleServices(nullptr);
     CBattleEnv::SetInstance(nullptr);
 }
 

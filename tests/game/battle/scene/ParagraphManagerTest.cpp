@@ -1,7 +1,9 @@
 #include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/scene/BattleScene.h"
 #include "game/battle/scene/ParagraphCommands.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
@@ -382,6 +384,15 @@ protected:
         CBattle::Destroy();
         ParagraphCommands::TearDown();
     }
+    // The objective: no enemy left, the battle is won.
+    std::uint32_t LoadWinWhenNoEnemyIsLeft() {
+        ParagraphFileWriter w;
+        Words win;
+        ParagraphFileWriter::Append(win, w.Command(300, {0}));
+        ParagraphFileWriter::Append(win, w.Command(310, {0}));
+        w.Add(500, w.Node(500, {}), w.Node(40, {}), win);
+        return Load(w);
+    }
     static CArmy& Unit(std::uint32_t slot, std::int32_t side, std::int32_t maxHp, std::int32_t hp) {
         CArmy& army = CBattle::GetInstance()->GetArmy(slot);
         army.SetFlags(1);
@@ -419,12 +430,7 @@ TEST_F(ParagraphUnitCommands, ObjectiveQueryAsksWhatADefeatWouldStart) {
     CBattle& world = *CBattle::GetInstance();
     CArmy& enemy = Unit(20, 1, 100, 100);
     ASSERT_TRUE(world.GetSide(1)->units.Add(20));
-    ParagraphFileWriter w;
-    Words win;
-    ParagraphFileWriter::Append(win, w.Command(300, {0}));
-    ParagraphFileWriter::Append(win, w.Command(310, {0}));
-    w.Add(500, w.Node(500, {}), w.Node(40, {}), win);
-    ASSERT_EQ(Load(w), 1u);
+    ASSERT_EQ(LoadWinWhenNoEnemyIsLeft(), 1u);
     EXPECT_EQ(manager().FindObjectiveTargetUnit(), 20u);
     EXPECT_EQ(enemy.GetFlags() & (1ull << 6), 0u) << "the unit's own flags never change";
     EXPECT_FALSE(manager().IsWhatIfDefeated(20));
@@ -433,6 +439,24 @@ TEST_F(ParagraphUnitCommands, ObjectiveQueryAsksWhatADefeatWouldStart) {
     EXPECT_EQ(manager().FindObjectiveTargetUnit(), 536u) << "two candidates";
     second.SetFlags(1ull << 3); // defeated: flagged in the what-if as well
     EXPECT_EQ(manager().FindObjectiveTargetUnit(), 20u);
+}
+
+TEST_F(ParagraphUnitCommands, TheLastUnitAnObjectiveWaitsForIsMarkedWhenItsNeighbourFalls) {
+    CBattleSceneServices services;
+    SetBattleServices(&services);
+    S_BATTLE_SCENARIO_SETUP setup = CBattleEnv::GetInstance()->GetSetup();
+    setup.scenarioWord30 = 1; // a combat scene
+    CBattleEnv::GetInstance()->SetScenarioSetupUnchecked(setup);
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    CBattle& world = *CBattle::GetInstance();
+    CArmy& last = Unit(20, 1, 100, 100);
+    CArmy& first = Unit(21, 1, 100, 100);
+    for (std::uint32_t slot : {20u, 21u}) ASSERT_TRUE(world.GetSide(1)->units.Add(slot));
+    ASSERT_EQ(LoadWinWhenNoEnemyIsLeft(), 1u);
+    first.OnDefeated(nullptr);
+    EXPECT_EQ(last.GetFlags2() & 0xE0u, 0xA0u) << "marked target, notable fall";
+    EXPECT_EQ(first.GetFlags2() & 0xE0u, 0u);
+    SetBattleServices(nullptr);
 }
 
 // The AI worker asks the objective query while actor jobs read the units' flags:
