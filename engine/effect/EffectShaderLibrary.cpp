@@ -89,7 +89,7 @@ void RecordProgram(CDX11SynergisticGraphicsContext* context, std::uint32_t op) {
     }
 }
 
-void TextureRect(const CDX11Texture* texture, const std::uint32_t rect[4], float out[4]) {
+void TextureRect(const S_TEXTURE_BINDING* texture, const std::uint32_t rect[4], float out[4]) {
     if (rect) {
         out[0] = static_cast<float>(rect[0]);
         out[1] = static_cast<float>(rect[1]);
@@ -98,14 +98,17 @@ void TextureRect(const CDX11Texture* texture, const std::uint32_t rect[4], float
         return;
     }
     out[0] = out[1] = 0.0f;
-    out[2] = texture ? static_cast<float>(texture->m_binding.m_width) : 1.0f;
-    out[3] = texture ? static_cast<float>(texture->m_binding.m_height) : 1.0f;
+    out[2] = texture ? static_cast<float>(texture->m_width) : 1.0f;
+    out[3] = texture ? static_cast<float>(texture->m_height) : 1.0f;
 }
 
-void Replace(CDX11Texture*& slot, CDX11Texture* texture) {
-    if (texture) AddRefLocked(texture);
+const S_TEXTURE_BINDING* BindingOf(const CDX11Texture* texture) { return texture ? &texture->m_binding : nullptr; }
+
+template <class T>
+void Replace(T*& slot, T* object) {
+    if (object) AddRefLocked(object);
     if (slot) ReleaseRefLocked(slot);
-    slot = texture;
+    slot = object;
 }
 
 // A program reads constants when any constant of the sets bound to it has a register in
@@ -198,8 +201,10 @@ const CShaderConstantTable& CFZGLEffectShader::ViewConstantTable() { return kVie
 CFZGLEffectShader::~CFZGLEffectShader() {
     UnbindPrograms();
     if (m_depthTexture) ReleaseRefLocked(m_depthTexture);
-    if (m_sceneTexture) ReleaseRefLocked(m_sceneTexture);
+    if (m_sceneHolder) ReleaseRefLocked(m_sceneHolder);
     m_depthTexture = m_sceneTexture = nullptr;
+    m_sceneHolder = nullptr;
+    m_sceneBinding = nullptr;
 }
 
 void CFZGLEffectShader::UnbindPrograms() {
@@ -255,24 +260,33 @@ void CFZGLEffectShader::SetDepthTexture(CDX11Texture* texture, std::uint32_t dep
                                         bool defaultPort, bool remapDepthRange) {
     Replace(m_depthTexture, texture);
     m_depthMode = depthMode;
-    TextureRect(texture, rect, m_depthRect);
+    TextureRect(BindingOf(texture), rect, m_depthRect);
     m_state = defaultPort ? (m_state | kDepthDefaultPort) : (m_state & ~kDepthDefaultPort);
     m_state = remapDepthRange ? (m_state | kDepthRemapRange) : (m_state & ~kDepthRemapRange);
 }
 
 void CFZGLEffectShader::SetSceneTexture(CDX11Texture* texture, std::uint32_t copyMode, const std::uint32_t rect[4],
                                         bool defaultPort) {
-    Replace(m_sceneTexture, texture);
+    SetSceneInput(BindingOf(texture), texture, texture, copyMode, rect, defaultPort);
+}
+
+void CFZGLEffectShader::SetSceneInput(const S_TEXTURE_BINDING* binding, CResource* holder, CDX11Texture* copyTarget,
+                                      std::uint32_t copyMode, const std::uint32_t rect[4], bool defaultPort) {
+    Replace(m_sceneHolder, holder);
+    m_sceneTexture = copyTarget;
+    m_sceneBinding = binding;
     m_sceneCopyMode = copyMode;
-    TextureRect(texture, rect, m_sceneRect);
+    TextureRect(binding, rect, m_sceneRect);
     m_state = defaultPort ? (m_state | kSceneDefaultPort) : (m_state & ~kSceneDefaultPort);
 }
 
 void CFZGLEffectShader::SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner) {
     if (id != 6) return;
-    // The scene copy arrives as a texture object's binding.
-    auto* object = static_cast<CDX11Texture*>(owner);
-    SetSceneTexture(object, object ? m_sceneCopyMode : 0, nullptr, (m_state & kSceneDefaultPort) != 0);
+    // The binding is what the scene passes sample, kept alive by its holder, which may be
+    // a texture set (the stage's environment map) as well as a texture: nothing copies
+    // into it. The render side's scene copy target comes through SetSceneTexture.
+    SetSceneInput(owner ? texture : nullptr, owner, nullptr, owner ? m_sceneCopyMode : 0, nullptr,
+                  (m_state & kSceneDefaultPort) != 0);
     if (!texture || m_sceneCopyMode == 0 || !m_constantSet) return;
     const std::uint32_t* payload = nullptr;
     std::uint32_t bytes = 0;
@@ -347,7 +361,7 @@ void CFZGLEffectShader::SetViewConstants(CDX11SynergisticGraphicsContext* contex
     SetShaderParamFloat(own, kZBias, swapped ? EffectZBias(zf, zn, m_projectionStyle) : EffectZBias(zn, zf, m_projectionStyle));
     SetShaderParamBool(own, kZReverse, swapped ? 1u : 0u);
     const CDX11Surface* target = context->GetRenderTarget(0);
-    auto port = [&](const CDX11Texture* texture, const float rect[4], bool defaultPort, std::uint32_t index) {
+    auto port = [&](const S_TEXTURE_BINDING* texture, const float rect[4], bool defaultPort, std::uint32_t index) {
         if (!texture) return;
         S_EFFECT_PORT_INPUT in{};
         in.viewport[0] = static_cast<float>(viewport.x);
@@ -358,13 +372,13 @@ void CFZGLEffectShader::SetViewConstants(CDX11SynergisticGraphicsContext* contex
         in.targetSize[1] = target ? static_cast<float>(target->m_height) : 0.0f;
         in.defaultPort = defaultPort;
         std::memcpy(in.rect, rect, sizeof in.rect);
-        in.textureSize[0] = texture->m_binding.m_width;
-        in.textureSize[1] = texture->m_binding.m_height;
+        in.textureSize[0] = texture->m_width;
+        in.textureSize[1] = texture->m_height;
         Vector4 v{};
         if (EffectPortVector(in, &v)) SetConstantVectorCached(own, index, &v.x);
     };
-    port(m_depthTexture, m_depthRect, (m_state & kDepthDefaultPort) != 0, kDepthPort);
-    port(m_sceneTexture, m_sceneRect, (m_state & kSceneDefaultPort) != 0, kScenePort);
+    port(BindingOf(m_depthTexture), m_depthRect, (m_state & kDepthDefaultPort) != 0, kDepthPort);
+    port(m_sceneBinding, m_sceneRect, (m_state & kSceneDefaultPort) != 0, kScenePort);
     SetShaderParamBool(own, kShadingCorrection, m_shadingCorrection ? 1u : 0u);
     SetConstantVectorCached(own, kColorScale, m_colorScale);
 }
@@ -447,7 +461,7 @@ void CFZGLEffectShader::Apply() {
         if (PassUsesDepthTexture(pass) && depthSlot < kShaderTextureSlots)
             m_context->BindTextureCached(kGfxPixelStage, depthSlot, m_depthTexture ? &m_depthTexture->m_binding : fallback);
         if (PassUsesSceneTexture(pass) && sceneSlot < kShaderTextureSlots)
-            m_context->BindTextureCached(kGfxPixelStage, sceneSlot, m_sceneTexture ? &m_sceneTexture->m_binding : fallback);
+            m_context->BindTextureCached(kGfxPixelStage, sceneSlot, m_sceneBinding ? m_sceneBinding : fallback);
     }
     // One upload serves both stages: it is left out only when neither needs it.
     if (m_masks.Uploads(0, pass) || m_masks.Uploads(1, pass)) {

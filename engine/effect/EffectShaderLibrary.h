@@ -112,6 +112,8 @@ public:
     // `rect` (x0, y0, x1, y1) the region holding the view, null: the whole texture.
     void SetDepthTexture(CDX11Texture* texture, std::uint32_t depthMode, const std::uint32_t rect[4], bool defaultPort,
                          bool remapDepthRange);
+    // The scene passes' input: a texture the copy modes copy the scene into, or (through
+    // resource 6) any binding with the resource that holds it, which nothing copies into.
     void SetSceneTexture(CDX11Texture* texture, std::uint32_t copyMode, const std::uint32_t rect[4], bool defaultPort);
     void SetColorScale(const float scale[4]);
     void SetShadingCorrection(bool on) { m_shadingCorrection = on; }
@@ -120,7 +122,10 @@ public:
 
     std::uint32_t m_option = 0;
     std::uint32_t m_stencilRef = 0;
+    // The copy target (borrowed from the holder), the binding sampled and its holder.
     CDX11Texture* m_sceneTexture = nullptr;
+    const S_TEXTURE_BINDING* m_sceneBinding = nullptr;
+    CResource* m_sceneHolder = nullptr;
     std::uint32_t m_sceneCopyMode = 0;
     std::uint32_t m_sceneCopies = 0;
     float m_sceneRect[4] = {0, 0, 1, 1};
@@ -142,6 +147,8 @@ private:
     void UnbindPrograms();
     void SetViewConstants(CDX11SynergisticGraphicsContext* context);
     void TakeSceneCopy(CDX11SynergisticGraphicsContext* context);
+    void SetSceneInput(const S_TEXTURE_BINDING* binding, CResource* holder, CDX11Texture* copyTarget,
+                       std::uint32_t copyMode, const std::uint32_t rect[4], bool defaultPort);
     void TakeLights(const void* lights);
     static void DrawPlain(IEffectShader* shader, const EffectDrawContext& draw, const EffectDrawItem& item);
     static void DrawStencil(IEffectShader* shader, const EffectDrawContext& draw, const EffectDrawItem& item);

@@ -25,8 +25,10 @@
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
+#include "game/render/GlobalTextureTable.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
+#include "game/stage/StageEnvMapSet.h"
 #include "source/system/GpuParticleProbe.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
@@ -53,6 +55,15 @@ constexpr std::int32_t kEffectTextureFileIds[8] = {4372, 4373, 4374, 4375, 4376,
 // In a block of the system heap, as the arenas it makes.
 CEffectSystem* g_effectSystem = nullptr;
 constexpr std::uint32_t kSlotBytesKiB = CEffectSystem::kSlotBytes / 1024;
+
+// What the stage gives an effect shader before the battle draws with it: view 0's
+// environment map in resource slot 6, and the constant-usage tracking that uploads only
+// what a pass reads. The stage environment's own settings (at weight 1.0) and its shared
+// constants wait for the environment's shader preparation (issue 160).
+void PrepareForStage(fzgl::CFZGLEffectShader* shader) {
+    BindStageEnvMap(0, shader);
+    shader->SetConstantUsageTracking(true);
+}
 
 
 } // namespace
@@ -108,7 +119,7 @@ bool CEffectSystem::LoadTables() { return true; }
 
 void CEffectSystem::ReleaseTables() {}
 
-bool CEffectSystem::LoadShaders() {
+bool CEffectSystem::LoadShaders(CGlobalTextureTable& table) {
     ReleaseShaders();
     CPackedContainer file;
     if (!file.LoadFile(0, kEffectShaderFile) || file.GetCountHeld() != 3) {
@@ -118,11 +129,25 @@ bool CEffectSystem::LoadShaders() {
     }
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     bool ok = device != nullptr;
+    m_shaderTable = &table;
     {
         LockGraphics();
         for (std::uint32_t i = 0; ok && i < 2; ++i) {
-            m_shaders[i] = fzgl::CreateEffectShaderFromMemory(file.GetItem(i), file.GetItemSize(i));
-            ok = m_shaders[i] != nullptr;
+            fzgl::CFZGLEffectShader* shader = fzgl::CreateEffectShaderFromMemory(file.GetItem(i), file.GetItemSize(i));
+            if (shader == nullptr) {
+                ok = false;
+                break;
+            }
+            PrepareForStage(shader);
+            const std::uint32_t entry = table.Register(kPassShaderSlots[i], shader);
+            if (entry >= CGlobalTextureTable::kEntries) {
+                // A full table keeps no reference: the shader is ours to drop.
+                shader->Release();
+                ok = false;
+                break;
+            }
+            m_shaders[i] = shader;
+            m_passShaderEntries[i] = entry;
         }
         if (ok) {
             m_offscreenProgram = device->CreatePixelShader(file.GetItem(2), file.GetItemSize(2));
@@ -136,16 +161,22 @@ bool CEffectSystem::LoadShaders() {
         ReleaseShaders();
         return false;
     }
-    LogPrintf(GetLog(), "Effect Shaders : 2 effect shaders of %u passes and the offscreen program loaded\n",
-              m_shaders[0]->m_shaderFile ? m_shaders[0]->m_shaderFile->GetPassCount() : 0u);
+    LogPrintf(GetLog(),
+              "Effect Shaders : 2 effect shaders of %u passes and the offscreen program loaded, in shader slots %u "
+              "and %u\n",
+              m_shaders[0]->m_shaderFile ? m_shaders[0]->m_shaderFile->GetPassCount() : 0u, kPassShaderSlots[0],
+              kPassShaderSlots[1]);
     return true;
 }
 
 void CEffectSystem::ReleaseShaders() {
-    for (fzgl::CFZGLEffectShader*& shader : m_shaders) {
-        if (shader != nullptr) shader->Release();
-        shader = nullptr;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        if (m_shaderTable != nullptr && m_passShaderEntries[i] < CGlobalTextureTable::kEntries)
+            m_shaderTable->Unregister(m_passShaderEntries[i], true);
+        m_passShaderEntries[i] = kNoPassShader;
+        m_shaders[i] = nullptr;
     }
+    m_shaderTable = nullptr;
     if (m_offscreenProgram != nullptr) fzgl::ReleaseRefLocked(m_offscreenProgram);
     m_offscreenProgram = nullptr;
 }
@@ -875,7 +906,6 @@ void CreateEffectSystem() {
               static_cast<unsigned long long>(system->GetGeneralAllocator().GetUsedBytes()));
     const std::uint32_t loaded = system->LoadBattleEffects();
     LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
-    (void)system->LoadShaders();
     system->AttachActionManager(GetActionEffectManager());
     g_effectSystem = system;
 }
@@ -899,6 +929,14 @@ void DestroyEffectSystem() {
 CEffectSystem* GetEffectSystem() { return g_effectSystem; }
 
 bool IsEffectSystemCreated() { return g_effectSystem != nullptr; }
+
+void BeginBattleEffects(CGlobalTextureTable& shaderTable) {
+    if (g_effectSystem != nullptr) (void)g_effectSystem->LoadShaders(shaderTable);
+}
+
+void EndBattleEffects() {
+    if (g_effectSystem != nullptr) g_effectSystem->ReleaseShaders();
+}
 
 void UpdateEffects() {
     if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();

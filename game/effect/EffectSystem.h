@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <mutex>
 
+class CGlobalTextureTable;
+
 namespace fzgl {
 class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
@@ -85,13 +87,23 @@ public:
     // Nothing reads them yet, so the slots load nothing and answer true.
     bool LoadTables();
     void ReleaseTables();
-    // Battle start, main thread with the device: the two effect shaders and the offscreen
-    // pixel program of file 4371. False (effects then draw with the default shader) when
-    // the file is missing, is not three items or an item does not make its shader.
-    bool LoadShaders();
+    // Battle start, once the scene's shader table stands: the two effect shaders and the
+    // offscreen pixel program of file 4371. Each shader is prepared for the stage (view 0's
+    // environment map, constant-usage tracking) and handed to the table under slot 135 or
+    // 136, which then holds its reference; the entries are kept for the release. False
+    // (effects then draw with the default shader, nothing held) when the file is missing,
+    // is not three items, an item does not make its shader or the table has no room.
+    // What an earlier load left is released first, so nothing piles up battle on battle.
+    bool LoadShaders(CGlobalTextureTable& table);
+    // Battle end, before the shader table goes: both entries unregistered with their
+    // references dropped, the offscreen program dropped.
     void ReleaseShaders();
-    // The effect shader effects are drawn with (pass shader entry 0), null before the load.
+    // The effect shader of pass shader entry 0 or 1, null while none is loaded.
     fzgl::CFZGLEffectShader* GetEffectShader(std::uint32_t entry) const { return entry < 2 ? m_shaders[entry] : nullptr; }
+    // The shader table entry of pass shader 0 or 1, kNoPassShader while none is loaded.
+    static constexpr std::uint32_t kNoPassShader = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kPassShaderSlots[2] = {135, 136};
+    std::uint32_t GetPassShaderEntry(std::uint32_t entry) const { return entry < 2 ? m_passShaderEntries[entry] : kNoPassShader; }
     // The effect data of every id in the archive's container (the GPU variant when GPU
     // particles are on) and the effect meshes; answers the ids loaded.
     std::uint32_t LoadBattleEffects();
@@ -232,7 +244,10 @@ private:
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    // Borrowed from the shader table, which holds their references while registered.
     fzgl::CFZGLEffectShader* m_shaders[2] = {};
+    std::uint32_t m_passShaderEntries[2] = {kNoPassShader, kNoPassShader};
+    CGlobalTextureTable* m_shaderTable = nullptr;
     fzgl::CDX11HLPixelShader* m_offscreenProgram = nullptr;
     fzgl::CDX11TexContext* m_textures = nullptr;
     fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
@@ -273,6 +288,13 @@ bool IsEffectSystemCreated();
 // a missing system ignores.
 EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags);
 void StopEffect(EffectHandle handle, bool soft);
+
+// The battle scene's start and end of the system's battle resources (nothing without a
+// system): the start loads the effect shaders into the scene's shader table, the end
+// releases them before that table goes. The start's channels, render registration and
+// marking of the needed ids come with the effect channels (issue 193).
+void BeginBattleEffects(CGlobalTextureTable& shaderTable);
+void EndBattleEffects();
 
 // The battle's effect slots over that system (nothing without one).
 void UpdateEffects();

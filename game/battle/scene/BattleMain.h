@@ -271,6 +271,7 @@ private:
     std::uint32_t GetLoadProgressTotal(std::uint32_t step) const;
     void ShowJobBProgress();
     void TakeBuiltRenderSystems();
+    void BeginSceneEffects();
     static void ResetJobBProgress();
 
     IBattleFrameHost* m_host = nullptr;

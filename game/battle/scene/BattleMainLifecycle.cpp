@@ -15,6 +15,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
 #include "game/battle/scene/BattleCameraQueries.h"
+#include "game/effect/EffectSystem.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -245,6 +246,11 @@ void CBattleMain::BuildRenderSystems() {
     Call(EBattleCall::kBuildRenderSystems);
 }
 
+void CBattleMain::BeginSceneEffects() {
+    CRenderManager* manager = m_renderManager != nullptr ? m_renderManager : m_builtRenderManager.load();
+    if (manager != nullptr) Effect::BeginBattleEffects(manager->GetShaderTable());
+}
+
 void CBattleMain::TakeBuiltRenderSystems() {
     CRenderManager* built = m_builtRenderManager.exchange(nullptr, std::memory_order_acq_rel);
     if (built == nullptr) return;
@@ -255,6 +261,8 @@ void CBattleMain::TakeBuiltRenderSystems() {
 }
 
 void CBattleMain::DestroyRenderSystems() {
+    // The effect shaders leave the shader table before the render manager takes it down.
+    Effect::EndBattleEffects();
     Call(EBattleCall::kDestroyRenderSystems);
     BindSceneRenderManager(nullptr);
     DestroySceneLights();
@@ -283,6 +291,9 @@ void CBattleMain::RunJobB() {
     for (std::uint32_t step = 1; step <= kSteps; ++step) {
         if (step == 1) BuildRenderSystems();
         RunLoadJobBStep(step);
+        // The effects' battle start: once the stage has loaded (its environment map goes
+        // on the effect shaders) and the shader table stands.
+        if (step == 2) BeginSceneEffects();
         Call(EBattleCall::kLoadJobBStep, static_cast<std::int32_t>(step));
         if (step == 7) PostSet(0x4);
         g_jobBProgress.store(step);

@@ -247,8 +247,10 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // The placed objects stand in the deferred renderer's G-buffer with the ground.
     EXPECT_NE(text.find("Stage : objects drawn in view 0 into the G-buffer: "), std::string::npos) << text;
     EXPECT_EQ(g_capture.models, 4u);
-    // The battle's effects draw through the effect shader of file 4371.
-    EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded"),
+    // The battle's effects draw through the effect shader of file 4371, which the battle's
+    // start put in the scene's shader table.
+    EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "
+                        "slots 135 and 136"),
               std::string::npos) << text;
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
