@@ -421,6 +421,80 @@ void Sub3(const float* a, const float* b, float* out) {
     for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
 }
 
+// The frame rectangle of a pattern-frame record at `at` (self-relative), the whole
+// texture without one.
+void PatternRect(std::uint8_t* element, std::uint32_t at, float frame, float age, std::uint8_t* rect) {
+    const float whole[4] = {0, 0, 1, 1};
+    std::memcpy(rect, whole, 16);
+    if (EffectI32(element + at) == 0) return;
+    const std::uint8_t* pattern = EffectLinkTarget(element + at);
+    PatternOps(pattern).getRect(pattern, rect, frame > 0.0f ? static_cast<std::uint32_t>(frame) : 0u, age);
+}
+
+constexpr std::uint32_t kFirstPattern = 512;
+constexpr std::uint32_t kNodeClockFrame = tr::kClock + 4 - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeClockFrame = tr::kBladeClock + 4 - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeValueC = 112;
+constexpr std::uint32_t kHeadHeaderBytes = 16;
+constexpr std::uint32_t kDrawLengthAt = 4;
+
+// The alpha byte scaled and truncated, not clamped (the head sprite's colour).
+std::uint32_t HeadColour(std::uint32_t colour, float alpha) {
+    const float a = static_cast<float>(colour >> 24) * alpha;
+    const std::uint32_t byte = !(a > 0.0f) ? 0u : static_cast<std::uint32_t>(std::min(a, 4294967040.0f));
+    return (colour & 0xFFFFFFu) | (byte & 0xFFu) << 24;
+}
+
+// The ribbon's head: a billboard twice the size at the current position.
+bool DrawRibbonHead(std::uint8_t* element, const std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform,
+                    float alpha) {
+    std::uint8_t record[primrec::kSpritePattern + 8] = {};
+    std::memcpy(record, node, kHeadHeaderBytes);
+    SetEffectU16(record + primrec::kKind, 0);
+    SetEffectU32(record + kDrawLengthAt, 64);
+    SetEffectU32(record + primrec::kColour, HeadColour(EffectU32(node + kNodeColour), alpha));
+    const float size = EffectF32(node + kNodeSize);
+    SetEffectF32(record + primrec::kSize, 2.0f * size);
+    SetEffectF32(record + primrec::kSecondSize, 2.0f * size);
+    const float frame = EffectF32(node + kNodeClockFrame);
+    PatternRect(element, kFirstPattern, frame, EffectF32(node + kNodeAge), record + primrec::kRect);
+    Vector4 p{EffectF32(node + kNodePosition), EffectF32(node + kNodePosition + 4), EffectF32(node + kNodePosition + 8), 1.0f};
+    if (transform) Vector4Transform(&p, transform, &p);
+    SetEffectF32(record + primrec::kPosition, p.x);
+    SetEffectF32(record + primrec::kPosition + 4, p.y);
+    SetEffectF32(record + primrec::kPosition + 8, p.z);
+    SetEffectF32(record + primrec::kPosition + 12, 1.0f);
+    SetEffectF32(record + primrec::kSpritePattern, frame);
+    return EffectPrimitiveOps[0](r, record);
+}
+
+// The blade's head: an axis billboard about the blade's direction, value C wide and
+// the blade's width high, centred on the blade's middle.
+bool DrawBladeHead(std::uint8_t* element, const std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform,
+                   float alpha) {
+    std::uint8_t record[primrec::kOrientedPattern + 8] = {};
+    std::memcpy(record, node, kHeadHeaderBytes);
+    SetEffectU16(record + primrec::kKind, 2);
+    record[primrec::kFlags] = primrec::kFlagAxisBillboard;
+    SetEffectU32(record + kDrawLengthAt, 112);
+    SetEffectU32(record + primrec::kColour, HeadColour(EffectU32(node + kNodeBladeColour), alpha));
+    const float width = EffectF32(node + kNodeBladeWidth);
+    SetEffectF32(record + primrec::kSize, EffectF32(node + kNodeBladeValueC));
+    SetEffectF32(record + primrec::kSecondSize, width);
+    const float frame = EffectF32(node + kNodeBladeClockFrame);
+    PatternRect(element, kFirstPattern, frame, EffectF32(node + kNodeBladeAge), record + primrec::kRect);
+    Matrix44 m;
+    std::memcpy(&m, node + kNodeMatrix, sizeof(m));
+    if (transform) {
+        const Matrix44 own = m;
+        Matrix44Multiply(&m, transform, &own); // the node's frame, then the instance's
+    }
+    for (int k = 0; k < 4; ++k) m.m[3][k] += 0.5f * width * m.m[1][k];
+    std::memcpy(record + primrec::kPosition, &m, sizeof(m));
+    SetEffectF32(record + primrec::kOrientedPattern, frame);
+    return EffectPrimitiveOps[2](r, record);
+}
+
 } // namespace
 
 bool TrailFieldsValid(const std::uint8_t* element) {
@@ -497,8 +571,15 @@ bool RibbonDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* 
     std::uint8_t* element = CallbackContext(node);
     if (!element || EffectU16(element + tr::kCapacity) == 0) return true;
     const SDrawOpening o = OpenCallbackDraw(node, r, transform, kNodeColour);
+    if (!o.draws) return true;
+    // The head sprite is placed in the world itself; the strip goes through the transform.
+    if (element[tr::kFlags] & tr::kFlagHeadSprite) {
+        SetIdentityTransform(r);
+        if (!DrawRibbonHead(element, node, r, transform, o.alpha)) return false;
+        if (transform) SetVertexTransform(r, *transform);
+    }
     const SNodeRing ring = NodeRing(node, element, kNodeHead, kNodeSamples, tr::kSampleBytes);
-    if (!o.draws || ring.head == ring.tail) return true;
+    if (ring.head == ring.tail) return true;
     float eye[3] = {r->view.cameraWorld.m[3][0], r->view.cameraWorld.m[3][1], r->view.cameraWorld.m[3][2]};
     if (transform) {
         Matrix44 inverse;
@@ -595,6 +676,11 @@ bool BladeDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* t
     if (!element || EffectU16(element + tr::kCapacity) == 0) return true;
     const SDrawOpening o = OpenCallbackDraw(node, r, transform, kNodeBladeColour);
     if (!o.draws) return true;
+    if (element[tr::kFlags] & tr::kFlagHeadSprite) {
+        SetIdentityTransform(r);
+        if (!DrawBladeHead(element, node, r, transform, o.alpha)) return false;
+        if (transform) SetVertexTransform(r, *transform);
+    }
     const SNodeRing ring = NodeRing(node, element, kNodeBladeHead, kNodeBladeSamples, tr::kBladeSampleBytes);
     const std::uint32_t count = ring.Count();
     if (!BeginVertices(r, 2 * count + 2) || r->vertexCount == 0) return true;
