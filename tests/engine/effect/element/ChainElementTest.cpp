@@ -7,6 +7,7 @@
 #include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/math/MathMatrix.h"
+#include "tests/engine/effect/DrawListRig.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
 
@@ -163,18 +164,8 @@ TEST(ChainCulling, CameraModeSharesTheWidthDirectionAlongTheLineOfSight) {
 }
 
 // One chain node drawn under a parent; its draw part holds one segment along x.
-struct ChainDrawRig {
-    ChainDrawRig() : vertices(129), entries(9), parent(elementtest::MakeElement(8, 384, {}, {})), node(kChainParticle, 0) {
-        InitEffectPrimitiveRecorder(&recorder);
-        std::memset(static_cast<void*>(&list), 0, sizeof(list));
-        list.vertices = vertices.data();
-        list.vertexCapacity = 128;
-        list.entries = entries.data();
-        list.entryCapacity = 8;
-        InstallPrimitiveFillTables(&list.view);
-        Matrix44 view;
-        Matrix44Identity(&view);
-        SetViewLightingBlock(&list.view, view);
+struct ChainDrawRig : effecttest::DrawListRig {
+    ChainDrawRig() : DrawListRig(128), parent(elementtest::MakeElement(8, 384, {}, {})), node(kChainParticle, 0) {
         SetEffectF32(parent.Template() + ch::kParentWidthScale, 2.0f);
         SetEffectU32(parent.Template() + ch::kParentColour, 0xFFFFFFFFu);
         SetEffectU16(node.data(), 5);
@@ -192,16 +183,8 @@ struct ChainDrawRig {
     }
     std::uint8_t* At(std::uint32_t particleOffset) { return node.data() + particleOffset - 32; }
     void SetF(std::uint32_t particleOffset, float v) { SetEffectF32(At(particleOffset), v); }
-    void Record() {
-        S_EFFECT_NODE n{node.data(), reinterpret_cast<void*>(0x1234), nullptr, 0.5f};
-        list.frontCount = list.backCount = 0;
-        RecordEffectPrimitives(&recorder, &n, &list, list.entryCapacity);
-    }
+    void Record() { RecordNode(node.data()); }
     std::uint32_t Count() { return list.frontCount ? entries[0].word >> 20 : 0; }
-    EffectPrimitiveRecorder recorder;
-    S_EFFECT_DRAW_LIST list;
-    std::vector<S_EFFECT_VERTEX> vertices;
-    std::vector<S_EFFECT_DRAW_ENTRY> entries;
     elementtest::ElementImage parent;
     std::vector<std::uint8_t> node;
 };

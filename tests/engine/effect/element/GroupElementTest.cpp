@@ -5,7 +5,6 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/draw/EffectEngine.h"
-#include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/EffectSpline.h"
 #include "engine/effect/element/ElementRecord.h"
@@ -16,6 +15,7 @@
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/math/MathMatrix.h"
+#include "tests/engine/effect/DrawListRig.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectMotionWriter.h"
@@ -372,26 +372,13 @@ TEST(GroupElement, TheLinksOfAnEmitterGroupDrawAsAChain) {
     camera.eye = {0.0f, 0.0f, -5.0f, 1.0f};
     ElementOps(chain).cull(chain, &got, &camera);
     ASSERT_EQ(got.items.size(), links - 1);
-    EffectPrimitiveRecorder recorder;
-    InitEffectPrimitiveRecorder(&recorder);
-    std::vector<S_EFFECT_VERTEX> vertices(65);
-    std::vector<S_EFFECT_DRAW_ENTRY> entries(9);
-    S_EFFECT_DRAW_LIST list;
-    std::memset(static_cast<void*>(&list), 0, sizeof(list));
-    list.vertices = vertices.data();
-    list.vertexCapacity = 64;
-    list.entries = entries.data();
-    list.entryCapacity = 8;
-    InstallPrimitiveFillTables(&list.view);
-    Matrix44 view;
-    Matrix44Identity(&view);
-    SetViewLightingBlock(&list.view, view);
-    S_EFFECT_NODE node{got.items[0], nullptr, nullptr, 0.5f};
-    RecordEffectPrimitives(&recorder, &node, &list, list.entryCapacity);
-    ASSERT_EQ(list.frontCount, 1u);
-    EXPECT_EQ(entries[0].word >> 20, 4u);
+    effecttest::DrawListRig draw;
+    draw.RecordNode(got.items[0], nullptr);
+    ASSERT_EQ(draw.list.frontCount, 1u);
+    EXPECT_EQ(draw.entries[0].word >> 20, 4u);
     // The two corners of an end lie a link's width apart (0.08 x the scale 1 x 0.5 each way).
-    const float dx = vertices[1].x - vertices[0].x, dy = vertices[1].y - vertices[0].y, dz = vertices[1].z - vertices[0].z;
+    const auto& v = draw.vertices;
+    const float dx = v[1].x - v[0].x, dy = v[1].y - v[0].y, dz = v[1].z - v[0].z;
     EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 0.08f, 1e-4f);
 }
 

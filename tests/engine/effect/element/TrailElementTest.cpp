@@ -7,6 +7,7 @@
 #include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/math/MathMatrix.h"
+#include "tests/engine/effect/DrawListRig.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
 
@@ -242,43 +243,23 @@ TEST(TrailCulling, RegistersBoundRecordsAndIgnoresEdgeB) {
     ReleaseRegion(source);
 }
 
-struct DrawRig {
-    DrawRig() : vertices(65), entries(9), element(600, 0), node(208 + 48 * 4, 0) {
-        InitEffectPrimitiveRecorder(&recorder);
-        std::memset(static_cast<void*>(&list), 0, sizeof(list));
-        list.vertices = vertices.data();
-        list.vertexCapacity = 64;
-        list.entries = entries.data();
-        list.entryCapacity = 8;
-        InstallPrimitiveFillTables(&list.view);
-        Matrix44 view;
-        Matrix44Identity(&view);
-        SetViewLightingBlock(&list.view, view);
+struct DrawRig : effecttest::DrawListRig {
+    DrawRig() : element(600, 0), node(208 + 48 * 4, 0) {
         SetEffectU16(element.data() + tr::kCapacity, 4);
         SetEffectF32(element.data() + tr::kInterval, 0.1f);
         SetEffectU16(node.data(), 5);
-        auto callback = kind == 5 ? LineDraw : RibbonDraw;
-        std::memcpy(node.data() + 16, &callback, 8);
         std::uint8_t* context = element.data();
         std::memcpy(node.data() + 24, &context, 8);
         SetEffectF32(node.data() + 60, 0.5f); // size
     }
     void Record(std::uint32_t drawKind) {
-        kind = drawKind;
-        auto callback = kind == 5 ? LineDraw : kind == 6 ? BladeDraw : RibbonDraw;
+        auto callback = drawKind == 5 ? LineDraw : drawKind == 6 ? BladeDraw : RibbonDraw;
         std::memcpy(node.data() + 16, &callback, 8);
-        S_EFFECT_NODE n{node.data(), reinterpret_cast<void*>(0x1234), nullptr, 0.5f};
-        list.frontCount = list.backCount = 0;
-        RecordEffectPrimitives(&recorder, &n, &list, list.entryCapacity);
+        RecordNode(node.data());
     }
     // Node offsets: head/tail 48/49, colour 52, samples from 112.
     void Ring(std::uint8_t head, std::uint8_t tail) { node[48] = head, node[49] = tail; }
     std::uint8_t* Sample(std::uint32_t i) { return node.data() + 112 + 32 * i; }
-    std::uint32_t kind = 4;
-    EffectPrimitiveRecorder recorder;
-    S_EFFECT_DRAW_LIST list;
-    std::vector<S_EFFECT_VERTEX> vertices;
-    std::vector<S_EFFECT_DRAW_ENTRY> entries;
     std::vector<std::uint8_t> element, node;
 };
 
