@@ -2,6 +2,7 @@
 
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/element/BlockAllocator.h"
+#include "engine/math/MathMatrix.h"
 
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,16 @@ void EmitCallbackVertex(EffectPrimitiveRecorder* r, const float* p, float u, flo
     S_EFFECT_VERTEX* at = r->write;
     PushVertex(r, S_EFFECT_VERTEX{p[0], p[1], p[2], 1.0f, 0, 0, u, v});
     r->view.fillRow->strip(r->view, at, colour, node);
+}
+
+void CallbackEye(const EffectPrimitiveRecorder* r, const Matrix44* transform, float* eye) {
+    for (int k = 0; k < 3; ++k) eye[k] = r->view.cameraWorld.m[3][k];
+    if (!transform) return;
+    Matrix44 inverse;
+    Matrix44InverseOrthonormal(&inverse, transform);
+    Vector4 e{eye[0], eye[1], eye[2], 1.0f};
+    Vector4Transform(&e, &inverse, &e);
+    eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
 }
 
 } // namespace fzgl

@@ -28,7 +28,19 @@ SDrawOpening OpenCallbackDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, co
                               std::uint32_t colourAt);
 // The colour with its alpha byte scaled and saturated.
 std::uint32_t CallbackVertexColour(std::uint32_t colour, float alpha);
+// The recorder's eye, brought into the instance's space when there is an instance.
+void CallbackEye(const EffectPrimitiveRecorder* r, const Matrix44* transform, float* eye);
 void EmitCallbackVertex(EffectPrimitiveRecorder* r, const float* p, float u, float v, std::uint32_t colour,
                         const std::uint8_t* node);
+
+// Three-float vector operations of the strips' side and width directions.
+namespace callbackdraw {
+inline float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline void Cross(const float* a, const float* b, float* out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+} // namespace callbackdraw
 
 } // namespace fzgl

@@ -24,6 +24,8 @@ namespace {
 
 namespace ch = chain;
 namespace el = element;
+using callbackdraw::Cross;
+using callbackdraw::Dot3;
 
 constexpr float kTinyCross = 1.1920929e-5f;
 constexpr float kPi = 3.14159265f;
@@ -32,12 +34,6 @@ constexpr std::uint32_t N(std::uint32_t particleOffset) { return particleOffset 
 
 void Load3(const std::uint8_t* at, float* out) { std::memcpy(out, at, 12); }
 void Store3(std::uint8_t* at, const float* v) { std::memcpy(at, v, 12); }
-float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void Cross(const float* a, const float* b, float* out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
 float Distance3(const std::uint8_t* a, const std::uint8_t* b) {
     float p[3], q[3];
     Load3(a, p), Load3(b, q);
@@ -400,14 +396,8 @@ bool ChainDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* t
     s.endTexture = EffectF32(node + N(ch::kTextureEnd));
     s.along = node[N(ch::kAlongCount)];
     s.across = node[N(ch::kAcrossCount)];
-    float eye[3] = {r->view.cameraWorld.m[3][0], r->view.cameraWorld.m[3][1], r->view.cameraWorld.m[3][2]};
-    if (transform) {
-        Matrix44 inverse;
-        Matrix44InverseOrthonormal(&inverse, transform);
-        Vector4 e{eye[0], eye[1], eye[2], 1.0f};
-        Vector4Transform(&e, &inverse, &e);
-        eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
-    }
+    float eye[3];
+    CallbackEye(r, transform, eye);
     const bool edgeFade = (parentNode[primrec::kFlags] & 0x2u) != 0;
     // Along the parent's path in c pieces, when it has one through this segment.
     const std::uint32_t pieces = flags >> 8;

@@ -24,6 +24,8 @@ namespace {
 
 namespace tr = trail;
 namespace el = element;
+using callbackdraw::Cross;
+using callbackdraw::Dot3;
 
 constexpr float kTinyCross = 1.1920929e-05f;
 constexpr float kTrailDepthKeyLimit = 0.9988079f;
@@ -411,12 +413,6 @@ SNodeRing NodeRing(const std::uint8_t* node, std::uint8_t* element, std::uint32_
     return {node, node[headAt] % n, node[headAt + 1] % n, n, samples, bytes};
 }
 
-void Cross(const float* a, const float* b, float* out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 void Sub3(const float* a, const float* b, float* out) {
     for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
 }
@@ -580,14 +576,8 @@ bool RibbonDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* 
     }
     const SNodeRing ring = NodeRing(node, element, kNodeHead, kNodeSamples, tr::kSampleBytes);
     if (ring.head == ring.tail) return true;
-    float eye[3] = {r->view.cameraWorld.m[3][0], r->view.cameraWorld.m[3][1], r->view.cameraWorld.m[3][2]};
-    if (transform) {
-        Matrix44 inverse;
-        Matrix44InverseOrthonormal(&inverse, transform);
-        Vector4 e{eye[0], eye[1], eye[2], 1.0f};
-        Vector4Transform(&e, &inverse, &e);
-        eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
-    }
+    float eye[3];
+    CallbackEye(r, transform, eye);
     const float* current = reinterpret_cast<const float*>(node + kNodePosition);
     float position[3];
     std::memcpy(position, current, 12);
