@@ -3,6 +3,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectVector3.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/element/ChainElement.h"
 #include "engine/effect/element/TrailElement.h"
 #include "engine/math/MathMatrix.h"
 
@@ -388,8 +389,7 @@ std::uint32_t PrimitiveRecordBytes(std::uint32_t kind) {
 }
 
 bool IsEffectDrawCallback(EffectDrawCallback callback) {
-    // The chain kind's callback joins this list with its draw code (issue 183).
-    return callback == RibbonDraw || callback == LineDraw || callback == BladeDraw;
+    return callback == RibbonDraw || callback == LineDraw || callback == BladeDraw || callback == ChainDraw;
 }
 
 void InitEffectPrimitiveRecorder(EffectPrimitiveRecorder* r) {

@@ -8,6 +8,7 @@
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/BlockRegion.h"
+#include "engine/effect/element/ChainElement.h"
 #include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
@@ -329,16 +330,15 @@ std::uint8_t* NoColorBytes(std::uint8_t*, std::uint8_t*) { return nullptr; }
 std::uint8_t* SharedParticleHook(std::uint8_t* element) { return ElementLinkOrNull(element, el::kHookLink); }
 std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(element, el::kProxyLink); }
 void ElementDoesNothing(std::uint8_t*) {}
-// View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
-void ChainCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-// The kinds' own resets and draw-callback bindings: issue 183. They re-arm what the
-// shared reset does and then their own records.
+// The history kinds' reset re-arms what the shared one does, then binds their callback.
 void TrailReset(std::uint8_t* element) {
     SharedReset(element);
     BindTrailDrawCallback(element);
 }
-void ChainReset(std::uint8_t* element) { SharedReset(element); }
-void ChainRebindDrawCallback(std::uint8_t*) {}
+void ChainReset(std::uint8_t* element) {
+    SharedReset(element);
+    BindChainDrawCallback(element);
+}
 void SharedUpdateHook(std::uint8_t* element, float dt) {
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
 }

@@ -6,6 +6,7 @@
 #include "engine/effect/draw/ParticleCull.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/CallbackDraw.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/EffectSpline.h"
 #include "engine/effect/element/ElementRecord.h"
@@ -23,9 +24,9 @@ namespace {
 
 namespace tr = trail;
 namespace el = element;
+using callbackdraw::Cross;
+using callbackdraw::Dot3;
 
-constexpr std::uint32_t kCallbackAt = 48; // in the draw header (record byte 16)
-constexpr std::uint32_t kContextAt = 56;
 constexpr float kTinyCross = 1.1920929e-05f;
 constexpr float kTrailDepthKeyLimit = 0.9988079f;
 constexpr std::uint32_t kMaxSamples = 255;
@@ -340,49 +341,6 @@ EffectDrawCallback KindCallback(std::int32_t kind) {
     return kind == 5 ? LineDraw : kind == 6 ? BladeDraw : RibbonDraw;
 }
 
-void BindCallback(std::uint8_t* header, EffectDrawCallback callback, std::uint8_t* context) {
-    std::memcpy(header + kCallbackAt, &callback, sizeof(callback));
-    std::memcpy(header + kContextAt, &context, sizeof(context));
-}
-
-// ---- drawing ----
-
-struct SDrawOpening {
-    float alpha = 1.0f; // the factor every vertex alpha gets
-    bool draws = true;
-};
-
-SDrawOpening OpenDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform, std::uint32_t colourAt) {
-    SDrawOpening o;
-    if (transform) o.alpha = std::ldexp(transform->m[1][3], 112);
-    SetStateFromNode(r, node);
-    r->option1 = 0;
-    if (node[primrec::kFlags] & primrec::kFlagInvertedAlpha) {
-        const std::uint32_t byte = EffectU32(node + colourAt) >> 24;
-        const float scaled = static_cast<float>(byte) * o.alpha;
-        const std::int32_t shown = scaled >= 255.0f ? 255 : scaled > 0.0f ? static_cast<std::int32_t>(scaled) : 0;
-        r->option1 = static_cast<std::uint8_t>(255 - shown);
-        // An invisible node would divide by zero: it draws no strip.
-        if (byte == 0) o.draws = false;
-        else o.alpha = 255.0f / static_cast<float>(byte);
-    }
-    if (transform) SetVertexTransform(r, *transform);
-    else SetIdentityTransform(r);
-    return o;
-}
-
-std::uint32_t VertexColour(std::uint32_t colour, float alpha) {
-    const float a = static_cast<float>(colour >> 24) * alpha;
-    const std::uint32_t byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : static_cast<std::uint32_t>(a);
-    return WithAlpha(colour, byte);
-}
-
-void Emit(EffectPrimitiveRecorder* r, const float* p, float u, float v, std::uint32_t colour, const std::uint8_t* node) {
-    S_EFFECT_VERTEX* at = r->write;
-    PushVertex(r, S_EFFECT_VERTEX{p[0], p[1], p[2], 1.0f, 0, 0, u, v});
-    r->view.fillRow->strip(r->view, at, colour, node);
-}
-
 // The texture along the history: side A and B at one age.
 struct STrailTexture {
     float umin = 0, vmin = 0, umax = 1, vmax = 1, slope = 0;
@@ -420,12 +378,6 @@ STrailTexture TrailTexture(std::uint8_t* element, const std::uint8_t* node, std:
     return t;
 }
 
-std::uint8_t* NodeElement(const std::uint8_t* node) {
-    std::uint8_t* element;
-    std::memcpy(&element, node + (kContextAt - kParticleDrawPart), sizeof(element));
-    return element;
-}
-
 // Node offsets of the ribbon and line (the particle's from byte 32 on).
 constexpr std::uint32_t kNodePosition = tr::kPosition - kParticleDrawPart;
 constexpr std::uint32_t kNodeHead = tr::kHead - kParticleDrawPart;
@@ -461,14 +413,82 @@ SNodeRing NodeRing(const std::uint8_t* node, std::uint8_t* element, std::uint32_
     return {node, node[headAt] % n, node[headAt + 1] % n, n, samples, bytes};
 }
 
-void Cross(const float* a, const float* b, float* out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 void Sub3(const float* a, const float* b, float* out) {
     for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
+}
+
+// The frame rectangle of a pattern-frame record at `at` (self-relative), the whole
+// texture without one.
+void PatternRect(std::uint8_t* element, std::uint32_t at, float frame, float age, std::uint8_t* rect) {
+    const float whole[4] = {0, 0, 1, 1};
+    std::memcpy(rect, whole, 16);
+    if (EffectI32(element + at) == 0) return;
+    const std::uint8_t* pattern = EffectLinkTarget(element + at);
+    PatternOps(pattern).getRect(pattern, rect, frame > 0.0f ? static_cast<std::uint32_t>(frame) : 0u, age);
+}
+
+constexpr std::uint32_t kFirstPattern = 512;
+constexpr std::uint32_t kNodeClockFrame = tr::kClock + 4 - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeClockFrame = tr::kBladeClock + 4 - kParticleDrawPart;
+constexpr std::uint32_t kNodeBladeValueC = 112;
+constexpr std::uint32_t kHeadHeaderBytes = 16;
+constexpr std::uint32_t kDrawLengthAt = 4;
+
+// The alpha byte scaled and truncated, not clamped (the head sprite's colour).
+std::uint32_t HeadColour(std::uint32_t colour, float alpha) {
+    const float a = static_cast<float>(colour >> 24) * alpha;
+    const std::uint32_t byte = !(a > 0.0f) ? 0u : static_cast<std::uint32_t>(std::min(a, 4294967040.0f));
+    return (colour & 0xFFFFFFu) | (byte & 0xFFu) << 24;
+}
+
+// The ribbon's head: a billboard twice the size at the current position.
+bool DrawRibbonHead(std::uint8_t* element, const std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform,
+                    float alpha) {
+    std::uint8_t record[primrec::kSpritePattern + 8] = {};
+    std::memcpy(record, node, kHeadHeaderBytes);
+    SetEffectU16(record + primrec::kKind, 0);
+    SetEffectU32(record + kDrawLengthAt, 64);
+    SetEffectU32(record + primrec::kColour, HeadColour(EffectU32(node + kNodeColour), alpha));
+    const float size = EffectF32(node + kNodeSize);
+    SetEffectF32(record + primrec::kSize, 2.0f * size);
+    SetEffectF32(record + primrec::kSecondSize, 2.0f * size);
+    const float frame = EffectF32(node + kNodeClockFrame);
+    PatternRect(element, kFirstPattern, frame, EffectF32(node + kNodeAge), record + primrec::kRect);
+    Vector4 p{EffectF32(node + kNodePosition), EffectF32(node + kNodePosition + 4), EffectF32(node + kNodePosition + 8), 1.0f};
+    if (transform) Vector4Transform(&p, transform, &p);
+    SetEffectF32(record + primrec::kPosition, p.x);
+    SetEffectF32(record + primrec::kPosition + 4, p.y);
+    SetEffectF32(record + primrec::kPosition + 8, p.z);
+    SetEffectF32(record + primrec::kPosition + 12, 1.0f);
+    SetEffectF32(record + primrec::kSpritePattern, frame);
+    return EffectPrimitiveOps[0](r, record);
+}
+
+// The blade's head: an axis billboard about the blade's direction, value C wide and
+// the blade's width high, centred on the blade's middle.
+bool DrawBladeHead(std::uint8_t* element, const std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform,
+                   float alpha) {
+    std::uint8_t record[primrec::kOrientedPattern + 8] = {};
+    std::memcpy(record, node, kHeadHeaderBytes);
+    SetEffectU16(record + primrec::kKind, 2);
+    record[primrec::kFlags] = primrec::kFlagAxisBillboard;
+    SetEffectU32(record + kDrawLengthAt, 112);
+    SetEffectU32(record + primrec::kColour, HeadColour(EffectU32(node + kNodeBladeColour), alpha));
+    const float width = EffectF32(node + kNodeBladeWidth);
+    SetEffectF32(record + primrec::kSize, EffectF32(node + kNodeBladeValueC));
+    SetEffectF32(record + primrec::kSecondSize, width);
+    const float frame = EffectF32(node + kNodeBladeClockFrame);
+    PatternRect(element, kFirstPattern, frame, EffectF32(node + kNodeBladeAge), record + primrec::kRect);
+    Matrix44 m;
+    std::memcpy(&m, node + kNodeMatrix, sizeof(m));
+    if (transform) {
+        const Matrix44 own = m;
+        Matrix44Multiply(&m, transform, &own); // the node's frame, then the instance's
+    }
+    for (int k = 0; k < 4; ++k) m.m[3][k] += 0.5f * width * m.m[1][k];
+    std::memcpy(record + primrec::kPosition, &m, sizeof(m));
+    SetEffectF32(record + primrec::kOrientedPattern, frame);
+    return EffectPrimitiveOps[2](r, record);
 }
 
 } // namespace
@@ -532,7 +552,7 @@ void BladeCull(std::uint8_t* element, IEffectEngine* collector, CEffectCamera* c
 }
 
 void BindTrailDrawCallback(std::uint8_t* element) {
-    BindCallback(ElementTemplate(element), KindCallback(EffectI32(element + el::kKind)), element);
+    BindDrawCallback(ElementTemplate(element), KindCallback(EffectI32(element + el::kKind)), element);
 }
 
 void RebindTrailDrawCallbacks(std::uint8_t* element) {
@@ -540,23 +560,24 @@ void RebindTrailDrawCallbacks(std::uint8_t* element) {
     const EffectDrawCallback callback = KindCallback(EffectI32(element + el::kKind));
     for (SPoolBlock* block = ElementFirstBlock(element); block; block = block->next)
         for (std::uint8_t* particle = block->firstLive; particle; particle = ParticleLinks(particle)->next)
-            BindCallback(particle, callback, element);
+            BindDrawCallback(particle, callback, element);
 }
 
 bool RibbonDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform) {
-    std::uint8_t* element = NodeElement(node);
+    std::uint8_t* element = CallbackContext(node);
     if (!element || EffectU16(element + tr::kCapacity) == 0) return true;
-    const SDrawOpening o = OpenDraw(node, r, transform, kNodeColour);
-    const SNodeRing ring = NodeRing(node, element, kNodeHead, kNodeSamples, tr::kSampleBytes);
-    if (!o.draws || ring.head == ring.tail) return true;
-    float eye[3] = {r->view.cameraWorld.m[3][0], r->view.cameraWorld.m[3][1], r->view.cameraWorld.m[3][2]};
-    if (transform) {
-        Matrix44 inverse;
-        Matrix44InverseOrthonormal(&inverse, transform);
-        Vector4 e{eye[0], eye[1], eye[2], 1.0f};
-        Vector4Transform(&e, &inverse, &e);
-        eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
+    const SDrawOpening o = OpenCallbackDraw(node, r, transform, kNodeColour);
+    if (!o.draws) return true;
+    // The head sprite is placed in the world itself; the strip goes through the transform.
+    if (element[tr::kFlags] & tr::kFlagHeadSprite) {
+        SetIdentityTransform(r);
+        if (!DrawRibbonHead(element, node, r, transform, o.alpha)) return false;
+        if (transform) SetVertexTransform(r, *transform);
     }
+    const SNodeRing ring = NodeRing(node, element, kNodeHead, kNodeSamples, tr::kSampleBytes);
+    if (ring.head == ring.tail) return true;
+    float eye[3];
+    CallbackEye(r, transform, eye);
     const float* current = reinterpret_cast<const float*>(node + kNodePosition);
     float position[3];
     std::memcpy(position, current, 12);
@@ -583,10 +604,10 @@ bool RibbonDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* 
     const STrailTexture texture = TrailTexture(element, node, kNodeSecondFrame, kNodeAge);
     float ua, va, ub, vb, a[3], b[3];
     texture.At(0.0f, &ua, &va, &ub, &vb);
-    const std::uint32_t head = VertexColour(EffectU32(node + kNodeColour), o.alpha);
+    const std::uint32_t head = CallbackVertexColour(EffectU32(node + kNodeColour), o.alpha);
     for (int k = 0; k < 3; ++k) a[k] = position[k] + side[k] * size, b[k] = position[k] - side[k] * size;
-    Emit(r, a, ua, va, head, node);
-    Emit(r, b, ub, vb, head, node);
+    EmitCallbackVertex(r, a, ua, va, head, node);
+    EmitCallbackVertex(r, b, ub, vb, head, node);
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint8_t* s = ring.Sample(k);
         float sample[3];
@@ -606,10 +627,10 @@ bool RibbonDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* 
             }
         }
         texture.At(EffectF32(s + 16), &ua, &va, &ub, &vb);
-        const std::uint32_t colour = VertexColour(EffectU32(s + 24), o.alpha);
+        const std::uint32_t colour = CallbackVertexColour(EffectU32(s + 24), o.alpha);
         for (int c = 0; c < 3; ++c) a[c] = sample[c] + side[c] * sampleSize, b[c] = sample[c] - side[c] * sampleSize;
-        Emit(r, a, ua, va, colour, node);
-        Emit(r, b, ub, vb, colour, node);
+        EmitCallbackVertex(r, a, ua, va, colour, node);
+        EmitCallbackVertex(r, b, ub, vb, colour, node);
     }
     CloseEntryAndClearLayer(r);
     return true;
@@ -617,9 +638,9 @@ bool RibbonDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* 
 
 // The line's entry carries key 0; the node's key is restored afterwards.
 bool LineDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform) {
-    std::uint8_t* element = NodeElement(node);
+    std::uint8_t* element = CallbackContext(node);
     if (!element || EffectU16(element + tr::kCapacity) == 0) return true;
-    const SDrawOpening o = OpenDraw(node, r, transform, kNodeColour);
+    const SDrawOpening o = OpenCallbackDraw(node, r, transform, kNodeColour);
     if (!o.draws) return true;
     const std::uint64_t key = r->key;
     r->takeNodeUserValue = false;
@@ -627,11 +648,11 @@ bool LineDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* tr
     const SNodeRing ring = NodeRing(node, element, kNodeHead, kNodeSamples, tr::kSampleBytes);
     const std::uint32_t count = ring.Count();
     if (ReserveVerticesAs(r, count + 1, 2) != nullptr) {
-        Emit(r, reinterpret_cast<const float*>(node + kNodePosition), 0.0f, 0.0f,
-             VertexColour(EffectU32(node + kNodeColour), o.alpha), node);
+        EmitCallbackVertex(r, reinterpret_cast<const float*>(node + kNodePosition), 0.0f, 0.0f,
+             CallbackVertexColour(EffectU32(node + kNodeColour), o.alpha), node);
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint8_t* s = ring.Sample(k);
-            Emit(r, reinterpret_cast<const float*>(s), 0.0f, 0.0f, VertexColour(EffectU32(s + 24), o.alpha), node);
+            EmitCallbackVertex(r, reinterpret_cast<const float*>(s), 0.0f, 0.0f, CallbackVertexColour(EffectU32(s + 24), o.alpha), node);
         }
         CloseEntry(r);
     }
@@ -641,10 +662,15 @@ bool LineDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* tr
 }
 
 bool BladeDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* transform) {
-    std::uint8_t* element = NodeElement(node);
+    std::uint8_t* element = CallbackContext(node);
     if (!element || EffectU16(element + tr::kCapacity) == 0) return true;
-    const SDrawOpening o = OpenDraw(node, r, transform, kNodeBladeColour);
+    const SDrawOpening o = OpenCallbackDraw(node, r, transform, kNodeBladeColour);
     if (!o.draws) return true;
+    if (element[tr::kFlags] & tr::kFlagHeadSprite) {
+        SetIdentityTransform(r);
+        if (!DrawBladeHead(element, node, r, transform, o.alpha)) return false;
+        if (transform) SetVertexTransform(r, *transform);
+    }
     const SNodeRing ring = NodeRing(node, element, kNodeBladeHead, kNodeBladeSamples, tr::kBladeSampleBytes);
     const std::uint32_t count = ring.Count();
     if (!BeginVertices(r, 2 * count + 2) || r->vertexCount == 0) return true;
@@ -656,15 +682,15 @@ bool BladeDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* t
         a[k] = EffectF32(node + kNodeMatrix + 48 + 4 * k);
         b[k] = a[k] + width * EffectF32(node + kNodeMatrix + 16 + 4 * k);
     }
-    const std::uint32_t head = VertexColour(EffectU32(node + kNodeBladeColour), o.alpha);
-    Emit(r, a, ua, va, head, node);
-    Emit(r, b, ub, vb, head, node);
+    const std::uint32_t head = CallbackVertexColour(EffectU32(node + kNodeBladeColour), o.alpha);
+    EmitCallbackVertex(r, a, ua, va, head, node);
+    EmitCallbackVertex(r, b, ub, vb, head, node);
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint8_t* s = ring.Sample(k);
         texture.At(EffectF32(s + 32), &ua, &va, &ub, &vb);
-        const std::uint32_t colour = VertexColour(EffectU32(s + 40), o.alpha);
-        Emit(r, reinterpret_cast<const float*>(s), ua, va, colour, node);
-        Emit(r, reinterpret_cast<const float*>(s + 16), ub, vb, colour, node);
+        const std::uint32_t colour = CallbackVertexColour(EffectU32(s + 40), o.alpha);
+        EmitCallbackVertex(r, reinterpret_cast<const float*>(s), ua, va, colour, node);
+        EmitCallbackVertex(r, reinterpret_cast<const float*>(s + 16), ub, vb, colour, node);
     }
     CloseEntryAndClearLayer(r);
     return true;

@@ -3,6 +3,8 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/draw/EffectEngine.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/EffectSpline.h"
 #include "engine/effect/element/ElementRecord.h"
@@ -12,6 +14,8 @@
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/math/MathMatrix.h"
+#include "tests/engine/effect/DrawListRig.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectMotionWriter.h"
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -336,6 +341,45 @@ TEST(GroupElement, ACarriersSparksDieWithItOnlyWhenTheyLinkToIt) {
         EXPECT_EQ(p.Carriers(), 0u);
         EXPECT_EQ(p.Sprites(), linked ? 0u : 4u) << linked;
     }
+}
+
+// The links an emitter group lays are one chain: every link but the last starts a
+// segment the chain's cull offers, and each draws a quad through the chain's callback.
+TEST(GroupElement, TheLinksOfAnEmitterGroupDrawAsAChain) {
+    // One group particle living 2 s (its emitter's source gives the life).
+    Played p(GroupEffect(fixtures::MakeChainGroupDesc(4, 10.0f, 1.0f), 0.0f, [](fixtures::ParticleBlockDesc& block) {
+        fixtures::ParticleEmitterDesc e;
+        e.rate = 0.0f;
+        fixtures::EmissionSourceDesc s = RateSource(1.0f);
+        s.param4 = fixtures::ScalarConstantCode(2.0f);
+        e.sources.push_back(s);
+        block.items[0][0] = fixtures::MakeParticleEmitter(e);
+    }));
+    ASSERT_NE(p.object, nullptr);
+    BlockEmitBurst(p.Block(), 1.0f);
+    for (int k = 0; k < 40; ++k) p.Step(1.0f / 60.0f);
+    std::uint8_t* chain = GroupChild(p.Group(), 0);
+    const std::uint32_t links = p.Sprites();
+    ASSERT_GE(links, 3u);
+    struct Collector final : IEffectEngine {
+        void Register(void* item, float) override { items.push_back(static_cast<std::uint8_t*>(item)); }
+        std::vector<std::uint8_t*> items;
+    } got;
+    CEffectCamera camera;
+    Matrix44Identity(&camera.m_depthViewProjection);
+    for (int k = 0; k < 3; ++k) camera.m_depthViewProjection.m[k][k] = 0.01f;
+    Matrix44Identity(&camera.view);
+    camera.eye = {0.0f, 0.0f, -5.0f, 1.0f};
+    ElementOps(chain).cull(chain, &got, &camera);
+    ASSERT_EQ(got.items.size(), links - 1);
+    effecttest::DrawListRig draw;
+    draw.RecordNode(got.items[0], nullptr);
+    ASSERT_EQ(draw.list.frontCount, 1u);
+    EXPECT_EQ(draw.entries[0].word >> 20, 4u);
+    // The two corners of an end lie a link's width apart (0.08 x the scale 1 x 0.5 each way).
+    const auto& v = draw.vertices;
+    const float dx = v[1].x - v[0].x, dy = v[1].y - v[0].y, dz = v[1].z - v[0].z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 0.08f, 1e-4f);
 }
 
 TEST(GroupElement, ACloneLaysItsOwnPath) {

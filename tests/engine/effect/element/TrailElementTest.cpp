@@ -7,11 +7,13 @@
 #include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/math/MathMatrix.h"
+#include "tests/engine/effect/DrawListRig.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -241,43 +243,23 @@ TEST(TrailCulling, RegistersBoundRecordsAndIgnoresEdgeB) {
     ReleaseRegion(source);
 }
 
-struct DrawRig {
-    DrawRig() : vertices(65), entries(9), element(600, 0), node(112 + 32 * 4, 0) {
-        InitEffectPrimitiveRecorder(&recorder);
-        std::memset(static_cast<void*>(&list), 0, sizeof(list));
-        list.vertices = vertices.data();
-        list.vertexCapacity = 64;
-        list.entries = entries.data();
-        list.entryCapacity = 8;
-        InstallPrimitiveFillTables(&list.view);
-        Matrix44 view;
-        Matrix44Identity(&view);
-        SetViewLightingBlock(&list.view, view);
+struct DrawRig : effecttest::DrawListRig {
+    DrawRig() : element(600, 0), node(208 + 48 * 4, 0) {
         SetEffectU16(element.data() + tr::kCapacity, 4);
         SetEffectF32(element.data() + tr::kInterval, 0.1f);
         SetEffectU16(node.data(), 5);
-        auto callback = kind == 5 ? LineDraw : RibbonDraw;
-        std::memcpy(node.data() + 16, &callback, 8);
         std::uint8_t* context = element.data();
         std::memcpy(node.data() + 24, &context, 8);
         SetEffectF32(node.data() + 60, 0.5f); // size
     }
     void Record(std::uint32_t drawKind) {
-        kind = drawKind;
-        auto callback = kind == 5 ? LineDraw : RibbonDraw;
+        auto callback = drawKind == 5 ? LineDraw : drawKind == 6 ? BladeDraw : RibbonDraw;
         std::memcpy(node.data() + 16, &callback, 8);
-        S_EFFECT_NODE n{node.data(), reinterpret_cast<void*>(0x1234), nullptr, 0.5f};
-        list.frontCount = list.backCount = 0;
-        RecordEffectPrimitives(&recorder, &n, &list, list.entryCapacity);
+        RecordNode(node.data());
     }
     // Node offsets: head/tail 48/49, colour 52, samples from 112.
     void Ring(std::uint8_t head, std::uint8_t tail) { node[48] = head, node[49] = tail; }
     std::uint8_t* Sample(std::uint32_t i) { return node.data() + 112 + 32 * i; }
-    std::uint32_t kind = 4;
-    EffectPrimitiveRecorder recorder;
-    S_EFFECT_DRAW_LIST list;
-    std::vector<S_EFFECT_VERTEX> vertices;
-    std::vector<S_EFFECT_DRAW_ENTRY> entries;
     std::vector<std::uint8_t> element, node;
 };
 
@@ -327,6 +309,53 @@ TEST(TrailDraw, FadeThroughTheOptionByteAndTheLinesKey) {
     SetEffectU32(rig.node.data() + 52, 0x00FFFFFFu);
     rig.Record(5);
     EXPECT_EQ(rig.list.frontCount, 0u);
+}
+
+
+TEST(TrailDraw, HeadSpritesLeadTheRibbonAndTheBlade) {
+    DrawRig rig;
+    rig.element[tr::kFlags] = tr::kFlagHeadSprite;
+    // The ribbon's head: a billboard twice the size at the current position, even with
+    // no history behind it.
+    SetEffectU32(rig.node.data() + 52, 0xFF808080u);
+    SetEffectF32(rig.node.data() + 32, 1.0f);
+    SetEffectF32(rig.node.data() + 36, 2.0f);
+    rig.Ring(0, 0);
+    rig.Record(4);
+    ASSERT_EQ(rig.list.frontCount, 1u);
+    ASSERT_EQ(rig.entries[0].word >> 20, 4u);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (int k = 0; k < 4; ++k) {
+        lo[0] = std::min(lo[0], rig.vertices[k].x), hi[0] = std::max(hi[0], rig.vertices[k].x);
+        lo[1] = std::min(lo[1], rig.vertices[k].y), hi[1] = std::max(hi[1], rig.vertices[k].y);
+    }
+    EXPECT_NEAR(lo[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(hi[0], 1.5f, 1e-5f);
+    EXPECT_NEAR(lo[1], 1.5f, 1e-5f);
+    EXPECT_NEAR(hi[1], 2.5f, 1e-5f);
+    // The blade's: a quad turned about the blade's direction to face the eye (at the
+    // origin, so its width runs along z), value C wide and the width high, centred half
+    // the width along the blade from edge A; then the strip.
+    std::fill(rig.node.begin() + 32, rig.node.end(), 0);
+    std::uint8_t* n = rig.node.data();
+    for (int k = 0; k < 4; ++k) SetEffectF32(n + 32 + 20 * k, 1.0f); // identity frame
+    SetEffectF32(n + 80, 4.0f);                                      // edge A at x = 4
+    SetEffectU32(n + 100, 0xFF808080u);
+    SetEffectF32(n + 108, 2.0f); // width B along row 1 (y)
+    SetEffectF32(n + 112, 1.0f); // value C
+    n[96] = 0, n[97] = 0;
+    rig.Record(6);
+    ASSERT_EQ(rig.list.frontCount, 2u);
+    ASSERT_EQ(rig.entries[0].word >> 20, 4u);
+    float ylo = 1e9f, yhi = -1e9f;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(rig.vertices[k].x, 4.0f, 1e-5f) << k;
+        EXPECT_NEAR(std::fabs(rig.vertices[k].z), 0.5f, 1e-5f) << k;
+        ylo = std::min(ylo, rig.vertices[k].y), yhi = std::max(yhi, rig.vertices[k].y);
+    }
+    EXPECT_NEAR(ylo, 0.0f, 1e-5f);
+    EXPECT_NEAR(yhi, 2.0f, 1e-5f);
+    EXPECT_EQ(rig.entries[1].word >> 20, 4u);
 }
 
 } // namespace
