@@ -30,5 +30,8 @@ public:
 // reaches zero; the caller clears its pointer.
 std::uint32_t AddRefLocked(CResource* object);
 std::uint32_t ReleaseRefLocked(CResource* object);
+// The count as those two leave it: a reader that decides on it (a holder that lets go only
+// of the last reference) reads it as one atomic word too.
+std::uint32_t ReadRefCount(const CResource* object);
 
 } // namespace fzgl

@@ -58,6 +58,10 @@ std::uint32_t ReleaseRefLocked(CResource* object) {
     return count;
 }
 
+std::uint32_t ReadRefCount(const CResource* object) {
+    return std::atomic_ref<std::uint32_t>(const_cast<CResource*>(object)->m_refCount).load(std::memory_order_acquire);
+}
+
 void SetLockHook(LockHookFunc hook) { g_lockHook.store(hook, std::memory_order_release); }
 
 LockHookFunc GetLockHook() { return g_lockHook.load(std::memory_order_acquire); }

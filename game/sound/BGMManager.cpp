@@ -213,7 +213,7 @@ void CBGMManager::ReleaseOpened() {
     {
         plat::CriticalSection& lock = fzgl::SoundResourceLock();
         lock.Enter();
-        count = m_opened->m_refCount;
+        count = fzgl::ReadRefCount(m_opened);
         lock.Leave();
     }
     if (count < 2) {
@@ -234,7 +234,7 @@ void CBGMManager::ReleaseQueued() {
         if (!set) continue;
         plat::CriticalSection& lock = fzgl::SoundResourceLock();
         lock.Enter();
-        const std::uint32_t count = set->m_refCount;
+        const std::uint32_t count = fzgl::ReadRefCount(set);
         lock.Leave();
         if (count == 1) fzgl::ReleaseRefLocked(set);
         if (count <= 1) set = nullptr;

@@ -4,6 +4,7 @@
 // chosen map (a texture set) and one of its entries to a shader's resource slot.
 #include "game/main/Singleton.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -24,7 +25,9 @@ struct CStageEnvMapSet : SystemHeapObject {
     fzgl::CDX11TexContext* maps[kMaps] = {};
     // The entry count of each map when it was stored (0 for none).
     std::uint32_t mapValues[kMaps] = {};
-    std::uint32_t selected[kViews] = {};
+    // Switched by the stage's script on the stepping thread while the drawing thread binds
+    // the chosen map: one word each, read and written whole.
+    std::atomic<std::uint32_t> selected[kViews] = {};
     std::uint32_t saved[kViews] = {};
 };
 

@@ -214,6 +214,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 58, id 59) level request 10 -> 3"}),
               "")
         << log;
+    // The yard gate waits for the yard's lever to stand pulled.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 29, id 41) state 0 -> 2",
+                                     "(type 0, id 70) state 2 -> 3"}),
+              "")
+        << log;
+    // The south edge's gates and devices answer the gimmick packs: the breakable gate breaks,
+    // the environment map switches, the yard gate opens and closes again once it stood open,
+    // and the water rises to its height.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 73 (type 55) broken",
+                                     "gimmick 72 (type 48) asked for 1: taken", "gimmick 70 (type 0) open",
+                                     "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
+              "")
+        << log;
     // The new adventure's party leader takes the field with an actor of its own.
     EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth
