@@ -14,6 +14,21 @@ constexpr std::uint32_t kAppearArmies = 536;
 // Shown: object 0's effects stop while nobody sees the group, all start when seen again.
 constexpr gimmick::SViewFollow kAppearFollow{3.4028235e38f, -1, gimmick::EResume::kAllLoose, true};
 
+// The appearing piece and the spring share one pair of states: 0 shown, 1 hidden with its
+// effects stopped; they start again once it is shown.
+bool SetShownState(CGimmickBasic& g, std::uint8_t& effectsStopped, std::int32_t s) {
+    if (s == 1 && g.state == 0) {
+        gimmick::HideAll(g.group);
+        gimmick::StopAllEffects(g.group);
+    } else if (s == 0 && g.state == 1) {
+        gimmick::ShowAll(g.group);
+        effectsStopped = 1;
+    } else {
+        return false;
+    }
+    g.state = s;
+    return true;
+}
 
 } // namespace
 
@@ -60,19 +75,7 @@ bool CGimmickAppear::LoadState(const std::uint8_t* record) {
     return true;
 }
 
-bool CGimmickAppear::SetState(std::int32_t s) {
-    if (s == 1 && state == 0) {
-        gimmick::HideAll(group);
-        gimmick::StopAllEffects(group);
-    } else if (s == 0 && state == 1) {
-        gimmick::ShowAll(group);
-        effectsStopped = 1;
-    } else {
-        return false;
-    }
-    state = s;
-    return true;
-}
+bool CGimmickAppear::SetState(std::int32_t s) { return SetShownState(*this, effectsStopped, s); }
 
 bool CGimmickAppear::IsInState(std::int32_t request) const { return request == 0 ? state == 0 : state == 1; }
 bool CGimmickAppear::RequestState(std::int32_t request) { return (request == 0 || request == 1) && SetState(request); }
@@ -155,19 +158,7 @@ void CGimmickHealSpring::InitFromData(SStageObjectGroup* data) {
 
 void CGimmickHealSpring::Start() { SetUp(); }
 
-bool CGimmickHealSpring::SetState(std::int32_t s) {
-    if (s == 1 && state == 0) {
-        gimmick::HideAll(group);
-        gimmick::StopAllEffects(group);
-    } else if (s == 0 && state == 1) {
-        gimmick::ShowAll(group);
-        effectsStopped = 1;
-    } else {
-        return false;
-    }
-    state = s;
-    return true;
-}
+bool CGimmickHealSpring::SetState(std::int32_t s) { return SetShownState(*this, effectsStopped, s); }
 
 bool CGimmickHealSpring::IsInState(std::int32_t request) const { return request == 0 ? state == 0 : state == 1; }
 bool CGimmickHealSpring::RequestState(std::int32_t request) { return (request == 0 || request == 1) && SetState(request); }
