@@ -178,7 +178,7 @@ void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
         if (r.used != 0 && r.owner == owner) End(r, true);
 }
 
-void CActionEffectManager::DetachModelEffects(const void* model) {
+void CActionEffectManager::ReleaseOwner(const void* model) {
     if (model == nullptr) return;
     const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
@@ -262,26 +262,5 @@ void DestroyActionEffectManager() {
 }
 
 CActionEffectManager* GetActionEffectManager() { return g_actionEffectManager.get(); }
-
-std::uint32_t PlayEffectWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag) {
-    return g_actionEffectManager != nullptr ? g_actionEffectManager->PlayWithMatrix(id, placement, speed, flag) : 0;
-}
-
-SActionEffectRecord* FindEffect(std::uint32_t handle) {
-    return g_actionEffectManager != nullptr ? g_actionEffectManager->FindByWord(handle) : nullptr;
-}
-
-void SetEffectMatrix(SActionEffectRecord* instance, const Matrix44& placement) {
-    if (instance == nullptr || instance->used == 0 || g_actionEffectManager == nullptr) return;
-    g_actionEffectManager->MoveByHandle(&instance->handle, placement);
-}
-
-void StopEffect(std::uint32_t handle, bool immediate) {
-    if (SActionEffectRecord* r = FindEffect(handle)) g_actionEffectManager->Stop(&r->handle, immediate);
-}
-
-void PlayPooledEffect(std::int32_t id, const Vector4& position, const Vector4& /*direction*/) {
-    if (g_actionEffectManager != nullptr) g_actionEffectManager->PlayPooledAt(id, position);
-}
 
 } // namespace Effect

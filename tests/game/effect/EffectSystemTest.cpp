@@ -3,6 +3,7 @@
 // serving a new request), pooled plays go through the ring into one instance, and an
 // id without data plays nothing.
 #include "game/effect/EffectSystem.h"
+#include "game/effect/EffectPlayInterface.h"
 
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
@@ -79,7 +80,7 @@ TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
     EXPECT_EQ(system.GetCounts().playedIds, 1u);
     Update();
     // A move keeps the object.
-    Effect::SetEffectMatrix(manager.FindByWord(a), At(150));
+    manager.MoveByHandle(&manager.FindByWord(a)->handle, At(150));
     Update();
     EXPECT_EQ(system.GetSlotObject(slotA), objectA);
     // Stopped at once: idle, let go after its three-step countdown. Faded: kept until

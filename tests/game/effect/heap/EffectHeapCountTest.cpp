@@ -139,7 +139,7 @@ TEST_F(EffectHeapCount, ACreateStepDestroyCycleTakesNothingFromAnyHeap) {
             ++refused;
             continue;
         }
-        Effect::SetEffectMatrix(record, At(float(i % 50) + 1));
+        manager.MoveByHandle(&record->handle, At(float(i % 50) + 1));
         g_battleFrame = false;
         system.UpdateEffects();
         if (i % 64 == 0) system.RecordEffectPasses(0);
@@ -172,7 +172,7 @@ TEST_F(EffectHeapCount, SteadyFramesWithEveryEffectPlayingTakeNothing) {
     for (int frame = 0; frame < 600; ++frame) {
         for (std::size_t k = 0; k < words.size(); ++k)
             if (Effect::SActionEffectRecord* record = manager.FindByWord(words[k]))
-                Effect::SetEffectMatrix(record, At(float(frame % 30) + float(k)));
+                manager.MoveByHandle(&record->handle, At(float(frame % 30) + float(k)));
         Frame();
     }
     count.Stop();
