@@ -1,8 +1,10 @@
 #include "game/effect/ActionEffectManager.h"
 
 #include "game/action/model/ModelModuleBases.h"
+#include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
 
+#include <cassert>
 #include <memory>
 #include <mutex>
 
@@ -85,24 +87,24 @@ SActionEffectRecord* CActionEffectManager::RecordOf(const EffectHandle* handle) 
     return nullptr;
 }
 
+// The requests play through the play interface, over the system's registry: the
+// attached system is the running game's one.
 void CActionEffectManager::PlayInstance(SActionEffectRecord& record) {
     if (m_system == nullptr) return;
-    CNormalEffectObject* instance = m_system->CreateInstance(record.id);
-    if (instance == nullptr) return;
-    record.instance = instance->GetHandlePointer();
+    assert(m_system == GetEffectSystem());
     // Hung under a model's joint, the placement is the joint's local offset, carried
     // into the world by the joint each step.
     const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
-    if (model != nullptr && record.joint >= 0)
-        instance->PlayAttachedAt(model, static_cast<std::uint16_t>(record.joint), record.placement, record.scale, 0);
-    else
-        instance->Play(record.placement, record.scale, 0);
+    record.instance = model != nullptr && record.joint >= 0
+                          ? PlayEffectAttached(record.id, model, static_cast<std::uint16_t>(record.joint),
+                                               record.placement, record.scale, 0)
+                          : PlayEffectWithMatrix(record.id, record.placement, record.scale, 0);
 }
 
 void CActionEffectManager::MoveInstance(SActionEffectRecord& record) {
     ++record.moves;
     if (m_system == nullptr) return;
-    if (CNormalEffectObject* instance = m_system->InstanceOf(record.instance)) instance->SetMatrix(record.placement);
+    SetEffectMatrix(m_system->InstanceOf(record.instance), record.placement);
 }
 
 void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
@@ -112,7 +114,7 @@ void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
     ++m_stops;
     EffectHandle* cell = record.instance;
     record.instance = nullptr;
-    if (m_system != nullptr && m_system->InstanceOf(cell) != nullptr) m_system->StopInstance(*cell, !immediate);
+    if (m_system != nullptr && m_system->InstanceOf(cell) != nullptr) StopEffect(*cell, !immediate);
 }
 
 void CActionEffectManager::ForgetInstance(const EffectHandle* cell) {
@@ -142,7 +144,7 @@ void CActionEffectManager::SetColor(EffectHandle* handle, const Vector4& colour)
         r->colour = colour;
         r->coloured = 1;
         if (m_system == nullptr) return;
-        if (CNormalEffectObject* instance = m_system->InstanceOf(r->instance)) instance->SetColour(colour);
+        SetEffectColour(m_system->InstanceOf(r->instance), colour.x, colour.y, colour.z, colour.w);
     }
 }
 

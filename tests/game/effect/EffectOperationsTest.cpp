@@ -47,8 +47,8 @@ class EffectOperations : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(effecttest::EnsureSystemHeap());
-        system = std::make_unique<Effect::CEffectSystem>();
-        ASSERT_TRUE(system->Create(rig.gfx));
+        running = std::make_unique<effecttest::SRunningEffectSystem>();
+        system = &running->Get();
         fixtures::EffectDataDesc desc;
         desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
         const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
@@ -69,7 +69,8 @@ protected:
     CEffectOperateManager& Second() { return system->GetSecondOperationQueue(); }
 
     fixtures::NullGraphics rig{64ull << 20};
-    std::unique_ptr<Effect::CEffectSystem> system;
+    std::unique_ptr<effecttest::SRunningEffectSystem> running;
+    Effect::CEffectSystem* system = nullptr;
 };
 
 TEST_F(EffectOperations, AQueueHoldsThreeHundredRecordsAndAReplayFreesThemAll) {

@@ -43,8 +43,6 @@ constexpr std::int32_t kMissing = 7;  // no data
 class EffectSlice : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(effecttest::EnsureSystemHeap());
-        ASSERT_TRUE(system.Create(rig.gfx));
         for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
             fixtures::EffectDataDesc desc;
             desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, end, 1}));
@@ -65,7 +63,8 @@ protected:
     fixtures::NullGraphics rig{64ull << 20};
     // Outlives the system, which lets it go on destruction.
     CActionEffectManager manager;
-    CEffectSystem system;
+    effecttest::SRunningEffectSystem running;
+    CEffectSystem& system = running.Get();
 };
 
 TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {

@@ -79,7 +79,6 @@ class EffectHeapCount : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(effecttest::EnsureSystemHeap());
-        ASSERT_TRUE(system.Create(rig.gfx));
         std::vector<datagen::EffectSource> sources;
         std::string error;
         ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
@@ -118,7 +117,8 @@ protected:
 
     fixtures::NullGraphics rig{64ull << 20};
     Effect::CActionEffectManager manager;
-    CEffectSystem system;
+    effecttest::SRunningEffectSystem running;
+    CEffectSystem& system = running.Get();
     std::vector<std::int32_t> ids;
     std::uint32_t openSlots = 0;
     std::uint64_t generalUsed = 0;
