@@ -20,6 +20,7 @@
 #include "engine/math/MathMatrix.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSeams.h"
 #include "game/effect/NormalEffectObject.h"
 #include "game/effect/ParticleBlocks.h"
@@ -775,12 +776,7 @@ void CEffectSystem::UpdateEffects() {
         // Pooled plays from any thread, each another emission of its id's instance.
         SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
         const std::uint32_t n = m_actions->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Matrix44 start;
-            Matrix44Identity(&start);
-            start.m[3][0] = plays[i].position.x, start.m[3][1] = plays[i].position.y, start.m[3][2] = plays[i].position.z;
-            if (CNormalEffectObject* instance = TakePooledInstance(plays[i].id)) instance->PlayTowards(start, nullptr, 1, 0);
-        }
+        for (std::uint32_t i = 0; i < n; ++i) (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, 0);
     }
     m_queues[0].Replay(m_timeRate);
     m_counts.queued += m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount() - replayed;
