@@ -8,7 +8,8 @@
 #include "game/battle/scene/TalkQueue.h"
 #include "game/battle/scene/WorldMapEvents.h"
 #include "game/data/GameParameterBlocks.h"
-#include "game/effect/ActionEffectManager.h"
+#include "game/effect/EffectPlayInterface.h"
+#include "game/effect/NormalEffectObject.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/render/CameraManager.h"
 #include "game/sound/SoundPlay.h"
@@ -124,21 +125,29 @@ public:
         return true;
     }
 
-    // Pooled effects (the reveal's) are played and forgotten: their handle is 0.
+    // Pooled effects (the reveal's) are played and forgotten: their handle is 0. The
+    // others are kept by their handle's word.
     std::uint32_t PlayEffect(std::uint32_t effectId, const float position[3], float angle, float scale) override {
         const auto id = static_cast<std::int32_t>(effectId);
-        const Effect::CActionEffectManager* effects = Effect::GetActionEffectManager();
-        if (effects != nullptr && effects->IsPooledEffect(id)) {
-            Effect::PlayPooledEffect(id, Vector4{position[0], position[1], position[2], 1.0f},
-                                     Vector4{0.0f, angle, 0.0f, 0.0f});
+        if (Effect::IsPooledEffect(id)) {
+            Effect::PlayPooledEffectAt(id, Vector4{position[0], position[1], position[2], 1.0f}, nullptr, 1, 0);
             return 0;
         }
-        return Effect::PlayEffectWithMatrix(id, MapEffectPlacement(position, angle, scale), 1.0f, 0);
+        return Effect::HandleWord(Effect::PlayEffectWithMatrix(id, MapEffectPlacement(position, angle, scale), 1.0f, 0));
     }
     void MoveEffect(std::uint32_t handle, const float position[3], float angle, float scale) override {
-        Effect::SetEffectMatrix(Effect::FindEffect(handle), MapEffectPlacement(position, angle, scale));
+        Effect::SetEffectMatrix(OwnEffect(handle), MapEffectPlacement(position, angle, scale));
     }
-    void StopEffect(std::uint32_t handle) override { Effect::StopEffect(handle, false); }
+    // Faded out.
+    void StopEffect(std::uint32_t handle) override {
+        if (const Effect::CNormalEffectObject* instance = OwnEffect(handle)) Effect::StopEffect(instance->GetHandle(), true);
+    }
+    // The word's own instance only: a word of instance 0 names whatever instance heads
+    // its id's list, a later one once its own is gone.
+    static Effect::CNormalEffectObject* OwnEffect(std::uint32_t word) {
+        Effect::CNormalEffectObject* instance = word != 0 ? Effect::FindEffect(word) : nullptr;
+        return instance != nullptr && Effect::HandleWord(instance->GetHandlePointer()) == word ? instance : nullptr;
+    }
 
     void SpawnMarker(const float position[3]) override {
         SpawnCursorActor(Vector4{position[0], position[1], position[2], 1.0f}, Vector4{0.0f, 0.0f, 0.0f, 0.0f});

@@ -1,8 +1,10 @@
 #include "game/effect/ActionEffectManager.h"
 
 #include "game/action/model/ModelModuleBases.h"
+#include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
 
+#include <cassert>
 #include <memory>
 #include <mutex>
 
@@ -85,24 +87,24 @@ SActionEffectRecord* CActionEffectManager::RecordOf(const EffectHandle* handle) 
     return nullptr;
 }
 
+// The requests play through the play interface, over the system's registry: the
+// attached system is the running game's one.
 void CActionEffectManager::PlayInstance(SActionEffectRecord& record) {
     if (m_system == nullptr) return;
-    CNormalEffectObject* instance = m_system->CreateInstance(record.id);
-    if (instance == nullptr) return;
-    record.instance = instance->GetHandlePointer();
+    assert(m_system == GetEffectSystem());
     // Hung under a model's joint, the placement is the joint's local offset, carried
     // into the world by the joint each step.
     const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
-    if (model != nullptr && record.joint >= 0)
-        instance->PlayAttachedAt(model, static_cast<std::uint16_t>(record.joint), record.placement, record.scale, 0);
-    else
-        instance->Play(record.placement, record.scale, 0);
+    record.instance = model != nullptr && record.joint >= 0
+                          ? PlayEffectAttached(record.id, model, static_cast<std::uint16_t>(record.joint),
+                                               record.placement, record.scale, 0)
+                          : PlayEffectWithMatrix(record.id, record.placement, record.scale, 0);
 }
 
 void CActionEffectManager::MoveInstance(SActionEffectRecord& record) {
     ++record.moves;
     if (m_system == nullptr) return;
-    if (CNormalEffectObject* instance = m_system->InstanceOf(record.instance)) instance->SetMatrix(record.placement);
+    SetEffectMatrix(m_system->InstanceOf(record.instance), record.placement);
 }
 
 void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
@@ -112,7 +114,7 @@ void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
     ++m_stops;
     EffectHandle* cell = record.instance;
     record.instance = nullptr;
-    if (m_system != nullptr && m_system->InstanceOf(cell) != nullptr) m_system->StopInstance(*cell, !immediate);
+    if (m_system != nullptr && m_system->InstanceOf(cell) != nullptr) StopEffect(*cell, !immediate);
 }
 
 void CActionEffectManager::ForgetInstance(const EffectHandle* cell) {
@@ -142,7 +144,7 @@ void CActionEffectManager::SetColor(EffectHandle* handle, const Vector4& colour)
         r->colour = colour;
         r->coloured = 1;
         if (m_system == nullptr) return;
-        if (CNormalEffectObject* instance = m_system->InstanceOf(r->instance)) instance->SetColour(colour);
+        SetEffectColour(m_system->InstanceOf(r->instance), colour.x, colour.y, colour.z, colour.w);
     }
 }
 
@@ -178,7 +180,7 @@ void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
         if (r.used != 0 && r.owner == owner) End(r, true);
 }
 
-void CActionEffectManager::DetachModelEffects(const void* model) {
+void CActionEffectManager::ReleaseOwner(const void* model) {
     if (model == nullptr) return;
     const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
@@ -262,26 +264,5 @@ void DestroyActionEffectManager() {
 }
 
 CActionEffectManager* GetActionEffectManager() { return g_actionEffectManager.get(); }
-
-std::uint32_t PlayEffectWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag) {
-    return g_actionEffectManager != nullptr ? g_actionEffectManager->PlayWithMatrix(id, placement, speed, flag) : 0;
-}
-
-SActionEffectRecord* FindEffect(std::uint32_t handle) {
-    return g_actionEffectManager != nullptr ? g_actionEffectManager->FindByWord(handle) : nullptr;
-}
-
-void SetEffectMatrix(SActionEffectRecord* instance, const Matrix44& placement) {
-    if (instance == nullptr || instance->used == 0 || g_actionEffectManager == nullptr) return;
-    g_actionEffectManager->MoveByHandle(&instance->handle, placement);
-}
-
-void StopEffect(std::uint32_t handle, bool immediate) {
-    if (SActionEffectRecord* r = FindEffect(handle)) g_actionEffectManager->Stop(&r->handle, immediate);
-}
-
-void PlayPooledEffect(std::int32_t id, const Vector4& position, const Vector4& /*direction*/) {
-    if (g_actionEffectManager != nullptr) g_actionEffectManager->PlayPooledAt(id, position);
-}
 
 } // namespace Effect

@@ -60,7 +60,7 @@ public:
     bool IsPooledEffect(std::int32_t id) const override;
     void PlayPooledAt(std::int32_t id, const Vector4& position) override;
     void SetColor(EffectHandle* handle, const Vector4& colour) override;
-    void DetachModelEffects(const void* model) override;
+    void ReleaseOwner(const void* model) override;
 
     // A free-standing request kept by a handle word rather than by its record's handle:
     // (instance << 16) | (slot + 1), never 0; 0 when refused or pooled.
@@ -123,12 +123,5 @@ private:
 void CreateActionEffectManager();
 void DestroyActionEffectManager();
 CActionEffectManager* GetActionEffectManager();
-
-// The game's effects by handle word over that manager (nothing without one).
-std::uint32_t PlayEffectWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag);
-SActionEffectRecord* FindEffect(std::uint32_t handle);
-void SetEffectMatrix(SActionEffectRecord* instance, const Matrix44& placement);
-void StopEffect(std::uint32_t handle, bool immediate);
-void PlayPooledEffect(std::int32_t id, const Vector4& position, const Vector4& direction);
 
 } // namespace Effect

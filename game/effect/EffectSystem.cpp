@@ -20,6 +20,8 @@
 #include "engine/math/MathMatrix.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/effect/EffectPlayInterface.h"
+#include "game/effect/EffectSeams.h"
 #include "game/effect/NormalEffectObject.h"
 #include "game/effect/ParticleBlocks.h"
 #include "game/main/ChunkedZlib.h"
@@ -774,12 +776,7 @@ void CEffectSystem::UpdateEffects() {
         // Pooled plays from any thread, each another emission of its id's instance.
         SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
         const std::uint32_t n = m_actions->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Matrix44 start;
-            Matrix44Identity(&start);
-            start.m[3][0] = plays[i].position.x, start.m[3][1] = plays[i].position.y, start.m[3][2] = plays[i].position.z;
-            if (CNormalEffectObject* instance = TakePooledInstance(plays[i].id)) instance->PlayTowards(start, nullptr, 1, 0);
-        }
+        for (std::uint32_t i = 0; i < n; ++i) (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, 0);
     }
     m_queues[0].Replay(m_timeRate);
     m_counts.queued += m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount() - replayed;
@@ -908,10 +905,12 @@ void CreateEffectSystem() {
     LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
     system->AttachActionManager(GetActionEffectManager());
     g_effectSystem = system;
+    InstallEffectSeams();
 }
 
 void DestroyEffectSystem() {
     if (g_effectSystem == nullptr) return;
+    RemoveEffectSeams();
     // Every effect and the loaded data go first: what the arenas still hold then is
     // what the system itself stood on.
     g_effectSystem->ReleaseEffects(true);
@@ -940,24 +939,6 @@ void EndBattleEffects() {
 
 void UpdateEffects() {
     if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();
-}
-
-EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags) {
-    CEffectSystem* system = g_effectSystem;
-    if (system == nullptr) return nullptr;
-    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
-    CNormalEffectObject* instance = system->CreateInstance(id);
-    if (instance == nullptr) return nullptr;
-    const Matrix44 placement{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {position.x, position.y, position.z, 1}}};
-    instance->Play(placement, scale, flags);
-    return instance->GetHandlePointer();
-}
-
-void StopEffect(EffectHandle handle, bool soft) {
-    CEffectSystem* system = g_effectSystem;
-    if (system == nullptr) return;
-    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
-    system->StopInstance(handle, soft);
 }
 
 void RecordEffectPasses(std::uint32_t view) {

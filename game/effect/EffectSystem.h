@@ -282,12 +282,7 @@ void DestroyEffectSystem();
 CEffectSystem* GetEffectSystem();
 bool IsEffectSystemCreated();
 
-// The play interface of other callers (stage objects, the effect routing): an id
-// played at a position under identity rotation, null when nothing was played (no
-// system, a refused id, an id without data); a stop by handle, soft or at once, which
-// a missing system ignores.
-EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags);
-void StopEffect(EffectHandle handle, bool soft);
+// The play interface over this system: game/effect/EffectPlayInterface.h.
 
 // The battle scene's start and end of the system's battle resources (nothing without a
 // system): the start loads the effect shaders into the scene's shader table, the end

@@ -14,13 +14,13 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kMaxPitch = 0.5235988f;
 
-float Wrap(float angle) {
+} // namespace
+
+float WrapAngle(float angle) {
     if (angle > kPi) return angle - 2.0f * kPi;
     if (angle <= -kPi) return angle + 2.0f * kPi;
     return angle;
 }
-
-} // namespace
 
 bool QueryGround(const Vector4& position, SGroundAnswer* out) {
     if (IsBattleCollisionUpdating()) return false;
@@ -51,8 +51,8 @@ Matrix44* SnapToGroundWith(const SGroundAnswer* answer, Matrix44* w, Vector4 pos
         const SGroundAnswer& ground = *answer;
         const Vector4& n = ground.normal;
         if (align && n.y < 0.996f) {
-            pitch = Wrap(kPi / 2.0f - std::atan2(n.y, std::sqrt(n.z * n.z + n.x * n.x)));
-            yaw = Wrap(std::atan2(n.x, n.z));
+            pitch = WrapAngle(kPi / 2.0f - std::atan2(n.y, std::sqrt(n.z * n.z + n.x * n.x)));
+            yaw = WrapAngle(std::atan2(n.x, n.z));
             pitch = pitch < -kMaxPitch ? -kMaxPitch : pitch > kMaxPitch ? kMaxPitch : pitch;
         }
         position.y = ground.height;

@@ -6,6 +6,9 @@
 
 namespace Effect {
 
+// An angle brought into (-pi, pi] by one turn.
+float WrapAngle(float angle);
+
 // The ground under a position: false when no query could be made.
 struct SGroundAnswer {
     float height = 0.0f;

@@ -29,6 +29,7 @@ void CNormalEffectObject::Reset() {
     m_rateMode = -1;
     m_throttle = m_groupFlag = m_frameCounter = 0;
     m_attachOwner = nullptr;
+    ForgetColourOverride();
 }
 
 void CNormalEffectObject::ClearHandle() {
@@ -57,6 +58,8 @@ bool CNormalEffectObject::Create(std::uint32_t id, const fzgl::CEffectData* data
     m_groupFlag = m_throttle = 0;
     m_rateMode = 0;
     m_frameCounter = static_cast<std::uint8_t>(RandomInt(4));
+    // A fresh engine effect: an override set while unbound applies at the first step.
+    m_sizeBaseCount = 0;
     return true;
 }
 
@@ -89,6 +92,7 @@ bool CNormalEffectObject::IsAnyElementAlive() const { return m_engine != nullptr
 
 bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {
     if (m_engine == nullptr) return true;
+    if (m_overridePending != 0 && !IsChannelBusy()) ApplyColourOverrideNow();
     if (!IsChannelBusy() && !IsAnyElementAlive()) {
         // Played out: idle, its elements held inactive until it is played again or let go.
         if (IsStopping()) {

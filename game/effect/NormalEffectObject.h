@@ -6,6 +6,7 @@
 //
 // The per-frame step throttles by rate mode and a frame counter that starts at a
 // random phase, so that many throttled effects do not all advance on the same frame.
+#include "engine/effect/element/ParameterRecords.h"
 #include "engine/math/MathTypes.h"
 #include "game/action/effect/ActionEffects.h"
 
@@ -26,6 +27,31 @@ namespace Effect {
 class CEffFixedSizeAllocator;
 class CEffectOperateManager;
 class CEffectSystem;
+
+// A recolouring and resizing of an effect's emitters: the factors and value, each part
+// applied only when its switch is on.
+struct SColourOverride {
+    float red = 1.0f, green = 1.0f, blue = 1.0f, alpha = 1.0f, size = 1.0f;
+    std::int32_t value = 0;
+    std::uint8_t applyColour = 0, applyAlpha = 0, applySize = 0, applyValue = 0;
+};
+
+// The context the colour override visitor is called with: the override and the size
+// base values of the records it met (sizes are set from them, so overrides never
+// compound).
+struct SColourOverrideWalk {
+    static constexpr std::uint32_t kSizeRecords = 32;
+    struct SSizeBase {
+        const std::uint8_t* record;
+        float base[3];
+    };
+    const SColourOverride* record = nullptr;
+    SSizeBase* bases = nullptr;
+    std::uint32_t* baseCount = nullptr;
+};
+// Colour factors onto the kind's byte colour (each factor x 255, its low 8 bits) or the
+// float channels, sizes = factor x base value, the integer value replaced.
+void ApplyColourOverride(std::uint8_t* record, std::uint8_t* valueBlock, void* context);
 
 // The effects are authored in metres and the battle's world is in centimetres: their
 // placements are scaled by this on the way to the engine.
@@ -87,6 +113,25 @@ public:
     void SetParameter4(float value);
     void SetParameter0Now(float value);
     void SetParameter5(float value);
+    // Keeps a copy of the override and walks every parameter record with it (groups only:
+    // the group records alone). Never queued; while the walk would race the channels
+    // (channel busy or the battle frame running outside the update) it waits and is
+    // applied first thing in the instance's next step.
+    void SetColourOverride(const SColourOverride& record, bool groupsOnly);
+    bool IsColourOverridePending() const { return m_overridePending != 0; }
+    const SColourOverride& GetColourOverride() const { return m_colourOverride; }
+    // Every record of every effect of every element: plain ones unless groups only,
+    // groups (after their contents) only when groups only.
+    void VisitParameters(fzgl::ParameterRecordVisitor visitor, void* context, bool groupsOnly);
+    // Inside a group: nested groups (after their contents) always, plain records
+    // unless groups only.
+    void VisitGroup(std::uint8_t* group, fzgl::ParameterRecordVisitor visitor, void* context, bool groupsOnly, std::uint32_t depth = 0);
+    // Sub-record s of group record r of effect f of element e; one level deeper, sub-record
+    // s2 of the group sub-record s1. Nothing while channel busy or off a group path.
+    void VisitParameterRecordAt(std::uint32_t r, std::uint32_t e, std::uint32_t f, std::uint32_t s,
+                                fzgl::ParameterRecordVisitor visitor, void* context);
+    void VisitNestedParameterRecordAt(std::uint32_t r, std::uint32_t s1, std::uint32_t e, std::uint32_t f,
+                                      std::uint32_t s2, fzgl::ParameterRecordVisitor visitor, void* context);
     // The placement a play puts the elements at: the matrix, snapped to the ground (and
     // tilted to its slope) by placement bits 0 and 1. Nothing while channel busy.
     bool ComputePlacement(const Matrix44& in, Matrix44* out) const;
@@ -157,6 +202,9 @@ private:
     void PutElements();
     void DropAttachment();
     void StopNow();
+    bool CanWalkParametersNow() const;
+    void ApplyColourOverrideNow();
+    void ForgetColourOverride();
 
     std::int32_t m_effectId;
     EffectHandle* m_handle = nullptr;
@@ -178,6 +226,11 @@ private:
     const CVeskModuleModelBase* m_attachOwner = nullptr;
     Matrix44 m_placement{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     Matrix44 m_elementMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    SColourOverride m_colourOverride;
+    std::uint8_t m_overridePending = 0;
+    std::uint8_t m_overrideGroupsOnly = 0;
+    std::uint32_t m_sizeBaseCount = 0;
+    SColourOverrideWalk::SSizeBase m_sizeBases[SColourOverrideWalk::kSizeRecords] = {};
 };
 
 } // namespace Effect

@@ -1,4 +1,4 @@
-// One play and stop of the thrown stone's effect through the effect system (a numbered
+// One play and stop of the thrown stone's effect through the play interface (a numbered
 // instance, the operation routing, the engine effect built in a slot, stopped and let
 // go), beside the same engine effect made and released directly in a slot, with no
 // registry and no routing.
@@ -6,6 +6,7 @@
 #include "engine/core/MemoryHeap.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/draw/EffectSystem.h"
+#include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
 #include "platform/Memory.h"
 #include "engine/graphics/TextureContext.h"
@@ -15,7 +16,6 @@
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
-#include <memory>
 
 namespace {
 
@@ -48,19 +48,21 @@ void BM_PlayAndStopThroughTheSystemVersusADirectBuild(benchmark::State& state) {
         return;
     }
     fixtures::NullGraphics rig{64ull << 20};
-    auto system = std::make_unique<Effect::CEffectSystem>();
-    if (!system->Create(rig.gfx) || !LoadStone(*system)) {
+    // The game's one system: the play interface reaches only that one.
+    Effect::CreateEffectSystem();
+    Effect::CEffectSystem* system = Effect::GetEffectSystem();
+    if (system == nullptr || !LoadStone(*system)) {
+        Effect::DestroyEffectSystem();
         state.SkipWithError("no effect system");
         return;
     }
-    Matrix44 at{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {120, 0, -40, 1}}};
+    const Vector4 at{120, 0, -40, 1};
     Effect::CEffFixedSizeAllocator& slots = system->GetSlotAllocator();
     const auto ours = [&] {
-        Effect::CNormalEffectObject* instance = system->CreateInstance(kStone);
-        if (instance == nullptr) return false;
-        instance->Play(at, 1.0f, 0);
-        const Effect::EffectHandle handle = instance->GetHandle();
-        system->StopInstance(handle, false);
+        Effect::EffectHandle* cell = Effect::PlayEffectAt(kStone, at, 1.0f, 0);
+        if (cell == nullptr) return false;
+        const Effect::EffectHandle handle = *cell;
+        Effect::StopEffect(handle, false);
         system->DestroyInstanceByHandle(handle);
         return slots.GetOpenSlots() == 0 && system->CountInstances() == 0;
     };
@@ -73,7 +75,7 @@ void BM_PlayAndStopThroughTheSystemVersusADirectBuild(benchmark::State& state) {
         return slots.GetOpenSlots() == 0;
     };
     benchside::RunPair(state, "direct_build", 1, ours, peer);
-    system->Destroy();
+    Effect::DestroyEffectSystem();
 }
 BENCHMARK(BM_PlayAndStopThroughTheSystemVersusADirectBuild);
 

@@ -60,7 +60,7 @@ public:
     virtual void SetFadeParameter(Effect::EffectHandle* /*handle*/, float /*fade*/) {}
     // Detaches every request bound to the model (its attach object) and stops it: the
     // model's objects are going.
-    virtual void DetachModelEffects(const void* /*model*/) {}
+    virtual void ReleaseOwner(const void* /*model*/) {}
 };
 
 void SetActionEffects(IActionEffects* effects);

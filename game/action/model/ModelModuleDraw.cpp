@@ -209,7 +209,7 @@ void CVeskModuleModelCommon::UpdateScarBlendIndex(std::uint32_t /*view*/) {
 
 void CVeskModuleModelCommon::DetachEffects() {
     if (TestStateFlags(actionflags::kStageWorldInactive)) return;
-    if (IActionEffects* effects = GetActionEffects()) effects->DetachModelEffects(this);
+    if (IActionEffects* effects = GetActionEffects()) effects->ReleaseOwner(this);
 }
 
 std::uint32_t CVeskModuleModelCommon::GetDrawObjects(CVeskMainModelObject** out) const {

@@ -1,11 +1,15 @@
 // The world map's scene in the program: view 0's world-map camera, the map effects by
 // handle word and the screen-to-plane projection through the first view.
 #include "game/app/WorldMapGameScene.h"
-#include "game/effect/ActionEffectManager.h"
+#include "game/effect/EffectPlayInterface.h"
+#include "game/effect/EffectSystem.h"
+#include "game/effect/NormalEffectObject.h"
 #include "game/render/CameraManager.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/prim/UIServices.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -72,37 +76,79 @@ TEST_F(WorldMapGameScene, TheWorldMapCameraIsRequestedTurnedAndLeft) {
     CCameraManager::Destroy();
 }
 
-TEST_F(WorldMapGameScene, MapEffectsArePlacedMovedAndStoppedByTheirWord) {
+// The effect system stands on a device and the game's full system heap.
+class WorldMapGameSceneEffects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+    }
+    void TearDown() override {
+        Effect::DestroyEffectSystem();
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+    }
+    fixtures::NullGraphics rig{64ull << 20};
+};
+
+TEST_F(WorldMapGameSceneEffects, MapEffectsArePlacedMovedAndStoppedByTheirWord) {
     IWorldMapScene& scene = GetGameWorldMapScene();
     const float at[3] = {100.0f, 3000.0f, 200.0f};
-    EXPECT_EQ(scene.PlayEffect(2586, at, 0.0f, 1.0f), 0u) << "no effect manager";
-    Effect::CreateActionEffectManager();
+    EXPECT_EQ(scene.PlayEffect(2580, at, 0.0f, 1.0f), 0u) << "no effect system";
+    Effect::CreateEffectSystem();
+    Effect::CEffectSystem* system = Effect::GetEffectSystem();
+    ASSERT_NE(system, nullptr);
+    Effect::CActionEffectManager manager;
+    system->AttachActionManager(&manager);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    for (std::int32_t id : {2580, 2583}) {
+        if (!system->HasData(id)) {
+            ASSERT_TRUE(system->SetEffectData(id, bytes.data(), std::uint32_t(bytes.size())));
+        }
+    }
+
     const std::uint32_t word = scene.PlayEffect(2580, at, 1.5707964f, 0.5f);
-    ASSERT_NE(word, 0u);
-    const Effect::SActionEffectRecord* record = Effect::FindEffect(word);
-    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(word, 2580u) << "instance 0 of id 2580";
+    const Effect::CNormalEffectObject* instance = Effect::FindEffect(word);
+    ASSERT_NE(instance, nullptr);
     // A quarter turn at half size: x goes to -z, z to x, each of half length.
-    EXPECT_NEAR(record->placement.m[0][0], 0.0f, 1e-6f);
-    EXPECT_NEAR(record->placement.m[0][2], -0.5f, 1e-6f);
-    EXPECT_NEAR(record->placement.m[2][0], 0.5f, 1e-6f);
-    EXPECT_FLOAT_EQ(record->placement.m[1][1], 0.5f);
-    EXPECT_FLOAT_EQ(record->placement.m[3][0], 100.0f);
-    EXPECT_FLOAT_EQ(record->placement.m[3][2], 200.0f);
+    const Matrix44& placed = instance->GetPlacementMatrix();
+    EXPECT_NEAR(placed.m[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(placed.m[0][2], -0.5f, 1e-6f);
+    EXPECT_NEAR(placed.m[2][0], 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(placed.m[1][1], 0.5f);
+    EXPECT_FLOAT_EQ(placed.m[3][0], 100.0f);
+    EXPECT_FLOAT_EQ(placed.m[3][2], 200.0f);
     const float moved[3] = {150.0f, 3400.0f, 250.0f};
     scene.MoveEffect(word, moved, 0.0f, 1.0f);
-    EXPECT_FLOAT_EQ(record->placement.m[3][1], 3400.0f);
-    EXPECT_FLOAT_EQ(record->placement.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(placed.m[3][1], 3400.0f);
+    EXPECT_FLOAT_EQ(placed.m[0][0], 1.0f);
 
     // The reveal's effect is pooled: played and forgotten.
-    Effect::GetActionEffectManager()->SetPooledEffect(2583, true);
-    const std::uint32_t pooledBefore = Effect::GetActionEffectManager()->GetPooledPlayCount();
+    manager.SetPooledEffect(2583, true);
+    const std::uint32_t pooledBefore = system->GetCounts().pooledPlays;
     EXPECT_EQ(scene.PlayEffect(2583, at, 0.0f, 1.0f), 0u);
-    EXPECT_EQ(Effect::GetActionEffectManager()->GetPooledPlayCount(), pooledBefore + 1);
+    EXPECT_EQ(system->GetCounts().pooledPlays, pooledBefore + 1);
 
+    // Faded out; a replay while it fades is the id's next instance.
     scene.StopEffect(word);
-    EXPECT_EQ(Effect::FindEffect(word), nullptr);
-    EXPECT_EQ(Effect::GetActionEffectManager()->CountActive(), 0u);
-    Effect::DestroyActionEffectManager();
+    EXPECT_TRUE(instance->IsStopping());
+    const std::uint32_t next = scene.PlayEffect(2580, at, 0.0f, 1.0f);
+    EXPECT_EQ(next, 0x00010000u | 2580u);
+    // Once the first is gone its word names nothing, not the one now heading the list.
+    system->DestroyInstanceByHandle(Effect::EffectHandle{2580, 0});
+    const Effect::CNormalEffectObject* later = Effect::FindEffect(next);
+    ASSERT_NE(later, nullptr);
+    scene.MoveEffect(word, moved, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(later->GetPlacementMatrix().m[3][1], 3000.0f);
+    scene.StopEffect(word);
+    EXPECT_FALSE(later->IsStopping());
+    scene.StopEffect(next);
+    EXPECT_TRUE(later->IsStopping());
+    system->AttachActionManager(nullptr);
 }
 
 TEST_F(WorldMapGameScene, AScreenPointMeetsTheMapsPlaneThroughTheFirstView) {

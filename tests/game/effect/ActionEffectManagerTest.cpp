@@ -83,9 +83,9 @@ TEST(ActionEffectManagerTest, DetachingAModelStopsOnlyTheRequestsBoundToIt) {
     Effect::EffectHandle* onModelOtherOwner = manager->Play(10, EffectRequest(2, &model), 4);
     Effect::EffectHandle* free = manager->Play(9, EffectRequest(1), -1);
     Effect::EffectHandle* onOther = manager->Play(9, EffectRequest(1, &otherModel), 2);
-    manager->DetachModelEffects(nullptr);
+    manager->ReleaseOwner(nullptr);
     EXPECT_EQ(manager->CountActive(), 4u);
-    manager->DetachModelEffects(&model);
+    manager->ReleaseOwner(&model);
     EXPECT_FALSE(Effect::IsHandleAlive(onModel));
     EXPECT_FALSE(Effect::IsHandleAlive(onModelOtherOwner));
     EXPECT_TRUE(Effect::IsHandleAlive(free));
@@ -116,32 +116,3 @@ TEST(ActionEffectManagerTest, TheInstalledManagerIsTheActorsRoad) {
 
 } // namespace
 
-// The game's effects kept by a handle word: the word finds its request until the
-// request ends, and never the request that takes the slot next.
-TEST(ActionEffectManagerTest, AHandleWordFindsItsRequestUntilItEnds) {
-    Effect::CreateActionEffectManager();
-    Matrix44 placement{{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {5.0f, 6.0f, 7.0f, 1.0f}}};
-    EXPECT_EQ(Effect::PlayEffectWithMatrix(2860, placement, 1.0f, 0), 0u) << "an id past the table";
-    const std::uint32_t word = Effect::PlayEffectWithMatrix(2586, placement, 0.5f, 0);
-    ASSERT_NE(word, 0u);
-    EXPECT_EQ(word & 0xFFFFu, 1u) << "slot 0";
-    Effect::SActionEffectRecord* record = Effect::FindEffect(word);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->id, 2586);
-    EXPECT_EQ(record->speed, 0.5f);
-    placement.m[3][0] = 40.0f;
-    Effect::SetEffectMatrix(record, placement);
-    EXPECT_EQ(Effect::GetActionEffectManager()->GetRecord(0).placement.m[3][0], 40.0f);
-    Effect::StopEffect(word, false);
-    EXPECT_EQ(Effect::FindEffect(word), nullptr);
-    const std::uint32_t next = Effect::PlayEffectWithMatrix(2580, placement, 1.0f, 0);
-    EXPECT_EQ(next & 0xFFFFu, 1u) << "the slot serves the next request";
-    EXPECT_EQ(Effect::FindEffect(word), nullptr) << "the old word stays dead";
-    Effect::StopEffect(word, false);
-    EXPECT_NE(Effect::FindEffect(next), nullptr) << "stopping a dead word stops nothing";
-    EXPECT_EQ(Effect::FindEffect(0), nullptr);
-    EXPECT_EQ(Effect::FindEffect(151), nullptr) << "a slot past the table";
-    Effect::SetEffectMatrix(nullptr, placement);
-    Effect::DestroyActionEffectManager();
-    EXPECT_EQ(Effect::PlayEffectWithMatrix(2586, placement, 1.0f, 0), 0u) << "no manager";
-}

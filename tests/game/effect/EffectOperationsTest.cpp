@@ -3,9 +3,11 @@
 // while the battle frame runs outside the effect update; the update binds the instances
 // made meanwhile and replays both queues in order.
 #include "game/effect/EffectSystem.h"
+#include "game/effect/GroundPlacement.h"
 
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/math/MathMatrix.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/Main.h"
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -47,8 +50,8 @@ class EffectOperations : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(effecttest::EnsureSystemHeap());
-        system = std::make_unique<Effect::CEffectSystem>();
-        ASSERT_TRUE(system->Create(rig.gfx));
+        running = std::make_unique<effecttest::SRunningEffectSystem>();
+        system = &running->Get();
         fixtures::EffectDataDesc desc;
         desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
         const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
@@ -69,7 +72,8 @@ protected:
     CEffectOperateManager& Second() { return system->GetSecondOperationQueue(); }
 
     fixtures::NullGraphics rig{64ull << 20};
-    std::unique_ptr<Effect::CEffectSystem> system;
+    std::unique_ptr<effecttest::SRunningEffectSystem> running;
+    Effect::CEffectSystem* system = nullptr;
 };
 
 TEST_F(EffectOperations, AQueueHoldsThreeHundredRecordsAndAReplayFreesThemAll) {
@@ -248,6 +252,51 @@ TEST_F(EffectOperations, AttachedPlaysFollowTheNodeAndRunningOnesAreNotRestarted
     EXPECT_FALSE(instance->IsAttached());
     EXPECT_FALSE(instance->GetEngineEffect()->IsFirstElementActive());
     EXPECT_FALSE(instance->IsStopping());
+}
+
+// A snapped play: unattached, a non-uniform matrix takes its Y axis's length on every
+// axis; attached, the local matrix is the one that, carried by the node, puts the world
+// placement on the ground (C' x inverse(C) x M), aligned with the local axes' lengths.
+TEST_F(EffectOperations, SnappedPlaysLayTheirWorldPlacementOnTheGround) {
+    const auto ground = [](const float* at) {
+        Effect::SGroundAnswer answer;
+        return Effect::QueryGround(Vector4{at[0], at[1], at[2], 1}, &answer) ? answer.height : at[1];
+    };
+    CNormalEffectObject* loose = system->CreateInstance(kOpId);
+    ASSERT_NE(loose, nullptr);
+    loose->Play(Matrix44{{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {5, 600, 7, 1}}}, 1.0f, 2);
+    const Matrix44& placed = loose->GetPlacementMatrix();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(std::sqrt(placed.m[r][0] * placed.m[r][0] + placed.m[r][1] * placed.m[r][1] + placed.m[r][2] * placed.m[r][2]),
+                    3.0f, 1e-5f) << "axis " << r;
+    EXPECT_FLOAT_EQ(placed.m[3][1], ground(placed.m[3]));
+
+    JointOwner owner;
+    // The node turned a quarter about z and lifted: local y runs along world -x.
+    owner.m_joint = Matrix44{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1000, 300, 50, 1}}};
+    const Matrix44 local{{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {0, 40, 0, 1}}};
+    for (std::uint8_t flags : {1, 2}) {
+        CNormalEffectObject* held = system->CreateInstance(kOpId);
+        ASSERT_NE(held, nullptr);
+        held->PlayAttachedAt(&owner, 2, local, 1.0f, flags);
+        Matrix44 world;
+        Matrix44Product(&world, &held->GetElementMatrix(), &owner.m_joint);
+        // C's translation: local (0, 40, 0) through the node is (960, 300, 50).
+        EXPECT_NEAR(world.m[3][0], 960.0f, 1e-3f) << int(flags);
+        EXPECT_NEAR(world.m[3][2], 50.0f, 1e-3f) << int(flags);
+        EXPECT_NEAR(world.m[3][1], ground(world.m[3]), 1e-3f) << int(flags);
+        if (flags == 1) {
+            // Snapped only: C's axes kept (local x 2 along world y, y 3 along -x).
+            EXPECT_NEAR(world.m[0][1], 2.0f, 1e-4f);
+            EXPECT_NEAR(world.m[1][0], -3.0f, 1e-4f);
+        } else {
+            // Aligned on the stage's ground: S alone, the local axes' lengths.
+            EXPECT_NEAR(world.m[0][0], 2.0f, 1e-4f);
+            EXPECT_NEAR(world.m[1][1], 3.0f, 1e-4f);
+            EXPECT_NEAR(world.m[2][2], 4.0f, 1e-4f);
+        }
+        held->StopAttached(false);
+    }
 }
 
 // The attached list holds an instance exactly while it is attached: a gone owner's

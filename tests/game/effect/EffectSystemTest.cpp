@@ -3,6 +3,7 @@
 // serving a new request), pooled plays go through the ring into one instance, and an
 // id without data plays nothing.
 #include "game/effect/EffectSystem.h"
+#include "game/effect/EffectPlayInterface.h"
 
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
@@ -42,8 +43,6 @@ constexpr std::int32_t kMissing = 7;  // no data
 class EffectSlice : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(effecttest::EnsureSystemHeap());
-        ASSERT_TRUE(system.Create(rig.gfx));
         for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
             fixtures::EffectDataDesc desc;
             desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, end, 1}));
@@ -64,7 +63,8 @@ protected:
     fixtures::NullGraphics rig{64ull << 20};
     // Outlives the system, which lets it go on destruction.
     CActionEffectManager manager;
-    CEffectSystem system;
+    effecttest::SRunningEffectSystem running;
+    CEffectSystem& system = running.Get();
 };
 
 TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
@@ -79,7 +79,7 @@ TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
     EXPECT_EQ(system.GetCounts().playedIds, 1u);
     Update();
     // A move keeps the object.
-    Effect::SetEffectMatrix(manager.FindByWord(a), At(150));
+    manager.MoveByHandle(&manager.FindByWord(a)->handle, At(150));
     Update();
     EXPECT_EQ(system.GetSlotObject(slotA), objectA);
     // Stopped at once: idle, let go after its three-step countdown. Faded: kept until

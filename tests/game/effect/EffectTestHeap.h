@@ -1,5 +1,6 @@
 #pragma once
 // The effect system takes its arenas from the system heap: the tests lay one once.
+#include "game/effect/EffectSystem.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -14,5 +15,21 @@ inline bool EnsureSystemHeap() {
     }();
     return ready;
 }
+
+// The running game's one effect system, on the device that stands, for the holder's
+// length: the play interface and the action-effect manager reach only that one.
+struct SRunningEffectSystem {
+    SRunningEffectSystem() {
+        if (EnsureSystemHeap()) Effect::CreateEffectSystem();
+    }
+    ~SRunningEffectSystem() { Effect::DestroyEffectSystem(); }
+    SRunningEffectSystem(const SRunningEffectSystem&) = delete;
+    SRunningEffectSystem& operator=(const SRunningEffectSystem&) = delete;
+    Effect::CEffectSystem& Get() const {
+        Effect::CEffectSystem* system = Effect::GetEffectSystem();
+        if (system == nullptr) __builtin_trap(); // no device or no system heap
+        return *system;
+    }
+};
 
 } // namespace effecttest

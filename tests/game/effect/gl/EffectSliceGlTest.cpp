@@ -57,8 +57,9 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
     std::string error;
     ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
     {
-        Effect::CEffectSystem effects;
-        ASSERT_TRUE(effects.Create(gfx));
+        Effect::CActionEffectManager manager;
+        effecttest::SRunningEffectSystem running;
+        Effect::CEffectSystem& effects = running.Get();
         for (const datagen::EffectSource& e : sources) {
             const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
             ASSERT_TRUE(effects.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
@@ -71,7 +72,6 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
             ASSERT_NE(texture, nullptr);
             effects.SetTexture(t, texture);
         }
-        Effect::CActionEffectManager manager;
         effects.AttachActionManager(&manager);
         ASSERT_NE(manager.PlayWithMatrix(2434, At(-170, 0, 0), 1, 0), 0u);
         ASSERT_NE(manager.PlayWithMatrix(2435, At(170, 0, 0), 1, 0), 0u);
@@ -91,7 +91,6 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
         gfx->SubmitFrame(nullptr);
         ASSERT_TRUE(gfx->IsDispatcherIdle());
         EXPECT_GT(effects.GetDrawnEntries(), 0u);
-        effects.Destroy();
     }
     CViewManager::Destroy();
     const std::vector<std::uint8_t> image = ReadBackBuffer();

@@ -79,7 +79,6 @@ class EffectHeapCount : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(effecttest::EnsureSystemHeap());
-        ASSERT_TRUE(system.Create(rig.gfx));
         std::vector<datagen::EffectSource> sources;
         std::string error;
         ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
@@ -118,7 +117,8 @@ protected:
 
     fixtures::NullGraphics rig{64ull << 20};
     Effect::CActionEffectManager manager;
-    CEffectSystem system;
+    effecttest::SRunningEffectSystem running;
+    CEffectSystem& system = running.Get();
     std::vector<std::int32_t> ids;
     std::uint32_t openSlots = 0;
     std::uint64_t generalUsed = 0;
@@ -139,7 +139,7 @@ TEST_F(EffectHeapCount, ACreateStepDestroyCycleTakesNothingFromAnyHeap) {
             ++refused;
             continue;
         }
-        Effect::SetEffectMatrix(record, At(float(i % 50) + 1));
+        manager.MoveByHandle(&record->handle, At(float(i % 50) + 1));
         g_battleFrame = false;
         system.UpdateEffects();
         if (i % 64 == 0) system.RecordEffectPasses(0);
@@ -172,7 +172,7 @@ TEST_F(EffectHeapCount, SteadyFramesWithEveryEffectPlayingTakeNothing) {
     for (int frame = 0; frame < 600; ++frame) {
         for (std::size_t k = 0; k < words.size(); ++k)
             if (Effect::SActionEffectRecord* record = manager.FindByWord(words[k]))
-                Effect::SetEffectMatrix(record, At(float(frame % 30) + float(k)));
+                manager.MoveByHandle(&record->handle, At(float(frame % 30) + float(k)));
         Frame();
     }
     count.Stop();
