@@ -72,6 +72,25 @@ void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matri
 // bounded settle and a cloth frame wherever the angle limits need one.
 bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& section, const CModelData& model);
 
+// At most one step per update: true when the pending time (dt and the carry) rounds to a
+// step. The unspent time is kept up to one step, so long frames do not pile up a debt
+// that later short frames would pay at full speed.
+bool TakeVerletStep(float rate, float dt, float* carry);
+// One sub-step's air and motion terms, shared by the Verlet kinds' particle moves.
+struct SVerletAirStep {
+    const S_CLOTH_ROOT_MOTION* motion = nullptr;
+    Matrix44 root;
+    float keep = 1, h2 = 0, normalDrag = 0, tangentialDrag = 0, turbulence = 0, scale = 0, windInverse = 0;
+    Vector4 offset{0, 0, 0, 0};
+    bool gusty = false;
+};
+SVerletAirStep MakeVerletAirStep(const CClothBaseObject& object, const S_CLOTH_ROOT_MOTION& motion, float simulatedTime,
+                                 float h, float damping, float normalDrag, float tangentialDrag, float turbulence,
+                                 float frequency);
+// One particle's Verlet move under the root-frame forces and the gusty drag against its
+// normal n, the acceleration scaled by `depth` (1: unscaled).
+void MoveVerletParticle(const SVerletAirStep& s, Vector4* position, Vector4* previous, const Vector4& n, float depth);
+
 class CVerletClothObject final : public CClothBaseObject {
 public:
     static constexpr std::uint32_t kMaxCurveValues = 129;

@@ -652,7 +652,8 @@ TEST_F(Ponytail, ImmediateAndSnapshotStepsAgreeAndWriteOnlyMappedBones) {
         threaded->SimulateFromSnapshots(0, 1.0f / 60.0f);
         for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
             const bool chainBone = (j >= datagen::kBraidFirstJoint && j < datagen::kBraidFirstJoint + datagen::kBraidSegments) ||
-                                   (j >= datagen::kRibbonFirstJoint && j < datagen::kRibbonFirstJoint + datagen::kRibbonSegments);
+                                   (j >= datagen::kRibbonFirstJoint && j < datagen::kRibbonFirstJoint + datagen::kRibbonSegments) ||
+                                   j >= datagen::kSkirtFirstJoint; // the skinned skirt's bones
             if (!chainBone) {
                 ASSERT_EQ(std::memcmp(&before[j], &b.joints[j], sizeof(Matrix44)), 0) << "bone " << j << " untouched";
                 continue;
