@@ -56,26 +56,7 @@ bool ValidateSkinnedClothParam(const S_SKINNED_CLOTH_PARAM& p) {
         return false;
     }
     const S_VERLET_CLOTH_SETTINGS& t = p.settings.verlet;
-    if (!(t.stepRate > 0.0f) || !std::isfinite(t.stepRate) || !std::isfinite(1.0f / t.stepRate)) return false;
-    if (!ClothFinite({t.gravityScale, t.normalAirResistance, t.tangentialAirResistance, t.damping, t.rowStiffness,
-                      t.columnStiffness, t.shearStiffness, t.azimuthLower, t.azimuthUpper, t.azimuthStrength,
-                      t.polarLower, t.polarUpper, t.polarStrength, t.collisionFriction, t.settleTime, t.settleStep,
-                      t.turbulence, t.turbulenceFrequency})) {
-        return false;
-    }
-    if (t.settleTime > 0.0f && (!(t.settleStep > 0.0f) ||
-                                t.settleTime / t.settleStep > static_cast<float>(CSkinnedClothObject::kMaxSettleSteps))) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < N; ++i) {
-        const Vector4& r = p.restPositions[i];
-        const S_SKINNED_CLOTH_VERTEX& v = p.vertices[i];
-        if (!ClothFinite({r.x, r.y, r.z, r.w, v.restToNextInRow, v.restToNextInColumn})) return false;
-        if (!ClothNeighbourOk(v.previousInRow, N) || !ClothNeighbourOk(v.nextInRow, N) ||
-            !ClothNeighbourOk(v.previousInColumn, N) || !ClothNeighbourOk(v.nextInColumn, N)) {
-            return false;
-        }
-    }
+    if (!ValidateVerletSettings(t) || !ValidateClothGrid(N, p.restPositions, p.vertices, kSkinnedVertexStride)) return false;
     for (std::uint32_t b = 0; b < p.bindingCount; ++b) {
         const S_SKINNED_CLOTH_BINDING& binding = p.bindings[b];
         if (binding.vertex >= N || binding.count == 0 || binding.count > 4) return false;
@@ -287,18 +268,9 @@ void CSkinnedClothObject::Restart(Vector4* directions, const S_CLOTH_FRAME_SNAPS
                                kSkinnedVertexStride);
     for (std::uint32_t r = 0; r < p.rangeCount; ++r)
         PushOutOfShapes(p.ranges[r].first, p.ranges[r].last + 1, m_positions, directions, snapshot);
-    float T = m_settleTime;
-    if (useSettleFactor != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
-    if (T > 0.0f && m_settleStep > 0.0f) {
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < kMaxSettleSteps && sum < T; ++i) {
-            Simulate(directions, snapshot, m_settleStep);
-            sum += m_settleStep;
-        }
-    }
-    Simulate(directions, snapshot, 1.0f / m_stepRate);
-    SetRootMatrix(snapshot);
-    std::memcpy(m_previous, m_positions, std::size_t{N} * 16);
+    SettleVerletKind(m_settleTime, m_settleStep, useSettleFactor != 0 ? m_settleFactor : -1.0f, m_stepRate,
+                     [&](float dt) { Simulate(directions, snapshot, dt); });
+    ResetToModelPose(snapshot);
     m_settling = false;
 }
 

@@ -99,11 +99,7 @@ void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matri
     c->w = i.w;
 }
 
-bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelData& model) {
-    const std::uint32_t N = s.particleCount, F = s.fixedCount;
-    if (N == 0 || N > 65536 || F > N || s.restPositions == nullptr || s.neighbours == nullptr) return false;
-    if (s.collisionGroupCount != 0 && s.collisionGroups == nullptr) return false;
-    const S_VERLET_CLOTH_SETTINGS& t = s.settings;
+bool ValidateVerletSettings(const S_VERLET_CLOTH_SETTINGS& t) {
     if (!(t.stepRate > 0.0f) || !std::isfinite(t.stepRate) || !std::isfinite(1.0f / t.stepRate)) return false;
     if (!ClothFinite({t.gravityScale, t.normalAirResistance, t.tangentialAirResistance, t.damping, t.rowStiffness,
                     t.columnStiffness, t.shearStiffness, t.azimuthLower, t.azimuthUpper, t.azimuthStrength,
@@ -112,19 +108,30 @@ bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelDat
         return false;
     }
     // A positive settle time needs a step that ends it within the settle bound.
-    if (t.settleTime > 0.0f && (!(t.settleStep > 0.0f) ||
-                                t.settleTime / t.settleStep > static_cast<float>(CVerletClothObject::kMaxSettleSteps))) {
-        return false;
-    }
+    return !(t.settleTime > 0.0f) ||
+           (t.settleStep > 0.0f && t.settleTime / t.settleStep <= static_cast<float>(CVerletClothObject::kMaxSettleSteps));
+}
+
+bool ValidateClothGrid(std::uint32_t N, const Vector4* rest, const void* neighbours, std::uint32_t stride) {
     for (std::uint32_t i = 0; i < N; ++i) {
-        const Vector4& r = s.restPositions[i];
-        const S_CLOTH_NEIGHBOURS& n = s.neighbours[i];
+        const Vector4& r = rest[i];
+        const S_CLOTH_NEIGHBOURS& n = VerletNeighbourAt(neighbours, stride, i);
         if (!ClothFinite({r.x, r.y, r.z, r.w, n.restToNextInRow, n.restToNextInColumn})) return false;
         if (!ClothNeighbourOk(n.previousInRow, N) || !ClothNeighbourOk(n.nextInRow, N) || !ClothNeighbourOk(n.previousInColumn, N) ||
             !ClothNeighbourOk(n.nextInColumn, N)) {
             return false;
         }
     }
+    return true;
+}
+
+bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelData& model) {
+    const std::uint32_t N = s.particleCount, F = s.fixedCount;
+    if (N == 0 || N > 65536 || F > N || s.restPositions == nullptr || s.neighbours == nullptr) return false;
+    if (s.collisionGroupCount != 0 && s.collisionGroups == nullptr) return false;
+    const S_VERLET_CLOTH_SETTINGS& t = s.settings;
+    if (!ValidateVerletSettings(t) || !ValidateClothGrid(N, s.restPositions, s.neighbours, sizeof(S_CLOTH_NEIGHBOURS)))
+        return false;
     if (t.azimuthStrength > 0.0f || t.polarStrength > 0.0f) {
         Matrix44 frame, inverse;
         if (!ComputeClothFrame(N, s.restPositions, s.neighbours, sizeof(S_CLOTH_NEIGHBOURS), &frame, &inverse)) return false;
@@ -334,16 +341,8 @@ void CVerletClothObject::Restart(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT*
     }
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
     PushOutOfShapes(F, N, m_positions, normals, snapshot);
-    float T = m_settleTime;
-    if (reset != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
-    if (T > 0.0f && m_settleStep > 0.0f) {
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < kMaxSettleSteps && sum < T; ++i) {
-            Step(normals, snapshot, m_settleStep);
-            sum += m_settleStep;
-        }
-    }
-    Step(normals, snapshot, 1.0f / m_stepRate);
+    SettleVerletKind(m_settleTime, m_settleStep, reset != 0 ? m_settleFactor : -1.0f, m_stepRate,
+                     [&](float dt) { Step(normals, snapshot, dt); });
     StopMotion(snapshot);
     m_settling = false;
 }
