@@ -6,7 +6,8 @@
 // sets, an extra record, three collision groups (the hair's capsule; the legs' and hips'
 // shapes the sash collides with; the braid's), a ponytail hair record, a spring-cloth
 // sash on the hips drawn as its cloth mesh, a braid and a ribbon drawn as tubes on
-// their chains' bones; and its walk cycle with root motion on joint 1, bound for the main motion pack
+// their chains' bones, a Verlet cape drawn from its particles, a skinned skirt drawn on
+// its bones; and its walk cycle with root motion on joint 1, bound for the main motion pack
 // (kMainMotionPackId).
 #include "tools/datagen/IdPlan.h"
 #include "tools/fixtures/ClothSheetWriter.h"
