@@ -55,6 +55,9 @@ bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbo
         if (VerletHasNeighbour(n.nextInColumn) && n.nextInColumn < N)
             v = ClothAdd(v, VerletNormalised3(ClothSub(rest[n.nextInColumn], rest[i])));
     }
+    // Directions that cancel (a closed ring's rows) leave no sideways axis: a sum that
+    // short is rounding, not a direction.
+    const bool summed = ClothLengthSq3(a) > 1e-6f && ClothLengthSq3(v) > 1e-6f;
     a = VerletNormalised3(a);
     v = VerletNormalised3(v);
     const Vector4 av = ClothCross3(a, v);
@@ -65,7 +68,7 @@ bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbo
     *frame = f;
     *inverse = ClothGeneralInverse(f);
     const float det = ClothDot3(ClothCross3(ClothRow(f, 0), ClothRow(f, 1)), ClothRow(f, 2));
-    return det > 1e-6f && VerletFiniteMatrix(*inverse);
+    return summed && det > 1e-6f && VerletFiniteMatrix(*inverse);
 }
 
 std::uint32_t GetColumnDepth(std::uint32_t i, const void* neighbours, std::uint32_t stride, std::uint32_t N) {

@@ -58,7 +58,8 @@ static_assert(sizeof(S_VERLET_CLOTH_SECTION) == 136 && __builtin_offsetof(S_VERL
 
 // The sheet's rest orientation in root space from the summed row and column directions
 // of the rest grid (`stride`-byte neighbour records), and its general inverse; false when
-// either sum vanishes or the frame cannot be inverted.
+// either sum is too short to give a direction (a closed ring's rows cancel) or the frame
+// cannot be inverted.
 bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbours, std::uint32_t stride,
                        Matrix44* frame, Matrix44* inverse);
 // Steps from particle i along previous-in-column links until there is none (at most N).

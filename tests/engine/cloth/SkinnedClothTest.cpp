@@ -195,6 +195,7 @@ TEST_F(SkinnedCloth, DamagedRecordsAreNullEntries) {
         {"blend weight not finite", [](fixtures::SkinnedSheet& s) { s.blendWeights[3] = std::nanf(""); }},
         {"step rate 0", [](fixtures::SkinnedSheet& s) { s.settings.stepRate = 0.0f; }},
         {"endless settle", [](fixtures::SkinnedSheet& s) { s.settings.settleTime = 1.0f, s.settings.settleStep = 0.0f; }},
+        {"angle limits on a closed ring", [](fixtures::SkinnedSheet& s) { s.settings.polarStrength = 0.5f; }},
     };
     for (const Damage& d : damages) {
         fixtures::SkinnedSheet bad = datagen::CharacterSkirt();
