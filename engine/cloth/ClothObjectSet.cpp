@@ -6,6 +6,7 @@
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/ClothWorkStack.h"
 #include "engine/cloth/PonytailObject.h"
+#include "engine/cloth/SkinnedClothObject.h"
 #include "engine/cloth/VerletClothObject.h"
 #include "engine/cloth/VerletPonytailObject.h"
 #include "engine/core/MemoryAllocator.h"
@@ -43,9 +44,8 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
                                          std::uint32_t extraCollisionCapacity, bool doubleBuffered, bool markBoneMaps) {
     CModelData* model = state != nullptr ? state->modelData : nullptr;
     if (model == nullptr) return nullptr;
-    // Kind 4 has no creator yet: its sections make no objects.
     const std::uint32_t counts[kKinds] = {SectionCount(model->m_nuno1), SectionCount(model->m_nuno2),
-                                          SectionCount(model->m_nunv), 0, 0};
+                                          SectionCount(model->m_nunv), 0, SectionCount(model->m_nuns)};
     if (counts[0] + counts[1] + counts[2] + counts[4] == 0) return nullptr;
     if (allocator == nullptr) allocator = GetSystem() != nullptr ? GetSystem()->m_allocator : nullptr;
     if (allocator == nullptr) return nullptr;
@@ -98,6 +98,13 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
         const auto* param = reinterpret_cast<const S_PONYTAIL_PARAM*>(&chains[i]);
         set->m_lists[1][set->m_counts[1]++] =
             CPonytailObject::Create(set, param, model, modelObject, base, extraCollisionCapacity, doubleBuffered);
+    }
+    // Skinned cloths drive bones: the meshes skinned to them draw as any other.
+    const auto* skinned = model->m_nuns != nullptr ? model->m_nuns->Records<S_MODEL_NUNS>() : nullptr;
+    for (std::uint32_t i = 0; i < counts[4]; ++i) {
+        const auto* param = reinterpret_cast<const S_SKINNED_CLOTH_PARAM*>(&skinned[i]);
+        set->m_lists[4][set->m_counts[4]++] =
+            CSkinnedClothObject::Create(set, param, model, modelObject, base, extraCollisionCapacity, doubleBuffered);
     }
     // Without room for the drawn sheets the meshes draw from their own vertices.
     (void)set->MakeDrawnSheets();
@@ -263,6 +270,12 @@ void CClothObjectSet::StepObject(CClothBaseObject* object, float dt, bool fromSn
         chain->WriteJointsToModel(snapshot);
         break;
     }
+    case 4: {
+        auto* skirt = static_cast<CSkinnedClothObject*>(object);
+        skirt->Update(dt, snapshot);
+        skirt->WriteFramesToModel(snapshot);
+        break;
+    }
     default: break;
     }
 }
@@ -300,6 +313,12 @@ void CClothObjectSet::SwapOutputBuffers(std::uint32_t value) {
             object->m_outputWord = value;
             std::swap(object->m_outputBuffers[0], object->m_outputBuffers[1]);
         }
+    for (std::uint32_t i = 0; i < m_counts[4]; ++i)
+        if (auto* object = static_cast<CSkinnedClothObject*>(m_lists[4][i])) {
+            CClothObjectLock hold(*object);
+            object->m_outputWord = value;
+            std::swap(object->m_outputBuffers[0], object->m_outputBuffers[1]);
+        }
 }
 
 void CClothObjectSet::SetActive(bool active) { ForEachObject([active](CClothBaseObject* o) { o->SetActive(active); }); }
@@ -314,6 +333,7 @@ void CClothObjectSet::ResetToModelPose() {
         if (o->m_kind == 1) static_cast<CPonytailObject*>(o)->StopMotion(nullptr);
         if (o->m_kind == 2) static_cast<CVerletClothObject*>(o)->StopMotion(nullptr);
         if (o->m_kind == 3) static_cast<CVerletPonytailObject*>(o)->ResetToModelPose(nullptr);
+        if (o->m_kind == 4) static_cast<CSkinnedClothObject*>(o)->ResetToModelPose(nullptr);
     });
 }
 void CClothObjectSet::SetHardLimitEnabled(bool on) { ForEachObject([on](CClothBaseObject* o) { o->SetHardLimitEnabled(on); }); }

@@ -55,6 +55,9 @@ bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbo
         if (VerletHasNeighbour(n.nextInColumn) && n.nextInColumn < N)
             v = ClothAdd(v, VerletNormalised3(ClothSub(rest[n.nextInColumn], rest[i])));
     }
+    // Directions that cancel (a closed ring's rows) leave no sideways axis: a sum that
+    // short is rounding, not a direction.
+    const bool summed = ClothLengthSq3(a) > 1e-6f && ClothLengthSq3(v) > 1e-6f;
     a = VerletNormalised3(a);
     v = VerletNormalised3(v);
     const Vector4 av = ClothCross3(a, v);
@@ -65,7 +68,7 @@ bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbo
     *frame = f;
     *inverse = ClothGeneralInverse(f);
     const float det = ClothDot3(ClothCross3(ClothRow(f, 0), ClothRow(f, 1)), ClothRow(f, 2));
-    return det > 1e-6f && VerletFiniteMatrix(*inverse);
+    return summed && det > 1e-6f && VerletFiniteMatrix(*inverse);
 }
 
 std::uint32_t GetColumnDepth(std::uint32_t i, const void* neighbours, std::uint32_t stride, std::uint32_t N) {
@@ -99,11 +102,7 @@ void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matri
     c->w = i.w;
 }
 
-bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelData& model) {
-    const std::uint32_t N = s.particleCount, F = s.fixedCount;
-    if (N == 0 || N > 65536 || F > N || s.restPositions == nullptr || s.neighbours == nullptr) return false;
-    if (s.collisionGroupCount != 0 && s.collisionGroups == nullptr) return false;
-    const S_VERLET_CLOTH_SETTINGS& t = s.settings;
+bool ValidateVerletSettings(const S_VERLET_CLOTH_SETTINGS& t) {
     if (!(t.stepRate > 0.0f) || !std::isfinite(t.stepRate) || !std::isfinite(1.0f / t.stepRate)) return false;
     if (!ClothFinite({t.gravityScale, t.normalAirResistance, t.tangentialAirResistance, t.damping, t.rowStiffness,
                     t.columnStiffness, t.shearStiffness, t.azimuthLower, t.azimuthUpper, t.azimuthStrength,
@@ -112,24 +111,88 @@ bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelDat
         return false;
     }
     // A positive settle time needs a step that ends it within the settle bound.
-    if (t.settleTime > 0.0f && (!(t.settleStep > 0.0f) ||
-                                t.settleTime / t.settleStep > static_cast<float>(CVerletClothObject::kMaxSettleSteps))) {
-        return false;
-    }
+    return !(t.settleTime > 0.0f) ||
+           (t.settleStep > 0.0f && t.settleTime / t.settleStep <= static_cast<float>(CVerletClothObject::kMaxSettleSteps));
+}
+
+bool ValidateClothGrid(std::uint32_t N, const Vector4* rest, const void* neighbours, std::uint32_t stride) {
     for (std::uint32_t i = 0; i < N; ++i) {
-        const Vector4& r = s.restPositions[i];
-        const S_CLOTH_NEIGHBOURS& n = s.neighbours[i];
+        const Vector4& r = rest[i];
+        const S_CLOTH_NEIGHBOURS& n = VerletNeighbourAt(neighbours, stride, i);
         if (!ClothFinite({r.x, r.y, r.z, r.w, n.restToNextInRow, n.restToNextInColumn})) return false;
         if (!ClothNeighbourOk(n.previousInRow, N) || !ClothNeighbourOk(n.nextInRow, N) || !ClothNeighbourOk(n.previousInColumn, N) ||
             !ClothNeighbourOk(n.nextInColumn, N)) {
             return false;
         }
     }
+    return true;
+}
+
+bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelData& model) {
+    const std::uint32_t N = s.particleCount, F = s.fixedCount;
+    if (N == 0 || N > 65536 || F > N || s.restPositions == nullptr || s.neighbours == nullptr) return false;
+    if (s.collisionGroupCount != 0 && s.collisionGroups == nullptr) return false;
+    const S_VERLET_CLOTH_SETTINGS& t = s.settings;
+    if (!ValidateVerletSettings(t) || !ValidateClothGrid(N, s.restPositions, s.neighbours, sizeof(S_CLOTH_NEIGHBOURS)))
+        return false;
     if (t.azimuthStrength > 0.0f || t.polarStrength > 0.0f) {
         Matrix44 frame, inverse;
         if (!ComputeClothFrame(N, s.restPositions, s.neighbours, sizeof(S_CLOTH_NEIGHBOURS), &frame, &inverse)) return false;
     }
     return ValidateClothBindings(s.bindingList, F, s.bindings, model);
+}
+
+bool TakeVerletStep(float rate, float dt, float* carry) {
+    const float h = 1.0f / rate;
+    const float pending = dt + *carry;
+    const float k = std::floor(rate * pending + 0.5f) >= 1.0f ? 1.0f : 0.0f;
+    *carry = std::fmin(pending - k * h, h);
+    if (!std::isfinite(*carry)) *carry = 0.0f;
+    return k != 0.0f;
+}
+
+SVerletAirStep MakeVerletAirStep(const CClothBaseObject& object, const S_CLOTH_ROOT_MOTION& motion, float simulatedTime,
+                                 float h, float damping, float normalDrag, float tangentialDrag, float turbulence,
+                                 float frequency) {
+    SVerletAirStep s;
+    s.motion = &motion;
+    s.root = object.GetRootMatrix();
+    s.keep = 1.0f - VerletClamp01(damping);
+    s.h2 = h * h;
+    s.normalDrag = normalDrag;
+    s.tangentialDrag = tangentialDrag;
+    s.turbulence = turbulence;
+    s.scale = frequency * 0.01f;
+    s.offset = ClothScale(ClothRotate3(motion.wind, s.root), -simulatedTime);
+    const float windLength2 = ClothLengthSq3(motion.wind);
+    s.gusty = windLength2 > 1e-6f && turbulence > 0.0f;
+    s.windInverse = s.gusty ? 1.0f / std::sqrt(windLength2) : 0.0f;
+    return s;
+}
+
+void MoveVerletParticle(const SVerletAirStep& s, Vector4* position, Vector4* previous, const Vector4& n, float depth) {
+    const S_CLOTH_ROOT_MOTION& motion = *s.motion;
+    Vector4& P = *position;
+    Vector4 W = motion.wind;
+    if (s.gusty) {
+        const Vector4 q = ClothTransform4(P, s.root);
+        const float sample =
+            ClothNoise3((q.x + s.offset.x) * s.scale, (q.y + s.offset.y) * s.scale, (q.z + s.offset.z) * s.scale);
+        const float t = sample >= 0.0f ? s.turbulence : std::fmin(s.turbulence, 1.0f);
+        W = ClothScale(W, 1.0f + ClothDot3(n, W) * s.windInverse * sample * t);
+    }
+    const Vector4 d{P.x - previous->x, P.y - previous->y, P.z - previous->z, P.w};
+    Vector4 u;
+    Vector4 a = ComputeRootFrameAcceleration(motion, Vector4{P.x, P.y, P.z, 1.0f}, d, &u);
+    const Vector4 R = ClothSub(ClothAdd(u, motion.linearVelocity), W);
+    const float p = ClothDot3(R, n);
+    const Vector4 pn = ClothScale(n, p);
+    a = ClothSub(ClothSub(a, ClothScale(pn, s.normalDrag)), ClothScale(ClothSub(R, pn), s.tangentialDrag));
+    a = ClothScale(a, depth);
+    *previous = P;
+    P.x += d.x * s.keep + a.x * s.h2;
+    P.y += d.y * s.keep + a.y * s.h2;
+    P.z += d.z * s.keep + a.z * s.h2;
 }
 
 CVerletClothObject* CVerletClothObject::Create(CClothObjectSet* set, const S_VERLET_CLOTH_SECTION* section,
@@ -281,16 +344,8 @@ void CVerletClothObject::Restart(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT*
     }
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
     PushOutOfShapes(F, N, m_positions, normals, snapshot);
-    float T = m_settleTime;
-    if (reset != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
-    if (T > 0.0f && m_settleStep > 0.0f) {
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < kMaxSettleSteps && sum < T; ++i) {
-            Step(normals, snapshot, m_settleStep);
-            sum += m_settleStep;
-        }
-    }
-    Step(normals, snapshot, 1.0f / m_stepRate);
+    SettleVerletKind(m_settleTime, m_settleStep, reset != 0 ? m_settleFactor : -1.0f, m_stepRate,
+                     [&](float dt) { Step(normals, snapshot, dt); });
     StopMotion(snapshot);
     m_settling = false;
 }
@@ -307,52 +362,19 @@ void CVerletClothObject::Step(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* sn
         Restart(normals, snapshot, reset);
         return;
     }
-    // At most one step per call. The unspent time is kept up to one step, so long
-    // frames do not pile up a debt that later short frames would pay at full speed.
     const float h = 1.0f / m_stepRate;
-    const float pending = dt + m_timeCarry;
-    const float k = std::floor(m_stepRate * pending + 0.5f) >= 1.0f ? 1.0f : 0.0f;
-    m_timeCarry = std::fmin(pending - k * h, h);
-    if (!std::isfinite(m_timeCarry)) m_timeCarry = 0.0f;
-    if (k == 0.0f) return;
+    if (!TakeVerletStep(m_stepRate, dt, &m_timeCarry)) return;
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
     SClothWorkAreas areas{m_set->GetWorkStack()};
     // Without its areas the step runs untested.
     SClothStepCollision hit;
     (void)PushCollisionStep(&areas, N, h, 1, snapshot, &hit);
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
-    const float keep = 1.0f - VerletClamp01(m_settings.damping);
-    m_simulatedTime += h;
-    const Vector4 windNoise = ClothRotate3(motion.wind, m_rootMatrix);
-    const Vector4 offset = ClothScale(windNoise, -m_simulatedTime);
-    const float scale = m_turbulenceFrequency * 0.01f;
-    const float windLength2 = ClothLengthSq3(motion.wind);
-    const bool gusty = windLength2 > 1e-6f && m_turbulence > 0.0f;
-    const float windInverse = gusty ? 1.0f / std::sqrt(windLength2) : 0.0f;
+    const SVerletAirStep air = MakeVerletAirStep(*this, motion, m_simulatedTime += h, h, m_settings.damping, m_normalDrag,
+                                                 m_tangentialDrag, m_turbulence, m_turbulenceFrequency);
     const float curve = m_curveScale;
-    const float h2 = h * h;
-    for (std::uint32_t i = F; i < N; ++i) {
-        Vector4& P = m_positions[i];
-        const Vector4& n = normals[i];
-        Vector4 W = motion.wind;
-        if (gusty) {
-            const Vector4 q = ClothTransform4(P, m_rootMatrix);
-            const float sample = ClothNoise3((q.x + offset.x) * scale, (q.y + offset.y) * scale, (q.z + offset.z) * scale);
-            W = ClothScale(W, 1.0f + ClothDot3(n, W) * windInverse * sample * m_turbulence);
-        }
-        const Vector4 d{P.x - m_previous[i].x, P.y - m_previous[i].y, P.z - m_previous[i].z, P.w};
-        Vector4 u;
-        Vector4 a = ComputeRootFrameAcceleration(motion, Vector4{P.x, P.y, P.z, 1.0f}, d, &u);
-        const Vector4 R = ClothSub(ClothAdd(u, motion.linearVelocity), W);
-        const float p = ClothDot3(R, n);
-        const Vector4 pn = ClothScale(n, p);
-        a = ClothSub(ClothSub(a, ClothScale(pn, m_normalDrag)), ClothScale(ClothSub(R, pn), m_tangentialDrag));
-        if (curve > 0.0f) a = ClothScale(a, GetDepthScale(i) * curve);
-        m_previous[i] = P;
-        P.x += d.x * keep + a.x * h2;
-        P.y += d.y * keep + a.y * h2;
-        P.z += d.z * keep + a.z * h2;
-    }
+    for (std::uint32_t i = F; i < N; ++i)
+        MoveVerletParticle(air, &m_positions[i], &m_previous[i], normals[i], curve > 0.0f ? GetDepthScale(i) * curve : 1.0f);
     motion.wind = ClothSub(motion.wind, ClothScale(motion.linearAcceleration, h));
     motion.angularVelocity = ClothAdd(motion.angularVelocity, ClothScale(motion.angularAcceleration, h));
     // The shapes were prepared for this one step: the first pass's advance installs

@@ -58,7 +58,8 @@ static_assert(sizeof(S_VERLET_CLOTH_SECTION) == 136 && __builtin_offsetof(S_VERL
 
 // The sheet's rest orientation in root space from the summed row and column directions
 // of the rest grid (`stride`-byte neighbour records), and its general inverse; false when
-// either sum vanishes or the frame cannot be inverted.
+// either sum is too short to give a direction (a closed ring's rows cancel) or the frame
+// cannot be inverted.
 bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbours, std::uint32_t stride,
                        Matrix44* frame, Matrix44* inverse);
 // Steps from particle i along previous-in-column links until there is none (at most N).
@@ -72,10 +73,49 @@ void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matri
 // bounded settle and a cloth frame wherever the angle limits need one.
 bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& section, const CModelData& model);
 
+// The settings' rate, values and settle bound; the rest grid's positions and neighbours
+// (`stride`-byte records that begin as the neighbour record) within N.
+bool ValidateVerletSettings(const S_VERLET_CLOTH_SETTINGS& settings);
+bool ValidateClothGrid(std::uint32_t N, const Vector4* rest, const void* neighbours, std::uint32_t stride);
+constexpr std::uint32_t kVerletMaxSettleSteps = 600;
+// A restart's settle: steps of `settleStep` until their sum reaches the settle time
+// (scaled by a factor >= 0; at most the settle bound), then one step of 1 / rate.
+template <class StepFn>
+void SettleVerletKind(float settleTime, float settleStep, float factor, float rate, StepFn step) {
+    float T = settleTime;
+    if (factor >= 0.0f) T *= factor;
+    if (T > 0.0f && settleStep > 0.0f) {
+        float sum = 0.0f;
+        for (std::uint32_t i = 0; i < kVerletMaxSettleSteps && sum < T; ++i) {
+            step(settleStep);
+            sum += settleStep;
+        }
+    }
+    step(1.0f / rate);
+}
+// At most one step per update: true when the pending time (dt and the carry) rounds to a
+// step. The unspent time is kept up to one step, so long frames do not pile up a debt
+// that later short frames would pay at full speed.
+bool TakeVerletStep(float rate, float dt, float* carry);
+// One sub-step's air and motion terms, shared by the Verlet kinds' particle moves.
+struct SVerletAirStep {
+    const S_CLOTH_ROOT_MOTION* motion = nullptr;
+    Matrix44 root;
+    float keep = 1, h2 = 0, normalDrag = 0, tangentialDrag = 0, turbulence = 0, scale = 0, windInverse = 0;
+    Vector4 offset{0, 0, 0, 0};
+    bool gusty = false;
+};
+SVerletAirStep MakeVerletAirStep(const CClothBaseObject& object, const S_CLOTH_ROOT_MOTION& motion, float simulatedTime,
+                                 float h, float damping, float normalDrag, float tangentialDrag, float turbulence,
+                                 float frequency);
+// One particle's Verlet move under the root-frame forces and the gusty drag against its
+// normal n, the acceleration scaled by `depth` (1: unscaled).
+void MoveVerletParticle(const SVerletAirStep& s, Vector4* position, Vector4* previous, const Vector4& n, float depth);
+
 class CVerletClothObject final : public CClothBaseObject {
 public:
     static constexpr std::uint32_t kMaxCurveValues = 129;
-    static constexpr std::uint32_t kMaxSettleSteps = 600;
+    static constexpr std::uint32_t kMaxSettleSteps = kVerletMaxSettleSteps;
 
     static CVerletClothObject* Create(CClothObjectSet* set, const S_VERLET_CLOTH_SECTION* section, CModelData* modelData,
                                       CModelObject* modelObject, CModelData* baseModelData,

@@ -30,7 +30,7 @@ constexpr float kSin15 = 0.258819044f, kCos15 = 0.965925872f;
 // Centimetres, arms out to the sides. The chains' segments point along their own x:
 // the braid's first turns x straight down behind the head, the ribbon's sags under the
 // left forearm in three 30-degree bends from the elbow to the wrist.
-constexpr SCharacterJoint kCharacterJoints[kCharacterJointCount] = {
+constexpr SCharacterJoint kCharacterTableJoints[kSkirtFirstJoint] = {
     {-1, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 95, 0},    {2, 10, -5, 0},  {2, -10, -5, 0},
     {3, 0, -42, 0},   {4, 0, -42, 0},  {5, 0, -43, 0},   {6, 0, -43, 0},  {2, 0, 8, 0},
     {9, 0, 10, 0},    {10, 0, 10, 0},  {11, 0, 12, 0},   {12, 0, 15, 0},  {12, 6, 5, 0},
@@ -44,11 +44,45 @@ constexpr SCharacterJoint kCharacterJoints[kCharacterJointCount] = {
     {31, kRibbonSegmentLength, 0, 0, 0, 0, kSin15, kCos15},
 };
 
+fixtures::ClothSheet SkirtSheet() {
+    fixtures::ClothSheet skirt;
+    skirt.columns = kSkirtColumns;
+    skirt.rows = kSkirtRows;
+    skirt.ring = true;
+    skirt.spacingX = 14.0f * 6.2831855f / static_cast<float>(kSkirtColumns); // a 14 cm waist
+    skirt.flare = 3.0f;
+    skirt.spacingY = 9.0f;
+    skirt.origin[0] = 0.0f, skirt.origin[1] = -2.0f, skirt.origin[2] = 0.0f;
+    skirt.rootBone = kSkirtRootJoint;
+    skirt.collisionGroups = {1};
+    return skirt;
+}
+
+// The top row's side bones ride the thighs (joints 3 and 4), the others the hips.
+std::int32_t SkirtParent(std::uint32_t column) {
+    if (column == kSkirtColumns / 4) return 3;
+    if (column == 3 * kSkirtColumns / 4) return 4;
+    return static_cast<std::int32_t>(kSkirtRootJoint);
+}
+
+SCharacterJoint CharacterJoint(std::uint32_t joint) {
+    if (joint < kSkirtFirstJoint) return kCharacterTableJoints[joint];
+    // A skirt bone sits at its particle's rest position, turned as the hips.
+    const std::uint32_t k = joint - kSkirtFirstJoint;
+    const auto p = fixtures::ClothSheetPositions(SkirtSheet())[k];
+    const std::int32_t parent = k < kSkirtColumns ? SkirtParent(k) : static_cast<std::int32_t>(kSkirtRootJoint);
+    SCharacterJoint j{parent, p[0], p[1], p[2]};
+    if (parent != static_cast<std::int32_t>(kSkirtRootJoint)) {
+        j.x -= kCharacterTableJoints[parent].x, j.y -= kCharacterTableJoints[parent].y, j.z -= kCharacterTableJoints[parent].z;
+    }
+    return j;
+}
+
 // Row-vector bind matrices: a joint's local matrix, then its parent's world.
 using BindMatrix = std::array<std::array<float, 4>, 4>;
 
 BindMatrix LocalBind(std::uint32_t joint) {
-    const SCharacterJoint& j = kCharacterJoints[joint];
+    const SCharacterJoint j = CharacterJoint(joint);
     const float x = j.qx, y = j.qy, z = j.qz, w = j.qw;
     return {{{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0},
              {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0},
@@ -65,7 +99,7 @@ BindMatrix Product(const BindMatrix& a, const BindMatrix& b) {
 }
 
 BindMatrix WorldBindMatrix(std::uint32_t joint) {
-    const std::int32_t parent = kCharacterJoints[joint].parent;
+    const std::int32_t parent = CharacterJoint(joint).parent;
     const BindMatrix local = LocalBind(joint);
     return parent < 0 ? local : Product(local, WorldBindMatrix(static_cast<std::uint32_t>(parent)));
 }
@@ -176,10 +210,10 @@ fixtures::G1mContainer CharacterPonytail() {
     return fixtures::G1mContainer{0x30303131, {hair}, {}, 0, {}, {}}; // "1100": the 52-byte header
 }
 
-std::int32_t CharacterParent(std::uint32_t joint) { return kCharacterJoints[joint].parent; }
+std::int32_t CharacterParent(std::uint32_t joint) { return CharacterJoint(joint).parent; }
 
 std::array<float, 4> CharacterBindRotation(std::uint32_t joint) {
-    const SCharacterJoint& j = kCharacterJoints[joint];
+    const SCharacterJoint j = CharacterJoint(joint);
     return {j.qx, j.qy, j.qz, j.qw};
 }
 
@@ -263,6 +297,29 @@ fixtures::ClothSheet CharacterCape() {
     return cape;
 }
 
+fixtures::SkinnedSheet CharacterSkirt() {
+    fixtures::SkinnedSheet skirt;
+    skirt.sheet = SkirtSheet();
+    fzgl::S_VERLET_CLOTH_SETTINGS& s = skirt.settings;
+    // A closed ring has no one sideways direction: no angle limits about a cloth frame.
+    s.azimuthStrength = s.polarStrength = 0.0f;
+    s.shearStiffness = 0.5f;
+    const std::uint32_t N = kSkirtColumns * kSkirtRows;
+    for (std::uint32_t k = 0; k < N; ++k) skirt.bones.push_back(static_cast<std::int32_t>(kSkirtFirstJoint + k));
+    for (std::uint32_t k = 0; k < kSkirtColumns; ++k) {
+        fzgl::S_SKINNED_CLOTH_BINDING b{};
+        b.vertex = k;
+        b.count = 1;
+        b.bones[0] = static_cast<std::int32_t>(kSkirtFirstJoint + k);
+        b.weights[0] = 1.0f;
+        skirt.bindings.push_back(b);
+    }
+    skirt.ranges = {{kSkirtColumns, N - 1}};
+    // The middle row keeps nine tenths of each step's motion: the hem swings freest.
+    for (std::uint32_t k = 0; k < N; ++k) skirt.blendWeights.push_back(k / kSkirtColumns == 1 ? 0.9f : 1.0f);
+    return skirt;
+}
+
 fixtures::G1mCollGroup CharacterSashCollision() {
     fixtures::G1mCollGroup group;
     group.kind = 1; // the model's own shapes: every cloth section listing it collides
@@ -279,7 +336,8 @@ fixtures::G1mCollGroup CharacterSashCollision() {
 }
 
 std::array<float, 3> CharacterBindTranslation(std::uint32_t joint) {
-    return {kCharacterJoints[joint].x, kCharacterJoints[joint].y, kCharacterJoints[joint].z};
+    const SCharacterJoint j = CharacterJoint(joint);
+    return {j.x, j.y, j.z};
 }
 
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame) {
@@ -330,10 +388,11 @@ fixtures::G1mModel CharacterModel() {
     for (std::uint32_t j = 0; j < kCharacterJointCount; ++j) {
         skeleton.idMap.push_back(static_cast<std::uint16_t>(j));
         G1mJoint joint;
-        joint.parent = kCharacterJoints[j].parent;
-        joint.translation[0] = kCharacterJoints[j].x;
-        joint.translation[1] = kCharacterJoints[j].y;
-        joint.translation[2] = kCharacterJoints[j].z;
+        const SCharacterJoint at = CharacterJoint(j);
+        joint.parent = at.parent;
+        joint.translation[0] = at.x;
+        joint.translation[1] = at.y;
+        joint.translation[2] = at.z;
         const auto q = CharacterBindRotation(j);
         for (int k = 0; k < 4; ++k) joint.rotation[k] = q[k];
         skeleton.joints.push_back(joint);
@@ -422,7 +481,7 @@ fixtures::G1mModel CharacterModel() {
                 }
                 AppendF32(vertices, 0.5f + 0.5f * f);
                 AppendF32(vertices, 0.5f - 0.5f * f);
-                const std::int32_t parent = kCharacterJoints[bone[0]].parent;
+                const std::int32_t parent = CharacterJoint(bone[0]).parent;
                 vertices.push_back(slotOf(palette, bone[0]));
                 vertices.push_back(slotOf(palette, static_cast<std::uint32_t>(parent)));
                 vertices.push_back(0);
@@ -493,6 +552,32 @@ fixtures::G1mModel CharacterModel() {
             for (std::uint32_t i : {i0, i0 + cape.columns, i1, i1, i0 + cape.columns, i1 + cape.columns})
                 capeIndices.push_back(i);
         }
+    // The skirt: one vertex a particle at its bone, skinned whole to it (the skinned
+    // cloth writes the bones' draw matrices); both faces drawn.
+    const std::uint32_t skirtBase = vertexCount;
+    for (std::uint32_t k = 0; k < kSkirtColumns * kSkirtRows; ++k) {
+        const auto at = WorldBind(kSkirtFirstJoint + k);
+        for (float v : at) AppendF32(vertices, v);
+        AppendF32(vertices, 1.0f);
+        AppendF32(vertices, 0.0f);
+        vertices.push_back(slotOf(body, kSkirtFirstJoint + k));
+        vertices.push_back(slotOf(body, kSkirtFirstJoint + k));
+        vertices.push_back(0);
+        vertices.push_back(0);
+        // The bone's frame turns its y onto the sheet's outward normal.
+        AppendF32(vertices, 0.0f);
+        AppendF32(vertices, 1.0f);
+        AppendF32(vertices, 0.0f);
+        ++vertexCount;
+    }
+    std::vector<std::uint32_t> skirtIndices;
+    for (std::uint32_t r = 0; r + 1 < kSkirtRows; ++r)
+        for (std::uint32_t c = 0; c < kSkirtColumns; ++c) {
+            const std::uint32_t i0 = skirtBase + r * kSkirtColumns + c;
+            const std::uint32_t i1 = skirtBase + r * kSkirtColumns + (c + 1) % kSkirtColumns;
+            const std::uint32_t j0 = i0 + kSkirtColumns, j1 = i1 + kSkirtColumns;
+            for (std::uint32_t i : {i0, j0, i1, i1, j0, j1, i0, i1, j0, i1, j1, j0}) skirtIndices.push_back(i);
+        }
     // The braid and the ribbon: a tube of rings at each segment's start and the last
     // segment's end, each ring skinned whole to its segment's bone, so the chains'
     // simulated bones carry them.
@@ -547,6 +632,8 @@ fixtures::G1mModel CharacterModel() {
     all.indices.insert(all.indices.end(), chainIndices.begin(), chainIndices.end());
     const std::uint32_t capeFirst = static_cast<std::uint32_t>(all.indices.size());
     all.indices.insert(all.indices.end(), capeIndices.begin(), capeIndices.end());
+    const std::uint32_t skirtFirst = static_cast<std::uint32_t>(all.indices.size());
+    all.indices.insert(all.indices.end(), skirtIndices.begin(), skirtIndices.end());
     g.indexBuffers.push_back(all);
     for (std::uint32_t part = 0; part < 2; ++part) {
         G1mSubmesh submesh;
@@ -578,13 +665,17 @@ fixtures::G1mModel CharacterModel() {
     G1mSubmesh capeSubmesh = sashSubmesh;
     capeSubmesh.ranges = {{3, static_cast<std::int32_t>(capeFirst), static_cast<std::int32_t>(capeIndices.size())}};
     g.submeshes.push_back(capeSubmesh);
+    G1mSubmesh skirtSubmesh = sashSubmesh;
+    skirtSubmesh.ranges = {{3, static_cast<std::int32_t>(skirtFirst), static_cast<std::int32_t>(skirtIndices.size())}};
+    g.submeshes.push_back(skirtSubmesh);
     G1mMeshGroup group;
     // Each mesh names the scene slot of the character shader meant for it: both parts
     // draw with the physically based shader of the character table's first row.
     // The sash follows the body, whose palette it shares: counted once in the palette total.
     // The braid and the ribbon are a second submesh of the body's mesh, on its palette.
-    // The cape follows the sash on the same palette.
-    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0, 3}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
+    // The cape follows the sash on the same palette; the skirt is a third submesh of
+    // the body's mesh.
+    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0, 3, 5}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
                      G1mMesh{"PBB-AN", 1, 0, 2, kVerletMeshRecordBase, {4}}, G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
     g.groups.push_back(group);
     model.geometry.push_back(g);
@@ -602,6 +693,7 @@ fixtures::G1mModel CharacterModel() {
     model.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(sash), fixtures::ClothChainObject(CharacterBraid()),
                                            fixtures::ClothChainObject(CharacterRibbon())});
     model.nunv = fixtures::ClothContainer({fixtures::VerletSheetObject(cape, fixtures::VerletSheetSettings())});
+    model.nuns = fixtures::ClothContainer({fixtures::SkinnedSheetObject(CharacterSkirt())});
     // Blend between chest and left hand: full within 10, none beyond 40.
     std::array<std::uint8_t, 48> item{};
     const std::int32_t joints[2] = {12, 20};

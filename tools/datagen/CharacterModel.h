@@ -6,7 +6,8 @@
 // sets, an extra record, three collision groups (the hair's capsule; the legs' and hips'
 // shapes the sash collides with; the braid's), a ponytail hair record, a spring-cloth
 // sash on the hips drawn as its cloth mesh, a braid and a ribbon drawn as tubes on
-// their chains' bones; and its walk cycle with root motion on joint 1, bound for the main motion pack
+// their chains' bones, a Verlet cape drawn from its particles, a skinned skirt drawn on
+// its bones; and its walk cycle with root motion on joint 1, bound for the main motion pack
 // (kMainMotionPackId).
 #include "tools/datagen/IdPlan.h"
 #include "tools/fixtures/ClothSheetWriter.h"
@@ -36,7 +37,13 @@ constexpr std::uint32_t kRibbonTipJoint = 20;
 constexpr std::uint32_t kRibbonFirstJoint = 30;
 constexpr std::uint32_t kRibbonSegments = 3;
 constexpr float kRibbonSegmentLength = 9.0f;
-constexpr std::uint32_t kCharacterJointCount = 33;
+// Then the skirt's bones: 3 rows of 8 around the hips (joints 33-56), one a particle of
+// its skinned cloth, the top row's on the hips but for the two over the thighs.
+constexpr std::uint32_t kSkirtRootJoint = 2;
+constexpr std::uint32_t kSkirtFirstJoint = 33;
+constexpr std::uint32_t kSkirtColumns = 8;
+constexpr std::uint32_t kSkirtRows = 3;
+constexpr std::uint32_t kCharacterJointCount = kSkirtFirstJoint + kSkirtColumns * kSkirtRows;
 // Every vertex blends two joints: the sub-meshes' skinning mode (their vertex-format number).
 constexpr std::uint32_t kCharacterSkinningMode = 2;
 // Frames of one walk cycle at 30 frames a second, and the keys' spacing.
@@ -64,6 +71,9 @@ constexpr std::uint32_t kCapeRows = 8;
 // Mesh records name the Verlet-cloth table's sections from here on.
 constexpr std::uint16_t kVerletMeshRecordBase = 10000;
 fixtures::ClothSheet CharacterSash();
+// The skirt: a flared ring in the hips' space, its top row bound to its own bones, the
+// lower two simulated and colliding with the legs and hips (group 1).
+fixtures::SkinnedSheet CharacterSkirt();
 fixtures::ClothSheet CharacterCape();
 fixtures::G1mCollGroup CharacterSashCollision();
 // The hair chains in the cloth container (type 2): the braid collides with its own group

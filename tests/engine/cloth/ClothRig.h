@@ -128,7 +128,7 @@ struct ClothMannequin {
 
 // How far free particles lie inside the spheres and cylinders, in centimetres (any
 // cloth kind with a section of fixed particles first).
-template <class Cloth> float DeepestInside(Cloth& cloth, const Matrix44* joints) {
+template <class Cloth> float DeepestInsideFrom(Cloth& cloth, const Matrix44* joints, std::uint32_t first) {
     float worst = 0.0f;
     const Matrix44& root = cloth.GetRootMatrix();
     for (std::uint32_t e = 0; e < cloth.GetCollisionCount(); ++e) {
@@ -141,7 +141,7 @@ template <class Cloth> float DeepestInside(Cloth& cloth, const Matrix44* joints)
         const std::uint32_t type = fzgl::ClothShapeType(*entry->shape);
         const float radius = std::sqrt(world.m[1][0] * world.m[1][0] + world.m[1][1] * world.m[1][1] + world.m[1][2] * world.m[1][2]);
         const float half = std::sqrt(world.m[0][0] * world.m[0][0] + world.m[0][1] * world.m[0][1] + world.m[0][2] * world.m[0][2]);
-        for (std::uint32_t i = cloth.GetSection()->fixedCount; i < cloth.GetParticleCount(); ++i) {
+        for (std::uint32_t i = first; i < cloth.GetParticleCount(); ++i) {
             Vector4 p = cloth.GetPositions()[i], w, l;
             Vector4Transform(&w, &root, &p);
             Vector4Transform(&l, &inverse, &w);
@@ -153,4 +153,7 @@ template <class Cloth> float DeepestInside(Cloth& cloth, const Matrix44* joints)
         }
     }
     return worst;
+}
+template <class Cloth> float DeepestInside(Cloth& cloth, const Matrix44* joints) {
+    return DeepestInsideFrom(cloth, joints, cloth.GetSection()->fixedCount);
 }

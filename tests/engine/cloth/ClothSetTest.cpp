@@ -81,7 +81,9 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     EXPECT_NE(set->GetObject(1, 1), nullptr);
     EXPECT_EQ(set->GetCount(2), 1u) << "the cape";
     EXPECT_NE(set->GetObject(2, 0), nullptr);
-    EXPECT_EQ(set->GetCount(3) + set->GetCount(4), 0u);
+    EXPECT_EQ(set->GetCount(3), 0u);
+    EXPECT_EQ(set->GetCount(4), 1u) << "the skirt";
+    EXPECT_NE(set->GetObject(4, 0), nullptr);
     CClothObject* sash = SpringCloth(set);
     ASSERT_NE(sash, nullptr);
     EXPECT_EQ(sash->GetParticleCount(), datagen::kSashColumns * datagen::kSashRows);
@@ -93,6 +95,7 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     fixtures::G1mModel plain = datagen::CharacterModel();
     plain.nuno.reset();
     plain.nunv.reset();
+    plain.nuns.reset();
     auto& plainMeshes = plain.geometry[0].groups[0].meshesA;
     // The sash's and the cape's meshes name the sections.
     plainMeshes.erase(plainMeshes.begin() + 1, plainMeshes.begin() + 3);

@@ -652,7 +652,8 @@ TEST_F(Ponytail, ImmediateAndSnapshotStepsAgreeAndWriteOnlyMappedBones) {
         threaded->SimulateFromSnapshots(0, 1.0f / 60.0f);
         for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
             const bool chainBone = (j >= datagen::kBraidFirstJoint && j < datagen::kBraidFirstJoint + datagen::kBraidSegments) ||
-                                   (j >= datagen::kRibbonFirstJoint && j < datagen::kRibbonFirstJoint + datagen::kRibbonSegments);
+                                   (j >= datagen::kRibbonFirstJoint && j < datagen::kRibbonFirstJoint + datagen::kRibbonSegments) ||
+                                   j >= datagen::kSkirtFirstJoint; // the skinned skirt's bones
             if (!chainBone) {
                 ASSERT_EQ(std::memcmp(&before[j], &b.joints[j], sizeof(Matrix44)), 0) << "bone " << j << " untouched";
                 continue;
@@ -737,9 +738,9 @@ void MeasuredClothStep(CClothObjectSet* set, std::uint32_t drawGroup, float dt, 
     if (depth > g_deepestClothStep.load()) g_deepestClothStep.store(depth);
 }
 
-// A real cloth worker steps the character's whole set (sash, braid, ribbon, cape, with
+// A real cloth worker steps the character's whole set (sash, braid, ribbon, cape, skirt, with
 // their shapes) from frame k's snapshot while the recording side poses frame k + 1 into
-// the other joint buffer: the chain bones the worker writes into frame k's buffer equal
+// the other joint buffer: the chain and skirt bones the worker writes into frame k's buffer equal
 // the immediate run's bit for bit, and the deepest step leaves most of the worker's
 // 64 KiB stack free (sanitized frames included).
 TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {

@@ -259,7 +259,7 @@ TEST_F(ModelPose, PalettesOfEveryModeSkinPointsAlike) {
         const Matrix44 root = RotationZ(0.2f, 0, 0, 50);
         posed.object.CalcHierarchy(&root);
         const std::uint32_t total = data->Group(0, 0)->paletteTotal;
-        ASSERT_EQ(total, 31u + 3u) << "the body's joints 2..32 and the head's three";
+        ASSERT_EQ(total, datagen::kCharacterJointCount - 2 + 3) << "the body's joints from 2 and the head's three";
         const Vector4 points[] = {{0, 100, 0, 1}, {20, 150, 5, 1}, {-5, 10, 12, 1}};
         std::vector<float> matrices(total * 12 + 4, -7.0f), duals(total * 12 + 4, -7.0f);
         posed.object.CalcDrawMatrixPalette(matrices.data(), 0, fzgl::kPaletteMatrices);

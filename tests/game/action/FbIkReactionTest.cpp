@@ -308,9 +308,9 @@ TEST_F(FbIkRig, PushesFromEventJointsOutsideThePoseOrStraightDownStartNothing) {
         Vector4 direction;
         bool pushed;
     };
-    // Kind 2 pushes joint c: 40 is no joint of the character; a hit from straight above
+    // Kind 2 pushes joint c: 100 is no joint of the character; a hit from straight above
     // has no horizontal direction.
-    for (const Case c : {Case{13.0f, {0, 0, 1, 0}, true}, Case{40.0f, {0, 0, 1, 0}, false},
+    for (const Case c : {Case{13.0f, {0, 0, 1, 0}, true}, Case{100.0f, {0, 0, 1, 0}, false},
                          Case{13.0f, {0, -1, 0, 0}, false}}) {
         FbIkBody body(character_);
         body.Init(2);

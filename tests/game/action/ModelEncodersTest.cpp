@@ -54,6 +54,7 @@ protected:
     fzgl::CModelData* LoadSashCharacter() {
         fixtures::G1mModel sashOnly = datagen::CharacterModel();
         sashOnly.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(datagen::CharacterSash())});
+        sashOnly.nuns.reset(); // the skirt moves bones
         return LoadModel(fixtures::WriteG1m(sashOnly));
     }
     const std::uint8_t* Codes() const { return half_.buffer + 40; }

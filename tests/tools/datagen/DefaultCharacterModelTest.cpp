@@ -105,7 +105,7 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
         EXPECT_GT(matrices[7].m[3][0], matrices[8].m[3][0]);
         std::vector<float> palette(object.PaletteBytes(0, 0) / 4);
         object.CalcDrawMatrixPalette(palette.data(), 0, 0);
-        EXPECT_EQ(palette.size(), (31u + 3u) * 12u) << "the body's joints 2..32 and the head's three";
+        EXPECT_EQ(palette.size(), (datagen::kCharacterJointCount - 2 + 3) * 12u) << "the body's joints from 2 and the head's three";
         object.ReleaseResources();
     }
     fzgl::ReleaseRefLocked(walk);
