@@ -2,7 +2,6 @@
 
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectCamera.h"
-#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
@@ -230,12 +229,10 @@ std::uint8_t GpuParticleRecordPass(std::uint8_t* e, float dt, std::uint32_t stag
     case 2: return RecordUpdate(g, e, *m, kGpuUpdate0Group, dt);
     case 3: return RecordUpdate(g, e, *m, kGpuUpdate1Group, dt);
     case 4: return RecordUpdate(g, e, *m, kGpuUpdate2Group, dt);
-    case 5:
-        // The depth collision runs only with a depth texture and a proxy description, and
-        // has no program yet.
-        if (!HasGpuProxy(e) || !m->DepthTexture() || !m->DepthCollisionProgram()) return 0;
+    default:
+        // Stage 5, the depth collision, needs a depth texture, a proxy description and a
+        // program, which the manager does not hold yet; 6 to 8 are the light kinds'.
         return 0;
-    default: return 0;
     }
 }
 

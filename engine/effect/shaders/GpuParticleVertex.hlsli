@@ -1,7 +1,8 @@
 // The vertex pass of the sprite kinds: each live particle inside the view becomes six
 // 32-byte effect vertices (corners 0, 1, 2 and 2, 1, 3) at a place an atomic add on the
 // indirect draw's vertex count reserves. A program defines its quad axes
-// (SpriteAxes) and its view lighting words (NormalWord, CornerWord) before including
+// (SpriteAxes) and its view lighting words (NormalWord, TangentWord, CornerWord,
+// ReflectionWord, DirWord) before including
 // this, after GpuParticle.hlsli with the particle storage at unordered slot 1.
 
 RWStructuredBuffer<uint> VertexBuffer : register(u0);
@@ -14,12 +15,16 @@ uint ValueByte(uint header) {
 }
 
 // Words A and B of corner c by the primitive type, as the CPU's quad fills of the
-// sprite paths write them; types without a fill there get 0 in both.
+// sprite paths write them (auxiliary values left 0); types without a fill there, or
+// whose fill the program does not carry, get 0 in both.
 uint2 FillWords(uint type, uint colour, uint value, uint c) {
-    if (type <= 8u && type != 2u && type != 3u && type != 5u) return uint2(colour, value << 24);
-    if (type == 3u) return uint2(colour, value << 24);
+    const uint alpha = colour & 0xFF000000u;
+    if (type <= 8u && type != 2u && type != 5u) return uint2(colour, value << 24);
     if (type == 2u || type == 5u) return uint2(colour, (value << 24) | NormalWord());
     if (type == 17u || type == 18u) return uint2(colour, (value << 24) | CornerWord(c));
+    if (type == 23u || type == 58u) return uint2(alpha | DirWord(0u), (value << 24) | DirWord(1u));
+    if (type == 36u || type == 37u) return uint2(alpha | CornerWord(c), (value << 24) | ReflectionWord(c));
+    if (type == 42u || type == 43u) return uint2(alpha | NormalWord(), (value << 24) | TangentWord());
     return uint2(0u, 0u);
 }
 

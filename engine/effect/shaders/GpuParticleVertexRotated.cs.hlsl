@@ -11,7 +11,11 @@ float2 vecCameraClipScale;
 float4x4 matLookAt;
 
 uint NormalWord() { return (clrSpriteNormal.x << 16) | (clrSpriteNormal.y << 8) | clrSpriteNormal.z; }
+// The rotated quad's other words turn with the particle: this program leaves them 0.
+uint TangentWord() { return 0u; }
 uint CornerWord(uint c) { return 0u; }
+uint ReflectionWord(uint c) { return 0u; }
+uint DirWord(uint k) { return 0u; }
 
 void SpriteAxes(uint n, uint i, out float3 first, out float3 second) {
     const float a = ParticleFloat(n, SPRITE_ANGLE, i);

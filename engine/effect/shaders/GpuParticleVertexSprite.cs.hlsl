@@ -16,7 +16,10 @@ float4x4 matLookAt;
 
 uint Encoded(uint3 d) { return (d.x << 16) | (d.y << 8) | d.z; }
 uint NormalWord() { return Encoded(clrSpriteNormal); }
+uint TangentWord() { return Encoded(clrSpriteTangent); }
 uint CornerWord(uint c) { return Encoded(clrSpriteVolumeNormal[c]); }
+uint ReflectionWord(uint c) { return Encoded(clrSpriteVolumeNormal2[c]); }
+uint DirWord(uint k) { return Encoded(clrSpriteDir[k]); }
 
 void SpriteAxes(uint n, uint i, out float3 first, out float3 second) {
     first = matLookAt[0].xyz;
