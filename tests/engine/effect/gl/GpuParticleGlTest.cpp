@@ -1,0 +1,198 @@
+// GPU particles on the OpenGL backend: an element's storage initialised, ten particles
+// emitted into its ring (wrapping past the end), aged, pushed by a constant force and
+// counted, expanded into six vertices each behind a reset indirect draw, and killed at
+// their life; every buffer the dispatches wrote is read back.
+#include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/gpu/GpuParticlePasses.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/model/HairCommands.h"
+#include "engine/shader/SceneInputs.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+namespace ge = gpuelement;
+
+constexpr std::uint32_t kElementAt = 64, kTemplateAt = 1024, kMotionAt = 1536, kForceAt = 1600, kEmitterAt = 2048,
+                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584;
+constexpr std::uint32_t kSize = 128, kCapacity = 64;
+constexpr std::uint32_t kColour = 0xFF8040C0u;
+
+class GpuParticleGl : public gltest::ReplayGlFrame {
+protected:
+    void SetUp() override {
+        ReplayGlFrame::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        manager = CDX11GPUParticleShaderManager::Create(gfx, system->m_allocator);
+        ASSERT_NE(manager, nullptr);
+        BuildBlock();
+        blockBuffer = gfx->CreateRawBuffer(bytes.data(), bytes.size(), 0, 8, false);
+        particles = gfx->CreateRawBuffer(nullptr, kSize * kCapacity + ge::kCounterBytes, 0, 136, true);
+        work = gfx->CreateRawBuffer(nullptr, kCapacity * 192, 0, 129, false);
+        const std::uint32_t zero = 0;
+        counter = gfx->CreateRawBuffer(&zero, 4, 0, 0x80, false);
+        ASSERT_TRUE(blockBuffer && particles && work && counter);
+        std::uint8_t* e = Element();
+        SetElementPointer(e, element::kGpuShaderManager, manager);
+        SetElementPointer(e, element::kGpuParticleBuffer, particles);
+        SetElementPointer(e, element::kGpuWorkBuffer, work);
+    }
+    void TearDown() override {
+        for (CDX11Buffer* b : {blockBuffer, particles, work, counter})
+            if (b) ReleaseRefLocked(b);
+        if (manager) ReleaseRefLocked(manager);
+        ReplayGlFrame::TearDown();
+    }
+    std::uint8_t* Element() { return bytes.data() + kElementAt; }
+    void BuildBlock() {
+        bytes.assign(4096, 0);
+        std::uint8_t* b = bytes.data();
+        std::uint8_t* e = Element();
+        SetEffectU32(e, 600);
+        SetEffectU32(e + element::kFlags, element::kFlagGpu | element::kFlagGpuReinit);
+        SetEffectU32(e + element::kBlockCapacity, kCapacity);
+        SetEffectU32(e + element::kDrawRecordLink, kTemplateAt - kElementAt - element::kDrawRecordLink);
+        SetEffectU32(e + element::kBlockLink, static_cast<std::uint32_t>(-static_cast<std::int32_t>(kElementAt + element::kBlockLink)));
+        SetEffectU32(e + element::kProgramLink, kProgramAt - kElementAt - element::kProgramLink);
+        for (std::uint32_t a = 0; a < element::kAttributeCount; ++a) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
+        // The spawn position, the position the sprite moves and draws at, its velocity.
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 6, 80);
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 9, 80);
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 10, 112);
+        SetEffectU32(e + element::kMotionLink, kMotionAt - kElementAt - element::kMotionLink);
+        SetEffectU32(e + element::kLifeFlags, 1);
+        // Program: restart the clock, store the spawn position.
+        SetEffectU32(b + kProgramAt, 2);
+        SetEffectU32(b + kProgramAt + 4, 0);
+        SetEffectU32(b + kProgramAt + 8, 1);
+        // Template: type 0 (the plain fill), colour, 2 x 2, the whole texture, life 0.5.
+        std::uint8_t* t = b + kTemplateAt;
+        SetEffectU32(t, kSize);
+        SetEffectU32(t + 48, kColour);
+        SetEffectF32(t + 52, 2.0f);
+        SetEffectF32(t + 56, 2.0f);
+        SetEffectF32(t + 72, 1.0f);
+        SetEffectF32(t + 76, 1.0f);
+        SetEffectF32(t + 104, 0.5f);
+        // Integrate under one constant force (0, -10, 0).
+        SetEffectU32(b + kMotionAt, 24);
+        SetEffectU32(b + kMotionAt + 16, 1);
+        SetEffectU32(b + kMotionAt + 20, kForceAt - kMotionAt - 20);
+        SetEffectU32(b + kForceAt, 32);
+        SetEffectF32(b + kForceAt + 20, -10.0f);
+        // A point emitter whose tracker stands at (5, 6, 7).
+        SetEffectU32(b + kEmitterAt + 128, kShapeAt - kEmitterAt - 128);
+        SetEffectU32(b + kShapeAt + shape::kKind, PointShape);
+        for (std::uint32_t at : {kShapeAt + 16u, kEmitterAt + 176u})
+            for (int k = 0; k < 4; ++k) SetEffectF32(b + at + 20 * k, 1.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 48, 5.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 52, 6.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 56, 7.0f);
+    }
+    // The stages recorded in one frame around the block buffer, and replayed.
+    template <typename Record>
+    void Frame(Record record) {
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        hair::PutBufferView(gfx, 5, 0, blockBuffer);
+        record();
+        hair::PutBufferView(gfx, 5, 0, nullptr);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    }
+    void Update(float dt) {
+        GpuParticleRecordPass(Element(), dt, 2);
+        hair::PutComputeUav(gfx, 1, counter);
+        GpuParticleRecordPass(Element(), dt, 3);
+        hair::PutComputeUav(gfx, 1, nullptr);
+    }
+    static std::vector<std::uint32_t> Words(CDX11Buffer* buffer) {
+        void* data = nullptr;
+        const std::uint32_t size = buffer->Lock(&data, 0, 0, 0);
+        std::vector<std::uint32_t> out(size / 4);
+        if (data) std::memcpy(out.data(), data, out.size() * 4);
+        buffer->Unlock();
+        return out;
+    }
+    // Word at byte o of particle i.
+    static std::uint32_t At(const std::vector<std::uint32_t>& w, std::uint32_t o, std::uint32_t i) {
+        return w[(o / 4) * kCapacity + i];
+    }
+    static float F(std::uint32_t w) { return GfxBitsFloat(w); }
+
+    CDX11GPUParticleShaderManager* manager = nullptr;
+    CDX11Buffer *blockBuffer = nullptr, *particles = nullptr, *work = nullptr, *counter = nullptr;
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
+    std::uint8_t* e = Element();
+    SetEffectU32(e + ge::kRingPosition, 60);
+    AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 10);
+    Frame([&] {
+        ASSERT_EQ(GpuParticleRecordPass(e, 0.1f, 0), 1);
+        ASSERT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 1);
+        Update(0.1f);
+    });
+    EXPECT_EQ(EffectU32(e + ge::kRingPosition), 6u);
+    std::vector<std::uint32_t> w = Words(particles);
+    ASSERT_EQ(w.size(), (kSize * kCapacity + ge::kCounterBytes) / 4);
+    for (std::uint32_t i = 0; i < kCapacity; ++i) {
+        const bool born = i >= 60 || i < 6;
+        EXPECT_EQ((At(w, 4, i) & 0x40000u) != 0, born) << "slot " << i;
+        if (!born) continue;
+        EXPECT_FLOAT_EQ(F(At(w, 108, i)), 0.1f) << i;
+        EXPECT_EQ(At(w, 48, i), kColour) << i;
+        // v = F dt / 1 = (0, -1, 0); p = (5, 6, 7) + v dt.
+        EXPECT_FLOAT_EQ(F(At(w, 116, i)), -1.0f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 80, i)), 5.0f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 84, i)), 5.9f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 88, i)), 7.0f) << i;
+    }
+    EXPECT_EQ(Words(counter)[0], 10u) << "live particles counted";
+
+    // The view from (5, 6, -20) towards them: ten quads of six vertices.
+    S_CAMERA view;
+    view.eye = {5, 6, -20, 1};
+    view.target = {5, 6, 7, 1};
+    view.nearDistance = 1.0f;
+    view.farDistance = 100.0f;
+    CEffectCamera camera;
+    camera.SetFromCamera(&view);
+    Frame([&] {
+        ASSERT_EQ(GpuParticlePrepare(e, &camera, 0), 1);
+        ASSERT_EQ(GpuParticlePrepare(e, &camera, 1), 1);
+    });
+    w = Words(particles);
+    EXPECT_EQ(w[kSize * kCapacity / 4], 60u) << "vertex count";
+    EXPECT_EQ(w[kSize * kCapacity / 4 + 1], 1u) << "instance count";
+    const std::vector<std::uint32_t> v = Words(work);
+    float lowest = 1e9f, highest = -1e9f;
+    for (std::uint32_t k = 0; k < 60; ++k) {
+        EXPECT_EQ(v[8 * k + 4], kColour) << "word A of vertex " << k;
+        lowest = std::fmin(lowest, F(v[8 * k + 1]));
+        highest = std::fmax(highest, F(v[8 * k + 1]));
+    }
+    EXPECT_NEAR(lowest, 4.9f, 1e-4f) << "half the height below the centre";
+    EXPECT_NEAR(highest, 6.9f, 1e-4f);
+
+    // Past their life of 0.5 s every particle dies and none is counted.
+    Frame([&] { Update(0.5f); });
+    w = Words(particles);
+    for (std::uint32_t i = 0; i < kCapacity; ++i) EXPECT_EQ(At(w, 4, i) & 0x40000u, 0u) << i;
+    EXPECT_EQ(Words(counter)[0], 10u) << "the count is cleared by the effect's own pass, not here";
+}
+
+} // namespace
