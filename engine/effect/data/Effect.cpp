@@ -179,11 +179,13 @@ void CParticleEffect::SetFadeFactor(float factor) { SetBlockFadeFactor(m_block, 
 
 bool CParticleEffect::IsAlive() {
     if (IsParticleBlockAlive(m_block)) return true;
-    return m_gpuParticleCount > -3 && m_gpuParticleCount != 0;
+    const std::int32_t count = m_gpuParticleCount.load(std::memory_order_relaxed);
+    return count > -3 && count != 0;
 }
 
 std::uint32_t CParticleEffect::GetGpuParticleCount() {
-    return m_gpuParticleCount < 0 ? 0u : static_cast<std::uint32_t>(m_gpuParticleCount);
+    const std::int32_t count = m_gpuParticleCount.load(std::memory_order_relaxed);
+    return count < 0 ? 0u : static_cast<std::uint32_t>(count);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // every one neutral) and the common header; CParticleEffect, effect type 1 and the
 // only kind the files hold, owns one particle effect block placed right behind it in
 // the same allocation, plus the GPU buffers its GPU elements use.
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -141,7 +142,8 @@ public:
     CDX11HLComputeShader* m_counterClearProgram = nullptr;
     // -3 before any GPU stage ran, -2 and -1 for the first two frames, then the live
     // count read back two frames late.
-    std::int32_t m_gpuParticleCount = -3;
+    // Written by the drawing side, read by the game's step: one atomic word.
+    std::atomic<std::int32_t> m_gpuParticleCount{-3};
     std::uint8_t m_bufferIndex = 0;
     CDX11GPUParticleShaderManager* m_gpuManager = nullptr;
     std::uint8_t* m_gpuSnapshot = nullptr;
