@@ -1,7 +1,10 @@
 // What the GPU particle shader manager holds and what the elements' GPU passes record
 // on the null backend: programs by kind, constant handles, the depth vectors, each
 // stage's constants, bindings and groups, and the emission the emitters hand over.
+#include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
@@ -17,6 +20,7 @@
 #include "tests/engine/effect/EffectTestDevice.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/fixtures/EffectElementWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +297,61 @@ TEST(GpuParticleEmission, LinksAreSelfRelativeCountsSaturateAndALinkedElementGet
         EncodeGpuDirection(directions[k], words);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(words[c], want[k][c]) << k << c;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The block copies that keep the update side's emission apart from the drawing side's
+// passes: the copy taken at the commit moves the pending emission out of the live block,
+// the drawing side's copy takes it over, and its ring position stays its own.
+TEST(GpuParticleBlockCopies, TheCommitMovesPendingEmissionAndTheDrawingSideKeepsItsRing) {
+    effecttest::SEffectTestDevice device;
+    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
+    sprite.flags |= element::kFlagGpu;
+    fixtures::ParticleBlockDesc blockDesc;
+    blockDesc.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block = blockDesc;
+    effecttest::PlayedEffect played(fixtures::WriteEffectData(desc));
+    ASSERT_NE(played.object, nullptr);
+    ASSERT_NE(played.object->m_flags & CEffectObject::kFlagGpuElements, 0u);
+    CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(device.gfx, &played.heap.heap);
+    if (!manager) GTEST_SKIP() << "no compiled programs";
+    played.object->Container(0).SetGpuParticleShaderManager(manager);
+    CParticleEffect* effect = effecttest::ParticleChild(played.object, 0, 0);
+    ASSERT_NE(effect->m_gpuRenderBlock, nullptr);
+    ASSERT_NE(effect->m_blockBuffers[0], nullptr);
+    std::uint8_t* live = BlockItem(effect->m_block, kElementTable, 0);
+    const std::uint64_t at = static_cast<std::uint64_t>(live - effect->m_block);
+    std::uint8_t* render = effect->m_gpuRenderBlock + at;
+    std::uint8_t* fake = effect->m_block + 8; // any emitter and source inside the block
+    SetElementFlags(live, ElementFlags(live) | element::kFlagGpuReinit);
+
+    AddGpuEmission(live, fake, fake + 4, 30);
+    played.object->CommitSteps();
+    EXPECT_EQ(EffectU32(live + ge::kPending), 0u) << "moved out under the queue lock";
+    EXPECT_EQ(ElementFlags(live) & element::kFlagGpuReinit, 0u);
+    AddGpuEmission(live, fake, fake + 4, 5);
+    played.object->CommitSteps(); // a second commit before the drawing side took the first
+    played.object->ConsumeSteps();
+    EXPECT_EQ(EffectU32(render + ge::kPending), 35u);
+    EXPECT_NE(ElementFlags(render) & element::kFlagGpuReinit, 0u);
+
+    EXPECT_EQ(GpuParticleRecordPass(render, 0.1f, 0), 1);
+    EXPECT_EQ(GpuParticleRecordPass(render, 0.1f, 1), 1);
+    EXPECT_EQ(EffectU32(render + ge::kRingPosition), 35u);
+    device.gfx->SubmitFrame(nullptr);
+    // The next frame: nothing new pending, the ring where the passes left it, no second
+    // initialisation.
+    played.object->CommitSteps();
+    played.object->ConsumeSteps();
+    EXPECT_EQ(EffectU32(render + ge::kPending), 0u);
+    EXPECT_EQ(EffectU32(render + ge::kRingPosition), 35u);
+    EXPECT_EQ(ElementFlags(render) & element::kFlagGpuReinit, 0u);
+    ReleaseRefLocked(manager);
 }
 
 } // namespace
