@@ -195,6 +195,7 @@ namespace ge = gpuelement;
 constexpr std::uint32_t kComputeStage = 5;
 constexpr std::uint32_t kUsageDefault = 0, kUsageDynamic = 2, kUsageStaging = 3;
 constexpr std::uint32_t kBindShaderView = 8, kBindUnordered = 0x80;
+constexpr std::uint32_t kElementR32Uint = 24; // the buffer element format of one u32
 
 bool IsGpuElement(const std::uint8_t* e) { return (ElementFlags(e) & el::kFlagGpu) != 0; }
 
@@ -301,7 +302,7 @@ void CParticleEffect::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager*
         if (m_blockBuffers[k] && m_blockBuffers[k]->m_size < size) DropEffectGpuReference(m_blockBuffers[k]);
         if (!m_blockBuffers[k])
             m_blockBuffers[k] = device->CreateRawBuffer(nullptr, (size + 3u) & ~3u, kUsageDynamic, kBindShaderView, false);
-        if (!m_readbackBuffers[k]) m_readbackBuffers[k] = device->CreateRawBuffer(&zero, 4, kUsageStaging, 0, false);
+        if (!m_readbackBuffers[k]) m_readbackBuffers[k] = device->CreateBuffer(&zero, 4, kElementR32Uint, kUsageStaging, 0, false);
     }
     if (!m_counterBuffer) m_counterBuffer = device->CreateRawBuffer(&zero, 4, kUsageDefault, kBindUnordered, false);
     CDX11HLComputeShader* clear = manager->CountClearProgram();

@@ -1,8 +1,12 @@
 // GPU particles on the OpenGL backend: an element's storage initialised, ten particles
 // emitted into its ring (wrapping past the end), aged, pushed by a constant force and
 // counted, expanded into six vertices each behind a reset indirect draw, and killed at
-// their life; every buffer the dispatches wrote is read back.
+// their life, every buffer the dispatches wrote read back; and a particle effect's own
+// step with its live count read back two frames late.
+#include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EmitterShape.h"
@@ -11,7 +15,9 @@
 #include "engine/graphics/Buffer.h"
 #include "engine/model/HairCommands.h"
 #include "engine/shader/SceneInputs.h"
+#include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tools/fixtures/EffectElementWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +199,48 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     w = Words(particles);
     for (std::uint32_t i = 0; i < kCapacity; ++i) EXPECT_EQ(At(w, 4, i) & 0x40000u, 0u) << i;
     EXPECT_EQ(Words(counter)[0], 10u) << "the count is cleared by the effect's own pass, not here";
+}
+
+} // namespace
+
+namespace {
+
+// A particle effect's own GPU step: its block uploaded, 30 particles emitted and
+// counted, and the count read back two frames late (-3, then -2 and -1 report 0).
+class GpuParticleEffectGl : public gltest::ReplayGlFrame {};
+
+TEST_F(GpuParticleEffectGl, TheLiveCountIsReadBackTwoFramesLate) {
+    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
+    sprite.flags |= element::kFlagGpu;
+    fixtures::ParticleBlockDesc blockDesc;
+    blockDesc.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block = blockDesc;
+    effecttest::PlayedEffect played(fixtures::WriteEffectData(desc));
+    ASSERT_NE(played.object, nullptr);
+    CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(gfx, &played.heap.heap);
+    ASSERT_NE(manager, nullptr);
+    played.object->Container(0).SetGpuParticleShaderManager(manager);
+    CParticleEffect* effect = effecttest::ParticleChild(played.object, 0, 0);
+    std::uint8_t* live = BlockItem(effect->m_block, kElementTable, 0);
+    // Any emitter inside the block: the programs read what it holds, bounded.
+    AddGpuEmission(live, effect->m_block + 8, effect->m_block + 12, 30);
+    std::vector<std::uint32_t> counts;
+    for (int frame = 0; frame < 4; ++frame) {
+        played.object->CommitSteps();
+        played.object->ConsumeSteps();
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (std::uint32_t stage = 0; stage <= 8; ++stage) effect->RunGpuStage(1.0f / 60.0f, 0, stage);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        counts.push_back(effect->GetGpuParticleCount());
+        EXPECT_EQ(effect->IsAlive(), frame < 2 || counts.back() != 0) << frame;
+    }
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{0, 0, 30, 30})) << "frames 3 and 4 read frames 1 and 2";
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    ReleaseRefLocked(manager);
 }
 
 } // namespace
