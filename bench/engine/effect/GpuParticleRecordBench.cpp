@@ -62,7 +62,7 @@ void BM_GpuParticleFrameRecordingBesideItsWords(benchmark::State& state) {
     // The peer's words: one frame as recorded, copied in whole.
     const std::uint32_t* from = gfx->m_write;
     recordFrame();
-    const std::vector<std::uint32_t> words(from, gfx->m_write);
+    const std::vector<std::uint32_t> words(from, static_cast<const std::uint32_t*>(gfx->m_write));
     gfx->SubmitFrame(nullptr);
 
     benchside::PairTimes times;

@@ -28,13 +28,14 @@ uint2 FillWords(uint type, uint colour, uint value, uint c) {
     return uint2(0u, 0u);
 }
 
-// Vertex v at words 8v to 8v + 7: position, auxiliary value, word A, word B, u, v.
+// Vertex v at words 8v to 8v + 7: position, auxiliary value (1, the w the effect
+// programs read with the position), word A, word B, u, v.
 void WriteVertex(uint v, float3 p, uint2 words, float2 uv) {
     const uint at = 8u * v;
     VertexBuffer[at] = asuint(p.x);
     VertexBuffer[at + 1u] = asuint(p.y);
     VertexBuffer[at + 2u] = asuint(p.z);
-    VertexBuffer[at + 3u] = 0u;
+    VertexBuffer[at + 3u] = asuint(1.0); // the position's w, as the CPU quads start theirs
     VertexBuffer[at + 4u] = words.x;
     VertexBuffer[at + 5u] = words.y;
     VertexBuffer[at + 6u] = asuint(uv.x);

@@ -3,6 +3,7 @@
 // counted, expanded into six vertices each behind a reset indirect draw, and killed at
 // their life, every buffer the dispatches wrote read back; and a particle effect's own
 // step with its live count read back two frames late.
+#include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
@@ -13,7 +14,10 @@
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
+#include "engine/graphics/VertexDeclaration.h"
+#include "engine/graphics/VertexStream.h"
 #include "engine/model/HairCommands.h"
+#include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/SceneInputs.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
@@ -187,12 +191,53 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     const std::vector<std::uint32_t> v = Words(work);
     float lowest = 1e9f, highest = -1e9f;
     for (std::uint32_t k = 0; k < 60; ++k) {
+        EXPECT_EQ(v[8 * k + 3], GfxFloatBits(1.0f)) << "the w the programs read, vertex " << k;
         EXPECT_EQ(v[8 * k + 4], kColour) << "word A of vertex " << k;
         lowest = std::fmin(lowest, F(v[8 * k + 1]));
         highest = std::fmax(highest, F(v[8 * k + 1]));
     }
     EXPECT_NEAR(lowest, 4.9f, 1e-4f) << "half the height below the centre";
     EXPECT_NEAR(highest, 6.9f, 1e-4f);
+
+    // The vertices drawn from the indirect arguments through the default effect shader,
+    // additively over a white texel: ten overlapping quads saturate the view's centre.
+    CDX11DefaultEffectShader shader;
+    ASSERT_TRUE(shader.CreatePrograms(gfx));
+    const std::vector<std::uint8_t> white(64 * 64 * 4, 255);
+    S_TEXTURE_BINDING texel;
+    MakeTexture(64, 64, white.data(), texel);
+    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
+    CDX11VertexDeclaration* quads = gfx->CreateVertexDeclaration(elements, 4);
+    ASSERT_NE(quads, nullptr);
+    EffectDrawContext draw{gfx, &texel, {}};
+    for (std::uint32_t& b : draw.blendWords) b = 0x00114400u; // source x alpha + destination
+    S_EFFECT_SCENE scene;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF101018u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetBlendEnable(0, true);
+    gfx->m_states.SetDepthTest(false);
+    RecordCullMode(gfx, 1); // none, as the draw context draws GPU elements
+    gfx->SetVertexDeclaration(quads);
+    gfx->SetVertexStream(0, work->m_vertexStream, 32, 0);
+    ASSERT_TRUE(shader.Begin(draw, scene, noFog, nullptr, nullptr, 0));
+    ASSERT_TRUE(shader.SetPass(draw, 0));
+    shader.DrawItem(draw, EffectDrawItem{3, kSize * kCapacity, nullptr, 0, particles});
+    shader.EndPass(draw);
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    shader.ReleasePrograms(nullptr);
+    ReleaseRefLocked(quads);
+    const std::uint8_t* centre = image.data() + (std::size_t{height / 2} * width + width / 2) * 4;
+    EXPECT_GE(centre[0], 250);
+    EXPECT_GE(centre[1], 250);
+    EXPECT_GE(centre[2], 250);
+    EXPECT_EQ(image[0], 24) << "the clear colour outside the quads";
 
     // Past their life of 0.5 s every particle dies and none is counted.
     Frame([&] { Update(0.5f); });
