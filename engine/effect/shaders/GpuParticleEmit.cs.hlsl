@@ -3,8 +3,9 @@
 // element's template with its born and alive flags; its point is sampled in the
 // emitter's shape (sphere volume or surface; the other kinds give the shape's origin),
 // placed by the shape's matrix and the emitter's tracker, and the attribute program
-// stores it (operation 1, member 0: the world spawn position), restarts the pattern
-// clock (operation 0) and gives unit spawn parameters (operation 5).
+// stores it (operation 1: the world spawn position, and with member 1 the point in the
+// emitter's space as the position), restarts the pattern clock (operation 0) and gives
+// unit spawn parameters (operation 5).
 #define PARTICLE_BUFFER_SLOT u0
 #include "GpuParticle.hlsli"
 
@@ -82,8 +83,11 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
         const uint op = entry & 0xFFFFu, arg = entry >> 16;
         if (op == 0u) {
             StoreParticleFloat(n, SPRITE_TIME, slot, 0.0);
-        } else if (op == 1u && arg == 0u) {
+        } else if (op == 1u && arg < 8u) {
+            // Every member stores the world spawn position; member 1 also the point in
+            // the emitter's space as the position (the frame members are the CPU's).
             StoreAttributeVector(n, ATTR_WORLD_SPAWN, slot, world, 1.0);
+            if (arg == 1u) StoreAttributeVector(n, ATTR_POSITION, slot, p, 1.0);
         } else if (op == 5u && arg < 8u) {
             const int o = AttributeOffset(kSpawnAttribute[arg]);
             if (o >= 0) StoreParticleFloat(n, uint(o), slot, 1.0);

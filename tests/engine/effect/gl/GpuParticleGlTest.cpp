@@ -1,6 +1,6 @@
 // GPU particles on the OpenGL backend: an element's storage initialised, ten particles
-// emitted into its ring (wrapping past the end), aged, pushed by a constant force and
-// counted, expanded into six vertices each behind a reset indirect draw, and killed at
+// emitted into its ring (wrapping past the end), aged, grown and faded by their value
+// operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
 // their life, every buffer the dispatches wrote read back; and a particle effect's own
 // step with its live count read back two frames late.
 #include "engine/effect/DefaultEffectShader.h"
@@ -35,9 +35,10 @@ using namespace fzgl;
 namespace ge = gpuelement;
 
 constexpr std::uint32_t kElementAt = 64, kTemplateAt = 1024, kMotionAt = 1536, kForceAt = 1600, kEmitterAt = 2048,
-                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584;
+                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584, kOperatorsAt = 3712;
 constexpr std::uint32_t kSize = 128, kCapacity = 64;
 constexpr std::uint32_t kColour = 0xFF8040C0u;
+constexpr std::uint32_t kFadedColour = (kColour & 0x00FFFFFFu) | (228u << 24);
 
 class GpuParticleGl : public gltest::ReplayGlFrame {
 protected:
@@ -95,6 +96,32 @@ protected:
         SetEffectF32(t + 72, 1.0f);
         SetEffectF32(t + 76, 1.0f);
         SetEffectF32(t + 104, 0.5f);
+        // Value operators: the width grows over the life (0.5 + age / life) and the alpha
+        // byte fades by a smoothstep of age / life (through the clock's unused position
+        // word as the child's value).
+        SetEffectU32(e + 520, 2);
+        SetEffectU32(e + 524, kOperatorsAt - kElementAt - 524);
+        SetEffectU32(b + kOperatorsAt, 40);
+        SetEffectU32(b + kOperatorsAt + 4, 120 - 4);
+        const auto curveOperator = [&](std::uint32_t at, std::int32_t destination, std::int32_t curveKind,
+                                       float start, float amount) {
+            SetEffectU32(b + at, 76);
+            SetEffectU32(b + at + 4, 1); // curve of life
+            SetEffectU32(b + at + 8, static_cast<std::uint32_t>(destination));
+            SetEffectU32(b + at + 16, 108);
+            SetEffectU32(b + at + 20, 104);
+            SetEffectU32(b + at + 32, 44);
+            SetEffectU32(b + at + 36, static_cast<std::uint32_t>(curveKind));
+            SetEffectF32(b + at + 48, 0.0f);
+            SetEffectF32(b + at + 52, 1.0f);
+            SetEffectF32(b + at + 56, start);
+            SetEffectF32(b + at + 60, amount);
+        };
+        curveOperator(kOperatorsAt + 40, 52, 0, 0.5f, 1.0f);
+        SetEffectU32(b + kOperatorsAt + 120, 92);
+        SetEffectU32(b + kOperatorsAt + 124, 7); // the child's value as a byte
+        SetEffectU32(b + kOperatorsAt + 128, 51);
+        curveOperator(kOperatorsAt + 136, 100, 2, 1.0f, -1.0f);
         // Integrate under one constant force (0, -10, 0).
         SetEffectU32(b + kMotionAt, 24);
         SetEffectU32(b + kMotionAt + 16, 1);
@@ -164,7 +191,9 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
         EXPECT_EQ((At(w, 4, i) & 0x40000u) != 0, born) << "slot " << i;
         if (!born) continue;
         EXPECT_FLOAT_EQ(F(At(w, 108, i)), 0.1f) << i;
-        EXPECT_EQ(At(w, 48, i), kColour) << i;
+        // age / life 0.2: width 0.5 + 0.2; alpha 1 - smoothstep(0.2) = 0.896 -> byte 228.
+        EXPECT_FLOAT_EQ(F(At(w, 52, i)), 0.7f) << i;
+        EXPECT_EQ(At(w, 48, i), kFadedColour) << i;
         // v = F dt / 1 = (0, -1, 0); p = (5, 6, 7) + v dt.
         EXPECT_FLOAT_EQ(F(At(w, 116, i)), -1.0f) << i;
         EXPECT_FLOAT_EQ(F(At(w, 80, i)), 5.0f) << i;
@@ -192,7 +221,7 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     float lowest = 1e9f, highest = -1e9f;
     for (std::uint32_t k = 0; k < 60; ++k) {
         EXPECT_EQ(v[8 * k + 3], GfxFloatBits(1.0f)) << "the w the programs read, vertex " << k;
-        EXPECT_EQ(v[8 * k + 4], kColour) << "word A of vertex " << k;
+        EXPECT_EQ(v[8 * k + 4], kFadedColour) << "word A of vertex " << k;
         lowest = std::fmin(lowest, F(v[8 * k + 1]));
         highest = std::fmax(highest, F(v[8 * k + 1]));
     }
