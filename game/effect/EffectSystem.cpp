@@ -103,8 +103,9 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
     fzgl::InstallForceFieldFamily();
-    // GPU particles stay off until their shader manager exists.
-    const fzgl::S_EFFECT_SYSTEM_SETTINGS settings{};
+    // GPU particles where the machine runs them (the data variant follows the same flag).
+    fzgl::S_EFFECT_SYSTEM_SETTINGS settings{};
+    settings.gpuParticles = GetGpuParticleFlag() ? 1u : 0u;
     m_engine = fzgl::CEffectSystem::Create(device, &settings, &m_general);
     if (m_engine == nullptr) {
         FreeArenas();
@@ -785,7 +786,7 @@ void CEffectSystem::UpdateEffects() {
 }
 
 void CEffectSystem::StepInstances() {
-    std::uint32_t live = 0;
+    std::uint32_t live = 0, gpuLive = 0;
     // The frame's step in sixtieths at the action layer's speed, whole ticks only: each
     // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
     const float scaled = GetScaledFrameStep();
@@ -807,10 +808,14 @@ void CEffectSystem::StepInstances() {
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
             if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
             at->Step(kStep, ticks);
+            if (engine != nullptr) gpuLive += engine->GetGpuParticleCount();
             ++live;
         }
     }
     m_counts.liveObjects = live;
+    m_counts.gpuLive = gpuLive;
+    if (gpuLive > m_counts.gpuPeak) m_counts.gpuPeak = gpuLive;
+    if (gpuLive != 0) ++m_counts.gpuFramesCounted;
 }
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
@@ -872,6 +877,8 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : %u made unbound while the battle ran, %u operations replayed from the queues, %u lost\n",
               m_counts.deferred, m_counts.queued,
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
+    LogPrintf(GetLog(), "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any\n",
+              m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted);
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;

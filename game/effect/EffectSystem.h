@@ -51,6 +51,8 @@ struct SEffectSystemCounts {
     std::uint32_t pooledPlays = 0; // pooled plays made into effects
     std::uint32_t retired = 0;     // finished instances let go
     std::uint32_t liveObjects = 0;
+    // Live GPU particles as read back (two frames late): the last frame's and the peak.
+    std::uint32_t gpuLive = 0, gpuPeak = 0, gpuFramesCounted = 0;
     std::uint64_t drawnEntries = 0;
     std::uint64_t drawnFrames = 0;
 };

@@ -40,6 +40,8 @@ constexpr std::uint32_t kEffectSpriteCapacity = 64;
 // and an effect with its pools must fit the 64 KiB slot the game builds it in.
 constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
+// "gpu" on an emission: the effect's sprite keeps its particles in GPU storage.
+constexpr std::uint32_t kEffectElementFlagGpu = 0x200;
 constexpr std::int32_t kEffectContainerSlot = 0;
 
 // The sprite's age, which the fall's noise reads (its curves are the fixtures' fading
@@ -331,7 +333,8 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
-        else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" || option == "tumbles")
+        else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
+                 option == "tumbles" || option == "gpu")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
@@ -484,6 +487,9 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         std::uint32_t texture = 0;
         if (!ParseEffectLook(line.fields[7], &sprite, &texture)) return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+        fixtures::ParticleElementDesc gpuSprite = sprite;
+        gpuSprite.flags |= kEffectElementFlagGpu;
+        const bool onGpu = line.fields[6].find(" gpu") != std::string::npos;
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");
@@ -501,6 +507,12 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             fixtures::MakeEffectContainer(static_cast<std::uint32_t>(children), {0.0f, startDelay, endTime, 1});
         for (fixtures::EffectChildDesc& child : container.children) child.block = block;
         effect.desc.containers.push_back(container);
+        if (onGpu) {
+            fixtures::ParticleBlockDesc gpuBlock = block;
+            gpuBlock.items[2][0] = fixtures::MakeParticleElement(gpuSprite);
+            for (fixtures::EffectChildDesc& child : container.children) child.block = gpuBlock;
+        }
+        effect.gpuDesc.containers.push_back(container);
         effects.push_back(effect);
     }
     return true;
@@ -545,23 +557,30 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
     std::vector<std::uint32_t> attributes(kEffectIdCount, 0);
     fixtures::Bytes needs(std::size_t{kEffectIdCount} * kEffectNeedRecordBytes, 0);
     fixtures::ByteWriter textureUse;
+    // Variant 0 (4369) is the GPU machines', variant 1 (4370) the CPU-only ones'.
+    std::vector<fixtures::Bytes> gpuItems(kEffectIdCount);
     for (const EffectSource& effect : effects) {
         textureUse.I16(static_cast<std::int16_t>(effect.texture)).I16(static_cast<std::int16_t>(effect.id));
         const fixtures::Bytes data = fixtures::WriteEffectData(effect.desc);
         items[effect.id] = fixtures::BuildChunkedZlib(data.data(), data.size(), kEntryChunkSize);
+        const fixtures::Bytes gpuData = fixtures::WriteEffectData(effect.gpuDesc);
+        gpuItems[effect.id] = fixtures::BuildChunkedZlib(gpuData.data(), gpuData.size(), kEntryChunkSize);
         needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 1; // needed in a combat battle
     }
     const fixtures::Bytes textureUseBytes = textureUse.Take();
-    fixtures::PackedContainerWriter container(0);
-    for (fixtures::Bytes& item : items) container.Add(std::move(item));
-    const fixtures::Bytes packed = container.Build();
+    fixtures::Bytes packed[2];
+    for (int variant = 0; variant < 2; ++variant) {
+        fixtures::PackedContainerWriter container(0);
+        for (fixtures::Bytes& item : variant == 0 ? gpuItems : items) container.Add(std::move(item));
+        packed[variant] = container.Build();
+    }
     bool ok = sink.PutRaw(Writer::EffectFiles, kEffectAttributeTableId, EffectIdWords(attributes)) &&
               sink.PutRaw(Writer::EffectFiles, kEffectNeedTableId, needs) &&
               sink.PutRaw(Writer::EffectFiles, kStageEffectTableId, StageEffectTables());
-    // Both variants alike: nothing here simulates on the GPU yet.
+    // The variants differ only in the effects marked "gpu"; meshes and texture uses alike.
     for (int variant = 0; ok && variant < 2; ++variant) {
         ok = sink.PutRaw(Writer::EffectFiles, kEffectTextureUseIds[variant], textureUseBytes) &&
-             sink.PutRaw(Writer::EffectFiles, kEffectDataIds[variant], packed) &&
+             sink.PutRaw(Writer::EffectFiles, kEffectDataIds[variant], packed[variant]) &&
              sink.PutRaw(Writer::EffectFiles, kEffectMeshIds[variant], DefaultEffectMeshFile());
     }
     // Every texture in the first container; the others are empty but present, as the

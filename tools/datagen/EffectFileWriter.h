@@ -20,6 +20,9 @@ struct EffectSource {
     std::uint32_t id = 0;
     std::uint32_t texture = 0; // the atlas its sprites draw
     fixtures::EffectDataDesc desc;
+    // The machines with GPU particles read this one (4369): the same effect with its
+    // sprite simulated on the GPU when its emission says "gpu", else the same as desc.
+    fixtures::EffectDataDesc gpuDesc;
 };
 
 // False, with the reason in error, on a missing file or a bad line.

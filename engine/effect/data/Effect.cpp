@@ -6,8 +6,14 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/gpu/GpuParticlePasses.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
+#include "engine/model/HairCommands.h"
 
 #include <cstring>
 #include <new>
@@ -117,11 +123,17 @@ void CEffect::HandleCommand(std::uint32_t word, const void* argument) {
 }
 
 CParticleEffect::~CParticleEffect() {
+    if (m_block && m_gpuManager) SetGpuParticleShaderManager(nullptr);
     if (m_block) ReleaseBlockElementResources(m_block, m_allocator);
     for (CDX11Buffer*& buffer : m_blockBuffers) DropEffectGpuReference(buffer);
     DropEffectGpuReference(m_counterBuffer);
     for (CDX11Buffer*& buffer : m_readbackBuffers) DropEffectGpuReference(buffer);
     DropEffectGpuReference(m_counterClearProgram);
+    DropEffectGpuReference(m_gpuManager);
+    for (std::uint8_t** copy : {&m_gpuSnapshot, &m_gpuRenderBlock}) {
+        if (*copy) m_allocator->Free(*copy);
+        *copy = nullptr;
+    }
 }
 
 std::uint32_t CParticleEffect::BlockSize() const { return EffectU32(m_block); }
@@ -167,20 +179,201 @@ void CParticleEffect::SetFadeFactor(float factor) { SetBlockFadeFactor(m_block, 
 
 bool CParticleEffect::IsAlive() {
     if (IsParticleBlockAlive(m_block)) return true;
-    return m_gpuParticleCount > -3 && m_gpuParticleCount != 0;
+    const std::int32_t count = m_gpuParticleCount.load(std::memory_order_relaxed);
+    return count > -3 && count != 0;
 }
 
 std::uint32_t CParticleEffect::GetGpuParticleCount() {
-    return m_gpuParticleCount < 0 ? 0u : static_cast<std::uint32_t>(m_gpuParticleCount);
+    const std::int32_t count = m_gpuParticleCount.load(std::memory_order_relaxed);
+    return count < 0 ? 0u : static_cast<std::uint32_t>(count);
 }
 
-// The block buffers exist only once a GPU particle shader manager was given to an
-// effect with GPU elements; the compute passes that use them come with the GPU
-// particle code (issue 184), so until then every stage answers false at once.
-bool CParticleEffect::RunGpuStage(float, std::uint32_t, std::uint32_t) { return false; }
-bool CParticleEffect::GpuPrepare(CEffectCamera* camera, std::uint32_t value) { return BlockGpuPrepare(m_block, camera, value); }
-void CParticleEffect::GpuDraw(CEffectCamera* camera) { BlockGpuDraw(m_block, camera); }
-void CParticleEffect::SetGpuParticleShaderManager(CGpuParticleShaderManager*) {}
+namespace {
+
+namespace el = element;
+namespace ge = gpuelement;
+constexpr std::uint32_t kComputeStage = 5;
+constexpr std::uint32_t kUsageDefault = 0, kUsageDynamic = 2, kUsageStaging = 3;
+constexpr std::uint32_t kBindShaderView = 8, kBindUnordered = 0x80;
+constexpr std::uint32_t kElementR32Uint = 24; // the buffer element format of one u32
+
+bool IsGpuElement(const std::uint8_t* e) { return (ElementFlags(e) & el::kFlagGpu) != 0; }
+
+template <typename Visit>
+void ForEachGpuElement(std::uint8_t* block, Visit visit) {
+    const std::uint32_t count = BlockItemCount(block, kElementTable);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* e = BlockItem(block, kElementTable, i);
+        if (IsGpuElement(e)) visit(e, static_cast<std::uint64_t>(e - block));
+    }
+}
+
+// A screen emission carries an amount, every other one a count.
+bool PendsAnAmount(std::uint8_t* e) {
+    if (EffectI32(e + ge::kEmitterLink) == 0) return false;
+    const std::uint8_t* emitter = EffectLinkTarget(e + ge::kEmitterLink);
+    return EffectI32(EffectLinkTarget(const_cast<std::uint8_t*>(emitter) + 128) + 4) == 11;
+}
+
+// Adds `from`'s pending emission to `to`'s and clears `from`'s.
+void MovePending(std::uint8_t* to, std::uint8_t* from) {
+    if (PendsAnAmount(from)) {
+        SetEffectF32(to + ge::kPending, EffectF32(to + ge::kPending) + EffectF32(from + ge::kPending));
+        SetEffectF32(from + ge::kPending, 0.0f);
+    } else {
+        const std::uint64_t sum = std::uint64_t{EffectU32(to + ge::kPending)} + EffectU32(from + ge::kPending);
+        SetEffectU32(to + ge::kPending, sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(sum));
+        SetEffectU32(from + ge::kPending, 0);
+    }
+}
+
+void RecordCopy(CDX11GraphicsDevice* g, CDX11Buffer* destination, CDX11Buffer* source) {
+    if (std::uint32_t* p = g->Reserve(5)) {
+        p[0] = kGfxCopyResource;
+        GfxPutPointer(p + 1, destination);
+        GfxPutPointer(p + 3, source);
+        g->Commit(p + 5);
+    }
+}
+
+} // namespace
+
+void CParticleEffect::TakeGpuSnapshot() {
+    if (!m_gpuSnapshot) return;
+    const std::uint32_t size = BlockSize();
+    // What the drawing side has not taken yet stays: pending emission and re-initialisation.
+    std::uint32_t kept[64][2] = {};
+    std::uint32_t index = 0;
+    ForEachGpuElement(m_gpuSnapshot, [&](std::uint8_t* e, std::uint64_t) {
+        if (index < 64) kept[index][0] = EffectU32(e + ge::kPending), kept[index][1] = ElementFlags(e) & el::kFlagGpuReinit;
+        ++index;
+    });
+    std::memcpy(m_gpuSnapshot, m_block, size);
+    index = 0;
+    ForEachGpuElement(m_gpuSnapshot, [&](std::uint8_t* e, std::uint64_t at) {
+        std::uint8_t* live = m_block + at;
+        SetEffectU32(e + ge::kPending, index < 64 ? kept[index][0] : 0u);
+        MovePending(e, live);
+        const std::uint32_t reinit = (index < 64 ? kept[index][1] : 0u) | (ElementFlags(live) & el::kFlagGpuReinit);
+        SetElementFlags(e, (ElementFlags(e) & ~el::kFlagGpuReinit) | reinit);
+        SetElementFlags(live, ElementFlags(live) & ~el::kFlagGpuReinit);
+        ++index;
+    });
+}
+
+void CParticleEffect::TakeGpuRenderCopy() {
+    if (!m_gpuSnapshot || !m_gpuRenderBlock) return;
+    // The ring positions are the drawing side's own: emission passes move them.
+    std::uint32_t rings[64] = {};
+    std::uint32_t index = 0;
+    ForEachGpuElement(m_gpuRenderBlock, [&](std::uint8_t* e, std::uint64_t) {
+        if (index < 64) rings[index] = EffectU32(e + ge::kRingPosition);
+        ++index;
+    });
+    std::memcpy(m_gpuRenderBlock, m_gpuSnapshot, BlockSize());
+    index = 0;
+    ForEachGpuElement(m_gpuRenderBlock, [&](std::uint8_t* e, std::uint64_t at) {
+        if (index < 64) SetEffectU32(e + ge::kRingPosition, rings[index]);
+        ++index;
+        std::uint8_t* shared = m_gpuSnapshot + at;
+        SetEffectU32(shared + ge::kPending, 0);
+        SetElementFlags(shared, ElementFlags(shared) & ~el::kFlagGpuReinit);
+    });
+}
+
+void CParticleEffect::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager) {
+    bool anyGpu = false;
+    const std::uint32_t count = BlockItemCount(m_block, kElementTable);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* e = BlockItem(m_block, kElementTable, i);
+        // Only GPU elements hold a manager (other kinds' records need not reach its field).
+        if (!IsGpuElement(e)) continue;
+        anyGpu = true;
+        auto* held = ElementPointer<CDX11GPUParticleShaderManager>(e, el::kGpuShaderManager);
+        if (manager) AddRefLocked(manager);
+        if (held) ReleaseRefLocked(held);
+        SetElementPointer(e, el::kGpuShaderManager, manager);
+    }
+    if (!manager || !anyGpu) return;
+    CDX11GraphicsDevice* device = manager->Device();
+    const std::uint32_t size = BlockSize();
+    const std::uint32_t zero = 0;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        if (m_blockBuffers[k] && m_blockBuffers[k]->m_size < size) DropEffectGpuReference(m_blockBuffers[k]);
+        if (!m_blockBuffers[k])
+            m_blockBuffers[k] = device->CreateRawBuffer(nullptr, (size + 3u) & ~3u, kUsageDynamic, kBindShaderView, false);
+        if (!m_readbackBuffers[k]) m_readbackBuffers[k] = device->CreateBuffer(&zero, 4, kElementR32Uint, kUsageStaging, 0, false);
+    }
+    if (!m_counterBuffer) m_counterBuffer = device->CreateRawBuffer(&zero, 4, kUsageDefault, kBindUnordered, false);
+    CDX11HLComputeShader* clear = manager->CountClearProgram();
+    if (clear) AddRefLocked(clear);
+    DropEffectGpuReference(m_counterClearProgram);
+    m_counterClearProgram = clear;
+    AddRefLocked(manager);
+    DropEffectGpuReference(m_gpuManager);
+    m_gpuManager = manager;
+    for (std::uint8_t** copy : {&m_gpuSnapshot, &m_gpuRenderBlock}) {
+        if (*copy) continue;
+        *copy = static_cast<std::uint8_t*>(AllocEffectBlockAs(m_allocator, size, false));
+        if (*copy) std::memcpy(*copy, m_block, size);
+    }
+}
+
+bool CParticleEffect::RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) {
+    if (!m_blockBuffers[0] || !m_gpuManager || !m_gpuRenderBlock) return false;
+    CDX11GraphicsDevice* g = m_gpuManager->Device();
+    if (stage == 0) {
+        if (step == 0) {
+            m_bufferIndex = static_cast<std::uint8_t>(1 - m_bufferIndex);
+            if (m_gpuParticleCount == -3) {
+                m_gpuParticleCount = -2;
+            } else if (m_gpuParticleCount == -2) {
+                m_gpuParticleCount = -1;
+            } else if (CDX11Buffer* back = m_readbackBuffers[m_bufferIndex]) {
+                void* at = nullptr;
+                back->LockAll(&at, 0);
+                if (at) {
+                    std::uint32_t live = 0;
+                    std::memcpy(&live, at, 4);
+                    m_gpuParticleCount = live > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(live);
+                    back->Unlock();
+                }
+            }
+        }
+        g->SetComputeProgram(m_counterClearProgram);
+        hair::PutComputeUav(g, 0, m_counterBuffer);
+        g->RecordDispatch(1, 1, 1);
+        g->SetComputeProgram(nullptr);
+        hair::PutComputeUav(g, 0, nullptr);
+        CDX11Buffer* buffer = m_blockBuffers[m_bufferIndex];
+        void* into = nullptr;
+        const std::uint32_t locked = buffer ? buffer->LockAll(&into, 3) : 0;
+        if (!into) return false;
+        const std::uint32_t size = BlockSize();
+        std::memcpy(into, m_gpuRenderBlock, locked < size ? locked : size);
+        buffer->Unlock();
+    }
+    CDX11Buffer* block = m_blockBuffers[m_bufferIndex];
+    if (!block) return false;
+    hair::PutBufferView(g, kComputeStage, 0, block);
+    if (stage == 3) hair::PutComputeUav(g, 1, m_counterBuffer);
+    bool any = false;
+    ForEachGpuElement(m_gpuRenderBlock, [&](std::uint8_t* e, std::uint64_t) {
+        if (ElementOps(e).gpuRecordPass(e, dt, stage) & 1u) any = true;
+    });
+    hair::PutBufferView(g, kComputeStage, 0, nullptr);
+    if (stage == 3) {
+        hair::PutComputeUav(g, 1, nullptr);
+        RecordCopy(g, m_readbackBuffers[m_bufferIndex], m_counterBuffer);
+    }
+    return any;
+}
+
+// The drawing side's copy once the GPU buffers exist.
+bool CParticleEffect::GpuPrepare(CEffectCamera* camera, std::uint32_t value) {
+    return BlockGpuPrepare(m_gpuRenderBlock ? m_gpuRenderBlock : m_block, camera, value);
+}
+void CParticleEffect::GpuDraw(CEffectCamera* camera) { BlockGpuDraw(m_gpuRenderBlock ? m_gpuRenderBlock : m_block, camera); }
 std::uint32_t CParticleEffect::RecordGpuLightOutputA(void*, std::uint32_t) { return 0; }
 std::uint32_t CParticleEffect::RecordGpuLightOutputB(void*, std::uint32_t) { return 0; }
 std::uint32_t CParticleEffect::GetGpuParticleCapacityA() { return BlockGpuCapacityOfKind(m_block, 10); }

@@ -3,6 +3,7 @@
 // every one neutral) and the common header; CParticleEffect, effect type 1 and the
 // only kind the files hold, owns one particle effect block placed right behind it in
 // the same allocation, plus the GPU buffers its GPU elements use.
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -12,7 +13,7 @@ class CDX11HLComputeShader;
 class CEffectCamera;
 class CEffectContainer;
 class CEffectMeshContainer;
-class CGpuParticleShaderManager;
+class CDX11GPUParticleShaderManager;
 class IEffectEngine;
 class IInputStream;
 class IMemoryAllocator;
@@ -76,7 +77,7 @@ public:
     virtual bool RunGpuStage(float, std::uint32_t, std::uint32_t) { return false; }
     virtual bool GpuPrepare(CEffectCamera*, std::uint32_t) { return false; }
     virtual void GpuDraw(CEffectCamera*) {}
-    virtual void SetGpuParticleShaderManager(CGpuParticleShaderManager*) {}
+    virtual void SetGpuParticleShaderManager(CDX11GPUParticleShaderManager*) {}
     virtual std::uint32_t RecordGpuLightOutputA(void*, std::uint32_t) { return 0; }
     virtual std::uint32_t RecordGpuLightOutputB(void*, std::uint32_t) { return 0; }
     virtual std::uint32_t GetGpuParticleCapacityA() { return 0; }
@@ -116,7 +117,7 @@ public:
     bool RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) override;
     bool GpuPrepare(CEffectCamera* camera, std::uint32_t value) override;
     void GpuDraw(CEffectCamera* camera) override;
-    void SetGpuParticleShaderManager(CGpuParticleShaderManager* manager) override;
+    void SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager) override;
     std::uint32_t RecordGpuLightOutputA(void* outputs, std::uint32_t base) override;
     std::uint32_t RecordGpuLightOutputB(void* outputs, std::uint32_t base) override;
     std::uint32_t GetGpuParticleCapacityA() override;
@@ -127,6 +128,12 @@ public:
                                S_EFFECT_ARENA* arena);
 
     std::uint32_t BlockSize() const;
+    // The GPU elements' copies of the block (effects that have them): the update side
+    // takes one under its object's queue lock when it commits its steps, moving the
+    // pending emission out of the live block; the drawing side takes that one over
+    // under the same lock before it records, and records from its own copy.
+    void TakeGpuSnapshot();
+    void TakeGpuRenderCopy();
 
     std::uint8_t* m_block = nullptr;
     CDX11Buffer* m_blockBuffers[2] = {};
@@ -135,8 +142,12 @@ public:
     CDX11HLComputeShader* m_counterClearProgram = nullptr;
     // -3 before any GPU stage ran, -2 and -1 for the first two frames, then the live
     // count read back two frames late.
-    std::int32_t m_gpuParticleCount = -3;
+    // Written by the drawing side, read by the game's step: one atomic word.
+    std::atomic<std::int32_t> m_gpuParticleCount{-3};
     std::uint8_t m_bufferIndex = 0;
+    CDX11GPUParticleShaderManager* m_gpuManager = nullptr;
+    std::uint8_t* m_gpuSnapshot = nullptr;
+    std::uint8_t* m_gpuRenderBlock = nullptr;
     // Placed in its effect object's allocation: Release frees nothing.
     bool m_inArena = false;
 };

@@ -328,8 +328,17 @@ bool CEffectContainer::GpuPrepare(CEffectCamera* camera, std::uint32_t value) {
 void CEffectContainer::GpuDraw(CEffectCamera* camera) {
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->GpuDraw(camera);
 }
-void CEffectContainer::SetGpuParticleShaderManager(CGpuParticleShaderManager* manager) {
+void CEffectContainer::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager) {
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->SetGpuParticleShaderManager(manager);
+}
+
+void CEffectContainer::TakeGpuSnapshots() {
+    for (std::uint32_t c = 0; c < m_childCount; ++c)
+        if (m_children[c]->m_type == kParticleEffectType) static_cast<CParticleEffect*>(m_children[c])->TakeGpuSnapshot();
+}
+void CEffectContainer::TakeGpuRenderCopies() {
+    for (std::uint32_t c = 0; c < m_childCount; ++c)
+        if (m_children[c]->m_type == kParticleEffectType) static_cast<CParticleEffect*>(m_children[c])->TakeGpuRenderCopy();
 }
 
 void CEffectContainer::SendToAllChildren(std::uint32_t command, std::uint64_t argument) {

@@ -94,7 +94,10 @@ public:
     void SetFadeFactor(float factor);
     bool GpuPrepare(CEffectCamera* camera, std::uint32_t value);
     void GpuDraw(CEffectCamera* camera);
-    void SetGpuParticleShaderManager(CGpuParticleShaderManager* manager);
+    void SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager);
+    // The particle effects' block copies for the GPU passes (see CParticleEffect).
+    void TakeGpuSnapshots();
+    void TakeGpuRenderCopies();
 
     // The command senders: one word and one 8-byte argument (a record's address for
     // the record commands) to every child ("all": child and item 0xFF) or to one.

@@ -442,6 +442,9 @@ std::uint32_t CEffectObject::CommitStepsLocked() {
 std::uint32_t CEffectObject::CommitSteps() {
     LockQueue();
     const std::uint32_t written = CommitStepsLocked();
+    // The blocks as these steps left them, for the drawing side's GPU passes.
+    if (m_flags & kFlagGpuElements)
+        for (std::uint32_t i = 0; i < m_containerCount; ++i) m_containers[i].TakeGpuSnapshots();
     UnlockQueue();
     return written;
 }
@@ -454,6 +457,8 @@ void CEffectObject::ConsumeSteps() {
     }
     m_stepCount = m_writePos - m_readPos;
     for (std::uint32_t i = 0; i < m_stepCount; ++i) m_steps[i] = m_stepRing[(m_readPos + i) % 4];
+    if (m_flags & kFlagGpuElements)
+        for (std::uint32_t i = 0; i < m_containerCount; ++i) m_containers[i].TakeGpuRenderCopies();
     m_writePos %= 4;
     m_readPos = m_writePos;
     UnlockQueue();

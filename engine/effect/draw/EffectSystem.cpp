@@ -6,6 +6,7 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/NoiseBuffers.h"
@@ -57,9 +58,15 @@ CEffectSystem* CEffectSystem::Create(CDX11GraphicsDevice* device, const S_EFFECT
     AcquireEffectRandomContext();
     system->m_holdsRandom = true;
     if (settings->gpuParticles != 0) {
-        // No GPU particle shader manager yet: the noise lattices are made for it.
+        // The compute programs of the GPU elements and the noise lattices they read; an
+        // effect system asked for GPU particles it cannot run is not made.
         system->m_gpuParticles = true;
         system->m_holdsNoise = AcquireNoiseBuffers(device);
+        system->m_gpuShaderManager = CDX11GPUParticleShaderManager::Create(device, allocator);
+        if (system->m_gpuShaderManager == nullptr) {
+            ReleaseRefLocked(system);
+            return nullptr;
+        }
     }
     CCamera view;
     view.Set(Vector4{0, 0, 0, 1}, Vector4{0, 0, 1, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.7853982f, 1.0f, 10.0f, 1.0f, 1);
@@ -72,7 +79,7 @@ void CEffectSystem::SetUpObject(CEffectObject* object) {
     for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
         CEffectContainer& container = object->Container(c);
         container.SetUserSlot(1, &m_camera);
-        container.SetGpuParticleShaderManager(nullptr);
+        container.SetGpuParticleShaderManager(m_gpuShaderManager);
     }
 }
 
@@ -188,6 +195,8 @@ void CEffectSystem::Destroy() {
     if (m_particleBlocks != nullptr) ReleaseRegion(m_particleBlocks);
     m_particleBlocks = nullptr;
     if (m_holdsNoise) ReleaseNoiseBuffers();
+    if (m_gpuShaderManager != nullptr) ReleaseRefLocked(m_gpuShaderManager);
+    m_gpuShaderManager = nullptr;
     if (m_holdsRandom) ReleaseEffectRandomContext();
     m_drawContext.Teardown();
     IMemoryAllocator* allocator = m_allocator;

@@ -13,6 +13,8 @@
 
 namespace fzgl {
 
+class CDX11GPUParticleShaderManager;
+
 class CDX11Buffer;
 class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
@@ -86,7 +88,7 @@ public:
     CEffectDrawContext m_drawContext;
     CCamera m_camera;
     // Until the GPU particle shader manager exists, containers get none.
-    void* m_gpuShaderManager = nullptr;
+    CDX11GPUParticleShaderManager* m_gpuShaderManager = nullptr;
     bool m_gpuParticles = false;
     // The locked block region of `particleMemory` bytes, or null.
     SBlockHeader* m_particleBlocks = nullptr;

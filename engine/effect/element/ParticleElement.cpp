@@ -1,4 +1,5 @@
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/gpu/GpuParticlePasses.h"
 
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
@@ -346,9 +347,6 @@ void SharedSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void ElementDoesNothing19(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedSetProxyParamA(std::uint8_t* element, std::uint64_t v) { SetEffectU64(element + 424, v); }
 void SharedSetProxyParamB(std::uint8_t* element, std::uint64_t v) { SetEffectU64(element + 432, v); }
-std::uint8_t SharedGpuRecordPass(std::uint8_t*, float, std::uint32_t) { return 0; }
-std::uint8_t SharedGpuPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
-void SharedGpuDraw(std::uint8_t*, CEffectCamera*) {}
 
 // A loaded record and a copied one come through here alike, and a loaded one's bytes
 // are the file's, never a container: the pointer starts clear and the owner hands the
@@ -367,7 +365,7 @@ constexpr S_PARTICLE_ELEMENT_OPS SharedRow() {
         SharedParticleHook,     SharedProxyDesc,       ElementProxyId,       SharedCreateResources,
         SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
         SharedClearRuntime,     SetElementParticleManager, ElementHasParticleManager, SharedSetProxyParamA,
-        SharedSetProxyParamB,   SharedGpuRecordPass,   SharedGpuPrepare,     SharedGpuDraw,
+        SharedSetProxyParamB,   GpuParticleRecordPass, GpuParticlePrepare,   GpuParticleDraw,
         ElementDoesNothing,
     };
 }
@@ -483,6 +481,9 @@ void LightNoUpdate(std::uint8_t*, float, bool) {}
 void LightNoOrphans(std::uint8_t*, std::uint32_t) {}
 void LightNoHook(std::uint8_t*, float) {}
 void LightFinish(std::uint8_t* element) { LightRecordOutput(element); }
+// The light kinds draw nothing: their outputs are the renderer's lights.
+std::uint8_t LightNoPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
+void LightNoDraw(std::uint8_t*, CEffectCamera*) {}
 void LightClearRuntime(std::uint8_t* element, std::uint32_t) {
     const std::uint32_t operators = EffectU32(element + light::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k)
@@ -504,6 +505,8 @@ constexpr S_PARTICLE_ELEMENT_OPS LightRow() {
     r.updateParticleHook = LightNoHook;
     r.clearRuntime = LightClearRuntime;
     r.gpuRecordPass = LightGpuRecordPass;
+    r.gpuPrepare = LightNoPrepare;
+    r.gpuDraw = LightNoDraw;
     r.gpuFinish = LightFinish;
     return r;
 }
@@ -1049,8 +1052,10 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     if (!IsElementKindBuilt(kind)) return false;
     const SKindPlaces& places = kKindPlaces[kind];
     if (EffectU32(e) < places.recordBytes || !inside(e, places.recordBytes)) return false;
-    // GPU particles: the GPU passes and buffers are issue 184's.
-    if (ElementFlags(e) & el::kFlagGpu) return false;
+    // GPU particles: the sprite and plane kinds, with a ring of at least one slot (slots
+    // wrap modulo the capacity).
+    const bool gpu = (ElementFlags(e) & el::kFlagGpu) != 0;
+    if (gpu && (kind > 2 || EffectU32(e + el::kBlockCapacity) == 0)) return false;
     const bool grouped = kind == 3 || kind == 8;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.
@@ -1071,6 +1076,10 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
         fixedBytes += std::uint64_t{samples} * kTrailSampleBytes[kind];
     }
     if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < fixedBytes) return false;
+    // The GPU storage's word planes and vertices stay inside 32-bit addresses.
+    if (gpu && std::uint64_t{particleSize} * EffectU32(e + el::kBlockCapacity) + gpuelement::kCounterBytes >
+                   gpuelement::kMaxParticleBytes)
+        return false;
     // Slots lie at multiples of the size and begin with 8-byte links.
     if (particleSize % 8u != 0) return false;
     if (gap < 0 || static_cast<std::uint32_t>(gap) > particleSize - places.fixedBytes) return false;

@@ -1,4 +1,5 @@
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/gpu/GpuParticlePasses.h"
 
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
@@ -39,11 +40,6 @@ std::uint8_t* EmitterLinkOrNull(std::uint8_t* e, std::uint32_t field) {
 
 bool IsGpuSource(std::uint8_t* source) { return (ElementFlags(GetSourceElement(source)) & element::kFlagGpu) != 0; }
 
-// Named slots: GPU elements are refused at load until their passes exist, so no source
-// reaches here with one; the GPU emission (issue 184) fills them. The screen form
-// takes an amount (fractions too) for an emitter whose shape samples a texture.
-void AddGpuEmission(std::uint8_t*, std::uint8_t*, std::uint8_t*, float) {}
-void AddGpuScreenEmission(std::uint8_t*, std::uint8_t*, std::uint8_t*, float) {}
 
 bool SamplesTexture(std::uint8_t* e) { return EffectI32(GetEmitterShape(e) + shape::kKind) == TextureSource; }
 
@@ -56,7 +52,7 @@ bool HandGpuSources(std::uint8_t* e, float amount) {
         std::uint8_t* s = GetEmitterSource(e, k);
         if (!IsGpuSource(s)) allGpu = false;
         else if (screen) AddGpuScreenEmission(GetSourceElement(s), e, s, amount);
-        else AddGpuEmission(GetSourceElement(s), e, s, amount);
+        else AddGpuEmission(GetSourceElement(s), e, s, static_cast<std::uint32_t>(amount));
     }
     return allGpu;
 }

@@ -118,9 +118,17 @@ bool GlThread::MakeWindowDisplay(std::string* why, const GlWindowTarget& window)
 bool GlThread::MakeContext(std::string* why, const GlWindowTarget* window) {
     if (window ? !MakeWindowDisplay(why, *window) : !MakeSurfacelessDisplay(why)) return false;
     EGLDisplay display = m_display;
+    // Robust buffer access where the driver offers it: compute programs index storage
+    // with values from data, and GL leaves an access past a buffer undefined otherwise
+    // (the programs bound their indices too). A driver that refuses it gets the plain
+    // context.
+    const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                             EGL_CONTEXT_OPENGL_ROBUST_ACCESS, EGL_TRUE, EGL_NONE};
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext context = eglCreateContext(display, m_config, EGL_NO_CONTEXT, attributes);
+    EGLContext context = eglCreateContext(display, m_config, EGL_NO_CONTEXT, robust);
+    if (context == EGL_NO_CONTEXT) context = eglCreateContext(display, m_config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
         *why = "the driver has no OpenGL 4.5 core context";
         return false;

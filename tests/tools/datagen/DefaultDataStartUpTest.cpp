@@ -483,7 +483,8 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // each; and the two closings' groups, 8 carriers with 64 sparks and 8 emitter groups
     // with a 128-link chain.
     EXPECT_EQ(counts.elements, 32u);
-    EXPECT_EQ(counts.poolSlots, 18u * 64u + 12u * 16u + 8u + 64u + 8u + 128u);
+    // The near loop's two sprites are GPU elements in this variant (4369): no pools.
+    EXPECT_EQ(counts.poolSlots, 16u * 64u + 12u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
@@ -498,7 +499,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 310u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 16 effect data, 0 meshes, 0 refused, 32 elements, 1552 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 16 effect data, 0 meshes, 0 refused, 32 elements, 1424 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
@@ -513,8 +514,9 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.valueOperators, 18u * 3u + 12u + 24u);
     EXPECT_EQ(counts.curves, 18u * 3u + 12u);
     EXPECT_EQ(counts.expressions, 24u);
-    EXPECT_EQ(counts.movedValues, (18u - 5u) * 3u + 12u + 24u);
-    EXPECT_NE(LogText().find("Effect Values : 90 operators, 66 curves, 24 expressions, 75 moved, "), std::string::npos)
+    // Nor do the near loop's two GPU sprites' curves, which the CPU never steps.
+    EXPECT_EQ(counts.movedValues, (18u - 5u - 2u) * 3u + 12u + 24u);
+    EXPECT_NE(LogText().find("Effect Values : 90 operators, 66 curves, 24 expressions, 69 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -527,7 +529,8 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_NE(LogText().find("Effect Motion : 12 moving elements, 2 areas, 3 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
-    EXPECT_EQ(counts.commandElements, 30u);
+    // The GPU sprites have no CPU particles for the commands to reach.
+    EXPECT_EQ(counts.commandElements, 28u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +

@@ -405,7 +405,15 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     });
     check(MakeElement(7, 176, {}, {}), "mesh", true, nullptr);
     check(MakeElement(9, 216, {}, {}), "chain shorter than its fields", false, nullptr);
-    check(base(), "GPU particles", false, [](ElementImage& i) { SetEffectU32(i.Element() + 8, element::kFlagGpu); });
+    check(base(), "GPU sprite", true, [](ElementImage& i) { SetEffectU32(i.Element() + 8, element::kFlagGpu); });
+    check(base(), "GPU ring of no slots", false, [](ElementImage& i) { PoolRig::Configure(i, element::kFlagGpu, 0, 1); });
+    check(MakeElement(7, 176, {}, {}), "GPU mesh (no GPU passes)", false,
+          [](ElementImage& i) { SetEffectU32(i.Element() + 8, element::kFlagGpu); });
+    // 2,048 bytes x 65,535 slots: past the 64 MiB the GPU storage may hold; 1,024 slots fit.
+    check(MakeElement(0, 2048, {}, {}), "GPU storage past its cap", false,
+          [](ElementImage& i) { PoolRig::Configure(i, element::kFlagGpu, 0xFFFF, 1); });
+    check(MakeElement(0, 2048, {}, {}), "GPU storage inside its cap", true,
+          [](ElementImage& i) { PoolRig::Configure(i, element::kFlagGpu, 1024, 1); });
     check(base(), "capacity past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x10000, 1); });
     check(base(), "first block past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x8000, 2); });
     check(base(), "motion object", false, [](ElementImage& i) { SetEffectU32(i.Element() + 516, 4); });

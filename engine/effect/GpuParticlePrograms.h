@@ -1,0 +1,26 @@
+#pragma once
+// The GPU particle programs, compiled into the build from shaders/. Without a shader
+// compiler at build time they are empty and the shader manager cannot be made.
+#include <cstddef>
+#include <cstdint>
+
+namespace fzgl {
+
+extern const std::uint8_t kGpuParticleInitProgram[];
+extern const std::size_t kGpuParticleInitProgramSize;
+extern const std::uint8_t kGpuParticleEmitProgram[];
+extern const std::size_t kGpuParticleEmitProgramSize;
+extern const std::uint8_t kGpuParticleUpdate0Program[];
+extern const std::size_t kGpuParticleUpdate0ProgramSize;
+extern const std::uint8_t kGpuParticleUpdate1Program[];
+extern const std::size_t kGpuParticleUpdate1ProgramSize;
+extern const std::uint8_t kGpuParticleIndirectArgsProgram[];
+extern const std::size_t kGpuParticleIndirectArgsProgramSize;
+extern const std::uint8_t kGpuParticleVertexSpriteProgram[];
+extern const std::size_t kGpuParticleVertexSpriteProgramSize;
+extern const std::uint8_t kGpuParticleVertexRotatedProgram[];
+extern const std::size_t kGpuParticleVertexRotatedProgramSize;
+extern const std::uint8_t kGpuParticleCountClearProgram[];
+extern const std::size_t kGpuParticleCountClearProgramSize;
+
+} // namespace fzgl

@@ -1,0 +1,288 @@
+#include "engine/effect/gpu/GpuParticlePasses.h"
+
+#include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Shader.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/model/HairCommands.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace fzgl {
+
+namespace el = element;
+namespace ge = gpuelement;
+namespace cmd = hair; // the compute command words the hair passes record too
+
+namespace {
+
+constexpr std::uint32_t kDrawModeOffset = 42;
+
+CDX11GPUParticleShaderManager* ManagerOf(const std::uint8_t* e) {
+    return ElementPointer<CDX11GPUParticleShaderManager>(e, el::kGpuShaderManager);
+}
+CDX11Buffer* ParticleBufferOf(const std::uint8_t* e) { return ElementPointer<CDX11Buffer>(e, el::kGpuParticleBuffer); }
+std::uint32_t Capacity(const std::uint8_t* e) { return EffectU32(e + el::kBlockCapacity); }
+std::uint32_t Groups(std::uint32_t count, std::uint32_t size) { return (count + size - 1) / size; }
+
+// Byte offsets from the block's start, as the programs address the block buffer.
+std::uint32_t ElementAddress(const std::uint8_t* e) {
+    return static_cast<std::uint32_t>(-(static_cast<std::int64_t>(el::kBlockLink) + EffectI32(e + el::kBlockLink)));
+}
+std::uint32_t LinkAddress(const std::uint8_t* e, std::uint32_t field) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(EffectI32(e + field)) - EffectI32(e + el::kBlockLink) +
+                                      field - el::kBlockLink);
+}
+
+void PutU32(CDX11GraphicsDevice* g, std::uint32_t handle, std::uint32_t value) {
+    cmd::PutConstant(g, kGfxSetCsConstants, handle, &value, 1);
+}
+void PutF32(CDX11GraphicsDevice* g, std::uint32_t handle, float value) {
+    cmd::PutConstant(g, kGfxSetCsConstants, handle, &value, 1);
+}
+// Word 4c + r holds entry (r, c) of the row-vector matrix: the programs read columns.
+void PutMatrix(CDX11GraphicsDevice* g, std::uint32_t handle, const Matrix44& m) {
+    float words[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) words[4 * c + r] = m.m[r][c];
+    cmd::PutConstant(g, kGfxSetCsConstants, handle, words, 16);
+}
+
+// Program bound, work recorded, the program and views let go again.
+struct SComputePass {
+    CDX11GraphicsDevice* g;
+    explicit SComputePass(CDX11GraphicsDevice* device, CDX11HLComputeShader* program) : g(device) {
+        g->SetComputeProgram(program);
+    }
+    ~SComputePass() { g->SetComputeProgram(nullptr); }
+};
+
+bool RecordInit(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m) {
+    if (!(ElementFlags(e) & el::kFlagGpuReinit) || !m.InitProgram()) return false;
+    const std::uint32_t n = Capacity(e);
+    const std::uint32_t* h = m.InitHandles();
+    SComputePass pass(g, m.InitProgram());
+    PutU32(g, h[gpuhandle::kInitMax], n);
+    PutU32(g, h[gpuhandle::kInitCounter], ElementParticleSize(e) * n + 16);
+    std::uint32_t prototype[8];
+    std::memcpy(prototype, ElementTemplate(e), 32);
+    prototype[1] &= 0x0000FFFFu; // bytes 6 and 7: the state word, dead
+    cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kInitPrototype], prototype, 8);
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    g->RecordDispatch(Groups(n, 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    SetElementFlags(e, ElementFlags(e) & ~el::kFlagGpuReinit);
+    return true;
+}
+
+bool IsScreenEmitter(std::uint8_t* emitter) {
+    const std::uint8_t* shape = EffectLinkTarget(emitter + 128);
+    return EffectI32(shape + shape::kKind) == TextureSource;
+}
+
+bool RecordEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m) {
+    if (EffectI32(e + ge::kEmitterLink) == 0 || EffectI32(e + ge::kSourceLink) == 0) return false;
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    if (IsScreenEmitter(EffectLinkTarget(e + ge::kEmitterLink))) {
+        // No screen-emission program yet: the amount is dropped, nothing is recorded.
+        SetEffectF32(e + ge::kPending, 0.0f);
+        return false;
+    }
+    const std::uint32_t count = EffectU32(e + ge::kPending);
+    const std::uint32_t n = Capacity(e);
+    CDX11HLComputeShader* program = m.Program(kGpuEmitGroup, kind);
+    if (count == 0 || n == 0 || !program) return false;
+    const std::uint32_t* h = m.Handles(kGpuEmitGroup, kind);
+    const std::uint32_t ring = EffectU32(e + ge::kRingPosition);
+    SComputePass pass(g, program);
+    PutU32(g, h[gpuhandle::kMax], n);
+    PutU32(g, h[gpuhandle::kCreate], count);
+    PutU32(g, h[gpuhandle::kStart], ring);
+    PutU32(g, h[gpuhandle::kSource], LinkAddress(e, ge::kEmitterLink));
+    PutU32(g, h[gpuhandle::kFactory], LinkAddress(e, ge::kSourceLink));
+    PutU32(g, h[gpuhandle::kManager], ElementAddress(e));
+    PutU32(g, h[gpuhandle::kRandom], EffectRandomInteger());
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    g->RecordDispatch(Groups(count, 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    SetEffectU32(e + ge::kRingPosition, static_cast<std::uint32_t>((std::uint64_t{ring} + count) % n));
+    SetEffectU32(e + ge::kPending, 0);
+    return true;
+}
+
+bool RecordUpdate(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
+                  EGpuParticleGroup group, float dt) {
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    CDX11HLComputeShader* program = m.Program(group, kind);
+    const std::uint32_t n = Capacity(e);
+    if (!program || n == 0) return false;
+    const std::uint32_t* h = m.Handles(group, kind);
+    SComputePass pass(g, program);
+    PutU32(g, h[gpuhandle::kUpdateMax], n);
+    PutF32(g, h[gpuhandle::kUpdateDt], dt);
+    PutU32(g, h[gpuhandle::kUpdateManager], ElementAddress(e));
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    g->RecordDispatch(Groups(n, 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    return true;
+}
+
+Matrix44 CameraWorld(const CEffectCamera& camera) {
+    Matrix44 world;
+    Matrix44InverseOrthonormal(&world, &camera.view);
+    return world;
+}
+
+bool InModes(std::uint32_t mode, std::initializer_list<std::uint32_t> modes) {
+    for (std::uint32_t m : modes)
+        if (m == mode) return true;
+    return false;
+}
+
+void PutDirectionArray(CDX11GraphicsDevice* g, std::uint32_t handle, const float (*directions)[3], std::uint32_t count) {
+    std::uint32_t words[4 * 3];
+    for (std::uint32_t k = 0; k < count; ++k) EncodeGpuDirection(directions[k], words + 3 * k);
+    cmd::PutConstantArray(g, kGfxSetCsConstantArray, handle, words, 12, count);
+}
+
+// The view lighting constants of the sprite kinds, by the particle draw mode.
+void PutViewLighting(CDX11GraphicsDevice* g, std::uint8_t* e, const std::uint32_t* h, const Matrix44& c) {
+    const std::uint32_t mode = EffectU16(ElementTemplate(e) + kDrawModeOffset);
+    const float right[3] = {c.m[0][0], c.m[0][1], c.m[0][2]};
+    const float up[3] = {c.m[1][0], c.m[1][1], c.m[1][2]};
+    const float depth[3] = {c.m[2][0], c.m[2][1], c.m[2][2]};
+    std::uint32_t words[3];
+    if (InModes(mode, {17, 18, 20, 21, 36, 37, 38, 39}) && h[gpuhandle::kVertexVolumeNormal] &&
+        h[gpuhandle::kVertexVolumeNormal2]) {
+        constexpr float k = 0.7071068f;
+        const float corners[4][3] = {{-k, k, 0.6f}, {-k, -k, 0.6f}, {k, k, 0.6f}, {k, -k, 0.6f}};
+        float turned[4][3], reflected[4][3];
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 3; ++j)
+                turned[i][j] = corners[i][0] * c.m[0][j] + corners[i][1] * c.m[1][j] + corners[i][2] * c.m[2][j];
+            const float d = turned[i][0] * depth[0] + turned[i][1] * depth[1] + turned[i][2] * depth[2];
+            for (int j = 0; j < 3; ++j) reflected[i][j] = turned[i][j] - 2.0f * d * depth[j];
+        }
+        PutDirectionArray(g, h[gpuhandle::kVertexVolumeNormal], turned, 4);
+        PutDirectionArray(g, h[gpuhandle::kVertexVolumeNormal2], reflected, 4);
+    } else if (InModes(mode, {23, 24, 25})) {
+        const float dirs[2][3] = {{right[0], right[1], right[2]}, {-up[0], -up[1], -up[2]}};
+        PutDirectionArray(g, h[gpuhandle::kVertexDir], dirs, 2);
+    } else if (InModes(mode, {42, 43, 44, 45, 46, 47, 2, 5})) {
+        if (mode >= 42) {
+            EncodeGpuDirection(right, words);
+            cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kVertexTangent], words, 3);
+        }
+        EncodeGpuDirection(depth, words);
+        cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kVertexNormal], words, 3);
+    }
+}
+
+void RecordVertices(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
+                    CEffectCamera* camera) {
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    CDX11HLComputeShader* program = m.Program(kGpuVertexGroup, kind);
+    auto* work = ElementPointer<CDX11Buffer>(e, el::kGpuWorkBuffer);
+    const std::uint32_t n = Capacity(e);
+    if (!program || !camera || !work || n == 0) return;
+    const std::uint32_t* h = m.Handles(kGpuVertexGroup, kind);
+    const Matrix44 world = CameraWorld(*camera);
+    SComputePass pass(g, program);
+    PutU32(g, h[gpuhandle::kVertexMax], n);
+    PutU32(g, h[gpuhandle::kVertexIndirect], ElementParticleSize(e) * n);
+    PutMatrix(g, h[gpuhandle::kVertexW2C], camera->m_depthViewProjection);
+    const float scale[2] = {camera->m_depthProjection.m[0][0] * 0.5f, camera->m_depthProjection.m[1][1] * 0.5f};
+    cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kVertexClipScale], scale, 2);
+    PutMatrix(g, h[gpuhandle::kVertexLookAt], world);
+    if (kind <= 1) PutViewLighting(g, e, h, world);
+    cmd::PutComputeUav(g, 0, work);
+    cmd::PutComputeUav(g, 1, ParticleBufferOf(e));
+    g->RecordDispatch(Groups(n, 32), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    cmd::PutComputeUav(g, 1, nullptr);
+}
+
+} // namespace
+
+void EncodeGpuDirection(const float* d, std::uint32_t* words) {
+    for (int k = 0; k < 3; ++k) {
+        const float v = (d[k] + 1.0f) * 127.5f;
+        words[k] = static_cast<std::uint32_t>(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);
+    }
+}
+
+std::uint8_t GpuParticleRecordPass(std::uint8_t* e, float dt, std::uint32_t stage) {
+    CDX11GPUParticleShaderManager* m = ManagerOf(e);
+    if (!m) return 1;
+    CDX11GraphicsDevice* g = m->Device();
+    if (!g || !ParticleBufferOf(e)) return 0;
+    switch (stage) {
+    case 0: return RecordInit(g, e, *m);
+    case 1: return RecordEmission(g, e, *m);
+    case 2: return RecordUpdate(g, e, *m, kGpuUpdate0Group, dt);
+    case 3: return RecordUpdate(g, e, *m, kGpuUpdate1Group, dt);
+    case 4: return RecordUpdate(g, e, *m, kGpuUpdate2Group, dt);
+    default:
+        // Stage 5, the depth collision, needs a depth texture, a proxy description and a
+        // program, which the manager does not hold yet; 6 to 8 are the light kinds'.
+        return 0;
+    }
+}
+
+std::uint8_t GpuParticlePrepare(std::uint8_t* e, CEffectCamera* camera, std::uint32_t mode) {
+    CDX11GPUParticleShaderManager* m = ManagerOf(e);
+    if (!m || !m->Device() || !ParticleBufferOf(e)) return 0;
+    CDX11GraphicsDevice* g = m->Device();
+    if (mode == 1) {
+        RecordVertices(g, e, *m, camera);
+        return 1;
+    }
+    if (mode != 0 || !m->IndirectArgsProgram()) return 0;
+    SComputePass pass(g, m->IndirectArgsProgram());
+    const std::uint32_t offsets[2] = {ElementParticleSize(e) * Capacity(e), 1};
+    cmd::PutConstant(g, kGfxSetCsConstants, m->IndirectArgsHandle(), offsets, 2);
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    g->RecordDispatch(1, 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    return 1;
+}
+
+void GpuParticleDraw(std::uint8_t* e, CEffectCamera* camera) {
+    CDX11GPUParticleShaderManager* m = ManagerOf(e);
+    if (m && m->Device() && ParticleBufferOf(e)) RecordVertices(m->Device(), e, *m, camera);
+}
+
+namespace {
+void SetLink(std::uint8_t* e, std::uint32_t field, const std::uint8_t* target) {
+    SetEffectU32(e + field, target ? static_cast<std::uint32_t>(target - (e + field)) : 0u);
+}
+} // namespace
+
+void AddGpuEmission(std::uint8_t* e, std::uint8_t* emitter, std::uint8_t* source, std::uint32_t count) {
+    SetLink(e, ge::kEmitterLink, emitter);
+    SetLink(e, ge::kSourceLink, source);
+    // Saturating: a count that piles up over frames nobody records stays a count.
+    const std::uint64_t pending = std::uint64_t{EffectU32(e + ge::kPending)} + count;
+    SetEffectU32(e + ge::kPending, pending > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(pending));
+    if (EffectI32(e + el::kLinkedGpuElement) == 0) return;
+    std::uint8_t* linked = EffectLinkTarget(e + el::kLinkedGpuElement);
+    SetLink(linked, ge::kEmitterLink, emitter);
+    SetLink(linked, ge::kSourceLink, source);
+    const std::uint64_t more = std::uint64_t{EffectU32(linked + ge::kPending)} + count;
+    SetEffectU32(linked + ge::kPending, more > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(more));
+}
+
+void AddGpuScreenEmission(std::uint8_t* e, std::uint8_t* emitter, std::uint8_t* source, float amount) {
+    SetLink(e, ge::kEmitterLink, emitter);
+    SetLink(e, ge::kSourceLink, source);
+    SetEffectF32(e + ge::kPending, EffectF32(e + ge::kPending) + amount);
+}
+
+} // namespace fzgl

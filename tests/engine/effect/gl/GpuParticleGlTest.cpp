@@ -1,0 +1,320 @@
+// GPU particles on the OpenGL backend: an element's storage initialised, ten particles
+// emitted into its ring (wrapping past the end), aged, grown and faded by their value
+// operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
+// their life, every buffer the dispatches wrote read back; and a particle effect's own
+// step with its live count read back two frames late.
+#include "engine/effect/DefaultEffectShader.h"
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/gpu/GpuParticlePasses.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/VertexDeclaration.h"
+#include "engine/graphics/VertexStream.h"
+#include "engine/model/HairCommands.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/SceneInputs.h"
+#include "tests/engine/effect/EffectTestRig.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tools/fixtures/EffectElementWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+namespace ge = gpuelement;
+
+constexpr std::uint32_t kElementAt = 64, kTemplateAt = 1024, kMotionAt = 1536, kForceAt = 1600, kEmitterAt = 2048,
+                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584, kOperatorsAt = 3712;
+constexpr std::uint32_t kSize = 128, kCapacity = 64;
+constexpr std::uint32_t kColour = 0xFF8040C0u;
+constexpr std::uint32_t kFadedColour = (kColour & 0x00FFFFFFu) | (228u << 24);
+
+class GpuParticleGl : public gltest::ReplayGlFrame {
+protected:
+    void SetUp() override {
+        ReplayGlFrame::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        manager = CDX11GPUParticleShaderManager::Create(gfx, system->m_allocator);
+        ASSERT_NE(manager, nullptr);
+        BuildBlock();
+        blockBuffer = gfx->CreateRawBuffer(bytes.data(), bytes.size(), 0, 8, false);
+        particles = gfx->CreateRawBuffer(nullptr, kSize * kCapacity + ge::kCounterBytes, 0, 136, true);
+        work = gfx->CreateRawBuffer(nullptr, kCapacity * 192, 0, 129, false);
+        const std::uint32_t zero = 0;
+        counter = gfx->CreateRawBuffer(&zero, 4, 0, 0x80, false);
+        ASSERT_TRUE(blockBuffer && particles && work && counter);
+        std::uint8_t* e = Element();
+        SetElementPointer(e, element::kGpuShaderManager, manager);
+        SetElementPointer(e, element::kGpuParticleBuffer, particles);
+        SetElementPointer(e, element::kGpuWorkBuffer, work);
+    }
+    void TearDown() override {
+        for (CDX11Buffer* b : {blockBuffer, particles, work, counter})
+            if (b) ReleaseRefLocked(b);
+        if (manager) ReleaseRefLocked(manager);
+        ReplayGlFrame::TearDown();
+    }
+    std::uint8_t* Element() { return bytes.data() + kElementAt; }
+    void BuildBlock() {
+        bytes.assign(4096, 0);
+        std::uint8_t* b = bytes.data();
+        std::uint8_t* e = Element();
+        SetEffectU32(e, 600);
+        SetEffectU32(e + element::kFlags, element::kFlagGpu | element::kFlagGpuReinit);
+        SetEffectU32(e + element::kBlockCapacity, kCapacity);
+        SetEffectU32(e + element::kDrawRecordLink, kTemplateAt - kElementAt - element::kDrawRecordLink);
+        SetEffectU32(e + element::kBlockLink, static_cast<std::uint32_t>(-static_cast<std::int32_t>(kElementAt + element::kBlockLink)));
+        SetEffectU32(e + element::kProgramLink, kProgramAt - kElementAt - element::kProgramLink);
+        for (std::uint32_t a = 0; a < element::kAttributeCount; ++a) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
+        // The spawn position, the position the sprite moves and draws at, its velocity.
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 6, 80);
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 9, 80);
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 10, 112);
+        SetEffectU32(e + element::kMotionLink, kMotionAt - kElementAt - element::kMotionLink);
+        SetEffectU32(e + element::kLifeFlags, 1);
+        // Program: restart the clock, store the spawn position.
+        SetEffectU32(b + kProgramAt, 2);
+        SetEffectU32(b + kProgramAt + 4, 0);
+        SetEffectU32(b + kProgramAt + 8, 1);
+        // Template: type 0 (the plain fill), colour, 2 x 2, the whole texture, life 0.5.
+        std::uint8_t* t = b + kTemplateAt;
+        SetEffectU32(t, kSize);
+        SetEffectU32(t + 48, kColour);
+        SetEffectF32(t + 52, 2.0f);
+        SetEffectF32(t + 56, 2.0f);
+        SetEffectF32(t + 72, 1.0f);
+        SetEffectF32(t + 76, 1.0f);
+        SetEffectF32(t + 104, 0.5f);
+        // Value operators: the width grows over the life (0.5 + age / life) and the alpha
+        // byte fades by a smoothstep of age / life (through the clock's unused position
+        // word as the child's value).
+        SetEffectU32(e + 520, 2);
+        SetEffectU32(e + 524, kOperatorsAt - kElementAt - 524);
+        SetEffectU32(b + kOperatorsAt, 40);
+        SetEffectU32(b + kOperatorsAt + 4, 120 - 4);
+        const auto curveOperator = [&](std::uint32_t at, std::int32_t destination, std::int32_t curveKind,
+                                       float start, float amount) {
+            SetEffectU32(b + at, 76);
+            SetEffectU32(b + at + 4, 1); // curve of life
+            SetEffectU32(b + at + 8, static_cast<std::uint32_t>(destination));
+            SetEffectU32(b + at + 16, 108);
+            SetEffectU32(b + at + 20, 104);
+            SetEffectU32(b + at + 32, 44);
+            SetEffectU32(b + at + 36, static_cast<std::uint32_t>(curveKind));
+            SetEffectF32(b + at + 48, 0.0f);
+            SetEffectF32(b + at + 52, 1.0f);
+            SetEffectF32(b + at + 56, start);
+            SetEffectF32(b + at + 60, amount);
+        };
+        curveOperator(kOperatorsAt + 40, 52, 0, 0.5f, 1.0f);
+        SetEffectU32(b + kOperatorsAt + 120, 92);
+        SetEffectU32(b + kOperatorsAt + 124, 7); // the child's value as a byte
+        SetEffectU32(b + kOperatorsAt + 128, 51);
+        curveOperator(kOperatorsAt + 136, 100, 2, 1.0f, -1.0f);
+        // Integrate under one constant force (0, -10, 0).
+        SetEffectU32(b + kMotionAt, 24);
+        SetEffectU32(b + kMotionAt + 16, 1);
+        SetEffectU32(b + kMotionAt + 20, kForceAt - kMotionAt - 20);
+        SetEffectU32(b + kForceAt, 32);
+        SetEffectF32(b + kForceAt + 20, -10.0f);
+        // A point emitter whose tracker stands at (5, 6, 7).
+        SetEffectU32(b + kEmitterAt + 128, kShapeAt - kEmitterAt - 128);
+        SetEffectU32(b + kShapeAt + shape::kKind, PointShape);
+        for (std::uint32_t at : {kShapeAt + 16u, kEmitterAt + 176u})
+            for (int k = 0; k < 4; ++k) SetEffectF32(b + at + 20 * k, 1.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 48, 5.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 52, 6.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 56, 7.0f);
+    }
+    // The stages recorded in one frame around the block buffer, and replayed.
+    template <typename Record>
+    void Frame(Record record) {
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        hair::PutBufferView(gfx, 5, 0, blockBuffer);
+        record();
+        hair::PutBufferView(gfx, 5, 0, nullptr);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    }
+    void Update(float dt) {
+        GpuParticleRecordPass(Element(), dt, 2);
+        hair::PutComputeUav(gfx, 1, counter);
+        GpuParticleRecordPass(Element(), dt, 3);
+        hair::PutComputeUav(gfx, 1, nullptr);
+    }
+    static std::vector<std::uint32_t> Words(CDX11Buffer* buffer) {
+        void* data = nullptr;
+        const std::uint32_t size = buffer->Lock(&data, 0, 0, 0);
+        std::vector<std::uint32_t> out(size / 4);
+        if (data) std::memcpy(out.data(), data, out.size() * 4);
+        buffer->Unlock();
+        return out;
+    }
+    // Word at byte o of particle i.
+    static std::uint32_t At(const std::vector<std::uint32_t>& w, std::uint32_t o, std::uint32_t i) {
+        return w[(o / 4) * kCapacity + i];
+    }
+    static float F(std::uint32_t w) { return GfxBitsFloat(w); }
+
+    CDX11GPUParticleShaderManager* manager = nullptr;
+    CDX11Buffer *blockBuffer = nullptr, *particles = nullptr, *work = nullptr, *counter = nullptr;
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
+    std::uint8_t* e = Element();
+    SetEffectU32(e + ge::kRingPosition, 60);
+    AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 10);
+    Frame([&] {
+        ASSERT_EQ(GpuParticleRecordPass(e, 0.1f, 0), 1);
+        ASSERT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 1);
+        Update(0.1f);
+    });
+    EXPECT_EQ(EffectU32(e + ge::kRingPosition), 6u);
+    std::vector<std::uint32_t> w = Words(particles);
+    ASSERT_EQ(w.size(), (kSize * kCapacity + ge::kCounterBytes) / 4);
+    for (std::uint32_t i = 0; i < kCapacity; ++i) {
+        const bool born = i >= 60 || i < 6;
+        EXPECT_EQ((At(w, 4, i) & 0x40000u) != 0, born) << "slot " << i;
+        if (!born) continue;
+        EXPECT_FLOAT_EQ(F(At(w, 108, i)), 0.1f) << i;
+        // age / life 0.2: width 0.5 + 0.2; alpha 1 - smoothstep(0.2) = 0.896 -> byte 228.
+        EXPECT_FLOAT_EQ(F(At(w, 52, i)), 0.7f) << i;
+        EXPECT_EQ(At(w, 48, i), kFadedColour) << i;
+        // v = F dt / 1 = (0, -1, 0); p = (5, 6, 7) + v dt.
+        EXPECT_FLOAT_EQ(F(At(w, 116, i)), -1.0f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 80, i)), 5.0f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 84, i)), 5.9f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 88, i)), 7.0f) << i;
+    }
+    EXPECT_EQ(Words(counter)[0], 10u) << "live particles counted";
+
+    // The view from (5, 6, -20) towards them: ten quads of six vertices.
+    S_CAMERA view;
+    view.eye = {5, 6, -20, 1};
+    view.target = {5, 6, 7, 1};
+    view.nearDistance = 1.0f;
+    view.farDistance = 100.0f;
+    CEffectCamera camera;
+    camera.SetFromCamera(&view);
+    Frame([&] {
+        ASSERT_EQ(GpuParticlePrepare(e, &camera, 0), 1);
+        ASSERT_EQ(GpuParticlePrepare(e, &camera, 1), 1);
+    });
+    w = Words(particles);
+    EXPECT_EQ(w[kSize * kCapacity / 4], 60u) << "vertex count";
+    EXPECT_EQ(w[kSize * kCapacity / 4 + 1], 1u) << "instance count";
+    const std::vector<std::uint32_t> v = Words(work);
+    float lowest = 1e9f, highest = -1e9f;
+    for (std::uint32_t k = 0; k < 60; ++k) {
+        EXPECT_EQ(v[8 * k + 3], GfxFloatBits(1.0f)) << "the w the programs read, vertex " << k;
+        EXPECT_EQ(v[8 * k + 4], kFadedColour) << "word A of vertex " << k;
+        lowest = std::fmin(lowest, F(v[8 * k + 1]));
+        highest = std::fmax(highest, F(v[8 * k + 1]));
+    }
+    EXPECT_NEAR(lowest, 4.9f, 1e-4f) << "half the height below the centre";
+    EXPECT_NEAR(highest, 6.9f, 1e-4f);
+
+    // The vertices drawn from the indirect arguments through the default effect shader,
+    // additively over a white texel: ten overlapping quads saturate the view's centre.
+    CDX11DefaultEffectShader shader;
+    ASSERT_TRUE(shader.CreatePrograms(gfx));
+    const std::vector<std::uint8_t> white(64 * 64 * 4, 255);
+    S_TEXTURE_BINDING texel;
+    MakeTexture(64, 64, white.data(), texel);
+    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
+    CDX11VertexDeclaration* quads = gfx->CreateVertexDeclaration(elements, 4);
+    ASSERT_NE(quads, nullptr);
+    EffectDrawContext draw{gfx, &texel, {}};
+    for (std::uint32_t& b : draw.blendWords) b = 0x00114400u; // source x alpha + destination
+    S_EFFECT_SCENE scene;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF101018u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetBlendEnable(0, true);
+    gfx->m_states.SetDepthTest(false);
+    RecordCullMode(gfx, 1); // none, as the draw context draws GPU elements
+    gfx->SetVertexDeclaration(quads);
+    gfx->SetVertexStream(0, work->m_vertexStream, 32, 0);
+    ASSERT_TRUE(shader.Begin(draw, scene, noFog, nullptr, nullptr, 0));
+    ASSERT_TRUE(shader.SetPass(draw, 0));
+    shader.DrawItem(draw, EffectDrawItem{3, kSize * kCapacity, nullptr, 0, particles});
+    shader.EndPass(draw);
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    shader.ReleasePrograms(nullptr);
+    ReleaseRefLocked(quads);
+    const std::uint8_t* centre = image.data() + (std::size_t{height / 2} * width + width / 2) * 4;
+    EXPECT_GE(centre[0], 250);
+    EXPECT_GE(centre[1], 250);
+    EXPECT_GE(centre[2], 250);
+    EXPECT_EQ(image[0], 24) << "the clear colour outside the quads";
+
+    // Past their life of 0.5 s every particle dies and none is counted.
+    Frame([&] { Update(0.5f); });
+    w = Words(particles);
+    for (std::uint32_t i = 0; i < kCapacity; ++i) EXPECT_EQ(At(w, 4, i) & 0x40000u, 0u) << i;
+    EXPECT_EQ(Words(counter)[0], 10u) << "the count is cleared by the effect's own pass, not here";
+}
+
+} // namespace
+
+namespace {
+
+// A particle effect's own GPU step: its block uploaded, 30 particles emitted and
+// counted, and the count read back two frames late (-3, then -2 and -1 report 0).
+class GpuParticleEffectGl : public gltest::ReplayGlFrame {};
+
+TEST_F(GpuParticleEffectGl, TheLiveCountIsReadBackTwoFramesLate) {
+    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
+    sprite.flags |= element::kFlagGpu;
+    fixtures::ParticleBlockDesc blockDesc;
+    blockDesc.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block = blockDesc;
+    effecttest::PlayedEffect played(fixtures::WriteEffectData(desc));
+    ASSERT_NE(played.object, nullptr);
+    CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(gfx, &played.heap.heap);
+    ASSERT_NE(manager, nullptr);
+    played.object->Container(0).SetGpuParticleShaderManager(manager);
+    CParticleEffect* effect = effecttest::ParticleChild(played.object, 0, 0);
+    std::uint8_t* live = BlockItem(effect->m_block, kElementTable, 0);
+    // Any emitter inside the block: the programs read what it holds, bounded.
+    AddGpuEmission(live, effect->m_block + 8, effect->m_block + 12, 30);
+    std::vector<std::uint32_t> counts;
+    for (int frame = 0; frame < 4; ++frame) {
+        played.object->CommitSteps();
+        played.object->ConsumeSteps();
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (std::uint32_t stage = 0; stage <= 8; ++stage) effect->RunGpuStage(1.0f / 60.0f, 0, stage);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        counts.push_back(effect->GetGpuParticleCount());
+        EXPECT_EQ(effect->IsAlive(), frame < 2 || counts.back() != 0) << frame;
+    }
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{0, 0, 30, 30})) << "frames 3 and 4 read frames 1 and 2";
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    ReleaseRefLocked(manager);
+}
+
+} // namespace
