@@ -227,6 +227,10 @@ void RunCampLoadStep(std::uint32_t step) {
         PrepareActionModelWork();
         LogPrintf(GetLog(), "Camp Actions : begun, actor resources %s\n", HasFamilyModelResources() ? "set up" : "missing");
         break;
+    case 15:
+        // The camp's areas give their reverb and ambience as a battle's do.
+        LoadBattleSceneSoundData();
+        break;
     default:
         break;
     }
@@ -289,7 +293,7 @@ void CreateSceneSystem(EBattleSystem system) {
         SetActionWorld(s.actionWorld.get());
         break;
     case EBattleSystem::kBattleSound:
-        if (!s.combat) break;
+        // The camp's scene keeps its music, reverb and ambience through it as a battle does.
         BeginBattleSceneSound();
         s.soundBegun = true;
         break;

@@ -376,6 +376,17 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     EXPECT_EQ(w.playerUnit, 0u);
     EXPECT_EQ(w.playerActor, static_cast<std::uint32_t>(w.actors[kLeader]));
     EXPECT_LT(w.farthest[kLeader], 1.0f) << "the leader stands while no stick is held";
+    // The camp's scene keeps the battle sound manager a battle keeps: its area table is
+    // read in the build job and it is stepped with every world step of the visit (the
+    // last of its closing lines; start-up checks it once before).
+    const std::string text = Log();
+    const std::size_t startUp = text.find(" steps, reverb preset ");
+    EXPECT_NE(text.find("area sounds with a reverb preset", startUp), std::string::npos) << text;
+    const std::size_t ended = text.rfind(" steps, reverb preset ");
+    ASSERT_NE(ended, std::string::npos) << text;
+    unsigned soundSteps = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("Battle Sound : ", ended), "Battle Sound : %u steps", &soundSteps), 1);
+    EXPECT_GE(soundSteps, kStandSteps);
     CMain::Instance()->Term();
 }
 
