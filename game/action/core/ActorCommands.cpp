@@ -90,7 +90,12 @@ void PlaceActor(std::int32_t id, const Vector4& position, float yaw) {
     CVeskDataBase* actor = GetActorById(id);
     if (actor == nullptr) return;
     SetActorPositionChecked(id, position);
-    SetYawAngle(actor->GetPositionModule(), yaw);
+    // A unit's motion puts its actor at the motion's base plus the root's offset every
+    // step, so a relocation takes the base along; otherwise the next step puts the actor
+    // back where it stood and its unit, which follows the actor, goes back with it.
+    CVeskModulePositionBase* module = actor->GetPositionModule();
+    module->SetMoveTarget(module->GetPosition());
+    SetYawAngle(module, yaw);
 }
 void SetActorYaw(std::int32_t id, float yaw) {
     CVeskDataBase* actor = GetActorById(id);

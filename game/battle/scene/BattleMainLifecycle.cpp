@@ -342,7 +342,7 @@ void CBattleMain::OpenHud() {
 }
 
 void CBattleMain::RunBattleStartHook() {
-    if (CBattle* battle = CBattle::GetInstance(); battle != nullptr && IsCombatSceneSystems()) battle->OnBattleStart();
+    if (CBattle* battle = CBattle::GetInstance()) battle->OnBattleStart();
 }
 
 void CBattleMain::Finish() {

@@ -25,6 +25,7 @@
 #include "game/battle/SorterActorHooks.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/PersonalData.h"
+#include "game/data/UnitType.h"
 #include "game/battle/scene/BattleHudServices.h"
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/battle/scene/ParagraphManager.h"
@@ -190,8 +191,13 @@ void PlaceCampLeader() {
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         if (CBattlePlayer* player = players->GetPlayer(0)) player->SetUnitSlot(0);
     }
+    // The leader's type, as a battle makes its party's: its model and motions are asked
+    // for with the field's people, and its actor stands on the field with theirs.
+    const CUnitKey key = CUnitKey::Make(0, CUnitKey::kFamilyMember, 0);
+    if (CUnitTypeManager* types = CUnitTypeManager::GetInstance(); types != nullptr && !types->HasUnitType(key))
+        (void)types->AddUnitType(key);
     CArmy& leader = battle->GetArmy(0);
-    leader.SetKey(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0));
+    leader.SetKey(key);
     // The camp runs no regular calls, whose registration marks a unit active.
     leader.SetFlags(1);
     leader.SetSide(0);
@@ -220,6 +226,10 @@ void RunCampLoadStep(std::uint32_t step) {
     case 12:
         PrepareActionModelWork();
         LogPrintf(GetLog(), "Camp Actions : begun, actor resources %s\n", HasFamilyModelResources() ? "set up" : "missing");
+        break;
+    case 15:
+        // The camp's areas give their reverb and ambience as a battle's do.
+        LoadBattleSceneSoundData();
         break;
     default:
         break;
@@ -283,7 +293,7 @@ void CreateSceneSystem(EBattleSystem system) {
         SetActionWorld(s.actionWorld.get());
         break;
     case EBattleSystem::kBattleSound:
-        if (!s.combat) break;
+        // The camp's scene keeps its music, reverb and ambience through it as a battle does.
         BeginBattleSceneSound();
         s.soundBegun = true;
         break;

@@ -245,6 +245,20 @@ TEST_F(ActorCommandsTest, PublicCommandsKeepTheirRanges) {
 }
 
 
+// A unit's motion places its actor from the motion's base every step: a relocation moves
+// the base too, or the next step puts the actor back where it stood.
+TEST_F(ActorCommandsTest, ARelocatedUnitTakesItsMotionBaseAlong) {
+    CVeskDataBase* unit = UnitAt(0, {13000.0f, 2800.0f, 11300.0f, 1.0f});
+    SetActorLocation(0, {14000.0f, 3050.0f, 10600.0f, 1.0f}, 4.0f);
+    const CVeskModulePositionBase& position = *unit->GetPositionModule();
+    const Vector4 base = position.GetMoveTarget();
+    EXPECT_EQ(position.GetPosition().x, 14000.0f);
+    EXPECT_EQ(base.x, 14000.0f);
+    EXPECT_EQ(base.y, 3050.0f);
+    EXPECT_EQ(base.z, 10600.0f);
+    EXPECT_NEAR(position.m_rotation.y, 4.0f - 6.2831853f, 1e-5f);
+}
+
 TEST(ActorSmallLists, FullListsRefuseAndClearingEmpties) {
     auto params = std::make_unique<COperationParamList>();
     for (std::uint32_t i = 0; i < COperationParamList::kCapacity; ++i) {

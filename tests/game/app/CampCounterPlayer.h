@@ -1,11 +1,13 @@
 #pragma once
 // A player at one of the camp's counters, by the keyboard of the headless input script:
-// the leader turned towards the keeper (the camp's leader does not walk yet), Return
+// the leader turned towards the keeper (its actor turned in place, which its unit follows;
+// no stick is held, so it stands where the camp put it), Return
 // once the keeper is the one ahead, then the counter's windows answered one key at a
 // time, each key held two steps and the next one only once the window it is meant for
 // stands open, idle and with the input. The church saves into a slot; the weapon shop
 // buys one weapon and declines to equip it. Asked at the start of every frame step from
 // the input's frame hook.
+#include "game/action/core/ActorCommandInterface.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/ui/TalkYesNoWnd.h"
@@ -43,6 +45,7 @@ struct CounterPlayer {
     Phase phase = kApproach;
     bool opened = false;       // the keeper's counter opened
     bool answeredBuy = false;  // yes to the price
+    bool turned = false;       // the leader's actor turned towards the keeper
     std::uint32_t keeperUnit = CUICampMain::kNoUnit;
     int releaseAt = -1;
     int quietUntil = 0;
@@ -76,7 +79,7 @@ struct CounterPlayer {
         if (phase == kApproach) {
             if (camp->GetMode() != CUICampMain::kField) return;
             keeperUnit = battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(goal == kChurchSave ? kChurchKeeper : kWeaponKeeper));
-            if (CArmy* leader = GetArmyByIndex(0)) leader->SetDirection(goal == kChurchSave ? kChurchYaw : kWeaponYaw);
+            if (CArmy* leader = GetArmyByIndex(0)) TurnLeader(*leader, goal == kChurchSave ? kChurchYaw : kWeaponYaw);
             if (keeperUnit >= CUICampMain::kNoUnit || camp->GetTalkUnit() != keeperUnit) return;
             trace += "keeper ahead; ";
             Press(frame, kKeyReturn);
@@ -116,6 +119,19 @@ struct CounterPlayer {
     }
 
 private:
+    // An actorless leader is turned itself; one with an actor is turned through it, once,
+    // as the unit takes its facing from its actor every step.
+    void TurnLeader(CArmy& leader, float yaw) {
+        const std::int32_t actor = leader.GetActorId();
+        if (actor < 0 || actor >= 316) {
+            leader.SetDirection(yaw);
+            return;
+        }
+        if (turned) return;
+        turned = true;
+        SetActorLocation(actor, leader.GetPosition(), yaw);
+    }
+
     // The church's questions: save (yes), overwrite the slot (yes), and, after the save,
     // end the adventure (no). The shop's: the price (yes) and equipping now (no).
     std::int32_t YesNoAnswer(std::int32_t state) const {

@@ -124,9 +124,12 @@ void WatchStep(int frame) {
     if (w.player.Done()) Leave(w);
 }
 
-// The camp's people as the field shows them: each keeper's and the loiterer's actor,
-// where they stood once the camp had stood a second and how far each came from there.
+// The camp's people as the field shows them: each keeper's, the loiterer's and the
+// leader's actor, where they stood once the camp had stood a second and how far each
+// came from there.
 constexpr std::uint32_t kLoitererNpcSlot = 60;
+constexpr std::uint32_t kLeader = 3;
+constexpr std::uint32_t kWatched = 4;
 // An actor whose unit's resources are missing is hidden, frozen and left out of the
 // collision until they are loaded.
 constexpr std::uint64_t kWaitingForResources = 0x75880;
@@ -134,10 +137,10 @@ constexpr std::uint32_t kStandSteps = 60;
 constexpr std::uint32_t kWalkSteps = 720;
 struct PeopleWatch {
     CBattleMainFrame* frame = nullptr;
-    std::uint32_t units[3] = {CUICampMain::kNoUnit, CUICampMain::kNoUnit, CUICampMain::kNoUnit};
-    std::int32_t actors[3] = {-1, -1, -1};
-    Vector4 start[3] = {};
-    float farthest[3] = {0.0f, 0.0f, 0.0f};
+    std::uint32_t units[kWatched] = {CUICampMain::kNoUnit, CUICampMain::kNoUnit, CUICampMain::kNoUnit, CUICampMain::kNoUnit};
+    std::int32_t actors[kWatched] = {-1, -1, -1, -1};
+    Vector4 start[kWatched] = {};
+    float farthest[kWatched] = {};
     // The loiterer's mover: the wander points it chose and whether it gave its actor a
     // move angle.
     std::uint32_t wanderPoints = 0;
@@ -147,7 +150,7 @@ struct PeopleWatch {
     // What the field shows of each: its actor out of the waiting state (not hidden,
     // frozen or uncollided) with its node set bound, and how far the loiterer's actor
     // walked and turned.
-    bool shown[3] = {false, false, false};
+    bool shown[kWatched] = {};
     Vector4 actorStart = {0.0f, 0.0f, 0.0f, 1.0f};
     float actorStartYaw = 0.0f;
     float actorFarthest = 0.0f;
@@ -158,10 +161,11 @@ struct PeopleWatch {
     std::uint32_t moverArea = 0xFFFFFFFFu;
     float unitBehindActor = 0.0f;
     // Where the people stand: their actors' heights, against the stage's ground.
-    float actorY[3] = {0.0f, 0.0f, 0.0f};
-    // Who the camp seats: the player count and player 0's unit.
+    float actorY[kWatched] = {};
+    // Who the camp seats: the player count, player 0's unit and the actor it controls.
     std::uint32_t players = 0;
     std::uint32_t playerUnit = CUICampMain::kNoUnit;
+    std::uint32_t playerActor = 0xFFFFFFFFu;
     bool looked = false, left = false, timedOut = false;
 };
 PeopleWatch g_people;
@@ -182,8 +186,9 @@ void WatchPeople(int frame) {
     if (steps < kStandSteps) return;
     const std::uint32_t npcSlots[3] = {static_cast<std::uint32_t>(campcounter::kChurchKeeper),
                                        static_cast<std::uint32_t>(campcounter::kWeaponKeeper), kLoitererNpcSlot};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        const CArmy* unit = battle->GetArmyOrNull(w.looked ? w.units[i] : battle->GetFamilyUnitSlot(npcSlots[i]));
+    for (std::uint32_t i = 0; i < kWatched; ++i) {
+        const std::uint32_t slot = i == kLeader ? 0u : battle->GetFamilyUnitSlot(npcSlots[i]);
+        const CArmy* unit = battle->GetArmyOrNull(w.looked ? w.units[i] : slot);
         if (unit == nullptr) continue;
         if (!w.looked) {
             w.units[i] = unit->GetSlot();
@@ -201,6 +206,7 @@ void WatchPeople(int frame) {
     if (const CPlayerManager* players = CPlayerManager::GetInstance()) {
         w.players = players->GetPlayerCount();
         w.playerUnit = players->GetPlayerArmy(0, 0);
+        w.playerActor = players->GetPlayerUnitId(0);
     }
     const std::int32_t loiterer = w.actors[2];
     if (GetActorById(loiterer) != nullptr) {
@@ -314,7 +320,8 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
 
 // The camp's people stand on the field as actors their villager movers drive: the two
 // keepers (idle motion 0) stay at their counters, the loiterer's mover (idle motion 2)
-// picks its points around where it was placed and steers its actor towards them.
+// picks its points around where it was placed and steers its actor towards them. The
+// leader stands among them as the actor its player controls.
 TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     HeadlessNullGpuWindow window("CAMP_PEOPLE");
     ASSERT_TRUE(window.made);
@@ -334,7 +341,7 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     const PeopleWatch& w = g_people;
     EXPECT_FALSE(w.timedOut);
     ASSERT_TRUE(w.looked) << Log();
-    for (std::uint32_t i = 0; i < 3; ++i) {
+    for (std::uint32_t i = 0; i < kWatched; ++i) {
         ASSERT_LT(w.units[i], CUICampMain::kNoUnit) << i;
         EXPECT_GE(w.actors[i], 0) << i;
         EXPECT_LT(w.actors[i], 316) << i;
@@ -348,9 +355,9 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     EXPECT_GT(w.widestWander, 0.0f);
     EXPECT_LE(w.widestWander, 500.0f);
     EXPECT_TRUE(w.angleGiven) << "the mover hands its actor the way to its point";
-    // Placed before their models and motions were asked for, the three stand on the
+    // Placed before their models and motions were asked for, the four stand on the
     // field once those are loaded, not hidden and frozen for the visit.
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(w.shown[i]) << i;
+    for (std::uint32_t i = 0; i < kWatched; ++i) EXPECT_TRUE(w.shown[i]) << i;
     EXPECT_GT(w.actorFarthest, 50.0f) << "the loiterer's actor walks";
     EXPECT_TRUE(w.turnedToAngle) << "the loiterer's actor turns to its mover's angle";
     // The loiterer's walk is a route over the camp's field: its mover stands in the
@@ -362,9 +369,24 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     EXPECT_LT(w.unitBehindActor, 50.0f) << "the loiterer's unit keeps to its actor";
     // They stand on the plateau's flat top (2800 up), where the camp's places are, and
     // the camp seats its one player on the leader (unit 0), whom the field camera follows.
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(w.actorY[i], 2800.0f, 1.0f) << i;
+    // The leader's actor is the one the player controls; with no stick held it stays
+    // where the camp put it, no mover of its own walking it off.
+    for (std::uint32_t i = 0; i < kWatched; ++i) EXPECT_NEAR(w.actorY[i], 2800.0f, 1.0f) << i;
     EXPECT_EQ(w.players, 1u);
     EXPECT_EQ(w.playerUnit, 0u);
+    EXPECT_EQ(w.playerActor, static_cast<std::uint32_t>(w.actors[kLeader]));
+    EXPECT_LT(w.farthest[kLeader], 1.0f) << "the leader stands while no stick is held";
+    // The camp's scene keeps the battle sound manager a battle keeps: its area table is
+    // read in the build job and it is stepped with every world step of the visit (the
+    // last of its closing lines; start-up checks it once before).
+    const std::string text = Log();
+    const std::size_t startUp = text.find(" steps, reverb preset ");
+    EXPECT_NE(text.find("area sounds with a reverb preset", startUp), std::string::npos) << text;
+    const std::size_t ended = text.rfind(" steps, reverb preset ");
+    ASSERT_NE(ended, std::string::npos) << text;
+    unsigned soundSteps = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("Battle Sound : ", ended), "Battle Sound : %u steps", &soundSteps), 1);
+    EXPECT_GE(soundSteps, kStandSteps);
     CMain::Instance()->Term();
 }
 
