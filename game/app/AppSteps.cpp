@@ -225,12 +225,14 @@ bool StepCreateEffectSystem() {
     Effect::CEffectSystem::SetBattleFrameQuery(&IsBattleFrameCurrent);
     // The effect files are proven once: a damaged one shows in the log at start-up.
     Effect::RunEffectFileTrial();
-    // The battle's effects: the engine system with the device and the effect data.
+    // The battle's effects: the engine system with the device, then the effect tables.
     Effect::CreateEffectSystem();
+    Effect::InitializeEffectSystem();
     return true;
 }
 void DestroyEffectSystems() {
     Effect::CEffectSystem::SetBattleFrameQuery(nullptr);
+    Effect::TerminateEffectSystem();
     Effect::DestroyEffectSystem();
     Effect::DestroyActionEffectManager();
 }

@@ -168,6 +168,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // The effects: the action effect manager's requests become running effects after
     // the action jobs, each view's are recorded on the step thread and drawn on the
     // main thread after the translucent passes, over the units and under the HUD.
+    case EBattleCall::kWaitEffectJobs:
+        Effect::WaitForEffectJobs();
+        break;
     case EBattleCall::kEffectRecordBegin:
         Effect::UpdateEffects();
         break;

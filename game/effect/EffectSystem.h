@@ -16,6 +16,7 @@
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffFixedSizeAllocator.h"
 #include "game/effect/EffectOperateManager.h"
+#include "game/effect/EffectTables.h"
 #include "game/effect/NormalEffectObject.h"
 
 #include <atomic>
@@ -83,10 +84,62 @@ public:
     // engine system and the field view's display list in the general one.
     bool Create(fzgl::CDX11GraphicsDevice* device);
     void Destroy();
-    // The effect tables (files 136 to 140) the effect management routes its plays by.
-    // Nothing reads them yet, so the slots load nothing and answer true.
+    // The effect tables (files 136, 137, 138 or 139 by the GPU-particle flag, and 140);
+    // false at the first missing or refused one, the later ones then stay unloaded.
     bool LoadTables();
     void ReleaseTables();
+    CEffectTables& GetTables() { return m_tables; }
+    const CEffectTables& GetTables() const { return m_tables; }
+    // System flags: bit 0 channel mode (set by the first battle start, kept), bit 2 the
+    // battle's resources ready (its shaders loaded; cleared at battle end).
+    static constexpr std::uint32_t kChannelModeFlag = 1u << 0;
+    static constexpr std::uint32_t kResourcesReadyFlag = 1u << 2;
+    std::uint32_t GetSystemFlags() const { return m_systemFlags; }
+    void SetChannelMode() { m_systemFlags |= kChannelModeFlag; }
+    // The battle's start and end (the battle scene's thread). The start: pending list and
+    // pass shaders forgotten, the channels, the render manager's effect jobs, the slot
+    // arena and the instance tables reset, the managers and queues reset, then the
+    // shaders; only when they load the mesh container, flag bit 2 and the ids the need
+    // bitmaps (bit 1 in a scene without combat, bit 0 otherwise) and the stage mark.
+    void BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat, std::int32_t stageIndex);
+    void EndBattle();
+    // The render manager's effect jobs: per view, group and frame buffer. View 0's
+    // capacities of the three groups depend on the scene kind; view 1's are fixed.
+    struct SEffectJobCapacities {
+        std::uint32_t view0[3];
+        std::uint32_t view1[3];
+    };
+    static constexpr std::uint32_t kEffectJobGroupSizes[3] = {4096, 256, 4096};
+    static SEffectJobCapacities GetEffectJobCapacities(bool nonCombat);
+    void RegisterWithRenderManager(bool nonCombat);
+    void UnregisterFromRenderManager();
+    // Only while registered: unregistered and registered again with the same capacities.
+    void ReregisterWithRenderManager();
+    bool IsRegistered() const { return m_registered != 0; }
+    std::uint32_t GetRegistrationCount() const { return m_registrations; }
+    const SEffectJobCapacities& GetRegisteredCapacities() const { return m_capacities; }
+    // The render-manager effect jobs, finished under the render lock (nothing while not
+    // registered).
+    void WaitForEffectJobs();
+    // Every instance's channel-busy bit cleared.
+    void ClearChannelHolds();
+    // Needed ids: the landed per-id table the loaders below this layer mark too.
+    static void MarkNeeded(std::int32_t id);
+    static void ClearNeeded();
+    static bool IsNeeded(std::int32_t id);
+    // Every id whose need bitmap has the bit; false for a bit past 1279 or without the
+    // table.
+    bool MarkNeededByBit(std::uint32_t bit);
+    // Bit 1024 + the stage index, then the effect of each of the stage's stage effect
+    // numbers (those below 512 whose entry names one, id 2420 + its offset) when the id
+    // lies in 0..2859.
+    void MarkStageEffectsNeeded(std::uint32_t stageIndex, const std::uint16_t* numbers, std::uint32_t count);
+    // File 4386 or 4387 into the mesh container every new engine effect draws from.
+    bool LoadMeshContainer();
+    void ReleaseMeshContainer();
+    // Battle release: the render registration, then every needed id's data and
+    // instances (the needed flags stay).
+    void ReleaseBattleEffects();
     // Battle start, once the scene's shader table stands: the two effect shaders and the
     // offscreen pixel program of file 4371. Each shader is prepared for the stage (view 0's
     // environment map, constant-usage tracking) and handed to the table under slot 135 or
@@ -104,19 +157,23 @@ public:
     static constexpr std::uint32_t kNoPassShader = 0xFFFFFFFFu;
     static constexpr std::uint32_t kPassShaderSlots[2] = {135, 136};
     std::uint32_t GetPassShaderEntry(std::uint32_t entry) const { return entry < 2 ? m_passShaderEntries[entry] : kNoPassShader; }
-    // The effect data of every id in the archive's container (the GPU variant when GPU
-    // particles are on) and the effect meshes; answers the ids loaded.
+    // The needed ids that have no data yet from the archive's container (the GPU variant
+    // when GPU particles are on), then their textures; answers the ids this call loaded.
+    // A second call loads only what was marked in between.
     std::uint32_t LoadBattleEffects();
     // One id's effect data from its plain bytes (copied); false when the id has data
     // already or the bytes are refused.
     bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
-    // Every running effect goes; with `data`, the loaded effect data and textures too.
+    // Every running effect goes; with `data`, the loaded effect data, meshes and textures too.
     void ReleaseEffects(bool data);
-    // The textures the loaded ids use (texture use pairs) from the eight effect texture
-    // containers into the texture context every effect object shares; answers the
-    // textures held. An empty item or a texture that cannot be made ends the loading
-    // (what was read stays); a container reaching index 511 ends it too.
-    std::uint32_t LoadTextures();
+    // One id's effect data dropped (nothing without it).
+    void ReleaseEffectData(std::int32_t id);
+    // The textures the needed ids use (texture-use pairs) from the eight effect texture
+    // containers into the texture context every effect object shares; answers false
+    // when a container is missing or its items would reach index 511. An empty item or
+    // a texture that cannot be made ends the loading early and still succeeds.
+    bool LoadTextures();
+    std::uint32_t CountTextures() const;
     void ReleaseTextures();
     // Index below 511: holds the texture and points the context's slot at its first view.
     void SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture);
@@ -244,6 +301,14 @@ private:
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    CEffectTables m_tables;
+    std::uint32_t m_systemFlags = 0;
+    std::uint8_t m_registered = 0;
+    std::uint32_t m_registrations = 0;
+    bool m_nonCombat = false;
+    SEffectJobCapacities m_capacities{};
+    // Serialises every finish of this system's render-manager effect jobs.
+    std::mutex m_renderLock;
     // Borrowed from the shader table, which holds their references while registered.
     fzgl::CFZGLEffectShader* m_shaders[2] = {};
     std::uint32_t m_passShaderEntries[2] = {kNoPassShader, kNoPassShader};
@@ -289,12 +354,24 @@ bool IsEffectSystemCreated();
 EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags);
 void StopEffect(EffectHandle handle, bool soft);
 
-// The battle scene's start and end of the system's battle resources (nothing without a
-// system): the start loads the effect shaders into the scene's shader table, the end
-// releases them before that table goes. The start's channels, render registration and
-// marking of the needed ids come with the effect channels (issue 193).
+// Start-up and shut-down beside the creation: the tables read, and every effect, the
+// data and the tables let go.
+void InitializeEffectSystem();
+void TerminateEffectSystem();
+// The battle scene's drive of the system (nothing without one). The start reads the
+// scene kind and stage from the battle environment and turns channel mode on; the
+// start loads the shaders into the scene's shader table, the end releases them before
+// that table goes. The load runs twice in the scene's start, the second adding what
+// was marked in between; the release (before the end) drops the marked ids' data and
+// instances.
 void BeginBattleEffects(CGlobalTextureTable& shaderTable);
 void EndBattleEffects();
+std::uint32_t LoadBattleEffects();
+void ReleaseBattleEffects();
+void ClearChannelHolds();
+void WaitForEffectJobs();
+void ClearNeededEffects();
+void MarkEffectNeeded(std::int32_t id);
 
 // The battle's effect slots over that system (nothing without one).
 void UpdateEffects();

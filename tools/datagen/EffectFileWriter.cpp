@@ -549,7 +549,8 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
         textureUse.I16(static_cast<std::int16_t>(effect.texture)).I16(static_cast<std::int16_t>(effect.id));
         const fixtures::Bytes data = fixtures::WriteEffectData(effect.desc);
         items[effect.id] = fixtures::BuildChunkedZlib(data.data(), data.size(), kEntryChunkSize);
-        needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 1; // needed in a combat battle
+        // Needed in a battle of a combat scene (bit 0) and of a scene without combat (bit 1).
+        needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 3;
     }
     const fixtures::Bytes textureUseBytes = textureUse.Take();
     fixtures::PackedContainerWriter container(0);
