@@ -62,6 +62,7 @@
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetup.h"
+#include "source/system/DeviceSetupDisplay.h"
 #include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -228,10 +229,12 @@ bool StepCreateEffectSystem() {
     // The battle's effects: the engine system with the device, then the effect tables.
     Effect::CreateEffectSystem();
     Effect::InitializeEffectSystem();
+    SetEffectDisplayHooks(&Effect::RefreshEffectScreenTargets, &Effect::RebuildEffectScreenTargets);
     return true;
 }
 void DestroyEffectSystems() {
     Effect::CEffectSystem::SetBattleFrameQuery(nullptr);
+    SetEffectDisplayHooks(nullptr, nullptr);
     Effect::TerminateEffectSystem();
     Effect::DestroyEffectSystem();
     Effect::DestroyActionEffectManager();

@@ -180,6 +180,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kEffectPass:
         Effect::DrawEffectsWithoutScreenEffect(args.view);
         break;
+    case EBattleCall::kScreenEffects:
+        Effect::DrawEffectsWithScreenEffect(args.view);
+        break;
     case EBattleCall::kReleaseSceneResources:
         // After the effect jobs are waited for: the scene's effects go with it.
         if (args.number == 1) {

@@ -615,12 +615,6 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     m_list->EndFrame(&m_recorder);
 }
 
-void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
-    if (m_list == nullptr || view != 0) return;
-    if (m_engine->DrawDisplayList(m_list, m_shaders[0], nullptr, nullptr, nullptr))
-        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
-}
-
 std::uint64_t CEffectSystem::GetDrawnEntries() const {
     return m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries : 0;
 }
@@ -731,8 +725,5 @@ void RecordEffectPasses(std::uint32_t view) {
     if (g_effectSystem != nullptr) g_effectSystem->RecordEffectPasses(view);
 }
 
-void DrawEffectsWithoutScreenEffect(std::uint32_t view) {
-    if (g_effectSystem != nullptr) g_effectSystem->DrawEffectsWithoutScreenEffect(view);
-}
 
 } // namespace Effect

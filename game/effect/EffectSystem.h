@@ -35,6 +35,7 @@ class CEffectObject;
 class CEffectSystem;
 class CFZGLEffectShader;
 class CDX11HLPixelShader;
+class CDX11Texture;
 } // namespace fzgl
 
 namespace Effect {
@@ -189,8 +190,29 @@ public:
     CActionEffectManager* GetActionManager() const { return m_actions; }
     // Step thread: the effects registered into the view's list and recorded (view 0).
     void RecordEffectPasses(std::uint32_t view);
-    // Main thread: view 0's newest recorded frame through the default effect shader.
+    // Main thread, at two points of the battle draw: the main draw of the view (group 0
+    // into the scene, then the offscreen pass) runs at the one that matches whether the
+    // view has a screen effect running, so once a view.
+    void DrawEffectsWithScreenEffect(std::uint32_t view);
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+    void DrawEffects(std::uint32_t view);
+    // Per view, set by the game's screen-effect coordinator.
+    void SetScreenEffectActive(std::uint32_t view, bool on);
+    bool IsScreenEffectActive(std::uint32_t view) const { return view < 2 && m_screenEffect[view] != 0; }
+    // The offscreen pass's colour and depth targets at half the screen size (made by the
+    // battle's resource set-up, dropped by its release); false when one cannot be made.
+    bool CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t screenHeight);
+    void ReleaseRenderTargets();
+    fzgl::CDX11Texture* GetOffscreenColourTarget() const { return m_offscreenColour; }
+    fzgl::CDX11Texture* GetOffscreenDepthTarget() const { return m_offscreenDepth; }
+    // Whether the offscreen pass of the last main draw had something to draw.
+    bool IsOffscreenDrawn() const { return m_offscreenDrawn != 0; }
+    std::uint32_t GetOffscreenClears() const { return m_offscreenClears; }
+    // The display reset: before the device is rebuilt the pass shaders lose their
+    // scene-colour input; after it the render registration is made again and offscreen
+    // targets that exist are made again at the new screen size.
+    void ReleasePassShaderInputs();
+    void RebuildScreenTargets(std::uint32_t screenWidth, std::uint32_t screenHeight);
 
     bool HasData(std::int32_t id) const;
     const fzgl::CEffectData* GetEffectData(std::int32_t id) const { return HasData(id) ? m_data[id] : nullptr; }
@@ -314,6 +336,11 @@ private:
     std::uint32_t m_passShaderEntries[2] = {kNoPassShader, kNoPassShader};
     CGlobalTextureTable* m_shaderTable = nullptr;
     fzgl::CDX11HLPixelShader* m_offscreenProgram = nullptr;
+    fzgl::CDX11Texture* m_offscreenColour = nullptr;
+    fzgl::CDX11Texture* m_offscreenDepth = nullptr;
+    std::uint8_t m_offscreenDrawn = 0;
+    std::uint32_t m_offscreenClears = 0;
+    std::uint8_t m_screenEffect[2] = {};
     fzgl::CDX11TexContext* m_textures = nullptr;
     fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
     fzgl::CEffectData* m_data[kEffectIdCount] = {};
@@ -376,6 +403,16 @@ void MarkEffectNeeded(std::int32_t id);
 // The battle's effect slots over that system (nothing without one).
 void UpdateEffects();
 void RecordEffectPasses(std::uint32_t view);
+void DrawEffectsWithScreenEffect(std::uint32_t view);
 void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+// The offscreen targets at half the screen's resolution, and their release.
+void CreateEffectRenderTargets();
+void ReleaseEffectRenderTargets();
+bool IsOffscreenDrawn();
+fzgl::CDX11Texture* GetOffscreenColourTarget();
+fzgl::CDX11Texture* GetOffscreenDepthTarget();
+// The display reset's two steps.
+void RefreshEffectScreenTargets();
+void RebuildEffectScreenTargets();
 
 } // namespace Effect

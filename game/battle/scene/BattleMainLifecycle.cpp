@@ -371,6 +371,7 @@ void CBattleMain::Finish() {
         m_renderInputsBound = 0;
         m_actionResourcesAcquired = 0;
     }
+    Effect::ReleaseEffectRenderTargets();
     Call(EBattleCall::kWaitEffectJobs);
     Effect::ReleaseBattleEffects();
     Call(EBattleCall::kWaitEffectJobs);

@@ -10,6 +10,7 @@
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/graphics/Texture.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/DataArchive.h"
 #include "game/effect/ParticleBlocks.h"
@@ -367,6 +368,34 @@ TEST_F(EffectSlice, TheGpuParticleFlagPicksTheEffectDataVariant) {
     }
     SetArchiveReadObserver(nullptr);
     SetGpuParticleFlag(flag);
+}
+
+// The main draw runs once a view, at the point that matches its screen effect; its
+// offscreen pass has nothing sorted into it yet, so its half-size targets are cleared at
+// every main draw and it never counts as drawn. A display reset remakes them at the new
+// screen size, and makes none where there were none.
+TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScreenEffect) {
+    ASSERT_TRUE(system.CreateRenderTargets(640, 360));
+    ASSERT_NE(system.GetOffscreenDepthTarget(), nullptr);
+    EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 320u);
+    EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_height, 180u);
+    system.DrawEffectsWithScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 0u) << "no screen effect: the other point draws";
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 1u);
+    EXPECT_FALSE(system.IsOffscreenDrawn());
+    system.SetScreenEffectActive(0, true);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 1u);
+    system.DrawEffectsWithScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 2u);
+
+    system.RebuildScreenTargets(1280, 720);
+    EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 640u);
+    EXPECT_EQ(system.GetOffscreenDepthTarget()->m_binding.m_height, 360u);
+    system.ReleaseRenderTargets();
+    system.RebuildScreenTargets(1280, 720);
+    EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);
 }
 
 // The play interface on the running game's system: an id plays at a position and stops
