@@ -570,7 +570,9 @@ void CEffectSystem::StepInstances() {
     // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
     const float scaled = GetScaledFrameStep();
     const std::uint32_t ticks = scaled >= 1.0f ? static_cast<std::uint32_t>(scaled < 60.0f ? scaled : 60.0f) : 0;
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g) m_drawCounts[g] = 0;
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
+        bool listed = false;
         for (CNormalEffectObject* at = m_instanceHeads[id], *next = nullptr; at != nullptr; at = next) {
             next = at->GetLink(1);
             at->SetStepped(false);
@@ -588,9 +590,17 @@ void CEffectSystem::StepInstances() {
             if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
             at->Step(kStep, ticks);
             ++live;
+            if (!listed) {
+                listed = true;
+                const std::uint32_t g = at->GetDrawGroup() < kDrawGroups ? at->GetDrawGroup() : 0;
+                if (m_drawCounts[g] < kDrawListIds) m_drawIds[g][m_drawCounts[g]++] = id;
+            }
         }
     }
     m_counts.liveObjects = live;
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+        if (m_drawCounts[g] > m_counts.groupIdPeak[g]) m_counts.groupIdPeak[g] = m_drawCounts[g];
+    if (m_slotAllocator.GetOpenSlots() > m_counts.slotPeak) m_counts.slotPeak = m_slotAllocator.GetOpenSlots();
 }
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
@@ -608,10 +618,13 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     m_camera.Update(true, true);
     // Registered and recorded in one go, so that the draw on the main thread waits for
     // the record as briefly as can be.
+    // One list holds the three groups until each has its own pass (issue 181's channels
+    // record them apart): the secondary and half-resolution groups draw in the scene pass.
     if (m_engine->BeginDisplayListFrame(1, m_list, &m_camera, nullptr, nullptr) == nullptr) return;
-    for (CNormalEffectObject* head : m_instanceHeads)
-        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1))
-            if (at->WasStepped()) at->RegisterDraw(m_list, 0);
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+        for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i)
+            for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[g][i]]; at != nullptr; at = at->GetLink(1))
+                if (at->WasStepped()) at->RegisterDraw(m_list, 0);
     m_list->EndFrame(&m_recorder);
 }
 
@@ -646,6 +659,9 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : %u made unbound while the battle ran, %u operations replayed from the queues, %u lost\n",
               m_counts.deferred, m_counts.queued,
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
+    LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
+              m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
+              m_counts.groupIdPeak[2]);
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;

@@ -55,6 +55,8 @@ struct SEffectSystemCounts {
     std::uint32_t liveObjects = 0;
     std::uint64_t drawnEntries = 0;
     std::uint64_t drawnFrames = 0;
+    std::uint32_t slotPeak = 0;         // most slots of the slot arena open after an update
+    std::uint32_t groupIdPeak[3] = {};  // most ids listed in each draw group in one frame
 };
 
 class CEffectSystem {
@@ -188,8 +190,19 @@ public:
     // records that name instances).
     void AttachActionManager(CActionEffectManager* manager);
     CActionEffectManager* GetActionManager() const { return m_actions; }
-    // Step thread: the effects registered into the view's list and recorded (view 0).
+    // Step thread: the effects registered into the view's list and recorded (view 0):
+    // the stepped instances of the ids listed this frame, group by group.
     void RecordEffectPasses(std::uint32_t view);
+    // The draw groups' id lists of the frame: an id is listed once, through its first
+    // alive instance, in that instance's group (1: ids 2580-2586 and 2589; 2: the
+    // instances with the group flag; 0: the rest), and at most 256 ids a group; the
+    // ids past that are not drawn that frame.
+    static constexpr std::uint32_t kDrawGroups = 3;
+    static constexpr std::uint32_t kDrawListIds = 256;
+    std::uint32_t GetDrawListCount(std::uint32_t group) const { return group < kDrawGroups ? m_drawCounts[group] : 0; }
+    std::int32_t GetDrawListId(std::uint32_t group, std::uint32_t i) const {
+        return group < kDrawGroups && i < m_drawCounts[group] ? m_drawIds[group][i] : -1;
+    }
     // Main thread, at two points of the battle draw: the main draw of the view (group 0
     // into the scene, then the offscreen pass) runs at the one that matches whether the
     // view has a screen effect running, so once a view.
@@ -341,6 +354,8 @@ private:
     std::uint8_t m_offscreenDrawn = 0;
     std::uint32_t m_offscreenClears = 0;
     std::uint8_t m_screenEffect[2] = {};
+    std::int32_t m_drawIds[kDrawGroups][kDrawListIds] = {};
+    std::uint32_t m_drawCounts[kDrawGroups] = {};
     fzgl::CDX11TexContext* m_textures = nullptr;
     fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
     fzgl::CEffectData* m_data[kEffectIdCount] = {};
