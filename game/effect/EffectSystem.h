@@ -137,6 +137,10 @@ public:
     // numbers (those below 512 whose entry names one, id 2420 + its offset) when the id
     // lies in 0..2859.
     void MarkStageEffectsNeeded(std::uint32_t stageIndex, const std::uint16_t* numbers, std::uint32_t count);
+    // The needed ids' ground variants and the battle units' effect sets, marked before
+    // each load.
+    void MarkGroundVariantsNeeded();
+    void MarkUnitEffectSetsNeeded();
     // File 4386 or 4387 into the mesh container every new engine effect draws from.
     bool LoadMeshContainer();
     void ReleaseMeshContainer();

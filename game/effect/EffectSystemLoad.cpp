@@ -171,10 +171,18 @@ void CEffectSystem::ReleaseMeshContainer() {
     m_meshes = nullptr;
 }
 
+// The ground variant of each needed id for each ground kind of the stage: the stage keeps
+// no ground kinds yet and the scene director no variant lookup by kind (issues 190, 195).
+void CEffectSystem::MarkGroundVariantsNeeded() {}
+
+// The four effects of each unit's effect set: the units carry no effect-set key yet and
+// the scene director no resolvers (issue 190).
+void CEffectSystem::MarkUnitEffectSetsNeeded() {}
+
 std::uint32_t CEffectSystem::LoadBattleEffects() {
     if (m_engine == nullptr) return 0;
-    // The ground variants and the units' effect sets of the needed ids wait for the
-    // scene director's coordinator to answer for the battle's stage and units (issue 190).
+    MarkGroundVariantsNeeded();
+    MarkUnitEffectSetsNeeded();
     fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
     CPackedContainer container;
     if (!container.LoadFile(0, static_cast<std::uint32_t>(kEffectDataFileIds[Variant()]))) return 0;
