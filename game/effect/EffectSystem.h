@@ -112,7 +112,6 @@ public:
         std::uint32_t view0[3];
         std::uint32_t view1[3];
     };
-    static constexpr std::uint32_t kEffectJobGroupSizes[3] = {4096, 256, 4096};
     static SEffectJobCapacities GetEffectJobCapacities(bool nonCombat);
     void RegisterWithRenderManager(bool nonCombat);
     void UnregisterFromRenderManager();
