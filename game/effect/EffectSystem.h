@@ -221,7 +221,8 @@ public:
     void ReleaseRenderTargets();
     fzgl::CDX11Texture* GetOffscreenColourTarget() const { return m_offscreenColour; }
     fzgl::CDX11Texture* GetOffscreenDepthTarget() const { return m_offscreenDepth; }
-    // Whether the offscreen pass of the last main draw had something to draw.
+    // Whether the offscreen pass of the last main draw had something to draw; the clears
+    // of its targets, made by the first main draw after they were made or drawn into.
     bool IsOffscreenDrawn() const { return m_offscreenDrawn != 0; }
     std::uint32_t GetOffscreenClears() const { return m_offscreenClears; }
     // The display reset: before the device is rebuilt the pass shaders lose their
@@ -355,6 +356,7 @@ private:
     fzgl::CDX11Texture* m_offscreenColour = nullptr;
     fzgl::CDX11Texture* m_offscreenDepth = nullptr;
     std::uint8_t m_offscreenDrawn = 0;
+    bool m_offscreenStale = false; // the targets may hold something the next draw must clear
     std::uint32_t m_offscreenClears = 0;
     std::uint8_t m_screenEffect[2] = {};
     std::int32_t m_drawIds[kDrawGroups][kDrawListIds] = {};

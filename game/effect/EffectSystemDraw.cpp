@@ -48,10 +48,12 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
     // The offscreen pass: no instance is sorted into the half-resolution group yet (the
     // per-group recording comes with the effect channels, issue 181), so its result is
-    // empty, and its targets are cleared so the composite never shows an old frame.
+    // empty. Its targets are cleared whenever they may hold something (made or remade,
+    // or drawn into by the last pass) rather than at every draw: each clear re-targets
+    // the device, and a frame's clear of targets already empty would change nothing.
     m_offscreenDrawn = 0;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (device == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
+    if (!m_offscreenStale || device == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
         m_offscreenColour->m_surfaces == nullptr || m_offscreenDepth->m_surfaces == nullptr)
         return;
     fzgl::CDX11Surface* colour[1] = {m_offscreenColour->m_surfaces};
@@ -59,6 +61,7 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
                                            1.0f, 0)) {
         device->PopRenderTargets(0);
         ++m_offscreenClears;
+        m_offscreenStale = false;
     }
 }
 
@@ -71,6 +74,7 @@ bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t
     m_offscreenColour = device->CreateRenderTexture(w, h, 1, kOffscreenColourFormat, 0, 0);
     m_offscreenDepth = device->CreateRenderTexture(w, h, 1, kOffscreenDepthFormat, 0, 0);
     UnlockGraphics();
+    m_offscreenStale = true;
     if (m_offscreenColour != nullptr && m_offscreenDepth != nullptr) return true;
     ReleaseRenderTargets();
     return false;

@@ -405,28 +405,31 @@ TEST_F(EffectSlice, EachFrameListsAnIdOnceInItsGroupAndAtMost256IdsAGroup) {
 }
 
 // The main draw runs once a view, at the point that matches its screen effect; its
-// offscreen pass has nothing sorted into it yet, so its half-size targets are cleared at
-// every main draw and it never counts as drawn. A display reset remakes them at the new
-// screen size, and makes none where there were none.
+// offscreen pass has nothing sorted into it yet, so it never counts as drawn and its
+// half-size targets are cleared by the first main draw after they are made, and not
+// again while nothing draws into them. A display reset remakes them at the new screen
+// size (to be cleared again), and makes none where there were none.
 TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScreenEffect) {
     ASSERT_TRUE(system.CreateRenderTargets(640, 360));
     ASSERT_NE(system.GetOffscreenDepthTarget(), nullptr);
     EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 320u);
     EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_height, 180u);
-    system.DrawEffectsWithScreenEffect(0);
-    EXPECT_EQ(system.GetOffscreenClears(), 0u) << "no screen effect: the other point draws";
-    system.DrawEffectsWithoutScreenEffect(0);
-    EXPECT_EQ(system.GetOffscreenClears(), 1u);
-    EXPECT_FALSE(system.IsOffscreenDrawn());
     system.SetScreenEffectActive(0, true);
     system.DrawEffectsWithoutScreenEffect(0);
-    EXPECT_EQ(system.GetOffscreenClears(), 1u);
+    EXPECT_EQ(system.GetOffscreenClears(), 0u) << "a screen effect: the other point draws";
     system.DrawEffectsWithScreenEffect(0);
-    EXPECT_EQ(system.GetOffscreenClears(), 2u);
+    EXPECT_EQ(system.GetOffscreenClears(), 1u);
+    EXPECT_FALSE(system.IsOffscreenDrawn());
+    system.SetScreenEffectActive(0, false);
+    system.DrawEffectsWithScreenEffect(0);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 1u) << "empty targets stay as they are";
 
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 640u);
     EXPECT_EQ(system.GetOffscreenDepthTarget()->m_binding.m_height, 360u);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 2u);
     system.ReleaseRenderTargets();
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);
