@@ -62,6 +62,7 @@
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetup.h"
+#include "source/system/DeviceSetupDisplay.h"
 #include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -225,12 +226,16 @@ bool StepCreateEffectSystem() {
     Effect::CEffectSystem::SetBattleFrameQuery(&IsBattleFrameCurrent);
     // The effect files are proven once: a damaged one shows in the log at start-up.
     Effect::RunEffectFileTrial();
-    // The battle's effects: the engine system with the device and the effect data.
+    // The battle's effects: the engine system with the device, then the effect tables.
     Effect::CreateEffectSystem();
+    Effect::InitializeEffectSystem();
+    SetEffectDisplayHooks(&Effect::RefreshEffectScreenTargets, &Effect::RebuildEffectScreenTargets);
     return true;
 }
 void DestroyEffectSystems() {
     Effect::CEffectSystem::SetBattleFrameQuery(nullptr);
+    SetEffectDisplayHooks(nullptr, nullptr);
+    Effect::TerminateEffectSystem();
     Effect::DestroyEffectSystem();
     Effect::DestroyActionEffectManager();
 }

@@ -168,6 +168,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // The effects: the action effect manager's requests become running effects after
     // the action jobs, each view's are recorded on the step thread and drawn on the
     // main thread after the translucent passes, over the units and under the HUD.
+    case EBattleCall::kWaitEffectJobs:
+        Effect::WaitForEffectJobs();
+        break;
     case EBattleCall::kEffectRecordBegin:
         Effect::UpdateEffects();
         break;
@@ -176,6 +179,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         break;
     case EBattleCall::kEffectPass:
         Effect::DrawEffectsWithoutScreenEffect(args.view);
+        break;
+    case EBattleCall::kScreenEffects:
+        Effect::DrawEffectsWithScreenEffect(args.view);
         break;
     case EBattleCall::kReleaseSceneResources:
         // After the effect jobs are waited for: the scene's effects go with it.

@@ -44,29 +44,9 @@ namespace Effect {
 
 namespace {
 
-// Without and with GPU particles: 4369, 4386 and 138 are the variants of machines that
-// run GPU particles.
-constexpr std::int32_t kEffectDataFileIds[2] = {4370, 4369};
-constexpr std::uint32_t kEffectShaderFile = 4371;
-constexpr std::int32_t kEffectMeshFileIds[2] = {4387, 4386};
-constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
-// The eight texture containers in index order (the seventh is the text language's;
-// one language here).
-constexpr std::int32_t kEffectTextureFileIds[8] = {4372, 4373, 4374, 4375, 4376, 4377, 4378, 4385};
-
 // In a block of the system heap, as the arenas it makes.
 CEffectSystem* g_effectSystem = nullptr;
 constexpr std::uint32_t kSlotBytesKiB = CEffectSystem::kSlotBytes / 1024;
-
-// What the stage gives an effect shader before the battle draws with it: view 0's
-// environment map in resource slot 6, and the constant-usage tracking that uploads only
-// what a pass reads. The stage environment's own settings (at weight 1.0) and its shared
-// constants wait for the environment's shader preparation (issue 160).
-void PrepareForStage(fzgl::CFZGLEffectShader* shader) {
-    BindStageEnvMap(0, shader);
-    shader->SetConstantUsageTracking(true);
-}
-
 
 } // namespace
 
@@ -115,73 +95,7 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     m_textures = device->CreateTexContext(kTextureCount);
     fzgl::InitEffectPrimitiveRecorder(&m_recorder);
     m_generalBaseline = m_general.GetUsedBytes();
-    return m_list != nullptr && m_textures != nullptr && LoadTables();
-}
-
-bool CEffectSystem::LoadTables() { return true; }
-
-void CEffectSystem::ReleaseTables() {}
-
-bool CEffectSystem::LoadShaders(CGlobalTextureTable& table) {
-    ReleaseShaders();
-    CPackedContainer file;
-    if (!file.LoadFile(0, kEffectShaderFile) || file.GetCountHeld() != 3) {
-        LogPrintf(GetLog(), "Effect Shaders : none (archive file %u); effects draw with the default shader\n",
-                  kEffectShaderFile);
-        return false;
-    }
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    bool ok = device != nullptr;
-    m_shaderTable = &table;
-    {
-        LockGraphics();
-        for (std::uint32_t i = 0; ok && i < 2; ++i) {
-            fzgl::CFZGLEffectShader* shader = fzgl::CreateEffectShaderFromMemory(file.GetItem(i), file.GetItemSize(i));
-            if (shader == nullptr) {
-                ok = false;
-                break;
-            }
-            PrepareForStage(shader);
-            const std::uint32_t entry = table.Register(kPassShaderSlots[i], shader);
-            if (entry >= CGlobalTextureTable::kEntries) {
-                // A full table keeps no reference: the shader is ours to drop.
-                shader->Release();
-                ok = false;
-                break;
-            }
-            m_shaders[i] = shader;
-            m_passShaderEntries[i] = entry;
-        }
-        if (ok) {
-            m_offscreenProgram = device->CreatePixelShader(file.GetItem(2), file.GetItemSize(2));
-            ok = m_offscreenProgram != nullptr;
-        }
-        UnlockGraphics();
-    }
-    if (!ok) {
-        LogPrintf(GetLog(), "Effect Shaders : refused (archive file %u); effects draw with the default shader\n",
-                  kEffectShaderFile);
-        ReleaseShaders();
-        return false;
-    }
-    LogPrintf(GetLog(),
-              "Effect Shaders : 2 effect shaders of %u passes and the offscreen program loaded, in shader slots %u "
-              "and %u\n",
-              m_shaders[0]->m_shaderFile ? m_shaders[0]->m_shaderFile->GetPassCount() : 0u, kPassShaderSlots[0],
-              kPassShaderSlots[1]);
-    return true;
-}
-
-void CEffectSystem::ReleaseShaders() {
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        if (m_shaderTable != nullptr && m_passShaderEntries[i] < CGlobalTextureTable::kEntries)
-            m_shaderTable->Unregister(m_passShaderEntries[i], true);
-        m_passShaderEntries[i] = kNoPassShader;
-        m_shaders[i] = nullptr;
-    }
-    m_shaderTable = nullptr;
-    if (m_offscreenProgram != nullptr) fzgl::ReleaseRefLocked(m_offscreenProgram);
-    m_offscreenProgram = nullptr;
+    return m_list != nullptr && m_textures != nullptr;
 }
 
 void CEffectSystem::Destroy() {
@@ -198,114 +112,6 @@ void CEffectSystem::Destroy() {
     FreeArenas();
 }
 
-std::uint32_t CEffectSystem::LoadBattleEffects() {
-    if (m_engine == nullptr) return 0;
-    ReleaseEffects(true);
-    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
-    const std::uint32_t variant = GetGpuParticleFlag() ? 1u : 0u;
-    CPackedContainer container;
-    std::uint32_t loaded = 0;
-    if (container.LoadFile(0, static_cast<std::uint32_t>(kEffectDataFileIds[variant]))) {
-        const std::uint32_t count = container.GetCountHeld() < kEffectIdCount ? container.GetCountHeld() : kEffectIdCount;
-        for (std::uint32_t id = 0; id < count; ++id) {
-            const std::uint32_t size = container.GetItemSize(id);
-            const std::uint8_t* item = container.GetItem(id);
-            if (size == 0 || item == nullptr) continue;
-            CChunkedZlibBlob blob;
-            blob.Attach(item, size);
-            const std::uint32_t plain = blob.GetSize();
-            if (plain == 0) continue;
-            void* bytes = allocator->AllocAligned(plain, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
-            if (bytes == nullptr) continue;
-            const bool kept = blob.DecodeInto(bytes) && Keep(static_cast<std::int32_t>(id), bytes, plain);
-            if (!kept) {
-                allocator->Free(bytes);
-                LogPrintf(GetLog(), "Effect Data Refused : %u\n", id);
-                continue;
-            }
-            ++loaded;
-        }
-    }
-    const std::int32_t meshFile = kEffectMeshFileIds[variant];
-    if (const std::uint32_t size = GetArchiveFileSize(meshFile); size != 0) {
-        if (void* bytes = ReadArchiveFile(meshFile, nullptr, 0, 0, allocator)) {
-            fzgl::CByteArrayInputStream stream;
-            stream.Attach(bytes, 0, size);
-            m_meshes = fzgl::CEffectMeshContainer::CreateEffectMeshContainer(m_engine->m_drawContext.Device(), &stream,
-                                                                             allocator, nullptr);
-            allocator->Free(bytes);
-        }
-    }
-    m_counts.loadedIds = loaded;
-    const std::uint32_t textures = LoadTextures();
-    LogPrintf(GetLog(), "Effect Textures : %u of %u textures read\n", textures, kTextureCount);
-    return loaded;
-}
-
-std::uint32_t CEffectSystem::LoadTextures() {
-    if (m_engine == nullptr || m_textures == nullptr) return 0;
-    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
-    // Needed: the textures of the ids that have data.
-    std::uint8_t needed[kTextureCount] = {};
-    const std::int32_t pairsFile = kTextureUseFileIds[GetGpuParticleFlag() ? 1 : 0];
-    if (const std::uint32_t size = GetArchiveFileSize(pairsFile); size >= 4) {
-        if (auto* pairs = static_cast<std::uint8_t*>(ReadArchiveFile(pairsFile, nullptr, 0, 0, allocator))) {
-            for (std::uint32_t i = 0; i + 4 <= size; i += 4) {
-                const auto texture = static_cast<std::int16_t>(pairs[i] | pairs[i + 1] << 8);
-                const auto id = static_cast<std::int16_t>(pairs[i + 2] | pairs[i + 3] << 8);
-                if (texture >= 0 && static_cast<std::uint32_t>(texture) < kTextureCount && HasData(id))
-                    needed[texture] = 1;
-            }
-            allocator->Free(pairs);
-        }
-    }
-    fzgl::CDX11GraphicsDevice* device = m_engine->m_drawContext.Device();
-    std::uint32_t start = 0, held = 0;
-    for (const std::int32_t file : kEffectTextureFileIds) {
-        CPackedContainer container;
-        if (!container.LoadFile(0, static_cast<std::uint32_t>(file))) break;
-        const std::uint32_t count = container.GetCountHeld();
-        if (std::uint64_t{start} + count > kTextureCount) break;
-        bool ended = false;
-        for (std::uint32_t k = 0; k < count && !ended; ++k) {
-            const std::uint32_t index = start + k;
-            if (needed[index] == 0 || m_textureSets[index] != nullptr) continue;
-            const std::uint32_t size = container.GetItemSize(k);
-            std::uint8_t* item = container.GetItem(k);
-            if (size == 0 || item == nullptr) {
-                ended = true;
-                break;
-            }
-            fzgl::CByteArrayInputStream stream;
-            stream.Attach(item, 0, size);
-            LockGraphics();
-            fzgl::CDX11TexContext* texture = device->CreateTextureFromStream(&stream);
-            UnlockGraphics();
-            if (texture == nullptr) {
-                ended = true;
-                break;
-            }
-            SetTexture(index, texture);
-            ++held;
-        }
-        if (ended) break;
-        start += count;
-    }
-    return held;
-}
-
-void CEffectSystem::SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture) {
-    if (index >= kTextureCount || m_textures == nullptr) return;
-    if (m_textureSets[index] != nullptr) fzgl::ReleaseRefLocked(m_textureSets[index]);
-    m_textureSets[index] = texture;
-    m_textures->m_slots[index] = texture != nullptr ? texture->Slot(0) : nullptr;
-}
-
-void CEffectSystem::ReleaseTextures() {
-    for (std::uint32_t i = 0; i < kTextureCount; ++i)
-        if (m_textureSets[i] != nullptr) SetTexture(i, nullptr);
-}
-
 void CEffectSystem::ReleaseEffects(bool data) {
     {
         // The instances under the request lock; the data and textures after it (their
@@ -316,39 +122,10 @@ void CEffectSystem::ReleaseEffects(bool data) {
         m_counts.liveObjects = 0;
     }
     if (!data) return;
-    fzgl::IMemoryAllocator* allocator = m_engine != nullptr ? m_engine->m_allocator : nullptr;
-    for (std::uint32_t id = 0; id < kEffectIdCount; ++id) {
-        if (m_data[id] != nullptr) m_data[id]->Destroy();
-        if (m_dataBytes[id] != nullptr && allocator != nullptr) allocator->Free(m_dataBytes[id]);
-        m_data[id] = nullptr;
-        m_dataBytes[id] = nullptr;
-    }
-    if (m_meshes != nullptr) fzgl::ReleaseRefLocked(m_meshes);
-    m_meshes = nullptr;
+    for (std::int32_t id = 0; id < kEffectIdCount; ++id) ReleaseEffectData(id);
+    ReleaseMeshContainer();
     ReleaseTextures();
     m_counts.loadedIds = 0;
-}
-
-bool CEffectSystem::Keep(std::int32_t id, void* bytes, std::uint32_t size) {
-    if (id < 0 || id >= kEffectIdCount || m_data[id] != nullptr) return false;
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(bytes, 0, size);
-    fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, m_engine->m_allocator);
-    if (data == nullptr) return false;
-    m_data[id] = data;
-    m_dataBytes[id] = bytes;
-    return true;
-}
-
-bool CEffectSystem::SetEffectData(std::int32_t id, const void* plain, std::uint32_t size) {
-    if (m_engine == nullptr || size == 0) return false;
-    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
-    void* bytes = allocator->AllocAligned(size, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
-    if (bytes == nullptr) return false;
-    std::memcpy(bytes, plain, size);
-    if (Keep(id, bytes, size)) return true;
-    allocator->Free(bytes);
-    return false;
 }
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }
@@ -791,7 +568,9 @@ void CEffectSystem::StepInstances() {
     // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
     const float scaled = GetScaledFrameStep();
     const std::uint32_t ticks = scaled >= 1.0f ? static_cast<std::uint32_t>(scaled < 60.0f ? scaled : 60.0f) : 0;
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g) m_drawCounts[g] = 0;
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
+        bool listed = false;
         for (CNormalEffectObject* at = m_instanceHeads[id], *next = nullptr; at != nullptr; at = next) {
             next = at->GetLink(1);
             at->SetStepped(false);
@@ -810,12 +589,20 @@ void CEffectSystem::StepInstances() {
             at->Step(kStep, ticks);
             if (engine != nullptr) gpuLive += engine->GetGpuParticleCount();
             ++live;
+            if (!listed) {
+                listed = true;
+                const std::uint32_t g = at->GetDrawGroup() < kDrawGroups ? at->GetDrawGroup() : 0;
+                if (m_drawCounts[g] < kDrawListIds) m_drawIds[g][m_drawCounts[g]++] = id;
+            }
         }
     }
     m_counts.liveObjects = live;
     m_counts.gpuLive = gpuLive;
     if (gpuLive > m_counts.gpuPeak) m_counts.gpuPeak = gpuLive;
     if (gpuLive != 0) ++m_counts.gpuFramesCounted;
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+        if (m_drawCounts[g] > m_counts.groupIdPeak[g]) m_counts.groupIdPeak[g] = m_drawCounts[g];
+    if (m_slotAllocator.GetOpenSlots() > m_counts.slotPeak) m_counts.slotPeak = m_slotAllocator.GetOpenSlots();
 }
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
@@ -833,17 +620,14 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     m_camera.Update(true, true);
     // Registered and recorded in one go, so that the draw on the main thread waits for
     // the record as briefly as can be.
+    // One list holds the three groups until each has its own pass (issue 181's channels
+    // record them apart): the secondary and half-resolution groups draw in the scene pass.
     if (m_engine->BeginDisplayListFrame(1, m_list, &m_camera, nullptr, nullptr) == nullptr) return;
-    for (CNormalEffectObject* head : m_instanceHeads)
-        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1))
-            if (at->WasStepped()) at->RegisterDraw(m_list, 0);
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+        for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i)
+            for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[g][i]]; at != nullptr; at = at->GetLink(1))
+                if (at->WasStepped()) at->RegisterDraw(m_list, 0);
     m_list->EndFrame(&m_recorder);
-}
-
-void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
-    if (m_list == nullptr || view != 0) return;
-    if (m_engine->DrawDisplayList(m_list, m_shaders[0], nullptr, nullptr, nullptr))
-        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::uint64_t CEffectSystem::GetDrawnEntries() const {
@@ -879,6 +663,9 @@ void CEffectSystem::LogReport() {
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
     LogPrintf(GetLog(), "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any\n",
               m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted);
+    LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
+              m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
+              m_counts.groupIdPeak[2]);
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;
@@ -908,8 +695,6 @@ void CreateEffectSystem() {
               system->GetSlotAllocator().GetSlotCount(), kSlotBytesKiB,
               static_cast<unsigned long long>(CEffectSystem::kGeneralArenaBytes),
               static_cast<unsigned long long>(system->GetGeneralAllocator().GetUsedBytes()));
-    const std::uint32_t loaded = system->LoadBattleEffects();
-    LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
     system->AttachActionManager(GetActionEffectManager());
     g_effectSystem = system;
     InstallEffectSeams();
@@ -936,14 +721,6 @@ CEffectSystem* GetEffectSystem() { return g_effectSystem; }
 
 bool IsEffectSystemCreated() { return g_effectSystem != nullptr; }
 
-void BeginBattleEffects(CGlobalTextureTable& shaderTable) {
-    if (g_effectSystem != nullptr) (void)g_effectSystem->LoadShaders(shaderTable);
-}
-
-void EndBattleEffects() {
-    if (g_effectSystem != nullptr) g_effectSystem->ReleaseShaders();
-}
-
 void UpdateEffects() {
     if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();
 }
@@ -952,8 +729,5 @@ void RecordEffectPasses(std::uint32_t view) {
     if (g_effectSystem != nullptr) g_effectSystem->RecordEffectPasses(view);
 }
 
-void DrawEffectsWithoutScreenEffect(std::uint32_t view) {
-    if (g_effectSystem != nullptr) g_effectSystem->DrawEffectsWithoutScreenEffect(view);
-}
 
 } // namespace Effect

@@ -16,6 +16,7 @@
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffFixedSizeAllocator.h"
 #include "game/effect/EffectOperateManager.h"
+#include "game/effect/EffectTables.h"
 #include "game/effect/NormalEffectObject.h"
 
 #include <atomic>
@@ -34,6 +35,7 @@ class CEffectObject;
 class CEffectSystem;
 class CFZGLEffectShader;
 class CDX11HLPixelShader;
+class CDX11Texture;
 } // namespace fzgl
 
 namespace Effect {
@@ -55,6 +57,8 @@ struct SEffectSystemCounts {
     std::uint32_t gpuLive = 0, gpuPeak = 0, gpuFramesCounted = 0;
     std::uint64_t drawnEntries = 0;
     std::uint64_t drawnFrames = 0;
+    std::uint32_t slotPeak = 0;         // most slots of the slot arena open after an update
+    std::uint32_t groupIdPeak[3] = {};  // most ids listed in each draw group in one frame
 };
 
 class CEffectSystem {
@@ -85,10 +89,65 @@ public:
     // engine system and the field view's display list in the general one.
     bool Create(fzgl::CDX11GraphicsDevice* device);
     void Destroy();
-    // The effect tables (files 136 to 140) the effect management routes its plays by.
-    // Nothing reads them yet, so the slots load nothing and answer true.
+    // The effect tables (files 136, 137, 138 or 139 by the GPU-particle flag, and 140);
+    // false at the first missing or refused one, the later ones then stay unloaded.
     bool LoadTables();
     void ReleaseTables();
+    CEffectTables& GetTables() { return m_tables; }
+    const CEffectTables& GetTables() const { return m_tables; }
+    // System flags: bit 0 channel mode (set by the first battle start, kept), bit 2 the
+    // battle's resources ready (its shaders loaded; cleared at battle end).
+    static constexpr std::uint32_t kChannelModeFlag = 1u << 0;
+    static constexpr std::uint32_t kResourcesReadyFlag = 1u << 2;
+    std::uint32_t GetSystemFlags() const { return m_systemFlags; }
+    void SetChannelMode() { m_systemFlags |= kChannelModeFlag; }
+    // The battle's start and end (the battle scene's thread). The start: pending list and
+    // pass shaders forgotten, the channels, the render manager's effect jobs, the slot
+    // arena and the instance tables reset, the managers and queues reset, then the
+    // shaders; only when they load the mesh container, flag bit 2 and the ids the need
+    // bitmaps (bit 1 in a scene without combat, bit 0 otherwise) and the stage mark.
+    void BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat, std::int32_t stageIndex);
+    void EndBattle();
+    // The render manager's effect jobs: per view, group and frame buffer. View 0's
+    // capacities of the three groups depend on the scene kind; view 1's are fixed.
+    struct SEffectJobCapacities {
+        std::uint32_t view0[3];
+        std::uint32_t view1[3];
+    };
+    static SEffectJobCapacities GetEffectJobCapacities(bool nonCombat);
+    void RegisterWithRenderManager(bool nonCombat);
+    void UnregisterFromRenderManager();
+    // Only while registered: unregistered and registered again with the same capacities.
+    void ReregisterWithRenderManager();
+    bool IsRegistered() const { return m_registered != 0; }
+    std::uint32_t GetRegistrationCount() const { return m_registrations; }
+    const SEffectJobCapacities& GetRegisteredCapacities() const { return m_capacities; }
+    // The render-manager effect jobs, finished under the render lock (nothing while not
+    // registered).
+    void WaitForEffectJobs();
+    // Every instance's channel-busy bit cleared.
+    void ClearChannelHolds();
+    // Needed ids: the landed per-id table the loaders below this layer mark too.
+    static void MarkNeeded(std::int32_t id);
+    static void ClearNeeded();
+    static bool IsNeeded(std::int32_t id);
+    // Every id whose need bitmap has the bit; false for a bit past 1279 or without the
+    // table.
+    bool MarkNeededByBit(std::uint32_t bit);
+    // Bit 1024 + the stage index, then the effect of each of the stage's stage effect
+    // numbers (those below 512 whose entry names one, id 2420 + its offset) when the id
+    // lies in 0..2859.
+    void MarkStageEffectsNeeded(std::uint32_t stageIndex, const std::uint16_t* numbers, std::uint32_t count);
+    // The needed ids' ground variants and the battle units' effect sets, marked before
+    // each load.
+    void MarkGroundVariantsNeeded();
+    void MarkUnitEffectSetsNeeded();
+    // File 4386 or 4387 into the mesh container every new engine effect draws from.
+    bool LoadMeshContainer();
+    void ReleaseMeshContainer();
+    // Battle release: the render registration, then every needed id's data and
+    // instances (the needed flags stay).
+    void ReleaseBattleEffects();
     // Battle start, once the scene's shader table stands: the two effect shaders and the
     // offscreen pixel program of file 4371. Each shader is prepared for the stage (view 0's
     // environment map, constant-usage tracking) and handed to the table under slot 135 or
@@ -106,19 +165,23 @@ public:
     static constexpr std::uint32_t kNoPassShader = 0xFFFFFFFFu;
     static constexpr std::uint32_t kPassShaderSlots[2] = {135, 136};
     std::uint32_t GetPassShaderEntry(std::uint32_t entry) const { return entry < 2 ? m_passShaderEntries[entry] : kNoPassShader; }
-    // The effect data of every id in the archive's container (the GPU variant when GPU
-    // particles are on) and the effect meshes; answers the ids loaded.
+    // The needed ids that have no data yet from the archive's container (the GPU variant
+    // when GPU particles are on), then their textures; answers the ids this call loaded.
+    // A second call loads only what was marked in between.
     std::uint32_t LoadBattleEffects();
     // One id's effect data from its plain bytes (copied); false when the id has data
     // already or the bytes are refused.
     bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
-    // Every running effect goes; with `data`, the loaded effect data and textures too.
+    // Every running effect goes; with `data`, the loaded effect data, meshes and textures too.
     void ReleaseEffects(bool data);
-    // The textures the loaded ids use (texture use pairs) from the eight effect texture
-    // containers into the texture context every effect object shares; answers the
-    // textures held. An empty item or a texture that cannot be made ends the loading
-    // (what was read stays); a container reaching index 511 ends it too.
-    std::uint32_t LoadTextures();
+    // One id's effect data dropped (nothing without it).
+    void ReleaseEffectData(std::int32_t id);
+    // The textures the needed ids use (texture-use pairs) from the eight effect texture
+    // containers into the texture context every effect object shares; answers false
+    // when a container is missing or its items would reach index 511. An empty item or
+    // a texture that cannot be made ends the loading early and still succeeds.
+    bool LoadTextures();
+    std::uint32_t CountTextures() const;
     void ReleaseTextures();
     // Index below 511: holds the texture and points the context's slot at its first view.
     void SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture);
@@ -132,10 +195,43 @@ public:
     // records that name instances).
     void AttachActionManager(CActionEffectManager* manager);
     CActionEffectManager* GetActionManager() const { return m_actions; }
-    // Step thread: the effects registered into the view's list and recorded (view 0).
+    // Step thread: the effects registered into the view's list and recorded (view 0):
+    // the stepped instances of the ids listed this frame, group by group.
     void RecordEffectPasses(std::uint32_t view);
-    // Main thread: view 0's newest recorded frame through the default effect shader.
+    // The draw groups' id lists of the frame: an id is listed once, through its first
+    // alive instance, in that instance's group (1: ids 2580-2586 and 2589; 2: the
+    // instances with the group flag; 0: the rest), and at most 256 ids a group; the
+    // ids past that are not drawn that frame.
+    static constexpr std::uint32_t kDrawGroups = 3;
+    static constexpr std::uint32_t kDrawListIds = 256;
+    std::uint32_t GetDrawListCount(std::uint32_t group) const { return group < kDrawGroups ? m_drawCounts[group] : 0; }
+    std::int32_t GetDrawListId(std::uint32_t group, std::uint32_t i) const {
+        return group < kDrawGroups && i < m_drawCounts[group] ? m_drawIds[group][i] : -1;
+    }
+    // Main thread, at two points of the battle draw: the main draw of the view (group 0
+    // into the scene, then the offscreen pass) runs at the one that matches whether the
+    // view has a screen effect running, so once a view.
+    void DrawEffectsWithScreenEffect(std::uint32_t view);
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+    void DrawEffects(std::uint32_t view);
+    // Per view, set by the game's screen-effect coordinator.
+    void SetScreenEffectActive(std::uint32_t view, bool on);
+    bool IsScreenEffectActive(std::uint32_t view) const { return view < 2 && m_screenEffect[view] != 0; }
+    // The offscreen pass's colour and depth targets at half the screen size (made by the
+    // battle's resource set-up, dropped by its release); false when one cannot be made.
+    bool CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t screenHeight);
+    void ReleaseRenderTargets();
+    fzgl::CDX11Texture* GetOffscreenColourTarget() const { return m_offscreenColour; }
+    fzgl::CDX11Texture* GetOffscreenDepthTarget() const { return m_offscreenDepth; }
+    // Whether the offscreen pass of the last main draw had something to draw; the clears
+    // of its targets, made by the first main draw after they were made or drawn into.
+    bool IsOffscreenDrawn() const { return m_offscreenDrawn != 0; }
+    std::uint32_t GetOffscreenClears() const { return m_offscreenClears; }
+    // The display reset: before the device is rebuilt the pass shaders lose their
+    // scene-colour input; after it the render registration is made again and offscreen
+    // targets that exist are made again at the new screen size.
+    void ReleasePassShaderInputs();
+    void RebuildScreenTargets(std::uint32_t screenWidth, std::uint32_t screenHeight);
 
     bool HasData(std::int32_t id) const;
     const fzgl::CEffectData* GetEffectData(std::int32_t id) const { return HasData(id) ? m_data[id] : nullptr; }
@@ -246,11 +342,27 @@ private:
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    CEffectTables m_tables;
+    std::uint32_t m_systemFlags = 0;
+    std::uint8_t m_registered = 0;
+    std::uint32_t m_registrations = 0;
+    bool m_nonCombat = false;
+    SEffectJobCapacities m_capacities{};
+    // Serialises every finish of this system's render-manager effect jobs.
+    std::mutex m_renderLock;
     // Borrowed from the shader table, which holds their references while registered.
     fzgl::CFZGLEffectShader* m_shaders[2] = {};
     std::uint32_t m_passShaderEntries[2] = {kNoPassShader, kNoPassShader};
     CGlobalTextureTable* m_shaderTable = nullptr;
     fzgl::CDX11HLPixelShader* m_offscreenProgram = nullptr;
+    fzgl::CDX11Texture* m_offscreenColour = nullptr;
+    fzgl::CDX11Texture* m_offscreenDepth = nullptr;
+    std::uint8_t m_offscreenDrawn = 0;
+    bool m_offscreenStale = false; // the targets may hold something the next draw must clear
+    std::uint32_t m_offscreenClears = 0;
+    std::uint8_t m_screenEffect[2] = {};
+    std::int32_t m_drawIds[kDrawGroups][kDrawListIds] = {};
+    std::uint32_t m_drawCounts[kDrawGroups] = {};
     fzgl::CDX11TexContext* m_textures = nullptr;
     fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
     fzgl::CEffectData* m_data[kEffectIdCount] = {};
@@ -286,16 +398,38 @@ bool IsEffectSystemCreated();
 
 // The play interface over this system: game/effect/EffectPlayInterface.h.
 
-// The battle scene's start and end of the system's battle resources (nothing without a
-// system): the start loads the effect shaders into the scene's shader table, the end
-// releases them before that table goes. The start's channels, render registration and
-// marking of the needed ids come with the effect channels (issue 193).
+// Start-up and shut-down beside the creation: the tables read, and every effect, the
+// data and the tables let go.
+void InitializeEffectSystem();
+void TerminateEffectSystem();
+// The battle scene's drive of the system (nothing without one). The start reads the
+// scene kind and stage from the battle environment and turns channel mode on; the
+// start loads the shaders into the scene's shader table, the end releases them before
+// that table goes. The load runs twice in the scene's start, the second adding what
+// was marked in between; the release (before the end) drops the marked ids' data and
+// instances.
 void BeginBattleEffects(CGlobalTextureTable& shaderTable);
 void EndBattleEffects();
+std::uint32_t LoadBattleEffects();
+void ReleaseBattleEffects();
+void ClearChannelHolds();
+void WaitForEffectJobs();
+void ClearNeededEffects();
+void MarkEffectNeeded(std::int32_t id);
 
 // The battle's effect slots over that system (nothing without one).
 void UpdateEffects();
 void RecordEffectPasses(std::uint32_t view);
+void DrawEffectsWithScreenEffect(std::uint32_t view);
 void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+// The offscreen targets at half the screen's resolution, and their release.
+void CreateEffectRenderTargets();
+void ReleaseEffectRenderTargets();
+bool IsOffscreenDrawn();
+fzgl::CDX11Texture* GetOffscreenColourTarget();
+fzgl::CDX11Texture* GetOffscreenDepthTarget();
+// The display reset's two steps.
+void RefreshEffectScreenTargets();
+void RebuildEffectScreenTargets();
 
 } // namespace Effect

@@ -76,6 +76,17 @@ void DisplayRecreateDeferredRenderer() {
     if (g_deferredRecreateHook) g_deferredRecreateHook();
 }
 
+void (*g_effectRefreshHook)() = nullptr;
+void (*g_effectRebuildHook)() = nullptr;
+
+void DisplayRefreshEffectTargets() {
+    if (g_effectRefreshHook) g_effectRefreshHook();
+}
+
+void DisplayRebuildEffectTargets() {
+    if (g_effectRebuildHook) g_effectRebuildHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -85,14 +96,14 @@ struct DisplayRebuildStep {
 constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
     {"ReleaseDeferredRendererTargets", DisplayReleaseDeferredRenderer},
     {"CPostEffectManager::ReleaseSceneTarget", nullptr},
-    {"RefreshEffectScreenTargets", nullptr},
+    {"RefreshEffectScreenTargets", DisplayRefreshEffectTargets},
     {"WorkTexManager::Recreate", DisplayRebuildWorkTextures},
     {"DepthTexManager", DisplayRebuildDepthCopy},
     {"UpdateViewProjection", DisplayUpdateViewProjection},
     {"RecreateDeferredRenderer", DisplayRecreateDeferredRenderer},
     {"RebuildScreenTargetSet", nullptr},
     {"CPostEffectManager::Rebuild", nullptr},
-    {"RebuildEffectScreenTargets", nullptr},
+    {"RebuildEffectScreenTargets", DisplayRebuildEffectTargets},
     {"UpdateProjection2D", DisplayUpdateProjection2D},
     {"SetViewClip", nullptr},
 };
@@ -259,6 +270,10 @@ bool ApplyDisplayMode() {
 
 void SetProjection2DHook(void (*hook)()) { g_projection2DHook = hook; }
 void SetViewProjectionHook(void (*hook)()) { g_viewProjectionHook = hook; }
+void SetEffectDisplayHooks(void (*refresh)(), void (*rebuild)()) {
+    g_effectRefreshHook = refresh;
+    g_effectRebuildHook = rebuild;
+}
 void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)()) {
     g_deferredReleaseHook = release;
     g_deferredRecreateHook = recreate;

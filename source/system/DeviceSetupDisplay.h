@@ -38,3 +38,6 @@ void SetViewProjectionHook(void (*hook)());
 // The deferred renderer's first and late steps of a display reset (installed while a
 // renderer exists): its screen-sized targets go, then are made again at the new size.
 void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)());
+// The effect system's steps: its pass shaders' scene input let go before the device is
+// rebuilt, its render registration and offscreen targets made again after.
+void SetEffectDisplayHooks(void (*refresh)(), void (*rebuild)());

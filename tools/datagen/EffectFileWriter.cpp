@@ -565,7 +565,8 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
         items[effect.id] = fixtures::BuildChunkedZlib(data.data(), data.size(), kEntryChunkSize);
         const fixtures::Bytes gpuData = fixtures::WriteEffectData(effect.gpuDesc);
         gpuItems[effect.id] = fixtures::BuildChunkedZlib(gpuData.data(), gpuData.size(), kEntryChunkSize);
-        needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 1; // needed in a combat battle
+        // Needed in a battle of a combat scene (bit 0) and of a scene without combat (bit 1).
+        needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 3;
     }
     const fixtures::Bytes textureUseBytes = textureUse.Take();
     fixtures::Bytes packed[2];

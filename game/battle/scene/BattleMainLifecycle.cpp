@@ -261,8 +261,11 @@ void CBattleMain::TakeBuiltRenderSystems() {
 }
 
 void CBattleMain::DestroyRenderSystems() {
-    // The effect shaders leave the shader table before the render manager takes it down.
+    // The effect shaders leave the shader table before the render manager takes it down;
+    // the needed marks are cleared for the next battle's loaders.
+    Effect::ClearChannelHolds();
     Effect::EndBattleEffects();
+    Effect::ClearNeededEffects();
     Call(EBattleCall::kDestroyRenderSystems);
     BindSceneRenderManager(nullptr);
     DestroySceneLights();
@@ -294,6 +297,9 @@ void CBattleMain::RunJobB() {
         // The effects' battle start: once the stage has loaded (its environment map goes
         // on the effect shaders) and the shader table stands.
         if (step == 2) BeginSceneEffects();
+        // The effects the battle needs: once the units, their resources and personal data
+        // have marked theirs, and again at the end for what the stage's start marked.
+        if (step == 10 || step == kSteps) (void)Effect::LoadBattleEffects();
         Call(EBattleCall::kLoadJobBStep, static_cast<std::int32_t>(step));
         if (step == 7) PostSet(0x4);
         g_jobBProgress.store(step);
@@ -365,6 +371,9 @@ void CBattleMain::Finish() {
         m_renderInputsBound = 0;
         m_actionResourcesAcquired = 0;
     }
+    Effect::ReleaseEffectRenderTargets();
+    Call(EBattleCall::kWaitEffectJobs);
+    Effect::ReleaseBattleEffects();
     Call(EBattleCall::kWaitEffectJobs);
     Call(EBattleCall::kReleaseSceneResources, 1);
     ReleaseSceneModelWork();

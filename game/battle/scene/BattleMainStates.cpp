@@ -9,6 +9,7 @@
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/PlayRecord.h"
+#include "game/effect/EffectSystem.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
 #include "game/battle/scene/BattleCameraQueries.h"
@@ -126,6 +127,7 @@ void CBattleMain::EnterState(std::int32_t current, std::int32_t next) {
         if (gossip != nullptr) gossip->Update();
         if (m_deviceBuffersAllocated == 0) {
             m_deviceBuffersAllocated = 1;
+            Effect::CreateEffectRenderTargets();
             Call(EBattleCall::kAllocDeviceResources);
         }
         CBackReadScheduler::AddRequest(&CBattleMain::BattleLoadJobEmpty, nullptr, 32);

@@ -11,6 +11,7 @@
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/graphics/Texture.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/DataArchive.h"
 #include "game/effect/ParticleBlocks.h"
@@ -367,6 +368,71 @@ TEST_F(EffectSlice, TheGpuParticleFlagPicksTheEffectDataVariant) {
     }
     SetArchiveReadObserver(nullptr);
     SetGpuParticleFlag(flag);
+}
+
+// Each frame lists an id once, through its first alive instance, in its draw group, and
+// at most 256 ids a group: the ids past that are not drawn that frame. Ids 2580-2586 and
+// 2589 are the secondary group's. A finished instance is listed in the frame its
+// release countdown starts and not after.
+TEST_F(EffectSlice, EachFrameListsAnIdOnceInItsGroupAndAtMost256IdsAGroup) {
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    // The general arena's ids, which need no slot each.
+    constexpr std::int32_t kFirst = CEffectSystem::kGeneralIdFirst;
+    for (std::int32_t id = kFirst; id <= kFirst + 256; ++id)
+        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    for (std::int32_t id : {2580, 2589})
+        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    for (std::int32_t id = kFirst; id <= kFirst + 256; ++id) ASSERT_NE(system.CreateInstance(id), nullptr) << id;
+    ASSERT_NE(system.CreateInstance(kFirst), nullptr) << "a second instance of the first id";
+    ASSERT_NE(system.CreateInstance(2589), nullptr);
+    ASSERT_NE(system.CreateInstance(2580), nullptr);
+    Update();
+    ASSERT_EQ(system.GetDrawListCount(0), 256u);
+    EXPECT_EQ(system.GetDrawListId(0, 0), kFirst);
+    EXPECT_EQ(system.GetDrawListId(0, 1), kFirst + 1) << "the first id listed once for its two instances";
+    EXPECT_EQ(system.GetDrawListId(0, 255), kFirst + 255);
+    EXPECT_EQ(system.GetDrawListId(0, 256), -1) << "the 257th id is not listed";
+    ASSERT_EQ(system.GetDrawListCount(1), 2u);
+    EXPECT_EQ(system.GetDrawListId(1, 0), 2580);
+    EXPECT_EQ(system.GetDrawListId(1, 1), 2589);
+    EXPECT_EQ(system.GetDrawListCount(2), 0u);
+    // Without elements each effect finished in that first frame: it was listed once more
+    // as its countdown began, and from the next frame on it is neither stepped nor listed.
+    Update();
+    for (std::uint32_t g = 0; g < CEffectSystem::kDrawGroups; ++g) EXPECT_EQ(system.GetDrawListCount(g), 0u) << g;
+}
+
+// The main draw runs once a view, at the point that matches its screen effect; its
+// offscreen pass has nothing sorted into it yet, so it never counts as drawn and its
+// half-size targets are cleared by the first main draw after they are made, and not
+// again while nothing draws into them. A display reset remakes them at the new screen
+// size (to be cleared again), and makes none where there were none.
+TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScreenEffect) {
+    ASSERT_TRUE(system.CreateRenderTargets(640, 360));
+    ASSERT_NE(system.GetOffscreenDepthTarget(), nullptr);
+    EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 320u);
+    EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_height, 180u);
+    system.SetScreenEffectActive(0, true);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 0u) << "a screen effect: the other point draws";
+    system.DrawEffectsWithScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 1u);
+    EXPECT_FALSE(system.IsOffscreenDrawn());
+    system.SetScreenEffectActive(0, false);
+    system.DrawEffectsWithScreenEffect(0);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 1u) << "empty targets stay as they are";
+
+    system.RebuildScreenTargets(1280, 720);
+    EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 640u);
+    EXPECT_EQ(system.GetOffscreenDepthTarget()->m_binding.m_height, 360u);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 2u);
+    system.ReleaseRenderTargets();
+    system.RebuildScreenTargets(1280, 720);
+    EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);
 }
 
 // The play interface on the running game's system: an id plays at a position and stops

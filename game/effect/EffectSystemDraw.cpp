@@ -1,0 +1,146 @@
+// The effect system's draw side on the main thread: the main draw of a view (the scene
+// pass, then the half-resolution offscreen pass), the offscreen targets and what a
+// display reset does to them.
+#include "game/effect/EffectSystem.h"
+
+#include "engine/core/Resource.h"
+#include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/draw/EffectSystem.h"
+#include "engine/effect/EffectShaderLibrary.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
+#include "game/stage/StageEnvMapSet.h"
+#include "source/system/GraphicsLock.h"
+#include "source/system/Settings.h"
+
+namespace Effect {
+
+namespace {
+
+// Texture format codes: 8-bit RGBA colour, 24-bit depth with stencil.
+constexpr std::uint32_t kOffscreenColourFormat = 9, kOffscreenDepthFormat = 5;
+// Clear flags of a target push: the colour targets and the depth.
+constexpr std::uint8_t kClearColourAndDepth = 0x11;
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+std::uint32_t Half(std::uint32_t size) { return size / 2 != 0 ? size / 2 : 1; }
+
+} // namespace
+
+void CEffectSystem::SetScreenEffectActive(std::uint32_t view, bool on) {
+    if (view < 2) m_screenEffect[view] = on ? 1 : 0;
+}
+
+void CEffectSystem::DrawEffectsWithScreenEffect(std::uint32_t view) {
+    if (IsScreenEffectActive(view)) DrawEffects(view);
+}
+
+void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
+    if (view < 2 && !IsScreenEffectActive(view)) DrawEffects(view);
+}
+
+void CEffectSystem::DrawEffects(std::uint32_t view) {
+    if (m_list == nullptr || view != 0) return;
+    // With a screen effect the scene colour is copied first so the effect shaders sample
+    // the scene as it was before the effects: the copy target and the scene colour are
+    // the screen target set's (issue 185), which does not exist yet.
+    if (m_engine->DrawDisplayList(m_list, m_shaders[0], nullptr, nullptr, nullptr))
+        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
+    // The offscreen pass: no instance is sorted into the half-resolution group yet (the
+    // per-group recording comes with the effect channels, issue 181), so its result is
+    // empty. Its targets are cleared whenever they may hold something (made or remade,
+    // or drawn into by the last pass) rather than at every draw: each clear re-targets
+    // the device, and a frame's clear of targets already empty would change nothing.
+    m_offscreenDrawn = 0;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (!m_offscreenStale || device == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
+        m_offscreenColour->m_surfaces == nullptr || m_offscreenDepth->m_surfaces == nullptr)
+        return;
+    fzgl::CDX11Surface* colour[1] = {m_offscreenColour->m_surfaces};
+    if (device->PushRenderTargetsWithDepth(colour, m_offscreenDepth->m_surfaces, 1, 1, kClearColourAndDepth, kOpaqueBlack,
+                                           1.0f, 0)) {
+        device->PopRenderTargets(0);
+        ++m_offscreenClears;
+        m_offscreenStale = false;
+    }
+}
+
+bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t screenHeight) {
+    ReleaseRenderTargets();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return false;
+    const std::uint32_t w = Half(screenWidth), h = Half(screenHeight);
+    LockGraphics();
+    m_offscreenColour = device->CreateRenderTexture(w, h, 1, kOffscreenColourFormat, 0, 0);
+    m_offscreenDepth = device->CreateRenderTexture(w, h, 1, kOffscreenDepthFormat, 0, 0);
+    UnlockGraphics();
+    m_offscreenStale = true;
+    if (m_offscreenColour != nullptr && m_offscreenDepth != nullptr) return true;
+    ReleaseRenderTargets();
+    return false;
+}
+
+void CEffectSystem::ReleaseRenderTargets() {
+    for (fzgl::CDX11Texture** target : {&m_offscreenColour, &m_offscreenDepth}) {
+        if (*target != nullptr) fzgl::ReleaseRefLocked(*target);
+        *target = nullptr;
+    }
+    m_offscreenDrawn = 0;
+}
+
+void CEffectSystem::ReleasePassShaderInputs() {
+    if (m_passShaderEntries[0] == kNoPassShader && m_passShaderEntries[1] == kNoPassShader) return;
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr) shader->SetSceneTexture(nullptr, 0, nullptr, false);
+}
+
+void CEffectSystem::RebuildScreenTargets(std::uint32_t screenWidth, std::uint32_t screenHeight) {
+    ReregisterWithRenderManager();
+    // The scene input the shaders lost before the rebuild: view 0's environment map,
+    // which their load bound, until the screen target set gives them the scene's copy.
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr) BindStageEnvMap(0, shader);
+    // Targets made at the old size would keep it after a resolution change.
+    if (m_offscreenColour != nullptr || m_offscreenDepth != nullptr) (void)CreateRenderTargets(screenWidth, screenHeight);
+}
+
+void DrawEffectsWithScreenEffect(std::uint32_t view) {
+    if (CEffectSystem* system = GetEffectSystem()) system->DrawEffectsWithScreenEffect(view);
+}
+
+void DrawEffectsWithoutScreenEffect(std::uint32_t view) {
+    if (CEffectSystem* system = GetEffectSystem()) system->DrawEffectsWithoutScreenEffect(view);
+}
+
+void CreateEffectRenderTargets() {
+    if (CEffectSystem* system = GetEffectSystem()) (void)system->CreateRenderTargets(GetResolutionWidth(), GetResolutionHeight());
+}
+
+void ReleaseEffectRenderTargets() {
+    if (CEffectSystem* system = GetEffectSystem()) system->ReleaseRenderTargets();
+}
+
+bool IsOffscreenDrawn() {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && system->IsOffscreenDrawn();
+}
+
+fzgl::CDX11Texture* GetOffscreenColourTarget() {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr ? system->GetOffscreenColourTarget() : nullptr;
+}
+
+fzgl::CDX11Texture* GetOffscreenDepthTarget() {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr ? system->GetOffscreenDepthTarget() : nullptr;
+}
+
+void RefreshEffectScreenTargets() {
+    if (CEffectSystem* system = GetEffectSystem()) system->ReleasePassShaderInputs();
+}
+
+void RebuildEffectScreenTargets() {
+    if (CEffectSystem* system = GetEffectSystem()) system->RebuildScreenTargets(GetResolutionWidth(), GetResolutionHeight());
+}
+
+} // namespace Effect
