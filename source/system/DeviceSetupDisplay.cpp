@@ -76,6 +76,17 @@ void DisplayRecreateDeferredRenderer() {
     if (g_deferredRecreateHook) g_deferredRecreateHook();
 }
 
+void (*g_postEffectReleaseHook)() = nullptr;
+void (*g_postEffectRebuildHook)() = nullptr;
+
+void DisplayReleasePostEffectTarget() {
+    if (g_postEffectReleaseHook) g_postEffectReleaseHook();
+}
+
+void DisplayRebuildPostEffects() {
+    if (g_postEffectRebuildHook) g_postEffectRebuildHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -84,14 +95,14 @@ struct DisplayRebuildStep {
 };
 constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
     {"ReleaseDeferredRendererTargets", DisplayReleaseDeferredRenderer},
-    {"CPostEffectManager::ReleaseSceneTarget", nullptr},
+    {"CPostEffectManager::ReleaseSceneTarget", DisplayReleasePostEffectTarget},
     {"RefreshEffectScreenTargets", nullptr},
     {"WorkTexManager::Recreate", DisplayRebuildWorkTextures},
     {"DepthTexManager", DisplayRebuildDepthCopy},
     {"UpdateViewProjection", DisplayUpdateViewProjection},
     {"RecreateDeferredRenderer", DisplayRecreateDeferredRenderer},
     {"RebuildScreenTargetSet", nullptr},
-    {"CPostEffectManager::Rebuild", nullptr},
+    {"CPostEffectManager::Rebuild", DisplayRebuildPostEffects},
     {"RebuildEffectScreenTargets", nullptr},
     {"UpdateProjection2D", DisplayUpdateProjection2D},
     {"SetViewClip", nullptr},
@@ -259,6 +270,10 @@ bool ApplyDisplayMode() {
 
 void SetProjection2DHook(void (*hook)()) { g_projection2DHook = hook; }
 void SetViewProjectionHook(void (*hook)()) { g_viewProjectionHook = hook; }
+void SetPostEffectDisplayHooks(void (*release)(), void (*rebuild)()) {
+    g_postEffectReleaseHook = release;
+    g_postEffectRebuildHook = rebuild;
+}
 void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)()) {
     g_deferredReleaseHook = release;
     g_deferredRecreateHook = recreate;

@@ -38,3 +38,6 @@ void SetViewProjectionHook(void (*hook)());
 // The deferred renderer's first and late steps of a display reset (installed while a
 // renderer exists): its screen-sized targets go, then are made again at the new size.
 void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)());
+// The post-effect manager's two steps: its resources released before the work textures
+// are made again, and rebuilt with its scene inputs bound after the screen target set.
+void SetPostEffectDisplayHooks(void (*release)(), void (*rebuild)());

@@ -9,11 +9,11 @@
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
 #include "engine/posteffect/PostEffectParamContainer.h"
-#include "engine/posteffect/PostEffectPrograms.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectSystem.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tests/game/render/PostEffectTestPrograms.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/PostEffectPackageWriter.h"
 
@@ -23,10 +23,7 @@
 
 namespace {
 
-fixtures::Bytes EngineProgram(const char* name) {
-    const fzgl::S_EMBEDDED_FILE* f = fzgl::FindPostEffectProgram(name);
-    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
-}
+using posteffectgame::EngineProgram;
 
 struct Args {
     float p[4];
