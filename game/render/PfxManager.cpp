@@ -121,6 +121,13 @@ std::uint32_t CFZGLPfxManager::SlotOf(std::int32_t which, std::uint32_t view) co
     return current == 1 ? 1u : 0u;
 }
 
+// The setters' "current slot" is the stepping thread's own: the drawing thread moves its
+// current slot while a package runs, which the stepping thread must not read.
+std::uint32_t CFZGLPfxManager::PendingSlotOf(std::int32_t which, std::uint32_t view) const {
+    if (which == 0 || which == 1) return static_cast<std::uint32_t>(which);
+    return view < kViews && m_pendingCurrentSlot[view] == 1 ? 1u : 0u;
+}
+
 fzgl::CPostEffectParamContainer* CFZGLPfxManager::Instance(std::uint32_t which, std::uint32_t view) const {
     if (view >= kViews) return nullptr;
     return m_instances[view][SlotOf(static_cast<std::int32_t>(which), view)];
@@ -147,8 +154,7 @@ void CFZGLPfxManager::BindSceneInputs() {
 }
 
 void CFZGLPfxManager::ReleaseResources() {
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    for (CPostEffectReadBack& r : m_readBack) r.Release(device);
+    for (CPostEffectReadBack& r : m_readBack) r.Release();
     for (std::uint32_t v = 0; v < kViews; ++v) {
         for (std::uint32_t s = 0; s < kSlots; ++s) {
             fzgl::PostEffectDrop(m_instances[v][s]);
@@ -288,6 +294,7 @@ void CFZGLPfxManager::BindInitialValues() {
 
 void CFZGLPfxManager::InitialiseAdaptedColour(std::uint32_t view) {
     m_currentSlot[view] = 0;
+    m_pendingCurrentSlot[view] = 0;
     m_technique[view][0] = m_technique[view][1] = 0;
     m_pending[view].technique[0] = m_pending[view].technique[1] = 0;
     fzgl::CPostEffectParamContainer* instance = m_instances[view][0];
@@ -325,21 +332,21 @@ void CFZGLPfxManager::SetGamma(float g, std::int32_t which, std::uint32_t view) 
     if (view >= kViews) return;
     const float gamma = 2.2f / (g < 0.0f ? 2.2f : g);
     m_blocks[view].gamma = gamma;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.gamma = gamma;
     v.set |= SPostEffectSlotValues::kGamma;
 }
 
 void CFZGLPfxManager::SetColorScale(float r, float g, float b, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.colorScale[0] = r, v.colorScale[1] = g, v.colorScale[2] = b;
     v.set |= SPostEffectSlotValues::kColorScale;
 }
 
 void CFZGLPfxManager::SetSaturationScale(float r, float g, float b, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.saturationScale[0] = r, v.saturationScale[1] = g, v.saturationScale[2] = b;
     v.set |= SPostEffectSlotValues::kSaturationScale;
 }
@@ -348,7 +355,7 @@ void CFZGLPfxManager::SetBloomThreshold(float t, std::int32_t which, std::uint32
     if (view >= kViews) return;
     const float threshold = t * m_whitePoint[view];
     m_blocks[view].bloomThreshold = threshold;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.bloomThreshold = threshold;
     v.set |= SPostEffectSlotValues::kBloomThreshold;
 }
@@ -356,7 +363,7 @@ void CFZGLPfxManager::SetBloomThreshold(float t, std::int32_t which, std::uint32
 void CFZGLPfxManager::SetBloomWeight(float w, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
     m_blocks[view].bloomWeight = w;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.bloomWeight = w;
     v.set |= SPostEffectSlotValues::kBloomWeight;
 }
@@ -364,7 +371,7 @@ void CFZGLPfxManager::SetBloomWeight(float w, std::int32_t which, std::uint32_t 
 void CFZGLPfxManager::SetMiddleGray(float m, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
     m_blocks[view].middleGray = m;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.middleGray = m;
     v.set |= SPostEffectSlotValues::kMiddleGray;
 }
@@ -377,7 +384,7 @@ void CFZGLPfxManager::SetExposureRange(float minimum, float maximum, std::int32_
     m_blocks[view].exposureMin = minimum;
     m_blocks[view].exposureMax = maximum;
     SPostEffectViewRecord& record = m_pending[view];
-    SPostEffectSlotValues& v = record.slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = record.slots[PendingSlotOf(which, view)];
     v.exposureRange[0] = minimum, v.exposureRange[1] = maximum;
     v.set |= SPostEffectSlotValues::kExposureRange;
     // The tone-map record is the drawing thread's: it takes the range as the view begins.
@@ -388,7 +395,7 @@ void CFZGLPfxManager::SetExposureRange(float minimum, float maximum, std::int32_
 
 void CFZGLPfxManager::SetBlurWeight(float w, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.blurWeight = w;
     v.set |= SPostEffectSlotValues::kBlurWeight;
 }
@@ -399,7 +406,7 @@ void CFZGLPfxManager::SetBlurWeightTexture(std::int32_t index, std::int32_t, std
 
 void CFZGLPfxManager::SetBlurSpot(float x, float y, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.blurSpotPos[0] = x, v.blurSpotPos[1] = y;
     const float w = ScreenWidth(), h = ScreenHeight();
     v.blurSpotUV[0] = w > 0.0f ? x / w : 0.0f;
@@ -409,7 +416,7 @@ void CFZGLPfxManager::SetBlurSpot(float x, float y, std::int32_t which, std::uin
 
 void CFZGLPfxManager::SetVelocityScale(float x, float y, std::int32_t which, std::uint32_t view) {
     if (view >= kViews) return;
-    SPostEffectSlotValues& v = m_pending[view].slots[SlotOf(which, view)];
+    SPostEffectSlotValues& v = m_pending[view].slots[PendingSlotOf(which, view)];
     v.velocityScale[0] = x * 0.005f, v.velocityScale[1] = y * 0.005f;
     v.set |= SPostEffectSlotValues::kVelocityScale;
 }
@@ -562,8 +569,10 @@ bool CFZGLPfxManager::EndView(std::uint32_t view) {
     PopRenderTargets(kSceneTargetPopFlags);
     const std::uint32_t slot = SlotOf(-1, view);
     const bool ran = RunSlot(slot, view, true);
-    // The luminance the dispatcher read after last frame's run, then a request behind
-    // this one's.
+    // The luminance an earlier run left, once the GPU has it ready, then a request
+    // behind this run.
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    (void)m_readBack[view].Poll(device);
     float measured = 0.0f;
     if (m_readBack[view].Take(&measured)) {
         m_luminance[view] = measured > 0.0f ? measured : kMinLuminance;
@@ -571,6 +580,6 @@ bool CFZGLPfxManager::EndView(std::uint32_t view) {
     }
     fzgl::CPostEffectParamContainer* instance = m_instances[view][slot];
     if (instance != nullptr && instance->PrivateCount() == 3)
-        (void)m_readBack[view].Request(fzgl::CDX11GraphicsDevice::GetInstance(), instance->PrivateRecord(1)->texture);
+        (void)m_readBack[view].Request(device, instance->PrivateRecord(1)->texture);
     return ran;
 }

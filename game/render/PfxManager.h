@@ -119,9 +119,15 @@ public:
     fzgl::CPostEffect* Package(std::uint32_t slot, std::uint32_t view) const {
         return slot < kSlots && view < kViews ? m_packages[view][slot] : nullptr;
     }
+    // The drawing thread's current slot (a package run moves it for its length).
     std::int32_t CurrentSlot(std::uint32_t view) const { return view < kViews ? m_currentSlot[view] : 0; }
     void SetCurrentSlot(std::uint32_t view, std::int32_t slot) {
         if (view < kViews) m_currentSlot[view] = slot;
+    }
+    // The stepping thread's: the slot its setters mean by `which` -1 (camera view modules
+    // put it back to 0).
+    void SetPendingCurrentSlot(std::uint32_t view, std::int32_t slot) {
+        if (view < kViews) m_pendingCurrentSlot[view] = slot;
     }
     fzgl::CDX11Texture* NoiseTexture() const { return m_noise; }
     std::uint32_t BlurWeightTextureCount() const;
@@ -149,6 +155,7 @@ public:
 
 private:
     std::uint32_t SlotOf(std::int32_t which, std::uint32_t view) const;
+    std::uint32_t PendingSlotOf(std::int32_t which, std::uint32_t view) const;
     bool LoadPackages(const SPfxPackageBytes& bytes);
     void BindInitialValues();
     void InitialiseAdaptedColour(std::uint32_t view);
@@ -179,6 +186,7 @@ private:
     CPostEffectReadBack m_readBack[kViews];
     // Update side.
     SPostEffectViewRecord m_pending[kViews];
+    std::int32_t m_pendingCurrentSlot[kViews] = {};
     std::uint64_t m_runs = 0;
     std::uint64_t m_luminanceReads = 0;
     std::uint8_t m_initialised = 0;

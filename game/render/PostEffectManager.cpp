@@ -7,6 +7,7 @@
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ToneMapAccessory.h"
 #include "source/system/DeviceSetupDisplay.h"
+#include "source/system/LogFile.h"
 
 #include <cstring>
 #include <new>
@@ -65,6 +66,8 @@ bool CPostEffectManager::Restore(const SPfxPackageBytes* bytes) {
     if (!ok) return false;
     if (m_toneMap->m_white != CFZGLPfxManager::kWhitePoint) m_toneMap->SetWhite(CFZGLPfxManager::kWhitePoint);
     m_created = 1;
+    LogPrintf(GetLog(), "Post Effect Manager : final and mid-frame packages loaded for 2 views, %u blur-weight textures\n",
+              m_pfx.BlurWeightTextureCount());
     return true;
 }
 
@@ -137,6 +140,12 @@ CPostEffectManager* CreatePostEffectManager() {
 
 void DestroyPostEffectManager() {
     SetPostEffectDisplayHooks(nullptr, nullptr);
+    if (g_manager != nullptr && g_manager->IsCreated()) {
+        const CFZGLPfxManager& pfx = g_manager->Pfx();
+        LogPrintf(GetLog(), "Post Effect Manager : %llu package runs, %llu luminance read-backs, view 0 luminance %.4f\n",
+                  static_cast<unsigned long long>(pfx.PackageRuns()),
+                  static_cast<unsigned long long>(pfx.LuminanceReads()), static_cast<double>(pfx.GetMeasuredLuminance(0)));
+    }
     delete g_manager;
     g_manager = nullptr;
 }

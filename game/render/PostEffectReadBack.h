@@ -1,10 +1,9 @@
 #pragma once
-// A value read back from a texture by the dispatcher: the request records a callback
-// behind the draws that wrote the texture, the callback copies and maps it on the
-// dispatcher's thread when it replays them, and the drawing thread takes the value
-// when it is there. The drawing thread never waits for the GPU; until a value arrives
-// the caller keeps its last one.
-#include <atomic>
+// A value read back from a texture without the drawing thread ever waiting for the GPU:
+// the request marks the recorded commands with a fence; once the dispatcher replayed
+// them and the frame was submitted, the texture is copied into a staging texture on the
+// device's queue; a later poll maps the copy only when the GPU has finished it. Until a
+// value arrives the caller keeps its last one, so it uses a value of a frame or two ago.
 #include <cstdint>
 
 namespace fzgl {
@@ -23,23 +22,26 @@ public:
     CPostEffectReadBack(const CPostEffectReadBack&) = delete;
     CPostEffectReadBack& operator=(const CPostEffectReadBack&) = delete;
 
-    // Asks for the first 32-bit float of the texture as it stands after what `context`
-    // recorded so far. False (nothing asked) while an earlier request is still owed, or
+    // Asks for the first 32-bit float of the texture as the commands recorded so far
+    // leave it. False (nothing asked) while an earlier request is still under way, or
     // without a texture or a device.
     bool Request(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CDX11Texture* texture);
-    // The value of the last request the dispatcher answered, once.
+    // Moves a request on (the copy once its commands are submitted, the value once the
+    // copy is done); never waits. True when a value became ready.
+    bool Poll(fzgl::CDX11SynergisticGraphicsContext* context);
+    // The value of the last request answered, once.
     bool Take(float* value);
-    bool IsPending() const { return m_pending.load(std::memory_order_acquire) != 0; }
-    // Waits until no request is owed, then lets the staging copy go.
-    void Release(fzgl::CDX11SynergisticGraphicsContext* context);
+    bool IsPending() const { return m_state != kIdle; }
+    // Drops a request under way and the staging copy.
+    void Release();
 
 private:
-    static void OnReplay(void* record, void* self);
+    enum EState : std::uint8_t { kIdle, kFenced, kCopied };
 
     plat::GpuTexture2D* m_staging = nullptr;
     plat::GpuResource* m_source = nullptr;
-    std::uint32_t m_sourceSub = 0;
-    std::atomic<std::uint32_t> m_bits{0};
-    std::atomic<std::uint8_t> m_ready{0};
-    std::atomic<std::uint8_t> m_pending{0};
+    std::uint64_t m_fence = 0;
+    float m_value = 0.0f;
+    EState m_state = kIdle;
+    std::uint8_t m_ready = 0;
 };

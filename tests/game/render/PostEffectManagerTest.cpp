@@ -266,20 +266,22 @@ TEST(PostEffectManager, SettersOnTheStepThreadAndRunsOnTheDrawThreadShareNoValue
         done = true;
     });
     std::uint32_t checked = 0;
-    while (!done.load() || frames.BeginDrawFrame()) {
-        if (!frames.BeginDrawFrame() && !frames.GetDrawFrame()) {
+    for (;;) {
+        // Read before asking: a frame published before the step ended is still drawn.
+        const bool finished = done.load();
+        if (!frames.BeginDrawFrame()) {
+            if (finished) break;
             std::this_thread::yield();
             continue;
         }
         const SRenderFrameData* frame = frames.GetDrawFrame();
-        if (frame != nullptr && frame->serial != 0) {
-            (void)manager.RunPackage(0, 0);
-            (void)manager.RunPackage(1, 0);
-            const std::vector<float> bound = Value(pfx.Instance(0, 0), "fBlurWeight");
-            ASSERT_EQ(bound.size(), 1u);
-            EXPECT_EQ(bound[0], static_cast<float>(frame->serial));
-            ++checked;
-        }
+        ASSERT_NE(frame, nullptr);
+        (void)manager.RunPackage(0, 0);
+        (void)manager.RunPackage(1, 0);
+        const std::vector<float> bound = Value(pfx.Instance(0, 0), "fBlurWeight");
+        ASSERT_EQ(bound.size(), 1u);
+        EXPECT_EQ(bound[0], static_cast<float>(frame->serial));
+        ++checked;
         frames.EndDrawFrame();
     }
     step.join();
