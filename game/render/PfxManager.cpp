@@ -455,6 +455,7 @@ bool CFZGLPfxManager::BeginView(std::uint32_t view) {
     const std::uint32_t step = GetVsyncFrameStep();
     SetFloat(Instance(static_cast<std::uint32_t>(-1), view), "fFrameTime", 1.0f / static_cast<float>(step ? step : 1));
     const bool begun = BeginSceneScope(true);
+    m_scopeOpen[view] = begun ? 1 : 0;
     if (begun && m_frameSource != nullptr) {
         if (const SRenderFrameData* frame = m_frameSource->GetDrawFrame();
             frame != nullptr && frame->viewports[view].width != 0) {
@@ -556,17 +557,20 @@ bool CFZGLPfxManager::RunSlot(std::uint32_t slot, std::uint32_t view, bool endin
 
 bool CFZGLPfxManager::RunPackage(std::uint32_t slot, std::uint32_t view) {
     if (view >= kViews || slot >= kSlots) return false;
-    PopRenderTargets(kSceneTargetPopFlags);
+    // Only a scope this manager began is ended: without one the caller's target stays.
+    if (m_scopeOpen[view]) PopRenderTargets(kSceneTargetPopFlags);
     const bool ran = RunSlot(slot, view, false);
     // The view goes on drawing into what it drew so far: the scope is begun again
     // without the clear of the view's start, which would erase it.
-    const bool begun = BeginSceneScope(false);
+    const bool begun = m_scopeOpen[view] != 0 && BeginSceneScope(false);
+    m_scopeOpen[view] = begun ? 1 : 0;
     return ran && begun;
 }
 
 bool CFZGLPfxManager::EndView(std::uint32_t view) {
     if (view >= kViews) return false;
-    PopRenderTargets(kSceneTargetPopFlags);
+    if (m_scopeOpen[view]) PopRenderTargets(kSceneTargetPopFlags);
+    m_scopeOpen[view] = 0;
     const std::uint32_t slot = SlotOf(-1, view);
     const bool ran = RunSlot(slot, view, true);
     // The luminance an earlier run left, once the GPU has it ready, then a request

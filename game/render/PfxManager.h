@@ -183,6 +183,8 @@ private:
     std::int32_t m_currentSlot[kViews] = {};
     std::int32_t m_technique[kViews][kSlots] = {};
     float m_luminance[kViews] = {kMinLuminance, kMinLuminance};
+    // Whether the view's scene target scope is open (BeginView pushed it).
+    std::uint8_t m_scopeOpen[kViews] = {};
     CPostEffectReadBack m_readBack[kViews];
     // Update side.
     SPostEffectViewRecord m_pending[kViews];

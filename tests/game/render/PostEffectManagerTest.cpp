@@ -5,6 +5,7 @@
 #include "game/render/PostEffectManager.h"
 
 #include "engine/core/System.h"
+#include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/math/Math.h"
 #include "engine/model/Camera.h"
@@ -13,6 +14,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/render/RenderManager.h"
 #include "source/system/WorkTexManager.h"
+#include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/game/render/PostEffectTestPrograms.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/PostEffectPackageWriter.h"
@@ -141,6 +143,25 @@ TEST(PostEffectManager, TheToneMapValuesFollowTheWhitePointOfTheMoment) {
     EXPECT_EQ(fzgl::GetDefaultToneMapParameter(), nullptr);
 }
 
+TEST(PostEffectManager, WithoutTheSceneTargetTheViewLeavesTheCallersTargetsAlone) {
+    ManagerRig r;
+    CPostEffectManager manager;
+    ASSERT_TRUE(manager.CreateFromBytes(r.bytes));
+    // The packages hold their input; the views have no scene target to draw into.
+    WorkTexManager::Destroy();
+    const std::uint32_t* from = r.rig.gfx->m_write;
+    EXPECT_FALSE(manager.BeginView(0));
+    (void)manager.RunPackage(1, 0);
+    manager.EndView(0);
+    std::size_t pushes = 0, pops = 0;
+    for (const gfxtest::DecodedCommand& c : gfxtest::DecodeWords(from, r.rig.gfx->m_write)) {
+        pushes += c.op == fzgl::kGfxPushRenderTargets ? 1 : 0;
+        pops += c.op == fzgl::kGfxPopRenderTargets ? 1 : 0;
+    }
+    EXPECT_EQ(pops, pushes) << "a pop of a scope the manager never began";
+    EXPECT_EQ(manager.Pfx().PackageRuns(), 2u) << "the packages still ran";
+}
+
 TEST(PostEffectManager, TheSettersStoreTheirClampedValues) {
     CFZGLPfxManager pfx;
     struct GammaCase {
@@ -196,17 +217,21 @@ TEST(PostEffectManager, ARunBindsTheValuesOfTheFrameItDraws) {
     pfx.SetBlurWeight(2.0f, 0, 0);
     pfx.SetTechnique(0, 1, 0);
     ASSERT_TRUE(frames.BeginDrawFrame());
+    EXPECT_TRUE(manager.BeginView(0));
     EXPECT_TRUE(manager.RunPackage(0, 0));
     EXPECT_EQ(Value(pfx.Instance(0, 0), "fBlurWeight"), std::vector<float>{1.0f});
+    manager.EndView(0);
     frames.EndDrawFrame();
     ASSERT_TRUE(frames.BeginUpdateFrame());
     pfx.PublishFrame(*frames.GetWriteFrame());
     frames.EndUpdateFrame();
     ASSERT_TRUE(frames.BeginDrawFrame());
+    EXPECT_TRUE(manager.BeginView(0));
     EXPECT_TRUE(manager.RunPackage(0, 0));
     EXPECT_EQ(Value(pfx.Instance(0, 0), "fBlurWeight"), std::vector<float>{2.0f});
+    manager.EndView(0);
     frames.EndDrawFrame();
-    EXPECT_EQ(pfx.PackageRuns(), 2u);
+    EXPECT_EQ(pfx.PackageRuns(), 4u) << "the mid-frame runs and the final runs";
     pfx.SetFrameSource(nullptr);
 }
 
