@@ -206,7 +206,9 @@ bool CFZGLPfxManager::LoadPackages(const SPfxPackageBytes& bytes) {
 bool CFZGLPfxManager::InitFromBytes(const SPfxPackageBytes& bytes) {
     ReleaseResources();
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    fzgl::IMemoryAllocator* allocator = m_allocator != nullptr ? m_allocator : fzgl::GetSystem()->m_allocator;
+    fzgl::CDX11System* engine = fzgl::GetSystem();
+    fzgl::IMemoryAllocator* allocator = m_allocator != nullptr ? m_allocator : engine != nullptr ? engine->m_allocator : nullptr;
+    if (allocator == nullptr || device == nullptr) return false;
     m_system = fzgl::CPostEffectSystem::Create(allocator, device);
     if (m_system == nullptr) return false;
     m_creator = fzgl::CPostEffectTextureCreator::Create(allocator, device, 32);

@@ -16,7 +16,11 @@ namespace {
 
 CPostEffectManager* g_manager = nullptr;
 
-fzgl::IMemoryAllocator* EngineHeap() { return fzgl::GetSystem()->m_allocator; }
+// Null before the engine's system exists (nothing is made then).
+fzgl::IMemoryAllocator* EngineHeap() {
+    fzgl::CDX11System* system = fzgl::GetSystem();
+    return system != nullptr ? system->m_allocator : nullptr;
+}
 
 void Put32(std::uint8_t* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -28,6 +32,7 @@ CPostEffectManager::~CPostEffectManager() { Term(); }
 
 bool CPostEffectManager::CreateToneMap() {
     fzgl::IMemoryAllocator* heap = EngineHeap();
+    if (heap == nullptr) return false;
     m_toneMap = fzgl::CToneMapParameter::Create(heap);
     if (m_toneMap == nullptr) return false;
     fzgl::RegisterAmbientOcclusionCreator();
@@ -77,7 +82,7 @@ void CPostEffectManager::Term() {
     if (fzgl::GetDefaultToneMapParameter() == m_toneMap && m_toneMap != nullptr) fzgl::InstallDefaultToneMapParameter(nullptr);
     if (m_accessory != nullptr) m_accessory->~CShaderAccessory();
     m_accessory = nullptr;
-    if (m_accessoryMemory != nullptr) EngineHeap()->Free(m_accessoryMemory);
+    if (m_accessoryMemory != nullptr) EngineHeap()->Free(m_accessoryMemory); // made only with the heap
     m_accessoryMemory = nullptr;
     if (m_toneMap != nullptr) fzgl::ReleaseRefLocked(m_toneMap);
     m_toneMap = nullptr;
