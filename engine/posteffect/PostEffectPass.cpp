@@ -378,16 +378,18 @@ void CPostEffectShader::DrawPassQuad() {
     }
 }
 
-bool CPostEffectShader::EndPass() {
+bool CPostEffectShader::FinishPass(bool popTargets) {
     CDX11SynergisticGraphicsContext* context = Context();
     if (m_scissorOn && context && context->m_states.scissorEnable) RecordScissorEnable(context, false);
     m_scissorOn = 0;
-    if (m_heldTargetCount && context) {
-        constexpr std::uint32_t kPopMasks[5] = {0, 1, 3, 7, 15};
-        context->PopRenderTargets(kPopMasks[std::min<std::uint32_t>(m_heldTargetCount, 4)]);
+    if (popTargets) {
+        if (m_heldTargetCount && context) {
+            constexpr std::uint32_t kPopMasks[5] = {0, 1, 3, 7, 15};
+            context->PopRenderTargets(kPopMasks[std::min<std::uint32_t>(m_heldTargetCount, 4)]);
+        }
+        for (std::uint32_t i = 0; i < m_heldTargetCount; ++i) PostEffectDropShared(m_heldTargets[i]);
+        m_heldTargetCount = 0;
     }
-    for (std::uint32_t i = 0; i < m_heldTargetCount; ++i) PostEffectDropShared(m_heldTargets[i]);
-    m_heldTargetCount = 0;
     PostEffectDrop(m_currentFunctor);
     S_POSTEFFECT_RUNTIME_PASS* runtime = CurrentRuntimePass();
     if (runtime && context) {

@@ -133,7 +133,9 @@ public:
     void ApplyPassResources();
     // The full-screen strip of the current pass's vertex program.
     void DrawPassQuad();
-    bool EndPass();
+    bool EndPass() { return FinishPass(true); }
+    // The pass ends with its targets left bound, for a later pass to draw into and end.
+    bool EndPassKeepingTargets() { return FinishPass(false); }
     // The target id of the pass's output description (0xFFFF: it names none), all bits
     // set when the pass has no description.
     std::uint32_t GetPassOutputId(std::uint32_t technique, std::uint32_t pass) const;
@@ -168,6 +170,7 @@ public:
     CDX11GraphicsDevice* Device() const { return m_device; }
 
 private:
+    bool FinishPass(bool popTargets);
     CPostEffectShader() = default;
     ~CPostEffectShader() override;
     bool DecodeTables();

@@ -142,9 +142,16 @@ CDX11Texture* CPostEffectTextureList::Find(std::uint32_t id) const {
 }
 
 CDX11Texture* CPostEffectTextureList::FindBySemantic(const char* semantic) const {
-    const std::uint32_t hash = HashName(semantic);
-    for (std::uint32_t i = 0; i < m_capacity; ++i)
-        if (m_entries[i].id != kPostEffectNone && m_entries[i].semanticHash == hash) return m_entries[i].texture;
+    return FindByHash(HashName(semantic), true);
+}
+
+CDX11Texture* CPostEffectTextureList::FindByName(const char* name) const { return FindByHash(HashName(name), false); }
+
+CDX11Texture* CPostEffectTextureList::FindByHash(std::uint32_t hash, bool semantic) const {
+    for (std::uint32_t i = 0; i < m_capacity; ++i) {
+        const S_POSTEFFECT_TEXTURE_ENTRY& e = m_entries[i];
+        if (e.id != kPostEffectNone && (semantic ? e.semanticHash : e.nameHash) == hash) return e.texture;
+    }
     return nullptr;
 }
 

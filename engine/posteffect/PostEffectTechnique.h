@@ -64,6 +64,7 @@ public:
     bool SetInputScene(CDX11Texture* texture);
     CDX11Texture* Find(std::uint32_t id) const;
     CDX11Texture* FindBySemantic(const char* semantic) const;
+    CDX11Texture* FindByName(const char* name) const;
     // Puts `texture` into the entry of `id` and answers the one it held (no reference
     // handed back); null when no entry has the id.
     CDX11Texture* Swap(std::uint32_t id, CDX11Texture* texture);
@@ -76,6 +77,7 @@ public:
 private:
     CPostEffectTextureList() = default;
     ~CPostEffectTextureList() override;
+    CDX11Texture* FindByHash(std::uint32_t hash, bool semantic) const;
 };
 
 // The context's render state before a technique runs, put back afterwards command by

@@ -52,6 +52,11 @@ void CreateDeferredRenderer(bool reduced) {
     SetDeferredRendererDisplayHooks(&ReleaseDeferredRendererTargets, &RecreateDeferredRenderer);
 }
 
+fzgl::CDX11Texture* GetDeferredGBufferTexture(std::uint32_t i) {
+    const CClusteredShadingMgr* renderer = Renderer();
+    return renderer != nullptr ? renderer->GetGBufferSurface(i) : nullptr;
+}
+
 void DestroyDeferredRenderer() {
     CClusteredShadingMgr* renderer = g_renderer.exchange(nullptr, std::memory_order_acq_rel);
     if (renderer == nullptr) return;

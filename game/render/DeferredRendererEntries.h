@@ -19,6 +19,8 @@ class CShader;
 // the battle's stage 51 or 52) makes the smaller screen-space surfaces.
 void CreateDeferredRenderer(bool reduced);
 void DestroyDeferredRenderer();
+// G-buffer texture i of the renderer, for the post effects to read; null without one.
+fzgl::CDX11Texture* GetDeferredGBufferTexture(std::uint32_t i);
 bool CreateDeferredRendererResources();
 void ReleaseDeferredRendererResources();
 void ApplyDeferredRendererView(std::uint32_t view);

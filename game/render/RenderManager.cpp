@@ -8,6 +8,7 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/LightManager.h"
 #include "game/render/MaterialAccessors.h"
@@ -154,7 +155,10 @@ void CRenderManager::EndUpdateFrame() {
         writing = m_writing;
     }
     // The write buffer is the step's alone until it is published: copied without the lock.
-    if (writing >= 0) PublishViewLists(static_cast<std::uint32_t>(writing));
+    if (writing >= 0) {
+        PublishViewLists(static_cast<std::uint32_t>(writing));
+        PublishPostEffectFrame(m_frames[writing]);
+    }
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing < 0) return;
     const std::uint32_t w = static_cast<std::uint32_t>(m_writing);

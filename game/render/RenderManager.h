@@ -13,6 +13,7 @@
 #include "game/render/DisplayListMgr.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/FrameLinearBuffer.h"
+#include "game/render/PostEffectFrameRecord.h"
 #include "game/render/GlobalTextureTable.h"
 #include "game/render/PointLightPool.h"
 #include "game/render/SpotLightPool.h"
@@ -113,6 +114,8 @@ struct SRenderFrameData {
     // Viewports set in the update frame, and each view's last one.
     std::uint32_t viewportCount = 0;
     fzgl::S_VIEWPORT viewports[kViews] = {};
+    // The post effects' values of the step, written as the buffer is published.
+    SPostEffectViewRecord postEffects[kViews];
 };
 
 // The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back

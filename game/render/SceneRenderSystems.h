@@ -1,9 +1,9 @@
 #pragma once
 // The screen-side render systems a scene's own render world sets up beside the view,
 // render and light managers: the shadow render system, the screen target set, the
-// post-effect manager and the deferred renderer. None renders yet: each keeps what its
-// set-up and release did, so the worlds that build them run their whole order and the
-// rendering work extends these same entries.
+// post-effect manager (PostEffectManager.h) and the deferred renderer.
+#include "game/render/PostEffectManager.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -173,18 +173,5 @@ private:
 // The program's one set, made on first use and kept until the program ends.
 CScreenTargetSet& GetScreenTargetSet();
 
-class CPostEffectManager {
-public:
-    void Init() { m_ready = 1; }
-    // The scene's colour and depth targets as the effects' inputs.
-    void BindSceneInputs() { m_inputsBound = m_ready; }
-    void End() { m_ready = m_inputsBound = 0; }
-    bool IsReady() const { return m_ready != 0; }
-    bool AreSceneInputsBound() const { return m_inputsBound != 0; }
-
-private:
-    std::uint8_t m_ready = 0;
-    std::uint8_t m_inputsBound = 0;
-};
 
 // The deferred renderer is reached through its entry functions (DeferredRendererEntries.h).

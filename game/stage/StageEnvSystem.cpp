@@ -3,6 +3,7 @@
 #include "game/action/core/ActorQueries.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightManager.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvBlocks.h"
@@ -805,8 +806,23 @@ void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEn
     // environment records, which it does not hold yet.
 }
 
-// The post-effect manager has no setters yet: the block waits in the view's record.
-void ApplyEnvironmentPostEffects(std::uint32_t /*view*/, const std::uint32_t* /*block*/) {}
+// The view's post-effect block, value by value, into the manager's setters of the
+// view's current slot, while the manager is created.
+void ApplyEnvironmentPostEffects(std::uint32_t view, const std::uint32_t* block) {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || !manager->IsCreated() || block == nullptr) return;
+    float f[14];
+    std::memcpy(f, block, sizeof f);
+    CFZGLPfxManager& pfx = manager->Pfx();
+    constexpr std::int32_t kCurrentSlot = -1;
+    pfx.SetGamma(f[11] > 0.0f ? f[11] : 2.2f, kCurrentSlot, view);
+    pfx.SetColorScale(f[0], f[1], f[2], kCurrentSlot, view);
+    pfx.SetSaturationScale(f[4], f[5], f[6], kCurrentSlot, view);
+    pfx.SetBloomThreshold(f[12], kCurrentSlot, view);
+    pfx.SetBloomWeight(f[13] > 0.0f ? f[13] : 0.0f, kCurrentSlot, view);
+    pfx.SetMiddleGray(f[8], kCurrentSlot, view);
+    pfx.SetExposureRange(f[9], f[10], kCurrentSlot, view);
+}
 
 // --- statics ---
 

@@ -316,6 +316,7 @@ STG_TIME_ID TakeRequestedStageTimeOfDay();
 // A parameter set's directional lights (direction from elevation and azimuth, colour,
 // intensity) to the light manager's four default lights of the view.
 void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);
-// A post-effect block (16 words) to the post-effect manager for the view: a named slot
-// that forwards nothing until that manager has its setters.
+// A post-effect block (16 words) to the post-effect manager's setters for the view (its
+// current slot), while the manager is created; gamma 0 or less is taken as 2.2 and a
+// negative bloom weight as 0.
 void ApplyEnvironmentPostEffects(std::uint32_t view, const std::uint32_t* block);

@@ -87,6 +87,17 @@ void DisplayRebuildEffectTargets() {
     if (g_effectRebuildHook) g_effectRebuildHook();
 }
 
+void (*g_postEffectReleaseHook)() = nullptr;
+void (*g_postEffectRebuildHook)() = nullptr;
+
+void DisplayReleasePostEffectTarget() {
+    if (g_postEffectReleaseHook) g_postEffectReleaseHook();
+}
+
+void DisplayRebuildPostEffects() {
+    if (g_postEffectRebuildHook) g_postEffectRebuildHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -95,14 +106,14 @@ struct DisplayRebuildStep {
 };
 constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
     {"ReleaseDeferredRendererTargets", DisplayReleaseDeferredRenderer},
-    {"CPostEffectManager::ReleaseSceneTarget", nullptr},
+    {"CPostEffectManager::ReleaseSceneTarget", DisplayReleasePostEffectTarget},
     {"RefreshEffectScreenTargets", DisplayRefreshEffectTargets},
     {"WorkTexManager::Recreate", DisplayRebuildWorkTextures},
     {"DepthTexManager", DisplayRebuildDepthCopy},
     {"UpdateViewProjection", DisplayUpdateViewProjection},
     {"RecreateDeferredRenderer", DisplayRecreateDeferredRenderer},
     {"RebuildScreenTargetSet", nullptr},
-    {"CPostEffectManager::Rebuild", nullptr},
+    {"CPostEffectManager::Rebuild", DisplayRebuildPostEffects},
     {"RebuildEffectScreenTargets", DisplayRebuildEffectTargets},
     {"UpdateProjection2D", DisplayUpdateProjection2D},
     {"SetViewClip", nullptr},
@@ -273,6 +284,10 @@ void SetViewProjectionHook(void (*hook)()) { g_viewProjectionHook = hook; }
 void SetEffectDisplayHooks(void (*refresh)(), void (*rebuild)()) {
     g_effectRefreshHook = refresh;
     g_effectRebuildHook = rebuild;
+}
+void SetPostEffectDisplayHooks(void (*release)(), void (*rebuild)()) {
+    g_postEffectReleaseHook = release;
+    g_postEffectRebuildHook = rebuild;
 }
 void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)()) {
     g_deferredReleaseHook = release;

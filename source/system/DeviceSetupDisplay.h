@@ -41,3 +41,6 @@ void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)());
 // The effect system's steps: its pass shaders' scene input let go before the device is
 // rebuilt, its render registration and offscreen targets made again after.
 void SetEffectDisplayHooks(void (*refresh)(), void (*rebuild)());
+// The post-effect manager's two steps: its resources released before the work textures
+// are made again, and rebuilt with its scene inputs bound after the screen target set.
+void SetPostEffectDisplayHooks(void (*release)(), void (*rebuild)());

@@ -28,6 +28,8 @@ public:
     // Index 0-4 reads slots 3, 4, 5, 6 and 0; null past them or for an empty slot.
     fzgl::CDX11Texture* GetTexture(std::uint32_t index) const;
     fzgl::CDX11Surface* GetTextureView(std::uint32_t index) const;
+    // A slot by its own number (1: the views' scene colour target); null for an empty one.
+    fzgl::CDX11Texture* Slot(std::uint32_t slot) const { return slot < kSlots ? m_slots[slot] : nullptr; }
     fzgl::CDX11Texture* MainTarget() const { return m_main; }
     fzgl::CDX11Texture* SecondTarget() const { return m_second; }
     fzgl::CDX11Texture* FixedTarget() const { return m_fixed; }

@@ -59,6 +59,7 @@ const char* WriterName(Writer writer) {
     case Writer::OceanData: return "ocean data";
     case Writer::StageTerrains: return "stage terrains";
     case Writer::DeferredRenderer: return "deferred renderer";
+    case Writer::PostEffects: return "post effects";
     }
     return "?";
 }

@@ -60,6 +60,7 @@ enum class Writer : std::uint8_t {
     StageTerrains,    // 446, 498: the terrain packages of stages 0 and 52 (item 1 the ground, item 8 the grass)
     DeferredRenderer, // 195..199, 201, 202: the deferred renderer's composite, rain pattern, compute programs,
                       // scar textures and baked irradiance volume
+    PostEffects,      // 169..171: the final and mid-frame post-effect packages and the blur-weight textures
 };
 
 struct IdRange {
@@ -88,6 +89,7 @@ inline constexpr IdRange kIdPlan[] = {
     {2407, 2407, Writer::MotionCartridges},
     {168, 168, Writer::ShaderLibraries},
     {173, 174, Writer::ShaderLibraries},
+    {169, 171, Writer::PostEffects},
     {195, 199, Writer::DeferredRenderer},
     {201, 202, Writer::DeferredRenderer},
     {203, 203, Writer::ShaderLibraries},

@@ -66,7 +66,7 @@ void CAppProtagonistPreviewWorld::Build() {
     GetScreenTargetSet().Setup();
     Log("screen target set");
     m_postEffects = std::make_unique<CPostEffectManager>();
-    m_postEffects->Init();
+    (void)m_postEffects->Create();
     m_postEffects->BindSceneInputs();
     Log("CPostEffectManager");
     m_ownsUnitTypes = CUnitTypeManager::GetInstance() == nullptr;
@@ -183,7 +183,7 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     Log("CAllPersonalData");
     if (m_ownsUnitTypes) CUnitTypeManager::Destroy();
     Log("CUnitTypeManager");
-    if (m_postEffects != nullptr) m_postEffects->End();
+    if (m_postEffects != nullptr) m_postEffects->Term();
     m_postEffects.reset();
     Log("CPostEffectManager");
     GetScreenTargetSet().End();

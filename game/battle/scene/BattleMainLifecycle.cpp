@@ -17,6 +17,7 @@
 #include "game/battle/scene/BattleCameraQueries.h"
 #include "game/effect/EffectSystem.h"
 #include "game/render/CameraManager.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "game/ui/UIPrimPool.h"
@@ -320,6 +321,7 @@ void CBattleMain::BindSceneRenderers() {
     if (m_renderInputsBound != 0) return;
     m_renderInputsBound = 1;
     ClearFlagNow(0x1);
+    if (CPostEffectManager* pfx = GetPostEffectManager()) pfx->BindSceneInputs();
     Call(EBattleCall::kBindSceneRenderers);
     if (!QuitFlagSet()) m_actionResourcesAcquired = 1;
 }

@@ -4,8 +4,10 @@
 
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/battle/scene/BattleMainSystems.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageSystem.h"
 #include "game/ui/hud/Battle2D.h"
@@ -33,10 +35,22 @@ bool ViewEnabled(std::uint32_t view) {
 
 bool IsExhibitionView(std::uint32_t view) { return view == 1 && Ask(EBattleQuery::kExhibitionTwoViews); }
 
+// Battle flag 30 leaves the mid-frame post effects out of the battle's draw.
+constexpr std::uint32_t kNoMidFramePostEffectsFlag = 30;
+
+bool MidFramePostEffects() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env == nullptr || !env->IsBattleFlagSet(kNoMidFramePostEffectsFlag);
+}
+
 // One view's passes in their order; the reduced form leaves out the actors, the
 // scene director's overlay and the HUD's 3D part.
 void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRefresh) {
     fzgl::CDX11CriticalSection* stageLock = GetBattleStageLock();
+    CPostEffectManager* pfx = GetPostEffectManager();
+    // Everything of the view from here to its luminance pass lands in the scene colour
+    // target the final package reads.
+    if (pfx != nullptr) (void)pfx->BeginView(view);
     {
         CBattleLockScope lock(stageLock);
         ViewCall(EBattleCall::kShadowPass, view);
@@ -67,6 +81,7 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
     for (std::int32_t i = 0; i < 6; ++i) ViewCall(EBattleCall::kLighting, view, i);
     if (!movie) ViewCall(EBattleCall::kLightingMovieSkipped, view, 2);
     ViewCall(EBattleCall::kPostEffectView, view);
+    if (pfx != nullptr && MidFramePostEffects()) (void)pfx->RunPackage(1, view);
     if (movie) ViewCall(EBattleCall::kMovieLayer, view);
     for (std::int32_t i = 0; i < 7; ++i) ViewCall(EBattleCall::kComposition, view, i);
     if (!movie) {
@@ -82,6 +97,8 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
     }
     ViewCall(EBattleCall::kEffectPass, view);
     ViewCall(EBattleCall::kLuminance, view);
+    // The final package into the frame, its luminance read back for the next frame.
+    if (pfx != nullptr) pfx->EndView(view);
     if (!reduced) ViewCall(EBattleCall::kDirectorOverlay, view);
     if (AskBattleQuery(EBattleQuery::kOverlayPushed, viewArgs)) {
         if (!reduced) ViewCall(EBattleCall::kActorOverlay, view);
@@ -186,6 +203,7 @@ void CBattleMain::DrawUiLayers() {
 
 void CBattleMain::DrawViews(bool reduced) {
     const SRenderFrameData* frame = m_renderManager != nullptr ? m_renderManager->GetDrawFrame() : nullptr;
+    if (CPostEffectManager* pfx = GetPostEffectManager()) pfx->Pfx().SetFrameSource(m_renderManager);
     bool drew = false;
     if (frame != nullptr && ((frame->endSequenceFlags & kSceneDimmedBit) == 0 || frame->dimCounter > 0)) {
         const bool movie = (frame->battleFlags & kEventMovieFlag) != 0;

@@ -16,6 +16,7 @@
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/main/Main.h"
 #include "game/render/CameraManager.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageSystem.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -173,6 +174,7 @@ void CBattleMain::StepBattle(bool reduced) {
     }
     Call(EBattleCall::kSceneDirectorEvents);
     Call(EBattleCall::kPostEffectResetFrame);
+    if (CPostEffectManager* pfx = GetPostEffectManager()) pfx->ResetFrameParams();
     Call(EBattleCall::kSceneDirectorStep);
     TraceBattleStep(EBattleStep::kLightUpdate);
     UpdateSceneLights();

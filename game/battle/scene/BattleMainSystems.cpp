@@ -31,6 +31,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightManager.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageSystem.h"
@@ -265,6 +266,10 @@ void CreateSceneSystem(EBattleSystem system) {
         s.hudLoaded.store(false);
         s.hudOpen.store(false);
         break;
+    case EBattleSystem::kPostEffectManager:
+        if (CPostEffectManager* pfx = CreatePostEffectManager(); pfx != nullptr && !pfx->Create())
+            LogPrintf(GetLog(), "Post Effect Manager : no post-effect packages (archive files 169, 170)\n");
+        break;
     case EBattleSystem::kCollisionWorld:
         s.ownsCollisionWorld = GetBattleCollisionWorld() == nullptr;
         if (s.ownsCollisionWorld) CreateBattleCollisionWorld();
@@ -333,6 +338,9 @@ void CreateSceneSystem(EBattleSystem system) {
 void DestroySceneSystem(EBattleSystem system) {
     SSceneSystems& s = Systems();
     switch (system) {
+    case EBattleSystem::kPostEffectManager:
+        DestroyPostEffectManager();
+        break;
     case EBattleSystem::kClusteredShading:
         ReleaseDeferredRendererBuffers();
         ReleaseDeferredRendererViewBindings();

@@ -1,0 +1,137 @@
+// The generated final post-effect package on the OpenGL backend: the scene through the
+// tone map with the bloom spread around a bright spot, and the luminance it measured
+// left in its second working texture.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
+#include "engine/posteffect/PostEffect.h"
+#include "engine/posteffect/PostEffectParamContainer.h"
+#include "engine/posteffect/PostEffectRef.h"
+#include "engine/posteffect/PostEffectSystem.h"
+#include "engine/posteffect/PostEffectTextureCreator.h"
+#include "game/render/PostEffectFunctorSetVP.h"
+#include "game/render/PostEffectReadBack.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tools/datagen/PostEffectPackages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class PostEffectPackagesGl : public gltest::ReplayGlFrame {
+protected:
+    void SetUp() override {
+        ReplayGlFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        effects = fzgl::CPostEffectSystem::Create(system->m_allocator, gfx);
+        creator = fzgl::CPostEffectTextureCreator::Create(system->m_allocator, gfx, 16);
+        ASSERT_NE(effects, nullptr);
+        ASSERT_NE(creator, nullptr);
+        effects->SetTextureCreator(creator);
+        RegisterPostEffectFunctorSetVP(effects);
+        // Left half mid grey, right half black with a white 6 x 6 spot at (48, 32).
+        scene = gfx->CreateShaderTexture(width, height, 1, 0, 0);
+        ASSERT_NE(scene, nullptr);
+        void* bits = nullptr;
+        const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const bool spot = x >= 45 && x < 51 && y >= 29 && y < 35;
+                const std::uint8_t v = x < width / 2 ? 128 : (spot ? 255 : 0);
+                const std::uint8_t texel[4] = {v, v, v, 255};
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
+            }
+        }
+        scene->UnlockRect(0);
+        creator->SetTexture(scene, 0);
+        const fixtures::Bytes bytes = datagen::FinalPostEffectPackage();
+        fzgl::CByteArrayInputStream stream;
+        ASSERT_TRUE(stream.Attach(const_cast<std::uint8_t*>(bytes.data()), 0, bytes.size()));
+        effect = effects->CreatePostEffect(&stream, nullptr);
+        ASSERT_NE(effect, nullptr) << "the generated package does not load";
+        container = effect->CreateParamContainer(0);
+        ASSERT_NE(container, nullptr);
+    }
+    void TearDown() override {
+        readBack.Release();
+        fzgl::PostEffectDrop(container);
+        fzgl::PostEffectDrop(effect);
+        fzgl::PostEffectDropShared(scene);
+        fzgl::PostEffectDrop(creator);
+        fzgl::PostEffectDrop(effects);
+        ReplayGlFrame::TearDown();
+    }
+    std::vector<std::uint8_t> Frame(std::uint32_t technique) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        EXPECT_TRUE(effect->Render(scene, technique, container));
+        (void)readBack.Poll(gfx);
+        if (container->PrivateCount() == 3 && readBack.Request(gfx, container->PrivateRecord(1)->texture)) ++requests;
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDispatcherIdle();
+        return ReadBackBuffer();
+    }
+    int Red(const std::vector<std::uint8_t>& image, std::uint32_t x, std::uint32_t y) const {
+        return image[(std::size_t{width} * y + x) * 4];
+    }
+
+    fzgl::CPostEffectSystem* effects = nullptr;
+    fzgl::CPostEffectTextureCreator* creator = nullptr;
+    fzgl::CPostEffect* effect = nullptr;
+    fzgl::CPostEffectParamContainer* container = nullptr;
+    fzgl::CDX11Texture* scene = nullptr;
+    CPostEffectReadBack readBack;
+    int requests = 0;
+};
+
+TEST_F(PostEffectPackagesGl, TheSceneIsToneMappedWithBloomAroundTheBrightSpot) {
+    ASSERT_EQ(container->PrivateCount(), 3u) << "three working textures";
+    std::vector<std::uint8_t> image;
+    for (int f = 0; f < 3; ++f) image = Frame(0);
+    // The read-back never waits: the frames go on until the copy is done.
+    float adapted = 0.0f;
+    for (int f = 0; f < 40 && !readBack.Take(&adapted); ++f) {
+        gfx->WaitDispatcherIdle();
+        (void)readBack.Poll(gfx);
+        if (readBack.Take(&adapted)) break;
+        (void)Frame(0);
+    }
+    ASSERT_FALSE(image.empty());
+    // Far from the spot the black half stays black; beside it the bloom lights it.
+    EXPECT_LT(Red(image, 60, 5), 8) << "black far from the spot";
+    EXPECT_GT(Red(image, 53, 32), Red(image, 60, 5) + 20) << "bloom beside the spot";
+    EXPECT_GT(Red(image, 48, 32), 200) << "the spot itself";
+    // The grey half is mapped, not copied: the curve and the exposure move it.
+    EXPECT_GT(Red(image, 10, 32), 20);
+    EXPECT_NE(Red(image, 10, 32), 128);
+    EXPECT_EQ(image[(std::size_t{width} * 32 + 10) * 4 + 3], 255);
+    // The measured and adapted luminance reached the second working texture: the
+    // dispatcher read it back after the run.
+    EXPECT_GT(requests, 0);
+    EXPECT_GT(adapted, 0.0f);
+    EXPECT_LT(adapted, 1.0f);
+}
+
+TEST_F(PostEffectPackagesGl, TheRadialBlurSmearsTowardTheBlurSpot) {
+    // A fixed exposure of 1, so the grey is not driven into white.
+    const float range[2] = {1.0f, 1.0f};
+    ASSERT_TRUE(container->SetValue("vExposureRange", range, 8));
+    const float weight = 1.0f;
+    ASSERT_TRUE(container->SetValue("fBlurWeight", &weight, 4));
+    const float spot[2] = {48.5f / 64.0f, 32.0f / 64.0f};
+    ASSERT_TRUE(container->SetValue("vBlurSpotUV", spot, 8));
+    const std::vector<std::uint8_t> plain = Frame(0);
+    const std::vector<std::uint8_t> blurred = Frame(1);
+    ASSERT_FALSE(plain.empty() || blurred.empty());
+    // Each pixel takes the scene up to a quarter of its way to the spot: at x 30 (grey,
+    // two pixels from the black half) half the taps are black, so it darkens; far left
+    // the taps stay on grey.
+    EXPECT_LT(Red(blurred, 30, 32), Red(plain, 30, 32) - 10);
+    EXPECT_NEAR(Red(blurred, 4, 32), Red(plain, 4, 32), 3);
+}
+
+} // namespace
