@@ -83,14 +83,25 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
                 kDeckHalfThickness = kBridgeDeckHalfThickness;
 
 void Stage0GimmickYard(CLayout& layout);
+void Stage0Harbour(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
 // and packs name.
 enum EStage0Gimmick : std::int16_t {
     kYardLever = 41, kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
-    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83
+    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86
 };
+
+// The yard's ships lie at its latitude off the island's east shore, on the sea (whose
+// surface stands at -150): two ships chained side by side and the harbour's pier west of
+// them, in ship group 0 (indices 0, 1 and 2).
+constexpr float kHarbourZ = 38000.0f, kSeaLevel = -150.0f, kShipDraught = 60.0f, kShipGap = 600.0f;
+constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2;
+// Each link point lets out 4 m of chain.
+constexpr float kChainReach = 400.0f;
+// Where the sea floor lies this deep below the surface, the ships float.
+constexpr float kShipWaterDepth = 300.0f;
 
 // Where they stand: two rows along the island's south edge.
 constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
@@ -257,6 +268,90 @@ void Stage0Objects(CLayout& layout) {
     layout.Place(layout.Type({broken}, 45), cx + 3200.0f, cz + 600.0f, 1.2f).gimmickId = 12;
     Stage0GimmickYard(layout);
     Stage0GatesAndDevices(layout);
+    Stage0Harbour(layout);
+}
+
+// The first x east of the island's middle, at the harbour's latitude, where the ground lies
+// `depth` below the sea's surface (the east edge when none does).
+float ShoreDepthX(const CLayout& layout, float depth) {
+    for (float x = 40000.0f; x < 63500.0f; x += 100.0f)
+        if (layout.Ground(x, kHarbourZ) < kSeaLevel - depth) return x;
+    return 63500.0f;
+}
+
+// A ship: the hull (a deck), its four hinged gangways at the corners of the deck (objects
+// 1..4) with the planks they replace once down (5..8), a mast, the chain hanging from its
+// bow (object 10) and a lamp.
+std::vector<StageObjectModel> ShipObjects() {
+    StageObjectModel hull = BoxObject(kHull, 150, 40, 500, kDeckShape);
+    hull.deckMark = 1;
+    hull.distanceClass = 7;
+    std::vector<StageObjectModel> ship{hull};
+    for (int i = 0; i < 4; ++i) {
+        StageObjectModel gangway = BoxObject(kBridge, 20, 4, 80, -1);
+        gangway.position = {i % 2 == 0 ? 150.0f : -150.0f, 80.0f, i < 2 ? 200.0f : -200.0f};
+        gangway.deckMark = 1;
+        gangway.distanceClass = 7;
+        ship.push_back(gangway);
+    }
+    for (int i = 0; i < 4; ++i) {
+        StageObjectModel plank = BoxObject(kBridge, 20, 4, 60, -1);
+        plank.position = {i % 2 == 0 ? 120.0f : -120.0f, 80.0f, i < 2 ? 200.0f : -200.0f};
+        plank.distanceClass = 7;
+        ship.push_back(plank);
+    }
+    StageObjectModel mast = BoxObject(kTrunk, 14, 300, 14, -1);
+    mast.position = {0.0f, 80.0f, 0.0f};
+    mast.distanceClass = 7;
+    StageObjectModel chain = BoxObject(kRock, 10, 10, 10, -1);
+    chain.position = {0.0f, 60.0f, 520.0f};
+    chain.firstDebris = kDebris;
+    chain.debrisCount = 3;
+    chain.debrisLifetime = 2;
+    chain.distanceClass = 7;
+    StageObjectModel lamp = BoxObject(kRock, 10, 10, 10, -1);
+    lamp.position = {0.0f, 680.0f, 0.0f};
+    lamp.distanceClass = 7;
+    ship.push_back(mast);
+    ship.push_back(chain);
+    ship.push_back(lamp);
+    return ship;
+}
+
+// The harbour's pier (a deck) with its four mooring posts (its link points).
+std::vector<StageObjectModel> HarbourObjects() {
+    StageObjectModel pier = BoxObject(kBridge, 200, 20, 600, kDeckShape);
+    pier.deckMark = 1;
+    pier.distanceClass = 7;
+    std::vector<StageObjectModel> harbour{pier};
+    for (int i = 0; i < 4; ++i) {
+        StageObjectModel post = BoxObject(kTrunk, 14, 60, 14, -1);
+        post.position = {180.0f, 40.0f, -450.0f + 300.0f * static_cast<float>(i)};
+        post.distanceClass = 7;
+        harbour.push_back(post);
+    }
+    return harbour;
+}
+
+void Stage0Harbour(CLayout& layout) {
+    const float shipX = ShoreDepthX(layout, kShipWaterDepth);
+    const std::uint16_t chained = layout.Type(ShipObjects(), 25);
+    layout.file.types[chained].durabilityClass = 1;
+    const auto ship = [&](float x, std::int16_t id, std::int8_t index) {
+        StageObjectPlacement& p = layout.Place(chained, x, kHarbourZ);
+        p.position[1] = kSeaLevel - kShipDraught;
+        p.gimmickId = id;
+        p.shipGroup = 0;
+        p.shipIndex = index;
+    };
+    ship(shipX, kShipA, kShipAIndex);
+    ship(shipX + kShipGap, kShipB, kShipBIndex);
+    // The pier stands on the sea floor west of the ships, its deck above the water.
+    StageObjectPlacement& pier = layout.Place(layout.Type(HarbourObjects(), 35), shipX - 700.0f, kHarbourZ);
+    pier.position[1] = kSeaLevel + 20.0f;
+    pier.gimmickId = kHarbour;
+    pier.shipGroup = 0;
+    pier.shipIndex = kHarbourIndex;
 }
 
 // The gimmick yard: one of each stage piece the battles meet, in rows well north of the
@@ -430,6 +525,11 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     // Script index 10: the yard's lever (id 41) is pulled, and counts as reached once it
     // stands pulled; the yard gate waits for it.
     data.values.push_back(entry(kYardLever, 3));
+    // Script indices 11..13: both ships' hulls brighten; the harbour's link 0 starts to
+    // unlink (its request 3).
+    data.values.push_back(entry(kShipA, 1));
+    data.values.push_back(entry(kShipB, 1));
+    data.values.push_back(entry(kHarbour, 3));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});
@@ -451,6 +551,23 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     const float towerY = ground(towerX, kSecondRowZ);
     data.entries.push_back({1, kIntercept, fixtures::WriteGimmickTrack({{{towerX, towerY, kSecondRowZ}, {0, 0, 0}, 0, false},
                                                                         {{towerX, towerY - 100.0f, kSecondRowZ}, {0, 0, 90}, 60, false}})});
+    // The links: ship A's starboard bow gangway (link 0) is chained to ship B's port bow
+    // gangway (B's link 1), A's port bow gangway (link 1) to the harbour's first post
+    // (its link 0). A part whose link is joined stands deployed.
+    const auto links = [&floats](std::initializer_list<std::pair<std::int16_t, std::int16_t>> targets) {
+        fixtures::Bytes b;
+        for (const auto& [shipIndex, link] : targets)
+            for (std::int16_t v : {shipIndex, link}) {
+                b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+                b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+            }
+        const fixtures::Bytes reach = floats({kChainReach, kChainReach, kChainReach, kChainReach});
+        b.insert(b.end(), reach.begin(), reach.end());
+        return b;
+    };
+    data.entries.push_back({0, kShipA, links({{kShipBIndex, 1}, {kHarbourIndex, 0}, {-1, -1}, {-1, -1}})});
+    data.entries.push_back({0, kShipB, links({{-1, -1}, {kShipAIndex, 0}, {-1, -1}, {-1, -1}})});
+    data.entries.push_back({0, kHarbour, links({{kShipAIndex, 1}, {-1, -1}, {-1, -1}, {-1, -1}})});
     return data;
 }
 
