@@ -51,9 +51,22 @@ Quaternion RotationOfMatrix(const Matrix44& m) {
     return q;
 }
 
-// The object at a world matrix (rotation and translation only); its bodies follow.
+// A rigid pose's inverse (ships carry no scale once posed).
+Matrix44 RigidInverse(const Matrix44& m) {
+    Matrix44 out;
+    (void)Matrix44InverseOrthonormal(&out, &m);
+    return out;
+}
+
+// The object at a world matrix (rotation and translation only), taken as it is; its
+// bodies follow.
 void PlaceAt(SStageObject& object, const Matrix44& world) {
-    PlaceGimmickObject(object, Vector4{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f}, RotationOfMatrix(world), true);
+    object.worldMatrix = world;
+    object.position = Vector4{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    object.rotation = RotationOfMatrix(world);
+    UpdateObjectBounds(object);
+    if (object.bodyHandles != nullptr)
+        if (CStageObjectManager* objects = GetStageObjectManager()) objects->PlaceObjectBodies(object, world, object.rotation);
 }
 
 bool Finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -108,12 +121,8 @@ void CGimmickShipBasic::InitFromData(SStageObjectGroup* data) {
         parts->record = gimmickData != nullptr && linkGroup == 0 && id >= 0
                             ? gimmickData->Find(0, static_cast<std::uint32_t>(id))
                             : nullptr;
-        for (std::uint32_t i = 0; i < SShipParts::kParts; ++i) {
-            const std::uint8_t* r = parts->record != nullptr ? parts->record + 4 * i : nullptr;
-            const bool deployed = r != nullptr && StageObjectI16(r) >= 0 && StageObjectI16(r + 2) >= 0;
-            parts->parts[i] = SShipParts::SPart{};
-            (void)SetPartState(i, deployed ? SShipParts::kDeployed : SShipParts::kStowed);
-        }
+        for (SShipParts::SPart& part : parts->parts) part = SShipParts::SPart{};
+        SetRecordedParts();
     }
     if (chain != nullptr) {
         if (chain->state != SShipChain::kIntact) (void)SetChainState(SShipChain::kIntact);
@@ -130,14 +139,18 @@ void CGimmickShipBasic::Start() {
         NewSwayTarget();
         sway->state = SShipSway::kSwaying;
     }
-    if (parts != nullptr)
-        for (std::uint32_t i = 0; i < SShipParts::kParts; ++i) {
-            const std::uint8_t* r = parts->record != nullptr ? parts->record + 4 * i : nullptr;
-            const bool deployed = r != nullptr && StageObjectI16(r) >= 0 && StageObjectI16(r + 2) >= 0;
-            (void)SetPartState(i, deployed ? SShipParts::kDeployed : SShipParts::kStowed);
-        }
+    if (parts != nullptr) SetRecordedParts();
     if (chain != nullptr && chain->state != SShipChain::kIntact) (void)SetChainState(SShipChain::kIntact);
     if (track != nullptr && track->state != SShipTrack::kAtStart) (void)SetTrackState(SShipTrack::kAtStart);
+}
+
+// A part is deployed when both its words in the ship's block are 0 or more.
+void CGimmickShipBasic::SetRecordedParts() {
+    for (std::uint32_t i = 0; i < SShipParts::kParts; ++i) {
+        const std::uint8_t* r = parts->record != nullptr ? parts->record + 4 * i : nullptr;
+        const bool deployed = r != nullptr && StageObjectI16(r) >= 0 && StageObjectI16(r + 2) >= 0;
+        (void)SetHingedPartState(i, deployed ? SShipParts::kDeployed : SShipParts::kStowed);
+    }
 }
 
 // --- step ---
@@ -157,7 +170,7 @@ void CGimmickShipBasic::Update(float dt) {
 void CGimmickShipBasic::RefreshMotion() {
     if (objects[0] == nullptr) return;
     hullMotion = Product(inverseFirst, objects[0]->worldMatrix);
-    inverseFirst = Inverse(objects[0]->worldMatrix);
+    inverseFirst = RigidInverse(objects[0]->worldMatrix);
 }
 
 bool CGimmickShipBasic::OwnsObject(std::int32_t object) const {
@@ -443,7 +456,7 @@ void CGimmickShipBasic::UpdateSway(float dt) {
 
 // --- parts ---
 
-bool CGimmickShipBasic::SetPartState(std::uint32_t i, std::int32_t s) {
+bool CGimmickShipBasic::SetHingedPartState(std::uint32_t i, std::int32_t s) {
     if (parts == nullptr || i >= SShipParts::kParts) return false;
     SShipParts::SPart& part = parts->parts[i];
     SStageObject* o = objects[i + 1];
@@ -489,7 +502,7 @@ void CGimmickShipBasic::UpdateParts(float dt) {
         case SShipParts::kDeploying:
             part.timer -= dt;
             if (part.timer < kEpsilon) {
-                (void)SetPartState(i, SShipParts::kDeployed);
+                (void)SetHingedPartState(i, SShipParts::kDeployed);
             } else {
                 part.angle = GimmickEaseInSine(SShipParts::kStowedAngle, 0.0f,
                                                GimmickClamp01((SShipParts::kSeconds - part.timer) / SShipParts::kSeconds));
@@ -499,7 +512,7 @@ void CGimmickShipBasic::UpdateParts(float dt) {
         case SShipParts::kStowing:
             part.timer -= dt;
             if (part.timer < kEpsilon) {
-                (void)SetPartState(i, SShipParts::kStowed);
+                (void)SetHingedPartState(i, SShipParts::kStowed);
             } else {
                 part.angle = GimmickEaseInSine(SShipParts::kStowedAngle, part.startAngle,
                                                GimmickClamp01(part.timer / SShipParts::kSeconds));
@@ -584,7 +597,7 @@ bool CGimmickShipBasic::SetTrackState(std::int32_t s) {
     case SShipTrack::kStowing:
         if (was != SShipTrack::kAtStart) return false;
         for (std::uint32_t i = 0; i < SShipParts::kParts && parts != nullptr; ++i)
-            (void)SetPartState(i, SShipParts::kStowing);
+            (void)SetHingedPartState(i, SShipParts::kStowing);
         break;
     case SShipTrack::kSailing:
         if (was != SShipTrack::kAtStart && was != SShipTrack::kStowing) return false;
@@ -641,7 +654,7 @@ bool CGimmickShipBasic::RequestCommon(std::int32_t r) {
         const auto i = static_cast<std::uint32_t>((r - 4) / 4);
         constexpr std::int32_t kPart[4] = {SShipParts::kDeployed, SShipParts::kStowed, SShipParts::kDeploying,
                                            SShipParts::kStowing};
-        return SetPartState(i, kPart[(r - 4) % 4]);
+        return SetHingedPartState(i, kPart[(r - 4) % 4]);
     }
     if (r >= 20 && r <= 22) return SetSwayState(r == 20 ? SShipSway::kStill : r == 21 ? SShipSway::kSettling : SShipSway::kSwaying);
     return false;
@@ -680,11 +693,20 @@ std::uint32_t SavedPart(std::int32_t s) {
 }
 std::uint32_t SavedSway(std::int32_t s) { return static_cast<std::uint32_t>(s == SShipSway::kSettling ? SShipSway::kStill : s); }
 
-void SaveParts(const SShipParts& parts, std::uint8_t* record) {
-    for (std::uint32_t i = 0; i < SShipParts::kParts; ++i) WriteGimmickWord(record, i, SavedPart(parts.parts[i].state));
+} // namespace
+
+void CGimmickShipBasic::SaveCommon(std::uint8_t* record) const {
+    for (std::uint32_t i = 0; i < SShipParts::kParts; ++i) WriteGimmickWord(record, i, SavedPart(parts->parts[i].state));
+    WriteGimmickWord(record, 4, SavedHull(state));
+    WriteGimmickWord(record, 5, SavedSway(sway->state));
 }
 
-} // namespace
+void CGimmickShipBasic::LoadCommon(const std::uint8_t* record) {
+    for (std::uint32_t i = 0; i < SShipParts::kParts; ++i)
+        (void)SetHingedPartState(i, static_cast<std::int32_t>(ReadGimmickWord(record, i)));
+    (void)SetHull(static_cast<std::int32_t>(ReadGimmickWord(record, 4)));
+    (void)SetSwayState(static_cast<std::int32_t>(ReadGimmickWord(record, 5)));
+}
 
 // --- the chained ship ---
 
@@ -707,19 +729,14 @@ void CGimmickChainShip::OnHit(std::int32_t object, std::int32_t actor) {
 
 bool CGimmickChainShip::SaveState(std::uint8_t* record) {
     if (record == nullptr) return false;
-    SaveParts(partsPart, record);
-    WriteGimmickWord(record, 4, SavedHull(state));
-    WriteGimmickWord(record, 5, SavedSway(swayPart.state));
+    SaveCommon(record);
     WriteGimmickWord(record, 6, chainPart.state == SShipChain::kIntact ? 0u : 2u);
     return true;
 }
 
 bool CGimmickChainShip::LoadState(const std::uint8_t* record) {
     if (record == nullptr) return false;
-    for (std::uint32_t i = 0; i < SShipParts::kParts; ++i)
-        (void)SetPartState(i, static_cast<std::int32_t>(ReadGimmickWord(record, i)));
-    (void)SetHull(static_cast<std::int32_t>(ReadGimmickWord(record, 4)));
-    (void)SetSwayState(static_cast<std::int32_t>(ReadGimmickWord(record, 5)));
+    LoadCommon(record);
     (void)SetChainState(ReadGimmickWord(record, 6) == 0 ? SShipChain::kIntact : SShipChain::kBroken);
     return true;
 }
@@ -758,9 +775,7 @@ void CGimmickMoveShip::OnHit(std::int32_t object, std::int32_t actor) {
 
 bool CGimmickMoveShip::SaveState(std::uint8_t* record) {
     if (record == nullptr) return false;
-    SaveParts(partsPart, record);
-    WriteGimmickWord(record, 4, SavedHull(state));
-    WriteGimmickWord(record, 5, SavedSway(swayPart.state));
+    SaveCommon(record);
     const bool stowing = trackPart.state == SShipTrack::kStowing;
     WriteGimmickWord(record, 6, static_cast<std::uint32_t>(stowing ? SShipTrack::kSailing : trackPart.state));
     WriteGimmickFloat(record, 7, stowing ? 0.0f : trackPart.time);
@@ -770,10 +785,7 @@ bool CGimmickMoveShip::SaveState(std::uint8_t* record) {
 
 bool CGimmickMoveShip::LoadState(const std::uint8_t* record) {
     if (record == nullptr) return false;
-    for (std::uint32_t i = 0; i < SShipParts::kParts; ++i)
-        (void)SetPartState(i, static_cast<std::int32_t>(ReadGimmickWord(record, i)));
-    (void)SetHull(static_cast<std::int32_t>(ReadGimmickWord(record, 4)));
-    (void)SetSwayState(static_cast<std::int32_t>(ReadGimmickWord(record, 5)));
+    LoadCommon(record);
     const auto s = static_cast<std::int32_t>(ReadGimmickWord(record, 6));
     const float t = ReadGimmickFloat(record, 7);
     if (s == SShipTrack::kSailing) {

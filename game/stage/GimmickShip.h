@@ -98,8 +98,12 @@ public:
     // Requests shared by the chained and the moving ship; false for what neither knows.
     bool RequestCommon(std::int32_t request);
     bool IsInCommonState(std::int32_t request) const;
-    bool SetPartState(std::uint32_t i, std::int32_t s);
+    bool SetHingedPartState(std::uint32_t i, std::int32_t s);
     bool SetSwayState(std::int32_t s);
+    // Words 0..5 of the chained and the moving ship's records: the four parts, the hull
+    // and the sway, each saved as the end of what was under way.
+    void SaveCommon(std::uint8_t* record) const;
+    void LoadCommon(const std::uint8_t* record);
 
     Quaternion placedRotation{0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 placedPosition{0.0f, 0.0f, 0.0f, 1.0f};
@@ -125,6 +129,7 @@ protected:
     // Chain ship: the chain object; dummy ship: every object; all: objects whose model
     // carries the deck mark. They collide as gimmick-driven ground.
     virtual bool CollidesAsDeck(std::uint32_t i, const SStageObject& object) const;
+    void SetRecordedParts();
     void PlaceObjects(bool withParts);
     void PosePart(std::uint32_t i);
     void ApplySwayPose(float weight, bool forced);

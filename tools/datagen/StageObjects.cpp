@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace datagen {
@@ -93,15 +94,14 @@ enum EStage0Gimmick : std::int16_t {
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86
 };
 
-// The yard's ships lie at its latitude off the island's east shore, on the sea (whose
-// surface stands at -150): two ships chained side by side and the harbour's pier west of
-// them, in ship group 0 (indices 0, 1 and 2).
-constexpr float kHarbourZ = 38000.0f, kSeaLevel = -150.0f, kShipDraught = 60.0f, kShipGap = 600.0f;
+// The yard's ships: two ships chained side by side and the harbour's pier west of them, in
+// a row north of the yard's pieces, in ship group 0 (indices 0, 1 and 2). The stage's sea
+// lies below the island's ground, so they rest on the yard's ground and sway with the
+// sea's lift.
+constexpr float kHarbourX = 29400.0f, kHarbourZ = 41000.0f, kShipGap = 600.0f;
 constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2;
 // Each link point lets out 4 m of chain.
 constexpr float kChainReach = 400.0f;
-// Where the sea floor lies this deep below the surface, the ships float.
-constexpr float kShipWaterDepth = 300.0f;
 
 // Where they stand: two rows along the island's south edge.
 constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
@@ -271,14 +271,6 @@ void Stage0Objects(CLayout& layout) {
     Stage0Harbour(layout);
 }
 
-// The first x east of the island's middle, at the harbour's latitude, where the ground lies
-// `depth` below the sea's surface (the east edge when none does).
-float ShoreDepthX(const CLayout& layout, float depth) {
-    for (float x = 40000.0f; x < 63500.0f; x += 100.0f)
-        if (layout.Ground(x, kHarbourZ) < kSeaLevel - depth) return x;
-    return 63500.0f;
-}
-
 // A ship: the hull (a deck), its four hinged gangways at the corners of the deck (objects
 // 1..4) with the planks they replace once down (5..8), a mast, the chain hanging from its
 // bow (object 10) and a lamp.
@@ -287,19 +279,15 @@ std::vector<StageObjectModel> ShipObjects() {
     hull.deckMark = 1;
     hull.distanceClass = 7;
     std::vector<StageObjectModel> ship{hull};
-    for (int i = 0; i < 4; ++i) {
-        StageObjectModel gangway = BoxObject(kBridge, 20, 4, 80, -1);
-        gangway.position = {i % 2 == 0 ? 150.0f : -150.0f, 80.0f, i < 2 ? 200.0f : -200.0f};
-        gangway.deckMark = 1;
-        gangway.distanceClass = 7;
-        ship.push_back(gangway);
-    }
-    for (int i = 0; i < 4; ++i) {
-        StageObjectModel plank = BoxObject(kBridge, 20, 4, 60, -1);
-        plank.position = {i % 2 == 0 ? 120.0f : -120.0f, 80.0f, i < 2 ? 200.0f : -200.0f};
-        plank.distanceClass = 7;
-        ship.push_back(plank);
-    }
+    // The gangways (decks), then the planks inboard of them.
+    for (const auto& [half, side, deck] : {std::tuple{80.0f, 150.0f, 1}, std::tuple{60.0f, 120.0f, 0}})
+        for (int i = 0; i < 4; ++i) {
+            StageObjectModel board = BoxObject(kBridge, 20, 4, half, -1);
+            board.position = {i % 2 == 0 ? side : -side, 80.0f, i < 2 ? 200.0f : -200.0f};
+            board.deckMark = static_cast<std::uint8_t>(deck);
+            board.distanceClass = 7;
+            ship.push_back(board);
+        }
     StageObjectModel mast = BoxObject(kTrunk, 14, 300, 14, -1);
     mast.position = {0.0f, 80.0f, 0.0f};
     mast.distanceClass = 7;
@@ -310,7 +298,7 @@ std::vector<StageObjectModel> ShipObjects() {
     chain.debrisLifetime = 2;
     chain.distanceClass = 7;
     StageObjectModel lamp = BoxObject(kRock, 10, 10, 10, -1);
-    lamp.position = {0.0f, 680.0f, 0.0f};
+    lamp.position = {0.0f, 80.0f, -300.0f};
     lamp.distanceClass = 7;
     ship.push_back(mast);
     ship.push_back(chain);
@@ -334,21 +322,17 @@ std::vector<StageObjectModel> HarbourObjects() {
 }
 
 void Stage0Harbour(CLayout& layout) {
-    const float shipX = ShoreDepthX(layout, kShipWaterDepth);
     const std::uint16_t chained = layout.Type(ShipObjects(), 25);
     layout.file.types[chained].durabilityClass = 1;
     const auto ship = [&](float x, std::int16_t id, std::int8_t index) {
         StageObjectPlacement& p = layout.Place(chained, x, kHarbourZ);
-        p.position[1] = kSeaLevel - kShipDraught;
         p.gimmickId = id;
         p.shipGroup = 0;
         p.shipIndex = index;
     };
-    ship(shipX, kShipA, kShipAIndex);
-    ship(shipX + kShipGap, kShipB, kShipBIndex);
-    // The pier stands on the sea floor west of the ships, its deck above the water.
-    StageObjectPlacement& pier = layout.Place(layout.Type(HarbourObjects(), 35), shipX - 700.0f, kHarbourZ);
-    pier.position[1] = kSeaLevel + 20.0f;
+    ship(kHarbourX, kShipA, kShipAIndex);
+    ship(kHarbourX + kShipGap, kShipB, kShipBIndex);
+    StageObjectPlacement& pier = layout.Place(layout.Type(HarbourObjects(), 35), kHarbourX - 700.0f, kHarbourZ);
     pier.gimmickId = kHarbour;
     pier.shipGroup = 0;
     pier.shipIndex = kHarbourIndex;

@@ -84,7 +84,7 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(6060, w.Node(20, {0, 30, 3}), always, w.Command(780, {2}));
     w.Add(6070, w.Node(20, {0, 35, 3}), always, w.Command(600, {0}));
     w.Add(6080, w.Node(20, {0, 40, 3}), always, w.Command(785, {2, 1}));
-    // The yard's ships off the east shore: at step 45 both hulls brighten and the
+    // The yard's chained ships: at step 45 both hulls brighten and the
     // harbour's chain to the first ship starts to unlink.
     fixtures::Words ships;
     for (std::int32_t pack : {kShipPackA, kShipPackA + 1, kShipPackA + 2}) w.Append(ships, w.Command(750, {pack}));
