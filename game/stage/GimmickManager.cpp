@@ -3,6 +3,7 @@
 #include "game/battle/BattleObjects.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickData.h"
+#include "game/stage/GimmickShipLinks.h"
 #include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
 #include "source/system/LogFile.h"
@@ -89,7 +90,7 @@ bool CGimmickManager::Initialize() {
         Clear();
         return false;
     }
-    for (std::uint32_t g = 0; g < kShipGroups; ++g) m_shipGroups[g].kind = -1;
+    for (std::uint32_t g = 0; g < kShipGroups; ++g) (void)InitShipGroup(g, -1);
     m_ids->Empty();
     return true;
 }
@@ -108,6 +109,7 @@ void CGimmickManager::ResetMembers() {
     for (CGimmickBasic*& g : m_levers) g = nullptr;
     for (CGimmickBasic*& g : m_motions) g = nullptr;
     m_liveCount = m_ladderCount = m_standPointCount = 0;
+    m_solvedChains = m_loggedChains = 0;
     m_breakableACount = m_breakableBCount = m_leverCount = m_motionCount = 0;
     m_counts = SCreationCounts{};
 }
@@ -155,7 +157,37 @@ void CGimmickManager::Update(float dt) {
             m_seenLevels[i] = g->towerLevel;
         }
     }
-    // The ship groups' chain solver runs here once the ships have it (issue 189's slot).
+    // Then the chains hanging between the ships of each chained group.
+    m_solvedChains = 0;
+    for (std::uint32_t g = 0; m_shipGroups != nullptr && g < kShipGroups; ++g) m_solvedChains += SolveShipChains(m_shipGroups[g]);
+    if (m_solvedChains != m_loggedChains) {
+        LogPrintf(GetLog(), "Stage Gimmicks : %u ship chains hang between linked ships (%u before)\n", m_solvedChains,
+                  m_loggedChains);
+        m_loggedChains = m_solvedChains;
+    }
+}
+
+bool CGimmickManager::InitShipGroup(std::uint32_t g, std::int32_t kind) {
+    if (m_shipGroups == nullptr || g >= kShipGroups) return false;
+    SGimmickShipGroup& group = m_shipGroups[g];
+    group.kind = kind;
+    group.count = 0;
+    for (CGimmickBasic*& ship : group.ships) ship = nullptr;
+    group.state = 0;
+    group.number = g;
+    return true;
+}
+
+void CGimmickManager::SetupShipGroups(const std::uint8_t* kinds) {
+    for (std::uint32_t g = 0; g < kShipGroups; ++g)
+        (void)InitShipGroup(g, kinds != nullptr ? static_cast<std::int8_t>(kinds[g]) : -1);
+}
+
+void CGimmickManager::ActivateShipGroups() {
+    for (std::uint32_t g = 0; m_shipGroups != nullptr && g < kShipGroups; ++g) {
+        SGimmickShipGroup& group = m_shipGroups[g];
+        if (group.kind == 0) group.state = group.count == 0 ? -1 : 1;
+    }
 }
 
 void* CGimmickManager::AllocFromHeap(std::uint64_t size) {
@@ -236,12 +268,15 @@ void CGimmickManager::File(CGimmickBasic* g) {
     if (t == 26 && m_movingShips != nullptr) put(m_movingShips->ships, kMovingShips, &m_movingShips->count, g);
     if ((t == 11 || t == 12) && m_ladderCount < kLadders) m_ladders[m_ladderCount++] = g;
     if (IsStandPointType(t) && m_standPointCount < kStandPoints) m_standPoints[m_standPointCount++] = g;
+    // Only a chained group (kind 0) keeps ships by their index.
     if (IsShipGroupType(t) && m_shipGroups != nullptr && g->linkGroup >= 0 &&
         static_cast<std::uint32_t>(g->linkGroup) < kShipGroups && g->linkIndex >= 0 &&
         static_cast<std::uint32_t>(g->linkIndex) < SGimmickShipGroup::kShips) {
         SGimmickShipGroup& group = m_shipGroups[g->linkGroup];
-        if (group.ships[g->linkIndex] == nullptr) ++group.count;
-        group.ships[g->linkIndex] = g;
+        if (group.kind == 0) {
+            if (group.ships[g->linkIndex] == nullptr) ++group.count;
+            group.ships[g->linkIndex] = g;
+        }
     }
     if (g->id >= 0 && static_cast<std::uint32_t>(g->id) < kIds && m_ids != nullptr && m_ids->count < kIds)
         m_ids->gimmicks[m_ids->count++] = g;

@@ -13,12 +13,16 @@
 struct SStageObjectGroup;
 class CGimmickData;
 
-// A ship group: its kind (-1 released) and its ships at their index in the group.
+// A ship group: its kind (-1 none, 0 a chained group holding its ships at their index in
+// the group, any other a group without ships), its state (0 idle, 1 its chains solved each
+// step, -1 empty) and its ships.
 struct SGimmickShipGroup {
     static constexpr std::uint32_t kShips = 64;
     std::int32_t kind;
     std::uint32_t count;
     CGimmickBasic* ships[kShips];
+    std::int32_t state;
+    std::uint32_t number;
 };
 
 class CGimmickManager {
@@ -93,6 +97,14 @@ public:
     CGimmickBasic* GetMovingShip(std::uint32_t i) const;
     std::uint32_t GetMovingShipCount() const { return m_movingShips != nullptr ? m_movingShips->count : 0; }
     const SGimmickShipGroup* GetShipGroup(std::uint32_t g) const;
+    // A group made anew of the kind (its ships forgotten), state 0; false past group 15.
+    bool InitShipGroup(std::uint32_t g, std::int32_t kind);
+    // Every group of the stage area's 16 kind bytes (signed); null makes every group none.
+    void SetupShipGroups(const std::uint8_t* kinds);
+    // After filing: empty kind-0 groups -1, every other kind-0 group active.
+    void ActivateShipGroups();
+    // The chain pairs the last step solved over every group.
+    std::uint32_t GetSolvedChainCount() const { return m_solvedChains; }
 
     // The id table: "the gimmick" is the first filed with the id, "every gimmick" all.
     CGimmickBasic* FindById(std::int32_t id) const;
@@ -151,6 +163,7 @@ private:
     CGimmickBasic* m_levers[kLevers] = {};
     CGimmickBasic* m_motions[kMotions] = {};
     std::uint32_t m_liveCount = 0;
+    std::uint32_t m_solvedChains = 0, m_loggedChains = 0;
     std::uint32_t m_ladderCount = 0;
     std::uint32_t m_standPointCount = 0;
     std::uint32_t m_breakableACount = 0, m_breakableBCount = 0, m_leverCount = 0, m_motionCount = 0;

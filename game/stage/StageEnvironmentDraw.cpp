@@ -5,6 +5,7 @@
 #include "engine/environment/GrassShader.h"
 #include "engine/environment/GrassWind.h"
 #include "engine/environment/OceanShader.h"
+#include "engine/environment/StatisticalOcean.h"
 #include "engine/shader/ShaderFromMemory.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
@@ -398,6 +399,17 @@ fzgl::CDX11TexContext* GetStageEnvironmentOceanTextures() {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.ocean != nullptr ? s.ocean->GetSurfaceTextures() : nullptr;
+}
+
+bool GetStageOceanLift(float x, float z, float* lift) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const fzgl::CStatisticalOcean* ocean = s.ocean != nullptr ? s.ocean->GetOcean() : nullptr;
+    if (ocean == nullptr || lift == nullptr) return false;
+    Vector4 at{x, 0.0f, z, 1.0f};
+    ocean->GetHeight(&at);
+    *lift = at.y - ocean->m_waterLevel;
+    return true;
 }
 
 void WaitStageEnvironmentIdle() {

@@ -78,6 +78,9 @@ bool SetStageEnvironmentHeightFog(std::uint32_t view, const HeightFogParams& par
 HeightFogParams GetStageEnvironmentHeightFog(std::uint32_t view);
 bool GetStageEnvironmentWindVector(std::uint32_t view, Vector4* out);
 fzgl::CDX11TexContext* GetStageEnvironmentOceanTextures();
+// Step side: the sea's surface at (x, z) above its base level, read under the drawing's
+// lock; false without a sea.
+bool GetStageOceanLift(float x, float z, float* lift);
 // Enters and leaves the lock: no draw of the sky runs once it returns.
 void WaitStageEnvironmentIdle();
 // Everything released (stage unload, scene end); the next draw builds anew.

@@ -10,6 +10,7 @@
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickKinds.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/GimmickShip.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
 
@@ -30,6 +31,7 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<StageAreaGrids>()) 
     // The stage's gimmicks and environment live as long as it does.
     RegisterStageGimmickKinds();
     RegisterGateAndDeviceGimmicks();
+    RegisterShipGimmicks();
     if (CGimmickManager::Create()) (void)CGimmickManager::Instance()->Initialize();
     (void)CreateStageEnvSystem();
 }

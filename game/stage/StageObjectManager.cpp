@@ -34,6 +34,8 @@ constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin =
                         kTextureAnimSets = 497, kLinkId = 503;
 // Object type fields.
 constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
+// The area header's 16 ship group kinds.
+constexpr std::uint32_t kAreaShipGroupKinds = 104;
 // Placement fields.
 constexpr std::uint32_t kPlacementScale = 0, kPlacementAngles = 16, kPlacementPosition = 32,
                         kPlacementType = 52, kPlacementFlags = 56;
@@ -480,10 +482,14 @@ bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
     if (CStageEnvSystem* env = GetStageEnvSystem()) env->SetWaterGroups(water);
     const CStageAreaData* area = GetStageAreaData();
     m_grid->Build(m_groups, m_groupCount, area != nullptr && area->IsLoaded() ? area : nullptr);
-    // One gimmick a group whose type names one.
-    if (CGimmickManager* gimmicks = CGimmickManager::Instance(); gimmicks != nullptr && gimmicks->Initialize())
+    // One gimmick a group whose type names one: the ship groups from the area first, the
+    // chained ones activated once every ship is filed.
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance(); gimmicks != nullptr && gimmicks->Initialize()) {
+        gimmicks->SetupShipGroups(area != nullptr && area->IsLoaded() ? area->GetHeader() + kAreaShipGroupKinds : nullptr);
         for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p)
             m_groups[p].gimmick = gimmicks->AddGimmickFromData(&m_groups[p]);
+        gimmicks->ActivateShipGroups();
+    }
     return true;
 }
 

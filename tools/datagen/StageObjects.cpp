@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace datagen {
@@ -83,14 +84,24 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
                 kDeckHalfThickness = kBridgeDeckHalfThickness;
 
 void Stage0GimmickYard(CLayout& layout);
+void Stage0Harbour(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
 // and packs name.
 enum EStage0Gimmick : std::int16_t {
     kYardLever = 41, kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
-    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83
+    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86
 };
+
+// The yard's ships: two ships chained side by side and the harbour's pier west of them, in
+// a row north of the yard's pieces, in ship group 0 (indices 0, 1 and 2). The stage's sea
+// lies below the island's ground, so they rest on the yard's ground and sway with the
+// sea's lift.
+constexpr float kHarbourX = 29400.0f, kHarbourZ = 41000.0f, kShipGap = 600.0f;
+constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2;
+// Each link point lets out 4 m of chain.
+constexpr float kChainReach = 400.0f;
 
 // Where they stand: two rows along the island's south edge.
 constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
@@ -257,6 +268,74 @@ void Stage0Objects(CLayout& layout) {
     layout.Place(layout.Type({broken}, 45), cx + 3200.0f, cz + 600.0f, 1.2f).gimmickId = 12;
     Stage0GimmickYard(layout);
     Stage0GatesAndDevices(layout);
+    Stage0Harbour(layout);
+}
+
+// A ship: the hull (a deck), its four hinged gangways at the corners of the deck (objects
+// 1..4) with the planks they replace once down (5..8), a mast, the chain hanging from its
+// bow (object 10) and a lamp.
+std::vector<StageObjectModel> ShipObjects() {
+    StageObjectModel hull = BoxObject(kHull, 150, 40, 500, kDeckShape);
+    hull.deckMark = 1;
+    hull.distanceClass = 7;
+    std::vector<StageObjectModel> ship{hull};
+    // The gangways (decks), then the planks inboard of them.
+    for (const auto& [half, side, deck] : {std::tuple{80.0f, 150.0f, 1}, std::tuple{60.0f, 120.0f, 0}})
+        for (int i = 0; i < 4; ++i) {
+            StageObjectModel board = BoxObject(kBridge, 20, 4, half, -1);
+            board.position = {i % 2 == 0 ? side : -side, 80.0f, i < 2 ? 200.0f : -200.0f};
+            board.deckMark = static_cast<std::uint8_t>(deck);
+            board.distanceClass = 7;
+            ship.push_back(board);
+        }
+    StageObjectModel mast = BoxObject(kTrunk, 14, 300, 14, -1);
+    mast.position = {0.0f, 80.0f, 0.0f};
+    mast.distanceClass = 7;
+    StageObjectModel chain = BoxObject(kRock, 10, 10, 10, -1);
+    chain.position = {0.0f, 60.0f, 520.0f};
+    chain.firstDebris = kDebris;
+    chain.debrisCount = 3;
+    chain.debrisLifetime = 2;
+    chain.distanceClass = 7;
+    StageObjectModel lamp = BoxObject(kRock, 10, 10, 10, -1);
+    lamp.position = {0.0f, 80.0f, -300.0f};
+    lamp.distanceClass = 7;
+    ship.push_back(mast);
+    ship.push_back(chain);
+    ship.push_back(lamp);
+    return ship;
+}
+
+// The harbour's pier (a deck) with its four mooring posts (its link points).
+std::vector<StageObjectModel> HarbourObjects() {
+    StageObjectModel pier = BoxObject(kBridge, 200, 20, 600, kDeckShape);
+    pier.deckMark = 1;
+    pier.distanceClass = 7;
+    std::vector<StageObjectModel> harbour{pier};
+    for (int i = 0; i < 4; ++i) {
+        StageObjectModel post = BoxObject(kTrunk, 14, 60, 14, -1);
+        post.position = {180.0f, 40.0f, -450.0f + 300.0f * static_cast<float>(i)};
+        post.distanceClass = 7;
+        harbour.push_back(post);
+    }
+    return harbour;
+}
+
+void Stage0Harbour(CLayout& layout) {
+    const std::uint16_t chained = layout.Type(ShipObjects(), 25);
+    layout.file.types[chained].durabilityClass = 1;
+    const auto ship = [&](float x, std::int16_t id, std::int8_t index) {
+        StageObjectPlacement& p = layout.Place(chained, x, kHarbourZ);
+        p.gimmickId = id;
+        p.shipGroup = 0;
+        p.shipIndex = index;
+    };
+    ship(kHarbourX, kShipA, kShipAIndex);
+    ship(kHarbourX + kShipGap, kShipB, kShipBIndex);
+    StageObjectPlacement& pier = layout.Place(layout.Type(HarbourObjects(), 35), kHarbourX - 700.0f, kHarbourZ);
+    pier.gimmickId = kHarbour;
+    pier.shipGroup = 0;
+    pier.shipIndex = kHarbourIndex;
 }
 
 // The gimmick yard: one of each stage piece the battles meet, in rows well north of the
@@ -430,6 +509,11 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     // Script index 10: the yard's lever (id 41) is pulled, and counts as reached once it
     // stands pulled; the yard gate waits for it.
     data.values.push_back(entry(kYardLever, 3));
+    // Script indices 11..13: both ships' hulls brighten; the harbour's link 0 starts to
+    // unlink (its request 3).
+    data.values.push_back(entry(kShipA, 1));
+    data.values.push_back(entry(kShipB, 1));
+    data.values.push_back(entry(kHarbour, 3));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});
@@ -451,6 +535,23 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     const float towerY = ground(towerX, kSecondRowZ);
     data.entries.push_back({1, kIntercept, fixtures::WriteGimmickTrack({{{towerX, towerY, kSecondRowZ}, {0, 0, 0}, 0, false},
                                                                         {{towerX, towerY - 100.0f, kSecondRowZ}, {0, 0, 90}, 60, false}})});
+    // The links: ship A's starboard bow gangway (link 0) is chained to ship B's port bow
+    // gangway (B's link 1), A's port bow gangway (link 1) to the harbour's first post
+    // (its link 0). A part whose link is joined stands deployed.
+    const auto links = [&floats](std::initializer_list<std::pair<std::int16_t, std::int16_t>> targets) {
+        fixtures::Bytes b;
+        for (const auto& [shipIndex, link] : targets)
+            for (std::int16_t v : {shipIndex, link}) {
+                b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+                b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+            }
+        const fixtures::Bytes reach = floats({kChainReach, kChainReach, kChainReach, kChainReach});
+        b.insert(b.end(), reach.begin(), reach.end());
+        return b;
+    };
+    data.entries.push_back({0, kShipA, links({{kShipBIndex, 1}, {kHarbourIndex, 0}, {-1, -1}, {-1, -1}})});
+    data.entries.push_back({0, kShipB, links({{-1, -1}, {kShipAIndex, 0}, {-1, -1}, {-1, -1}})});
+    data.entries.push_back({0, kHarbour, links({{kShipAIndex, 1}, {-1, -1}, {-1, -1}, {-1, -1}})});
     return data;
 }
 

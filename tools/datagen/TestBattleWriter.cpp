@@ -84,6 +84,11 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(6060, w.Node(20, {0, 30, 3}), always, w.Command(780, {2}));
     w.Add(6070, w.Node(20, {0, 35, 3}), always, w.Command(600, {0}));
     w.Add(6080, w.Node(20, {0, 40, 3}), always, w.Command(785, {2, 1}));
+    // The yard's chained ships: at step 45 both hulls brighten and the
+    // harbour's chain to the first ship starts to unlink.
+    fixtures::Words ships;
+    for (std::int32_t pack : {kShipPackA, kShipPackA + 1, kShipPackA + 2}) w.Append(ships, w.Command(750, {pack}));
+    w.Add(6090, w.Node(20, {0, 45, 3}), always, ships);
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));
@@ -183,6 +188,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     for (std::uint8_t gimmick : {2, 4, 5, 6, 7, 8, 9, 3}) packs.Pack(gimmick, 255, 255);
     // Pack 9: the yard's lever (script index 10).
     packs.Pack(10, 255, 255);
+    // Packs 10..12: both ships brighten, the harbour unlinks (script indices 11..13).
+    for (std::uint8_t gimmick : {11, 12, 13}) packs.Pack(gimmick, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

@@ -21,6 +21,8 @@ inline constexpr std::uint32_t kTestGimmickPackEntry = 4994;
 inline constexpr std::int32_t kStageGimmickPacks = 8;
 // The pack that pulls the gimmick yard's lever, which the yard gate's opening waits for.
 inline constexpr std::int32_t kYardLeverPack = kStageGimmickPacks + 1;
+// The first of the three packs of the yard's chained ships and harbour.
+inline constexpr std::int32_t kShipPackA = kYardLeverPack + 1;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <new>
 
@@ -47,8 +49,8 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         {"intercept", make(std::type_identity<CGimmickIntercept>{}), 22, 3, false, false, true},
         {"stone device", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 1, true, false, true},
         {"stone device idle", make(std::type_identity<CGimmickRollingStoneDevice>{}), 24, 0, false, false, true},
-        {"chain ship", make(std::type_identity<CGimmickChainShip>{}), 25, 0, true, false},
-        {"move ship moored", make(std::type_identity<CGimmickMoveShip>{}), 26, 0, false, false},
+        {"chain ship", make(std::type_identity<CGimmickChainShip>{}), 25, 0, true, false, true},
+        {"move ship moored", make(std::type_identity<CGimmickMoveShip>{}), 26, 0, false, false, true},
         {"wheel", make(std::type_identity<CGimmickManiWheel>{}), 38, 0, true, false, true},
         {"aiming idle", make(std::type_identity<CGimmickAiming>{}), 36, 0, false, false, true},
         {"aiming", make(std::type_identity<CGimmickAiming>{}), 36, 1, false, true, true},
@@ -68,7 +70,7 @@ TEST(GimmickClassTree, TheAttackAndDamageSlotsAnswerByClassTypeAndState) {
         EXPECT_FALSE(g->IsInState(0)) << c.name;
     }
     CGimmickMoveShip ship;
-    ship.stateWord = 1;
+    ship.attackable = 1;
     EXPECT_TRUE(ship.CanBeAttacked(0, 0, 5));
     CGimmickDummyShip dummy;
     Vector4 a{}, b{};
@@ -109,9 +111,13 @@ TEST(GimmickClassTree, EveryTypeWithAClassHasASizeAndAFullStageOfTheLargestFits)
     for (std::uint32_t t = 0; t < kGimmickTypes + 1; ++t) {
         const std::uint32_t size = GetGimmickClassSize(t);
         EXPECT_EQ(size != 0, GetGimmickClassName(t) != nullptr) << t;
-        if (t != 58 && t != 59 && size > largest) largest = size;
+        if (t != 58 && t != 59 && !(t >= 25 && t <= 27) && t != 35 && size > largest) largest = size;
     }
     EXPECT_EQ(largest, sizeof(CGimmickManiWheel));
+    // Ships carry their parts' and objects' matrices: a full ship group of the largest
+    // fits the heap with room for the rest of the stage.
+    const std::uint32_t ship = std::max({GetGimmickClassSize(25), GetGimmickClassSize(26), GetGimmickClassSize(35)});
+    EXPECT_LE(std::uint64_t{ship} * 64u, CGimmickManager::kHeapBytes * 3u / 4u);
     ASSERT_TRUE(CGimmickManager::Create());
     CGimmickManager& manager = *CGimmickManager::Instance();
     ASSERT_TRUE(manager.Initialize());

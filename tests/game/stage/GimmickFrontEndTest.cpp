@@ -187,7 +187,8 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
     ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 48u) << "the door, the wall, the yard's 32 and the south edge's 14";
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 51u)
+        << "the door, the wall, the yard's 32 and its two ships and harbour, the south edge's 14";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
@@ -200,7 +201,10 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     // Index 10 pulls the yard's lever (id 41), which the yard gate's opening waits for.
     EXPECT_TRUE(RequestScriptGimmickState(10));
     EXPECT_EQ(StandIn(gimmicks.FindById(41)).requestedState, 3);
-    EXPECT_FALSE(RequestScriptGimmickState(11)) << "past the list";
+    // Indices 11..13 brighten the yard's ships (ids 84, 85) and unlink the harbour (86).
+    EXPECT_TRUE(RequestScriptGimmickState(13));
+    EXPECT_EQ(StandIn(gimmicks.FindById(86)).requestedState, 3);
+    EXPECT_FALSE(RequestScriptGimmickState(14)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

@@ -91,6 +91,9 @@ TEST_F(GimmickManagerTest, ListsFileByTheirIndexWithinTheirLengthOnly) {
 }
 
 TEST_F(GimmickManagerTest, LaddersStandPointsShipsAndMovingShipsFileInTheirOrder) {
+    ASSERT_TRUE(gimmicks.InitShipGroup(3, 0));
+    ASSERT_TRUE(gimmicks.InitShipGroup(4, 2));
+    EXPECT_FALSE(gimmicks.InitShipGroup(16, 0));
     CGimmickBasic* ladder = gimmicks.AddGimmick(12, -1, -1);
     CGimmickBasic* ship = gimmicks.AddGimmick(26, -1, 2, nullptr, 3, 63);
     CGimmickBasic* harbour = gimmicks.AddGimmick(35, -1, -1, nullptr, 3, 0);
@@ -107,7 +110,15 @@ TEST_F(GimmickManagerTest, LaddersStandPointsShipsAndMovingShipsFileInTheirOrder
     EXPECT_EQ(group.ships[63], ship);
     EXPECT_EQ(group.ships[0], harbour);
     EXPECT_EQ(group.count, 2u) << "index 64 is out of the group";
-    EXPECT_EQ(group.kind, -1);
+    EXPECT_EQ(group.kind, 0);
+    // A group without ship array (kind 2) and one of no kind file nothing.
+    ASSERT_NE(gimmicks.AddGimmick(25, -1, -1, nullptr, 4, 1), nullptr);
+    ASSERT_NE(gimmicks.AddGimmick(25, -1, -1, nullptr, 5, 1), nullptr);
+    EXPECT_EQ(gimmicks.GetShipGroup(4)->ships[1], nullptr);
+    EXPECT_EQ(gimmicks.GetShipGroup(5)->ships[1], nullptr);
+    gimmicks.ActivateShipGroups();
+    EXPECT_EQ(group.state, 1);
+    EXPECT_EQ(gimmicks.GetShipGroup(4)->state, 0) << "only chained groups are solved";
     EXPECT_EQ(gimmicks.GetShipGroup(16), nullptr);
     EXPECT_EQ(gimmicks.GetMovingShipCount(), 1u);
     EXPECT_EQ(gimmicks.GetMovingShip(0), nullptr) << "stored at its index 2, read below the count";

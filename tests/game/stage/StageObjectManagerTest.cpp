@@ -487,6 +487,7 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
             }
             // The bridge's deck on its piers; the low crossing a step above the ground.
             if (object.definition[493] != 1) EXPECT_TRUE(rests) << "nothing floating";
+            else if (object.group->gimmick != nullptr) EXPECT_TRUE(rests) << "a ship's or the harbour's deck";
             else if (object.group->objectCount == 3) EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
             else EXPECT_NEAR(object.worldBoxMax.y, 600.0f + datagen::kCrossingRise, 0.01f) << "the crossing";
         }
