@@ -415,7 +415,9 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
 }
 
-bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
+bool CStageObjectManager::Build(std::int32_t stageId) {
+    m_loadRandom = 0x5D1A0000u ^ static_cast<std::uint32_t>(stageId);
+    CRandomSequenceScope ownSequence(&m_loadRandom);
     // Counts first, in 64 bits, and the whole arena checked before anything is carved.
     std::uint64_t groups = 0, objects = 0, instances = 0;
     for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
@@ -494,6 +496,7 @@ bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
 }
 
 void CStageObjectManager::Start() {
+    CRandomSequenceScope ownSequence(&m_loadRandom);
     for (std::uint32_t o = 0; o < m_objectCount; ++o) {
         SStageObject& object = m_objects[o];
         object.variant = 0;

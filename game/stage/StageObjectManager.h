@@ -264,6 +264,11 @@ private:
     float m_distance[kDistances] = {};
     float m_streamTimer = -1.0f;
     std::uint32_t m_drawCount = 0;
+    // The objects' clocks and the gimmicks' set-up draw from the stage's own sequence,
+    // seeded by the stage id at each build: how many pieces a stage holds, however far
+    // from a fight, leaves the shared sequence the battle's rolls come from alone, and the
+    // same stage starts its clocks the same way every time.
+    std::uint32_t m_loadRandom = 0;
 };
 
 // Whether all eight corners of the box through viewProjection x world lie beyond one

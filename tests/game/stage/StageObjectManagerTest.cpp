@@ -12,6 +12,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
+#include "source/system/Random.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/datagen/StageAreas.h"
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,32 @@ TEST_F(StageObjects, GroupsAndObjectsAreBuiltFromThePlacements) {
     ASSERT_TRUE(Load(file));
     EXPECT_EQ(GetStageEnvSystem()->GetFlags() & CStageEnvSystem::kWaterGroups, 0u);
     EXPECT_EQ(Manager().GetGroupCount(), 1u);
+}
+
+// However many pieces a stage holds, loading and starting it leaves the shared random
+// sequence where it was (the battle's rolls come from it), and the same stage starts its
+// clocks the same way each time.
+TEST_F(StageObjects, LoadingAndStartingLeaveTheSharedRandomSequenceAlone) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(0)};
+    file.types = {{0, 1, 0, 0, 0, 0}};
+    std::vector<float> clocks[2];
+    for (std::size_t pieces : {3u, 40u}) {
+        file.placements.clear();
+        for (std::size_t i = 0; i < pieces; ++i) file.placements.push_back(At(0, 1000.0f * static_cast<float>(i), 0.0f));
+        for (std::vector<float>& run : clocks) {
+            SetRandomState(0x1234u);
+            ASSERT_TRUE(Load(file));
+            Manager().Start();
+            EXPECT_EQ(GetRandomState(), 0x1234u) << pieces << " pieces moved the shared sequence";
+            run.clear();
+            for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o) run.push_back(Manager().GetObject(o)->clockTime);
+        }
+        EXPECT_EQ(clocks[0], clocks[1]) << "the same stage started its clocks differently";
+        std::vector<float> distinct(clocks[0]);
+        std::sort(distinct.begin(), distinct.end());
+        EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "the clocks still differ between pieces";
+    }
 }
 
 TEST_F(StageObjects, ContainersOtherThanTwoGoodFilesAreRefused) {
