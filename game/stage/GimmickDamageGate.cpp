@@ -68,33 +68,10 @@ void CGimmickBreakDummyGateBasic::UpdateDamageLook(bool immediate) {
 }
 
 void CGimmickBreakDummyGateBasic::Update(float step) {
-    switch (state) {
-    case kClosing:
-        timer -= step;
-        if (timer < kGimmickEpsilon) {
-            (void)SetState(kClosed);
-            LogGimmickState(*this, "closed");
-        } else {
-            UpdateMotion((duration - timer) / duration, 1.0f);
-        }
-        break;
-    case kClosed: {
-        const bool whole = hp >= 1.0f;
-        UpdateDamageLook(false);
-        if (whole && state == kBroken) LogGimmickState(*this, "broken");
-        break;
-    }
-    case kOpening:
-        timer -= step;
-        if (timer < kGimmickEpsilon) {
-            (void)SetState(kOpen);
-            LogGimmickState(*this, "open");
-        } else {
-            UpdateMotion(timer / duration, timer / duration);
-        }
-        break;
-    default: break;
-    }
+    if (StepTimedGateMove(*this, step) || state != kClosed) return;
+    const bool whole = hp >= 1.0f;
+    UpdateDamageLook(false);
+    if (whole && state == kBroken) LogGimmickState(*this, "broken");
 }
 
 bool CGimmickBreakDummyGateBasic::IsInState(std::int32_t request) const {

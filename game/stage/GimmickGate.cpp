@@ -48,33 +48,11 @@ bool CGimmickGateBasic::SaveState(std::uint8_t* record) {
 bool CGimmickGateBasic::LoadState(const std::uint8_t* record) { return LoadGimmickStateWord(*this, record); }
 
 void CGimmickGateBasic::UpdateGate(float step) {
-    switch (state) {
-    case kClosing:
-        timer -= step;
-        if (timer < kGimmickEpsilon) {
-            (void)SetState(kClosed);
-            LogGimmickState(*this, "closed");
-        } else {
-            UpdateMotion((duration - timer) / duration, 1.0f);
-        }
-        break;
-    case kOpening:
-        timer -= step;
-        if (timer < kGimmickEpsilon) {
-            (void)SetState(kOpen);
-            LogGimmickState(*this, "open");
-        } else {
-            UpdateMotion(timer / duration, timer / duration);
-        }
-        break;
-    case kRattling:
-        timer -= step;
-        if (timer < kGimmickEpsilon) {
-            ShakeCamera(5);
-            timer = kRattleSeconds;
-        }
-        break;
-    default: break;
+    if (StepTimedGateMove(*this, step) || state != kRattling) return;
+    timer -= step;
+    if (timer < kGimmickEpsilon) {
+        ShakeCamera(5);
+        timer = kRattleSeconds;
     }
 }
 

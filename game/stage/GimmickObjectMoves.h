@@ -63,3 +63,25 @@ bool ApplyHitOnObject(CGimmickBasic& gimmick, std::int32_t object, std::int32_t 
 // reach: "Stage Gimmicks : gimmick <id> (type <type>) ...".
 bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken);
 void LogGimmickState(const CGimmickBasic& gimmick, const char* what);
+
+// One step of a gate's timed open or close move, for the gate families that share the
+// states open, closing, closed and opening and pose their objects by UpdateMotion (1 the
+// closed pose, 0 the open one): the timer runs down; a closing gate moves towards the
+// closed pose with its collision already at it, an opening one moves its collision with
+// it; once the time is out the end state is taken and logged. False (and nothing done) in
+// any other state.
+template <class Gate>
+bool StepTimedGateMove(Gate& gate, float step) {
+    const bool closing = gate.state == Gate::kClosing;
+    if (!closing && gate.state != Gate::kOpening) return false;
+    gate.timer -= step;
+    if (gate.timer < kGimmickEpsilon) {
+        (void)gate.SetState(closing ? Gate::kClosed : Gate::kOpen);
+        LogGimmickState(gate, closing ? "closed" : "open");
+    } else if (closing) {
+        gate.UpdateMotion((gate.duration - gate.timer) / gate.duration, 1.0f);
+    } else {
+        gate.UpdateMotion(gate.timer / gate.duration, gate.timer / gate.duration);
+    }
+    return true;
+}

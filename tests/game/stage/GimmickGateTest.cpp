@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kGateStep = 1.0f / 60.0f;
 
+float TurnOf(const Quaternion& q) { return 2.0f * std::atan2(q.y, q.w); }
+
 template <class T>
 struct SGate {
     SGimmickGroupFixture fixture;
@@ -34,9 +36,30 @@ struct SGate {
     void Run(float seconds) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += kGateStep) gate.Update(kGateStep);
     }
+    // A swinging gate just asked to close: closing for 1.5 s with the closed pose's
+    // collision from its first step, then closed and shut.
+    void ExpectClosingBlocksUntilShut() {
+        for (int i = 0; i < 89; ++i) {
+            gate.Update(kGateStep);
+            ASSERT_EQ(gate.state, 1);
+            ASSERT_TRUE(fixture.Blocks(0) && fixture.Blocks(1)) << "a closing gate keeps the closed pose's collision";
+        }
+        EXPECT_GT(TurnOf(fixture.objects[0].rotation), 0.0f) << "not yet shut";
+        Run(2.0f * kGateStep);
+        EXPECT_EQ(gate.state, 2);
+        EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), 0.0f, 1e-5f);
+    }
+    // A swinging gate after its first opening step: still opening short of 1.5 s, then
+    // open with its leaves turned apart.
+    void ExpectOpeningEndsInItsTime() {
+        Run(1.5f - 2.0f * kGateStep);
+        EXPECT_EQ(gate.state, 3) << "still opening short of 1.5 s";
+        Run(2.0f * kGateStep);
+        EXPECT_EQ(gate.state, 0);
+        EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
+        EXPECT_NEAR(TurnOf(fixture.objects[1].rotation), -kGimmickHalfPi, 1e-4f);
+    }
 };
-
-float TurnOf(const Quaternion& q) { return 2.0f * std::atan2(q.y, q.w); }
 
 TEST(GimmickGate, RequestsTakeTheTablesStatesFromEachState) {
     struct SCase {
@@ -92,22 +115,10 @@ TEST(GimmickGate, ASwingingGateOpensInItsTimeAndBlocksOnlyWhenClosed) {
     std::uint8_t record[16] = {};
     ASSERT_TRUE(g.gate.SaveState(record));
     EXPECT_EQ(ReadGimmickWord(record, 0), 0u) << "an opening gate is saved open";
-    g.Run(1.5f - 2.0f * kGateStep);
-    EXPECT_EQ(g.gate.state, 3) << "still opening short of 1.5 s";
-    g.Run(2.0f * kGateStep);
-    EXPECT_EQ(g.gate.state, 0);
-    EXPECT_NEAR(TurnOf(g.fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
-    EXPECT_NEAR(TurnOf(g.fixture.objects[1].rotation), -kGimmickHalfPi, 1e-4f);
+    g.ExpectOpeningEndsInItsTime();
 
     ASSERT_TRUE(g.gate.Close(false));
-    for (int i = 0; i < 89; ++i) {
-        g.gate.Update(kGateStep);
-        ASSERT_EQ(g.gate.state, 1);
-        ASSERT_TRUE(g.fixture.Blocks(0) && g.fixture.Blocks(1)) << "a closing gate keeps the closed pose's collision";
-    }
-    g.Run(2.0f * kGateStep);
-    EXPECT_EQ(g.gate.state, 2);
-    EXPECT_NEAR(TurnOf(g.fixture.objects[0].rotation), 0.0f, 1e-5f);
+    g.ExpectClosingBlocksUntilShut();
     ASSERT_TRUE(g.gate.SaveState(record));
     CGimmickGate loaded;
     SGimmickGroupFixture other(2);
@@ -256,6 +267,17 @@ TEST(GimmickDamageGate, TheLookFollowsTheDurabilityAndTheGateBreaksBelowOne) {
     EXPECT_EQ(g.gate.state, 2);
     EXPECT_EQ(g.gate.level, 0);
     EXPECT_FLOAT_EQ(g.gate.hp, 20.0f);
+}
+
+TEST(GimmickDamageGate, MovesTakeTheirTimeAndOnlyClosingKeepsTheClosedPosesCollision) {
+    SGate<CGimmickCatapultGate> g(20, 6);
+    // The damage-level family runs the same timed move as the gates.
+    ASSERT_TRUE(g.gate.RequestState(3)) << "close";
+    g.ExpectClosingBlocksUntilShut();
+    ASSERT_TRUE(g.gate.RequestState(4)) << "open";
+    g.gate.Update(kGateStep);
+    EXPECT_FALSE(g.fixture.Blocks(0) || g.fixture.Blocks(1)) << "the collision goes at the first opening step";
+    g.ExpectOpeningEndsInItsTime();
 }
 
 TEST(GimmickDamageGate, PiecesBreakOffByLevelAndTheRequestTableHolds) {
