@@ -3,6 +3,7 @@
 // lets mark) and end, and the free functions the battle scene drives it through.
 #include "game/effect/EffectSystem.h"
 
+#include "engine/effect/draw/EffectSystem.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/battle/BattleEnv.h"
