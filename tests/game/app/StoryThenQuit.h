@@ -50,11 +50,12 @@ inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
 // The play-through's fight as a player's keys (a headless window open): from the battle's
 // first message the monster ahead and then the enemy leader are fought down, the waits on
 // their falls keeping the keys in step with the field. The keys were written for the
-// field a fresh start plays, so the game's random sequence starts again from its first
-// value (a battle fought before in the same process moved it on, and its enemies then
-// keep out of reach of the scripted swings). False when the script is refused.
+// field the program's own start plays, so the game's random sequence starts again from
+// one set value (a battle fought before in the same process moved it on). Most values
+// give a fight the swings win; from 0, now that the stage's load draws nothing from the
+// sequence, the enemy leader kept out of their reach. False when the script is refused.
 inline bool StartTheBattleFight() {
-    SetRandomState(0);
+    SetRandomState(1);
     const std::string text = datagen::PlayThroughBattleFightScript();
     auto script = std::make_unique<plat::InputScript>();
     plat::InputScriptError error;
