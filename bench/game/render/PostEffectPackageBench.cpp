@@ -106,7 +106,10 @@ struct PackageFrame {
     bool ok = false;
 };
 
-void BM_FinalPackageWithReadBackBesideWithout(benchmark::State& state) {
+// One frame of the packages, two of its runs timed side by side, then the report; the
+// error named when the frame could not be made.
+template <class Ours, class Peer, class Report>
+void TimePackageRuns(benchmark::State& state, const char* unmade, Ours pickOurs, Peer pickPeer, Report report) {
     benchgl::GlBenchFrame gl(kWidth, kHeight);
     if (!gl.Ok()) {
         state.SkipWithError("no GL backend or engine programs");
@@ -114,49 +117,49 @@ void BM_FinalPackageWithReadBackBesideWithout(benchmark::State& state) {
     }
     PackageFrame frame(gl);
     if (!frame.ok) {
-        state.SkipWithError("the final package could not be made");
+        state.SkipWithError(unmade);
         return;
     }
     benchside::PairTimes times;
-    auto ours = [&] { return frame.Run(frame.final, frame.finalInstance, true); };
-    auto peer = [&] { return frame.Run(frame.final, frame.finalInstance, false); };
+    auto ours = [&] { return pickOurs(frame); };
+    auto peer = [&] { return pickPeer(frame); };
     for (auto _ : state) {
         if (!benchside::TimeStep(state, times, ours, peer)) break;
     }
-    if (frame.values == 0) {
-        state.SkipWithError("the read-back delivered no value");
-        return;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["with_readback_ms"] = times.ours / n * 1e3;
-    state.counters["without_ms"] = times.peer / n * 1e3;
-    // Frame time with the read-back over the time without it: the goal is at most 1.05.
-    state.counters["readback_cost"] = times.ours / times.peer;
-    benchside::AddMachineCounters(state);
+    report(frame, times);
+}
+
+void BM_FinalPackageWithReadBackBesideWithout(benchmark::State& state) {
+    TimePackageRuns(
+        state, "the final package could not be made",
+        [](PackageFrame& f) { return f.Run(f.final, f.finalInstance, true); },
+        [](PackageFrame& f) { return f.Run(f.final, f.finalInstance, false); },
+        [&state](const PackageFrame& frame, const benchside::PairTimes& times) {
+            if (frame.values == 0) {
+                state.SkipWithError("the read-back delivered no value");
+                return;
+            }
+            const double n = static_cast<double>(state.iterations());
+            state.counters["with_readback_ms"] = times.ours / n * 1e3;
+            state.counters["without_ms"] = times.peer / n * 1e3;
+            // Frame time with the read-back over the time without it: the goal is at most 1.05.
+            state.counters["readback_cost"] = times.ours / times.peer;
+            benchside::AddMachineCounters(state);
+        });
 }
 BENCHMARK(BM_FinalPackageWithReadBackBesideWithout)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FinalPackageRunBesideCopyPass(benchmark::State& state) {
-    benchgl::GlBenchFrame gl(kWidth, kHeight);
-    if (!gl.Ok()) {
-        state.SkipWithError("no GL backend or engine programs");
-        return;
-    }
-    PackageFrame frame(gl);
-    if (!frame.ok) {
-        state.SkipWithError("the packages could not be made");
-        return;
-    }
-    benchside::PairTimes times;
-    auto ours = [&] { return frame.Run(frame.final, frame.finalInstance, false); };
-    auto peer = [&] { return frame.Run(frame.copy, frame.copyInstance, false); };
-    for (auto _ : state) {
-        if (!benchside::TimeStep(state, times, ours, peer)) break;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["package_ms"] = times.ours / n * 1e3;
-    state.counters["copy_pass_ms"] = times.peer / n * 1e3;
-    benchside::ReportPair(state, times, "copy_pass", 1.0);
+    TimePackageRuns(
+        state, "the packages could not be made",
+        [](PackageFrame& f) { return f.Run(f.final, f.finalInstance, false); },
+        [](PackageFrame& f) { return f.Run(f.copy, f.copyInstance, false); },
+        [&state](const PackageFrame&, const benchside::PairTimes& times) {
+            const double n = static_cast<double>(state.iterations());
+            state.counters["package_ms"] = times.ours / n * 1e3;
+            state.counters["copy_pass_ms"] = times.peer / n * 1e3;
+            benchside::ReportPair(state, times, "copy_pass", 1.0);
+        });
 }
 BENCHMARK(BM_FinalPackageRunBesideCopyPass)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
 
