@@ -174,6 +174,13 @@ void CClusteredShadingMgr::InitializeRenderer(bool reduced) {
     // screen-space passes' (a named slot until they draw); their switches are decided here.
     m_reflectionSwitch = reduced ? 0 : 1;
     m_ambientOcclusionSwitch = reduced ? 0 : 1;
+    // A device that renders into none of the occlusion formats cannot make its surfaces:
+    // occlusion is off for the renderer's life rather than drawn into nothing.
+    m_occlusionFormat = screenspace::kOwnFormat;
+    if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance())
+        m_occlusionFormat = screenspace::SelectOcclusionFormat(
+            [device](std::uint32_t format) { return device->IsTextureFormatSupported(0, format, 0, 0); });
+    m_ambientOcclusionSwitch = screenspace::OcclusionSwitchForFormat(m_occlusionFormat, m_ambientOcclusionSwitch);
     if (allocator != nullptr) {
         m_lpvParameter = fzgl::CLPVParameter::Create(allocator);
         fzgl::InstallDefaultLPVParameter(m_lpvParameter);

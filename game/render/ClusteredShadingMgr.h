@@ -4,6 +4,7 @@
 // Exactly one exists at a time, behind a program-wide pointer that only the entry
 // functions (DeferredRendererEntries.h) read.
 #include "game/render/DeferredRenderingBase.h"
+#include "game/render/ScreenSpaceSettings.h"
 
 #include <cstdint>
 
@@ -108,6 +109,9 @@ public:
 
     std::uint32_t GetReflectionSwitch() const { return m_reflectionSwitch; }
     std::uint32_t GetAmbientOcclusionSwitch() const { return m_ambientOcclusionSwitch; }
+    // The occlusion surfaces' format, chosen at InitializeRenderer from what the device
+    // renders into (the own format, and occlusion off, when it renders into none).
+    std::uint32_t GetOcclusionFormat() const { return m_occlusionFormat; }
     bool IsReduced() const { return m_reduced != 0; }
     fzgl::CDX11TexContext* GetScarTexture(std::uint32_t i) const { return i < 2 ? m_scarTextures[i] : nullptr; }
     fzgl::CDX11Texture* GetGBufferCopy(std::uint32_t i) const { return m_gbufferCopies[i % kGBufferSurfaces]; }
@@ -148,6 +152,7 @@ private:
     // Screen-space passes.
     std::uint32_t m_reflectionSwitch = 1;
     std::uint32_t m_ambientOcclusionSwitch = 1;
+    std::uint32_t m_occlusionFormat = screenspace::kOwnFormat;
     fzgl::CDX11HLPixelShader* m_occlusionComposite = nullptr;
     fzgl::CDX11Texture* m_copyTexture = nullptr;
     // Light propagation.

@@ -145,6 +145,8 @@ TEST_F(DeferredRenderer, CreatingTwiceLeavesOneRendererAndTerminatingTwiceIsHarm
     EXPECT_TRUE(first->IsReduced());
     EXPECT_EQ(first->GetReflectionSwitch(), 0u);
     EXPECT_EQ(first->GetAmbientOcclusionSwitch(), 0u);
+    // 44, 84, 46 and 85 have no device format in the engine's table: 9 is the first it renders into.
+    EXPECT_EQ(first->GetOcclusionFormat(), 9u);
     EXPECT_EQ(fzgl::CIndexedRimLightingAccessory::GetDefaultParameter(), first->GetRimLightingParameter());
     CreateDeferredRenderer(false);
     CClusteredShadingMgr* second = GetDeferredRenderer();
