@@ -160,13 +160,61 @@ private:
     fzgl::CShadowMapper* m_receivers[kViews] = {};
 };
 
+class CQ7Shader;
+namespace fzgl {
+class CDX11Texture;
+}
+
+// The skin filter's screen targets (A and B, filled by the passes that draw skin, and C,
+// the filter's working target) and its shader. Setup makes them for the screen's size,
+// End releases them; Rebuild follows a resolution change. The quad and the two filter
+// passes are the draw side's (issue 185's next step): the set is ready without them.
 class CScreenTargetSet {
 public:
-    void Setup() { m_ready = 1; }
-    void End() { m_ready = 0; }
+    static constexpr std::uint32_t kTargets = 3;
+    static constexpr std::uint32_t kTargetA = 0, kTargetB = 1, kTargetC = 2;
+    static constexpr std::uint32_t kTargetFormat = 3;
+    static constexpr std::int32_t kFilterFileId = 4357;
+    static constexpr float kFilterWidth = 0.006f;
+
+    // The program's set lives until the program ends, after the device: only End
+    // releases what it holds.
+    CScreenTargetSet() = default;
+    CScreenTargetSet(const CScreenTargetSet&) = delete;
+    CScreenTargetSet& operator=(const CScreenTargetSet&) = delete;
+
+    void Setup() {
+        (void)Initialize();
+        m_ready = 1;
+    }
+    void End() {
+        Terminate();
+        m_ready = 0;
+    }
     bool IsReady() const { return m_ready != 0; }
 
+    // Targets B, A and C (in that order) at the screen's size; when one cannot be made all
+    // three are released and false returned, and no shader is loaded. Then the filter
+    // shader from the archive (null when the file is missing or does not build).
+    bool Initialize();
+    void Terminate();
+    // After a resolution change: the targets at the new size and the shader reloaded.
+    bool Rebuild();
+    fzgl::CDX11Texture* GetTarget(std::uint32_t i) const { return i < kTargets ? m_targets[i] : nullptr; }
+    CQ7Shader* GetFilterShader() const { return m_filter; }
+    float GetFilterWidth() const { return m_filterWidth; }
+    float GetSecondFilterValue() const { return m_secondFilterValue; }
+
 private:
+    bool CreateTargets();
+    void ReleaseTargets();
+    void LoadFilterShader();
+    void ReleaseFilterShader();
+
+    fzgl::CDX11Texture* m_targets[kTargets] = {};
+    CQ7Shader* m_filter = nullptr;
+    float m_filterWidth = 0.0f;
+    float m_secondFilterValue = 0.0f;
     std::uint8_t m_ready = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightPropagationVolumeSystem.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/GfxDecoder.h"
@@ -441,6 +442,40 @@ TEST_F(DeferredRenderer, ThePropagationHalvesWithTheShaderSettingAndStartsFromNo
     EXPECT_EQ(renderer->GetLastPropagation().engineVolumeOff, 1u);
     EXPECT_EQ(renderer->GetLastPropagation().propagated, 0u);
     GameSettings().Set(SettingId::Shader, shader);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilterWidth) {
+    const std::uint32_t resolution = GameSettings().Get(SettingId::Resolution);
+    CScreenTargetSet set;
+    set.Setup();
+    EXPECT_TRUE(set.IsReady());
+    for (std::uint32_t i = 0; i < CScreenTargetSet::kTargets; ++i) {
+        const fzgl::CDX11Texture* target = set.GetTarget(i);
+        ASSERT_NE(target, nullptr) << i;
+        EXPECT_EQ(target->m_binding.m_width, GetResolutionWidth());
+        EXPECT_EQ(target->m_binding.m_height, GetResolutionHeight());
+        EXPECT_EQ(target->m_binding.FormatKind(), 3u);
+        EXPECT_EQ(target->m_binding.MipCount(), 1u);
+        EXPECT_EQ(target->m_binding.m_samplerWord & 0x7FF, 0u);
+    }
+    EXPECT_EQ(set.GetFilterShader(), nullptr) << "this archive has no filter file: the shader stays null";
+    EXPECT_EQ(set.GetFilterWidth(), 0.006f);
+    GameSettings().Set(SettingId::Resolution, 0);
+    ASSERT_TRUE(set.Rebuild());
+    for (std::uint32_t i = 0; i < CScreenTargetSet::kTargets; ++i) {
+        ASSERT_NE(set.GetTarget(i), nullptr) << i;
+        EXPECT_EQ(set.GetTarget(i)->m_binding.m_width, 640u);
+        EXPECT_EQ(set.GetTarget(i)->m_binding.m_height, 360u);
+    }
+    EXPECT_EQ(set.GetFilterWidth(), 0.006f) << "a rebuild keeps the filter width";
+    set.End();
+    EXPECT_FALSE(set.IsReady());
+    EXPECT_EQ(set.GetTarget(0), nullptr);
+    GameSettings().Set(SettingId::Resolution, resolution);
 }
 
 } // namespace
