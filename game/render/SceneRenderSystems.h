@@ -183,14 +183,9 @@ public:
     CScreenTargetSet(const CScreenTargetSet&) = delete;
     CScreenTargetSet& operator=(const CScreenTargetSet&) = delete;
 
-    void Setup() {
-        (void)Initialize();
-        m_ready = 1;
-    }
-    void End() {
-        Terminate();
-        m_ready = 0;
-    }
+    // The program's set also takes the display reset's step while it is set up.
+    void Setup();
+    void End();
     bool IsReady() const { return m_ready != 0; }
 
     // Targets B, A and C (in that order) at the screen's size; when one cannot be made all
@@ -220,6 +215,9 @@ private:
 
 // The program's one set, made on first use and kept until the program ends.
 CScreenTargetSet& GetScreenTargetSet();
+// The display reset's step: the program's set rebuilt at the new screen size while it is
+// set up (nothing otherwise).
+void RebuildScreenTargetSetForDisplay();
 
 
 // The deferred renderer is reached through its entry functions (DeferredRendererEntries.h).

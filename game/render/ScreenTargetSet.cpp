@@ -6,6 +6,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/SubsurfaceFilterShader.h"
+#include "source/system/DeviceSetupDisplay.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/Settings.h"
 
@@ -77,4 +78,21 @@ bool CScreenTargetSet::Rebuild() {
     if (!CreateTargets()) return false;
     LoadFilterShader();
     return true;
+}
+
+void CScreenTargetSet::Setup() {
+    (void)Initialize();
+    m_ready = 1;
+    if (this == &GetScreenTargetSet()) SetScreenTargetSetDisplayHook(&RebuildScreenTargetSetForDisplay);
+}
+
+void CScreenTargetSet::End() {
+    if (this == &GetScreenTargetSet()) SetScreenTargetSetDisplayHook(nullptr);
+    Terminate();
+    m_ready = 0;
+}
+
+void RebuildScreenTargetSetForDisplay() {
+    CScreenTargetSet& set = GetScreenTargetSet();
+    if (set.IsReady()) (void)set.Rebuild();
 }

@@ -98,6 +98,12 @@ void DisplayRebuildPostEffects() {
     if (g_postEffectRebuildHook) g_postEffectRebuildHook();
 }
 
+void (*g_screenTargetSetHook)() = nullptr;
+
+void DisplayRebuildScreenTargetSet() {
+    if (g_screenTargetSetHook) g_screenTargetSetHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -112,7 +118,7 @@ constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
     {"DepthTexManager", DisplayRebuildDepthCopy},
     {"UpdateViewProjection", DisplayUpdateViewProjection},
     {"RecreateDeferredRenderer", DisplayRecreateDeferredRenderer},
-    {"RebuildScreenTargetSet", nullptr},
+    {"RebuildScreenTargetSet", DisplayRebuildScreenTargetSet},
     {"CPostEffectManager::Rebuild", DisplayRebuildPostEffects},
     {"RebuildEffectScreenTargets", DisplayRebuildEffectTargets},
     {"UpdateProjection2D", DisplayUpdateProjection2D},
@@ -289,6 +295,7 @@ void SetPostEffectDisplayHooks(void (*release)(), void (*rebuild)()) {
     g_postEffectReleaseHook = release;
     g_postEffectRebuildHook = rebuild;
 }
+void SetScreenTargetSetDisplayHook(void (*rebuild)()) { g_screenTargetSetHook = rebuild; }
 void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)()) {
     g_deferredReleaseHook = release;
     g_deferredRecreateHook = recreate;

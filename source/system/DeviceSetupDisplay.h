@@ -44,3 +44,6 @@ void SetEffectDisplayHooks(void (*refresh)(), void (*rebuild)());
 // The post-effect manager's two steps: its resources released before the work textures
 // are made again, and rebuilt with its scene inputs bound after the screen target set.
 void SetPostEffectDisplayHooks(void (*release)(), void (*rebuild)());
+// The screen target set's step: its targets made again at the new size and its filter
+// reloaded (installed while the program's set is set up).
+void SetScreenTargetSetDisplayHook(void (*rebuild)());

@@ -476,6 +476,18 @@ TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilter
     EXPECT_FALSE(set.IsReady());
     EXPECT_EQ(set.GetTarget(0), nullptr);
     GameSettings().Set(SettingId::Resolution, resolution);
+
+    // The program's set follows a display reset only while it is set up.
+    CScreenTargetSet& program = GetScreenTargetSet();
+    RebuildScreenTargetSetForDisplay();
+    EXPECT_EQ(program.GetTarget(0), nullptr);
+    program.Setup();
+    GameSettings().Set(SettingId::Resolution, 0);
+    RebuildScreenTargetSetForDisplay();
+    ASSERT_NE(program.GetTarget(2), nullptr);
+    EXPECT_EQ(program.GetTarget(2)->m_binding.m_width, 640u);
+    program.End();
+    GameSettings().Set(SettingId::Resolution, resolution);
 }
 
 } // namespace
