@@ -315,6 +315,11 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         m_decalAssignment = MakeComputeProgram(programs, 2);
         m_bufferClear = MakeComputeProgram(programs, 5);
     }
+    static const char* const kAssignmentConstants[6] = {"vScreenSize", "mP2V", "mW2V", "nPointLightNum", "nSpotLightNum",
+                                                        "fClusterZ"};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        m_assignmentRegisters[i] = m_lightAssignment != nullptr ? m_lightAssignment->FindConstant(kAssignmentConstants[i]) : 0;
+    m_clearRegister = m_bufferClear != nullptr ? m_bufferClear->FindConstant("nClearValue") : 0;
     programs.Release();
     for (std::uint32_t i = kDeferredShadingPass; i < kDeferredShadingPass + 4; ++i) {
         fzgl::CShader* shader = m_passShaders[i];
@@ -369,14 +374,6 @@ void CClusteredShadingMgr::ReleaseViewBindings() {
     if (fzgl::CShader* merge = m_passShaders[kReflectionMergePass]) merge->SetResource(6, nullptr, nullptr);
     CDeferredRenderingBase::ReleaseViewBindings();
 }
-
-void CClusteredShadingMgr::RebuildBuffers() {
-    // The light and decal buffers sized from the screen's tile counts are the light lists'
-    // and the decals' (named slots until they are built).
-    m_buffersCreated = 1;
-}
-
-void CClusteredShadingMgr::ReleaseBuffers() { m_buffersCreated = 0; }
 
 bool CClusteredShadingMgr::LoadIrradianceVolume() {
     m_volumeDimensions[0] = m_volumeDimensions[1] = m_volumeDimensions[2] = 32.0f;

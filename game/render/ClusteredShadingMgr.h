@@ -10,6 +10,7 @@
 
 class CLightPropagationVolumeSystem;
 namespace fzgl {
+class CDX11Buffer;
 class CDX11GraphicsDevice;
 class CDX11HLComputeShader;
 class CDX11TexContext;
@@ -62,6 +63,40 @@ public:
     void RebuildBuffers();
     void ReleaseBuffers();
     bool AreBuffersCreated() const { return m_buffersCreated != 0; }
+
+    // The clustered light lists of the draw frame (ClusterLightLists.cpp). Each returns at
+    // once without the buffers.
+    static constexpr std::uint32_t kPointLightsPerFrame = 2048;
+    static constexpr std::uint32_t kSpotLightsPerFrame = 1024;
+    enum EPointBuffer : std::uint32_t { kPointPositions = 0, kPointParameters, kPointShadows, kPointBufferKinds };
+    enum ESpotBuffer : std::uint32_t { kSpotPositions = 0, kSpotParameters, kSpotShadows, kSpotBufferKinds };
+    void PrepareLightLists(std::uint32_t view);
+    void UploadPointLights(std::uint32_t view);
+    void UploadSpotLights(std::uint32_t view);
+    void CopyPointLights(std::uint32_t count);
+    void AppendEffectLights(std::uint32_t view);
+    void AssignLightsToClusters(std::uint32_t view);
+    void BindLightLists(std::uint32_t view);
+    void UpdateClusterDepths(std::uint32_t view);
+    bool IsShadowedPointLightNear(std::uint32_t view) const;
+    // The effect system's lights into the draw frame's three point buffers from element
+    // `first`, at most `room` of them; answers how many it wrote. Until the effect system
+    // lights anything it adds none (issue 184 installs it; null removes it).
+    using EffectLightAppender = std::uint32_t (*)(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
+                                                  std::uint32_t room);
+    static void SetEffectLightAppender(EffectLightAppender appender);
+    std::uint32_t GetPointCount(std::uint32_t frame) const { return m_pointCounts[frame % kFrames]; }
+    std::uint32_t GetSpotCount(std::uint32_t frame) const { return m_spotCounts[frame % kFrames]; }
+    bool AreLightsVolumes(std::uint32_t frame) const { return m_clusteredLights[frame % kFrames] != 0; }
+    const float* GetClusterZ() const { return m_clusterZ; }
+    fzgl::CDX11Buffer* GetClusterIndexBuffer() const { return m_clusterIndices; }
+    fzgl::CDX11Buffer* GetClusterCounter() const { return m_clusterCounter; }
+    fzgl::CDX11Buffer* GetPointBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
+        return kind < kPointBufferKinds ? (upload ? m_pointUploads : m_pointBuffers)[frame % kFrames][kind] : nullptr;
+    }
+    fzgl::CDX11Buffer* GetSpotBuffer(std::uint32_t frame, std::uint32_t kind) const {
+        return kind < kSpotBufferKinds ? m_spotBuffers[frame % kFrames][kind] : nullptr;
+    }
 
     // The deferred shading of a view into the colour target bound when it starts: three
     // full-screen passes over the G-buffer, each over the pixels of its stencil class (1
@@ -132,8 +167,23 @@ private:
     void BindPropagationInputs();
     void ClearIndirectLayer();
 
+    std::uint32_t DrawFrame() const;
+    void PublishLightLists(std::uint32_t frame);
+
     // Light lists and decals: the clustered buffers exist while set.
     std::uint8_t m_buffersCreated = 0;
+    fzgl::CDX11Buffer* m_pointBuffers[kFrames][kPointBufferKinds] = {};
+    fzgl::CDX11Buffer* m_pointUploads[kFrames][kPointBufferKinds] = {};
+    fzgl::CDX11Buffer* m_spotBuffers[kFrames][kSpotBufferKinds] = {};
+    fzgl::CDX11Buffer* m_clusterIndices = nullptr;
+    fzgl::CDX11Buffer* m_clusterCounter = nullptr;
+    std::uint32_t m_pointCounts[kFrames] = {};
+    std::uint32_t m_spotCounts[kFrames] = {};
+    float m_clusterZ[17] = {};
+    // The assignment's constants ("vScreenSize", "mP2V", "mW2V", "nPointLightNum",
+    // "nSpotLightNum", "fClusterZ") and the clear's "nClearValue".
+    std::uint32_t m_assignmentRegisters[6] = {};
+    std::uint32_t m_clearRegister = 0;
     std::uint8_t m_clusteredLights[kFrames] = {1, 1, 1};
     std::uint8_t m_lightingPassRun = 0;
     std::uint8_t m_reduced = 0;

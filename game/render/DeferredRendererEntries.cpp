@@ -133,14 +133,20 @@ void EndGBuffer() {
 // entry keeps its place in a view's order and does nothing until its pass is built.
 void PrepareDecals(std::uint32_t) {}
 void RenderDeferredDecals(std::uint32_t) {}
-void PrepareLightLists(std::uint32_t) {}
+void PrepareLightLists(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->PrepareLightLists(view);
+}
 
 void RenderLighting(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderLighting(view);
 }
 
-void AppendEffectLights(std::uint32_t) {}
-void AssignLightsToClusters(std::uint32_t) {}
+void AppendEffectLights(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->AppendEffectLights(view);
+}
+void AssignLightsToClusters(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->AssignLightsToClusters(view);
+}
 void RenderAmbientOcclusion(std::uint32_t) {}
 void ApplyAmbientOcclusion() {}
 void RenderIndirectLighting(std::uint32_t view) {
@@ -153,7 +159,9 @@ void RenderDeferredShading(std::uint32_t view) {
 void HandDeferredShadingToScreenTargetsEnd() {}
 void RenderReflection(std::uint32_t) {}
 void MergeReflection(std::uint32_t) {}
-void BindLightLists(std::uint32_t) {}
+void BindLightLists(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->BindLightLists(view);
+}
 
 void RenderReflectiveShadowMaps(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderReflectiveShadowMaps(view);

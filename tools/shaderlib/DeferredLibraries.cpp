@@ -58,7 +58,8 @@ std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbu
 
 std::string DeferredShadingDescription(const std::string& name) {
     const std::string extra = "accessory ClusterLightList 2 IndicesSlot=5 PositionsSlot=6 AttributesSlot=7 ClusterSize=" +
-                              std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n" + kOcclusionScale;
+                              std::to_string(kDeferredClusterSize) + " ClusterZNum=" +
+                              std::to_string(kDeferredClusterSlices) + " FadeOut=0 SptAttributesSlot=10\n" + kOcclusionScale;
     return FromStandard(name,
                         "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
                         "tex=sGBuf1:129:0 tex=sGBuf4:132:0 tex=sAmbMap:26:0",

@@ -15,9 +15,10 @@
 
 namespace shaderlib {
 
-// Cluster lists of the deferred library: buffer slots 5 (indices), 6 (positions),
-// 7 (attributes), squares of this many pixels, one depth slice.
-inline constexpr std::uint32_t kDeferredClusterSize = 16;
+// Cluster lists of the deferred library: buffer slots 5 (indices), 6 (point positions),
+// 7 (point parameters), 10 (spot parameters), tiles of this many pixels, 16 depth slices.
+inline constexpr std::uint32_t kDeferredClusterSize = 64;
+inline constexpr std::uint32_t kDeferredClusterSlices = 16;
 
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter);
 std::string DeferredShadingDescription(const std::string& name);

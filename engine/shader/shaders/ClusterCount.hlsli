@@ -13,13 +13,15 @@ cbuffer ClusterCountConstants : register(b6) {
     int nClusterIndexZ;
 };
 
-// One count a tile, tiles row by row, one slice of tiles per depth index.
+// The cluster lists (ClusterLists.hlsli) as 32-bit words: a cluster's second header word
+// holds its two counts.
 StructuredBuffer<uint> gClusterCounts : register(COUNT_LIST);
 
 float4 main(float4 pos : SV_Position) : SV_Target {
     const int2 tile = min(int2(pos.xy / kClusterTile), int2(nClusterNum[0], nClusterNum[1]) - 1);
     const uint index = (uint)((nClusterIndexZ * nClusterNum[1] + tile.y) * nClusterNum[0] + tile.x);
-    const uint count = gClusterCounts[index];
+    const uint counts = gClusterCounts[2 * index + 1];
+    const uint count = (counts & 0xFFFF) + (counts >> 16);
     if (count == 0) return vEmptyCol;
     const float t = saturate((float)count / (float)max(COUNT_CEILING, 1));
     return lerp(vMinCol, vMaxCol, t);

@@ -6,13 +6,14 @@
 // layer's light (what the indirect pass gathered from the propagation volume) is added.
 // Uncovered pixels keep the target's colour.
 //
-// Cluster lists: the screen is cut into squares of the cluster size ("nClstPtch" holds
-// the squares across and per slice) and the view depth into slices ("vClstZPrm": 1 / z =
-// depth x .x + .y; slice = .w - .z x log2 z). Each cluster's entry in the index buffer is
-// eight words: the light count, then up to seven light indices. A light's position is
-// one float4; its attributes two: the colour, then the attenuation.
+// Cluster lists (ClusterLists.hlsli): "nClstPtch" holds the tiles across and per slice,
+// "vClstZPrm" the view depth (1 / z = depth x .x + .y) and the slice parameters. A point
+// light is a position and range, then two parameter elements (the colour; the falloff
+// word); a spot light fifteen floats (position, direction, colour, falloff word and
+// range squared, the two cone terms).
 #include "PhysicallyBased.hlsli"
 #include "GBuffer.hlsli"
+#include "ClusterLists.hlsli"
 
 cbuffer DeferredConstants : register(b7) {
     row_major float4x4 mP2W;
@@ -31,32 +32,39 @@ SamplerState smpDepth : register(s4);
 SamplerState smpGBuf0 : register(s1);
 SamplerState smpGBuf1 : register(s2);
 SamplerState smpGBuf4 : register(s8);
-StructuredBuffer<uint> clusterLightIndices : register(t5);
+ByteAddressBuffer clusterLightIndices : register(t5);
 StructuredBuffer<float4> clusterLightPositions : register(t6);
 StructuredBuffer<float4> clusterLightAttributes : register(t7);
+ByteAddressBuffer clusterSpotAttributes : register(t10);
 
-static const uint kClusterEntryWords = 8;
+float SpotFloat(uint light, uint k) { return asfloat(clusterSpotAttributes.Load((light * 15 + k) * 4)); }
+float3 SpotFloat3(uint light, uint k) { return float3(SpotFloat(light, k), SpotFloat(light, k + 1), SpotFloat(light, k + 2)); }
 
-float3 ClusterPointLights(float2 pixel, float depth, float3 n, float3 world) {
-    uint words, stride;
-    clusterLightIndices.GetDimensions(words, stride);
+float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world) {
+    const uint across = uint(max(nClstPtch[0], 1));
     const uint perSlice = uint(max(nClstPtch[1], 1));
-    const uint slices = words / (kClusterEntryWords * perSlice);
-    if (slices == 0) return float3(0, 0, 0);
     const float viewZ = 1.0 / max(depth * vClstZPrm.x + vClstZPrm.y, 1e-6);
-    const int slice = clamp(int(vClstZPrm.w - vClstZPrm.z * log2(max(viewZ, 1e-6))), 0, int(slices) - 1);
-    uint w, h;
-    sGBuf0.GetDimensions(w, h);
-    const uint across = uint(nClstPtch[0]);
-    const uint square = uint(ceil(float(w) / float(max(across, 1u))));
-    const uint cluster = uint(pixel.x) / square + (uint(pixel.y) / square) * across + uint(slice) * perSlice;
-    const uint at = cluster * kClusterEntryWords;
+    const uint2 tile = min(uint2(pixel) / kClusterTile, uint2(across - 1, perSlice / across - 1));
+    const uint cluster = ClusterSlice(viewZ, vClstZPrm) * perSlice + tile.y * across + tile.x;
+    const uint first = clusterLightIndices.Load(cluster * 8);
+    const uint counts = clusterLightIndices.Load(cluster * 8 + 4);
+    const uint points = counts & 0xFFFF, spots = counts >> 16;
     float3 light = float3(0, 0, 0);
-    const uint count = min(clusterLightIndices[at], kClusterEntryWords - 1);
-    for (uint k = 0; k < count; ++k) {
-        const uint index = clusterLightIndices[at + 1 + k];
-        light += PbPointLight(n, world, clusterLightPositions[index].xyz, clusterLightAttributes[2 * index].rgb,
-                              clusterLightAttributes[2 * index + 1]);
+    for (uint k = 0; k < points; ++k) {
+        const uint index = ClusterEntry(clusterLightIndices, first + k);
+        const float3 toLight = clusterLightPositions[index].xyz - world;
+        const float d2 = dot(toLight, toLight);
+        const float3 l = toLight * rsqrt(max(d2, 1e-8));
+        light += clusterLightAttributes[2 * index].rgb * max(dot(n, l), 0.0) *
+                 ClusterFalloff(d2, clusterLightAttributes[2 * index + 1].xyz);
+    }
+    for (uint s = 0; s < spots; ++s) {
+        const uint index = ClusterEntry(clusterLightIndices, first + points + s);
+        const float3 toLight = SpotFloat3(index, 0) - world;
+        const float d2 = dot(toLight, toLight);
+        const float3 l = toLight * rsqrt(max(d2, 1e-8));
+        const float cone = saturate(SpotFloat(index, 13) - SpotFloat(index, 14) * dot(SpotFloat3(index, 3), -l));
+        light += SpotFloat3(index, 6) * max(dot(n, l), 0.0) * ClusterFalloff(d2, SpotFloat3(index, 9)) * cone;
     }
     return light;
 }
@@ -74,7 +82,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     const float4 world = mul(clip, mP2W);
     const float3 p = world.xyz / world.w;
-    const float3 light = PbDiffuseLight(n, normal.a) + ClusterPointLights(pos.xy, depth, n, p) +
+    const float3 light = PbDiffuseLight(n, normal.a) + ClusterLights(pos.xy, depth, n, p) +
                         sGBuf4.Sample(smpGBuf4, uv).rgb;
     return float4(albedo.rgb * light, 1.0);
 }

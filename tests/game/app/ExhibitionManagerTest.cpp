@@ -408,7 +408,8 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     EXPECT_TRUE(GetScreenTargetSet().IsReady());
     ASSERT_NE(GetDeferredRenderer(), nullptr);
     EXPECT_TRUE(GetDeferredRenderer()->IsReduced()) << "the preview's own renderer is the reduced one";
-    EXPECT_TRUE(GetDeferredRenderer()->AreBuffersCreated());
+    // The light-list buffers are the device's: without one the rebuild makes none.
+    EXPECT_FALSE(GetDeferredRenderer()->AreBuffersCreated());
 
     world.SetDisplayBytes(1);
     EXPECT_EQ(Ex().GetDisplayByte(0), 0) << "not showing yet";

@@ -2,6 +2,7 @@
 // shaders, its lifecycle behind the entry functions, the pass shaders built from an
 // archive's file 173 (and stopped at the first row that does not build), the G-buffer
 // pass's recorded words, the rebuild at a new screen size and the propagation drive.
+#include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
@@ -12,6 +13,7 @@
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
+#include "game/render/ClusterLightLayout.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightPropagationVolumeSystem.h"
@@ -491,3 +493,59 @@ TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilter
 }
 
 } // namespace
+
+namespace {
+
+std::uint32_t g_effectFirst = 0, g_effectRoom = 0, g_effectCalls = 0;
+std::uint32_t TooManyEffectLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room) {
+    EXPECT_NE(buffers[0], nullptr);
+    g_effectFirst = first, g_effectRoom = room, ++g_effectCalls;
+    return 5000;
+}
+
+} // namespace
+
+// The light lists of a frame: view 1 never uploads and never draws its point lights as
+// volumes; the effect system is given the room left of the 2048 and what it claims
+// beyond that is not counted; with the manager's lights drawn as volumes the effect
+// lights start the lists; the "PARTICLE" setting 2 keeps them out.
+TEST_F(DeferredRenderer, TheEffectLightsGetTheRoomLeftAndViewOneUploadsNothing) {
+    WritePassShaders(78, true);
+    CreateDeferredRenderer(false);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_TRUE(CreateDeferredRendererResources());
+    RebuildDeferredRendererBuffers();
+    ASSERT_TRUE(renderer->AreBuffersCreated());
+    ASSERT_NE(renderer->GetClusterIndexBuffer(), nullptr);
+    EXPECT_EQ(renderer->GetClusterIndexBuffer()->m_size,
+              clusterlights::ScreenOf(GetResolutionWidth(), GetResolutionHeight()).indexBytes);
+    renderer->SetClusteredLights(0, true);
+    PrepareLightLists(1);
+    EXPECT_FALSE(renderer->AreLightsVolumes(0));
+    EXPECT_EQ(renderer->GetPointCount(0), 0u);
+    EXPECT_EQ(renderer->GetSpotCount(0), 0u);
+
+    CClusteredShadingMgr::SetEffectLightAppender(&TooManyEffectLights);
+    g_effectCalls = 0;
+    AppendEffectLights(0);
+    EXPECT_EQ(g_effectCalls, 1u);
+    EXPECT_EQ(g_effectFirst, 0u);
+    EXPECT_EQ(g_effectRoom, 2048u);
+    EXPECT_EQ(renderer->GetPointCount(0), 2048u) << "what the effect system claims past the room is not counted";
+    AppendEffectLights(0);
+    EXPECT_EQ(g_effectCalls, 1u) << "a full frame does not ask for more";
+    EXPECT_EQ(renderer->GetPointCount(0), 2048u);
+    renderer->SetClusteredLights(0, true);
+    AppendEffectLights(0);
+    EXPECT_EQ(g_effectCalls, 2u);
+    EXPECT_EQ(g_effectFirst, 0u) << "the volumes leave the lists to the effect lights";
+
+    const std::uint32_t particle = GameSettings().Get(SettingId::PARTICLE);
+    GameSettings().Set(SettingId::PARTICLE, 2);
+    PrepareLightLists(0);
+    AppendEffectLights(0);
+    EXPECT_EQ(g_effectCalls, 2u);
+    EXPECT_EQ(renderer->GetPointCount(0), 0u);
+    GameSettings().Set(SettingId::PARTICLE, particle);
+    CClusteredShadingMgr::SetEffectLightAppender(nullptr);
+}

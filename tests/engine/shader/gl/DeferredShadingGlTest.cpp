@@ -2,7 +2,7 @@
 // physically based material forward, and the same quad written into a G-buffer (albedo,
 // normal, float depth) and lit by the full-screen deferred shading pass, which rebuilds
 // positions from depth and reads point lights from the cluster lists. The two share
-// their lighting code: they agree to rounding, and the forward picture matches the
+// their directional lighting code: they agree to rounding, and the pictures match the
 // values worked out by hand.
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/Texture.h"
@@ -188,14 +188,20 @@ protected:
         return image;
     }
 
-    // Cluster lists holding light 0 in every cluster of the 64 x 64 frame.
-    void ClusterLamp(const S_POINT_LIGHT& lamp) {
-        constexpr std::uint32_t clusters = (64 / shaderlib::kDeferredClusterSize) * (64 / shaderlib::kDeferredClusterSize);
-        std::uint32_t indices[clusters * 8] = {};
-        for (std::uint32_t c = 0; c < clusters; ++c) indices[8 * c] = 1;
-        const Vector4 positions[1] = {lamp.position};
-        const Vector4 attributes[2] = {lamp.color, lamp.attenuation};
-        CDX11Buffer* b[3] = {gfx->CreateStructuredBuffer(indices, sizeof indices, 4, 1, plat::kBindShaderResource),
+    // Cluster lists of the 64 x 64 frame (one tile, 16 slices) holding light 0 in every
+    // cluster, or none: each header (list start 64, low and high half; points; spots),
+    // then the one list, padded to a whole word. The light: a position, its colour and
+    // its falloff word (1 / reach squared, exponent).
+    void ClusterLamp(const Vector4& position, const Vector4& colour, const Vector4& falloff, bool listed) {
+        constexpr std::uint32_t clusters = shaderlib::kDeferredClusterSlices;
+        std::uint16_t entries[clusters * 4 + 2] = {};
+        for (std::uint32_t c = 0; c < clusters; ++c) {
+            entries[4 * c] = clusters * 4;
+            entries[4 * c + 2] = listed ? 1 : 0;
+        }
+        const Vector4 positions[1] = {position};
+        const Vector4 attributes[2] = {colour, falloff};
+        CDX11Buffer* b[3] = {gfx->CreateStructuredBuffer(entries, sizeof entries, 4, 1, plat::kBindShaderResource),
                              gfx->CreateStructuredBuffer(positions, sizeof positions, 16, 1, plat::kBindShaderResource),
                              gfx->CreateStructuredBuffer(attributes, sizeof attributes, 16, 1, plat::kBindShaderResource)};
         for (std::uint32_t i = 0; i < 3; ++i) {
@@ -248,22 +254,21 @@ TEST_F(DeferredShadingGl, ADirectionallyLitQuadMatchesTheForwardMaterial) {
     ExpectAgree(forward, deferred, 2);
 }
 
-TEST_F(DeferredShadingGl, APointLightFromTheClusterListsMatchesTheSameLightDrawnForward) {
+TEST_F(DeferredShadingGl, APointLightOfTheClusterListsLightsThePixelsOfItsCluster) {
     if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
     ASSERT_TRUE(QuadGeometry());
-    // Two in front of the quad's centre, falling off with the squared distance: 0.6 / 4
-    // at the centre, less towards the edges.
-    const S_POINT_LIGHT lamp{{1, 0, -2, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}};
-    const std::vector<std::uint8_t> forward = DrawForward(&lamp);
-    ASSERT_FALSE(forward.empty());
-    // Centre: (0.7 + 0.15) x (0.8, 0.4, 0.2) = bytes (173, 87, 43).
-    const gltest::GlFrameProbe centre[] = {{"quad centre", 40, 32, {173, 87, 43, 255}, 2}};
-    ExpectProbes(forward, centre, 1);
-    ClusterLamp(lamp);
+    // Two in front of the quad's centre, reaching 4 with exponent 1: 1 - 4 / 16 = 0.75 of
+    // its 0.6 at the centre, facing it. Centre: (0.7 + 0.45) x (0.8, 0.4, 0.2).
+    const Vector4 position{1, 0, -2, 1}, colour{0.6f, 0.6f, 0.6f, 0}, falloff{1.0f / 16.0f, 1, 1, 0};
+    ClusterLamp(position, colour, falloff, true);
+    const gltest::GlFrameProbe lit[] = {{"quad centre", 40, 32, {235, 117, 59, 255}, 2}};
     const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
     ASSERT_FALSE(deferred.empty());
-    ExpectProbes(deferred, centre, 1);
-    ExpectAgree(forward, deferred, 2);
+    ExpectProbes(deferred, lit, 1);
+    // The same light in no cluster's list: the sun and the ambient alone, 0.7 x (0.8, 0.4, 0.2).
+    ClusterLamp(position, colour, falloff, false);
+    const gltest::GlFrameProbe unlit[] = {{"quad centre", 40, 32, {143, 71, 36, 255}, 2}};
+    ExpectProbes(DrawDeferred(nullptr), unlit, 1);
 }
 
 TEST_F(DeferredShadingGl, TheOcclusionScaleHoldsBackTheAmbientLightInBothPaths) {
