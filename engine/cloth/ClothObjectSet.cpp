@@ -326,6 +326,18 @@ void CClothObjectSet::SetWind(const Vector4& wind) { ForEachObject([&wind](CClot
 void CClothObjectSet::RequestRootReset(float settleFactor) {
     ForEachObject([settleFactor](CClothBaseObject* o) { o->RequestRootReset(settleFactor); });
 }
+void CClothObjectSet::SetObjectSetSource(CModelObject* source) {
+    ForEachObject([source](CClothBaseObject* o) {
+        CModelObject* old = o->m_modelObject;
+        o->m_modelObject = source;
+        o->InvalidatePose();
+        for (std::uint32_t i = 0; i < o->GetCollisionCount(); ++i) {
+            S_CLOTH_COLLISION* entry = o->GetCollision(i);
+            if (entry->modelObject == old) entry->modelObject = source;
+        }
+    });
+    m_state = source;
+}
 void CClothObjectSet::InvalidatePose() { ForEachObject([](CClothBaseObject* o) { o->InvalidatePose(); }); }
 void CClothObjectSet::ResetToModelPose() {
     ForEachObject([](CClothBaseObject* o) {

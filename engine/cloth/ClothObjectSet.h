@@ -77,6 +77,12 @@ public:
     void RemoveCollisionGroup(std::uint32_t groupKind);
     void ClearCollisions();
 
+    // Hands the set to another model object (a still copy takes over its source's
+    // cloth): every object follows the new skeleton and settles from its pose again;
+    // collision entries of the old object's own shapes move with it, those of other
+    // models stay theirs.
+    void SetObjectSetSource(CModelObject* source);
+
     IMemoryAllocator* GetAllocator() const { return m_allocator; }
     S_CLOTH_WORK_STACK* GetWorkStack() const { return m_workStack; }
     // Lends another stack for one step; answers the one it replaces.

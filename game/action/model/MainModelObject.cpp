@@ -3,13 +3,16 @@
 #include "engine/model/ModelData.h"
 #include "game/action/core/ActionWorld.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const Matrix44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-std::uint32_t UpdateIndex() { return GetActionWorld().GetRenderUpdateIndex() % CVeskMainModelObject::kBuffers; }
-
 } // namespace
+
+std::uint32_t GetModelUpdateIndex() { return GetActionWorld().GetRenderUpdateIndex() % CVeskMainModelObject::kBuffers; }
 
 CVeskMainModelObject::CVeskMainModelObject() = default;
 
@@ -41,12 +44,12 @@ void CVeskMainModelObject::ReleaseResources() {
     m_blendBuffer = nullptr;
 }
 
-void CVeskMainModelObject::SetStencilBits(std::uint8_t bits) { m_stencilBits[UpdateIndex()] = bits; }
-void CVeskMainModelObject::SetOcBlendIndex(std::uint8_t index) { m_ocBlendIndex[UpdateIndex()] = index; }
-void CVeskMainModelObject::SetOcScalerIndex(std::uint8_t index) { m_ocScalerIndex[UpdateIndex()] = index; }
-void CVeskMainModelObject::SetRimIndex(std::uint8_t index) { m_rimIndex[UpdateIndex()] = index; }
-void CVeskMainModelObject::SetRgIndex(std::uint8_t index) { m_rgIndex[UpdateIndex()] = index; }
-void CVeskMainModelObject::SetScarBlendIndex(std::uint8_t index) { m_scarBlendIndex[UpdateIndex()] = index; }
+void CVeskMainModelObject::SetStencilBits(std::uint8_t bits) { m_stencilBits[GetModelUpdateIndex()] = bits; }
+void CVeskMainModelObject::SetOcBlendIndex(std::uint8_t index) { m_ocBlendIndex[GetModelUpdateIndex()] = index; }
+void CVeskMainModelObject::SetOcScalerIndex(std::uint8_t index) { m_ocScalerIndex[GetModelUpdateIndex()] = index; }
+void CVeskMainModelObject::SetRimIndex(std::uint8_t index) { m_rimIndex[GetModelUpdateIndex()] = index; }
+void CVeskMainModelObject::SetRgIndex(std::uint8_t index) { m_rgIndex[GetModelUpdateIndex()] = index; }
+void CVeskMainModelObject::SetScarBlendIndex(std::uint8_t index) { m_scarBlendIndex[GetModelUpdateIndex()] = index; }
 
 void CVeskHairSimulateModelObject::Reset() {
     m_kind = -1;
@@ -76,4 +79,27 @@ Matrix44* CVeskHairSimulateModelObject::GetBoneMatrix(std::uint32_t jointId, Mat
     // A joint the map does not hold answers the identity.
     *out = index >= 0 && static_cast<std::uint32_t>(index) < kMaxJoints ? m_joints[index] : kIdentity;
     return out;
+}
+
+bool IsSameModelInstance(const fzgl::CModelObject& a, const fzgl::CModelObject& b) {
+    if (a.PosedCount() != b.PosedCount() || a.skeletonIndex != b.skeletonIndex) return false;
+    if (a.m_paletteBuffer != nullptr && b.m_paletteBuffer == nullptr) return false;
+    return a.modelData == b.modelData;
+}
+
+void CopyJointMatrices(fzgl::CModelObject* destination, const fzgl::CModelObject& source) {
+    if (destination == nullptr) return;
+    std::uint32_t count = destination->PosedCount();
+    if (destination->m_paletteBuffer != nullptr && source.m_paletteBuffer != nullptr) {
+        // A palette holds at least its group's posed joints; the smaller one bounds the copy.
+        const std::uint64_t bytes = std::min(destination->PaletteBytes(destination->m_scaledJoints, destination->m_paletteMode),
+                                             source.PaletteBytes(source.m_scaledJoints, source.m_paletteMode));
+        const std::uint64_t wanted = std::uint64_t{count} * fzgl::kPaletteEntryBytes;
+        std::memcpy(destination->m_paletteBuffer, source.m_paletteBuffer, static_cast<std::size_t>(std::min(bytes, wanted)));
+        return;
+    }
+    if (destination->m_paletteBuffer != nullptr) return;
+    if (destination->jointMatrices == nullptr || source.jointMatrices == nullptr) return;
+    count = std::min(count, source.PosedCount());
+    std::memcpy(destination->jointMatrices, source.jointMatrices, sizeof(Matrix44) * count);
 }

@@ -68,6 +68,19 @@ public:
     fzgl::CClothSheetStreams* m_clothSheetStreams = nullptr;
 };
 
+// The render manager's update index (0-2): the buffer slot the update side writes.
+std::uint32_t GetModelUpdateIndex();
+
+// Whether two model objects show one model the same way: the same posed skeleton
+// (joint count and index) and model data; an object with a draw palette never matches
+// one without.
+bool IsSameModelInstance(const fzgl::CModelObject& a, const fzgl::CModelObject& b);
+// Lays the source's pose on the destination, over the destination's posed joints (and
+// no more than the source has): draw palette to draw palette (48 bytes a joint) when
+// both have one, else local joint matrices; a destination with a palette and a source
+// without keeps its own.
+void CopyJointMatrices(fzgl::CModelObject* destination, const fzgl::CModelObject& source);
+
 class CVeskHairSimulateModelObject : public fzgl::IModelAttachment {
 public:
     static constexpr std::uint32_t kMaxJoints = 178;

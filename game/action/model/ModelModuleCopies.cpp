@@ -4,10 +4,57 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/ModelModules.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/action/model/ResourceManagerSet.h"
+#include "game/data/ModelResourceFixData.h"
 
 void CVeskModuleModelInstance::Init() {
     CVeskModuleModel::Init();
     ChooseSkeleton();
+}
+
+void CVeskModuleModelInstance::Term() {
+    if (UsesSharedHolder()) ReleaseModelObjects();
+    m_sharedHolder = m_releasedHolder = nullptr;
+    m_sharedObject = nullptr;
+    m_frameMatrix = nullptr;
+    CVeskModuleModel::Term();
+}
+
+void CVeskModuleModelInstance::AssignSharedHolder(SVeskModelObjectHolder* holder) {
+    m_sharedHolder = holder;
+    if (holder != nullptr) m_modelFlags |= kFlagShared;
+}
+
+void CVeskModuleModelInstance::CreateModelObject() {
+    if ((m_modelFlags & kFlagShared) == 0 || m_sharedHolder == nullptr) {
+        CVeskModuleModel::CreateModelObject();
+        return;
+    }
+    m_sharedObject = m_sharedHolder->ObjectOfBuffer(GetModelUpdateIndex());
+    m_modelFlags |= kSharedBits;
+}
+
+void CVeskModuleModelInstance::ReleaseModelObjects() {
+    if ((m_modelFlags & kFlagShared) == 0) {
+        CVeskModuleModel::ReleaseModelObjects();
+        return;
+    }
+    // The objects are the holder's: only the hold ends.
+    m_releasedHolder = m_sharedHolder;
+    m_sharedHolder = nullptr;
+    m_sharedObject = nullptr;
+    m_modelFlags &= ~kSharedBits;
+}
+
+// The shared object is posed by its holder: the module only takes its frame matrix.
+void CVeskModuleModelInstance::PrepareFrame(CRenderFrameBuffer* frame) {
+    if ((m_modelFlags & kFlagShared) == 0) {
+        m_frameMatrix = nullptr;
+        CVeskModuleModel::PrepareFrame(frame);
+        return;
+    }
+    if (m_sharedHolder != nullptr) m_sharedObject = m_sharedHolder->ObjectOfBuffer(GetModelUpdateIndex());
+    m_frameMatrix = frame != nullptr ? static_cast<Matrix44*>(frame->Reserve(sizeof(Matrix44), 16)) : nullptr;
 }
 
 template <class Base> void CVeskModelCopyOf<Base>::Init() {
@@ -33,6 +80,29 @@ template <class Base> void CVeskModelCopyOf<Base>::Term() {
     m_copyJoints = nullptr;
     m_copyJointCount = 0;
     Base::Term();
+    fzgl::CClothObjectSet::Destroy(m_copyObjectSet);
+    m_copyObjectSet = nullptr;
+}
+
+template <class Base> void CVeskModelCopyOf<Base>::AdoptCopyObjectSet() {
+    CVeskMainModelObject* object = this->GetMainModelObject();
+    if (object == nullptr || m_copyObjectSet == nullptr || object->m_clothSet == m_copyObjectSet) return;
+    fzgl::CClothObjectSet::Destroy(object->m_clothSet);
+    object->m_clothSet = m_copyObjectSet;
+    m_copyObjectSet->SetObjectSetSource(object);
+}
+
+template <class Base> void CVeskModelCopyOf<Base>::CreateModelObject() {
+    Base::CreateModelObject();
+    if (this->HasModelObjects()) AdoptCopyObjectSet();
+}
+
+// The taken set stays the copy's: the pooled object must not destroy it with itself.
+template <class Base> void CVeskModelCopyOf<Base>::ReleaseModelObjects() {
+    CVeskMainModelObject* object = this->GetMainModelObject();
+    if (object != nullptr && m_copyObjectSet != nullptr && object->m_clothSet == m_copyObjectSet)
+        object->m_clothSet = nullptr;
+    Base::ReleaseModelObjects();
 }
 
 template <class Base> void CVeskModelCopyOf<Base>::CopyPose(const CVeskModuleModelBase* source) {
@@ -50,6 +120,12 @@ template <class Base> void CVeskModelCopyOf<Base>::CopyPose(const CVeskModuleMod
         QuaternionFromMatrix(&records[j].rotation, &from->jointMatrices[j]);
         records[j].translation = from->jointMatrices[j].Row(3);
     }
+    CVeskMainModelObject* owner = source->GetMainModelObject();
+    if (m_copyObjectSet == nullptr && owner->m_clothSet != nullptr) {
+        m_copyObjectSet = owner->m_clothSet;
+        owner->m_clothSet = nullptr;
+    }
+    AdoptCopyObjectSet();
 }
 
 template <class Base> void CVeskModelCopyOf<Base>::PrepareFrame(CRenderFrameBuffer* frame) {
@@ -87,14 +163,63 @@ void CVeskModuleModelMobInstance::Init() {
     ChooseSkeleton();
     m_level = 0;
     m_modelResourceIndex = m_status != nullptr ? m_status->GetModelResourceId() : -1;
+    FindSceneModel();
 }
 
 void CVeskModuleModelMobInstance::Term() {
+    ReleaseModelObjects();
     CVeskModuleModelCommon::Term();
     m_frameMatrix = nullptr;
     m_modelFlags = 0;
     m_modelResourceIndex = -1;
+    m_sceneModel = nullptr;
+    m_memberCount = 0;
     for (CVeskMainModelObject*& object : m_currentObjects) object = nullptr;
+    for (SVeskModelObjectHolder*& holder : m_memberHolders) holder = nullptr;
+    for (SVeskModelObjectHolder*& holder : m_releasedHolders) holder = nullptr;
+}
+
+void CVeskModuleModelMobInstance::FindSceneModel() {
+    m_sceneModel = nullptr;
+    const std::int32_t resource = m_modelResourceIndex;
+    CVeskResourceManagerSet* set = GetResourceManagerSet();
+    if (set != nullptr && resource >= 0 && resource < 1500) m_sceneModel = set->FindModel(GetFirstRegistrationId(resource));
+    if (m_level > 2) return;
+    m_modelFlags |= kFlagBodyScale;
+    if (const CBodyModelResourceData* body = FindModelResource(resource).body)
+        m_drawDistanceScale = static_cast<float>(body->defaultModelScale) / 100.0f;
+}
+
+void CVeskModuleModelMobInstance::SetMemberHolders(SVeskModelObjectHolder* const* holders, std::uint32_t count) {
+    m_memberCount = count < kMembers ? count : kMembers;
+    for (std::uint32_t i = 0; i < kMembers; ++i) m_memberHolders[i] = i < m_memberCount ? holders[i] : nullptr;
+}
+
+void CVeskModuleModelMobInstance::CreateModelObject() {
+    if (m_memberCount == 0) return;
+    FindSceneModel();
+    const std::uint32_t buffer = GetModelUpdateIndex();
+    for (std::uint32_t i = 0; i < m_memberCount; ++i) {
+        if (m_memberHolders[i] != nullptr) {
+            m_currentObjects[i] = m_memberHolders[i]->ObjectOfBuffer(buffer);
+            continue;
+        }
+        // A member without its holder: the crowd lets go of all and tries again next update.
+        m_modelFlags |= kFlagMembersHold;
+        ReleaseModelObjects();
+        return;
+    }
+    m_modelFlags |= kHoldBits;
+}
+
+void CVeskModuleModelMobInstance::ReleaseModelObjects() {
+    if ((m_modelFlags & kFlagMembersHold) == 0) return;
+    for (std::uint32_t i = 0; i < kMembers; ++i) {
+        if (m_memberHolders[i] != nullptr) m_releasedHolders[i] = m_memberHolders[i];
+        m_memberHolders[i] = nullptr;
+        m_currentObjects[i] = nullptr;
+    }
+    m_modelFlags &= ~kHoldBits;
 }
 
 // While the members hold objects the frame matrix comes from the frame's memory; a

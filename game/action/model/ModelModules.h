@@ -3,6 +3,7 @@
 // objects the modifying templates combine. Their behaviour comes with the model work.
 #include "engine/model/ModelObject.h"
 #include "game/action/model/FuncModelObjects.h"
+#include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/MotionModuleInter.h"
 
@@ -85,11 +86,38 @@ private:
     bool CreatePart(std::uint32_t part, fzgl::CModelData* data);
     void ReleasePart(std::uint32_t part);
 };
-// Draws through a model object several actors share once a holder is assigned; nothing
-// assigns one yet, so it draws as its base.
+// The model objects several actors draw through: one per render buffer of the triple
+// buffer, the one of the current update index picked each frame.
+struct SVeskModelObjectHolder {
+    CVeskMainModelObject* const* objects = nullptr; // kBuffers of them
+    CVeskMainModelObject* ObjectOfBuffer(std::uint32_t buffer) const {
+        return objects != nullptr ? objects[buffer % CVeskMainModelObject::kBuffers] : nullptr;
+    }
+};
+
+// Draws through a model object several actors share while a holder is assigned (bit 18,
+// set with bits 1 and 3); without one it draws as its base. Nothing assigns a holder
+// yet: a component that shares a model assigns it before the objects are made.
 class CVeskModuleModelInstance : public CVeskModuleModel {
 public:
+    static constexpr std::uint32_t kFlagShared = kFlag18;
+    static constexpr std::uint32_t kSharedBits = kFlagObjectsExist | kFlagCreatedOnDraw | kFlagShared;
     void Init() override;
+    void Term() override;
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
+    void PrepareFrame(CRenderFrameBuffer* frame) override;
+    CVeskMainModelObject* GetMainModelObject() const override {
+        return (m_modelFlags & kFlagShared) != 0 ? m_sharedObject : CVeskModuleModel::GetMainModelObject();
+    }
+    void AssignSharedHolder(SVeskModelObjectHolder* holder);
+    bool UsesSharedHolder() const { return (m_modelFlags & kFlagShared) != 0; }
+    const Matrix44* GetFrameMatrix() const { return m_frameMatrix; }
+
+    SVeskModelObjectHolder* m_sharedHolder = nullptr;
+    CVeskMainModelObject* m_sharedObject = nullptr;
+    SVeskModelObjectHolder* m_releasedHolder = nullptr;
+    Matrix44* m_frameMatrix = nullptr;
 };
 class CVeskModuleModelPartsInstance : public CVeskModuleModelParts {};
 // A still copy of another actor's pose over a model module: the source's local joints
@@ -103,29 +131,51 @@ public:
     void RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* frame, ScalePaletteCache* palettes) override;
     // Stores the source's pose (up to 85 joints); a source whose model is not ready
     // leaves the copy without storage, showing its own model's pose.
+    // The source's cloth and hair object set moves with the pose: the copy's own model
+    // object then simulates it on the copied skeleton (the source keeps none).
     void CopyPose(const CVeskModuleModelBase* source);
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
     std::int32_t GetCopySlot() const { return m_copySlot; }
     std::uint32_t GetCopyJointCount() const { return m_copyJointCount; }
+    const fzgl::CClothObjectSet* GetCopyObjectSet() const { return m_copyObjectSet; }
 
 private:
+    // The taken set replaces the model object's own and follows its skeleton.
+    void AdoptCopyObjectSet();
+
     std::int32_t m_copySlot = -1;
     void* m_copyJoints = nullptr;
     std::uint32_t m_copyJointCount = 0;
+    fzgl::CClothObjectSet* m_copyObjectSet = nullptr;
 };
 class CVeskModuleModelCopy : public CVeskModelCopyOf<CVeskModuleModel> {};
 // The multi-part copy: part 0 shows the copied pose, parts 1-5 hang at it.
 class CVeskModuleModelPartsCopy : public CVeskModelCopyOf<CVeskModuleModelParts> {};
 
 // A crowd of up to 256 members moving as one: a matrix per member and a frame matrix
-// while the members hold model objects. The members' holders are filled by no one yet,
-// so a mob records nothing and draws nothing.
+// while the members hold model objects (bit 18, set with bits 1 and 3 once every member
+// has its holder's object of the update index). The members' holders and count are
+// filled by no one yet (a mob's status module), so a mob records nothing and draws
+// nothing.
 class CVeskModuleModelMobInstance : public CVeskModuleModelCommon {
 public:
     static constexpr std::uint32_t kMembers = 256;
     static constexpr std::uint32_t kFlagMembersHold = 1u << 18;
+    static constexpr std::uint32_t kHoldBits = kFlagObjectsExist | kFlagCreatedOnDraw | kFlagMembersHold;
     void Init() override;
     void Term() override;
     void PrepareFrame(CRenderFrameBuffer* frame) override;
+    // Picks every member's object from its holder; a member without one releases all
+    // (retried at the next update).
+    void CreateModelObject() override;
+    // The holders go to the released list, the members' objects are cleared.
+    void ReleaseModelObjects() override;
+    // The crowd's model data and its draw-distance scale (the body record's default
+    // model scale in hundredths).
+    void FindSceneModel();
+    void SetMemberHolders(SVeskModelObjectHolder* const* holders, std::uint32_t count);
+    std::uint32_t GetMemberCount() const { return m_memberCount; }
     void RecordPoseOperations(CVeskMocOpRecorder*) override {}
     void RecordOperations(CVeskMocOpRecorder*, CRenderFrameBuffer*, ScalePaletteCache*) override {}
     std::uint32_t GetPoseLoad() const override { return 0; }
@@ -145,7 +195,12 @@ public:
 
     Matrix44 m_memberMatrices[kMembers];
     CVeskMainModelObject* m_currentObjects[kMembers] = {};
+    SVeskModelObjectHolder* m_memberHolders[kMembers] = {};
+    SVeskModelObjectHolder* m_releasedHolders[kMembers] = {};
+    std::uint32_t m_memberCount = 0;
     Matrix44* m_frameMatrix = nullptr;
+    fzgl::CModelData* m_sceneModel = nullptr;
+    float m_drawDistanceScale = 1.0f;
     std::uint32_t m_level = 0;
     // The crowd's model resource, from the status module at Init (-1: none).
     std::int32_t m_modelResourceIndex = -1;

@@ -213,6 +213,11 @@ fzgl::CDX11TexContext* CVeskResourceManagerSet::FindTexture(std::int32_t texture
     return GetTextureManager(textureId)->FindTexture(textureId);
 }
 
+fzgl::CDX11TexContext* CVeskResourceManagerSet::FindWeaponTexture(std::int32_t textureId) {
+    plat::Lock lock(m_lock);
+    return m_weaponTextures.FindTexture(textureId);
+}
+
 const CVeskMotionCartridgeData* CVeskResourceManagerSet::FindCartridge(std::int32_t packIndex) {
     plat::Lock lock(m_lock);
     return m_motion.FindCartridge(packIndex);

@@ -91,6 +91,8 @@ public:
     // Locked lookups for the actors.
     fzgl::CModelData* FindModel(std::int32_t modelId);
     fzgl::CDX11TexContext* FindTexture(std::int32_t textureId);
+    // The weapon texture manager's texture of the id, whatever range the id is in.
+    fzgl::CDX11TexContext* FindWeaponTexture(std::int32_t textureId);
     const CVeskMotionCartridgeData* FindCartridge(std::int32_t packIndex);
     // The entry counts of the lists, for tests and the log.
     std::uint32_t CountModels();

@@ -17,6 +17,11 @@ bool GetRscUnitValues(const CUnitKey& key, SUnitTypeRscValues* values);
 // The part models of a unit type's body-model record (parts attribute, bit 0) as
 // model resource ids 300 + part id into out (20 entries); the count.
 std::uint32_t CollectPartModelIds(const CUnitKey& key, std::int32_t* out);
+// The index-th (0-2) of those part models; ~0 when the unit type has fewer.
+std::uint32_t GetUnitMonsterResourceId(const CUnitKey& key, std::uint32_t index);
+// The weapon record's models as resource ids 700 + model id into out (4 entries), each
+// only where its model and texture are registered; 0 without a record (ids 0-199).
+std::uint32_t CollectWeaponResourceIds(std::int32_t* out, std::int32_t weaponId);
 // The body-model values (unit-type slot 41) that have a billboard model.
 bool RscHasBillboardValue(std::int32_t value);
 

@@ -11,6 +11,7 @@ namespace {
 constexpr std::int32_t kWeaponIdLimit = 200;
 constexpr std::uint16_t kWeaponModelLimit = 400;
 constexpr std::int32_t kWeaponModelBase = 700;
+constexpr std::uint32_t kWeaponModels = 4;
 constexpr std::uint32_t kWeaponCategory = 2;
 constexpr std::uint32_t kItemCategory = 3;
 constexpr std::int32_t kItemModelBase = 1100;
@@ -43,6 +44,17 @@ const CWeaponFixData* WeaponRecord(std::int32_t weaponId) {
 }
 
 } // namespace
+
+std::uint32_t CollectWeaponResourceIds(std::int32_t* out, std::int32_t weaponId) {
+    const CWeaponFixData* weapon = WeaponRecord(weaponId);
+    if (weapon == nullptr) return 0;
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < kWeaponModels; ++i) {
+        SVeskUnitResourceIds ids;
+        if (WeaponModelIds(*weapon, i, &ids)) out[count++] = ids.resourceId;
+    }
+    return count;
+}
 
 CVeskWeaponRscInfo* CVeskRscLoader::FindWeaponInfo(std::int32_t weaponId) {
     for (CVeskWeaponRscInfo& weapon : m_weapons)
@@ -129,25 +141,21 @@ std::uint32_t CVeskRscLoader::CountWeaponInfos() const {
 }
 
 bool CVeskRscLoader::LoadWeaponModels(std::int32_t weaponId) {
-    const CWeaponFixData* weapon = WeaponRecord(weaponId);
-    if (weapon == nullptr) return false;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        SVeskUnitResourceIds ids;
-        if (!WeaponModelIds(*weapon, i, &ids) || LoadBodyModel(ids, kWeaponCategory)) continue;
-        for (std::uint32_t back = 0; back < i; ++back)
-            if (WeaponModelIds(*weapon, back, &ids)) ReleaseBodyModel(ids, kWeaponCategory);
+    if (WeaponRecord(weaponId) == nullptr) return false;
+    std::int32_t ids[kWeaponModels] = {};
+    const std::uint32_t count = CollectWeaponResourceIds(ids, weaponId);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (LoadCategoryModel(ids[i], kWeaponCategory)) continue;
+        while (i > 0) ReleaseCategoryModel(ids[--i], kWeaponCategory);
         return false;
     }
     return true;
 }
 
 void CVeskRscLoader::ReleaseWeaponModels(std::int32_t weaponId) {
-    const CWeaponFixData* weapon = WeaponRecord(weaponId);
-    if (weapon == nullptr) return;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        SVeskUnitResourceIds ids;
-        if (WeaponModelIds(*weapon, i, &ids)) ReleaseBodyModel(ids, kWeaponCategory);
-    }
+    std::int32_t ids[kWeaponModels] = {};
+    const std::uint32_t count = CollectWeaponResourceIds(ids, weaponId);
+    for (std::uint32_t i = 0; i < count; ++i) ReleaseCategoryModel(ids[i], kWeaponCategory);
 }
 
 void CVeskRscLoader::RequestItem(std::int32_t itemId) {

@@ -71,6 +71,12 @@ std::uint32_t CollectPartModelIds(const CUnitKey& key, std::int32_t* out) {
     return count;
 }
 
+std::uint32_t GetUnitMonsterResourceId(const CUnitKey& key, std::uint32_t index) {
+    std::int32_t ids[CBodyModelResourceData::kPartsModels] = {};
+    const std::uint32_t count = CollectPartModelIds(key, ids);
+    return index < 3 && index < count ? static_cast<std::uint32_t>(ids[index]) : 0xFFFFFFFFu;
+}
+
 namespace {
 SUnitTypeRscValues RscValuesOf(const CUnitKey& key) {
     SUnitTypeRscValues values;

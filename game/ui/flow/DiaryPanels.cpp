@@ -1,3 +1,4 @@
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/flow/DiaryPanels.h"
 
 #include "game/data/GameTextSet.h"
@@ -225,7 +226,7 @@ void CDiaryHelpPanel::Setup() {
         drawer->Measure(GetGameText(kDiaryHelpRow), glyph, 12.0f, extent, 800.0f);
     }
     const float height = extent[1] + 120.0f;
-    const float top = (1080.0f - height) / 2.0f;
+    const float top = Ui::CentreY(height);
     Place(480.0f, top > 0.0f ? top : 0.0f, kWidth, height);
 }
 

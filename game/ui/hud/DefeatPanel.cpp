@@ -1,3 +1,4 @@
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/hud/DefeatPanel.h"
 
 #include "game/battle/BattleEnv.h"
@@ -76,7 +77,7 @@ void CDefeatPanel::LayoutDefeatText() {
     const bool latin = IsLatinScriptLanguage();
     boxSize[0] = latin ? 1152.0f : 896.0f;
     boxSize[1] = 192.0f;
-    boxPos[0] = (1920.0f - boxSize[0]) / 2.0f;
+    boxPos[0] = Ui::CentreX(boxSize[0]);
     boxPos[1] = 844.0f;
     blink = 0.0f;
     textDone = 0;

@@ -1,3 +1,4 @@
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/hud/HelpPage.h"
 
 #include "game/data/GameTextSet.h"
@@ -26,11 +27,11 @@ SHelpPageLayout HelpPageLayout(std::int32_t layout, bool latin) {
     SHelpPageLayout l{};
     if (layout == 1) {
         const float w = latin ? 1112.0f : 864.0f;
-        l.framePos[0] = (1920.0f - w) / 2.0f;
+        l.framePos[0] = Ui::CentreX(w);
         l.framePos[1] = 312.0f;
         l.frameSize[0] = w;
         l.frameSize[1] = 332.0f;
-        l.textPos[0] = (1920.0f - w) / 2.0f + 36.0f;
+        l.textPos[0] = Ui::CentreX(w) + 36.0f;
         l.textPos[1] = 432.0f;
         l.textSize[0] = latin ? 1040.0f : 792.0f;
         l.textSize[1] = 176.0f;
@@ -38,8 +39,8 @@ SHelpPageLayout HelpPageLayout(std::int32_t layout, bool latin) {
     }
     l.frameSize[0] = 1008.0f;
     l.frameSize[1] = 684.0f;
-    l.framePos[0] = (1920.0f - l.frameSize[0]) / 2.0f;
-    l.framePos[1] = (1080.0f - l.frameSize[1]) / 2.0f;
+    l.framePos[0] = Ui::CentreX(l.frameSize[0]);
+    l.framePos[1] = Ui::CentreY(l.frameSize[1]);
     l.textPos[0] = l.framePos[0] + 36.0f;
     l.textPos[1] = 456.0f;
     l.textSize[0] = l.frameSize[0] - 72.0f;

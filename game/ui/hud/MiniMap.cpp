@@ -1,3 +1,4 @@
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/hud/MiniMap.h"
 
 #include "game/battle/BattleEnv.h"
@@ -255,7 +256,7 @@ void CBattleMiniMap::Setup() {
         l.width = record->d[6] * p;
         l.height = record->d[7] * p;
         l.top = 76.0f;
-        l.left = 1920.0f - (l.width + 72.0f);
+        l.left = Ui::RightAnchoredX(l.width, 72.0f);
         l.cellLeft = record->d[2];
         l.cellTop = record->d[3];
         const SpriteDef& def = GetHudSheetSprite(kFrameSprite);

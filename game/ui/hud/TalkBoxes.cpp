@@ -1,3 +1,4 @@
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/hud/TalkBoxes.h"
 
 #include "game/data/CharacterFixData.h"
@@ -227,7 +228,7 @@ void CConversationBox::Show(std::int32_t leftId, std::int32_t rightId, std::uint
     names[side] = personal ? personal : "";
     size[0] = latin ? 1152.0f : 896.0f;
     size[1] = 192.0f;
-    pos[0] = (1920.0f - size[0]) / 2.0f;
+    pos[0] = Ui::CentreX(size[0]);
     pos[1] = 844.0f;
     const float glyph[2] = {32.0f, 32.0f}, margin[2] = {80.0f, 40.0f};
     TalkTextParams p{};

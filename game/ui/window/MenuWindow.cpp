@@ -1,3 +1,4 @@
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include "game/sound/SoundPlay.h"
@@ -62,7 +63,7 @@ void CMenuWindow::Setup() {
     }
     list.SetDecideCallback(this, ListDecide);
     const float lineWidth = LineObjects() > 0 ? lines[0].width : 0.0f;
-    list.frameX = (1920.0f - lineWidth) / 2.0f;
+    list.frameX = Ui::CentreX(lineWidth);
     list.frameY = 240.0f;
     list.frameWidth = 384.0f;
     list.frameHeight = 72.0f;

@@ -229,6 +229,47 @@ TEST_F(ClothSet, CollisionEntriesAddOncePerPairAndGrowFromTheSet) {
     CClothObjectSet::Destroy(set);
 }
 
+// A set handed to another body follows that body's skeleton: every object and its own
+// collision entries move, an entry of a third model stays, the objects settle again,
+// and the set steps on the new body's pose.
+TEST_F(ClothSet, ASetHandedToAnotherBodyFollowsItsSkeleton) {
+    ClothMannequin body, other, third;
+    fzgl::CModelData* character = nullptr;
+    CClothObjectSet* set = CharacterPairSet(body, other, &character);
+    ASSERT_NE(set, nullptr);
+    third.Bind(character);
+    CClothObject* sash = SpringCloth(set);
+    const auto* group = &character->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
+    ASSERT_TRUE(sash->AddCollisionEntry(&group->shapes[0], &third.object));
+    body.Pose(0.1f, ClothMannequin::Script::Walk);
+    set->WriteFrameSnapshots(body.object);
+    set->SimulateFromSnapshots(0, 1.0f / 60.0f);
+    ASSERT_TRUE(sash->IsPosed());
+    set->SetObjectSetSource(&other.object);
+    EXPECT_EQ(set->GetState(), &other.object);
+    EXPECT_FALSE(sash->IsPosed());
+    std::uint32_t own = 0, thirds = 0;
+    for (std::uint32_t kind = 0; kind < CClothObjectSet::kKinds; ++kind)
+        for (std::uint32_t i = 0; i < set->GetCount(kind); ++i) {
+            fzgl::CClothBaseObject* object = set->GetObject(kind, i);
+            if (object == nullptr) continue;
+            EXPECT_EQ(object->GetModelObject(), &other.object) << kind;
+            for (std::uint32_t c = 0; c < object->GetCollisionCount(); ++c) {
+                const fzgl::CModelObject* model = object->GetCollision(c)->modelObject;
+                EXPECT_NE(model, &body.object) << "no entry keeps the old body";
+                own += model == &other.object ? 1 : 0;
+                thirds += model == &third.object ? 1 : 0;
+            }
+        }
+    EXPECT_GE(own, 5u) << "at least the sash's five group entries moved";
+    EXPECT_EQ(thirds, 1u);
+    other.Pose(0.2f, ClothMannequin::Script::Walk);
+    set->WriteFrameSnapshots(other.object);
+    set->SimulateFromSnapshots(0, 1.0f / 60.0f);
+    EXPECT_TRUE(sash->IsPosed());
+    CClothObjectSet::Destroy(set);
+}
+
 // A caller's shape list adds as a group does; an entry given another shape ends where
 // a fresh entry of that shape is placed, and a refresh takes the record and pose again.
 TEST_F(ClothSet, ShapeListsReplacedShapesAndRefreshedEntries) {

@@ -8,14 +8,18 @@
 #include "game/action/core/ActorNotifications.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/action/model/RscLoader.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -456,3 +460,64 @@ TEST_F(ActorResourceUnitsTest, MonsterAndArmsInfosMatchUnitTypesOfTheSameLook) {
 }
 
 } // namespace
+
+// A unit's monster resources are its body record's part models (300 + part, parts under
+// 400); the index-th of the first three, ~0 past them or without parts.
+TEST_F(ActorResourceUnitsTest, AUnitsMonsterResourcesAreItsBodysPartModels) {
+    CBodyModelResourceData body;
+    body.Reset();
+    body.id = 12;
+    body.attributes = 1;
+    const std::int16_t parts[] = {5, -1, 450, 7, 399, 9};
+    for (std::size_t i = 0; i < std::size(parts); ++i) body.partsModelIds[i] = parts[i];
+    CBodyModelResourceData bare = body;
+    bare.id = 13;
+    bare.attributes = 0; // parts listed, but the record says it has none
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllBodyModelResourceData>(body));
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllBodyModelResourceData>(bare));
+    const CUnitKey monster = CUnitKey::Make(8, CUnitKey::kEnemyMonster);
+    const CUnitKey plain = CUnitKey::Make(9, CUnitKey::kEnemyMonster);
+    SUnitTypeRscValues withParts, without;
+    withParts.modelResourceId = 12;
+    without.modelResourceId = 13;
+    AddUnit(monster, withParts);
+    AddUnit(plain, without);
+    std::int32_t ids[CBodyModelResourceData::kPartsModels] = {};
+    ASSERT_EQ(CollectPartModelIds(monster, ids), 4u);
+    EXPECT_EQ(ids[0], 305);
+    EXPECT_EQ(ids[1], 307);
+    EXPECT_EQ(ids[2], 699);
+    EXPECT_EQ(ids[3], 309);
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 305}, {1, 307}, {2, 699}, {3, 0xFFFFFFFFu}};
+    for (const auto& [index, id] : cases) EXPECT_EQ(GetUnitMonsterResourceId(monster, index), id) << index;
+    EXPECT_EQ(GetUnitMonsterResourceId(plain, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(GetUnitMonsterResourceId(CUnitKey::Make(10, CUnitKey::kEnemyMonster), 0), 0xFFFFFFFFu) << "no unit type";
+    CAllBodyModelResourceData::Destroy();
+}
+
+// A weapon's resources are 700 + each model id under 400 whose model and texture are
+// registered; a weapon without a record, or past 199, has none.
+TEST_F(ActorResourceUnitsTest, AWeaponsResourcesAreItsRegisteredModels) {
+    CWeaponFixData weapon{};
+    weapon.Reset();
+    weapon.id = 5;
+    const std::uint16_t models[] = {3, 0xFFFF, 6, 8}; // 8 has no model record
+    for (std::size_t i = 0; i < std::size(models); ++i) weapon.modelIds[i] = models[i];
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(weapon));
+    for (std::int16_t id : {3, 6}) {
+        CModelResourceData model{};
+        model.Reset();
+        model.id = id;
+        model.firstModelRef = static_cast<std::int16_t>(id + 10);
+        model.secondModelRef = static_cast<std::int16_t>(id + 20);
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponModelResourceData>(model));
+    }
+    std::int32_t ids[4] = {};
+    ASSERT_EQ(CollectWeaponResourceIds(ids, 5), 2u);
+    EXPECT_EQ(ids[0], 703);
+    EXPECT_EQ(ids[1], 706);
+    EXPECT_EQ(CollectWeaponResourceIds(ids, 6), 0u) << "no record";
+    EXPECT_EQ(CollectWeaponResourceIds(ids, 205), 0u);
+    CAllWeaponModelResourceData::Destroy();
+    CAllWeaponFixData::Destroy();
+}

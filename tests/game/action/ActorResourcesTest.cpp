@@ -7,6 +7,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/MotionResources.h"
+#include "game/action/model/MotionRscPack.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscList.h"
 #include "game/action/model/RscLoader.h"
@@ -445,6 +446,51 @@ TEST_F(ActorResourcesTest, AMotionsLengthCountsSixtiethsLessTheEngineMargin) {
     EXPECT_EQ(GetMotionLengthFrames(motion), 0.0f);
     motion->Destroy();
     EXPECT_EQ(CreateMotionFromMemory(bytes.data(), 8, &heap), nullptr);
+}
+
+// A pack of motions by number: nothing before it is built; the build makes each motion
+// once with the current allocator, bytes that are no motion stay unbuilt and fail the
+// build; a release drops only the pack's reference, and the pack lets go of the rest.
+TEST_F(ActorResourcesTest, AMotionPackBuildsItsMotionsByNumberWithTheCurrentAllocator) {
+    fixtures::G2aMotion file;
+    file.frameRate = 30.0f;
+    file.frameCount = 30;
+    file.joints.push_back({1, {}});
+    fixtures::Bytes bytes = fixtures::WriteG2a(file);
+    fixtures::Bytes broken(bytes.begin(), bytes.begin() + 8);
+    CVeskMotionRscPack empty;
+    EXPECT_FALSE(empty.Initialize(0));
+    CVeskMotionHeapAllocator heap;
+    SetCurrentMotionAllocator(&heap);
+    const std::uint64_t start = heap.GetUsedBytes();
+    {
+        CVeskMotionRscPack pack;
+        ASSERT_TRUE(pack.Initialize(2));
+        ASSERT_TRUE(pack.Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 40, 0));
+        ASSERT_TRUE(pack.Add(broken.data(), static_cast<std::uint32_t>(broken.size()), 41, 0));
+        EXPECT_FALSE(pack.Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 42, 0)) << "full";
+        EXPECT_EQ(pack.GetMotion(40), nullptr) << "not built yet";
+        const std::uint64_t before = heap.GetUsedBytes();
+        EXPECT_FALSE(pack.Build()) << "motion 41 is no motion";
+        const fzgl::CMotionData2* motion = pack.GetMotion(40);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_GT(heap.GetUsedBytes(), before) << "built with the current allocator";
+        EXPECT_EQ(fzgl::ReadRefCount(motion), 1u);
+        EXPECT_EQ(pack.GetMotion(41), nullptr);
+        EXPECT_EQ(pack.GetMotion(0xFFFFFFFFu), nullptr);
+        auto* held = const_cast<fzgl::CMotionData2*>(motion);
+        fzgl::AddRefLocked(held);
+        pack.Release(40);
+        EXPECT_EQ(fzgl::ReadRefCount(held), 1u) << "another holder keeps it";
+        EXPECT_EQ(pack.GetMotion(40), nullptr);
+        fzgl::ReleaseRefLocked(held);
+        pack.Release(41); // raw bytes: nothing to destroy
+        EXPECT_EQ(pack.GetCount(), 0u);
+        ASSERT_TRUE(pack.Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 43, 0));
+        EXPECT_TRUE(pack.Build());
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), start) << "the pack let go of motion 43 and its list";
+    SetCurrentMotionAllocator(nullptr);
 }
 
 TEST_F(ActorResourcesTest, TransitionsToNodesOfOtherVariantsAreClosed) {

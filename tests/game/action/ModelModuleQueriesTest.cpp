@@ -278,4 +278,95 @@ TEST(ModelModuleQueriesTest, TheRadiusIsHalfTheLargestExtentOfTheBox) {
     ReleaseRefLocked(&data);
 }
 
+// A world whose render manager is at the update buffer the test sets.
+class BufferWorld final : public IActionWorld {
+public:
+    std::uint32_t GetRenderUpdateIndex() const override { return buffer; }
+    std::uint32_t buffer = 0;
+};
+
+class ModelHolderTest : public BodyModelTableTest {
+protected:
+    void SetUp() override {
+        BodyModelTableTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetActionWorld(&m_world);
+    }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        BodyModelTableTest::TearDown();
+    }
+    // A holder of three distinct (never touched) objects.
+    struct Holder {
+        explicit Holder(std::uintptr_t base)
+            : objects{Object(base), Object(base + 1), Object(base + 2)}, holder{objects} {}
+        CVeskMainModelObject* objects[3];
+        SVeskModelObjectHolder holder;
+    };
+    BufferWorld m_world;
+};
+
+// With a holder the instance draws through the holder's object of the update buffer
+// (bits 1, 3 and 18), following the buffer each frame; released, the hold ends and the
+// holder is the released one. Without one it is its base: no model data, no object.
+TEST_F(ModelHolderTest, AnInstanceDrawsThroughItsHoldersObjectOfTheUpdateBuffer) {
+    CVeskModuleModelInstance instance;
+    instance.CreateModelObject();
+    EXPECT_FALSE(instance.UsesSharedHolder());
+    EXPECT_EQ(instance.GetMainModelObject(), nullptr);
+    Holder shared(10);
+    m_world.buffer = 4; // buffer 1 of the three
+    instance.AssignSharedHolder(&shared.holder);
+    instance.CreateModelObject();
+    EXPECT_EQ(instance.m_modelFlags & CVeskModuleModelInstance::kSharedBits, CVeskModuleModelInstance::kSharedBits);
+    EXPECT_EQ(instance.GetMainModelObject(), shared.objects[1]);
+    m_world.buffer = 2;
+    instance.PrepareFrame(nullptr);
+    EXPECT_EQ(instance.GetMainModelObject(), shared.objects[2]);
+    EXPECT_EQ(instance.GetFrameMatrix(), nullptr) << "no frame memory, no frame matrix";
+    instance.ReleaseModelObjects();
+    EXPECT_EQ(instance.m_modelFlags & CVeskModuleModelInstance::kSharedBits, 0u);
+    EXPECT_EQ(instance.m_releasedHolder, &shared.holder);
+    EXPECT_EQ(instance.m_sharedHolder, nullptr);
+    EXPECT_EQ(instance.GetMainModelObject(), nullptr);
+}
+
+// Every member takes its holder's object of the update buffer, then the crowd holds
+// (bits 1, 3, 18); released, the holders move to the released list. A member without a
+// holder lets the whole crowd go. The draw-distance scale is the body record's default
+// model scale in hundredths.
+TEST_F(ModelHolderTest, ACrowdHoldsOnlyWhenEveryMemberHasItsHolder) {
+    CBodyModelResourceData body;
+    body.Reset();
+    body.id = 4;
+    body.defaultModelScale = 150;
+    LoadBodyModels(0, {body});
+    auto mob = std::make_unique<CVeskModuleModelMobInstance>();
+    mob->m_modelResourceIndex = 4;
+    Holder a(20), b(30);
+    SVeskModelObjectHolder* members[] = {&a.holder, &b.holder, nullptr};
+    m_world.buffer = 0;
+    mob->SetMemberHolders(members, 2);
+    mob->CreateModelObject();
+    EXPECT_EQ(mob->m_modelFlags & CVeskModuleModelMobInstance::kHoldBits, CVeskModuleModelMobInstance::kHoldBits);
+    EXPECT_EQ(mob->GetPartModelObject(0), a.objects[0]);
+    EXPECT_EQ(mob->GetPartModelObject(1), b.objects[0]);
+    EXPECT_EQ(mob->GetPartModelObject(2), nullptr);
+    EXPECT_FLOAT_EQ(mob->m_drawDistanceScale, 1.5f);
+    mob->ReleaseModelObjects();
+    EXPECT_EQ(mob->m_modelFlags & CVeskModuleModelMobInstance::kHoldBits, 0u);
+    EXPECT_EQ(mob->m_releasedHolders[0], &a.holder);
+    EXPECT_EQ(mob->m_releasedHolders[1], &b.holder);
+    EXPECT_EQ(mob->GetPartModelObject(0), nullptr);
+
+    auto crowd = std::make_unique<CVeskModuleModelMobInstance>();
+    crowd->SetMemberHolders(members, 3);
+    m_world.buffer = 1;
+    crowd->CreateModelObject();
+    EXPECT_EQ(crowd->m_modelFlags & CVeskModuleModelMobInstance::kHoldBits, 0u) << "member 2 has no holder";
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(crowd->GetPartModelObject(i), nullptr) << i;
+    EXPECT_EQ(crowd->m_releasedHolders[0], &a.holder);
+    EXPECT_FLOAT_EQ(crowd->m_drawDistanceScale, 1.0f) << "no body record";
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -282,6 +283,51 @@ TEST_F(ModelSystem, ReleasedObjectsWaitFiveFramesOfTheirKey) {
     system_->DisableDeferredRelease();
     system_->ReleaseMainModelObject(system_->AcquireMainModelObject());
     EXPECT_EQ(system_->GetUsedMainModelObjects(), 0u) << "no deferral after the scene";
+}
+
+// Two objects of one model match while their posed skeletons agree and a palette on
+// the first has one on the second; the pose copies palette to palette when both have
+// one, local joints when neither has, and a destination palette alone keeps its own.
+TEST_F(ModelSystem, ModelObjectsMatchByTheirSkeletonAndCopyTheirPose) {
+    CVeskMainModelObject a, b;
+    a.Setup(model_);
+    b.Setup(model_);
+    const std::uint32_t n = a.PosedCount();
+    ASSERT_GT(n, 0u);
+    std::vector<Matrix44> ja(n, CVeskModuleModelCommon::kIdentityMatrix44), jb(n, CVeskModuleModelCommon::kIdentityMatrix44);
+    for (std::uint32_t j = 0; j < n; ++j) ja[j].m[3][0] = static_cast<float>(j + 1);
+    a.jointMatrices = ja.data();
+    b.jointMatrices = jb.data();
+    const std::size_t paletteBytes = static_cast<std::size_t>(a.PaletteBytes(0, 0));
+    ASSERT_GE(paletteBytes, std::size_t{n} * fzgl::kPaletteEntryBytes);
+    std::vector<std::uint8_t> pa(paletteBytes, 0xAB), pb(paletteBytes, 0);
+    EXPECT_TRUE(IsSameModelInstance(a, b));
+    b.m_paletteBuffer = pb.data();
+    EXPECT_TRUE(IsSameModelInstance(a, b));
+    EXPECT_FALSE(IsSameModelInstance(b, a)) << "a palette on the first needs one on the second";
+    b.m_paletteBuffer = nullptr;
+    b.skeletonIndex = 1;
+    EXPECT_FALSE(IsSameModelInstance(a, b));
+    b.skeletonIndex = a.skeletonIndex;
+
+    CopyJointMatrices(&b, a);
+    EXPECT_EQ(std::memcmp(jb.data(), ja.data(), sizeof(Matrix44) * n), 0) << "local joints";
+    std::fill(jb.begin(), jb.end(), CVeskModuleModelCommon::kIdentityMatrix44);
+    a.m_paletteBuffer = pa.data();
+    b.m_paletteBuffer = pb.data();
+    CopyJointMatrices(&b, a);
+    const std::size_t copied = std::size_t{n} * fzgl::kPaletteEntryBytes;
+    EXPECT_EQ(std::count(pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(copied), 0xAB), static_cast<std::ptrdiff_t>(copied));
+    EXPECT_EQ(jb[n - 1].m[3][0], 0.0f) << "palette to palette leaves the local joints";
+    std::fill(pb.begin(), pb.end(), 0);
+    a.m_paletteBuffer = nullptr;
+    CopyJointMatrices(&b, a);
+    EXPECT_EQ(std::count(pb.begin(), pb.end(), 0), static_cast<std::ptrdiff_t>(pb.size()));
+    EXPECT_EQ(jb[n - 1].m[3][0], 0.0f);
+    a.jointMatrices = b.jointMatrices = nullptr;
+    b.m_paletteBuffer = nullptr;
+    a.ReleaseResources();
+    b.ReleaseResources();
 }
 
 TEST(ModelModuleCommon, DistanceLevelsScalesAndTheFarChoice) {
