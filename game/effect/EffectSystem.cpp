@@ -79,6 +79,7 @@ void CEffectSystem::FreeArenas() {
 
 bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     if (m_engine != nullptr) return true;
+    m_weather.AttachSystem(this);
     if (!MakeArenas()) return false;
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
@@ -557,6 +558,8 @@ void CEffectSystem::UpdateEffects() {
         for (std::uint32_t i = 0; i < n; ++i) (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, 0);
     }
     m_queues[0].Replay(m_timeRate);
+    if (m_actions != nullptr) m_actions->TickRateLimits();
+    (void)m_weather.Update();
     m_counts.queued += m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount() - replayed;
     StepInstances();
     m_operationMode = 2;
@@ -666,6 +669,22 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
               m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
               m_counts.groupIdPeak[2]);
+    if (m_actions != nullptr) {
+        const SActionEffectAdmissionCounts a = m_actions->TakeAdmissionCounts();
+        LogPrintf(GetLog(),
+                  "Action Effects : %u requests admitted, refused %u thinned, %u by rate, %u by live count, %u with "
+                  "every slot taken; peak %u of %u requests open\n",
+                  a.admitted, a.thinned, a.rateRefused, a.liveRefused, a.slotsFull, a.openPeak, CActionEffectManager::kSlots);
+        char live[kActionEffectLimitCategories * 6 + 1] = {};
+        std::size_t n = 0;
+        for (std::uint32_t c = 0; c < kActionEffectLimitCategories; ++c)
+            n += static_cast<std::size_t>(std::snprintf(live + n, sizeof(live) - n, "%s%u", c ? "/" : "",
+                                                        m_actions->GetLiveLimit(c).liveCount));
+        LogPrintf(GetLog(), "Action Effects : live counts %s (categories 0-9) as the scene ends\n", live);
+    }
+    const SWeatherEffectCounts w = m_weather.TakeCounts();
+    LogPrintf(GetLog(), "Weather Effects : %u kinds switched on, %u off, %u instances made around the players\n",
+              w.started, w.stopped, w.made);
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;

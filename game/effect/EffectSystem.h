@@ -18,6 +18,7 @@
 #include "game/effect/EffectOperateManager.h"
 #include "game/effect/EffectTables.h"
 #include "game/effect/NormalEffectObject.h"
+#include "game/effect/WeatherEffectManager.h"
 
 #include <atomic>
 #include <cstdint>
@@ -195,6 +196,9 @@ public:
     // records that name instances).
     void AttachActionManager(CActionEffectManager* manager);
     CActionEffectManager* GetActionManager() const { return m_actions; }
+    // The weather's effects around the players' units (cleared at every battle start,
+    // moved in every update).
+    CWeatherEffectManager& GetWeatherManager() { return m_weather; }
     // Step thread: the effects registered into the view's list and recorded (view 0):
     // the stepped instances of the ids listed this frame, group by group.
     void RecordEffectPasses(std::uint32_t view);
@@ -371,6 +375,7 @@ private:
     std::int32_t m_refusedIds[8] = {};
     std::uint32_t m_refusedIdCount = 0;
     CActionEffectManager* m_actions = nullptr;
+    CWeatherEffectManager m_weather;
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
     std::uint32_t m_listed = 0; // instances in the id lists

@@ -441,6 +441,7 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
         for (int i = 0; i < kPerThread; ++i) {
             Effect::SActionEffectParam request;
             request.placement = At(float(i + round));
+            request.ignoreLimits = 1;
             Effect::EffectHandle* handle = manager.Play(id, request, -1);
             if (handle == nullptr) continue;
             manager.MoveByHandle(handle, At(float(100 + i)));
@@ -502,6 +503,29 @@ TEST_F(EffectOperations, PlainAndPooledPathsRefuseByRuleAndAPooledIdReusesItsLiv
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->GetNumber(), 1u);
+    system->AttachActionManager(nullptr);
+}
+
+// A request's live count goes back when its instance ends, and at once when none could
+// be made: counts that only grew would silence an id for the rest of the run.
+TEST_F(EffectOperations, ALiveCountFallsWhenTheInstanceEndsOrWasNeverMade) {
+    constexpr std::int32_t kLiveId = 310, kMissingId = 2436;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kLiveId, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    Effect::CActionEffectManager manager;
+    manager.ResetWithDefaultLimits();
+    system->AttachActionManager(&manager);
+    Effect::SActionEffectParam request;
+    for (int i = 0; i < 100; ++i) (void)manager.Play(kMissingId, request, -1);
+    EXPECT_EQ(manager.GetLiveLimit(5).liveCount, 0u) << "no instance, nothing held";
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_NE(manager.Play(kLiveId, request, -1), nullptr) << round;
+        ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 1u);
+        system->ReleaseEffects(false);
+        ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "the ended instance released it";
+    }
     system->AttachActionManager(nullptr);
 }
 
