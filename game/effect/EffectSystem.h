@@ -247,6 +247,9 @@ public:
     std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
     // Names the plays, draws and refusals since the last report, then forgets them.
     void LogReport();
+    // The action requests' admissions and the weather's switches since the last such
+    // lines, `when` naming the point ("minute 3", "scene end").
+    void LogManagerCounts(const char* when);
     // The engine effect of the action manager's request slot, or null.
     fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const;
     // The instance registry. Every instance is listed under its id with the lowest free
@@ -390,6 +393,9 @@ private:
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};
     SEffectSystemCounts m_counts;
+    // Game time in sixtieths since the battle's start and the minutes logged of it.
+    std::uint32_t m_managerFrames = 0;
+    std::uint32_t m_managerMinutes = 0;
     std::uint64_t m_reportedEntries = 0;
     std::atomic<std::uint64_t> m_drawnFrames{0};
 };
