@@ -524,11 +524,12 @@ TEST_F(EffectOperations, ALiveCountFallsWhenTheInstanceEndsOrWasNeverMade) {
     Effect::SActionEffectParam request;
     for (int i = 0; i < 100; ++i) (void)manager.Play(kMissingId, request, -1);
     EXPECT_EQ(manager.GetLiveLimit(5).liveCount, 0u) << "no instance, nothing held";
-    for (int round = 0; round < 100; ++round) {
-        ASSERT_NE(manager.Play(kLiveId, request, -1), nullptr) << round;
-        ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 1u);
+    // Checked without leaving early: the system must let go of this manager.
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+        EXPECT_NE(manager.Play(kLiveId, request, -1), nullptr) << round;
+        EXPECT_EQ(manager.GetLiveLimit(6).liveCount, 1u);
         system->ReleaseEffects(false);
-        ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "the ended instance released it";
+        EXPECT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "the ended instance released it";
     }
     system->AttachActionManager(nullptr);
 }
