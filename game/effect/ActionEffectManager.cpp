@@ -3,8 +3,11 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
+#include "source/system/FrameStep.h"
+#include "source/system/Random.h"
 
 #include <cassert>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -30,14 +33,23 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         ++m_refused;
         return nullptr;
     }
+    const auto lock = LockRequests(m_system);
+    std::int8_t live = -1;
     if (IsPooledEffect(id)) {
         const float* at = request.placement.m[3];
-        PlayPooledAt(id, Vector4{at[0], at[1], at[2], 1.0f});
+        const Vector4 position{at[0], at[1], at[2], 1.0f};
+        if (request.ignoreLimits == 0 && !Admit(static_cast<std::uint32_t>(id), request.owner, position, &live))
+            return nullptr;
+        // A pooled play leaves nothing that ends later: its live count goes back now.
+        if (live >= 0) m_liveLimits[live].Release();
+        PlayPooledAt(id, position);
         return nullptr;
     }
-    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records) {
         if (r.used != 0) continue;
+        if (request.ignoreLimits == 0 &&
+            !Admit(static_cast<std::uint32_t>(id), request.owner, AdmissionPosition(request, joint), &live))
+            return nullptr;
         r = SActionEffectRecord{};
         r.used = 1;
         r.id = id;
@@ -52,12 +64,115 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         r.flag = request.flag;
         r.handle.id = static_cast<std::uint16_t>(id);
         r.handle.instance = ++m_nextInstance;
+        r.liveCategory = live;
         ++m_plays;
         PlayInstance(r);
+        // No instance was made, so none will end: the count it took goes back now.
+        if (m_system != nullptr && r.instance == nullptr) ReleaseRecordLive(r);
+        const std::uint32_t open = CountActive();
+        if (open > m_admission.openPeak) m_admission.openPeak = open;
         return &r.handle;
     }
     ++m_refused;
+    ++m_admission.slotsFull;
     return nullptr;
+}
+
+Vector4 CActionEffectManager::AdmissionPosition(const SActionEffectParam& request, std::int32_t joint) const {
+    const float* t = request.placement.m[3];
+    Matrix44 node;
+    if (request.attachObject == nullptr || m_world == nullptr || !m_world->GetNodeMatrix(request.attachObject, joint, &node))
+        return Vector4{t[0], t[1], t[2], 1.0f};
+    // The offset is measured in the node's frame without its scale: a scaled model
+    // does not push its effects out of reach.
+    const float s = std::sqrt(node.m[0][0] * node.m[0][0] + node.m[0][1] * node.m[0][1] + node.m[0][2] * node.m[0][2]);
+    const float inv = s > 0.0f ? 1.0f / s : 1.0f;
+    float p[3];
+    for (std::uint32_t c = 0; c < 3; ++c)
+        p[c] = (t[0] * node.m[0][c] + t[1] * node.m[1][c] + t[2] * node.m[2][c]) * inv + node.m[3][c];
+    return Vector4{p[0], p[1], p[2], 1.0f};
+}
+
+bool CActionEffectManager::Admit(std::uint32_t id, std::int32_t owner, const Vector4& position, std::int8_t* liveCategory) {
+    *liveCategory = -1;
+    const std::int32_t rc = GetRateCategory(id, owner);
+    // Small monsters' ground effects are thinned to one in ten.
+    if ((rc == 0 || rc == 1) && m_world != nullptr && m_world->IsOwnerThinned(owner) && RandomChance(90)) {
+        ++m_admission.thinned;
+        return false;
+    }
+    if (rc >= 0 && !TryTakeRateSlot(rc, position)) {
+        ++m_admission.rateRefused;
+        return false;
+    }
+    const std::int32_t lc = GetLiveCategory(id, owner);
+    if (lc >= 0) {
+        const float d = m_world != nullptr ? m_world->DistanceToNearestCamera(position) : 0.0f;
+        if (!m_liveLimits[lc].CanAdmit(d)) {
+            ++m_admission.liveRefused;
+            return false;
+        }
+        (void)m_liveLimits[lc].TryAdd();
+        *liveCategory = static_cast<std::int8_t>(lc);
+    }
+    ++m_admission.admitted;
+    return true;
+}
+
+void CActionEffectManager::ReleaseRecordLive(SActionEffectRecord& record) {
+    if (record.liveCategory >= 0) (void)m_liveLimits[record.liveCategory].Release();
+    record.liveCategory = -1;
+}
+
+void CActionEffectManager::ResetWithDefaultLimits() {
+    const auto lock = LockRequests(m_system);
+    for (std::uint32_t c = 0; c < kActionEffectLimitCategories; ++c) {
+        m_rateLimits[c].Set(GetDefaultRateLimit(c));
+        m_liveLimits[c].Set(GetDefaultLiveLimit(c));
+        m_liveLimits[c].liveCount = 0;
+    }
+    for (SActionEffectRecord& r : m_records) r.liveCategory = -1;
+}
+
+void CActionEffectManager::TickRateLimits() {
+    const auto lock = LockRequests(m_system);
+    const std::uint32_t step = GetFrameStep();
+    for (SActionEffectRateLimit& limit : m_rateLimits) limit.Tick(step);
+}
+
+std::int32_t CActionEffectManager::GetRateCategory(std::uint32_t id, std::int32_t /*owner*/) const {
+    return GetActionEffectRateCategory(id);
+}
+
+std::int32_t CActionEffectManager::GetLiveCategory(std::uint32_t id, std::int32_t owner) const {
+    return GetActionEffectLiveCategory(id, m_world != nullptr && m_world->IsOwnerOutsideParty(owner));
+}
+
+bool CActionEffectManager::TryTakeRateSlot(std::int32_t category, const Vector4& position) {
+    if (category < 0 || category >= static_cast<std::int32_t>(kActionEffectLimitCategories)) return false;
+    return m_rateLimits[category].TryTake(m_world != nullptr ? m_world->DistanceToNearestCamera(position) : 0.0f);
+}
+
+bool CActionEffectManager::TryAddLive(std::int32_t category) {
+    return category >= 0 && category < static_cast<std::int32_t>(kActionEffectLimitCategories) &&
+           m_liveLimits[category].TryAdd();
+}
+
+bool CActionEffectManager::ReleaseLive(std::int32_t category) {
+    return category >= 0 && category < static_cast<std::int32_t>(kActionEffectLimitCategories) &&
+           m_liveLimits[category].Release();
+}
+
+bool CActionEffectManager::HasLiveRoom(std::int32_t category) const {
+    return category >= 0 && category < static_cast<std::int32_t>(kActionEffectLimitCategories) &&
+           m_liveLimits[category].HasRoom();
+}
+
+SActionEffectAdmissionCounts CActionEffectManager::TakeAdmissionCounts() {
+    const auto lock = LockRequests(m_system);
+    const SActionEffectAdmissionCounts counts = m_admission;
+    m_admission = SActionEffectAdmissionCounts{};
+    return counts;
 }
 
 std::uint32_t CActionEffectManager::PlayWithMatrix(std::int32_t id, const Matrix44& placement, float speed,
@@ -108,6 +223,7 @@ void CActionEffectManager::MoveInstance(SActionEffectRecord& record) {
 }
 
 void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
+    ReleaseRecordLive(record);
     record.used = 0;
     record.handle.id = kDeadId;
     record.stopImmediate = immediate ? 1 : 0;
@@ -122,6 +238,7 @@ void CActionEffectManager::ForgetInstance(const EffectHandle* cell) {
     for (SActionEffectRecord& r : m_records) {
         if (r.instance != cell) continue;
         r.instance = nullptr;
+        ReleaseRecordLive(r);
         if (r.used != 0) {
             r.used = 0;
             r.handle.id = kDeadId;
@@ -254,6 +371,10 @@ std::uint32_t CActionEffectManager::CountActiveOfOwner(std::int32_t owner) const
 void CreateActionEffectManager() {
     if (g_actionEffectManager != nullptr) return;
     g_actionEffectManager = std::make_unique<CActionEffectManager>();
+    g_actionEffectManager->SetAdmissionWorld(GetGameAdmissionWorld());
+    // Every scene's start writes the limits again; until the first, the game plays
+    // under them too rather than under a zeroed table that would refuse every request.
+    g_actionEffectManager->ResetWithDefaultLimits();
     SetActionEffects(g_actionEffectManager.get());
 }
 

@@ -7,6 +7,7 @@
 // while the battle frame runs outside the system's update), under the system's
 // request lock; the record keeps the instance's handle cell.
 #include "game/action/effect/ActionEffects.h"
+#include "game/effect/ActionEffectLimits.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,19 @@ struct SActionEffectRecord {
     std::uint8_t stopImmediate = 0;
     // The handle cell of the instance playing the request (null when none was made).
     EffectHandle* instance = nullptr;
+    // The live category the admission counted the request in, -1 when none (or once
+    // released): released exactly once, when the request or its instance ends.
+    std::int8_t liveCategory = -1;
+};
+
+// Requests decided by the admission limits since the last take, by rule.
+struct SActionEffectAdmissionCounts {
+    std::uint32_t admitted = 0;
+    std::uint32_t thinned = 0;
+    std::uint32_t rateRefused = 0;
+    std::uint32_t liveRefused = 0;
+    std::uint32_t slotsFull = 0;
+    std::uint32_t openPeak = 0;
 };
 
 // A pooled play waiting for the effect system: played and forgotten.
@@ -50,6 +64,29 @@ public:
     static constexpr std::uint32_t kSlots = 150;
 
     CActionEffectManager();
+
+    // Scene start: the default limits, and no live count left from the scene before
+    // (none of its instances outlives it). The hold counters keep running down.
+    void ResetWithDefaultLimits();
+    // Once a frame: the hold counters run down by the frame step.
+    void TickRateLimits();
+    std::int32_t GetRateCategory(std::uint32_t id, std::int32_t owner) const;
+    std::int32_t GetLiveCategory(std::uint32_t id, std::int32_t owner) const;
+    bool TryTakeRateSlot(std::int32_t category, const Vector4& position);
+    bool TryAddLive(std::int32_t category);
+    bool ReleaseLive(std::int32_t category);
+    bool HasLiveRoom(std::int32_t category) const;
+    const SActionEffectRateLimit& GetRateLimit(std::uint32_t category) const {
+        return m_rateLimits[category < kActionEffectLimitCategories ? category : 0];
+    }
+    const SActionEffectLiveLimit& GetLiveLimit(std::uint32_t category) const {
+        return m_liveLimits[category < kActionEffectLimitCategories ? category : 0];
+    }
+    // The world the limits ask (null: every owner a party member, every place at a
+    // camera, no node matrices). The game installs its own.
+    void SetAdmissionWorld(const IActionEffectAdmissionWorld* world) { m_world = world; }
+    // The counts since the last take, zeroed by it.
+    SActionEffectAdmissionCounts TakeAdmissionCounts();
 
     EffectHandle* Play(std::int32_t id, const SActionEffectParam& request, std::int32_t joint) override;
     void MoveByHandle(EffectHandle* handle, const Matrix44& placement) override;
@@ -97,8 +134,16 @@ private:
     void End(SActionEffectRecord& record, bool immediate);
     void PlayInstance(SActionEffectRecord& record);
     void MoveInstance(SActionEffectRecord& record);
+    // The three rules in order; on admission `liveCategory` is the category counted.
+    bool Admit(std::uint32_t id, std::int32_t owner, const Vector4& position, std::int8_t* liveCategory);
+    Vector4 AdmissionPosition(const SActionEffectParam& request, std::int32_t joint) const;
+    void ReleaseRecordLive(SActionEffectRecord& record);
 
     CEffectSystem* m_system = nullptr;
+    const IActionEffectAdmissionWorld* m_world = nullptr;
+    SActionEffectRateLimit m_rateLimits[kActionEffectLimitCategories];
+    SActionEffectLiveLimit m_liveLimits[kActionEffectLimitCategories];
+    SActionEffectAdmissionCounts m_admission;
 
     SActionEffectRecord m_records[kSlots];
     std::uint8_t m_pooled[(kEffectIdCount + 7) / 8] = {};

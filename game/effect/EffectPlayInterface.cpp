@@ -152,8 +152,19 @@ bool IsEffectAlive(const CNormalEffectObject* instance) { return instance != nul
 
 std::int32_t RequestStageEffect(std::int32_t, const Vector4&, const Vector4&, std::int32_t) { return -1; }
 bool StopStageEffect(std::int32_t) { return false; }
-void StartWeatherEffect(std::int32_t, std::uint32_t) {}
-void StopWeatherEffect(std::int32_t, std::uint32_t) {}
+void StartWeatherEffect(std::int32_t kind, std::uint32_t player) {
+    CEffectSystem* system = GetEffectSystem();
+    if (system == nullptr || player > 1) return;
+    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
+    system->GetWeatherManager().Start(kind, static_cast<std::int32_t>(player));
+}
+
+void StopWeatherEffect(std::int32_t kind, std::uint32_t player) {
+    CEffectSystem* system = GetEffectSystem();
+    if (system == nullptr || player > 1) return;
+    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
+    system->GetWeatherManager().Stop(kind, static_cast<std::int32_t>(player));
+}
 
 bool IsPooledEffect(std::int32_t id) {
     const CEffectSystem* system = GetEffectSystem();

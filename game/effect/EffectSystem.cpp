@@ -30,6 +30,7 @@
 #include "game/render/GlobalTextureTable.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
+#include "source/system/FrameStep.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "source/system/GpuParticleProbe.h"
 #include "source/system/GraphicsLock.h"
@@ -43,6 +44,9 @@
 namespace Effect {
 
 namespace {
+
+// A minute of game time in sixtieths: the managers' counts are logged at that pace.
+constexpr std::uint32_t kFramesPerMinute = 3600;
 
 // In a block of the system heap, as the arenas it makes.
 CEffectSystem* g_effectSystem = nullptr;
@@ -79,6 +83,7 @@ void CEffectSystem::FreeArenas() {
 
 bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     if (m_engine != nullptr) return true;
+    m_weather.AttachSystem(this);
     if (!MakeArenas()) return false;
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
@@ -557,6 +562,15 @@ void CEffectSystem::UpdateEffects() {
         for (std::uint32_t i = 0; i < n; ++i) (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, 0);
     }
     m_queues[0].Replay(m_timeRate);
+    if (m_actions != nullptr) m_actions->TickRateLimits();
+    (void)m_weather.Update();
+    m_managerFrames += GetFrameStep();
+    if (m_managerFrames >= kFramesPerMinute) {
+        m_managerFrames -= kFramesPerMinute;
+        char when[24];
+        std::snprintf(when, sizeof(when), "minute %u", ++m_managerMinutes);
+        LogManagerCounts(when);
+    }
     m_counts.queued += m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount() - replayed;
     StepInstances();
     m_operationMode = 2;
@@ -646,6 +660,25 @@ std::uint32_t CEffectSystem::GetRefusedIds(std::int32_t* out, std::uint32_t capa
     return n;
 }
 
+void CEffectSystem::LogManagerCounts(const char* when) {
+    if (m_actions != nullptr) {
+        const SActionEffectAdmissionCounts a = m_actions->TakeAdmissionCounts();
+        LogPrintf(GetLog(),
+                  "Action Effects : %s: %u requests admitted, refused %u thinned, %u by rate, %u by live count, %u with "
+                  "every slot taken; peak %u of %u requests open\n",
+                  when, a.admitted, a.thinned, a.rateRefused, a.liveRefused, a.slotsFull, a.openPeak, CActionEffectManager::kSlots);
+        char live[kActionEffectLimitCategories * 6 + 1] = {};
+        std::size_t n = 0;
+        for (std::uint32_t c = 0; c < kActionEffectLimitCategories; ++c)
+            n += static_cast<std::size_t>(std::snprintf(live + n, sizeof(live) - n, "%s%u", c ? "/" : "",
+                                                        m_actions->GetLiveLimit(c).liveCount));
+        LogPrintf(GetLog(), "Action Effects : %s: live counts %s (categories 0-9)\n", when, live);
+    }
+    const SWeatherEffectCounts w = m_weather.TakeCounts();
+    LogPrintf(GetLog(), "Weather Effects : %s: %u kinds switched on, %u off, %u instances made around the players\n",
+              when, w.started, w.stopped, w.made);
+}
+
 void CEffectSystem::LogReport() {
     // The ids played without data, named after the count.
     char ids[8 * 12 + 8] = {};
@@ -666,6 +699,8 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
               m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
               m_counts.groupIdPeak[2]);
+    LogManagerCounts("scene end");
+    m_managerFrames = m_managerMinutes = 0;
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;

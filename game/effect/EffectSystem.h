@@ -18,6 +18,7 @@
 #include "game/effect/EffectOperateManager.h"
 #include "game/effect/EffectTables.h"
 #include "game/effect/NormalEffectObject.h"
+#include "game/effect/WeatherEffectManager.h"
 
 #include <atomic>
 #include <cstdint>
@@ -195,6 +196,9 @@ public:
     // records that name instances).
     void AttachActionManager(CActionEffectManager* manager);
     CActionEffectManager* GetActionManager() const { return m_actions; }
+    // The weather's effects around the players' units (cleared at every battle start,
+    // moved in every update).
+    CWeatherEffectManager& GetWeatherManager() { return m_weather; }
     // Step thread: the effects registered into the view's list and recorded (view 0):
     // the stepped instances of the ids listed this frame, group by group.
     void RecordEffectPasses(std::uint32_t view);
@@ -243,6 +247,9 @@ public:
     std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
     // Names the plays, draws and refusals since the last report, then forgets them.
     void LogReport();
+    // The action requests' admissions and the weather's switches since the last such
+    // lines, `when` naming the point ("minute 3", "scene end").
+    void LogManagerCounts(const char* when);
     // The engine effect of the action manager's request slot, or null.
     fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const;
     // The instance registry. Every instance is listed under its id with the lowest free
@@ -371,6 +378,7 @@ private:
     std::int32_t m_refusedIds[8] = {};
     std::uint32_t m_refusedIdCount = 0;
     CActionEffectManager* m_actions = nullptr;
+    CWeatherEffectManager m_weather;
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
     std::uint32_t m_listed = 0; // instances in the id lists
@@ -385,6 +393,9 @@ private:
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};
     SEffectSystemCounts m_counts;
+    // Game time in sixtieths since the battle's start and the minutes logged of it.
+    std::uint32_t m_managerFrames = 0;
+    std::uint32_t m_managerMinutes = 0;
     std::uint64_t m_reportedEntries = 0;
     std::atomic<std::uint64_t> m_drawnFrames{0};
 };

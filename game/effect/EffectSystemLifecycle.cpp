@@ -75,6 +75,9 @@ void CEffectSystem::BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat
     // What an earlier battle left: its pass shaders forgotten, its instances gone.
     ReleaseShaders();
     ReleaseEffects(false);
+    if (m_actions != nullptr) m_actions->ResetWithDefaultLimits();
+    (void)m_weather.ResetRecords();
+    m_managerFrames = m_managerMinutes = 0;
     // The four effect channels come with the channels themselves (issue 181); without
     // them every instance advances and registers on this thread.
     RegisterWithRenderManager(nonCombat);

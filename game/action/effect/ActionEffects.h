@@ -30,6 +30,8 @@ struct SActionEffectParam {
     float parameter = 0.0f;
     std::uint32_t word = 0;
     std::uint8_t flag = 0;
+    // 1: the request passes the admission limits untouched.
+    std::uint8_t ignoreLimits = 0;
 
     SActionEffectParam() { Reset(); }
     void Reset();

@@ -80,6 +80,7 @@ void Effect::SActionEffectParam::Reset() {
     parameter = 0.0f;
     word = 0;
     flag = 0;
+    ignoreLimits = 0;
 }
 
 void SetEffectEventReader(EffectEventReader reader) { g_effectEventReader.store(reader); }

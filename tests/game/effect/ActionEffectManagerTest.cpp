@@ -11,6 +11,8 @@ Effect::SActionEffectParam EffectRequest(std::int32_t owner, const void* attach 
     Effect::SActionEffectParam r;
     r.owner = owner;
     r.attachObject = attach;
+    // The slots' own behaviour, apart from the admission limits.
+    r.ignoreLimits = 1;
     return r;
 }
 

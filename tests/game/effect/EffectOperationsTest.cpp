@@ -425,13 +425,16 @@ namespace {
 // the actors' jobs do on the stepping thread and worker 0): every request becomes one
 // pending instance, every operation waits in order, and the next update applies them.
 // 10,000 effects in rounds of 50 (the per-id and request limits), each round let go.
+// The second thread's id counts in a live category: its admissions and releases run
+// on both threads and the count is back at 0 after every round.
 TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
-    constexpr std::int32_t kOther = 6;
+    constexpr std::int32_t kOther = 310;
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
     ASSERT_TRUE(system->SetEffectData(kOther, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     Effect::CActionEffectManager manager;
+    manager.ResetWithDefaultLimits();
     system->AttachActionManager(&manager);
     constexpr int kPerThread = 25, kRounds = 200;
     constexpr std::uint32_t kPerRound = 2 * kPerThread;
@@ -441,6 +444,7 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
         for (int i = 0; i < kPerThread; ++i) {
             Effect::SActionEffectParam request;
             request.placement = At(float(i + round));
+            request.ignoreLimits = id == kOpId ? 1 : 0;
             Effect::EffectHandle* handle = manager.Play(id, request, -1);
             if (handle == nullptr) continue;
             manager.MoveByHandle(handle, At(float(100 + i)));
@@ -468,6 +472,7 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
         // Let go: the requests end with their instances.
         system->ReleaseEffects(false);
         ASSERT_EQ(manager.CountActive(), 0u);
+        ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "round " << round;
     }
     EXPECT_EQ(made, kRounds * kPerRound);
     EXPECT_EQ(replayed, kRounds * kOperations);
@@ -502,6 +507,30 @@ TEST_F(EffectOperations, PlainAndPooledPathsRefuseByRuleAndAPooledIdReusesItsLiv
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->GetNumber(), 1u);
+    system->AttachActionManager(nullptr);
+}
+
+// A request's live count goes back when its instance ends, and at once when none could
+// be made: counts that only grew would silence an id for the rest of the run.
+TEST_F(EffectOperations, ALiveCountFallsWhenTheInstanceEndsOrWasNeverMade) {
+    constexpr std::int32_t kLiveId = 310, kMissingId = 2436;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kLiveId, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    Effect::CActionEffectManager manager;
+    manager.ResetWithDefaultLimits();
+    system->AttachActionManager(&manager);
+    Effect::SActionEffectParam request;
+    for (int i = 0; i < 100; ++i) (void)manager.Play(kMissingId, request, -1);
+    EXPECT_EQ(manager.GetLiveLimit(5).liveCount, 0u) << "no instance, nothing held";
+    // Checked without leaving early: the system must let go of this manager.
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+        EXPECT_NE(manager.Play(kLiveId, request, -1), nullptr) << round;
+        EXPECT_EQ(manager.GetLiveLimit(6).liveCount, 1u);
+        system->ReleaseEffects(false);
+        EXPECT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "the ended instance released it";
+    }
     system->AttachActionManager(nullptr);
 }
 

@@ -51,6 +51,8 @@ protected:
             ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
         manager.SetPooledEffect(kTimed + 100, true);
+        // As a scene's start leaves it.
+        manager.ResetWithDefaultLimits();
         system.AttachActionManager(&manager);
     }
     static Matrix44 At(float x) {

@@ -89,6 +89,8 @@ protected:
             ids.push_back(id);
         }
         ASSERT_FALSE(ids.empty());
+        // As a scene's start leaves it: every play passes through the admission limits.
+        manager.ResetWithDefaultLimits();
         system.AttachActionManager(&manager);
         CEffectSystem::SetBattleFrameQuery(&IsBattleFrame);
         CViewManager::Create();
