@@ -256,8 +256,12 @@ TEST_F(EffectChannelTest, ThreadsFourChannelsFedByOneProducer) {
     }
     for (CEffectChannel* c : channels) {
         EXPECT_EQ(c->RanGroups(), 2u * kFrames);
+#if !defined(__SANITIZE_THREAD__)
+        // Within three quarters of the reservation (the race checker's runtime runs its
+        // own deep frames on every thread, so only the other builds measure ours).
         EXPECT_GT(c->StackHighWater(), 0u);
         EXPECT_LT(c->StackHighWater(), CEffectChannel::kWorkerStackBytes * 3 / 4);
+#endif
         c->Release();
     }
     ReleaseRefLocked(list);
