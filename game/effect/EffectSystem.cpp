@@ -1,11 +1,14 @@
 #include "game/effect/EffectSystem.h"
 
+#include "engine/effect/draw/EffectChannel.h"
+
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/EffectChannel.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/shader/ShaderFile.h"
@@ -104,6 +107,7 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
 }
 
 void CEffectSystem::Destroy() {
+    ReleaseChannels();
     ReleaseShaders();
     ReleaseTables();
     ReleaseEffects(true);
@@ -583,7 +587,13 @@ void CEffectSystem::StepInstances() {
     const float scaled = GetScaledFrameStep();
     const std::uint32_t ticks = scaled >= 1.0f ? static_cast<std::uint32_t>(scaled < 60.0f ? scaled : 60.0f) : 0;
     for (std::uint32_t g = 0; g < kDrawGroups; ++g) m_drawCounts[g] = 0;
+    // With channels the engine effects advance on the four workers, an id's instances
+    // all on one; the update group is closed and waited for before anything here or on
+    // another thread touches an engine effect again.
+    const bool channels = HasChannels();
+    if (channels) BeginChannelGroups(nullptr);
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
+        fzgl::CEffectChannel* channel = channels ? m_channels[static_cast<std::uint32_t>(id) % kEffectChannels] : nullptr;
         bool listed = false;
         for (CNormalEffectObject* at = m_instanceHeads[id], *next = nullptr; at != nullptr; at = next) {
             next = at->GetLink(1);
@@ -600,7 +610,7 @@ void CEffectSystem::StepInstances() {
             fzgl::CEffectObject* engine = at->GetEngineEffect();
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
             if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
-            at->Step(kStep, ticks);
+            at->Step(kStep, ticks, channel);
             if (engine != nullptr) gpuLive += engine->GetGpuParticleCount();
             ++live;
             if (!listed) {
@@ -609,6 +619,10 @@ void CEffectSystem::StepInstances() {
                 if (m_drawCounts[g] < kDrawListIds) m_drawIds[g][m_drawCounts[g]++] = id;
             }
         }
+    }
+    if (channels) {
+        EndChannelGroups();
+        WaitChannelsIdle();
     }
     m_counts.liveObjects = live;
     m_counts.gpuLive = gpuLive;
@@ -634,14 +648,31 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     m_camera.Update(true, true);
     // Registered and recorded in one go, so that the draw on the main thread waits for
     // the record as briefly as can be.
-    // One list holds the three groups until each has its own pass (issue 181's channels
-    // record them apart): the secondary and half-resolution groups draw in the scene pass.
-    if (m_engine->BeginDisplayListFrame(1, m_list, &m_camera, nullptr, nullptr) == nullptr) return;
+    // One list holds the three groups until each has its own pass: the secondary and
+    // half-resolution groups draw in the scene pass.
+    const bool channels = HasChannels();
+    if (m_engine->BeginDisplayListFrame(channels ? kEffectChannels : 1, m_list, &m_camera, nullptr, nullptr) == nullptr)
+        return;
+    if (!channels) {
+        for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+            for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i)
+                for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[g][i]]; at != nullptr; at = at->GetLink(1))
+                    if (at->WasStepped()) at->RegisterDraw(m_list, 0);
+        m_list->EndFrame(&m_recorder);
+        return;
+    }
+    // Each channel registers its ids' instances; the last to end the frame records it.
+    // Waited for under the request lock, so no play touches an effect being culled.
+    BeginChannelGroups(m_list);
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)
-        for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i)
-            for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[g][i]]; at != nullptr; at = at->GetLink(1))
-                if (at->WasStepped()) at->RegisterDraw(m_list, 0);
-    m_list->EndFrame(&m_recorder);
+        for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i) {
+            const std::int32_t id = m_drawIds[g][i];
+            fzgl::CEffectChannel* channel = m_channels[static_cast<std::uint32_t>(id) % kEffectChannels];
+            for (CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1))
+                if (at->WasStepped() && at->TakeDrawTurn(0)) channel->PostRegister(at->GetEngineEffect());
+        }
+    EndChannelGroups();
+    WaitChannelsIdle();
 }
 
 std::uint64_t CEffectSystem::GetDrawnEntries() const {
@@ -691,6 +722,11 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : %u made (%u pooled plays), %u refused by rule, %u retired, peak %u instances, %llu frames drawn\n",
               m_counts.plays, m_counts.pooledPlays, m_counts.refusedByRule, m_counts.retired, m_counts.instancePeak,
               static_cast<unsigned long long>(m_drawnFrames.load(std::memory_order_relaxed)));
+    if (m_channelsMade)
+        LogPrintf(GetLog(), "Effect Channels : %llu %llu %llu %llu entries on the 4 workers, none on the battle thread, stack high-water %llu bytes\n",
+                  static_cast<unsigned long long>(GetChannelEntries(0)), static_cast<unsigned long long>(GetChannelEntries(1)),
+                  static_cast<unsigned long long>(GetChannelEntries(2)), static_cast<unsigned long long>(GetChannelEntries(3)),
+                  static_cast<unsigned long long>(GetChannelStackHighWater()));
     LogPrintf(GetLog(), "Effects : %u made unbound while the battle ran, %u operations replayed from the queues, %u lost\n",
               m_counts.deferred, m_counts.queued,
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());

@@ -28,6 +28,7 @@ class CGlobalTextureTable;
 
 namespace fzgl {
 class CDX11EffectDisplayList;
+class CEffectChannel;
 class CDX11GraphicsDevice;
 class CDX11TexContext;
 class CEffectData;
@@ -128,6 +129,19 @@ public:
     void WaitForEffectJobs();
     // Every instance's channel-busy bit cleared.
     void ClearChannelHolds();
+    // The four effect channels (made at a battle start in channel mode, released at its
+    // end): instances go to channel id mod 4, each frame runs through them in groups.
+    static constexpr std::uint32_t kEffectChannels = 4;
+    bool HasChannels() const { return m_channels[0] != nullptr; }
+    // All four or none (a worker that cannot be made leaves none: the frames then step
+    // and register on the calling thread).
+    bool CreateChannels();
+    void ReleaseChannels();
+    fzgl::CEffectChannel* GetChannel(std::uint32_t i) const { return i < kEffectChannels ? m_channels[i] : nullptr; }
+    // Entries each channel ran (the live channels' and the released ones'), and the
+    // deepest any worker's stack reached.
+    std::uint64_t GetChannelEntries(std::uint32_t i) const;
+    std::uint64_t GetChannelStackHighWater() const;
     // Needed ids: the landed per-id table the loaders below this layer mark too.
     static void MarkNeeded(std::int32_t id);
     static void ClearNeeded();
@@ -336,6 +350,10 @@ private:
     void NotePlayed(std::int32_t id);
     void BindPending();
     void StepInstances();
+    void WaitChannelsIdle();
+    // Opens a group on every channel (null list: the update group).
+    void BeginChannelGroups(fzgl::CDX11EffectDisplayList* list);
+    void EndChannelGroups();
     void RemovePending(CNormalEffectObject* instance);
 
     bool MakeArenas();
@@ -392,6 +410,10 @@ private:
     std::recursive_mutex m_requestLock;
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};
+    fzgl::CEffectChannel* m_channels[kEffectChannels] = {};
+    std::uint64_t m_releasedChannelEntries[kEffectChannels] = {};
+    std::uint64_t m_channelStackHighWater = 0;
+    bool m_channelsMade = false; // some battle ran its frames through the channels
     SEffectSystemCounts m_counts;
     // Game time in sixtieths since the battle's start and the minutes logged of it.
     std::uint32_t m_managerFrames = 0;

@@ -47,8 +47,7 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     if (m_engine->DrawDisplayList(m_list, m_shaders[0], nullptr, nullptr, nullptr))
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
     // The offscreen pass: no instance is sorted into the half-resolution group yet (the
-    // per-group recording comes with the effect channels, issue 181), so its result is
-    // empty. Its targets are cleared whenever they may hold something (made or remade,
+    // groups are recorded into one list), so its result is empty. Its targets are cleared whenever they may hold something (made or remade,
     // or drawn into by the last pass) rather than at every draw: each clear re-targets
     // the device, and a frame's clear of targets already empty would change nothing.
     m_offscreenDrawn = 0;

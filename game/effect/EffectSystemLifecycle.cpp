@@ -78,8 +78,9 @@ void CEffectSystem::BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat
     if (m_actions != nullptr) m_actions->ResetWithDefaultLimits();
     (void)m_weather.ResetRecords();
     m_managerFrames = m_managerMinutes = 0;
-    // The four effect channels come with the channels themselves (issue 181); without
-    // them every instance advances and registers on this thread.
+    // In channel mode the four effect channels step and register the battle's effects;
+    // without them (a worker that could not be made) this thread does.
+    if ((m_systemFlags & kChannelModeFlag) != 0) (void)CreateChannels();
     RegisterWithRenderManager(nonCombat);
     m_slotAllocator.ResetSlots();
     if (m_textures == nullptr)
@@ -97,6 +98,7 @@ void CEffectSystem::BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat
 }
 
 void CEffectSystem::EndBattle() {
+    ReleaseChannels();
     ReleaseTextures();
     ReleaseMeshContainer();
     ReleaseShaders();
@@ -128,8 +130,9 @@ void BeginBattleEffects(CGlobalTextureTable& shaderTable) {
     CEffectSystem* system = GetEffectSystem();
     if (system == nullptr) return;
     const CBattleEnv* env = CBattleEnv::GetInstance();
-    system->BeginBattle(shaderTable, env != nullptr && env->IsNonCombatScene(), env != nullptr ? env->GetStageId() : 0);
+    // Channel mode first: the start makes the channels in it.
     system->SetChannelMode();
+    system->BeginBattle(shaderTable, env != nullptr && env->IsNonCombatScene(), env != nullptr ? env->GetStageId() : 0);
 }
 
 void EndBattleEffects() {

@@ -2,6 +2,7 @@
 
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/draw/EffectChannel.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "game/effect/EffFixedSizeAllocator.h"
@@ -90,7 +91,9 @@ void CNormalEffectObject::ClearAfterStop() {
 
 bool CNormalEffectObject::IsAnyElementAlive() const { return m_engine != nullptr && m_engine->IsAnyElementAlive(); }
 
-bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {
+bool CNormalEffectObject::Step(float dt, std::uint32_t steps) { return Step(dt, steps, nullptr); }
+
+bool CNormalEffectObject::Step(float dt, std::uint32_t steps, fzgl::CEffectChannel* channel) {
     if (m_engine == nullptr) return true;
     if (m_overridePending != 0 && !IsChannelBusy()) ApplyColourOverrideNow();
     if (!IsChannelBusy() && !IsAnyElementAlive()) {
@@ -116,7 +119,10 @@ bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {
         default: advance = false; break;
         }
     }
-    if (advance) {
+    if (advance && channel != nullptr) {
+        channel->PostAdvance(m_engine, dt + m_timeCarry, fzgl::kEffectEntrySubSteps, steps);
+        m_timeCarry = 0.0f;
+    } else if (advance) {
         for (std::uint32_t n = 0; n < steps; ++n) m_engine->Advance(dt + m_timeCarry);
         m_timeCarry = 0.0f;
     }
@@ -124,13 +130,17 @@ bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {
     return true;
 }
 
-bool CNormalEffectObject::RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass) {
+bool CNormalEffectObject::TakeDrawTurn(std::int32_t pass) {
     if ((m_state & kSkipNextDraw) != 0) {
         m_state &= static_cast<std::uint8_t>(~kSkipNextDraw);
-        return true;
+        return false;
     }
-    if (((m_placementFlags & 4u) != 0 && pass != 0) || ((m_placementFlags & 8u) != 0 && pass != 1)) return true;
-    if (m_engine != nullptr && list != nullptr) list->RegisterEffectObject(m_engine);
+    if (((m_placementFlags & 4u) != 0 && pass != 0) || ((m_placementFlags & 8u) != 0 && pass != 1)) return false;
+    return m_engine != nullptr;
+}
+
+bool CNormalEffectObject::RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass) {
+    if (TakeDrawTurn(pass) && list != nullptr) list->RegisterEffectObject(m_engine);
     return true;
 }
 

@@ -16,6 +16,7 @@ class CVeskModuleModelBase;
 
 namespace fzgl {
 class CDX11EffectDisplayList;
+class CEffectChannel;
 class CEffectData;
 class CEffectObject;
 class CEffectSystem;
@@ -83,7 +84,11 @@ public:
     void ClearAfterStop();
     // `steps` advances of dt (plus the time carry) when the throttle lets it advance.
     bool Step(float dt, std::uint32_t steps);
+    // The same step with the engine effect's advances queued on `channel` (null: here).
+    bool Step(float dt, std::uint32_t steps, fzgl::CEffectChannel* channel);
     bool RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass);
+    // Whether this pass draws the instance (a skipped draw is used up by asking).
+    bool TakeDrawTurn(std::int32_t pass);
 
     // The operations. Each applies at once, or waits in one of the system's operation
     // queues when touching the engine effect now is not safe: channel busy, the first

@@ -284,9 +284,11 @@ CDX11EffectDisplayList::CRegistrationScope::~CRegistrationScope() {
 }
 
 void CDX11EffectDisplayList::RegisterEffectObject(CEffectObject* o) {
-    m_currentResource = o->m_resource;
     {
+        // Set under the lock: channels registering into one list at once each file
+        // their items with their own object's resource.
         const CRegistrationScope scope(*this);
+        m_currentResource = o->m_resource;
         for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) o->Container(c).Cull(&m_effectRegister, &m_camera);
     }
     if (o->m_flags & CEffectObject::kFlagGpuElements) ListGpuObject(o);

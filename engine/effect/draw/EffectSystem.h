@@ -9,6 +9,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/model/Camera.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -94,6 +95,9 @@ public:
     SBlockHeader* m_particleBlocks = nullptr;
     CDX11EffectDisplayList* m_currentDisplayList = nullptr;
     CEffectParticleManagerTable* m_particleManagers = nullptr;
+    // Units queued on the effect channels and not yet advanced: raised by the producer,
+    // lowered by the channel that advanced them.
+    std::atomic<std::uint32_t> m_busyUnits{0};
 
 private:
     CEffectSystem() = default;

@@ -25,6 +25,8 @@ constexpr std::uint32_t kWidth = 640, kHeight = 360;
 class EffectSliceGl : public gltest::ReplayGlFrame {
 protected:
     EffectSliceGl() { width = kWidth, height = kHeight; }
+    // The generated effects stepped and drawn, on the effect channels' workers or here.
+    void DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image);
 };
 
 Matrix44 At(float x, float y, float z) {
@@ -43,7 +45,7 @@ std::uint32_t CountLit(const std::vector<std::uint8_t>& image, std::uint32_t x0,
     return n;
 }
 
-TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
+void EffectSliceGl::DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     CViewManager::Create();
     CView* view = CViewManager::Get()->GetView(0);
@@ -73,6 +75,9 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
             effects.SetTexture(t, texture);
         }
         effects.AttachActionManager(&manager);
+        if (channels) {
+            ASSERT_TRUE(effects.CreateChannels());
+        }
         ASSERT_NE(manager.PlayWithMatrix(2434, At(-170, 0, 0), 1, 0), 0u);
         ASSERT_NE(manager.PlayWithMatrix(2435, At(170, 0, 0), 1, 0), 0u);
         ASSERT_NE(manager.PlayWithMatrix(117, At(0, 0, 0), 1, 0), 0u);
@@ -91,10 +96,22 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
         gfx->SubmitFrame(nullptr);
         ASSERT_TRUE(gfx->IsDispatcherIdle());
         EXPECT_GT(effects.GetDrawnEntries(), 0u);
+        if (channels) {
+            // Ids 1 and 117 on channel 1, 2434 on 2, 2435 on 3; channel 0 ran empty groups.
+            EXPECT_EQ(effects.GetChannelEntries(0), 0u);
+            for (std::uint32_t c = 1; c < 4; ++c) EXPECT_GT(effects.GetChannelEntries(c), 60u) << c;
+            effects.ReleaseChannels();
+        }
     }
     CViewManager::Destroy();
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    *image = ReadBackBuffer();
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+}
+
+TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
+    std::vector<std::uint8_t> image;
+    DrawGeneratedEffects(false, &image);
+    if (HasFatalFailure()) return;
     // Each third of the picture shows its effect over a fair area.
     EXPECT_GT(CountLit(image, 0, kWidth / 3, 24), 200u) << "the left loop";
     EXPECT_GT(CountLit(image, kWidth / 3, 2 * kWidth / 3, 24), 1000u) << "the aura and the stone";
@@ -111,6 +128,19 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
     const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
     if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_slice_generated.rgbz", got);
     EXPECT_EQ(differing, 0u);
+}
+
+// The same play on the four effect channels: the same effects over the same areas. The
+// particles' own random draws come from the effect engine's one shared generator, which
+// the four workers now take turns on, so single particles stand elsewhere than in the
+// one-thread golden image.
+TEST_F(EffectSliceGl, OnTheEffectChannelsTheGeneratedEffectsDrawAsOnOneThread) {
+    std::vector<std::uint8_t> image;
+    DrawGeneratedEffects(true, &image);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(CountLit(image, 0, kWidth / 3, 24), 200u) << "the left loop";
+    EXPECT_GT(CountLit(image, kWidth / 3, 2 * kWidth / 3, 24), 1000u) << "the aura and the stone";
+    EXPECT_GT(CountLit(image, 2 * kWidth / 3, kWidth, 24), 200u) << "the right loop";
 }
 
 } // namespace

@@ -1,0 +1,270 @@
+// The effect channel: groups, kicks, busy counts, the worker's thread, and four
+// channels filling one display list frame.
+#include "engine/effect/draw/EffectChannel.h"
+#include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/draw/EffectSystem.h"
+#include "platform/Thread.h"
+#include "tests/engine/effect/EffectTestDevice.h"
+#include "tests/engine/effect/EffectTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+using namespace fzgl;
+
+// A unit that records what the worker did to it and on which thread.
+struct ChannelProbeUnit {
+    std::atomic<std::uint32_t> advances{0};
+    std::atomic<std::uint32_t> builds{0};
+    std::atomic<std::uint32_t> registers{0};
+    std::atomic<std::uint32_t> thread{0};
+    std::atomic<std::uint32_t> foreignThreads{0}; // runs on another thread than the first
+    float timeSum = 0.0f;
+    alignas(16) std::uint8_t item[16] = {};
+};
+
+void ChannelNoteThread(ChannelProbeUnit* u) {
+    const std::uint32_t self = plat::GetCurrentThreadId();
+    std::uint32_t seen = 0;
+    if (!u->thread.compare_exchange_strong(seen, self) && seen != self) u->foreignThreads.fetch_add(1);
+}
+void ChannelProbeAdvance(void* unit, float time) {
+    auto* u = static_cast<ChannelProbeUnit*>(unit);
+    ChannelNoteThread(u);
+    u->timeSum += time;
+    u->advances.fetch_add(1);
+}
+void ChannelProbeBuild(void* unit, IEffectEngine* engine, CEffectCamera*) {
+    auto* u = static_cast<ChannelProbeUnit*>(unit);
+    ChannelNoteThread(u);
+    u->builds.fetch_add(1);
+    engine->Register(u->item, 0.5f);
+}
+void ChannelProbeRegister(void* effect, IEffectEngine* engine, CEffectCamera*, CDX11EffectDisplayList*) {
+    auto* u = static_cast<ChannelProbeUnit*>(effect);
+    ChannelNoteThread(u);
+    u->registers.fetch_add(1);
+    engine->Register(u->item, 0.5f);
+}
+std::uint64_t ChannelProbeContext(void*) { return 0; }
+const S_EFFECT_UNIT_OPERATIONS kChannelProbe{&ChannelProbeAdvance, &ChannelProbeBuild, &ChannelProbeRegister, &ChannelProbeContext};
+
+// n 1, f 100, looking down -z.
+S_CAMERA ChannelTestView() {
+    CCamera c;
+    c.Set(Vector4{0, 0, 0, 1}, Vector4{0, 0, -1, 1}, Vector4{0, 1, 0, 0}, 0.0f, 1.5707964f, 1.0f, 100.0f, 1.0f, 0);
+    c.Update(true, true);
+    return c;
+}
+
+class EffectChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system = CEffectSystem::Create(device.gfx, &settings, &heap.heap);
+        ASSERT_NE(system, nullptr);
+        config.operations = &kChannelProbe;
+    }
+    void TearDown() override {
+        if (system != nullptr) ReleaseRefLocked(system);
+    }
+    CEffectChannel* Make() { return CEffectChannel::Create(&heap.heap, system, config); }
+
+    effecttest::SEffectTestDevice device;
+    effecttest::EffectHeap heap{8u << 20};
+    S_EFFECT_SYSTEM_SETTINGS settings{};
+    CEffectSystem* system = nullptr;
+    EffectChannelConfig config;
+};
+
+TEST_F(EffectChannelTest, MadeOnlyForAnEffectSystemAndReleasedWhileStillGated) {
+    EXPECT_EQ(CEffectChannel::Create(&heap.heap, nullptr, config), nullptr);
+    const std::uint32_t used = heap.Used();
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(system->m_refCount, 2u) << "the channel holds the effect system";
+    EXPECT_NE(channel->WorkerThreadId(), 0u);
+    channel->Release(); // the worker never ran a group
+    EXPECT_EQ(system->m_refCount, 1u);
+    EXPECT_EQ(heap.Used(), used);
+}
+
+// Advance entries run on the worker, in sub-steps or one step; every counted unit gives
+// its busy count back, a sub-step count of 0 included; draw work in a group without
+// display list is dropped and the group finishes no frame.
+TEST_F(EffectChannelTest, AdvanceGroupRunsOnTheWorkerAndReleasesEveryBusyCount) {
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    ChannelProbeUnit one, three, none, drawn;
+    // Unkicked, so the worker sleeps while the producer queues.
+    channel->BeginGroup(nullptr, false);
+    channel->PostAdvance(&one, 0.5f, kEffectEntryAdvance);
+    channel->PostAdvance(&three, 0.25f, kEffectEntrySubSteps, 3);
+    channel->PostAdvance(&none, 1.0f, kEffectEntrySubSteps, 0);
+    channel->PostAdvance(&drawn, 1.0f, kEffectEntryAdvance | kEffectEntryOperate);
+    channel->PostRegister(&drawn);
+    EXPECT_EQ(system->m_busyUnits.load(), 4u) << "raised by the producer as it queues";
+    channel->EndGroup();
+    channel->WaitIdle();
+    EXPECT_EQ(system->m_busyUnits.load(), 0u);
+    EXPECT_EQ(one.advances.load(), 1u);
+    EXPECT_FLOAT_EQ(one.timeSum, 0.5f);
+    EXPECT_EQ(three.advances.load(), 3u);
+    EXPECT_FLOAT_EQ(three.timeSum, 0.75f);
+    EXPECT_EQ(none.advances.load(), 0u);
+    EXPECT_EQ(drawn.advances.load(), 1u);
+    EXPECT_EQ(drawn.builds.load() + drawn.registers.load(), 0u) << "no display list, no draw work";
+    for (const ChannelProbeUnit* u : {&one, &three, &drawn}) {
+        EXPECT_EQ(u->thread.load(), channel->WorkerThreadId());
+        EXPECT_NE(u->thread.load(), plat::GetCurrentThreadId());
+    }
+    EXPECT_EQ(channel->RanGroups(), 1u);
+    channel->Release();
+}
+
+// One kick a group however often the pushers try; a group opened without a kick waits
+// for its end; two groups in a row both run with the worker woken once.
+TEST_F(EffectChannelTest, KicksRaisePendingGroupsOncePerGroup) {
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    ChannelProbeUnit u;
+    channel->BeginGroup(nullptr, true);
+    EXPECT_EQ(channel->PendingGroups(), 1u);
+    channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+    channel->EndGroup(); // kicks only when not kicked yet
+    channel->WaitIdle();
+    EXPECT_EQ(channel->PendingGroups(), 0u);
+
+    channel->BeginGroup(nullptr, false);
+    channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(channel->PendingGroups(), 0u);
+    EXPECT_EQ(u.advances.load(), 1u) << "an unkicked group waits";
+    channel->EndGroup();
+    channel->WaitIdle();
+    EXPECT_EQ(u.advances.load(), 2u);
+
+    for (int g = 0; g < 2; ++g) {
+        channel->BeginGroup(nullptr, true);
+        channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+        channel->EndGroup();
+    }
+    channel->WaitIdle();
+    EXPECT_EQ(u.advances.load(), 4u);
+    EXPECT_EQ(channel->RanGroups(), 4u);
+    EXPECT_EQ(u.foreignThreads.load(), 0u);
+    channel->Release();
+}
+
+// A full queue holds the producer until the worker takes entries; nothing is lost.
+TEST_F(EffectChannelTest, FullQueueHoldsTheProducerAndLosesNothing) {
+    config.queueCapacity = 4;
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    ChannelProbeUnit u;
+    channel->BeginGroup(nullptr, false);
+    for (int i = 0; i < 100; ++i) channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+    channel->EndGroup();
+    channel->WaitIdle();
+    EXPECT_EQ(u.advances.load(), 100u);
+    EXPECT_EQ(system->m_busyUnits.load(), 0u);
+    channel->Release();
+}
+
+// Four channels fill one frame of a display list; the frame is registered only when the
+// last of them ends its group, holding every channel's entries.
+TEST_F(EffectChannelTest, FourChannelsFillOneFrameAndTheLastEndsIt) {
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(device.gfx, 16, 64, 64, 2, &heap.heap, nullptr);
+    ASSERT_NE(list, nullptr);
+    CEffectChannel* channels[4] = {};
+    for (CEffectChannel*& c : channels) ASSERT_NE(c = Make(), nullptr);
+    const S_CAMERA view = ChannelTestView();
+    ASSERT_TRUE(list->BeginFrame(4, &view, nullptr, nullptr));
+    ChannelProbeUnit units[4][3];
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        channels[c]->BeginGroup(list, true);
+        for (ChannelProbeUnit& u : units[c]) channels[c]->PostRegister(&u);
+        channels[c]->PostAdvance(&units[c][0], 1.0f, kEffectEntryOperate);
+        channels[c]->EndGroup();
+    }
+    for (std::uint32_t c = 0; c < 3; ++c) channels[c]->WaitIdle();
+    EXPECT_EQ(list->CurrentFrame().state.load(), kEffectFrameRegistering) << "one channel still fills it";
+    channels[3]->BeginGroup(list, true);
+    channels[3]->EndGroup();
+    channels[3]->WaitIdle();
+    EXPECT_EQ(list->WaitFrameRegistered(), kEffectFrameRegistered);
+    EXPECT_EQ(list->m_usedEntries, 12u);
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(units[c][0].builds.load(), 1u);
+        for (const ChannelProbeUnit& u : units[c]) {
+            EXPECT_EQ(u.registers.load(), 1u);
+            EXPECT_EQ(u.thread.load(), channels[c]->WorkerThreadId());
+        }
+    }
+    for (CEffectChannel* c : channels) c->Release();
+    list->Draw();
+    ReleaseRefLocked(list);
+}
+
+// One producer feeding four channels an update group and a draw group a frame: no lost
+// or doubled entry, every unit run only by its own channel's worker, no hang.
+TEST_F(EffectChannelTest, ThreadsFourChannelsFedByOneProducer) {
+    constexpr std::uint32_t kFrames = 10000, kUnits = 16;
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(device.gfx, 16, 64, 64, 2, &heap.heap, nullptr);
+    ASSERT_NE(list, nullptr);
+    CEffectChannel* channels[4] = {};
+    for (CEffectChannel*& c : channels) ASSERT_NE(c = Make(), nullptr);
+    ChannelProbeUnit units[kUnits];
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done.load()) {
+            ADD_FAILURE() << "the channels hung";
+            std::abort();
+        }
+    });
+    const S_CAMERA view = ChannelTestView();
+    for (std::uint32_t f = 0; f < kFrames; ++f) {
+        for (CEffectChannel* c : channels) c->BeginGroup(nullptr, true);
+        for (std::uint32_t i = 0; i < kUnits; ++i) channels[i % 4]->PostAdvance(&units[i], 1.0f, kEffectEntrySubSteps, 2);
+        for (CEffectChannel* c : channels) c->EndGroup();
+        for (CEffectChannel* c : channels) c->WaitIdle();
+        ASSERT_EQ(system->m_busyUnits.load(), 0u);
+        ASSERT_TRUE(list->BeginFrame(4, &view, nullptr, nullptr));
+        for (CEffectChannel* c : channels) c->BeginGroup(list, true);
+        for (std::uint32_t i = 0; i < kUnits; ++i) channels[i % 4]->PostRegister(&units[i]);
+        for (CEffectChannel* c : channels) c->EndGroup();
+        ASSERT_EQ(list->WaitFrameRegistered(), kEffectFrameRegistered);
+        ASSERT_EQ(list->m_usedEntries, kUnits);
+        list->Draw();
+        for (CEffectChannel* c : channels) c->WaitIdle();
+    }
+    done.store(true);
+    watchdog.join();
+    for (std::uint32_t i = 0; i < kUnits; ++i) {
+        EXPECT_EQ(units[i].advances.load(), 2 * kFrames);
+        EXPECT_EQ(units[i].registers.load(), kFrames);
+        EXPECT_EQ(units[i].foreignThreads.load(), 0u);
+        EXPECT_EQ(units[i].thread.load(), channels[i % 4]->WorkerThreadId());
+    }
+    for (CEffectChannel* c : channels) {
+        EXPECT_EQ(c->RanGroups(), 2u * kFrames);
+#if !defined(__SANITIZE_THREAD__)
+        // Within three quarters of the reservation (the race checker's runtime runs its
+        // own deep frames on every thread, so only the other builds measure ours).
+        EXPECT_GT(c->StackHighWater(), 0u);
+        EXPECT_LT(c->StackHighWater(), CEffectChannel::kWorkerStackBytes * 3 / 4);
+#endif
+        c->Release();
+    }
+    ReleaseRefLocked(list);
+}
+
+} // namespace
