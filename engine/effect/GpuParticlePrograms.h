@@ -24,6 +24,8 @@ extern const std::uint8_t kGpuParticleUpdate2Program[];
 extern const std::size_t kGpuParticleUpdate2ProgramSize;
 extern const std::uint8_t kGpuParticleUpdate2PlaneProgram[];
 extern const std::size_t kGpuParticleUpdate2PlaneProgramSize;
+extern const std::uint8_t kGpuParticleDepthCollisionProgram[];
+extern const std::size_t kGpuParticleDepthCollisionProgramSize;
 extern const std::uint8_t kGpuParticleIndirectArgsProgram[];
 extern const std::size_t kGpuParticleIndirectArgsProgramSize;
 extern const std::uint8_t kGpuParticleVertexSpriteProgram[];

@@ -47,8 +47,7 @@ constexpr SProgramImage kNone{nullptr, nullptr};
 // The program of each kind in a group. The sprite kinds 0 and 1 share their emission
 // and update images (each kind gets its own object) and differ in their vertex pass;
 // the plane (2) has its own of each, its pattern state lying past its matrix. The
-// light kinds (10, 11), the screen emission, the depth collision and the light outputs
-// have no program yet.
+// light kinds (10, 11), the screen emission and the light outputs have no program yet.
 SProgramImage ImageOf(EGpuParticleGroup group, std::uint32_t kind) {
     if (kind > 2) return kNone;
     const bool plane = kind == 2;
@@ -154,7 +153,9 @@ bool CDX11GPUParticleShaderManager::CreateShaders() {
     };
     for (const SGroupNames& g : before)
         if (!build(g)) return false;
-    // No depth-collision program yet: the pass is skipped while it is null.
+    m_depthCollision = MakeProgram(kGpuParticleDepthCollisionProgram, kGpuParticleDepthCollisionProgramSize,
+                                   kDepthNames, 9, m_depthCollisionHandles);
+    if (!m_depthCollision) return false;
     m_indirectArgs = MakeProgram(kGpuParticleIndirectArgsProgram, kGpuParticleIndirectArgsProgramSize, kIndirectNames,
                                  1, &m_indirectArgsHandle);
     if (!m_indirectArgs) return false;

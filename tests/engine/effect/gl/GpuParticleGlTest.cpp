@@ -2,8 +2,9 @@
 // emitted into its ring (wrapping past the end), aged, grown and faded by their value
 // operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
 // their life, every buffer the dispatches wrote read back; the pattern frame of each
-// mode; planes emitted with their matrix and drawn along it; and a particle effect's
-// own step with its live count read back two frames late.
+// mode; the force kinds; spawn parameters from the source's expressions; collision
+// with a depth texture; planes emitted with their matrix and drawn along it; and a
+// particle effect's own step with its live count read back two frames late.
 #include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
@@ -429,6 +430,82 @@ TEST_F(GpuParticleGl, SpawnParametersComeFromTheSourcesSimpleExpressions) {
         EXPECT_FLOAT_EQ(F(At(w, 144, i)), 1.0f) << i;
     }
     EXPECT_TRUE(varied) << "each particle draws its own value";
+}
+
+// Collision with the scene's depth: a 4 x 4 depth texture holding the linear depth 128
+// of 255 (format 7: -(100 x 128 / 255 + 1 / 101), 50.206 units ahead) and a normal
+// texture facing the camera, seen from the origin along -z with view = world. A
+// particle 51 units ahead lies within the thickness 2 behind the surface.
+TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSurface) {
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    const auto flat = [&](std::uint8_t value) {
+        CDX11Texture* texture = gfx->CreateShaderTexture(4, 4, 1, 0, 0);
+        if (!texture) return texture;
+        void* bits = nullptr;
+        const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
+        for (std::uint32_t y = 0; bits && y < 4; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, value, 16);
+        texture->UnlockRect(0);
+        return texture;
+    };
+    CDX11Texture* depth = flat(128);
+    CDX11Texture* normal = flat(128); // view normal (0, 0, 1) within a byte's step
+    ASSERT_TRUE(depth && normal);
+    S_CAMERA camera;
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 101.0f;
+    camera.view = Matrix44{};
+    camera.viewProjection = Matrix44{};
+    for (int k = 0; k < 4; ++k) camera.view.m[k][k] = 1.0f;
+    camera.viewProjection.m[0][0] = camera.viewProjection.m[1][1] = 1.0f;
+    camera.viewProjection.m[2][2] = -1.0f;
+    camera.viewProjection.m[2][3] = -1.0f; // w = -z: the points ahead have w > 0
+    camera.viewProjection.m[3][2] = -2.0f;
+    manager->SetDepthBuffer(depth, normal, &camera, 7, nullptr, nullptr, false);
+    ReleaseRefLocked(depth);
+    ReleaseRefLocked(normal);
+
+    constexpr std::uint32_t kProxyAt = 3968;
+    SetEffectU32(e + 544, kProxyAt - kElementAt - 544);
+    SetEffectF32(b + kProxyAt + 8, 0.5f);  // restitution
+    SetEffectF32(b + kProxyAt + 12, 0.0f); // friction
+    SetEffectF32(b + kProxyAt + 32, 2.0f); // thickness
+    struct Case {
+        std::uint32_t mode;
+        float z, vz, dt;
+        bool alive;
+        float newVz, newZ;
+    };
+    const Case cases[] = {
+        {1, -51.0f, -10.0f, 0.1f, false, -10.0f, -51.0f}, // killed inside the thickness
+        {1, -40.0f, -10.0f, 0.1f, true, -10.0f, -40.0f},  // in front of the surface
+        {1, -53.0f, -10.0f, 0.1f, true, -10.0f, -53.0f},  // past the thickness
+        {1, -51.0f, -10.0f, 0.0f, true, -10.0f, -51.0f},  // no time step, no collision
+        {2, -51.0f, -10.0f, 0.1f, true, 5.0f, -50.0f},    // v - (e + 1) vn N; moved out by -vn N dt
+        {2, -51.0f, 10.0f, 0.1f, true, 10.0f, -51.0f},    // already leaving the surface
+    };
+    for (const Case& c : cases) {
+        SetEffectU32(b + kProxyAt + 4, c.mode);
+        SetEffectF32(b + kEmitterAt + 176 + 48, 0.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 52, 0.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 56, c.z);
+        SetEffectF32(b + kTemplateAt + 120, c.vz);
+        Reupload(kSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, c.dt, 0);
+            GpuParticleRecordPass(e, c.dt, 1);
+            EXPECT_EQ(GpuParticleRecordPass(e, c.dt, 5), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_EQ((At(w, 4, 0) & 0x40000u) != 0, c.alive) << c.mode << " " << c.z << " " << c.vz;
+        EXPECT_NEAR(F(At(w, 120, 0)), c.newVz, 0.05f) << c.mode << " " << c.z << " " << c.vz;
+        EXPECT_NEAR(F(At(w, 88, 0)), c.newZ, 0.01f) << c.mode << " " << c.z << " " << c.vz;
+    }
+    // Without a proxy description the stage records nothing.
+    SetEffectU32(e + 544, 0);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 0); });
+    manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
 }
 
 // The plane: emitted with its matrix at the emitter's tracker, aged in its own pattern
