@@ -165,6 +165,7 @@ protected:
             SetEffectF32(b + kPatternAt + 28 + 16 * k, 1.0f);
         }
     }
+    // From (5, 6, -20) towards the emitter at (5, 6, 7).
     static CEffectCamera FacingCamera() {
         S_CAMERA view;
         view.eye = {5, 6, -20, 1};
@@ -241,13 +242,7 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     EXPECT_EQ(Words(counter)[0], 10u) << "live particles counted";
 
     // The view from (5, 6, -20) towards them: ten quads of six vertices.
-    S_CAMERA view;
-    view.eye = {5, 6, -20, 1};
-    view.target = {5, 6, 7, 1};
-    view.nearDistance = 1.0f;
-    view.farDistance = 100.0f;
-    CEffectCamera camera;
-    camera.SetFromCamera(&view);
+    CEffectCamera camera = FacingCamera();
     Frame([&] {
         ASSERT_EQ(GpuParticlePrepare(e, &camera, 0), 1);
         ASSERT_EQ(GpuParticlePrepare(e, &camera, 1), 1);
