@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::uint32_t kDrawModeOffset = 42;
 constexpr std::uint32_t kProxyLink = 544;
+constexpr std::uint32_t kProxyMode = 4;
+constexpr std::uint32_t kCollideBounce = 2;
 constexpr std::uint32_t kComputeStage = 5;
 
 CDX11GPUParticleShaderManager* ManagerOf(const std::uint8_t* e) {
@@ -145,6 +147,8 @@ bool RecordDepthCollision(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GP
     const S_CAMERA* camera = m.DepthCamera();
     const std::uint32_t n = Capacity(e);
     if (!program || !m.DepthTexture() || !camera || n == 0 || EffectI32(e + kProxyLink) == 0) return false;
+    // A bounce needs the surface's normal: without the normal texture it is not run.
+    if (EffectU32(EffectLinkTarget(e + kProxyLink) + kProxyMode) == kCollideBounce && !m.NormalTexture()) return false;
     const std::uint32_t* h = m.DepthCollisionHandles();
     Matrix44 viewToWorld;
     Matrix44InverseOrthonormal(&viewToWorld, &camera->view);

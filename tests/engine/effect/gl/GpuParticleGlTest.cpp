@@ -497,7 +497,12 @@ TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSu
         EXPECT_NEAR(F(At(w, 120, 0)), c.newVz, 0.05f) << c.mode << " " << c.z << " " << c.vz;
         EXPECT_NEAR(F(At(w, 88, 0)), c.newZ, 0.01f) << c.mode << " " << c.z << " " << c.vz;
     }
-    // Without a proxy description the stage records nothing.
+    // A bounce without the normal texture, and a collision without a proxy description,
+    // record nothing.
+    manager->SetDepthBuffer(manager->DepthTexture(), nullptr, &camera, 7, nullptr, nullptr, false);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 0); });
+    SetEffectU32(b + kProxyAt + 4, 1);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 1); });
     SetEffectU32(e + 544, 0);
     Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 0); });
     manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
