@@ -79,8 +79,14 @@ void PatternRectScrolled(const std::uint8_t* p, std::uint8_t* rect, std::uint32_
                 vMax = EffectF32(frame + 12);
     const float scrollU = static_cast<float>(static_cast<std::int16_t>(EffectU16(p + pattern::kRate)));
     const float scrollV = static_cast<float>(static_cast<std::int16_t>(EffectU16(p + pattern::kRate + 2)));
-    const float du = std::fmod(scrollU * time * (1.0f / 1024.0f), std::ceil(std::fabs(uMax - uMin)));
-    const float dv = std::fmod(scrollV * time * (1.0f / 1024.0f), std::ceil(std::fabs(vMax - vMin)));
+    // A frame without extent along an axis does not scroll along it: the remainder by 0
+    // would put NaN into every texture coordinate.
+    const auto scrolled = [time](float speed, float extent) {
+        const float wrap = std::ceil(std::fabs(extent));
+        return wrap > 0.0f ? std::fmod(speed * time * (1.0f / 1024.0f), wrap) : 0.0f;
+    };
+    const float du = scrolled(scrollU, uMax - uMin);
+    const float dv = scrolled(scrollV, vMax - vMin);
     SetEffectF32(rect, uMin + du);
     SetEffectF32(rect + 4, vMin + dv);
     SetEffectF32(rect + 8, uMax + du);

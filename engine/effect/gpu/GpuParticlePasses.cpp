@@ -9,8 +9,10 @@
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
+#include "engine/graphics/Texture.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/model/HairCommands.h"
+#include "engine/shader/SceneInputs.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,6 +26,10 @@ namespace cmd = hair; // the compute command words the hair passes record too
 namespace {
 
 constexpr std::uint32_t kDrawModeOffset = 42;
+constexpr std::uint32_t kProxyLink = 544;
+constexpr std::uint32_t kProxyMode = 4;
+constexpr std::uint32_t kCollideBounce = 2;
+constexpr std::uint32_t kComputeStage = 5;
 
 CDX11GPUParticleShaderManager* ManagerOf(const std::uint8_t* e) {
     return ElementPointer<CDX11GPUParticleShaderManager>(e, el::kGpuShaderManager);
@@ -134,6 +140,38 @@ bool RecordUpdate(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticl
     return true;
 }
 
+// Stage 5: only with a proxy description (its collision mode and values) and a depth
+// texture the manager was given with its camera.
+bool RecordDepthCollision(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m, float dt) {
+    CDX11HLComputeShader* program = m.DepthCollisionProgram();
+    const S_CAMERA* camera = m.DepthCamera();
+    const std::uint32_t n = Capacity(e);
+    if (!program || !m.DepthTexture() || !camera || n == 0 || EffectI32(e + kProxyLink) == 0) return false;
+    // A bounce needs the surface's normal: without the normal texture it is not run.
+    if (EffectU32(EffectLinkTarget(e + kProxyLink) + kProxyMode) == kCollideBounce && !m.NormalTexture()) return false;
+    const std::uint32_t* h = m.DepthCollisionHandles();
+    Matrix44 viewToWorld;
+    Matrix44InverseOrthonormal(&viewToWorld, &camera->view);
+    SComputePass pass(g, program);
+    PutU32(g, h[0], n);
+    PutF32(g, h[1], dt);
+    PutU32(g, h[2], ElementAddress(e));
+    PutMatrix(g, h[3], camera->view);
+    PutMatrix(g, h[4], viewToWorld);
+    PutMatrix(g, h[5], camera->viewProjection);
+    PutU32(g, h[6], m.DepthFormat());
+    cmd::PutConstant(g, kGfxSetCsConstants, h[7], &m.DepthDot(), 4);
+    cmd::PutConstant(g, kGfxSetCsConstants, h[8], &m.DepthPort(), 4);
+    g->BindTextureCached(kComputeStage, 1, &m.DepthTexture()->m_binding);
+    g->BindTextureCached(kComputeStage, 2, m.NormalTexture() ? &m.NormalTexture()->m_binding : nullptr);
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    g->RecordDispatch(Groups(n, 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    g->BindTextureCached(kComputeStage, 1, nullptr);
+    g->BindTextureCached(kComputeStage, 2, nullptr);
+    return true;
+}
+
 Matrix44 CameraWorld(const CEffectCamera& camera) {
     Matrix44 world;
     Matrix44InverseOrthonormal(&world, &camera.view);
@@ -229,10 +267,8 @@ std::uint8_t GpuParticleRecordPass(std::uint8_t* e, float dt, std::uint32_t stag
     case 2: return RecordUpdate(g, e, *m, kGpuUpdate0Group, dt);
     case 3: return RecordUpdate(g, e, *m, kGpuUpdate1Group, dt);
     case 4: return RecordUpdate(g, e, *m, kGpuUpdate2Group, dt);
-    default:
-        // Stage 5, the depth collision, needs a depth texture, a proxy description and a
-        // program, which the manager does not hold yet; 6 to 8 are the light kinds'.
-        return 0;
+    case 5: return RecordDepthCollision(g, e, *m, dt);
+    default: return 0; // 6 to 8 are the light kinds'
     }
 }
 

@@ -45,16 +45,27 @@ struct SProgramImage {
 constexpr SProgramImage kNone{nullptr, nullptr};
 
 // The program of each kind in a group. The sprite kinds 0 and 1 share their emission
-// and update images (each kind gets its own object) and differ in their vertex pass.
-// The plane (2) and the light kinds (10, 11), the screen emission, the pattern and area
-// stage, the depth collision and the light outputs have no program yet.
+// and update images (each kind gets its own object) and differ in their vertex pass;
+// the plane (2) has its own of each, its pattern state lying past its matrix. The
+// light kinds (10, 11), the screen emission and the light outputs have no program yet.
 SProgramImage ImageOf(EGpuParticleGroup group, std::uint32_t kind) {
-    if (kind > 1) return kNone;
+    if (kind > 2) return kNone;
+    const bool plane = kind == 2;
     switch (group) {
-    case kGpuEmitGroup: return {kGpuParticleEmitProgram, &kGpuParticleEmitProgramSize};
-    case kGpuUpdate0Group: return {kGpuParticleUpdate0Program, &kGpuParticleUpdate0ProgramSize};
-    case kGpuUpdate1Group: return {kGpuParticleUpdate1Program, &kGpuParticleUpdate1ProgramSize};
+    case kGpuEmitGroup:
+        return plane ? SProgramImage{kGpuParticleEmitPlaneProgram, &kGpuParticleEmitPlaneProgramSize}
+                     : SProgramImage{kGpuParticleEmitProgram, &kGpuParticleEmitProgramSize};
+    case kGpuUpdate0Group:
+        return plane ? SProgramImage{kGpuParticleUpdate0PlaneProgram, &kGpuParticleUpdate0PlaneProgramSize}
+                     : SProgramImage{kGpuParticleUpdate0Program, &kGpuParticleUpdate0ProgramSize};
+    case kGpuUpdate1Group:
+        return plane ? SProgramImage{kGpuParticleUpdate1PlaneProgram, &kGpuParticleUpdate1PlaneProgramSize}
+                     : SProgramImage{kGpuParticleUpdate1Program, &kGpuParticleUpdate1ProgramSize};
+    case kGpuUpdate2Group:
+        return plane ? SProgramImage{kGpuParticleUpdate2PlaneProgram, &kGpuParticleUpdate2PlaneProgramSize}
+                     : SProgramImage{kGpuParticleUpdate2Program, &kGpuParticleUpdate2ProgramSize};
     case kGpuVertexGroup:
+        if (plane) return {kGpuParticleVertexPlaneProgram, &kGpuParticleVertexPlaneProgramSize};
         return kind == 0 ? SProgramImage{kGpuParticleVertexSpriteProgram, &kGpuParticleVertexSpriteProgramSize}
                          : SProgramImage{kGpuParticleVertexRotatedProgram, &kGpuParticleVertexRotatedProgramSize};
     default: return kNone;
@@ -142,7 +153,9 @@ bool CDX11GPUParticleShaderManager::CreateShaders() {
     };
     for (const SGroupNames& g : before)
         if (!build(g)) return false;
-    // No depth-collision program yet: the pass is skipped while it is null.
+    m_depthCollision = MakeProgram(kGpuParticleDepthCollisionProgram, kGpuParticleDepthCollisionProgramSize,
+                                   kDepthNames, 9, m_depthCollisionHandles);
+    if (!m_depthCollision) return false;
     m_indirectArgs = MakeProgram(kGpuParticleIndirectArgsProgram, kGpuParticleIndirectArgsProgramSize, kIndirectNames,
                                  1, &m_indirectArgsHandle);
     if (!m_indirectArgs) return false;

@@ -13,16 +13,28 @@ StructuredBuffer<uint> EffectObjectBuffer : register(t0);
 RWStructuredBuffer<uint> ParticleBuffer : register(PARTICLE_BUFFER_SLOT);
 
 // The attribute ids the programs read.
+#define ATTR_WORLD_MATRIX 5
 #define ATTR_WORLD_SPAWN 6
+#define ATTR_ROTATION_FRAME 7
 #define ATTR_POSITION 9
 #define ATTR_VELOCITY 10
 #define ATTR_MASS 28
 #define ATTRIBUTE_COUNT 76
 
-// Sprite and free-sprite particles (kinds 0 and 1): the pattern clock's life and time.
-// Their draw node from byte 32 on: header, colour, size, angle, frame rectangle, position.
-#define SPRITE_LIFE 104
-#define SPRITE_TIME 108
+// The pattern state (start frame, position, lifetime, time) follows the draw node:
+// at byte 96 for the sprite kinds (0 and 1), past the plane's matrix at byte 144 for
+// the plane (kind 2), whose programs define PLANE_PARTICLES. The draw node from byte 32
+// on: header, colour, size, angle, frame rectangle, then the sprite's position or the
+// plane's four matrix rows.
+#ifdef PLANE_PARTICLES
+#define PATTERN_STATE 144u
+#else
+#define PATTERN_STATE 96u
+#endif
+#define PATTERN_START PATTERN_STATE
+#define PATTERN_POSITION (PATTERN_STATE + 4u)
+#define PARTICLE_LIFE (PATTERN_STATE + 8u)
+#define PARTICLE_TIME (PATTERN_STATE + 12u)
 #define SPRITE_COLOUR 48u
 #define SPRITE_WIDTH 52u
 #define SPRITE_HEIGHT 56u
@@ -34,6 +46,7 @@ RWStructuredBuffer<uint> ParticleBuffer : register(PARTICLE_BUFFER_SLOT);
 #define ELEMENT_DRAW_RECORD 20
 #define ELEMENT_PROGRAM 28
 #define ELEMENT_ATTRIBUTES 32
+#define ELEMENT_PATTERN 512
 #define ELEMENT_MOTION 516
 #define ELEMENT_LIFE_FLAGS 528
 
@@ -96,6 +109,13 @@ void StoreAttributeVector(uint n, uint id, uint i, float3 v, float w) {
     StoreParticleFloat(n, uint(o) + 4u, i, v.y);
     StoreParticleFloat(n, uint(o) + 8u, i, v.z);
     StoreParticleFloat(n, uint(o) + 12u, i, w);
+}
+// Sixteen words, row by row (row 3 the translation), as the CPU stores a matrix.
+void StoreAttributeMatrix(uint n, uint id, uint i, float4x4 m) {
+    const int o = AttributeOffset(id);
+    if (o < 0) return;
+    for (uint r = 0u; r < 4u; ++r)
+        for (uint c = 0u; c < 4u; ++c) StoreParticleFloat(n, uint(o) + 16u * r + 4u * c, i, m[r][c]);
 }
 float AttributeScalar(uint n, uint id, uint i, float otherwise) {
     const int o = AttributeOffset(id);

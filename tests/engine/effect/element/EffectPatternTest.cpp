@@ -74,6 +74,12 @@ TEST(EffectPattern, ScrollWrapsAtTheRectangleCeiling) {
     // An index past the frames (positions come from floats) folds instead of reading on.
     PatternOps(p.data()).getRect(p.data(), rect, 7, 0);
     EXPECT_EQ(EffectF32(rect), 0.0f);
+    // A frame without height scrolls along u only (its v stays a number).
+    SetEffectF32(p.data() + 28, 0.0f);
+    PatternOps(p.data()).getRect(p.data(), rect, 0, 0.5f);
+    EXPECT_FLOAT_EQ(EffectF32(rect), 0.25f);
+    EXPECT_EQ(EffectF32(rect + 4), 0.0f);
+    EXPECT_EQ(EffectF32(rect + 12), 0.0f);
 }
 
 TEST(EffectPattern, LoadRefusesPatternsNoModeCanRun) {

@@ -1,8 +1,10 @@
 // GPU particles on the OpenGL backend: an element's storage initialised, ten particles
 // emitted into its ring (wrapping past the end), aged, grown and faded by their value
 // operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
-// their life, every buffer the dispatches wrote read back; and a particle effect's own
-// step with its live count read back two frames late.
+// their life, every buffer the dispatches wrote read back; the pattern frame of each
+// mode; the force kinds; spawn parameters from the source's expressions; collision
+// with a depth texture; planes emitted with their matrix and drawn along it; and a
+// particle effect's own step with its live count read back two frames late.
 #include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
@@ -35,7 +37,8 @@ using namespace fzgl;
 namespace ge = gpuelement;
 
 constexpr std::uint32_t kElementAt = 64, kTemplateAt = 1024, kMotionAt = 1536, kForceAt = 1600, kEmitterAt = 2048,
-                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584, kOperatorsAt = 3712;
+                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584, kOperatorsAt = 3712,
+                        kPatternAt = 3968;
 constexpr std::uint32_t kSize = 128, kCapacity = 64;
 constexpr std::uint32_t kColour = 0xFF8040C0u;
 constexpr std::uint32_t kFadedColour = (kColour & 0x00FFFFFFu) | (228u << 24);
@@ -137,6 +140,42 @@ protected:
         SetEffectF32(b + kEmitterAt + 176 + 52, 6.0f);
         SetEffectF32(b + kEmitterAt + 176 + 56, 7.0f);
     }
+    // The block's bytes uploaded again after a test changed them; the particle storage
+    // made again for a particle of `particleSize` bytes, to be initialised.
+    void Reupload(std::uint32_t particleSize) {
+        ReleaseRefLocked(blockBuffer);
+        ReleaseRefLocked(particles);
+        blockBuffer = gfx->CreateRawBuffer(bytes.data(), bytes.size(), 0, 8, false);
+        particles = gfx->CreateRawBuffer(nullptr, particleSize * kCapacity + ge::kCounterBytes, 0, 136, true);
+        ASSERT_TRUE(blockBuffer && particles);
+        SetElementPointer(Element(), element::kGpuParticleBuffer, particles);
+        SetEffectU32(Element() + element::kFlags, element::kFlagGpu | element::kFlagGpuReinit);
+        SetEffectU32(Element() + ge::kRingPosition, 0);
+    }
+    // A pattern of four frames side by side, frame k at u from k / 4 to (k + 1) / 4.
+    void AddPattern(std::uint32_t mode, float rate) {
+        std::uint8_t* b = bytes.data();
+        SetEffectU32(Element() + 512, kPatternAt - kElementAt - 512);
+        SetEffectU32(b + kPatternAt, mode);
+        SetEffectF32(b + kPatternAt + 8, rate);
+        SetEffectU32(b + kPatternAt + 12, 4);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            SetEffectF32(b + kPatternAt + 16 + 16 * k, 0.25f * static_cast<float>(k));
+            SetEffectF32(b + kPatternAt + 24 + 16 * k, 0.25f * static_cast<float>(k + 1));
+            SetEffectF32(b + kPatternAt + 28 + 16 * k, 1.0f);
+        }
+    }
+    // From (5, 6, -20) towards the emitter at (5, 6, 7).
+    static CEffectCamera FacingCamera() {
+        S_CAMERA view;
+        view.eye = {5, 6, -20, 1};
+        view.target = {5, 6, 7, 1};
+        view.nearDistance = 1.0f;
+        view.farDistance = 100.0f;
+        CEffectCamera camera;
+        camera.SetFromCamera(&view);
+        return camera;
+    }
     // The stages recorded in one frame around the block buffer, and replayed.
     template <typename Record>
     void Frame(Record record) {
@@ -203,13 +242,7 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     EXPECT_EQ(Words(counter)[0], 10u) << "live particles counted";
 
     // The view from (5, 6, -20) towards them: ten quads of six vertices.
-    S_CAMERA view;
-    view.eye = {5, 6, -20, 1};
-    view.target = {5, 6, 7, 1};
-    view.nearDistance = 1.0f;
-    view.farDistance = 100.0f;
-    CEffectCamera camera;
-    camera.SetFromCamera(&view);
+    CEffectCamera camera = FacingCamera();
     Frame([&] {
         ASSERT_EQ(GpuParticlePrepare(e, &camera, 0), 1);
         ASSERT_EQ(GpuParticlePrepare(e, &camera, 1), 1);
@@ -273,6 +306,271 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     w = Words(particles);
     for (std::uint32_t i = 0; i < kCapacity; ++i) EXPECT_EQ(At(w, 4, i) & 0x40000u, 0u) << i;
     EXPECT_EQ(Words(counter)[0], 10u) << "the count is cleared by the effect's own pass, not here";
+}
+
+TEST_F(GpuParticleGl, TheThirdStageShowsThePatternFrameOfEachMode) {
+    struct Case {
+        std::uint32_t mode;
+        float rate;
+        float position; // the template's pattern position
+        std::uint32_t speeds;
+        float rect[4];
+        float storedPosition;
+    };
+    // Age 0.25 of life 0.5 in every case.
+    const Case cases[] = {
+        {0, 1.0f, 0.0f, 0, {0, 0, 1, 1}, 0.0f},                     // keeps the template's rectangle
+        {2, 4.0f, 0.0f, 0, {0.5f, 0, 0.75f, 1}, 0.0f},              // 4 x 0.25 / 0.5: frame 2
+        {3, 2.0f, 5.0f, 0, {0.75f, 0, 1, 1}, 6.0f},                 // position 6 of 8, frame 6 / 2
+        {4, 1.0f, 2.0f, 512u | (0xFC00u << 16), {0.625f, -0.25f, 0.875f, 0.75f}, 2.0f}, // frame 2 scrolled by (1/8, -1/4)
+    };
+    SetEffectU32(Element() + 520, 0); // the fade operator writes the pattern position word
+    for (const Case& c : cases) {
+        AddPattern(c.mode, c.rate);
+        SetEffectU32(bytes.data() + kPatternAt + 8, c.mode == 4 ? c.speeds : GfxFloatBits(c.rate));
+        SetEffectF32(bytes.data() + kTemplateAt + 100, c.position);
+        Reupload(kSize);
+        AddGpuEmission(Element(), bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(Element(), 0.25f, 0);
+            GpuParticleRecordPass(Element(), 0.25f, 1);
+            Update(0.25f);
+            ASSERT_EQ(GpuParticleRecordPass(Element(), 0.25f, 4), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        ASSERT_NE(At(w, 4, 0) & 0x40000u, 0u) << c.mode;
+        for (std::uint32_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(F(At(w, 64 + 4 * k, 0)), c.rect[k]) << c.mode << " " << k;
+        EXPECT_FLOAT_EQ(F(At(w, 100, 0)), c.storedPosition) << c.mode;
+    }
+}
+
+// Each force kind of an integrating motion on a particle of mass 2 and drag 0.5 moving
+// at (2, 0, 0): one step of 0.1 s, v += F dt / m.
+TEST_F(GpuParticleGl, TheForcesMoveAsTheirKindsSay) {
+    constexpr std::uint32_t kHeavySize = 144;
+    std::uint8_t* e = Element();
+    std::uint8_t* t = bytes.data() + kTemplateAt;
+    SetEffectU32(t, kHeavySize);
+    SetEffectF32(t + 112, 2.0f);
+    SetEffectF32(t + 128, 2.0f);
+    SetEffectF32(t + 132, 0.5f);
+    SetEffectU32(e + element::kAttributeOffsets + 4 * 28, 128);
+    SetEffectU32(e + element::kAttributeOffsets + 4 * 29, 132);
+    struct Case {
+        std::uint32_t kind;
+        float value; // the force's y (gravity, constant) or its speed bias (speed drag)
+        float vx, vy;
+    };
+    const Case cases[] = {
+        {0, -10.0f, 2.0f, -1.0f},        // gravity: m g, so g dt whatever the mass
+        {1, -10.0f, 2.0f, -0.5f},        // a constant force: F dt / m
+        {2, 0.0f, 1.95f, 0.0f},          // linear drag: -k v
+        {10, 0.0f, 1.9512195f, 0.0f},    // stable drag: -v k m / (k dt + m)
+        {12, 1.0f, 1.8604651f, 0.0f},    // speed drag: r = (|v| + b) k, -v r m / (b m + r dt)
+    };
+    for (const Case& c : cases) {
+        std::uint8_t* force = bytes.data() + kForceAt;
+        std::memset(force + 16, 0, 16);
+        SetEffectU32(force + 4, c.kind);
+        SetEffectF32(force + (c.kind == 12 ? 16 : 20), c.value);
+        Reupload(kHeavySize);
+        AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+            Update(0.1f);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_NEAR(F(At(w, 112, 0)), c.vx, 1e-5f) << c.kind;
+        EXPECT_NEAR(F(At(w, 116, 0)), c.vy, 1e-5f) << c.kind;
+        EXPECT_NEAR(F(At(w, 80, 0)), 5.0f + c.vx * 0.1f, 1e-5f) << "moved by the new velocity, kind " << c.kind;
+    }
+}
+
+// The spawn parameters (operation 5) from the emission source's expressions: a
+// constant, a random range, a field of the emitter times a constant, an absent one
+// (its neutral value) and the member that is always 1.
+TEST_F(GpuParticleGl, SpawnParametersComeFromTheSourcesSimpleExpressions) {
+    constexpr std::uint32_t kSpawnSize = 160;
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    SetEffectU32(b + kTemplateAt, kSpawnSize);
+    const std::uint32_t attributes[5][2] = {{28, 128}, {4, 132}, {29, 136}, {30, 140}, {41, 144}};
+    for (const auto& a : attributes) SetEffectU32(e + element::kAttributeOffsets + 4 * a[0], a[1]);
+    const std::uint32_t members[5] = {1, 0, 2, 3, 5};
+    SetEffectU32(b + kProgramAt, 7);
+    for (std::uint32_t k = 0; k < 5; ++k) SetEffectU32(b + kProgramAt + 12 + 4 * k, 5u | (members[k] << 16));
+    const auto expression = [&](std::uint32_t field, std::uint32_t at, std::initializer_list<std::uint32_t> code) {
+        SetEffectU32(b + kSourceAt + field, at - (kSourceAt + field));
+        std::uint32_t word = at + 12;
+        for (std::uint32_t c : code) SetEffectU32(b + word, c), word += 4;
+    };
+    expression(64, 3300, {0, GfxFloatBits(3.0f)});                             // mass: 3
+    expression(68, 3340, {2, GfxFloatBits(1.0f), GfxFloatBits(0.5f)});         // 1 +- 0.5
+    expression(72, 3380, {13, 1, 300, 0, GfxFloatBits(4.0f)});                 // emitter field x 4
+    SetEffectF32(b + kEmitterAt + 300, 0.25f);
+    Reupload(kSpawnSize);
+    AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 8);
+    Frame([&] { GpuParticleRecordPass(e, 0.0f, 0), GpuParticleRecordPass(e, 0.0f, 1); });
+    const std::vector<std::uint32_t> w = Words(particles);
+    bool varied = false;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(F(At(w, 128, i)), 3.0f) << i;
+        const float ranged = F(At(w, 132, i));
+        EXPECT_GE(ranged, 0.5f) << i;
+        EXPECT_LE(ranged, 1.5f) << i;
+        varied = varied || ranged != F(At(w, 132, 0));
+        EXPECT_FLOAT_EQ(F(At(w, 136, i)), 1.0f) << i;
+        EXPECT_FLOAT_EQ(F(At(w, 140, i)), 0.0f) << "no expression: 0, " << i;
+        EXPECT_FLOAT_EQ(F(At(w, 144, i)), 1.0f) << i;
+    }
+    EXPECT_TRUE(varied) << "each particle draws its own value";
+}
+
+// Collision with the scene's depth: a 4 x 4 depth texture holding the linear depth 128
+// of 255 (format 7: -(100 x 128 / 255 + 1 / 101), 50.206 units ahead) and a normal
+// texture facing the camera, seen from the origin along -z with view = world. A
+// particle 51 units ahead lies within the thickness 2 behind the surface.
+TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSurface) {
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    const auto flat = [&](std::uint8_t value) {
+        CDX11Texture* texture = gfx->CreateShaderTexture(4, 4, 1, 0, 0);
+        if (!texture) return texture;
+        void* bits = nullptr;
+        const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
+        for (std::uint32_t y = 0; bits && y < 4; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, value, 16);
+        texture->UnlockRect(0);
+        return texture;
+    };
+    CDX11Texture* depth = flat(128);
+    CDX11Texture* normal = flat(128); // view normal (0, 0, 1) within a byte's step
+    ASSERT_TRUE(depth && normal);
+    S_CAMERA camera;
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 101.0f;
+    camera.view = Matrix44{};
+    camera.viewProjection = Matrix44{};
+    for (int k = 0; k < 4; ++k) camera.view.m[k][k] = 1.0f;
+    camera.viewProjection.m[0][0] = camera.viewProjection.m[1][1] = 1.0f;
+    camera.viewProjection.m[2][2] = -1.0f;
+    camera.viewProjection.m[2][3] = -1.0f; // w = -z: the points ahead have w > 0
+    camera.viewProjection.m[3][2] = -2.0f;
+    manager->SetDepthBuffer(depth, normal, &camera, 7, nullptr, nullptr, false);
+    ReleaseRefLocked(depth);
+    ReleaseRefLocked(normal);
+
+    constexpr std::uint32_t kProxyAt = 3968;
+    SetEffectU32(e + 544, kProxyAt - kElementAt - 544);
+    SetEffectF32(b + kProxyAt + 8, 0.5f);  // restitution
+    SetEffectF32(b + kProxyAt + 12, 0.0f); // friction
+    SetEffectF32(b + kProxyAt + 32, 2.0f); // thickness
+    struct Case {
+        std::uint32_t mode;
+        float z, vz, dt;
+        bool alive;
+        float newVz, newZ;
+    };
+    const Case cases[] = {
+        {1, -51.0f, -10.0f, 0.1f, false, -10.0f, -51.0f}, // killed inside the thickness
+        {1, -40.0f, -10.0f, 0.1f, true, -10.0f, -40.0f},  // in front of the surface
+        {1, -53.0f, -10.0f, 0.1f, true, -10.0f, -53.0f},  // past the thickness
+        {1, -51.0f, -10.0f, 0.0f, true, -10.0f, -51.0f},  // no time step, no collision
+        {2, -51.0f, -10.0f, 0.1f, true, 5.0f, -50.0f},    // v - (e + 1) vn N; moved out by -vn N dt
+        {2, -51.0f, 10.0f, 0.1f, true, 10.0f, -51.0f},    // already leaving the surface
+    };
+    for (const Case& c : cases) {
+        SetEffectU32(b + kProxyAt + 4, c.mode);
+        SetEffectF32(b + kEmitterAt + 176 + 48, 0.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 52, 0.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 56, c.z);
+        SetEffectF32(b + kTemplateAt + 120, c.vz);
+        Reupload(kSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, c.dt, 0);
+            GpuParticleRecordPass(e, c.dt, 1);
+            EXPECT_EQ(GpuParticleRecordPass(e, c.dt, 5), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_EQ((At(w, 4, 0) & 0x40000u) != 0, c.alive) << c.mode << " " << c.z << " " << c.vz;
+        EXPECT_NEAR(F(At(w, 120, 0)), c.newVz, 0.05f) << c.mode << " " << c.z << " " << c.vz;
+        EXPECT_NEAR(F(At(w, 88, 0)), c.newZ, 0.01f) << c.mode << " " << c.z << " " << c.vz;
+    }
+    // A bounce without the normal texture, and a collision without a proxy description,
+    // record nothing.
+    manager->SetDepthBuffer(manager->DepthTexture(), nullptr, &camera, 7, nullptr, nullptr, false);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 0); });
+    SetEffectU32(b + kProxyAt + 4, 1);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 1); });
+    SetEffectU32(e + 544, 0);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 0); });
+    manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
+}
+
+// The plane: emitted with its matrix at the emitter's tracker, aged in its own pattern
+// state, its frame picked, and drawn along its matrix rows, turned towards the camera
+// or not drawn at all by its orientation flags.
+TEST_F(GpuParticleGl, PlanesEmitAgeShowTheirFrameAndDrawAlongTheirMatrix) {
+    constexpr std::uint32_t kPlaneSize = 160;
+    std::uint8_t* e = Element();
+    std::uint8_t* t = bytes.data() + kTemplateAt;
+    SetEffectU32(e + element::kKind, 2);
+    SetEffectU32(t, kPlaneSize);
+    SetEffectF32(t + 104, 0.0f); // the sprite's life word is the plane's second row here
+    SetEffectF32(t + 152, 0.5f);
+    SetEffectU32(e + 520, 0); // no operators, no motion: their fields are the sprite's
+    SetEffectU32(e + element::kMotionLink, 0);
+    for (std::uint32_t a : {6u, 9u, 10u}) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
+    SetEffectU32(e + element::kAttributeOffsets + 4 * 5, 80);
+    // Program: restart the clock, store the world matrix (member 8).
+    SetEffectU32(bytes.data() + kProgramAt + 8, 1u | (8u << 16));
+    AddPattern(1, 4.0f);
+    const CEffectCamera camera = FacingCamera();
+    struct Case {
+        std::uint8_t drawFlags;
+        std::uint32_t vertices;
+        float firstCornerX;
+    };
+    // Bit 0 turns the first axis about the second towards the camera: (-1, 0, 0) here.
+    for (const Case c : {Case{0x00, 6, 4.0f}, Case{0x01, 6, 6.0f}, Case{0x41, 0, 0.0f}}) {
+        t[34] = c.drawFlags;
+        Reupload(kPlaneSize);
+        AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 1);
+        CEffectCamera view = camera;
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.25f, 0);
+            ASSERT_EQ(GpuParticleRecordPass(e, 0.25f, 1), 1);
+            Update(0.25f);
+            ASSERT_EQ(GpuParticleRecordPass(e, 0.25f, 4), 1);
+            ASSERT_EQ(GpuParticlePrepare(e, &view, 0), 1);
+            ASSERT_EQ(GpuParticlePrepare(e, &view, 1), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        ASSERT_NE(At(w, 4, 0) & 0x40000u, 0u);
+        EXPECT_FLOAT_EQ(F(At(w, 156, 0)), 0.25f) << "the plane's own clock";
+        const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+        for (std::uint32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(F(At(w, 80 + 4 * k, 0)), rows[k]) << k;
+        EXPECT_FLOAT_EQ(F(At(w, 64, 0)), 0.25f) << "frame 1: 4 x 0.25";
+        EXPECT_FLOAT_EQ(F(At(w, 72, 0)), 0.5f);
+        EXPECT_EQ(w[kPlaneSize * kCapacity / 4], c.vertices) << int{c.drawFlags};
+        if (c.vertices == 0) continue;
+        const std::vector<std::uint32_t> v = Words(work);
+        // Corner 0: the centre minus the first half axis plus the second, at (left, top).
+        EXPECT_NEAR(F(v[0]), c.firstCornerX, 1e-5f) << int{c.drawFlags};
+        EXPECT_NEAR(F(v[1]), 7.0f, 1e-5f);
+        EXPECT_NEAR(F(v[2]), 7.0f, 1e-5f);
+        EXPECT_EQ(v[4], kColour) << "the plain fill's colour word";
+        EXPECT_FLOAT_EQ(F(v[6]), 0.25f);
+        EXPECT_FLOAT_EQ(F(v[7]), 0.0f);
+        float lowest = 1e9f, highest = -1e9f;
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            lowest = std::fmin(lowest, F(v[8 * k + 1]));
+            highest = std::fmax(highest, F(v[8 * k + 1]));
+        }
+        EXPECT_NEAR(lowest, 5.0f, 1e-5f);
+        EXPECT_NEAR(highest, 7.0f, 1e-5f);
+    }
 }
 
 } // namespace

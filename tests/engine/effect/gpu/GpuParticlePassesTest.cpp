@@ -104,14 +104,24 @@ protected:
     std::vector<std::uint8_t> block;
 };
 
-TEST_F(GpuParticlePasses, TheManagerHoldsProgramsOnlyForTheSpriteKindsEachWithItsOwnObjectAndHandles) {
-    for (std::uint32_t kind = 2; kind < kGpuParticleKinds; ++kind)
+TEST_F(GpuParticlePasses, TheManagerHoldsProgramsOnlyForTheSpriteAndPlaneKindsEachWithItsOwnObjectAndHandles) {
+    for (std::uint32_t kind = 3; kind < kGpuParticleKinds; ++kind)
         for (std::uint32_t g = 0; g < kGpuGroupCount; ++g) EXPECT_EQ(manager->Program(EGpuParticleGroup(g), kind), nullptr) << kind;
-    for (EGpuParticleGroup g : {kGpuEmitGroup, kGpuUpdate0Group, kGpuUpdate1Group, kGpuVertexGroup}) {
+    for (EGpuParticleGroup g : {kGpuEmitGroup, kGpuUpdate0Group, kGpuUpdate1Group, kGpuUpdate2Group, kGpuVertexGroup}) {
         ASSERT_NE(manager->Program(g, 0), nullptr);
         EXPECT_NE(manager->Program(g, 0), manager->Program(g, 1)) << "kinds 0 and 1 share images, not objects";
-        EXPECT_NE(manager->Handles(g, 0)[0], 0u) << "nMaxParticleNum";
+        ASSERT_NE(manager->Program(g, 2), nullptr) << g;
+        for (std::uint32_t kind = 0; kind < 3; ++kind) EXPECT_NE(manager->Handles(g, kind)[0], 0u) << "nMaxParticleNum";
     }
+    // Stage 2 takes no time step; the plane's vertex pass no clip scale and no lighting words.
+    EXPECT_EQ(manager->Handles(kGpuUpdate2Group, 2)[gpuhandle::kUpdateDt], 0u);
+    EXPECT_NE(manager->Handles(kGpuUpdate2Group, 2)[gpuhandle::kUpdateManager], 0u);
+    const std::uint32_t* plane = manager->Handles(kGpuVertexGroup, 2);
+    EXPECT_NE(plane[gpuhandle::kVertexLookAt], 0u);
+    for (std::uint32_t h = gpuhandle::kVertexClipScale; h <= gpuhandle::kVertexDir; ++h)
+        if (h != gpuhandle::kVertexLookAt) {
+            EXPECT_EQ(plane[h], 0u) << h;
+        }
     for (std::uint32_t k = 0; k < 3; ++k) EXPECT_NE(manager->InitHandles()[k], 0u) << k;
     EXPECT_NE(manager->IndirectArgsHandle(), 0u);
     EXPECT_NE(manager->CountClearProgram(), nullptr);
@@ -193,9 +203,8 @@ TEST_F(GpuParticlePasses, EmissionTakesThePendingCountFromTheRingPosition) {
     EXPECT_EQ(Written(words, h[gpuhandle::kStart]), std::vector<std::uint32_t>{10});
     EXPECT_EQ(Written(words, h[gpuhandle::kManager]), std::vector<std::uint32_t>{kElementAt});
     EXPECT_EQ(Written(words, h[gpuhandle::kSource]), std::vector<std::uint32_t>{kEmitterAt});
-    // The emission program does not read the source's address: its handle is 0 and no
-    // constant goes out with handle 0.
-    EXPECT_EQ(h[gpuhandle::kFactory], 0u);
+    EXPECT_EQ(Written(words, h[gpuhandle::kFactory]), std::vector<std::uint32_t>{kSourceAt});
+    // No constant goes out with handle 0.
     for (const DecodedCommand& c : words) {
         if (c.op == kGfxSetCsConstants) {
             EXPECT_NE(c.words[1], 0u);
@@ -212,14 +221,16 @@ TEST_F(GpuParticlePasses, EmissionTakesThePendingCountFromTheRingPosition) {
 
 TEST_F(GpuParticlePasses, UpdateStagesDispatchTheirKindsProgramAndLaterStagesAnswerFalse) {
     std::uint8_t* e = Element();
-    for (std::uint32_t stage : {2u, 3u}) {
+    for (std::uint32_t stage : {2u, 3u, 4u}) {
         const auto words = Recorded([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.25f, stage), 1) << stage; });
-        const std::uint32_t* h = manager->Handles(stage == 2 ? kGpuUpdate0Group : kGpuUpdate1Group, 0);
+        const std::uint32_t* h = manager->Handles(EGpuParticleGroup(kGpuUpdate0Group + stage - 2), 0);
         EXPECT_EQ(Dispatches(words), std::vector<std::uint32_t>{1});
-        EXPECT_EQ(Written(words, h[gpuhandle::kUpdateDt]), std::vector<std::uint32_t>{GfxFloatBits(0.25f)});
+        if (stage < 4) {
+            EXPECT_EQ(Written(words, h[gpuhandle::kUpdateDt]), std::vector<std::uint32_t>{GfxFloatBits(0.25f)});
+        }
         EXPECT_EQ(Written(words, h[gpuhandle::kUpdateManager]), std::vector<std::uint32_t>{kElementAt});
     }
-    for (std::uint32_t stage : {4u, 5u, 6u, 7u, 8u}) {
+    for (std::uint32_t stage : {5u, 6u, 7u, 8u}) {
         const auto words = Recorded([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.25f, stage), 0) << stage; });
         EXPECT_TRUE(words.empty()) << stage;
     }

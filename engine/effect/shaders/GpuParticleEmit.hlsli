@@ -1,0 +1,136 @@
+// Emission of the sprite kinds: "nCreateNum" new particles from one emitter record and
+// emission source, at the ring slots from "nStartIndex" on. A new particle is the
+// element's template with its born and alive flags; its point is sampled in the
+// emitter's shape (sphere volume or surface; the other kinds give the shape's origin),
+// placed by the shape's matrix and the emitter's tracker, and the attribute program
+// stores it (operation 1: the world spawn position, and with member 1 the point in the
+// emitter's space as the position), restarts the pattern clock (operation 0) and gives
+// the spawn parameters of the emission source's simple expressions (operation 5).
+#define PARTICLE_BUFFER_SLOT u0
+#include "GpuParticle.hlsli"
+
+uint nMaxParticleNum;
+uint nCreateNum;
+uint nStartIndex;
+uint nSourceAddress;
+uint nFactoryAddress;
+uint nParticleManagerAddress;
+uint nRandomNumber;
+
+#define EMITTER_SHAPE 128
+#define EMITTER_TRACKER_MATRIX 176
+#define SHAPE_MATRIX 16
+#define SHAPE_SPHERE_VOLUME 0
+#define SHAPE_SPHERE_SURFACE 3
+// The template particle is copied word by word; a record longer than this is cut.
+#define MAX_PARTICLE_BYTES 4096u
+#define MAX_PROGRAM_ENTRIES 64u
+
+static const uint kSpawnAttribute[8] = {4, 28, 29, 30, 40, 41, 31, 32};
+// The emission source's expression field of each spawn parameter (0: the value 1) and
+// the value an absent expression has.
+static const uint kSpawnSourceField[8] = {68, 64, 72, 80, 52, 0, 84, 88};
+static const float kSpawnNeutral[8] = {0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+
+#define EXPRESSION_CODE 12u
+#define SCALAR_CONSTANT 0u
+#define SCALAR_FIELD 1u
+#define SCALAR_RANDOM_RANGE 2u
+#define SCALAR_MULTIPLY 13u
+
+// A source expression the programs evaluate: a constant, a random range (centre plus
+// spread times a signed random value), either of them times a field of the emitter
+// record; any other expression is 1, an absent one its neutral value.
+float SourceScalar(uint field, float neutral, inout uint state) {
+    const uint record = BlockLink(nFactoryAddress + field);
+    if (record == 0u) return neutral;
+    uint at = record + EXPRESSION_CODE;
+    float scale = 1.0;
+    if (BlockWord(at) == SCALAR_MULTIPLY && BlockWord(at + 4u) == SCALAR_FIELD) {
+        scale = BlockFloat(nSourceAddress + BlockWord(at + 8u));
+        at += 12u;
+    }
+    const uint code = BlockWord(at);
+    if (code == SCALAR_CONSTANT) return scale * BlockFloat(at + 4u);
+    if (code == SCALAR_RANDOM_RANGE) return scale * (BlockFloat(at + 4u) + BlockFloat(at + 8u) * RandomSigned(state));
+    return 1.0;
+}
+
+float4x4 BlockMatrix(uint address) {
+    return float4x4(BlockFloat4(address), BlockFloat4(address + 16u), BlockFloat4(address + 32u), BlockFloat4(address + 48u));
+}
+
+float Lerp01(float lo, float hi, inout uint state) { return lo + Random01(state) * (hi - lo); }
+
+float3 SampleShape(uint s, inout uint state) {
+    float3 local = float3(0, 0, 0);
+    const int kind = asint(BlockWord(s + 4u));
+    if (kind == SHAPE_SPHERE_VOLUME) {
+        const float a = Lerp01(BlockFloat(s + 88u), BlockFloat(s + 92u), state);
+        const float c = Lerp01(BlockFloat(s + 108u), BlockFloat(s + 112u), state);
+        const float sn = sqrt(max(0.0, 1.0 - c * c));
+        const float inner = BlockFloat(s + 80u), outer = BlockFloat(s + 84u);
+        const float q = outer != 0.0 ? inner / outer : 0.0;
+        const float k = q * q * q;
+        float r = outer * pow(max(k + Random01(state) * (1.0 - k), 0.0), 1.0 / 3.0);
+        if (inner <= outer) r = max(inner, min(r, outer));
+        local = float3(r * sn * sin(a), r * c, r * sn * cos(a));
+    } else if (kind == SHAPE_SPHERE_SURFACE) {
+        const float a = Lerp01(BlockFloat(s + 84u), BlockFloat(s + 88u), state);
+        const float c = Lerp01(BlockFloat(s + 100u), BlockFloat(s + 104u), state);
+        const float sn = sqrt(max(0.0, 1.0 - c * c));
+        const float r = BlockFloat(s + 80u);
+        local = float3(r * sn * sin(a), r * c, r * sn * cos(a));
+    }
+    // Row vectors: the point times the shape's matrix, translation in row 3.
+    return mul(float4(local, 1.0), BlockMatrix(s + SHAPE_MATRIX)).xyz;
+}
+
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
+    LoadAttributeTable(thread, nParticleManagerAddress);
+    const uint n = nMaxParticleNum;
+    if (id.x >= nCreateNum || n == 0u) return;
+    const uint slot = (nStartIndex + id.x) % n;
+    const uint element = nParticleManagerAddress;
+    const uint tpl = BlockLink(element + ELEMENT_DRAW_RECORD);
+    const uint size = min(BlockWord(tpl), MAX_PARTICLE_BYTES);
+    for (uint o = 8u; o < size; o += 4u) StoreParticleWord(n, o, slot, BlockWord(tpl + o));
+    StoreParticleWord(n, 4u, slot, (BlockWord(tpl + 4u) & 0xFFFFu) | (7u << 16));
+
+    uint state = nRandomNumber + slot;
+    state = RandomStep(state) * (slot + 1u);
+    const uint shape = BlockLink(nSourceAddress + EMITTER_SHAPE);
+    float3 p = shape != 0u ? SampleShape(shape, state) : float3(0, 0, 0);
+    const float3 world = mul(float4(p, 1.0), BlockMatrix(nSourceAddress + EMITTER_TRACKER_MATRIX)).xyz;
+
+    const uint program = BlockLink(element + ELEMENT_PROGRAM);
+    const uint entries = program != 0u ? min(BlockWord(program), MAX_PROGRAM_ENTRIES) : 0u;
+    for (uint k = 0u; k < entries; ++k) {
+        const uint entry = BlockWord(program + 4u + 4u * k);
+        const uint op = entry & 0xFFFFu, arg = entry >> 16;
+        if (op == 0u) {
+            StoreParticleFloat(n, PARTICLE_TIME, slot, 0.0);
+        } else if (op == 1u && arg < 8u) {
+            // Every member stores the world spawn position; member 1 also the point in
+            // the emitter's space as the position (the frame members are the CPU's).
+            StoreAttributeVector(n, ATTR_WORLD_SPAWN, slot, world, 1.0);
+            if (arg == 1u) StoreAttributeVector(n, ATTR_POSITION, slot, p, 1.0);
+#ifdef PLANE_PARTICLES
+        } else if (op == 1u && arg == 8u) {
+            // The plane's world matrix (and its rotation frame): the spawn axes, the
+            // world axes here, at the point, carried by the emitter's tracker.
+            const float4x4 tracker = BlockMatrix(nSourceAddress + EMITTER_TRACKER_MATRIX);
+            const float4x4 frame = float4x4(tracker[0], tracker[1], tracker[2], float4(world, 1.0));
+            StoreAttributeMatrix(n, ATTR_WORLD_MATRIX, slot, frame);
+            if (AttributeOffset(ATTR_ROTATION_FRAME) != AttributeOffset(ATTR_WORLD_MATRIX))
+                StoreAttributeMatrix(n, ATTR_ROTATION_FRAME, slot, frame);
+#endif
+        } else if (op == 5u && arg < 8u) {
+            const int o = AttributeOffset(kSpawnAttribute[arg]);
+            const uint field = kSpawnSourceField[arg];
+            const float value = field == 0u ? 1.0 : SourceScalar(field, kSpawnNeutral[arg], state);
+            if (o >= 0) StoreParticleFloat(n, uint(o), slot, value);
+        }
+    }
+}

@@ -1,0 +1,3 @@
+// The emission of the plane (kind 2): its pattern state lies past its matrix.
+#define PLANE_PARTICLES
+#include "GpuParticleEmit.hlsli"
