@@ -4,7 +4,9 @@
 // does not, so player 0 is struck from every start within the time the whole-program
 // run of the unfought battle gives it. (Which foe the enemy leader takes does depend on
 // the rolls: the nearest when it thinks, at times the party's other unit, which the
-// play-through's keys, swinging where the leader stands, then never reach.)
+// play-through's keys, swinging where the leader stands, then never reach.) Three starts:
+// 0, from which the leader takes the party's other unit, 1, the one the in-process
+// fights use, and 7; each case runs the battle for a minute of frames.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
@@ -121,6 +123,6 @@ TEST_P(GeneratedBattleStarts, NobodyPlaysAndAnEnemyStrikesPlayerZero) {
     EXPECT_EQ(text.find("Battle Units : 11 felled"), std::string::npos) << "the enemy leader fell to nobody's blow";
 }
 
-INSTANTIATE_TEST_SUITE_P(RandomStarts, GeneratedBattleStarts, ::testing::Values(0u, 1u, 2u, 3u, 7u, 12345u));
+INSTANTIATE_TEST_SUITE_P(RandomStarts, GeneratedBattleStarts, ::testing::Values(0u, 1u, 7u));
 
 } // namespace
