@@ -283,7 +283,10 @@ bool Evaluate(std::uint32_t code, const SCond& c) {
     case 6: return c.TargetAvailable() && (c.TargetUnit()->GetFlags2() & 3u) != 0;
     case 7: return Not(6, c);
     case 8: return c.P100(1) > GetApproachPointDistance(a);
-    case 9: return a.m_algoRecord != nullptr && a.GetEngageRadius() > GetApproachPointDistance(a);
+    // In reach includes the engage radius itself: the walk to the target (code 13) ends
+    // at most that far off, and an army standing exactly there would otherwise neither
+    // walk nor swing.
+    case 9: return a.m_algoRecord != nullptr && a.GetEngageRadius() >= GetApproachPointDistance(a);
     case 10: return Not(8, c);
     case 11: return Not(9, c);
     case 16: return IsTargetInCone(a, 0.0f, c.P(2) * kDegree) == (c.P(1) != 0);

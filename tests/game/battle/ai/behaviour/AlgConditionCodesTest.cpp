@@ -1,4 +1,5 @@
 #include "game/battle/BattleServices.h"
+#include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/behaviour/AlgConditionTests.h"
 #include "game/battle/ai/behaviour/AlgThinker.h"
 #include "source/system/Random.h"
@@ -209,6 +210,21 @@ TEST_F(AlgConditionCodesTest, ConesAndTheApproachPoint) {
     // A target standing on the army's spot has heading 0: ahead along +z.
     Target({0.0f, 0.0f, 0.0f, 0.0f}, 44);
     EXPECT_TRUE(IsTargetInCone(*m_army, 0.0f, 0.0f));
+}
+
+// The walk to a target ends within the engage radius, the radius itself included; the
+// in-reach code takes over there, so an army that arrives (or is placed) exactly that
+// far off swings rather than standing between walking and swinging.
+TEST_F(AlgConditionCodesTest, InReachStartsWhereTheWalkToTheTargetEnds) {
+    m_record.distance2 = 2; // engage radius 200
+    for (const float off : {150.0f, 200.0f, 201.0f}) {
+        Target({0.0f, 0.0f, off, 0.0f});
+        m_army->m_commandPosition = *alg::ArmyAt(41)->GetPosition();
+        const bool arrived = m_army->IsWithinReach(m_army->m_commandPosition, m_army->GetAreaIndex(), m_army->GetEngageRadius(), false);
+        EXPECT_EQ(arrived, off <= 200.0f) << off;
+        EXPECT_EQ(Holds(9), arrived) << off;
+        EXPECT_EQ(Holds(11), !arrived) << off;
+    }
 }
 
 TEST_F(AlgConditionCodesTest, TheFoesStrengthIsCollectedOncePerStamp) {
