@@ -158,8 +158,10 @@ function(ovt_test library)
     # go to a runtime folder of the build's, never the user's (a running game would
     # otherwise end a test's start at once), and the home and config folders are the
     # build's too, so no test reads or writes the user's saves and settings; the game's
-    # graphics records unless a test asks for OpenGL itself.
-    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 600
+    # graphics records unless a test asks for OpenGL itself. The time limit only catches a
+    # hung program: a shard of in-process battles runs for many minutes under the
+    # sanitizers on a loaded or two-core machine.
+    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 1200
       ENVIRONMENT_MODIFICATION XDG_RUNTIME_DIR=set:${PROJECT_BINARY_DIR}/test-runtime
         HOME=set:${PROJECT_BINARY_DIR}/test-home XDG_CONFIG_HOME=set:${PROJECT_BINARY_DIR}/test-home/.config
       ENVIRONMENT OVT_GPU=null
