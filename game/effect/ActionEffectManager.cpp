@@ -26,7 +26,9 @@ std::unique_lock<std::recursive_mutex> LockRequests(CEffectSystem* system) {
 
 } // namespace
 
-CActionEffectManager::CActionEffectManager() = default;
+// A manager plays under the default limits from the start: a zeroed table would refuse
+// every request of a limited id until the first scene's start wrote it.
+CActionEffectManager::CActionEffectManager() { ResetWithDefaultLimits(); }
 
 EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectParam& request, std::int32_t joint) {
     if (id < 0 || id >= kEffectIdCount) {
@@ -372,9 +374,6 @@ void CreateActionEffectManager() {
     if (g_actionEffectManager != nullptr) return;
     g_actionEffectManager = std::make_unique<CActionEffectManager>();
     g_actionEffectManager->SetAdmissionWorld(GetGameAdmissionWorld());
-    // Every scene's start writes the limits again; until the first, the game plays
-    // under them too rather than under a zeroed table that would refuse every request.
-    g_actionEffectManager->ResetWithDefaultLimits();
     SetActionEffects(g_actionEffectManager.get());
 }
 
