@@ -13,6 +13,8 @@
 #include "source/system/RealTimeUpdater.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
 
+#include <chrono>
+
 namespace {
 
 using S = CBattleMain::State;
@@ -407,7 +409,10 @@ TEST_F(BattleMainTest, ABuildCancelledWhileItRunsFreesWhatItMade) {
     g_buildHeld = false;
     m_recorder.onCall = &HoldBuildAfterFirstStep;
     ASSERT_TRUE(StepUntil(frame, S::kBuildScene));
-    for (int i = 0; i < 20000 && !g_buildHeld.load(); ++i) {
+    // However loaded the machine, the build job reaches its first step in time: the wait is
+    // bounded by the clock, not by a count of yields.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!g_buildHeld.load() && std::chrono::steady_clock::now() < giveUp) {
         CBackReadScheduler::Update();
         YieldShort();
     }
