@@ -16,9 +16,13 @@ function(ovt_shaders target)
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_FOLDER}/*.vs.hlsl ${ARG_FOLDER}/*.hs.hlsl ${ARG_FOLDER}/*.ds.hlsl
                                       ${ARG_FOLDER}/*.gs.hlsl ${ARG_FOLDER}/*.ps.hlsl ${ARG_FOLDER}/*.cs.hlsl)
   file(GLOB headers CONFIGURE_DEPENDS ${ARG_FOLDER}/*.hlsli)
+  # A program depends on the headers of every folder it may include from, so a shared
+  # header edited in another library's folder rebuilds it too.
   set(include_args "")
   foreach(folder IN LISTS ARG_INCLUDES)
     list(APPEND include_args -I ${folder})
+    file(GLOB included CONFIGURE_DEPENDS ${folder}/*.hlsli)
+    list(APPEND headers ${included})
   endforeach()
   set(outputs "")
   foreach(source IN LISTS sources)
