@@ -8,6 +8,7 @@
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tools/datagen/StageObjects.h"
 
 #include <gtest/gtest.h>
@@ -425,30 +426,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 // leader stands out of their reach.
 TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
     ASSERT_NO_FATAL_FAILURE(Generate());
-    std::istringstream script(ReadText(data + "/playthrough.txt"));
-    std::ostringstream cut;
-    bool fighting = false;
-    long long frames = 0, stretch = 0;
-    for (std::string line; std::getline(script, line);) {
-        if (!fighting) {
-            cut << line << "\n";
-            fighting = line == "wait Battle Paragraphs : message 1";
-            continue;
-        }
-        if (line.rfind("wait ", 0) == 0) {
-            frames += stretch;
-            stretch = 0;
-            if (line == "wait Units : 11 felled") break;
-            continue;
-        }
-        if (!line.empty() && line[0] != '#') stretch = std::max(stretch, std::atoll(line.c_str()));
-    }
-    ASSERT_TRUE(fighting) << "the script never reaches the battle";
-    ASSERT_GT(frames, 600);
-    cut << frames << " quit\n";
+    const datagentest::SUnfoughtBattleScript cut =
+        datagentest::CutToTheUnfoughtBattle(ReadText(data + "/playthrough.txt"));
+    ASSERT_TRUE(cut.reachesTheBattle) << "the script never reaches the battle";
+    ASSERT_GT(cut.waitFrames, 600);
     {
         std::ofstream out(data + "/playthrough_idle.txt");
-        out << cut.str();
+        out << cut.text;
     }
     const int status = RunScript("playthrough_idle.txt");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");

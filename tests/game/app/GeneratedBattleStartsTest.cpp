@@ -8,6 +8,7 @@
 // 0, from which the leader takes the party's other unit, 1, the one the in-process
 // fights use, and 7; each case runs the battle for a minute of frames.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/StoryThenQuit.h"
@@ -41,25 +42,7 @@ std::int32_t RunCappedBattle(std::int32_t scenario, bool& won) {
 // the most (each stretch up to its last frame), then quits. Once player 0 has fallen the
 // battle's steps no longer count towards the runner's cap, so the quit ends the run.
 std::string UnfoughtBattleScript() {
-    std::istringstream fight(datagen::PlayThroughBattleFightScript());
-    std::string cut;
-    long long frames = 0, stretch = 0;
-    bool fighting = false;
-    for (std::string line; std::getline(fight, line);) {
-        if (!fighting) {
-            cut += line + "\n";
-            fighting = line == "wait Battle Paragraphs : message 1";
-            continue;
-        }
-        if (line.rfind("wait ", 0) == 0) {
-            frames += stretch;
-            stretch = 0;
-            if (line == "wait Units : 11 felled") break;
-            continue;
-        }
-        if (!line.empty() && line[0] != '#') stretch = std::max(stretch, std::atoll(line.c_str()));
-    }
-    return cut + std::to_string(frames) + " quit\n";
+    return datagentest::CutToTheUnfoughtBattle(datagen::PlayThroughBattleFightScript()).text;
 }
 
 void QuitTheGame() { CMain::Instance()->SetQuitFlag(1); }

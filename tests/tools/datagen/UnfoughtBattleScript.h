@@ -1,0 +1,42 @@
+#pragma once
+// The play-through script with the battle's keys taken out, as the runs of the battle
+// nobody plays (the whole program's and the in-process one) take it: the script up to the
+// battle's first message as it stands, then a wait of as many frames as its fight may
+// last at the most (each stretch of the fight up to its last frame, the waits on the
+// falls passed at once), then a quit.
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace datagentest {
+
+struct SUnfoughtBattleScript {
+    std::string text;      // the cut script, its quit last
+    bool reachesTheBattle; // false when the script has no battle's first message
+    long long waitFrames;  // the frames waited from the first message to the quit
+};
+
+inline SUnfoughtBattleScript CutToTheUnfoughtBattle(const std::string& script) {
+    std::istringstream in(script);
+    SUnfoughtBattleScript cut{"", false, 0};
+    long long stretch = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!cut.reachesTheBattle) {
+            cut.text += line + "\n";
+            cut.reachesTheBattle = line == "wait Battle Paragraphs : message 1";
+            continue;
+        }
+        if (line.rfind("wait ", 0) == 0) {
+            cut.waitFrames += stretch;
+            stretch = 0;
+            if (line == "wait Units : 11 felled") break;
+            continue;
+        }
+        if (!line.empty() && line[0] != '#') stretch = std::max(stretch, std::atoll(line.c_str()));
+    }
+    cut.text += std::to_string(cut.waitFrames) + " quit\n";
+    return cut;
+}
+
+} // namespace datagentest
