@@ -9,10 +9,12 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/EffectElementWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -56,6 +58,19 @@ struct PlayedEffect {
     }
     std::uint8_t* Block() { return static_cast<fzgl::CParticleEffect*>(object->Container(0).GetChild(0))->m_block; }
 };
+
+// One container whose particle effect holds a single atlas sprite of 64 particles marked
+// for the GPU.
+inline std::vector<std::uint8_t> GpuSpriteEffectData() {
+    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
+    sprite.flags |= fzgl::element::kFlagGpu;
+    fixtures::ParticleBlockDesc blockDesc;
+    blockDesc.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block = blockDesc;
+    return fixtures::WriteEffectData(desc);
+}
 
 // Probe record: {size, kind, element flags, capacity, commands, last word, step sum,
 // alive, inits, last argument}; the two element words let it stand in any table.

@@ -582,14 +582,7 @@ namespace {
 class GpuParticleEffectGl : public gltest::ReplayGlFrame {};
 
 TEST_F(GpuParticleEffectGl, TheLiveCountIsReadBackTwoFramesLate) {
-    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
-    sprite.flags |= element::kFlagGpu;
-    fixtures::ParticleBlockDesc blockDesc;
-    blockDesc.items[2].push_back(fixtures::MakeParticleElement(sprite));
-    fixtures::EffectDataDesc desc;
-    desc.containers.push_back(fixtures::MakeEffectContainer(1));
-    desc.containers[0].children[0].block = blockDesc;
-    effecttest::PlayedEffect played(fixtures::WriteEffectData(desc));
+    effecttest::PlayedEffect played(effecttest::GpuSpriteEffectData());
     ASSERT_NE(played.object, nullptr);
     CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(gfx, &played.heap.heap);
     ASSERT_NE(manager, nullptr);

@@ -319,14 +319,7 @@ namespace {
 // the drawing side's copy takes it over, and its ring position stays its own.
 TEST(GpuParticleBlockCopies, TheCommitMovesPendingEmissionAndTheDrawingSideKeepsItsRing) {
     effecttest::SEffectTestDevice device;
-    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
-    sprite.flags |= element::kFlagGpu;
-    fixtures::ParticleBlockDesc blockDesc;
-    blockDesc.items[2].push_back(fixtures::MakeParticleElement(sprite));
-    fixtures::EffectDataDesc desc;
-    desc.containers.push_back(fixtures::MakeEffectContainer(1));
-    desc.containers[0].children[0].block = blockDesc;
-    effecttest::PlayedEffect played(fixtures::WriteEffectData(desc));
+    effecttest::PlayedEffect played(effecttest::GpuSpriteEffectData());
     ASSERT_NE(played.object, nullptr);
     ASSERT_NE(played.object->m_flags & CEffectObject::kFlagGpuElements, 0u);
     CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(device.gfx, &played.heap.heap);
