@@ -298,36 +298,64 @@ void CClusteredShadingMgr::AssignLightsToClusters(std::uint32_t view) {
     if (camera == nullptr || m_lightAssignment == nullptr || m_bufferClear == nullptr || screen.clusters == 0 ||
         screen.indexBytes > m_clusterIndices->m_size)
         return;
-    device->SetComputeProgram(m_bufferClear);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_clearRegister, &screen.counterStart, 1);
-    cmd::PutComputeUav(device, 0, m_clusterCounter);
+    clusterlights::SAssignInputs in;
+    in.width = width, in.height = height;
+    Matrix44InverseCopy(&in.projectionToView, &camera->projection);
+    in.worldToView = camera->view;
+    std::memcpy(in.clusterZ, m_clusterZ, sizeof m_clusterZ);
+    in.pointCount = m_pointCounts[f], in.spotCount = m_spotCounts[f];
+    clusterlights::RecordAssignment(device, m_assignment,
+                                    {m_pointBuffers[f][kPointPositions], m_spotBuffers[f][kSpotPositions],
+                                     m_clusterIndices, m_clusterCounter},
+                                    in);
+}
+
+namespace clusterlights {
+
+SAssignmentPrograms FindAssignmentRegisters(fzgl::CDX11HLComputeShader* clear, fzgl::CDX11HLComputeShader* assign) {
+    static const char* const kConstants[6] = {"vScreenSize", "mP2V", "mW2V", "nPointLightNum", "nSpotLightNum",
+                                              "fClusterZ"};
+    SAssignmentPrograms programs;
+    programs.clear = clear, programs.assign = assign;
+    programs.clearRegister = clear != nullptr ? clear->FindConstant("nClearValue") : 0;
+    for (std::uint32_t i = 0; i < 6; ++i) programs.registers[i] = assign != nullptr ? assign->FindConstant(kConstants[i]) : 0;
+    return programs;
+}
+
+void RecordAssignment(fzgl::CDX11GraphicsDevice* device, const SAssignmentPrograms& programs,
+                      const SAssignmentBuffers& buffers, const SAssignInputs& in) {
+    const SScreen screen = ScreenOf(in.width, in.height);
+    device->SetComputeProgram(programs.clear);
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, programs.clearRegister, &screen.counterStart, 1);
+    cmd::PutComputeUav(device, 0, buffers.counter);
     device->RecordDispatch(1, 1, 1);
     cmd::PutComputeUav(device, 0, nullptr);
 
-    device->SetComputeProgram(m_lightAssignment);
-    const std::int32_t size[2] = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-    Matrix44 projectionToView;
-    Matrix44InverseCopy(&projectionToView, &camera->projection);
+    device->SetComputeProgram(programs.assign);
+    const std::int32_t size[2] = {static_cast<std::int32_t>(in.width), static_cast<std::int32_t>(in.height)};
+    // The program reads 20 boundary words; the slices use the first 17.
     float boundaries[20] = {};
-    std::memcpy(boundaries, m_clusterZ, sizeof m_clusterZ);
-    const std::uint32_t* r = m_assignmentRegisters;
+    std::memcpy(boundaries, in.clusterZ, sizeof in.clusterZ);
+    const std::uint32_t* r = programs.registers;
     cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[0], size, 2);
-    PutRows(device, r[1], projectionToView);
-    PutRows(device, r[2], camera->view);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[3], &m_pointCounts[f], 1);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[4], &m_spotCounts[f], 1);
+    PutRows(device, r[1], in.projectionToView);
+    PutRows(device, r[2], in.worldToView);
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[3], &in.pointCount, 1);
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[4], &in.spotCount, 1);
     cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[5], boundaries, 20);
-    cmd::PutBufferView(device, cmd::kComputeStage, 0, m_pointBuffers[f][kPointPositions]);
-    cmd::PutBufferView(device, cmd::kComputeStage, 1, m_spotBuffers[f][kSpotPositions]);
-    cmd::PutComputeUav(device, 0, m_clusterIndices);
-    cmd::PutComputeUav(device, 1, m_clusterCounter);
-    device->RecordDispatch(screen.tilesX, screen.tilesY, clusterlights::kSlices);
+    cmd::PutBufferView(device, cmd::kComputeStage, 0, buffers.points);
+    cmd::PutBufferView(device, cmd::kComputeStage, 1, buffers.spots);
+    cmd::PutComputeUav(device, 0, buffers.list);
+    cmd::PutComputeUav(device, 1, buffers.counter);
+    device->RecordDispatch(screen.tilesX, screen.tilesY, kSlices);
     cmd::PutBufferView(device, cmd::kComputeStage, 0, nullptr);
     cmd::PutBufferView(device, cmd::kComputeStage, 1, nullptr);
     cmd::PutComputeUav(device, 0, nullptr);
     cmd::PutComputeUav(device, 1, nullptr);
     device->SetComputeProgram(nullptr);
 }
+
+} // namespace clusterlights
 
 void CClusteredShadingMgr::BindLightLists(std::uint32_t view) {
     if (m_buffersCreated == 0) return;

@@ -315,11 +315,7 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         m_decalAssignment = MakeComputeProgram(programs, 2);
         m_bufferClear = MakeComputeProgram(programs, 5);
     }
-    static const char* const kAssignmentConstants[6] = {"vScreenSize", "mP2V", "mW2V", "nPointLightNum", "nSpotLightNum",
-                                                        "fClusterZ"};
-    for (std::uint32_t i = 0; i < 6; ++i)
-        m_assignmentRegisters[i] = m_lightAssignment != nullptr ? m_lightAssignment->FindConstant(kAssignmentConstants[i]) : 0;
-    m_clearRegister = m_bufferClear != nullptr ? m_bufferClear->FindConstant("nClearValue") : 0;
+    m_assignment = clusterlights::FindAssignmentRegisters(m_bufferClear, m_lightAssignment);
     programs.Release();
     for (std::uint32_t i = kDeferredShadingPass; i < kDeferredShadingPass + 4; ++i) {
         fzgl::CShader* shader = m_passShaders[i];

@@ -22,6 +22,35 @@ class S_SCENE_VIEW_BLOCK;
 struct S_CAMERA;
 } // namespace fzgl
 
+namespace clusterlights {
+
+struct SAssignInputs;
+
+// The light assignment's two programs and the constant registers they read: the clear's
+// start value; the assignment's screen size, inverse projection, view matrix, point and
+// spot counts and slice boundaries, in that order.
+struct SAssignmentPrograms {
+    fzgl::CDX11HLComputeShader* clear = nullptr;
+    std::uint32_t clearRegister = 0;
+    fzgl::CDX11HLComputeShader* assign = nullptr;
+    std::uint32_t registers[6] = {};
+};
+SAssignmentPrograms FindAssignmentRegisters(fzgl::CDX11HLComputeShader* clear, fzgl::CDX11HLComputeShader* assign);
+
+// The counter set to the screen's first list entry, then a group a cluster assigning the
+// lights of `points` and `spots` (world position, range) into `list`; the counts, the
+// matrices and the boundaries come from `in`, whose light pointers are not read.
+struct SAssignmentBuffers {
+    fzgl::CDX11Buffer* points = nullptr;
+    fzgl::CDX11Buffer* spots = nullptr;
+    fzgl::CDX11Buffer* list = nullptr;
+    fzgl::CDX11Buffer* counter = nullptr;
+};
+void RecordAssignment(fzgl::CDX11GraphicsDevice* device, const SAssignmentPrograms& programs,
+                      const SAssignmentBuffers& buffers, const SAssignInputs& in);
+
+} // namespace clusterlights
+
 class CClusteredShadingMgr final : public CDeferredRenderingBase {
 public:
     static constexpr std::int32_t kPassShaderFileId = 173;
@@ -182,8 +211,7 @@ private:
     float m_clusterZ[17] = {};
     // The assignment's constants ("vScreenSize", "mP2V", "mW2V", "nPointLightNum",
     // "nSpotLightNum", "fClusterZ") and the clear's "nClearValue".
-    std::uint32_t m_assignmentRegisters[6] = {};
-    std::uint32_t m_clearRegister = 0;
+    clusterlights::SAssignmentPrograms m_assignment;
     std::uint8_t m_clusteredLights[kFrames] = {1, 1, 1};
     std::uint8_t m_lightingPassRun = 0;
     std::uint8_t m_reduced = 0;

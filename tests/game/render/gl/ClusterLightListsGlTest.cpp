@@ -7,6 +7,7 @@
 #include "engine/math/MathMatrix.h"
 #include "engine/model/HairCommands.h"
 #include "game/render/ClusterLightLayout.h"
+#include "game/render/ClusteredShadingMgr.h"
 #include "platform/gpu/GpuTypes.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/DataGenPrograms.h"
@@ -100,35 +101,9 @@ protected:
             ADD_FAILURE() << "buffers";
         } else {
             EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-            gfx->SetComputeProgram(clear);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, clear->FindConstant("nClearValue"), &s.counterStart, 1);
-            cmd::PutComputeUav(gfx, 0, counter);
-            gfx->RecordDispatch(1, 1, 1);
-            cmd::PutComputeUav(gfx, 0, nullptr);
-            gfx->SetComputeProgram(assign);
-            const std::int32_t size[2] = {static_cast<std::int32_t>(in.width), static_cast<std::int32_t>(in.height)};
-            float rows[2][16];
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    rows[0][4 * r + c] = in.projectionToView.m[r][c], rows[1][4 * r + c] = in.worldToView.m[r][c];
-            float boundaries[20] = {};
-            std::memcpy(boundaries, in.clusterZ, sizeof in.clusterZ);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, assign->FindConstant("vScreenSize"), size, 2);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, assign->FindConstant("mP2V"), rows[0], 16);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, assign->FindConstant("mW2V"), rows[1], 16);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, assign->FindConstant("nPointLightNum"), &in.pointCount, 1);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, assign->FindConstant("nSpotLightNum"), &in.spotCount, 1);
-            cmd::PutConstant(gfx, kGfxSetCsConstants, assign->FindConstant("fClusterZ"), boundaries, 20);
-            cmd::PutBufferView(gfx, cmd::kComputeStage, 0, pointBuffer);
-            cmd::PutBufferView(gfx, cmd::kComputeStage, 1, spotBuffer);
-            cmd::PutComputeUav(gfx, 0, list);
-            cmd::PutComputeUav(gfx, 1, counter);
-            gfx->RecordDispatch(s.tilesX, s.tilesY, cl::kSlices);
-            cmd::PutBufferView(gfx, cmd::kComputeStage, 0, nullptr);
-            cmd::PutBufferView(gfx, cmd::kComputeStage, 1, nullptr);
-            cmd::PutComputeUav(gfx, 0, nullptr);
-            cmd::PutComputeUav(gfx, 1, nullptr);
-            gfx->SetComputeProgram(nullptr);
+            // The renderer's own recording of the clear and the assignment.
+            cl::RecordAssignment(gfx, cl::FindAssignmentRegisters(clear, assign), {pointBuffer, spotBuffer, list, counter},
+                                 in);
             gfx->EndScene(0);
             gfx->SubmitFrame(nullptr);
             EXPECT_TRUE(gfx->IsDispatcherIdle());
