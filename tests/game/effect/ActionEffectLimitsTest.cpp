@@ -36,7 +36,6 @@ class ActionEffectLimits : public ::testing::Test {
 protected:
     void SetUp() override {
         manager->SetAdmissionWorld(&world);
-        manager->ResetWithDefaultLimits();
     }
     void TearDown() override { (void)SetFrameStep(1); }
     static SActionEffectParam Request(std::int32_t owner, float x = 100.0f) {

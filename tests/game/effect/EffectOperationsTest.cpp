@@ -434,7 +434,6 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
     ASSERT_TRUE(system->SetEffectData(kOther, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     Effect::CActionEffectManager manager;
-    manager.ResetWithDefaultLimits();
     system->AttachActionManager(&manager);
     constexpr int kPerThread = 25, kRounds = 200;
     constexpr std::uint32_t kPerRound = 2 * kPerThread;
@@ -519,7 +518,6 @@ TEST_F(EffectOperations, ALiveCountFallsWhenTheInstanceEndsOrWasNeverMade) {
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
     ASSERT_TRUE(system->SetEffectData(kLiveId, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     Effect::CActionEffectManager manager;
-    manager.ResetWithDefaultLimits();
     system->AttachActionManager(&manager);
     Effect::SActionEffectParam request;
     for (int i = 0; i < 100; ++i) (void)manager.Play(kMissingId, request, -1);
