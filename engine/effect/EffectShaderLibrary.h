@@ -54,6 +54,7 @@ public:
     bool SetTechnique(std::uint32_t index) override;
     bool SetVariant5(std::uint32_t index) override;
     bool BeginPass(std::uint32_t pass) override;
+    using IEffectShader::BeginPass;
     using CShader::Begin;
     using CShader::End;
     using CShader::EndPass;

@@ -132,6 +132,10 @@ public:
     ~CShaderDecorator() override { m_chain.Destroy(); }
     CShaderAccessoryChain* GetAccessoryChain() { return &m_chain; }
     bool Setup() override { return TShader::Setup() && m_chain.InitializeAll(this); }
+    // The shader's other Begin and End forms (an effect shader's draw-context ones) stay
+    // callable beside the chain's.
+    using TShader::Begin;
+    using TShader::End;
     bool Begin() override { return TShader::Begin() && m_chain.PrepareAll(this); }
     void Apply() override {
         if (this->m_flags & kShaderFlagResolveParameters) this->ResolveParameterSet();

@@ -31,7 +31,7 @@ CStageObjectManager* g_objectManager = nullptr;
 constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin = 48, kModelBoxMax = 64,
                         kModelIndices = 464, kFirstCollision = 478, kCollisionCount = 480, kDistanceClass = 482,
                         kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kDeckMark = 493,
-                        kTextureAnimSets = 497, kLinkId = 503;
+                        kLinkId = 503;
 // Object type fields.
 constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
 // The area header's 16 ship group kinds.
