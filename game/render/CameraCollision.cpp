@@ -40,6 +40,23 @@ void SetCorrectedEye(CView& view, const Vector4& eye) {
     if (SetViewEye(view, eye)) view.ComputeOrbitAngles();
 }
 
+// Collision objects of kinds 2, 3 or 4 count; a stage model's only when its data
+// enables camera collision. Private to this file: the battle's collision world has a
+// camera visitor of the same name over its own shapes, and two classes of one name in
+// one program share a vtable symbol, so a camera ray could call the other's test.
+class CCameraVisitor final : public ICollisionObjectVisitor {
+public:
+    bool Visit(const SBattleCollisionObject& object) override;
+};
+
+bool CCameraVisitor::Visit(const SBattleCollisionObject& object) {
+    if ((object.groupFlags & kCameraFilter) == 0) return false;
+    const std::uint32_t owner = object.idWord >> 16;
+    const std::uint32_t models = g_stage.stageModelCount != nullptr ? g_stage.stageModelCount() : 0;
+    if (owner < models) return g_stage.stageModelCameraCollision != nullptr && g_stage.stageModelCameraCollision(owner);
+    return true;
+}
+
 // The collision world's first camera obstacle along the segment.
 bool CastCameraRay(const Vector4& from, const Vector4& to, Vector4* hit) {
     const Vector4 d = CameraSub(to, from);
@@ -58,13 +75,6 @@ bool CastCameraRay(const Vector4& from, const Vector4& to, Vector4* hit) {
 void SetCameraStageQueries(const SCameraStageQueries& queries) { g_stage = queries; }
 const SCameraStageQueries& GetCameraStageQueries() { return g_stage; }
 
-bool CCameraVisitor::Visit(const SBattleCollisionObject& object) {
-    if ((object.groupFlags & kCameraFilter) == 0) return false;
-    const std::uint32_t owner = object.idWord >> 16;
-    const std::uint32_t models = g_stage.stageModelCount != nullptr ? g_stage.stageModelCount() : 0;
-    if (owner < models) return g_stage.stageModelCameraCollision != nullptr && g_stage.stageModelCameraCollision(owner);
-    return true;
-}
 
 bool CameraCollisionRay(const Vector4& from, const Vector4& to, Vector4* hit, float radius) {
     if (!StageActive() || !CastCameraRay(from, to, hit)) return false;

@@ -30,13 +30,6 @@ struct SCameraStageQueries {
 void SetCameraStageQueries(const SCameraStageQueries& queries);
 const SCameraStageQueries& GetCameraStageQueries();
 
-// Collision objects of kinds 2, 3 or 4 count; a stage model's only when its data
-// enables camera collision.
-class CCameraVisitor final : public ICollisionObjectVisitor {
-public:
-    bool Visit(const SBattleCollisionObject& object) override;
-};
-
 // The query wrappers: false, 0 or the top of the world while the stage is inactive; a
 // hit moved back toward the ray's start by a radius above 0.
 bool CameraCollisionRay(const Vector4& from, const Vector4& to, Vector4* hit, float radius);
