@@ -8,6 +8,7 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/environment/Terrain.h"
 #include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageEnvironmentDraw.h"
 #include "game/stage/StageShaderSlots.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/StageTerrains.h"
@@ -33,6 +34,9 @@ bool CopyItems(const Items& items, std::vector<fixtures::Bytes>* into) {
 
 void BM_CommonShaderSetLoad(benchmark::State& state) {
     fixtures::NullGraphics device(256ull << 20);
+    // The ocean's and the height fog's slots are made by the creators the stage system
+    // installs at its start, as the game's load of the set has them.
+    RegisterStageEnvironmentShaderCreators();
     Items items;
     std::uint32_t libraries = 0;
     for (std::uint32_t i = 0; i < datagen::kCommonStageShaderCount; ++i) {
