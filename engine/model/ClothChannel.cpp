@@ -32,19 +32,19 @@ CClothChannel* CClothChannel::Create(std::uint32_t capacity, std::uint32_t worke
     channel->m_lock.Initialize();
     channel->m_wake.Initialize();
     channel->m_inlineLock.Initialize();
-    bool ok = channel->m_jobs != nullptr;
-    for (std::uint32_t i = 0; ok && i <= kMaxWorkers; ++i) ok = GrowClothWorkerArena(&channel->m_arenas[i], kClothWorkerArenaBytes);
-    if (!ok) {
+    // The posting threads' arena (a channel without workers) and the queue are all a
+    // channel needs to take jobs.
+    if (channel->m_jobs == nullptr || !GrowClothWorkerArena(&channel->m_arenas[kMaxWorkers], kClothWorkerArenaBytes)) {
         channel->Destroy();
         return nullptr;
     }
+    // A worker counts only once its arena and its thread are had, so every counted
+    // thread is stopped by Destroy and no thread is left without a slot.
     for (std::uint32_t i = 0; i < workers && i < kMaxWorkers; ++i) {
+        if (!GrowClothWorkerArena(&channel->m_arenas[i], kClothWorkerArenaBytes)) break;
         channel->m_starts[i] = SWorkerStart{channel, i};
         plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &channel->m_starts[i], kClothWorkerStackBytes);
-        if (thread == nullptr) {
-            channel->Destroy();
-            return nullptr;
-        }
+        if (thread == nullptr) break;
         plat::SetThreadPriorityIndex(thread, static_cast<int>(priorityIndex));
         channel->m_threads[channel->m_workerCount++] = thread;
         plat::ResumeThread(thread);
@@ -77,6 +77,10 @@ void CClothChannel::Destroy() {
     delete this;
 }
 
+std::uint32_t CClothChannel::WorkerThreadId(std::uint32_t i) const {
+    return i < m_workerCount ? plat::GetThreadId(m_threads[i]) : 0;
+}
+
 std::uint32_t CClothChannel::ArenaMisses() const {
     std::uint32_t misses = 0;
     for (const S_CLOTH_WORKER_ARENA& arena : m_arenas) misses += arena.misses;
@@ -85,16 +89,22 @@ std::uint32_t CClothChannel::ArenaMisses() const {
 
 void CClothChannel::PostWork(const S_CLOTH_JOB& job) {
     if (job.pending != nullptr) job.pending->fetch_add(1, std::memory_order_acq_rel);
-    {
-        plat::Lock hold(m_lock);
-        if (m_size < m_capacity && m_workerCount != 0) {
-            m_jobs[(m_head + m_size) % m_capacity] = job;
-            ++m_size;
-            m_wake.WakeOne();
-            return;
+    if (m_workerCount != 0) {
+        m_lock.Enter();
+        // The workers drain without waiting on any poster, so a full queue frees a slot.
+        while (m_size == m_capacity) {
+            m_lock.Leave();
+            plat::YieldThread();
+            m_lock.Enter();
         }
+        m_jobs[(m_head + m_size) % m_capacity] = job;
+        ++m_size;
+        m_wake.WakeOne();
+        m_lock.Leave();
+        return;
     }
     plat::Lock hold(m_inlineLock);
+    m_posterJobs.fetch_add(1, std::memory_order_relaxed);
     Run(job, &m_arenas[kMaxWorkers]);
 }
 

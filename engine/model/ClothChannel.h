@@ -4,7 +4,9 @@
 // for the step and takes back; after the step a job that carries a palette output has
 // the model's matrix palette built there, so the palette holds what the cloth wrote.
 // Each job counts down the pending counter of the channel that posted it, so a model
-// channel's hand-over also waits for its cloth.
+// channel's hand-over also waits for its cloth. A posted job runs on a worker: a full
+// queue holds the poster until a worker takes a job; only a channel that could start
+// no worker at all runs its jobs on the poster, which would otherwise wait for ever.
 #include "engine/core/Resource.h"
 #include "platform/ConditionVariable.h"
 #include "platform/Sync.h"
@@ -52,16 +54,24 @@ struct S_CLOTH_JOB {
 class CClothChannel final : public CResource {
 public:
     static constexpr std::uint32_t kMaxWorkers = 4;
-    // Null when the memory or a thread cannot be had; room for capacity jobs in flight.
+    // Null when the queue's memory cannot be had; room for capacity jobs in flight.
+    // Workers start in order and the first whose arena or thread cannot be had ends
+    // the start-up: the channel keeps those started before it (perhaps none).
     static CClothChannel* Create(std::uint32_t capacity, std::uint32_t workers, std::uint32_t priorityIndex);
     void Destroy() override;
     // Counts one reference more or less; the last release destroys.
     void AddRef() { m_references.fetch_add(1, std::memory_order_relaxed); }
     void Release();
 
-    // Queues a job and counts it in pending; a full queue runs the job at once.
+    // Counts the job in pending and queues it, yielding while the queue is full; a
+    // channel without workers runs it at once.
     void PostWork(const S_CLOTH_JOB& job);
     std::uint64_t CompletedJobs() const { return m_completed.load(std::memory_order_acquire); }
+    // Jobs run on a posting thread (only a channel without workers does that).
+    std::uint64_t PosterJobs() const { return m_posterJobs.load(std::memory_order_acquire); }
+    std::uint32_t WorkerCount() const { return m_workerCount; }
+    // The thread id of worker i (0 past the started ones).
+    std::uint32_t WorkerThreadId(std::uint32_t i) const;
     // Arena bytes of worker i (the last slot is the posting threads' shared one).
     std::uint32_t ArenaBytes(std::uint32_t i) const { return i <= kMaxWorkers ? m_arenas[i].size : 0; }
     std::uint32_t ArenaMisses() const;
@@ -78,7 +88,7 @@ private:
 
     plat::CriticalSection m_lock;
     plat::ConditionVariable m_wake;
-    // Guards the arena of jobs run on a posting thread (queue full).
+    // Guards the arena of jobs run on a posting thread (no workers).
     plat::CriticalSection m_inlineLock;
     S_CLOTH_JOB* m_jobs = nullptr;
     std::uint32_t m_capacity = 0, m_head = 0, m_size = 0;
@@ -89,6 +99,7 @@ private:
     std::uint32_t m_workerCount = 0;
     std::atomic<std::uint32_t> m_references{1};
     std::atomic<std::uint64_t> m_completed{0};
+    std::atomic<std::uint64_t> m_posterJobs{0};
 };
 
 } // namespace fzgl

@@ -22,11 +22,6 @@ constexpr std::uint8_t kBudgetWeights[29] = {6, 2, 4, 5, 2, 3, 2, 2, 1, 0, 2, 0,
 constexpr std::uint8_t kOperandBytes[31] = {0,  40, 32, 32, 16, 16, 0,  16, 24, 16, 16, 0,  0,  16, 32, 8,
                                             16, 8,  16, 32, 24, 16, 24, 16, 16, 0,  16, 16, 16, 16, 0};
 constexpr std::uint32_t kDefaultStack = 16384;
-// A half of this many commands or fewer runs on the writer's thread: a worker round
-// trip costs about 20 us on two loaded cores (BM_WorkerVsConditionVariableRoundTrip),
-// about what an 80-joint walker's pose work costs in a frame (BM_ModelChannels' direct
-// side: 2.04 ms for 100 walkers), so a hand-over only pays from a few commands on.
-constexpr std::uint32_t kModelHalfInlineCommands = 2;
 
 template <class T> T Read(const std::uint8_t* p) {
     T value;
@@ -122,10 +117,10 @@ void CModelObjectChannel::SwapAndSignal() {
     const std::uint32_t next = 1 - current;
     m_writeHalf = &m_halves[current];
     m_current.store(next, std::memory_order_release);
-    // The worker is asleep with its half empty, so the pose scratch is free here.
-    const std::uint32_t written = m_halves[next].count.load(std::memory_order_relaxed);
-    if (written > kModelHalfInlineCommands) plat::SetEvent(m_event);
-    else if (written != 0) RunHalf(m_halves[next]);
+    // Every written half runs on the worker, however short: the commands hand cloth to
+    // the cloth workers and write joints the render reads, and one thread owning them
+    // keeps the pose scratch and the cloth pending count the worker's alone.
+    if (m_halves[next].count.load(std::memory_order_relaxed) != 0) plat::SetEvent(m_event);
 }
 
 void CModelObjectChannel::Destroy() {
@@ -151,6 +146,8 @@ void CModelObjectChannel::Destroy() {
         ::operator delete(block, std::align_val_t{16});
     }
 }
+
+std::uint32_t CModelObjectChannel::WorkerThreadId() const { return plat::GetThreadId(m_thread); }
 
 std::uint32_t CModelObjectChannel::WorkerMain(void* self) {
     auto* channel = static_cast<CModelObjectChannel*>(self);
@@ -220,19 +217,23 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
             object.m_scaledJoints = o[0];
             object.CalcHierarchyScaled(ReadPointer<const Matrix44>(o + 8), ReadPointer<const Vector4>(o + 16));
             break;
+        case 9: object.CombineJointMatrices(Read<std::uint32_t>(o), ReadPointer<const Matrix44>(o + 8)); break;
         case 10: object.CalcDrawMatrixPalette(ReadPointer<void>(o), o[8], o[9]); break;
         case 11:
             if (poseFits) object.ApplySkeleton(&pose);
             break;
         case 13:
-            if (m_cloth != nullptr)
+            if (m_cloth != nullptr) {
+                m_clothPosted.fetch_add(1, std::memory_order_relaxed);
                 m_cloth->PostWork(S_CLOTH_JOB{ReadPointer<CClothObjectSet>(o), Read<float>(o + 8), object.skeletonIndex,
                                               command, nullptr, &m_clothPending});
+            }
             break;
         case 14:
             // The cloth worker builds the palette after its step: the cloth writes draw
             // matrices the palette must carry, and this worker must not read them meanwhile.
             if (m_cloth != nullptr) {
+                m_clothPosted.fetch_add(1, std::memory_order_relaxed);
                 m_cloth->PostWork(S_CLOTH_JOB{ReadPointer<CClothObjectSet>(o + 16), Read<float>(o + 24),
                                               object.skeletonIndex, command, o, &m_clothPending});
             } else {
@@ -275,7 +276,23 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
             break;
         case 6: object.ResetToBindPose(); break;
         case 5: object.SampleMotion(ReadPointer<const CMotionData2>(o), Read<float>(o + 8)); break;
-        default: break; // codes the game never writes: their operands are skipped
+        // Named slots: the model runtime has no track resources (1, 2, 4, 19, 20, 23),
+        // no two-motion blend into the joints (3), no rotation-vector pose (12, 28), no
+        // joint overrides on the matrices (16), and the cloth library's pose-follow
+        // switch (15) sits above this one. The game writes none of these codes; their
+        // operands are stepped over so the commands after them still run.
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 12:
+        case 15:
+        case 16:
+        case 19:
+        case 20:
+        case 23:
+        case 28:
+        default: break;
         }
     }
     // The views answer nothing once the command ends; they hold no resources.

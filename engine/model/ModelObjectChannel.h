@@ -2,7 +2,8 @@
 // One model worker: a thread that runs the model commands of the half it was handed
 // (a 48-byte head naming the model and its parent, up to eight operation codes, then
 // their operands) while the writer fills the other half. The only hand-over is
-// SwapAndSignal, which waits until the worker has emptied its half. The half index and
+// SwapAndSignal, which waits until the worker has emptied its half and its cloth jobs
+// have run; every written half runs on the worker. The half index and
 // the halves' counts are published with acquire and release so that each side sees
 // the other's bytes.
 #include "engine/core/Resource.h"
@@ -77,6 +78,10 @@ public:
     std::atomic<std::uint32_t>& ClothPending() { return m_clothPending; }
     // Commands the worker has run since creation.
     std::uint64_t ExecutedCommands() const { return m_executed.load(std::memory_order_acquire); }
+    // Cloth jobs the commands handed to the cloth channel since creation.
+    std::uint64_t PostedClothJobs() const { return m_clothPosted.load(std::memory_order_acquire); }
+    CClothChannel* Cloth() const { return m_cloth; }
+    std::uint32_t WorkerThreadId() const;
 
     // Runs one command on the calling thread; the address past its operands.
     const std::uint8_t* ExecuteCommand(const std::uint8_t* command);
@@ -96,6 +101,7 @@ private:
     std::atomic<std::uint32_t> m_ready{0};
     std::atomic<std::uint32_t> m_clothPending{0};
     std::atomic<std::uint64_t> m_executed{0};
+    std::atomic<std::uint64_t> m_clothPosted{0};
     ModelCommandHalf m_halves[2];
     ModelCommandHalf* m_writeHalf = nullptr;
     std::uint8_t* m_poseScratch = nullptr;

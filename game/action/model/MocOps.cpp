@@ -350,6 +350,7 @@ bool CVeskMocOpRecorder::CreateChannels(std::uint32_t workers, std::uint32_t mod
 }
 
 void CVeskMocOpRecorder::DestroyChannels() {
+    LogChannelWork();
     for (fzgl::CModelObjectChannel*& channel : m_channels) {
         if (channel != nullptr) channel->Destroy();
         channel = nullptr;
@@ -359,6 +360,21 @@ void CVeskMocOpRecorder::DestroyChannels() {
     for (fzgl::ModelCommandHalf*& half : m_halfOverrides) half = nullptr;
     m_workerCount = m_activeWorkers = 0;
     m_currentWorker = 0;
+}
+
+// What the battle's model workers did, and that no cloth job ran on a model worker.
+void CVeskMocOpRecorder::LogChannelWork() const {
+    const fzgl::CClothChannel* cloth = m_channels[0] != nullptr ? m_channels[0]->Cloth() : nullptr;
+    if (cloth == nullptr) return;
+    for (std::uint32_t i = 0; i < m_workerCount; ++i) {
+        if (m_channels[i] == nullptr) continue;
+        LogPrintf(GetLog(), "Model channel %u : %llu commands run, %llu cloth jobs handed to the cloth workers\n", i,
+                  static_cast<unsigned long long>(m_channels[i]->ExecutedCommands()),
+                  static_cast<unsigned long long>(m_channels[i]->PostedClothJobs()));
+    }
+    LogPrintf(GetLog(), "Cloth channel : %u workers ran %llu cloth jobs, %llu on a posting thread\n",
+              cloth->WorkerCount(), static_cast<unsigned long long>(cloth->CompletedJobs() - cloth->PosterJobs()),
+              static_cast<unsigned long long>(cloth->PosterJobs()));
 }
 
 void CVeskMocOpRecorder::SignalAll() {

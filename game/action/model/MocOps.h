@@ -307,6 +307,7 @@ private:
         return std::launder(reinterpret_cast<const CVeskMocOpBase*>(m_area + m_offsets[i]));
     }
     fzgl::ModelCommandHalf* HalfOf(std::uint32_t worker) const;
+    void LogChannelWork() const;
     // Each operation's size into sizes[0..count-1]; the codes in all.
     std::uint32_t MeasureOperations(SMocOpSize* sizes) const;
     std::uint32_t MeasureListOf(const SMocOpSize* sizes, std::uint32_t codes) const;

@@ -1,4 +1,4 @@
-// The cloth workers: every posted job runs once, on a worker or (queue full) at once,
+// The cloth workers: every posted job runs once on a worker, a full queue holding the poster,
 // and the posting channel's pending count returns to zero only when all have run.
 #include "engine/model/ClothChannel.h"
 #include "engine/core/Resource.h"
@@ -32,7 +32,7 @@ TEST(ClothChannel, EveryPostedJobRunsOnceAndThePendingCountDrains) {
     g_steps = 0;
     g_stepSum = 0.0f;
     fzgl::InstallClothStep(&CountStep);
-    // Room for 8 jobs in flight: the rest of the 200 run on the posting thread.
+    // Room for 8 jobs in flight: the poster waits for the workers to take the rest.
     fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(8, 4, 3);
     ASSERT_NE(channel, nullptr);
     std::atomic<std::uint32_t> pending{0};
@@ -42,6 +42,7 @@ TEST(ClothChannel, EveryPostedJobRunsOnceAndThePendingCountDrains) {
     EXPECT_EQ(g_steps.load(), 200u);
     EXPECT_EQ(g_stepSum.load(), 100.0f);
     EXPECT_EQ(channel->CompletedJobs(), 200u);
+    EXPECT_EQ(channel->PosterJobs(), 0u) << "a full queue waits; it never runs a job on the poster";
     // A job without a set completes without a step.
     channel->PostWork(fzgl::S_CLOTH_JOB{nullptr, 1.0f, 0, nullptr, nullptr, &pending});
     channel->Release();
