@@ -51,6 +51,156 @@ TEST(ClothChannel, EveryPostedJobRunsOnceAndThePendingCountDrains) {
     fzgl::InstallClothStep(nullptr);
 }
 
+// The thread each step ran on, and how long a step takes.
+struct SThreadProbe {
+    std::atomic<std::uint32_t> runs{0};
+    std::atomic<std::uint32_t> threads[64] = {};
+    std::uint32_t sleepMs = 0;
+};
+
+void RecordThread(fzgl::CClothObjectSet* set, std::uint32_t /*drawGroup*/, float /*timeStep*/,
+                  fzgl::S_CLOTH_WORKER_ARENA* /*arena*/) {
+    auto* probe = reinterpret_cast<SThreadProbe*>(set);
+    if (probe->sleepMs != 0) plat::SleepMs(probe->sleepMs);
+    const std::uint32_t i = probe->runs.fetch_add(1);
+    if (i < 64) probe->threads[i].store(plat::GetCurrentThreadId());
+}
+
+// A one-job queue behind a slow worker: the poster waits for room rather than running
+// the job itself, so every job runs on the worker.
+TEST(ClothChannel, FullQueueHoldsThePosterUntilTheWorkerTakesAJob) {
+    fzgl::InstallClothStep(&RecordThread);
+    fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(1, 1, 3);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->WorkerCount(), 1u);
+    SThreadProbe probe;
+    probe.sleepMs = 2;
+    std::atomic<std::uint32_t> pending{0};
+    auto* set = reinterpret_cast<fzgl::CClothObjectSet*>(&probe);
+    for (int i = 0; i < 12; ++i) channel->PostWork(fzgl::S_CLOTH_JOB{set, 0.1f, 0, nullptr, nullptr, &pending});
+    while (pending.load() != 0) plat::YieldThread();
+    ASSERT_EQ(probe.runs.load(), 12u);
+    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(probe.threads[i].load(), channel->WorkerThreadId(0)) << "job " << i;
+    EXPECT_NE(channel->WorkerThreadId(0), plat::GetCurrentThreadId());
+    EXPECT_EQ(channel->PosterJobs(), 0u);
+    channel->Release();
+    fzgl::InstallClothStep(nullptr);
+}
+
+// A channel that started no worker still runs what it is given, where it is posted: a
+// job nobody ran would hold its model channel's hand-over for ever.
+TEST(ClothChannel, WithoutWorkersJobsRunOnThePoster) {
+    fzgl::InstallClothStep(&RecordThread);
+    fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(4, 0, 3);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->WorkerCount(), 0u);
+    SThreadProbe probe;
+    std::atomic<std::uint32_t> pending{0};
+    for (int i = 0; i < 6; ++i)
+        channel->PostWork(fzgl::S_CLOTH_JOB{reinterpret_cast<fzgl::CClothObjectSet*>(&probe), 0.1f, 0, nullptr, nullptr, &pending});
+    EXPECT_EQ(pending.load(), 0u);
+    EXPECT_EQ(probe.runs.load(), 6u);
+    EXPECT_EQ(probe.threads[5].load(), plat::GetCurrentThreadId());
+    EXPECT_EQ(channel->PosterJobs(), 6u);
+    channel->Release();
+    fzgl::InstallClothStep(nullptr);
+}
+
+// The game's model worker stack (a sanitizer build's thread storage leaves no room
+// in the smaller default).
+fzgl::ModelChannelConfig GameModelChannel() {
+    fzgl::ModelChannelConfig config;
+    config.stackSize = 0x10000;
+    return config;
+}
+
+// Writes a command whose one code hands `set` to the cloth channel.
+void WriteClothCommand(fzgl::ModelCommandHalf* half, const void* set) {
+    std::uint8_t* command = half->buffer + half->used.load();
+    std::memset(command, 0, fzgl::kModelCommandHeadBytes + 16);
+    command[fzgl::kModelCommandCodeOffset] = 13;
+    const std::uint64_t word = reinterpret_cast<std::uintptr_t>(set);
+    const float step = 0.25f;
+    std::memcpy(command + fzgl::kModelCommandHeadBytes, &word, 8);
+    std::memcpy(command + fzgl::kModelCommandHeadBytes + 8, &step, 4);
+    half->used.fetch_add(fzgl::kModelCommandHeadBytes + 16);
+    half->count.fetch_add(1);
+}
+
+// A half of one command runs on the model worker (its cloth job, on a channel without
+// cloth workers, runs where the model worker posts it); swaps with nothing written wake
+// nobody, and the worker is still there for the next written half.
+TEST(ModelChannel, EveryWrittenHalfRunsOnTheWorkerAndEmptySwapsSignalNothing) {
+    fzgl::InstallClothStep(&RecordThread);
+    fzgl::CClothChannel* cloth = fzgl::CClothChannel::Create(4, 0, 3);
+    ASSERT_NE(cloth, nullptr);
+    fzgl::CModelObjectChannel* models =
+        fzgl::CModelObjectChannel::Create(fzgl::ModelCommandBudget::ForModels(2), cloth, GameModelChannel(), nullptr);
+    ASSERT_NE(models, nullptr);
+    models->SwapAndSignal();
+    models->SwapAndSignal();
+    EXPECT_EQ(models->ExecutedCommands(), 0u);
+    SThreadProbe probe;
+    WriteClothCommand(models->WriteHalf(), &probe);
+    models->SwapAndSignal();
+    models->SwapAndSignal(); // waits for the half and its cloth job
+    EXPECT_EQ(models->ExecutedCommands(), 1u);
+    ASSERT_EQ(probe.runs.load(), 1u);
+    EXPECT_EQ(probe.threads[0].load(), models->WorkerThreadId());
+    EXPECT_NE(probe.threads[0].load(), plat::GetCurrentThreadId());
+    EXPECT_EQ(models->PostedClothJobs(), 1u);
+    models->Destroy();
+    cloth->Release();
+    fzgl::InstallClothStep(nullptr);
+}
+
+class ModelChannelOperations : public ModelRig {};
+
+// The joint-matrix combine through a command gives the very bytes of the direct call,
+// for every mode (an unknown one leaves the joints).
+TEST_F(ModelChannelOperations, CombineJointMatricesMatchesTheDirectCall) {
+    fzgl::CModelData* data = Load(datagen::CharacterModel());
+    ASSERT_NE(data, nullptr);
+    fzgl::CModelObjectChannel* models =
+        fzgl::CModelObjectChannel::Create(fzgl::ModelCommandBudget::ForModels(2), nullptr, GameModelChannel(), nullptr);
+    ASSERT_NE(models, nullptr);
+    constexpr std::uint32_t n = datagen::kCharacterJointCount;
+    Matrix44 by[n], start[n];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                by[i].m[r][c] = 0.25f * static_cast<float>(i + 1) - 0.5f * static_cast<float>(r) + 0.125f * static_cast<float>(c);
+                start[i].m[r][c] = (r == c ? 1.0f : 0.0f) + 0.0625f * static_cast<float>((i + r * 3 + c) % 5);
+            }
+    }
+    for (std::uint32_t mode : {0u, 1u, 2u, 3u, 4u, 9u}) {
+        Matrix44 viaChannel[n], direct[n];
+        std::memcpy(viaChannel, start, sizeof start);
+        std::memcpy(direct, start, sizeof start);
+        fzgl::CModelObject object;
+        object.modelData = data;
+        object.jointMatrices = direct;
+        object.CombineJointMatrices(mode, by);
+        alignas(16) std::uint8_t command[fzgl::kModelCommandHeadBytes + 16] = {};
+        const std::uint64_t model = reinterpret_cast<std::uintptr_t>(data), joints = reinterpret_cast<std::uintptr_t>(viaChannel),
+                            with = reinterpret_cast<std::uintptr_t>(by);
+        std::memcpy(command, &model, 8);
+        std::memcpy(command + 16, &joints, 8);
+        command[fzgl::kModelCommandCodeOffset] = 9;
+        std::memcpy(command + fzgl::kModelCommandHeadBytes, &mode, 4);
+        std::memcpy(command + fzgl::kModelCommandHeadBytes + 8, &with, 8);
+        EXPECT_EQ(models->ExecuteCommand(command), command + sizeof command);
+        EXPECT_EQ(std::memcmp(viaChannel, direct, sizeof direct), 0) << "mode " << mode;
+        if (mode == 9) {
+            EXPECT_EQ(std::memcmp(viaChannel, start, sizeof start), 0);
+        }
+        object.modelData = nullptr;
+        object.jointMatrices = nullptr;
+    }
+    models->Destroy();
+    fzgl::ReleaseRefLocked(data);
+}
+
 // What the test's cloth step writes: the draw matrix it moves, after a pause long
 // enough for a palette built beside it to have been built already, and once the test
 // opens its gate (closed, the write waits until the test has read the palette, so the
