@@ -3,15 +3,19 @@
 #include "engine/effect/draw/EffectChannel.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
+#include "engine/model/ClothChannel.h"
+#include "engine/model/ModelObjectChannel.h"
 #include "platform/Thread.h"
 #include "tests/engine/effect/EffectTestDevice.h"
 #include "tests/engine/effect/EffectTestRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -265,6 +269,116 @@ TEST_F(EffectChannelTest, ThreadsFourChannelsFedByOneProducer) {
         c->Release();
     }
     ReleaseRefLocked(list);
+}
+
+// A cloth set the model channels hand on: plain counts, so the race checker sees that
+// the hand-overs order each set's steps; the thread of the last step.
+struct ThreadedClothProbe {
+    std::uint32_t steps = 0;
+    std::uint32_t thread = 0;
+};
+void ThreadedClothStep(CClothObjectSet* set, std::uint32_t, float, S_CLOTH_WORKER_ARENA*) {
+    auto* probe = reinterpret_cast<ThreadedClothProbe*>(set);
+    ++probe->steps;
+    probe->thread = plat::GetCurrentThreadId();
+}
+
+void WriteClothCommand(ModelCommandHalf* half, const void* set) {
+    std::uint8_t* command = half->buffer + half->used.load(std::memory_order_relaxed);
+    std::memset(command, 0, kModelCommandHeadBytes + 16);
+    command[kModelCommandCodeOffset] = 13;
+    const std::uint64_t word = reinterpret_cast<std::uintptr_t>(set);
+    const float step = 1.0f / 60.0f;
+    std::memcpy(command + kModelCommandHeadBytes, &word, 8);
+    std::memcpy(command + kModelCommandHeadBytes + 8, &step, 4);
+    half->used.fetch_add(kModelCommandHeadBytes + 16, std::memory_order_relaxed);
+    half->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The battle's threads together: a recording thread hands three model channels a
+// half a frame whose commands post cloth sets to the four cloth workers, while the
+// stepping thread feeds four effect channels. Every set is stepped once a frame, only
+// by cloth workers, none on a poster; no effect entry is lost or doubled; a frame that
+// takes 10 s is a hang.
+TEST_F(EffectChannelTest, ThreadsModelChannelsPostClothBesideTheEffectChannels) {
+    constexpr std::uint32_t kFrames = 10000, kUnits = 16, kModels = 3, kSetsPerModel = 4;
+    InstallClothStep(&ThreadedClothStep);
+    CClothChannel* cloth = CClothChannel::Create(1200, 4, 3);
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(cloth->WorkerCount(), 4u);
+    ModelChannelConfig modelConfig;
+    modelConfig.stackSize = 0x10000;
+    modelConfig.priorityIndex = 4;
+    CModelObjectChannel* models[kModels] = {};
+    for (CModelObjectChannel*& m : models)
+        ASSERT_NE(m = CModelObjectChannel::Create(ModelCommandBudget::ForModels(400), cloth, modelConfig, nullptr), nullptr);
+    cloth->Release(); // the model channels hold it
+    CEffectChannel* channels[4] = {};
+    for (CEffectChannel*& c : channels) ASSERT_NE(c = Make(), nullptr);
+    ThreadedClothProbe sets[kModels][kSetsPerModel];
+    ChannelProbeUnit units[kUnits];
+    std::atomic<std::uint32_t> modelFrames{0}, effectFrames{0};
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        std::uint32_t lastModel = 0, lastEffect = 0;
+        auto since = std::chrono::steady_clock::now();
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::uint32_t m = modelFrames.load(), e = effectFrames.load();
+            if (m != lastModel || e != lastEffect) {
+                lastModel = m;
+                lastEffect = e;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(10)) {
+                ADD_FAILURE() << "no frame for 10 s: model frame " << m << ", effect frame " << e;
+                std::abort();
+            }
+        }
+    });
+    std::thread recorder([&] {
+        for (std::uint32_t f = 0; f < kFrames; ++f) {
+            for (std::uint32_t m = 0; m < kModels; ++m) {
+                for (ThreadedClothProbe& set : sets[m]) WriteClothCommand(models[m]->WriteHalf(), &set);
+                models[m]->SwapAndSignal();
+            }
+            modelFrames.fetch_add(1);
+        }
+        // Two more hand-overs: the last written halves run, then their cloth is waited for.
+        for (int i = 0; i < 2; ++i)
+            for (CModelObjectChannel* m : models) m->SwapAndSignal();
+    });
+    for (std::uint32_t f = 0; f < kFrames; ++f) {
+        for (CEffectChannel* c : channels) c->BeginGroup(nullptr, true);
+        for (std::uint32_t i = 0; i < kUnits; ++i) channels[i % 4]->PostAdvance(&units[i], 1.0f, kEffectEntryAdvance);
+        for (CEffectChannel* c : channels) c->EndGroup();
+        for (CEffectChannel* c : channels) c->WaitIdle();
+        effectFrames.fetch_add(1);
+    }
+    recorder.join();
+    done.store(true);
+    watchdog.join();
+    std::uint32_t clothWorkers[4];
+    for (std::uint32_t i = 0; i < 4; ++i) clothWorkers[i] = cloth->WorkerThreadId(i);
+    for (std::uint32_t m = 0; m < kModels; ++m) {
+        EXPECT_EQ(models[m]->ExecutedCommands(), std::uint64_t{kFrames} * kSetsPerModel);
+        EXPECT_EQ(models[m]->PostedClothJobs(), std::uint64_t{kFrames} * kSetsPerModel);
+        for (const ThreadedClothProbe& set : sets[m]) {
+            EXPECT_EQ(set.steps, kFrames);
+            EXPECT_NE(std::find(std::begin(clothWorkers), std::end(clothWorkers), set.thread), std::end(clothWorkers))
+                << "stepped on thread " << set.thread << ", not a cloth worker";
+        }
+    }
+    EXPECT_EQ(cloth->CompletedJobs(), std::uint64_t{kFrames} * kModels * kSetsPerModel);
+    EXPECT_EQ(cloth->PosterJobs(), 0u);
+    for (std::uint32_t i = 0; i < kUnits; ++i) {
+        EXPECT_EQ(units[i].advances.load(), kFrames);
+        EXPECT_EQ(units[i].thread.load(), channels[i % 4]->WorkerThreadId());
+        EXPECT_EQ(units[i].foreignThreads.load(), 0u);
+    }
+    EXPECT_EQ(system->m_busyUnits.load(), 0u);
+    for (CEffectChannel* c : channels) c->Release();
+    for (CModelObjectChannel* m : models) m->Destroy();
+    InstallClothStep(nullptr);
 }
 
 } // namespace
