@@ -31,6 +31,7 @@ CClothChannel* CClothChannel::Create(std::uint32_t capacity, std::uint32_t worke
     channel->m_capacity = capacity != 0 ? capacity : 1;
     channel->m_lock.Initialize();
     channel->m_wake.Initialize();
+    channel->m_space.Initialize();
     channel->m_inlineLock.Initialize();
     // The posting threads' arena (a channel without workers) and the queue are all a
     // channel needs to take jobs.
@@ -72,6 +73,7 @@ void CClothChannel::Destroy() {
         if (arena.memory != nullptr) ::operator delete(arena.memory, std::align_val_t{16});
     m_inlineLock.Delete();
     m_wake.Delete();
+    m_space.Delete();
     m_lock.Delete();
     delete[] m_jobs;
     delete this;
@@ -91,12 +93,9 @@ void CClothChannel::PostWork(const S_CLOTH_JOB& job) {
     if (job.pending != nullptr) job.pending->fetch_add(1, std::memory_order_acq_rel);
     if (m_workerCount != 0) {
         m_lock.Enter();
-        // The workers drain without waiting on any poster, so a full queue frees a slot.
-        while (m_size == m_capacity) {
-            m_lock.Leave();
-            plat::YieldThread();
-            m_lock.Enter();
-        }
+        // The workers drain without waiting on any poster, so a full queue frees a slot;
+        // the poster sleeps until a worker takes a job rather than spinning beside them.
+        while (m_size == m_capacity) m_space.Sleep(m_lock, plat::kInfinite);
         m_jobs[(m_head + m_size) % m_capacity] = job;
         ++m_size;
         m_wake.WakeOne();
@@ -133,6 +132,7 @@ std::uint32_t CClothChannel::WorkerMain(void* self) {
             job = channel->m_jobs[channel->m_head];
             channel->m_head = (channel->m_head + 1) % channel->m_capacity;
             --channel->m_size;
+            channel->m_space.WakeOne();
         }
         channel->Run(job, arena);
     }

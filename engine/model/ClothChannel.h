@@ -63,7 +63,7 @@ public:
     void AddRef() { m_references.fetch_add(1, std::memory_order_relaxed); }
     void Release();
 
-    // Counts the job in pending and queues it, yielding while the queue is full; a
+    // Counts the job in pending and queues it, sleeping while the queue is full; a
     // channel without workers runs it at once.
     void PostWork(const S_CLOTH_JOB& job);
     std::uint64_t CompletedJobs() const { return m_completed.load(std::memory_order_acquire); }
@@ -88,6 +88,7 @@ private:
 
     plat::CriticalSection m_lock;
     plat::ConditionVariable m_wake;
+    plat::ConditionVariable m_space; // a worker took a job: a poster held by a full queue goes on
     // Guards the arena of jobs run on a posting thread (no workers).
     plat::CriticalSection m_inlineLock;
     S_CLOTH_JOB* m_jobs = nullptr;
