@@ -48,7 +48,8 @@ Vector4 JointBenchFigureOrigin(int group) { return Vector4{0, 0, float(group) * 
 // Our side: its own heap, world and scene; the step is the scene's own step with the
 // solve phase timed on its own (the same calls in the same order).
 struct OurJointScene {
-    OurJointScene(const JointSceneLayout& layout, int32_t workers, uint8_t partition) : memory(size_t(256) << 20) {
+    OurJointScene(const JointSceneLayout& layout, int32_t workers, uint8_t partition)
+        : memory(size_t(256) << 20), workerCount(workers), grownBlocks(partition) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 24);
         CCollisionContext* context = PhysicsBenchContext();
         world = context->CreateWorld(4096);
@@ -103,9 +104,12 @@ struct OurJointScene {
                 return "our chain came apart";
         jointscenes::RestlessPart restless{};
         if (!figures.empty() && !jointscenes::FiguresAtRest(figures, jointscenes::kGroundTop, &restless)) {
-            // Which part, where and how fast tells a figure still settling from one that fell through or flew off.
-            std::fprintf(stderr, "figure %zu part %d: %.3f m over the ground at %.3f m/s\n", restless.figure,
-                         int(restless.part), double(restless.height), double(restless.speed));
+            // Which part, where and how fast tells a figure still settling from one that fell through or flew off;
+            // the run's workers and partition tell which of a row's two scenes it was (grown blocks depend
+            // on the workers' timing, so that scene takes another course on every run).
+            std::fprintf(stderr, "figure %zu part %d: %.3f m over the ground at %.3f m/s (%d workers, %s)\n",
+                         restless.figure, int(restless.part), double(restless.height), double(restless.speed),
+                         int(workerCount), grownBlocks != 0 ? "grown blocks" : "coloured links");
             return "our figures do not lie still on the ground";
         }
         return nullptr;
@@ -119,6 +123,8 @@ struct OurJointScene {
     std::vector<CPhysRagdoll*> figures;
     double solveSeconds = 0.0;
     uint64_t rows = 0;
+    int32_t workerCount;
+    uint8_t grownBlocks;
     bool ok = false;
 };
 
