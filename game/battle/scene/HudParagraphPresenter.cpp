@@ -4,7 +4,17 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/PartyCallout.h"
+#include "game/sound/VoicePlay.h"
 #include "source/system/LogFile.h"
+
+namespace {
+constexpr std::uint32_t kTalkVoiceChannel = 0;
+} // namespace
+
+bool CHudParagraphPresenter::IsVoiceChannelBusy() const { return ::IsVoiceChannelBusy(kTalkVoiceChannel); }
+bool CHudParagraphPresenter::IsVoicePlaying() const { return ::IsVoicePlaying(kTalkVoiceChannel); }
+void CHudParagraphPresenter::InterruptVoice() { ::RequestVoiceInterrupt(kTalkVoiceChannel); }
+void CHudParagraphPresenter::StopVoice() { ::StopVoiceChannel(kTalkVoiceChannel, 0); }
 
 void CHudParagraphPresenter::ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) {
     // The following speaker keeps the box open for the next line of the same person.
