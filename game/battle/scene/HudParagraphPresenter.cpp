@@ -6,6 +6,7 @@
 #include "game/ui/hud/PartyCallout.h"
 #include "game/sound/VoicePlay.h"
 #include "source/system/LogFile.h"
+#include "source/system/PadManager.h"
 
 namespace {
 constexpr std::uint32_t kTalkVoiceChannel = 0;
@@ -78,4 +79,15 @@ void CHudParagraphPresenter::ClearDestination() {
 
 void CHudParagraphPresenter::ExpandTemporarily() {
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ExpandTemporarily();
+}
+
+void CHudParagraphPresenter::SetPlayInputDisabled(bool disabled) {
+    CPadManager* pads = CPadManager::Instance();
+    if (pads == nullptr) return;
+    const std::uint8_t on = disabled ? 0 : 1;
+    pads->SetActionMapEnabled(on);
+    pads->SetGameStickEnabled(on);
+    pads->SetAllActionsEnabled(0);
+    UpdateInput();
+    pads->ClearPadTriggers();
 }

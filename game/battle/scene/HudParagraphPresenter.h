@@ -4,8 +4,8 @@
 // conversation box), battle messages as the headline, the clear-time banner, the party
 // callout, the objective announcement, and the
 // mini-map's pings, destination pin and expansion; voice channel 0 as far as a talk
-// is waited for, interrupted or stopped. Starting a talk's voice and the music keep
-// the neutral answers.
+// is waited for, interrupted or stopped; the pad's input at the end of play. Starting
+// a talk's voice and the music keep the neutral answers.
 #include "game/battle/scene/ParagraphPresenter.h"
 
 class CHudParagraphPresenter final : public IParagraphPresenter {
@@ -38,4 +38,8 @@ public:
     void SetDestination(float x, float z) override;
     void ClearDestination() override;
     void ExpandTemporarily() override;
+
+    // The action map and the game stick off (or on again); every action stays off
+    // until the scene gives the input back, and what was pressed before is dropped.
+    void SetPlayInputDisabled(bool disabled) override;
 };
