@@ -1,10 +1,10 @@
 #include "game/battle/scene/HudParagraphPresenter.h"
 
+#include "game/sound/VoicePlay.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/PartyCallout.h"
-#include "game/sound/VoicePlay.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
