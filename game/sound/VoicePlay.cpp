@@ -35,6 +35,9 @@ void PlayPreparedVoiceAt(std::uint32_t channel, const Vector4& position, const V
 void StopVoiceChannel(std::uint32_t channel, std::uint32_t fadeMs) {
     if (CVoiceManager* m = GetVoiceManager()) m->StopChannel(channel, fadeMs);
 }
+void RequestVoiceInterrupt(std::uint32_t channel) {
+    if (CVoiceManager* m = GetVoiceManager()) m->RequestInterrupt(channel);
+}
 void StopVoice() {
     if (CVoiceManager* m = GetVoiceManager()) m->StopAll();
 }

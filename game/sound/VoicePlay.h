@@ -20,6 +20,9 @@ void PlayPreparedVoice(std::uint32_t channel, float volume, float pan, float val
 void PlayPreparedVoiceAt(std::uint32_t channel, const Vector4& position, const Vector4* velocity, float volume,
                          float value, std::uint8_t flagByte);
 void StopVoiceChannel(std::uint32_t channel, std::uint32_t fadeMs);
+// A channel still loading its voice gives the load up (a channel that is not loading
+// is left alone: stop it instead).
+void RequestVoiceInterrupt(std::uint32_t channel);
 void StopVoice();
 void SetVoicePaused(std::uint32_t channel, bool pause);
 void SetVoicePan(std::uint32_t channel, float pan);

@@ -47,14 +47,6 @@ float SubtractDownTo(float a, float d, float min) {
     return rest >= min && rest <= a ? rest : min;
 }
 
-std::int32_t WrapForward(std::int32_t a, std::int32_t d, std::int32_t m) {
-    return m > 0 ? static_cast<std::int32_t>((std::int64_t{a} + d) % m) : 0;
-}
-
-std::int32_t WrapBack(std::int32_t a, std::int32_t d, std::int32_t m) {
-    return m > 0 ? static_cast<std::int32_t>((std::int64_t{m} + a - d) % m) : 0;
-}
-
 std::uint8_t PercentageByte(std::uint32_t v) { return static_cast<std::uint8_t>(v < 100 ? v : 100); }
 
 std::int32_t CounterAdd(std::int32_t counter, std::int32_t n) {

@@ -55,9 +55,14 @@ std::int32_t AddWithin(std::int32_t a, std::int32_t d, std::int32_t min, std::in
 // a - d when it stays within min..a, otherwise min.
 std::int32_t SubtractDownTo(std::int32_t a, std::int32_t d, std::int32_t min);
 float SubtractDownTo(float a, float d, float min);
-// Steps around a cycle of m (0 for an empty cycle).
-std::int32_t WrapForward(std::int32_t a, std::int32_t d, std::int32_t m);
-std::int32_t WrapBack(std::int32_t a, std::int32_t d, std::int32_t m);
+// A cursor or counter stepped round a count m: (a + d) mod m forward, (m + a - d) mod m
+// back, as signed remainders. A count of 0 or less (an empty list) leaves a as it is.
+constexpr std::int32_t WrapForward(std::int32_t a, std::int32_t d, std::int32_t m) {
+    return m <= 0 ? a : static_cast<std::int32_t>((std::int64_t{a} + d) % m);
+}
+constexpr std::int32_t WrapBack(std::int32_t a, std::int32_t d, std::int32_t m) {
+    return m <= 0 ? a : static_cast<std::int32_t>((std::int64_t{m} + a - d) % m);
+}
 // A percentage as its byte stores it: at most 100.
 std::uint8_t PercentageByte(std::uint32_t v);
 // A counter takes only whole additions and never shows more than 9,999.

@@ -124,12 +124,14 @@ bool CVeskRscLoader::IsModelReferenced(std::int32_t resourceId) const {
            m_refs.textures.IsReferenced(static_cast<std::uint32_t>(texture));
 }
 
+// The models the load takes: one without a registration is skipped there, so it is
+// not waited for here either (else a character holding the weapon is never ready).
 bool CVeskRscLoader::AreWeaponModelsReferenced(std::int32_t weaponId) const {
-    const CWeaponFixData* weapon = WeaponRecord(weaponId);
-    if (weapon == nullptr) return false;
-    for (std::uint32_t i = 0; i < 4; ++i)
-        if (weapon->modelIds[i] < kWeaponModelLimit && !IsModelReferenced(kWeaponModelBase + weapon->modelIds[i]))
-            return false;
+    if (WeaponRecord(weaponId) == nullptr) return false;
+    std::int32_t ids[kWeaponModels] = {};
+    const std::uint32_t count = CollectWeaponResourceIds(ids, weaponId);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!IsModelReferenced(ids[i])) return false;
     return true;
 }
 

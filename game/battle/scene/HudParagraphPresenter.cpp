@@ -1,10 +1,21 @@
 #include "game/battle/scene/HudParagraphPresenter.h"
 
+#include "game/sound/VoicePlay.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/PartyCallout.h"
 #include "source/system/LogFile.h"
+#include "source/system/PadManager.h"
+
+namespace {
+constexpr std::uint32_t kTalkVoiceChannel = 0;
+} // namespace
+
+bool CHudParagraphPresenter::IsVoiceChannelBusy() const { return ::IsVoiceChannelBusy(kTalkVoiceChannel); }
+bool CHudParagraphPresenter::IsVoicePlaying() const { return ::IsVoicePlaying(kTalkVoiceChannel); }
+void CHudParagraphPresenter::InterruptVoice() { ::RequestVoiceInterrupt(kTalkVoiceChannel); }
+void CHudParagraphPresenter::StopVoice() { ::StopVoiceChannel(kTalkVoiceChannel, 0); }
 
 void CHudParagraphPresenter::ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) {
     // The following speaker keeps the box open for the next line of the same person.
@@ -68,4 +79,15 @@ void CHudParagraphPresenter::ClearDestination() {
 
 void CHudParagraphPresenter::ExpandTemporarily() {
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ExpandTemporarily();
+}
+
+void CHudParagraphPresenter::SetPlayInputDisabled(bool disabled) {
+    CPadManager* pads = CPadManager::Instance();
+    if (pads == nullptr) return;
+    const std::uint8_t on = disabled ? 0 : 1;
+    pads->SetActionMapEnabled(on);
+    pads->SetGameStickEnabled(on);
+    pads->SetAllActionsEnabled(0);
+    UpdateInput();
+    pads->ClearPadTriggers();
 }

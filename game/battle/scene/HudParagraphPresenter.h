@@ -3,12 +3,20 @@
 // message panel (the talk window as the speaker box, the message log style as the
 // conversation box), battle messages as the headline, the clear-time banner, the party
 // callout, the objective announcement, and the
-// mini-map's pings, destination pin and expansion. Voices and music keep the neutral
-// answers.
+// mini-map's pings, destination pin and expansion; voice channel 0 as far as a talk
+// is waited for, interrupted or stopped; the pad's input at the end of play. Starting
+// a talk's voice and the music keep the neutral answers.
 #include "game/battle/scene/ParagraphPresenter.h"
 
 class CHudParagraphPresenter final : public IParagraphPresenter {
 public:
+    // Voice channel 0, which talks speak on.
+    bool IsVoiceChannelBusy() const override;
+    bool IsVoicePlaying() const override;
+    void InterruptVoice() override;
+    // At once, without a fade.
+    void StopVoice() override;
+
     void ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) override;
     // One of the two talk boxes has its text up.
     bool IsTalkTextShown() const override;
@@ -30,4 +38,8 @@ public:
     void SetDestination(float x, float z) override;
     void ClearDestination() override;
     void ExpandTemporarily() override;
+
+    // The action map and the game stick off (or on again); every action stays off
+    // until the scene gives the input back, and what was pressed before is dropped.
+    void SetPlayInputDisabled(bool disabled) override;
 };

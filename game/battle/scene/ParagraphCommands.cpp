@@ -492,6 +492,8 @@ void EndBattlePlay(bool keepInputOff) {
     if (env == nullptr || env->IsBattleFlagSet(8)) return;
     env->RequestSetFlags(1ull << 8);
     if (env->IsBattleFlagSet(16)) env->SetFlags(env->GetFlags() & ~(1ull << 16));
+    // No group spawns into a battle that is over.
+    if (CBattle* world = CBattle::GetInstance()) world->StopAllWaves();
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         for (std::uint32_t p = 0; p < players->GetPlayerCount() && p < 2; ++p) {
             if (CBattlePlayer* player = players->GetPlayer(p)) player->UnlockTarget();

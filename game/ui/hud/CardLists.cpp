@@ -2,6 +2,7 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -41,9 +42,9 @@ bool OptionSet(std::uint32_t bit) {
 std::int32_t MoveCursor(std::int32_t i, std::int32_t count, std::uint32_t repeat, std::uint32_t pressed, bool* moved) {
     *moved = true;
     if ((repeat & kButtonLeft) && i > 0) return i - 1;
-    if (pressed & kButtonLeft) return WrapBack(i, 1, count);
+    if (pressed & kButtonLeft) return Ui::WrapBack(i, 1, count);
     if ((repeat & kButtonRight) && i < count - 1) return i + 1;
-    if (pressed & kButtonRight) return WrapForward(i, 1, count);
+    if (pressed & kButtonRight) return Ui::WrapForward(i, 1, count);
     *moved = false;
     return i;
 }

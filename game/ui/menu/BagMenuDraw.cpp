@@ -8,6 +8,7 @@
 #include "game/data/IconNames.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/TextLanguage.h"
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/DrawHelpers.h"
@@ -240,7 +241,7 @@ void CMenuRecipeBag::DrawList() {
         char whole[24];
         FormatRecipeRate(whole, sizeof whole, recipe->bonusChance);
         FormatGameText(rate, sizeof rate, "%s%s", {FormatArg::Text(whole), FormatArg::Text(GetGameText(2830))});
-        const std::int32_t tens = std::clamp(static_cast<std::int32_t>(recipe->cost) * 10, 0, 999999);
+        const std::int32_t tens = Ui::DisplayPrice(recipe->cost);
         FormatGameText(price, sizeof price, "%w%s",
                        {FormatArg::Unsigned(static_cast<std::uint32_t>(tens)), FormatArg::Text(GetGameText(2807))});
         for (std::uint32_t i = 0; i < 2; ++i) {

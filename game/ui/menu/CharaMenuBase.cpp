@@ -5,6 +5,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/menu/CharaShowcase.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/UIServices.h"
@@ -147,7 +148,7 @@ void CMenuCharaBase::SwitchMember(bool forward) {
     if (total <= 0) return;
     // A cursor of -1 (the member was not found on its page) gives 0 or total - 2, never
     // a negative index.
-    memberCursor = forward ? WrapForward(memberCursor, 1, total) : WrapBack(memberCursor, 1, total);
+    memberCursor = forward ? Ui::WrapForward(memberCursor, 1, total) : Ui::WrapBack(memberCursor, 1, total);
     if (memberCursor < 0) memberCursor = 0;
     const std::int32_t next = memberCursor < partyCount ? partyMembers[memberCursor] : reserveMembers[memberCursor - partyCount];
     if (next == selectedMember) return;

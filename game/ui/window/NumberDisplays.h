@@ -6,11 +6,6 @@
 
 #include <cstdint>
 
-// A cursor or counter stepped round a count m: (a + d) mod m forward, (m + a - d) mod m
-// back, as signed remainders. A count of 0 or less (an empty list) leaves a as it is.
-constexpr std::int32_t WrapForward(std::int32_t a, std::int32_t d, std::int32_t m) { return m <= 0 ? a : (a + d) % m; }
-constexpr std::int32_t WrapBack(std::int32_t a, std::int32_t d, std::int32_t m) { return m <= 0 ? a : (m + a - d) % m; }
-
 // Glyphs a unit text takes: one in the Latin-script languages, half its bytes (two-byte
 // characters) in Korean and Traditional Chinese.
 std::uint32_t UnitGlyphCount(const char* unit);

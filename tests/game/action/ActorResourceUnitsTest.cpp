@@ -316,6 +316,32 @@ TEST_F(ActorResourceUnitsTest, BattleUnitsAreReadyByTheirKindAndTheirTypesInfo) 
     loader.Term();
 }
 
+// A weapon model without a registration is skipped by the load, so neither the unit
+// nor the weapon waits for it: both are ready once the rest is in.
+TEST_F(ActorResourceUnitsTest, AWeaponModelWithoutARegistrationIsNotWaitedFor) {
+    CWeaponFixData weapon{};
+    weapon.Reset();
+    weapon.id = 5;
+    const std::uint16_t models[] = {8, 0xFFFF, 0xFFFF, 0xFFFF}; // 8 has no model record
+    for (std::size_t i = 0; i < std::size(models); ++i) weapon.modelIds[i] = models[i];
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(weapon));
+    const CUnitKey member = CUnitKey::Make(2, CUnitKey::kFamilyMember);
+    SUnitTypeRscValues armed;
+    armed.weaponIds[0] = 5;
+    armed.sceneDirectorId = 4;
+    AddUnit(member, armed);
+    world.actors = {{5, member}};
+    CVeskRscLoader loader;
+    loader.Init(1, nullptr);
+    EXPECT_FALSE(loader.IsWeaponReady(5)) << "nobody holds it yet";
+    loader.RequestUnitType(member, true, 0x4 | 0x200);
+    loader.LoadQueuedNow();
+    EXPECT_TRUE(loader.IsUnitSlotReady(5, 0));
+    EXPECT_TRUE(loader.IsWeaponReady(5));
+    loader.Term();
+    CAllWeaponFixData::Destroy();
+}
+
 TEST_F(ActorResourceUnitsTest, AnOpenBattleMenuHoldsTheCycleOutsideTownsAndCamp) {
     const CUnitKey member = CUnitKey::Make(2, CUnitKey::kFamilyMember);
     AddUnit(member, SUnitTypeRscValues{});

@@ -2,6 +2,7 @@
 // and colours of the number displays, indicators and shared panels.
 #include "game/data/GameTextSet.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/UiArithmetic.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/window/DrawHelpers.h"
@@ -63,8 +64,8 @@ TEST(WrapTest, ForwardAndBackRoundTheCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " by " << c.d << " in " << c.m);
-        EXPECT_EQ(WrapForward(c.a, c.d, c.m), c.forward);
-        EXPECT_EQ(WrapBack(c.a, c.d, c.m), c.back);
+        EXPECT_EQ(Ui::WrapForward(c.a, c.d, c.m), c.forward);
+        EXPECT_EQ(Ui::WrapBack(c.a, c.d, c.m), c.back);
     }
 }
 

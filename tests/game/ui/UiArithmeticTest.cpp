@@ -52,7 +52,7 @@ TEST(UiArithmetic, LimitedSumsStopAtTheirBounds) {
         {Ui::SubtractDownTo(5, -2, 0), 0},
         {Ui::WrapForward(11, 1, 12), 0},
         {Ui::WrapBack(0, 1, 12), 11},
-        {Ui::WrapBack(3, 1, 0), 0},
+        {Ui::WrapBack(3, 1, 0), 3}, // an empty list keeps its cursor
         {Ui::PercentageByte(250), 100},
         {Ui::CounterAdd(9995, 10), 9999},
         {Ui::CounterAdd(40, 0), 40},

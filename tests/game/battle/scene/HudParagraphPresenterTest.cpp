@@ -16,6 +16,7 @@
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/RewardLog.h"
 #include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/ui/TalkLineFixture.h"
@@ -153,6 +154,23 @@ TEST_F(HudPresenterTest, TheGameEventServicesPostNoticesToTheHud) {
     EXPECT_FALSE(services.HasConditionManager());
     services.AddCondition(0, 1);
     services.RemoveCondition(0, 1);
+}
+
+// The end of play turns every action off whether or not it keeps the input off; the
+// action map follows the choice.
+TEST_F(HudPresenterTest, TheEndOfPlayTurnsTheActionsOff) {
+    presenter.SetPlayInputDisabled(true); // no pad manager: nothing to do
+    InitPadManager();
+    CPadManager* pads = CPadManager::Instance();
+    ASSERT_NE(pads, nullptr);
+    for (const bool disabled : {true, false}) {
+        pads->SetActionMapEnabled(disabled ? 1 : 0);
+        pads->SetAllActionsEnabled(1);
+        presenter.SetPlayInputDisabled(disabled);
+        EXPECT_EQ(pads->IsActionMapEnabled(), disabled ? 0 : 1) << disabled;
+        EXPECT_EQ(pads->IsAllActionsEnabled(), 0) << disabled;
+    }
+    TermPadManager();
 }
 
 } // namespace

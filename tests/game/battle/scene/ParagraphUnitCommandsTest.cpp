@@ -270,6 +270,27 @@ TEST_F(ParagraphWorldCommands, UnitFlagsGaugesArmsAndScenarioValues) {
     Run({1800, 160, 5});
 }
 
+// The end of play stops every group, so none spawns into a battle that is over; the
+// groups that never started stay as they were.
+TEST_F(ParagraphWorldCommands, EndingPlayStopsEveryGroup) {
+    S_SPAWN_POINT& point = *World().GetSpawnPointRecord(3);
+    point.kind = 0;
+    point.SetState(1);
+    for (std::uint32_t group : {6u, 7u, 8u}) {
+        World().GetScenarioObjects().waves[group].spawnPoint = 3;
+        World().GetWave(group)->ResetWave(static_cast<std::int32_t>(group));
+    }
+    Run({500, 6, 7, -1, -1, -1, 30, 0, 0, 0});
+    ASSERT_TRUE(World().GetWave(6)->IsRunning());
+    ASSERT_TRUE(World().GetWave(7)->IsRunning());
+    Run({300, 0});
+    for (std::uint32_t group : {6u, 7u}) {
+        EXPECT_FALSE(World().GetWave(group)->IsRunning()) << group;
+        EXPECT_NE(World().GetWave(group)->flags & S_SPAWN_WAVE::kStopped, 0) << group;
+    }
+    EXPECT_EQ(World().GetWave(8)->flags & S_SPAWN_WAVE::kStopped, 0) << "a group that never ran";
+}
+
 TEST_F(ParagraphWorldCommands, SpawnPointsAndGroups) {
     S_SPAWN_POINT& point = *World().GetSpawnPointRecord(3);
     point.kind = 0;
