@@ -1,21 +1,51 @@
-// Emission of the sprite kinds: "nCreateNum" new particles from one emitter record and
-// emission source, at the ring slots from "nStartIndex" on. A new particle is the
-// element's template with its born and alive flags; its point is sampled in the
-// emitter's shape (sphere volume or surface; the other kinds give the shape's origin),
-// placed by the shape's matrix and the emitter's tracker, and the attribute program
-// stores it (operation 1: the world spawn position, and with member 1 the point in the
-// emitter's space as the position), restarts the pattern clock (operation 0) and gives
-// the spawn parameters of the emission source's simple expressions (operation 5).
+// Emission of the sprite kinds: new particles from one emitter record and emission
+// source. A new particle is the element's template with its born and alive flags; the
+// attribute program stores its point (operation 1: the world spawn position, and with
+// member 1 the point in the emitter's space as the position), restarts the pattern
+// clock (operation 0) and gives the spawn parameters of the emission source's simple
+// expressions (operation 5).
+//
+// The emitter form ("nCreateNum" particles at the ring slots from "nStartIndex" on)
+// samples its point in the emitter's shape (sphere volume or surface; the other kinds
+// give the shape's origin), placed by the shape's matrix and the emitter's tracker.
+// The screen form (SCREEN_EMISSION: one thread a pixel of the current target) emits
+// where the source texture's first channel, times "fProbabilityScale", beats a random
+// fraction, at the world point the depth texture shows there, into the ring slot the
+// atomic counter gives.
 #define PARTICLE_BUFFER_SLOT u0
 #include "GpuParticle.hlsli"
 
 uint nMaxParticleNum;
-uint nCreateNum;
-uint nStartIndex;
 uint nSourceAddress;
 uint nFactoryAddress;
 uint nParticleManagerAddress;
 uint nRandomNumber;
+#ifdef SCREEN_EMISSION
+uint nCounterOffset;
+uint2 vScreenSize;
+float2 vRecipScreenSize;
+float fProbabilityScale;
+float4x4 matC2W;
+uint nDepthFormat;
+float4 vDDot;
+float4 vDPort;
+
+Texture2D<float4> texSource : register(t1);
+Texture2D<float4> texDepth : register(t2);
+
+// The texel under a texture coordinate, read as it is: a depth blended with its
+// neighbour's would place a particle between two surfaces.
+float4 TexelAt(Texture2D<float4> t, float2 uv) {
+    uint w, h;
+    t.GetDimensions(w, h);
+    if (w == 0u || h == 0u) return float4(0, 0, 0, 0);
+    const int2 at = clamp(int2(floor(uv * float2(w, h))), int2(0, 0), int2(w - 1u, h - 1u));
+    return t.Load(int3(at, 0));
+}
+#else
+uint nCreateNum;
+uint nStartIndex;
+#endif
 
 #define EMITTER_SHAPE 128
 #define EMITTER_TRACKER_MATRIX 176
@@ -86,23 +116,14 @@ float3 SampleShape(uint s, inout uint state) {
     return mul(float4(local, 1.0), BlockMatrix(s + SHAPE_MATRIX)).xyz;
 }
 
-[numthreads(64, 1, 1)]
-void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
-    LoadAttributeTable(thread, nParticleManagerAddress);
-    const uint n = nMaxParticleNum;
-    if (id.x >= nCreateNum || n == 0u) return;
-    const uint slot = (nStartIndex + id.x) % n;
+// The new particle at `slot`: the template, born and alive, then the attribute program
+// with the point p in the emitter's space and its world place.
+void WriteNewParticle(uint n, uint slot, float3 p, float3 world, inout uint state) {
     const uint element = nParticleManagerAddress;
     const uint tpl = BlockLink(element + ELEMENT_DRAW_RECORD);
     const uint size = min(BlockWord(tpl), MAX_PARTICLE_BYTES);
     for (uint o = 8u; o < size; o += 4u) StoreParticleWord(n, o, slot, BlockWord(tpl + o));
     StoreParticleWord(n, 4u, slot, (BlockWord(tpl + 4u) & 0xFFFFu) | (7u << 16));
-
-    uint state = nRandomNumber + slot;
-    state = RandomStep(state) * (slot + 1u);
-    const uint shape = BlockLink(nSourceAddress + EMITTER_SHAPE);
-    float3 p = shape != 0u ? SampleShape(shape, state) : float3(0, 0, 0);
-    const float3 world = mul(float4(p, 1.0), BlockMatrix(nSourceAddress + EMITTER_TRACKER_MATRIX)).xyz;
 
     const uint program = BlockLink(element + ELEMENT_PROGRAM);
     const uint entries = program != 0u ? min(BlockWord(program), MAX_PROGRAM_ENTRIES) : 0u;
@@ -134,3 +155,53 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
         }
     }
 }
+
+#ifdef SCREEN_EMISSION
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
+    LoadAttributeTable(thread, nParticleManagerAddress);
+    const uint n = nMaxParticleNum;
+    const uint counter = nCounterOffset >> 2;
+    if (n == 0u || counter >= ParticleWords()) return;
+    // Kept below N so that it never wraps: only when no other thread moved it meanwhile.
+    if (id.x == 0u) {
+        const uint seen = ParticleBuffer[counter];
+        uint was;
+        InterlockedCompareExchange(ParticleBuffer[counter], seen, seen % n, was);
+    }
+    if (id.x >= vScreenSize.y || vScreenSize.x == 0u) return;
+    const float2 pixel = float2(float(id.x % vScreenSize.x), float(id.x / vScreenSize.x));
+    const float2 p = pixel * vRecipScreenSize * 2.0 - 1.0;
+    const float2 uv = float2(p.x * vDPort.x + vDPort.y, -p.y * vDPort.z + vDPort.w);
+    uint state = nRandomNumber + id.x;
+    const float chance = TexelAt(texSource, uv).x * fProbabilityScale;
+    if (!(Random01(state) < chance)) return;
+    float4 texel = TexelAt(texDepth, uv);
+    if ((nDepthFormat & 1u) != 0u) texel.w = 1.0;
+    else texel.x = 1.0;
+    const float4 clip = float4(2.0 * uv.x - 1.0, 1.0 - 2.0 * uv.y, dot(texel, vDDot), 1.0);
+    const float4 h = mul(clip, matC2W);
+    // A point at infinity has no place: it is not emitted and takes no slot.
+    if (!(abs(h.w) > 0.0)) return;
+    const float3 world = h.xyz / h.w;
+    uint slot;
+    InterlockedAdd(ParticleBuffer[counter], 1u, slot);
+    slot %= n;
+    // The screen has no emitter space: the point is where it lies in the world.
+    WriteNewParticle(n, slot, world, world, state);
+}
+#else
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
+    LoadAttributeTable(thread, nParticleManagerAddress);
+    const uint n = nMaxParticleNum;
+    if (id.x >= nCreateNum || n == 0u) return;
+    const uint slot = (nStartIndex + id.x) % n;
+    uint state = nRandomNumber + slot;
+    state = RandomStep(state) * (slot + 1u);
+    const uint shape = BlockLink(nSourceAddress + EMITTER_SHAPE);
+    float3 p = shape != 0u ? SampleShape(shape, state) : float3(0, 0, 0);
+    const float3 world = mul(float4(p, 1.0), BlockMatrix(nSourceAddress + EMITTER_TRACKER_MATRIX)).xyz;
+    WriteNewParticle(n, slot, p, world, state);
+}
+#endif

@@ -508,6 +508,72 @@ TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSu
     manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
 }
 
+// Screen emission over an 8 x 4 target: a source texture lit in its five left columns
+// (times an amount of 2, a chance of at least 1) emits one particle a pixel there and
+// none elsewhere, each at the world point the depth texture (128 / 255 everywhere)
+// shows under its pixel. Clip = world x VP with VP scaling x by 2 and y by 4 and
+// moving by (1, 2, 3), so pixel (x, y) lies at (x / 8 - 1, (-1 - y / 2) / 4,
+// 128 / 255 - 3). The slots come from the counter, the amount is spent.
+TEST_F(GpuParticleGl, ScreenEmissionEmitsWhereTheSourceIsLitAtTheDepthsWorldPoint) {
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    const auto texture = [&](std::uint32_t w, std::uint32_t h, auto value) {
+        CDX11Texture* t = gfx->CreateShaderTexture(w, h, 1, 0, 0);
+        if (!t) return t;
+        void* bits = nullptr;
+        const std::uint32_t pitch = t->LockRect(&bits, 0, 1);
+        for (std::uint32_t y = 0; bits && y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, value(x), 4);
+        t->UnlockRect(0);
+        return t;
+    };
+    CDX11Texture* source = texture(8, 4, [](std::uint32_t x) { return x < 5 ? 255 : 0; });
+    CDX11Texture* depth = texture(8, 4, [](std::uint32_t) { return 128; });
+    CDX11Texture* target = gfx->CreateRenderTexture(8, 4, 1, 9, 0, 0);
+    CDX11Texture* targetDepth = gfx->CreateRenderTexture(8, 4, 1, 5, 0, 0);
+    ASSERT_TRUE(source && depth && target && targetDepth && target->m_surfaces && targetDepth->m_surfaces);
+    S_CAMERA camera{};
+    camera.viewProjection = Matrix44{{{2, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}};
+    SetEffectU32(b + kShapeAt + shape::kKind, TextureSource);
+    // Whole-target mode: the texture spans the target, its depth range 0 to 1.
+    SetTextureSource(b + kShapeAt, source, depth, &camera, 3, nullptr, nullptr, true, false);
+    Reupload(kSize);
+    AddGpuScreenEmission(e, b + kEmitterAt, b + kSourceAt, 1.5f);
+    AddGpuScreenEmission(e, b + kEmitterAt, b + kSourceAt, 0.5f);
+    Frame([&] {
+        GpuParticleRecordPass(e, 0.1f, 0);
+        CDX11Surface* colours[1] = {target->m_surfaces};
+        ASSERT_TRUE(gfx->PushRenderTargetsWithDepth(colours, targetDepth->m_surfaces, 1, 1, 0x11, 0, 1.0f, 0));
+        EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 1);
+        gfx->PopRenderTargets(0);
+    });
+    EXPECT_EQ(EffectF32(e + ge::kPending), 0.0f);
+    const std::vector<std::uint32_t> w = Words(particles);
+    EXPECT_EQ(w[(kSize * kCapacity + 16) / 4], 20u) << "the counter";
+    std::vector<int> seen(32, 0);
+    std::uint32_t alive = 0;
+    for (std::uint32_t i = 0; i < kCapacity; ++i) {
+        if (!(At(w, 4, i) & 0x40000u)) continue;
+        ++alive;
+        const float x = (F(At(w, 80, i)) + 1.0f) * 8.0f, y = -(F(At(w, 84, i)) * 4.0f + 1.0f) * 2.0f;
+        EXPECT_NEAR(F(At(w, 88, i)), 128.0f / 255.0f - 3.0f, 1e-5f) << i;
+        const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+        EXPECT_NEAR(x, px, 1e-4f) << i;
+        EXPECT_NEAR(y, py, 1e-4f) << i;
+        if (px >= 0 && px < 8 && py >= 0 && py < 4) ++seen[py * 8 + px];
+    }
+    EXPECT_EQ(alive, 20u);
+    for (int p = 0; p < 32; ++p) EXPECT_EQ(seen[p], p % 8 < 5 ? 1 : 0) << "pixel " << p % 8 << ", " << p / 8;
+
+    // Without its depth texture the shape emits nothing, and the amount does not pile up.
+    SetTextureSource(b + kShapeAt, source, nullptr, &camera, 3, nullptr, nullptr, true, false);
+    AddGpuScreenEmission(e, b + kEmitterAt, b + kSourceAt, 2.0f);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 0); });
+    EXPECT_EQ(EffectF32(e + ge::kPending), 0.0f);
+    ReleaseTextureSource(b + kShapeAt);
+    for (CDX11Texture* t : {source, depth, target, targetDepth}) ReleaseRefLocked(t);
+}
+
 // The plane: emitted with its matrix at the emitter's tracker, aged in its own pattern
 // state, its frame picked, and drawn along its matrix rows, turned towards the camera
 // or not drawn at all by its orientation flags.
