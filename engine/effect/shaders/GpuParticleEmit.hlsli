@@ -3,7 +3,7 @@
 // attribute program stores its point (operation 1: the world spawn position, and with
 // member 1 the point in the emitter's space as the position), restarts the pattern
 // clock (operation 0) and gives the spawn parameters of the emission source's simple
-// expressions (operation 5).
+// expressions (operation 5); the element's area then tests the new particle once.
 //
 // The emitter form ("nCreateNum" particles at the ring slots from "nStartIndex" on)
 // samples its point in the emitter's shape (sphere volume or surface; the other kinds
@@ -14,6 +14,7 @@
 // atomic counter gives.
 #define PARTICLE_BUFFER_SLOT u0
 #include "GpuParticle.hlsli"
+#include "GpuParticleArea.hlsli"
 
 uint nMaxParticleNum;
 uint nSourceAddress;
@@ -47,6 +48,8 @@ uint nCreateNum;
 uint nStartIndex;
 #endif
 
+#define EMITTER_FLAGS 4
+#define EMITTER_SHAPE_AXES 0x80u
 #define EMITTER_SHAPE 128
 #define EMITTER_TRACKER_MATRIX 176
 #define SHAPE_MATRIX 16
@@ -116,6 +119,20 @@ float3 SampleShape(uint s, inout uint state) {
     return mul(float4(local, 1.0), BlockMatrix(s + SHAPE_MATRIX)).xyz;
 }
 
+// The spawn axes: the shape's own (its matrix rows, normalised) when the emitter's flag
+// bit 7 asks for them, else the world's.
+float3x3 SpawnAxes() {
+    float3x3 axes = float3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    const uint shape = BlockLink(nSourceAddress + EMITTER_SHAPE);
+    if (shape == 0u || (BlockWord(nSourceAddress + EMITTER_FLAGS) & EMITTER_SHAPE_AXES) == 0u) return axes;
+    for (uint r = 0u; r < 3u; ++r) {
+        const float3 row = BlockFloat4(shape + SHAPE_MATRIX + 16u * r).xyz;
+        const float l = length(row);
+        axes[r] = l > 0.0 ? row / l : row;
+    }
+    return axes;
+}
+
 // The new particle at `slot`: the template, born and alive, then the attribute program
 // with the point p in the emitter's space and its world place.
 void WriteNewParticle(uint n, uint slot, float3 p, float3 world, inout uint state) {
@@ -139,10 +156,12 @@ void WriteNewParticle(uint n, uint slot, float3 p, float3 world, inout uint stat
             if (arg == 1u) StoreAttributeVector(n, ATTR_POSITION, slot, p, 1.0);
 #ifdef PLANE_PARTICLES
         } else if (op == 1u && arg == 8u) {
-            // The plane's world matrix (and its rotation frame): the spawn axes, the
-            // world axes here, at the point, carried by the emitter's tracker.
+            // The plane's world matrix (and its rotation frame): the spawn axes at the
+            // point, carried by the emitter's tracker.
             const float4x4 tracker = BlockMatrix(nSourceAddress + EMITTER_TRACKER_MATRIX);
-            const float4x4 frame = float4x4(tracker[0], tracker[1], tracker[2], float4(world, 1.0));
+            const float3x3 axes = SpawnAxes();
+            const float4x4 frame = float4x4(mul(float4(axes[0], 0.0), tracker), mul(float4(axes[1], 0.0), tracker),
+                                            mul(float4(axes[2], 0.0), tracker), float4(world, 1.0));
             StoreAttributeMatrix(n, ATTR_WORLD_MATRIX, slot, frame);
             if (AttributeOffset(ATTR_ROTATION_FRAME) != AttributeOffset(ATTR_WORLD_MATRIX))
                 StoreAttributeMatrix(n, ATTR_ROTATION_FRAME, slot, frame);
@@ -154,6 +173,8 @@ void WriteNewParticle(uint n, uint slot, float3 p, float3 world, inout uint stat
             if (o >= 0) StoreParticleFloat(n, uint(o), slot, value);
         }
     }
+    // A particle born outside a killing area dies at birth.
+    TestParticleArea(n, slot, element, true);
 }
 
 #ifdef SCREEN_EMISSION

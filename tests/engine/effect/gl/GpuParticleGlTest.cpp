@@ -508,6 +508,80 @@ TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSu
     manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
 }
 
+// The particle area on the GPU: the emitted particle (world spawn (5, 6, 7)) tested at
+// birth and by update stage 2 against a 4 x 4 x 4 box whose frame the world-to-area
+// translation moves. Outside, kind 0 kills (at birth already), kind 4 wraps the point
+// back in (local z -3 into the half size 2: mirrored to 1, world z 11); a sphere
+// surface contains nothing; the test mask skips the tests its counter bits name.
+TEST_F(GpuParticleGl, TheAreaKillsOrWrapsParticlesOutsideItsShapeAtBirthAndInStageTwo) {
+    constexpr std::uint32_t kAreaAt = 4096;
+    bytes.resize(kAreaAt + 1024, 0);
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    SetEffectU32(e + 540, kAreaAt - kElementAt - 540);
+    SetEffectU32(e + element::kAttributeOffsets + 4 * 57, 64); // the test counter
+    std::uint8_t* a = b + kAreaAt;
+    const auto place = [&](float tz) {
+        const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -5, -6, tz, 1};
+        for (std::uint32_t k = 0; k < 16; ++k) SetEffectF32(a + 320 + 4 * k, rows[k]);
+    };
+    for (std::uint32_t k = 0; k < 3; ++k) SetEffectF32(a + 384 + 80 + 4 * k, 4.0f);
+    struct Case {
+        std::int32_t areaKind, shapeKind;
+        float tz;
+        bool alive;
+        float z;
+    };
+    const Case cases[] = {
+        {0, 1, -7.0f, true, 7.0f},   // inside
+        {0, 1, -10.0f, false, 7.0f}, // outside: dies at birth
+        {4, 1, -10.0f, true, 11.0f}, // wrapped back in
+        {2, 1, -10.0f, true, 7.0f},  // a flagging kind does nothing here
+        {0, 3, -7.0f, false, 7.0f},  // a sphere surface holds nothing
+    };
+    for (const Case& c : cases) {
+        SetEffectU32(a + 4, static_cast<std::uint32_t>(c.areaKind));
+        SetEffectU32(a + 8, 0);
+        SetEffectU32(a + 384 + 4, static_cast<std::uint32_t>(c.shapeKind));
+        place(c.tz);
+        Reupload(kSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+            EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 4), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_EQ((At(w, 4, 0) & 0x40000u) != 0, c.alive) << c.areaKind << " " << c.shapeKind << " " << c.tz;
+        if (!c.alive) {
+            EXPECT_EQ(At(w, 4, 0) >> 16, 0u) << "every flag cleared";
+        }
+        EXPECT_NEAR(F(At(w, 88, 0)), c.z, 1e-5f) << c.areaKind << " " << c.shapeKind << " " << c.tz;
+    }
+
+    // Mask 1: the birth test counts 0 and runs, stage 2 then skips at 1 and runs at 2.
+    SetEffectU32(a + 4, 0);
+    SetEffectU32(a + 8, 1);
+    SetEffectU32(a + 384 + 4, 1);
+    place(-7.0f);
+    Reupload(kSize);
+    AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+    Frame([&] {
+        GpuParticleRecordPass(e, 0.1f, 0);
+        GpuParticleRecordPass(e, 0.1f, 1);
+    });
+    place(-10.0f);
+    ReleaseRefLocked(blockBuffer);
+    blockBuffer = gfx->CreateRawBuffer(bytes.data(), bytes.size(), 0, 8, false);
+    ASSERT_NE(blockBuffer, nullptr);
+    for (const bool alive : {true, false}) {
+        Frame([&] { GpuParticleRecordPass(e, 0.1f, 4); });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_EQ((At(w, 4, 0) & 0x40000u) != 0, alive);
+    }
+    EXPECT_EQ(At(Words(particles), 64, 0), 3u) << "three tests counted";
+}
+
 // Screen emission over an 8 x 4 target: a source texture lit in its five left columns
 // (times an amount of 2, a chance of at least 1) emits one particle a pixel there and
 // none elsewhere, each at the world point the depth texture (128 / 255 everywhere)
@@ -636,6 +710,23 @@ TEST_F(GpuParticleGl, PlanesEmitAgeShowTheirFrameAndDrawAlongTheirMatrix) {
         }
         EXPECT_NEAR(lowest, 5.0f, 1e-5f);
         EXPECT_NEAR(highest, 7.0f, 1e-5f);
+    }
+    // The spawn axes: with the emitter's flag bit 7 the shape's rows (2 y, -3 x, z here)
+    // normalised, without it the world's, whatever the shape's matrix.
+    const float shapeRows[12] = {0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 1, 0};
+    for (std::uint32_t k = 0; k < 12; ++k) SetEffectF32(bytes.data() + kShapeAt + 16 + 4 * k, shapeRows[k]);
+    for (const bool own : {true, false}) {
+        SetEffectU32(bytes.data() + kEmitterAt + 4, own ? 0x80u : 0u);
+        Reupload(kPlaneSize);
+        AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.25f, 0);
+            ASSERT_EQ(GpuParticleRecordPass(e, 0.25f, 1), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        const float shaped[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+        for (std::uint32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(F(At(w, 80 + 4 * k, 0)), own ? shaped[k] : world[k]) << own << k;
     }
 }
 
