@@ -13,6 +13,7 @@
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
@@ -384,6 +385,106 @@ TEST_F(GpuParticleGl, TheForcesMoveAsTheirKindsSay) {
         EXPECT_NEAR(F(At(w, 112, 0)), c.vx, 1e-5f) << c.kind;
         EXPECT_NEAR(F(At(w, 116, 0)), c.vy, 1e-5f) << c.kind;
         EXPECT_NEAR(F(At(w, 80, 0)), 5.0f + c.vx * 0.1f, 1e-5f) << "moved by the new velocity, kind " << c.kind;
+    }
+}
+
+// The field forces and the advecting motion against the CPU's own motion code on the
+// same block and the same particle: each force kind over a field at the position (and
+// one composite by the field frame) of a composite force field behind a turned and
+// moved tracker, with one child of each kind the GPU evaluates; the noise child gives
+// nothing on the GPU and is left out.
+TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
+    constexpr std::uint32_t kFieldSize = 208;
+    constexpr std::uint32_t kFieldAt = 4096, kCompositeAt = 4160, kTrackerAt = 4352, kChildAt = 4608;
+    bytes.resize(8192, 0);
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    std::uint8_t* t = b + kTemplateAt;
+    SetEffectU32(t, kFieldSize);
+    SetEffectF32(t + 112, 2.0f);
+    SetEffectF32(t + 116, 0.5f);
+    SetEffectF32(t + 128, 2.0f);  // mass
+    SetEffectF32(t + 132, 0.5f);  // drag
+    SetEffectF32(t + 136, 1.5f);  // strength
+    for (std::uint32_t k = 0; k < 4; ++k) SetEffectF32(t + 144 + 20 * k, 1.0f); // the frames: identity
+    for (const auto& [id, at] : {std::pair{28u, 128u}, {29u, 132u}, {30u, 136u}, {7u, 144u}, {8u, 144u}, {13u, 144u}})
+        SetEffectU32(e + element::kAttributeOffsets + 4 * id, at);
+    const auto link = [&](std::uint32_t field, std::uint32_t target) { SetEffectU32(b + field, target - field); };
+    const auto put = [&](std::uint32_t at, std::initializer_list<float> values) {
+        for (float v : values) SetEffectF32(b + at, v), at += 4;
+    };
+    // The composite: its tracker turns a quarter about z and moves by (1, 1, 0).
+    SetEffectU32(b + kCompositeAt + 4, 0);
+    link(kCompositeAt + 32, kTrackerAt);
+    put(kTrackerAt + 16, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1});
+    put(kTrackerAt + 80, {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1});
+    SetEffectU32(b + kCompositeAt + 44, 1);
+    link(kCompositeAt + 48, kChildAt);
+    const auto child = [&](std::int32_t kind) {
+        std::memset(b + kChildAt, 0, 256);
+        SetEffectU32(b + kChildAt + 4, static_cast<std::uint32_t>(kind));
+        put(kChildAt + 32, {1, 2, 3, 0, 0, 0.6f, 0.8f, 0});
+        if (kind == 1) put(kChildAt + 32, {0.5f, -1, 2, 0});
+        if (kind == 2) put(kChildAt + 64, {0.5f, 3});
+        if (kind == 3 || kind == 4 || kind == 6) put(kChildAt + 96, {0.25f, 3});
+        if (kind == 5) put(kChildAt + 64, {0.3f, -0.2f, 0.5f, 0}), put(kChildAt + 128, {0.25f, 3});
+        if (kind == 9) put(kChildAt + 96, {0.25f, 3, -1, 0.5f});
+    };
+    const auto fieldObject = [&](std::int32_t kind) {
+        std::memset(b + kFieldAt, 0, 64);
+        SetEffectU32(b + kFieldAt + 4, static_cast<std::uint32_t>(kind));
+        if (kind == 0) {
+            link(kFieldAt + 16, kCompositeAt);
+        } else { // composite A: one shape at the position, one at the spawn point turned by the frame
+            SetEffectU32(b + kFieldAt + 16, 1);
+            SetEffectU32(b + kFieldAt + 20, 2);
+            link(kFieldAt + 24, kCompositeAt);
+            link(kFieldAt + 28, kCompositeAt);
+        }
+    };
+    struct Case {
+        std::int32_t motion, force, child, field;
+    };
+    std::vector<Case> cases;
+    for (std::int32_t force : {3, 4, 5, 6, 7, 8, 11, 13, 16}) cases.push_back({0, force, 2, 0});
+    for (std::int32_t c : {1, 3, 4, 5, 6, 9}) cases.push_back({0, 8, c, 0});
+    cases.push_back({0, 5, 9, 5});
+    cases.push_back({1, 0, 6, 0});
+    cases.push_back({1, 0, 2, 5});
+    std::uint8_t* force = b + kForceAt;
+    for (const Case& c : cases) {
+        child(c.child);
+        fieldObject(c.field);
+        SetEffectU32(b + kMotionAt + 4, static_cast<std::uint32_t>(c.motion));
+        std::memset(force, 0, 48);
+        SetEffectU32(force + 4, static_cast<std::uint32_t>(c.force));
+        const bool late = c.force == 13 || c.force == 16;
+        link(kForceAt + (late ? 32 : 16), kFieldAt);
+        if (c.force == 13) SetEffectF32(force + 16, 1.0f);
+        if (c.force == 16) put(kForceAt + 16, {0.5f, 1.0f, 2.0f});
+        if (c.motion == 1) link(kMotionAt + 16, kFieldAt);
+        else SetEffectU32(b + kMotionAt + 16, 1), link(kMotionAt + 20, kForceAt);
+        Reupload(kFieldSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+        });
+        const std::vector<std::uint32_t> born = Words(particles);
+        Frame([&] { Update(0.1f); });
+        const std::vector<std::uint32_t> moved = Words(particles);
+        // The CPU form on the particle as it was born.
+        std::vector<std::uint8_t> particle(kFieldSize);
+        for (std::uint32_t o = 0; o < kFieldSize; o += 4) SetEffectU32(particle.data() + o, At(born, o, 0));
+        ApplyMotionObject(b + kMotionAt, e, particle.data(), 0.1f);
+        for (std::uint32_t o : {80u, 84u, 88u, 112u, 116u, 120u}) {
+            const float cpu = EffectF32(particle.data() + o);
+            EXPECT_NEAR(F(At(moved, o, 0)), cpu, 1e-4f * (1.0f + std::fabs(cpu)))
+                << "motion " << c.motion << " force " << c.force << " child " << c.child << " field " << c.field
+                << " at " << o;
+        }
+        if (c.motion == 1 || c.force != 8) continue;
+        EXPECT_NE(EffectF32(particle.data() + 112), 2.0f) << "the field pushed, child " << c.child;
     }
 }
 
