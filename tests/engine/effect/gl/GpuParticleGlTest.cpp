@@ -2,9 +2,11 @@
 // emitted into its ring (wrapping past the end), aged, grown and faded by their value
 // operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
 // their life, every buffer the dispatches wrote read back; the pattern frame of each
-// mode; the force kinds; spawn parameters from the source's expressions; collision
-// with a depth texture; planes emitted with their matrix and drawn along it; and a
-// particle effect's own step with its live count read back two frames late.
+// mode; the force kinds, and the field forces and advection against the CPU's motion;
+// spawn parameters from the source's expressions; collision with a depth texture; the
+// particle area; emission from the screen; planes emitted with their matrix (and their
+// shape's axes) and drawn along it; and a particle effect's own step with its live
+// count read back two frames late.
 #include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"

@@ -216,6 +216,13 @@ TEST_F(GpuParticlePasses, EmissionTakesThePendingCountFromTheRingPosition) {
     }
     EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 0) << "nothing pending";
 
+    // A count saturated over frames nobody recorded still dispatches its groups: 2^32 - 1
+    // particles are 2^26 groups, not the none that 32-bit rounding up gave.
+    AddGpuEmission(e, block.data() + kEmitterAt, block.data() + kSourceAt, 0xFFFFFFFFu);
+    AddGpuEmission(e, block.data() + kEmitterAt, block.data() + kSourceAt, 5);
+    const auto saturated = Recorded([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 1); });
+    EXPECT_EQ(Dispatches(saturated), std::vector<std::uint32_t>{1u << 26});
+
     // A depth-texture emitter with an amount of 0 records nothing.
     SetEffectU32(block.data() + kShapeAt + shape::kKind, TextureSource);
     AddGpuScreenEmission(e, block.data() + kEmitterAt, block.data() + kSourceAt, 0.0f);
