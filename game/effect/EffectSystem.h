@@ -232,6 +232,10 @@ public:
     void DrawEffectsWithScreenEffect(std::uint32_t view);
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
     void DrawEffects(std::uint32_t view);
+    // The scene's depth as the GPU particles collide with it, read with the camera of
+    // the frame about to be drawn; the main draw hands the device's depth texture over
+    // each time (null lets it go).
+    void SetSceneDepth(fzgl::CDX11Texture* depth);
     // Per view, set by the game's screen-effect coordinator.
     void SetScreenEffectActive(std::uint32_t view, bool on);
     bool IsScreenEffectActive(std::uint32_t view) const { return view < 2 && m_screenEffect[view] != 0; }
@@ -246,7 +250,7 @@ public:
     bool IsOffscreenDrawn() const { return m_offscreenDrawn != 0; }
     std::uint32_t GetOffscreenClears() const { return m_offscreenClears; }
     // The display reset: before the device is rebuilt the pass shaders lose their
-    // scene-colour input; after it the render registration is made again and offscreen
+    // scene-colour input and the GPU particles the scene's depth; after it the render registration is made again and offscreen
     // targets that exist are made again at the new screen size.
     void ReleasePassShaderInputs();
     void RebuildScreenTargets(std::uint32_t screenWidth, std::uint32_t screenHeight);

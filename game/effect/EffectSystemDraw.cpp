@@ -22,6 +22,9 @@ constexpr std::uint32_t kOffscreenColourFormat = 9, kOffscreenDepthFormat = 5;
 // Clear flags of a target push: the colour targets and the depth.
 constexpr std::uint8_t kClearColourAndDepth = 0x11;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+// The depth decoding of the device's depth texture as drawn: a perspective depth in
+// [0, 1] in the first channel.
+constexpr std::uint32_t kSceneDepthMode = 3;
 
 std::uint32_t Half(std::uint32_t size) { return size / 2 != 0 ? size / 2 : 1; }
 
@@ -39,8 +42,18 @@ void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (view < 2 && !IsScreenEffectActive(view)) DrawEffects(view);
 }
 
+void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth) {
+    if (m_engine == nullptr || m_list == nullptr) return;
+    m_engine->SetDepthBuffer(depth, nullptr, depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
+                             depth != nullptr ? kSceneDepthMode : 0, nullptr, nullptr, false);
+}
+
 void CEffectSystem::DrawEffects(std::uint32_t view) {
     if (m_list == nullptr || view != 0) return;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    // The GPU particles collide with the scene drawn so far: the effects come after the
+    // opaque and translucent passes, which leave the depth as the player sees it.
+    SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr);
     // With a screen effect the scene colour is copied first so the effect shaders sample
     // the scene as it was before the effects: the copy target and the scene colour are
     // the screen target set's (issue 185), which does not exist yet.
@@ -51,7 +64,6 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     // or drawn into by the last pass) rather than at every draw: each clear re-targets
     // the device, and a frame's clear of targets already empty would change nothing.
     m_offscreenDrawn = 0;
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (!m_offscreenStale || device == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
         m_offscreenColour->m_surfaces == nullptr || m_offscreenDepth->m_surfaces == nullptr)
         return;
@@ -88,6 +100,8 @@ void CEffectSystem::ReleaseRenderTargets() {
 }
 
 void CEffectSystem::ReleasePassShaderInputs() {
+    // The reset makes the depth texture again: the old one is not held past it.
+    SetSceneDepth(nullptr);
     if (m_passShaderEntries[0] == kNoPassShader && m_passShaderEntries[1] == kNoPassShader) return;
     for (fzgl::CFZGLEffectShader* shader : m_shaders)
         if (shader != nullptr) shader->SetSceneTexture(nullptr, 0, nullptr, false);

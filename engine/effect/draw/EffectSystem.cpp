@@ -139,6 +139,15 @@ bool CEffectSystem::BeginDisplayListFrameAndKeep(CDX11EffectDisplayList* list, c
     return true;
 }
 
+void CEffectSystem::SetDepthBuffer(CDX11Texture* depth, CDX11Texture* normal, const S_CAMERA* camera,
+                                   std::uint32_t depthFormat, const S_GPU_DEPTH_REGION* region,
+                                   const S_GPU_DEPTH_VIEWPORT* viewport, bool depthIsViewport) {
+    if (m_gpuShaderManager == nullptr) return;
+    if (camera != nullptr) m_depthCamera = *camera;
+    m_gpuShaderManager->SetDepthBuffer(depth, normal, camera != nullptr ? &m_depthCamera : nullptr, depthFormat, region,
+                                       viewport, depthIsViewport);
+}
+
 std::uint32_t CEffectSystem::RecordGpuLightOutputA(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
                                                    CDX11Buffer* r2, const void* request, std::uint32_t base,
                                                    CDX11Buffer* r3) {

@@ -15,8 +15,11 @@
 namespace fzgl {
 
 class CDX11GPUParticleShaderManager;
+struct S_GPU_DEPTH_REGION;
+struct S_GPU_DEPTH_VIEWPORT;
 
 class CDX11Buffer;
+class CDX11Texture;
 class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
 class CEffectData;
@@ -80,6 +83,13 @@ public:
                                                  CDX11Buffer* r2, std::uint32_t shaderKind, std::uint32_t attributeType,
                                                  std::uint8_t flag, std::uint32_t base, CDX11Buffer* r3);
 
+    // The scene's depth (and its view normals, null without) that the GPU elements
+    // collide with, as the view `camera` drew it. The camera is copied: the GPU passes
+    // read it when the frame is drawn, after the caller's record may have moved on.
+    // Without GPU particles nothing is kept.
+    void SetDepthBuffer(CDX11Texture* depth, CDX11Texture* normal, const S_CAMERA* camera, std::uint32_t depthFormat,
+                        const S_GPU_DEPTH_REGION* region, const S_GPU_DEPTH_VIEWPORT* viewport, bool depthIsViewport);
+
     void Destroy() override;
 
     // Systems alive in the process.
@@ -91,6 +101,8 @@ public:
     // Until the GPU particle shader manager exists, containers get none.
     CDX11GPUParticleShaderManager* m_gpuShaderManager = nullptr;
     bool m_gpuParticles = false;
+    // The camera of the depth the manager was given.
+    S_CAMERA m_depthCamera{};
     // The locked block region of `particleMemory` bytes, or null.
     SBlockHeader* m_particleBlocks = nullptr;
     CDX11EffectDisplayList* m_currentDisplayList = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/model/HairCommands.h"
@@ -36,7 +37,10 @@ CDX11GPUParticleShaderManager* ManagerOf(const std::uint8_t* e) {
 }
 CDX11Buffer* ParticleBufferOf(const std::uint8_t* e) { return ElementPointer<CDX11Buffer>(e, el::kGpuParticleBuffer); }
 std::uint32_t Capacity(const std::uint8_t* e) { return EffectU32(e + el::kBlockCapacity); }
-std::uint32_t Groups(std::uint32_t count, std::uint32_t size) { return (count + size - 1) / size; }
+// In 64 bits: a count near 2^32 must not wrap to no groups.
+std::uint32_t Groups(std::uint32_t count, std::uint32_t size) {
+    return static_cast<std::uint32_t>((std::uint64_t{count} + size - 1) / size);
+}
 
 // Byte offsets from the block's start, as the programs address the block buffer.
 std::uint32_t ElementAddress(const std::uint8_t* e) {
@@ -93,14 +97,77 @@ bool IsScreenEmitter(std::uint8_t* emitter) {
     return EffectI32(shape + shape::kKind) == TextureSource;
 }
 
+CDX11Texture* ShapeTexture(const std::uint8_t* shape, std::uint32_t field) {
+    return reinterpret_cast<CDX11Texture*>(static_cast<std::uintptr_t>(EffectU64(shape + field)));
+}
+
+// The size of what the context draws into: its current target set, else the screen.
+void CurrentTargetSize(CDX11GraphicsDevice* g, std::uint32_t* width, std::uint32_t* height) {
+    const S_RENDER_TARGET_ENTRY* entry = g->CurrentEntry();
+    const CDX11Surface* surface = entry ? (entry->sizeSurface ? entry->sizeSurface : entry->colors[0]) : nullptr;
+    if (!surface) surface = g->GetBackBufferSurface(0);
+    *width = surface ? surface->m_width : 0;
+    *height = surface ? surface->m_height : 0;
+}
+
+// One thread a pixel of the current target: the source texture's probability there, the
+// depth texture's point. The amount is spent whether or not a pass could be recorded,
+// so that it does not pile up over frames without textures.
+bool RecordScreenEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
+                          std::uint8_t* emitter) {
+    const float amount = EffectF32(e + ge::kPending);
+    SetEffectF32(e + ge::kPending, 0.0f);
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    CDX11HLComputeShader* program = m.Program(kGpuScreenEmitGroup, kind);
+    const std::uint8_t* shape = EffectLinkTarget(emitter + 128);
+    CDX11Texture* source = ShapeTexture(shape, shape::kTextureA);
+    CDX11Texture* depth = ShapeTexture(shape, shape::kTextureB);
+    const auto* camera =
+        reinterpret_cast<const S_CAMERA*>(static_cast<std::uintptr_t>(EffectU64(shape + shape::kTextureCamera)));
+    const std::uint32_t n = Capacity(e);
+    if (!(amount > 0.0f) || !program || !source || !depth || !camera || n == 0) return false;
+    std::uint32_t w = 0, h = 0;
+    CurrentTargetSize(g, &w, &h);
+    const std::uint64_t pixels = std::uint64_t{w} * h;
+    if (pixels == 0 || pixels > 0xFFFFFFFFull) return false;
+    const std::uint32_t* hd = m.Handles(kGpuScreenEmitGroup, kind);
+    Matrix44 clipToWorld;
+    Vector4 determinant;
+    Matrix44Inverse(&clipToWorld, &determinant, &camera->viewProjection);
+    float decode[4], port[4];
+    GetTextureSourceDepthDecode(shape, decode);
+    GetTextureSourceUvTransform(shape, port);
+    SComputePass pass(g, program);
+    PutU32(g, hd[gpuhandle::kScreenMax], n);
+    PutU32(g, hd[gpuhandle::kScreenCounter], ElementParticleSize(e) * n + 16);
+    const std::uint32_t size[2] = {w, static_cast<std::uint32_t>(pixels)};
+    cmd::PutConstant(g, kGfxSetCsConstants, hd[gpuhandle::kScreenSize], size, 2);
+    const float recip[2] = {1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)};
+    cmd::PutConstant(g, kGfxSetCsConstants, hd[gpuhandle::kScreenRecipSize], recip, 2);
+    PutF32(g, hd[gpuhandle::kScreenProbability], amount);
+    PutU32(g, hd[gpuhandle::kScreenSource], LinkAddress(e, ge::kEmitterLink));
+    PutU32(g, hd[gpuhandle::kScreenFactory], LinkAddress(e, ge::kSourceLink));
+    PutU32(g, hd[gpuhandle::kScreenManager], ElementAddress(e));
+    PutMatrix(g, hd[gpuhandle::kScreenC2W], clipToWorld);
+    PutU32(g, hd[gpuhandle::kScreenDepthFormat], EffectU32(shape + shape::kDepthFormat));
+    cmd::PutConstant(g, kGfxSetCsConstants, hd[gpuhandle::kScreenDDot], decode, 4);
+    cmd::PutConstant(g, kGfxSetCsConstants, hd[gpuhandle::kScreenDPort], port, 4);
+    PutU32(g, hd[gpuhandle::kScreenRandom], EffectRandomInteger());
+    g->BindTextureCached(kComputeStage, 1, &source->m_binding);
+    g->BindTextureCached(kComputeStage, 2, &depth->m_binding);
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    g->RecordDispatch(Groups(static_cast<std::uint32_t>(pixels), 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    g->BindTextureCached(kComputeStage, 1, nullptr);
+    g->BindTextureCached(kComputeStage, 2, nullptr);
+    return true;
+}
+
 bool RecordEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m) {
     if (EffectI32(e + ge::kEmitterLink) == 0 || EffectI32(e + ge::kSourceLink) == 0) return false;
     const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
-    if (IsScreenEmitter(EffectLinkTarget(e + ge::kEmitterLink))) {
-        // No screen-emission program yet: the amount is dropped, nothing is recorded.
-        SetEffectF32(e + ge::kPending, 0.0f);
-        return false;
-    }
+    std::uint8_t* emitter = EffectLinkTarget(e + ge::kEmitterLink);
+    if (IsScreenEmitter(emitter)) return RecordScreenEmission(g, e, m, emitter);
     const std::uint32_t count = EffectU32(e + ge::kPending);
     const std::uint32_t n = Capacity(e);
     CDX11HLComputeShader* program = m.Program(kGpuEmitGroup, kind);

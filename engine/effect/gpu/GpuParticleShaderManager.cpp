@@ -47,7 +47,7 @@ constexpr SProgramImage kNone{nullptr, nullptr};
 // The program of each kind in a group. The sprite kinds 0 and 1 share their emission
 // and update images (each kind gets its own object) and differ in their vertex pass;
 // the plane (2) has its own of each, its pattern state lying past its matrix. The
-// light kinds (10, 11), the screen emission and the light outputs have no program yet.
+// light kinds (10, 11) and the light outputs have no program yet.
 SProgramImage ImageOf(EGpuParticleGroup group, std::uint32_t kind) {
     if (kind > 2) return kNone;
     const bool plane = kind == 2;
@@ -55,6 +55,9 @@ SProgramImage ImageOf(EGpuParticleGroup group, std::uint32_t kind) {
     case kGpuEmitGroup:
         return plane ? SProgramImage{kGpuParticleEmitPlaneProgram, &kGpuParticleEmitPlaneProgramSize}
                      : SProgramImage{kGpuParticleEmitProgram, &kGpuParticleEmitProgramSize};
+    case kGpuScreenEmitGroup:
+        return plane ? SProgramImage{kGpuParticleScreenEmitPlaneProgram, &kGpuParticleScreenEmitPlaneProgramSize}
+                     : SProgramImage{kGpuParticleScreenEmitProgram, &kGpuParticleScreenEmitProgramSize};
     case kGpuUpdate0Group:
         return plane ? SProgramImage{kGpuParticleUpdate0PlaneProgram, &kGpuParticleUpdate0PlaneProgramSize}
                      : SProgramImage{kGpuParticleUpdate0Program, &kGpuParticleUpdate0ProgramSize};

@@ -28,6 +28,10 @@ constexpr std::uint32_t kGpuParticleKinds = 12;
 namespace gpuhandle {
 enum : std::uint32_t { kInitMax = 0, kInitCounter, kInitPrototype };
 enum : std::uint32_t { kMax = 0, kCreate, kStart, kSource, kFactory, kManager, kRandom };
+enum : std::uint32_t {
+    kScreenMax = 0, kScreenCounter, kScreenSize, kScreenRecipSize, kScreenProbability, kScreenSource, kScreenFactory,
+    kScreenManager, kScreenC2W, kScreenDepthFormat, kScreenDDot, kScreenDPort, kScreenRandom
+};
 enum : std::uint32_t { kUpdateMax = 0, kUpdateDt, kUpdateManager };
 enum : std::uint32_t {
     kVertexMax = 0, kVertexIndirect, kVertexW2C, kVertexClipScale, kVertexLookAt, kVertexNormal, kVertexTangent,

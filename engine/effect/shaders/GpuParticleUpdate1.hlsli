@@ -1,7 +1,10 @@
 // Update stage 1 of the sprite and plane kinds: an integrating motion moves the particle
-// by the sum of its forces over its mass; then every live particle is counted.
+// by the sum of its forces over its mass, an advecting one carries it with its field;
+// the plane also runs the motion nested in a motion with rotation (its rotation object
+// is not run on the GPU yet). Then every live particle is counted.
 #define PARTICLE_BUFFER_SLOT u0
 #include "GpuParticle.hlsli"
+#include "GpuParticleFields.hlsli"
 
 RWStructuredBuffer<uint> ParticleCountBuffer : register(u1);
 
@@ -10,13 +13,25 @@ float dt;
 uint nParticleManagerAddress;
 
 #define MOTION_INTEGRATE 0
+#define MOTION_ADVECT 1
+#define MOTION_WITH_ROTATION 9
 #define FORCE_GRAVITY 0
 #define FORCE_CONSTANT 1
 #define FORCE_LINEAR_DRAG 2
+#define FORCE_WIND 3
+#define FORCE_FIELD_ACCELERATION 4
+#define FORCE_FIELD 5
+#define FORCE_SWIRL 6
+#define FORCE_MASS_SWIRL 7
+#define FORCE_FIELD_VALUE 8
 #define FORCE_STABLE_DRAG 10
+#define FORCE_STABLE_WIND 11
 #define FORCE_SPEED_DRAG 12
+#define FORCE_SPEED_WIND 13
 #define FORCE_AXIS_DRAG 14
+#define FORCE_AXIS_WIND 16
 #define ATTR_DRAG 29
+#define ATTR_STRENGTH 30
 // Longer force lists than the data's are cut here, so a corrupt count cannot spin.
 #define MAX_FORCES 16u
 
@@ -28,45 +43,110 @@ float3 AttributeRow(uint n, uint id, uint i, uint r) {
 }
 
 // Drag along each axis of the particle's frame, each axis's implicit step by its own
-// coefficient.
-float3 AxisDrag(uint n, uint i, uint force, float3 v, float mass, float drag) {
-    const float3 local = float3(dot(v, float3(AttributeRow(n, 8, i, 0u).x, AttributeRow(n, 8, i, 1u).x, AttributeRow(n, 8, i, 2u).x)),
-                                dot(v, float3(AttributeRow(n, 8, i, 0u).y, AttributeRow(n, 8, i, 1u).y, AttributeRow(n, 8, i, 2u).y)),
-                                dot(v, float3(AttributeRow(n, 8, i, 0u).z, AttributeRow(n, 8, i, 1u).z, AttributeRow(n, 8, i, 2u).z)));
+// coefficient: on the velocity (sign -1) or on the field's lead over it (wind, +1).
+float3 AxisDrag(uint n, uint i, uint force, float3 u4, float sign, float mass, float drag) {
+    const float3 local = float3(dot(u4, float3(AttributeRow(n, 8, i, 0u).x, AttributeRow(n, 8, i, 1u).x, AttributeRow(n, 8, i, 2u).x)),
+                                dot(u4, float3(AttributeRow(n, 8, i, 0u).y, AttributeRow(n, 8, i, 1u).y, AttributeRow(n, 8, i, 2u).y)),
+                                dot(u4, float3(AttributeRow(n, 8, i, 0u).z, AttributeRow(n, 8, i, 1u).z, AttributeRow(n, 8, i, 2u).z)));
     const float damping = mass / (dt * drag);
     const float3 b = BlockFloat4(force + 16u).xyz;
     const float3 u = local * b / (b + damping);
-    return -(mass / dt) * (u.x * AttributeRow(n, 7, i, 0u) + u.y * AttributeRow(n, 7, i, 1u) + u.z * AttributeRow(n, 7, i, 2u));
+    return sign * (mass / dt) * (u.x * AttributeRow(n, 7, i, 0u) + u.y * AttributeRow(n, 7, i, 1u) + u.z * AttributeRow(n, 7, i, 2u));
+}
+
+// The velocity across the field turned towards v x f by the strength (kind 6).
+float3 Swirl(float3 f, float3 v, float strength) {
+    const float3 p = (v - f * (dot(v, f) / dot(f, f))) * dt;
+    const float3 turned = p + cross(v, f) * strength * dt;
+    return turned / length(turned) * length(p) - p;
+}
+
+// The same turn as a mass-scaled force (kind 7); nothing for a field or a velocity across
+// it too small to turn.
+float3 MassSwirl(float3 f, float3 v, float strength, float mass) {
+    if (!(dot(f, f) > TIME_STEP_THRESHOLD)) return float3(0, 0, 0);
+    const float3 p = v - f * (dot(v, f) / dot(f, f));
+    const float lp = length(p);
+    if (!(lp > TIME_STEP_THRESHOLD)) return float3(0, 0, 0);
+    const float3 turned = p + cross(v, f) * strength * (dt / mass);
+    return (mass / dt) * (turned / length(turned) * lp - p);
 }
 
 // The forces the programs carry, as the CPU's: gravity (times the mass), a constant
-// force, and the linear, stable, speed and per-axis drags; the field, noise and
-// expression forces add nothing yet.
+// force, the linear, stable, speed and per-axis drags, and the field forces (wind and
+// its stable, speed and per-axis forms, field acceleration, field force, swirls, the
+// field's value); the noise and expression forces add nothing yet.
 float3 ForceSum(uint n, uint i, uint motion, float3 v, float mass) {
     float3 f = float3(0, 0, 0);
     const float drag = AttributeScalar(n, ATTR_DRAG, i, 0.0);
+    const float strength = AttributeScalar(n, ATTR_STRENGTH, i, 0.0);
     const uint count = min(BlockWord(motion + 16u), MAX_FORCES);
     for (uint k = 0u; k < count; ++k) {
         const uint force = BlockLink(motion + 20u + 4u * k);
         if (force == 0u) continue;
         const int kind = asint(BlockWord(force + 4u));
+        // The field of the field forces: at +16, past a parameter for the speed and
+        // per-axis winds.
+        const bool lateField = kind == FORCE_SPEED_WIND || kind == FORCE_AXIS_WIND;
+        const bool fielded = (kind >= FORCE_WIND && kind <= FORCE_FIELD_VALUE) || kind == FORCE_STABLE_WIND || lateField;
+        const float3 field = fielded ? FieldObjectValue(n, i, BlockLink(force + (lateField ? 32u : 16u))) : float3(0, 0, 0);
         if (kind == FORCE_GRAVITY) {
             f += mass * BlockFloat4(force + 16u).xyz;
         } else if (kind == FORCE_CONSTANT) {
             f += BlockFloat4(force + 16u).xyz;
         } else if (kind == FORCE_LINEAR_DRAG) {
             f -= drag * v;
+        } else if (kind == FORCE_WIND) {
+            f += drag * (field - v);
+        } else if (kind == FORCE_FIELD_ACCELERATION) {
+            f += mass * field;
+        } else if (kind == FORCE_FIELD) {
+            f += strength * field;
+        } else if (kind == FORCE_SWIRL) {
+            f += Swirl(field, v, strength);
+        } else if (kind == FORCE_MASS_SWIRL) {
+            f += MassSwirl(field, v, strength, mass);
+        } else if (kind == FORCE_FIELD_VALUE) {
+            f += field;
         } else if (kind == FORCE_STABLE_DRAG) {
             f -= v * (drag * mass / (drag * dt + mass));
+        } else if (kind == FORCE_STABLE_WIND) {
+            f += (field - v) * (drag * mass / (drag * dt + mass));
         } else if (kind == FORCE_SPEED_DRAG) {
             const float b = BlockFloat(force + 16u);
             const float r = (length(v) + b) * drag;
             f -= v * (r * mass / (b * mass + r * dt));
+        } else if (kind == FORCE_SPEED_WIND) {
+            const float3 lead = field - v;
+            const float b = BlockFloat(force + 16u);
+            const float r = (length(lead) + b) * drag;
+            f += lead * (r * mass / (b * mass + r * dt));
         } else if (kind == FORCE_AXIS_DRAG) {
-            f += AxisDrag(n, i, force, v, mass, drag);
+            f += AxisDrag(n, i, force, v, -1.0, mass, drag);
+        } else if (kind == FORCE_AXIS_WIND) {
+            f += AxisDrag(n, i, force, field - v, 1.0, mass, drag);
         }
     }
     return f;
+}
+
+void RunMotion(uint n, uint i, uint motion) {
+    const int kind = asint(BlockWord(motion + 4u));
+    const int p = AttributeOffset(ATTR_POSITION);
+    if (kind == MOTION_INTEGRATE) {
+        float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
+        const float mass = AttributeScalar(n, ATTR_MASS, i, 1.0);
+        if (mass != 0.0) v += ForceSum(n, i, motion, v, mass) * (dt / mass);
+        StoreAttributeVector(n, ATTR_VELOCITY, i, v, 0.0);
+        if (p >= 0) {
+            const float3 at = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0)) + v * dt;
+            StoreAttributeVector(n, ATTR_POSITION, i, at, ParticleFloat(n, uint(p) + 12u, i));
+        }
+    } else if (kind == MOTION_ADVECT && p >= 0) {
+        const float3 field = FieldObjectValue(n, i, BlockLink(motion + 16u));
+        const float3 at = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0)) + field * dt;
+        StoreAttributeVector(n, ATTR_POSITION, i, at, ParticleFloat(n, uint(p) + 12u, i));
+    }
 }
 
 [numthreads(64, 1, 1)]
@@ -75,16 +155,17 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
     const uint n = nMaxParticleNum, i = id.x;
     if (i >= n || !IsAlive(n, i)) return;
     const uint motion = BlockLink(nParticleManagerAddress + ELEMENT_MOTION);
-    if (motion != 0u && dt >= TIME_STEP_THRESHOLD && asint(BlockWord(motion + 4u)) == MOTION_INTEGRATE) {
-        float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
-        const float mass = AttributeScalar(n, ATTR_MASS, i, 1.0);
-        if (mass != 0.0) v += ForceSum(n, i, motion, v, mass) * (dt / mass);
-        StoreAttributeVector(n, ATTR_VELOCITY, i, v, 0.0);
-        const int p = AttributeOffset(ATTR_POSITION);
-        if (p >= 0) {
-            const float3 at = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0)) + v * dt;
-            StoreAttributeVector(n, ATTR_POSITION, i, at, ParticleFloat(n, uint(p) + 12u, i));
+    if (motion != 0u && dt >= TIME_STEP_THRESHOLD) {
+#ifdef PLANE_PARTICLES
+        if (asint(BlockWord(motion + 4u)) == MOTION_WITH_ROTATION) {
+            const uint nested = BlockLink(motion + 32u);
+            if (nested != 0u) RunMotion(n, i, nested);
+        } else {
+            RunMotion(n, i, motion);
         }
+#else
+        RunMotion(n, i, motion);
+#endif
     }
     InterlockedAdd(ParticleCountBuffer[0], 1u);
 }

@@ -1,8 +1,10 @@
 // Update stage 2 of the sprite and plane kinds: the pattern frame a live particle shows,
 // its atlas rectangle written to words 16 to 19 by the pattern's mode as the CPU step
-// picks it (time, lifetime, stepped and scrolled modes; mode 0 keeps its rectangle).
+// picks it (time, lifetime, stepped and scrolled modes; mode 0 keeps its rectangle),
+// then the element's particle area test.
 #define PARTICLE_BUFFER_SLOT u0
 #include "GpuParticle.hlsli"
+#include "GpuParticleArea.hlsli"
 
 uint nMaxParticleNum;
 uint nParticleManagerAddress;
@@ -26,10 +28,7 @@ void StoreRect(uint n, uint i, float4 r) {
     for (uint k = 0u; k < 4u; ++k) StoreParticleFloat(n, SPRITE_RECT + 4u * k, i, r[k]);
 }
 
-[numthreads(64, 1, 1)]
-void main(uint3 id : SV_DispatchThreadID) {
-    const uint n = nMaxParticleNum, i = id.x;
-    if (i >= n || !IsAlive(n, i)) return;
+void ShowPatternFrame(uint n, uint i) {
     const uint pattern = BlockLink(nParticleManagerAddress + ELEMENT_PATTERN);
     if (pattern == 0u) return;
     const uint mode = BlockWord(pattern + PATTERN_MODE);
@@ -58,4 +57,13 @@ void main(uint3 id : SV_DispatchThreadID) {
         const float dv = wv > 0.0 ? FMod(sv * time * (1.0 / 1024.0), wv) : 0.0;
         StoreRect(n, i, r + float4(du, dv, du, dv));
     }
+}
+
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
+    LoadAttributeTable(thread, nParticleManagerAddress);
+    const uint n = nMaxParticleNum, i = id.x;
+    if (i >= n || !IsAlive(n, i)) return;
+    ShowPatternFrame(n, i);
+    TestParticleArea(n, i, nParticleManagerAddress, false);
 }

@@ -7,10 +7,13 @@
 
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/EffectSystem.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/DataArchive.h"
@@ -435,6 +438,55 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
     system.ReleaseRenderTargets();
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);
+}
+
+// The GPU particles collide with the scene's depth: the main draw hands the device's
+// depth texture over (this device has none, so a held one goes), read with the camera
+// of the frame drawn, in the effects' scale (centimetres to metres: near 0.1, far 100),
+// a perspective depth whose inverse is 1/n + d (1/f - 1/n). The manager holds the
+// texture until a display reset lets it go.
+TEST_F(EffectSlice, TheMainDrawHandsTheScenesDepthToTheGpuParticles) {
+    fzgl::CDX11GPUParticleShaderManager* gpu = system.GetEngineSystem()->m_gpuShaderManager;
+    ASSERT_NE(gpu, nullptr) << "the flag starts set";
+    CViewManager::Create();
+    CView* view = CViewManager::Get()->GetView(0);
+    ASSERT_NE(view, nullptr);
+    view->Set(Vector4{0, 150, 500, 1}, Vector4{0, 90, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 10000.0f,
+              16.0f / 9.0f, 0);
+    view->fzgl::CCamera::Update(true, true);
+    system.RecordEffectPasses(0);
+    fzgl::CDX11Texture* depth = rig.gfx->CreateRenderTexture(64, 32, 1, 5, 0, 0);
+    ASSERT_NE(depth, nullptr);
+    const std::int32_t held = depth->m_refCount;
+
+    system.SetSceneDepth(depth);
+    EXPECT_EQ(gpu->DepthTexture(), depth);
+    EXPECT_EQ(depth->m_refCount, held + 1);
+    EXPECT_EQ(gpu->DepthFormat(), 3u);
+    ASSERT_NE(gpu->DepthCamera(), nullptr);
+    EXPECT_NE(gpu->DepthCamera(), &system.GetEngineSystem()->m_camera);
+    EXPECT_FLOAT_EQ(gpu->DepthCamera()->nearDistance, 0.1f);
+    EXPECT_FLOAT_EQ(gpu->DepthCamera()->farDistance, 100.0f);
+    EXPECT_NEAR(gpu->DepthDot().x, 0.01f - 10.0f, 1e-4f);
+    EXPECT_EQ(gpu->DepthDot().y, 0.0f);
+    EXPECT_EQ(gpu->DepthDot().z, 0.0f);
+    EXPECT_NEAR(gpu->DepthDot().w, 10.0f, 1e-4f);
+    // The camera is the manager's own copy: the next frame's record does not move it.
+    view->Set(Vector4{0, 150, 500, 1}, Vector4{0, 90, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 20.0f, 5000.0f,
+              16.0f / 9.0f, 0);
+    view->fzgl::CCamera::Update(true, true);
+    system.RecordEffectPasses(0);
+    EXPECT_FLOAT_EQ(gpu->DepthCamera()->nearDistance, 0.1f);
+
+    system.ReleasePassShaderInputs();
+    EXPECT_EQ(gpu->DepthTexture(), nullptr) << "a display reset";
+    EXPECT_EQ(depth->m_refCount, held);
+    system.SetSceneDepth(depth);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(gpu->DepthTexture(), rig.gfx->DepthTexture()) << "the main draw hands the device's depth over";
+    EXPECT_EQ(depth->m_refCount, held);
+    fzgl::ReleaseRefLocked(depth);
+    CViewManager::Destroy();
 }
 
 // The play interface on the running game's system: an id plays at a position and stops

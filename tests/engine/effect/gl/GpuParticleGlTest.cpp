@@ -2,9 +2,11 @@
 // emitted into its ring (wrapping past the end), aged, grown and faded by their value
 // operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
 // their life, every buffer the dispatches wrote read back; the pattern frame of each
-// mode; the force kinds; spawn parameters from the source's expressions; collision
-// with a depth texture; planes emitted with their matrix and drawn along it; and a
-// particle effect's own step with its live count read back two frames late.
+// mode; the force kinds, and the field forces and advection against the CPU's motion;
+// spawn parameters from the source's expressions; collision with a depth texture; the
+// particle area; emission from the screen; planes emitted with their matrix (and their
+// shape's axes) and drawn along it; and a particle effect's own step with its live
+// count read back two frames late.
 #include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
@@ -13,6 +15,7 @@
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
@@ -387,6 +390,106 @@ TEST_F(GpuParticleGl, TheForcesMoveAsTheirKindsSay) {
     }
 }
 
+// The field forces and the advecting motion against the CPU's own motion code on the
+// same block and the same particle: each force kind over a field at the position (and
+// one composite by the field frame) of a composite force field behind a turned and
+// moved tracker, with one child of each kind the GPU evaluates; the noise child gives
+// nothing on the GPU and is left out.
+TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
+    constexpr std::uint32_t kFieldSize = 208;
+    constexpr std::uint32_t kFieldAt = 4096, kCompositeAt = 4160, kTrackerAt = 4352, kChildAt = 4608;
+    bytes.resize(8192, 0);
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    std::uint8_t* t = b + kTemplateAt;
+    SetEffectU32(t, kFieldSize);
+    SetEffectF32(t + 112, 2.0f);
+    SetEffectF32(t + 116, 0.5f);
+    SetEffectF32(t + 128, 2.0f);  // mass
+    SetEffectF32(t + 132, 0.5f);  // drag
+    SetEffectF32(t + 136, 1.5f);  // strength
+    for (std::uint32_t k = 0; k < 4; ++k) SetEffectF32(t + 144 + 20 * k, 1.0f); // the frames: identity
+    for (const auto& [id, at] : {std::pair{28u, 128u}, {29u, 132u}, {30u, 136u}, {7u, 144u}, {8u, 144u}, {13u, 144u}})
+        SetEffectU32(e + element::kAttributeOffsets + 4 * id, at);
+    const auto link = [&](std::uint32_t field, std::uint32_t target) { SetEffectU32(b + field, target - field); };
+    const auto put = [&](std::uint32_t at, std::initializer_list<float> values) {
+        for (float v : values) SetEffectF32(b + at, v), at += 4;
+    };
+    // The composite: its tracker turns a quarter about z and moves by (1, 1, 0).
+    SetEffectU32(b + kCompositeAt + 4, 0);
+    link(kCompositeAt + 32, kTrackerAt);
+    put(kTrackerAt + 16, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1});
+    put(kTrackerAt + 80, {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1});
+    SetEffectU32(b + kCompositeAt + 44, 1);
+    link(kCompositeAt + 48, kChildAt);
+    const auto child = [&](std::int32_t kind) {
+        std::memset(b + kChildAt, 0, 256);
+        SetEffectU32(b + kChildAt + 4, static_cast<std::uint32_t>(kind));
+        put(kChildAt + 32, {1, 2, 3, 0, 0, 0.6f, 0.8f, 0});
+        if (kind == 1) put(kChildAt + 32, {0.5f, -1, 2, 0});
+        if (kind == 2) put(kChildAt + 64, {0.5f, 3});
+        if (kind == 3 || kind == 4 || kind == 6) put(kChildAt + 96, {0.25f, 3});
+        if (kind == 5) put(kChildAt + 64, {0.3f, -0.2f, 0.5f, 0}), put(kChildAt + 128, {0.25f, 3});
+        if (kind == 9) put(kChildAt + 96, {0.25f, 3, -1, 0.5f});
+    };
+    const auto fieldObject = [&](std::int32_t kind) {
+        std::memset(b + kFieldAt, 0, 64);
+        SetEffectU32(b + kFieldAt + 4, static_cast<std::uint32_t>(kind));
+        if (kind == 0) {
+            link(kFieldAt + 16, kCompositeAt);
+        } else { // composite A: one shape at the position, one at the spawn point turned by the frame
+            SetEffectU32(b + kFieldAt + 16, 1);
+            SetEffectU32(b + kFieldAt + 20, 2);
+            link(kFieldAt + 24, kCompositeAt);
+            link(kFieldAt + 28, kCompositeAt);
+        }
+    };
+    struct Case {
+        std::int32_t motion, force, child, field;
+    };
+    std::vector<Case> cases;
+    for (std::int32_t force : {3, 4, 5, 6, 7, 8, 11, 13, 16}) cases.push_back({0, force, 2, 0});
+    for (std::int32_t c : {1, 3, 4, 5, 6, 9}) cases.push_back({0, 8, c, 0});
+    cases.push_back({0, 5, 9, 5});
+    cases.push_back({1, 0, 6, 0});
+    cases.push_back({1, 0, 2, 5});
+    std::uint8_t* force = b + kForceAt;
+    for (const Case& c : cases) {
+        child(c.child);
+        fieldObject(c.field);
+        SetEffectU32(b + kMotionAt + 4, static_cast<std::uint32_t>(c.motion));
+        std::memset(force, 0, 48);
+        SetEffectU32(force + 4, static_cast<std::uint32_t>(c.force));
+        const bool late = c.force == 13 || c.force == 16;
+        link(kForceAt + (late ? 32 : 16), kFieldAt);
+        if (c.force == 13) SetEffectF32(force + 16, 1.0f);
+        if (c.force == 16) put(kForceAt + 16, {0.5f, 1.0f, 2.0f});
+        if (c.motion == 1) link(kMotionAt + 16, kFieldAt);
+        else SetEffectU32(b + kMotionAt + 16, 1), link(kMotionAt + 20, kForceAt);
+        Reupload(kFieldSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+        });
+        const std::vector<std::uint32_t> born = Words(particles);
+        Frame([&] { Update(0.1f); });
+        const std::vector<std::uint32_t> moved = Words(particles);
+        // The CPU form on the particle as it was born.
+        std::vector<std::uint8_t> particle(kFieldSize);
+        for (std::uint32_t o = 0; o < kFieldSize; o += 4) SetEffectU32(particle.data() + o, At(born, o, 0));
+        ApplyMotionObject(b + kMotionAt, e, particle.data(), 0.1f);
+        for (std::uint32_t o : {80u, 84u, 88u, 112u, 116u, 120u}) {
+            const float cpu = EffectF32(particle.data() + o);
+            EXPECT_NEAR(F(At(moved, o, 0)), cpu, 1e-4f * (1.0f + std::fabs(cpu)))
+                << "motion " << c.motion << " force " << c.force << " child " << c.child << " field " << c.field
+                << " at " << o;
+        }
+        if (c.motion == 1 || c.force != 8) continue;
+        EXPECT_NE(EffectF32(particle.data() + 112), 2.0f) << "the field pushed, child " << c.child;
+    }
+}
+
 // The spawn parameters (operation 5) from the emission source's expressions: a
 // constant, a random range, a field of the emitter times a constant, an absent one
 // (its neutral value) and the member that is always 1.
@@ -508,6 +611,146 @@ TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSu
     manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
 }
 
+// The particle area on the GPU: the emitted particle (world spawn (5, 6, 7)) tested at
+// birth and by update stage 2 against a 4 x 4 x 4 box whose frame the world-to-area
+// translation moves. Outside, kind 0 kills (at birth already), kind 4 wraps the point
+// back in (local z -3 into the half size 2: mirrored to 1, world z 11); a sphere
+// surface contains nothing; the test mask skips the tests its counter bits name.
+TEST_F(GpuParticleGl, TheAreaKillsOrWrapsParticlesOutsideItsShapeAtBirthAndInStageTwo) {
+    constexpr std::uint32_t kAreaAt = 4096;
+    bytes.resize(kAreaAt + 1024, 0);
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    SetEffectU32(e + 540, kAreaAt - kElementAt - 540);
+    SetEffectU32(e + element::kAttributeOffsets + 4 * 57, 64); // the test counter
+    std::uint8_t* a = b + kAreaAt;
+    const auto place = [&](float tz) {
+        const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -5, -6, tz, 1};
+        for (std::uint32_t k = 0; k < 16; ++k) SetEffectF32(a + 320 + 4 * k, rows[k]);
+    };
+    for (std::uint32_t k = 0; k < 3; ++k) SetEffectF32(a + 384 + 80 + 4 * k, 4.0f);
+    struct Case {
+        std::int32_t areaKind, shapeKind;
+        float tz;
+        bool alive;
+        float z;
+    };
+    const Case cases[] = {
+        {0, 1, -7.0f, true, 7.0f},   // inside
+        {0, 1, -10.0f, false, 7.0f}, // outside: dies at birth
+        {4, 1, -10.0f, true, 11.0f}, // wrapped back in
+        {2, 1, -10.0f, true, 7.0f},  // a flagging kind does nothing here
+        {0, 3, -7.0f, false, 7.0f},  // a sphere surface holds nothing
+    };
+    for (const Case& c : cases) {
+        SetEffectU32(a + 4, static_cast<std::uint32_t>(c.areaKind));
+        SetEffectU32(a + 8, 0);
+        SetEffectU32(a + 384 + 4, static_cast<std::uint32_t>(c.shapeKind));
+        place(c.tz);
+        Reupload(kSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+            EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 4), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_EQ((At(w, 4, 0) & 0x40000u) != 0, c.alive) << c.areaKind << " " << c.shapeKind << " " << c.tz;
+        if (!c.alive) {
+            EXPECT_EQ(At(w, 4, 0) >> 16, 0u) << "every flag cleared";
+        }
+        EXPECT_NEAR(F(At(w, 88, 0)), c.z, 1e-5f) << c.areaKind << " " << c.shapeKind << " " << c.tz;
+    }
+
+    // Mask 1: the birth test counts 0 and runs, stage 2 then skips at 1 and runs at 2.
+    SetEffectU32(a + 4, 0);
+    SetEffectU32(a + 8, 1);
+    SetEffectU32(a + 384 + 4, 1);
+    place(-7.0f);
+    Reupload(kSize);
+    AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+    Frame([&] {
+        GpuParticleRecordPass(e, 0.1f, 0);
+        GpuParticleRecordPass(e, 0.1f, 1);
+    });
+    place(-10.0f);
+    ReleaseRefLocked(blockBuffer);
+    blockBuffer = gfx->CreateRawBuffer(bytes.data(), bytes.size(), 0, 8, false);
+    ASSERT_NE(blockBuffer, nullptr);
+    for (const bool alive : {true, false}) {
+        Frame([&] { GpuParticleRecordPass(e, 0.1f, 4); });
+        const std::vector<std::uint32_t> w = Words(particles);
+        EXPECT_EQ((At(w, 4, 0) & 0x40000u) != 0, alive);
+    }
+    EXPECT_EQ(At(Words(particles), 64, 0), 3u) << "three tests counted";
+}
+
+// Screen emission over an 8 x 4 target: a source texture lit in its five left columns
+// (times an amount of 2, a chance of at least 1) emits one particle a pixel there and
+// none elsewhere, each at the world point the depth texture (128 / 255 everywhere)
+// shows under its pixel. Clip = world x VP with VP scaling x by 2 and y by 4 and
+// moving by (1, 2, 3), so pixel (x, y) lies at (x / 8 - 1, (-1 - y / 2) / 4,
+// 128 / 255 - 3). The slots come from the counter, the amount is spent.
+TEST_F(GpuParticleGl, ScreenEmissionEmitsWhereTheSourceIsLitAtTheDepthsWorldPoint) {
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    const auto texture = [&](std::uint32_t w, std::uint32_t h, auto value) {
+        CDX11Texture* t = gfx->CreateShaderTexture(w, h, 1, 0, 0);
+        if (!t) return t;
+        void* bits = nullptr;
+        const std::uint32_t pitch = t->LockRect(&bits, 0, 1);
+        for (std::uint32_t y = 0; bits && y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, value(x), 4);
+        t->UnlockRect(0);
+        return t;
+    };
+    CDX11Texture* source = texture(8, 4, [](std::uint32_t x) { return x < 5 ? 255 : 0; });
+    CDX11Texture* depth = texture(8, 4, [](std::uint32_t) { return 128; });
+    CDX11Texture* target = gfx->CreateRenderTexture(8, 4, 1, 9, 0, 0);
+    CDX11Texture* targetDepth = gfx->CreateRenderTexture(8, 4, 1, 5, 0, 0);
+    ASSERT_TRUE(source && depth && target && targetDepth && target->m_surfaces && targetDepth->m_surfaces);
+    S_CAMERA camera{};
+    camera.viewProjection = Matrix44{{{2, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}};
+    SetEffectU32(b + kShapeAt + shape::kKind, TextureSource);
+    // Whole-target mode: the texture spans the target, its depth range 0 to 1.
+    SetTextureSource(b + kShapeAt, source, depth, &camera, 3, nullptr, nullptr, true, false);
+    Reupload(kSize);
+    AddGpuScreenEmission(e, b + kEmitterAt, b + kSourceAt, 1.5f);
+    AddGpuScreenEmission(e, b + kEmitterAt, b + kSourceAt, 0.5f);
+    Frame([&] {
+        GpuParticleRecordPass(e, 0.1f, 0);
+        CDX11Surface* colours[1] = {target->m_surfaces};
+        ASSERT_TRUE(gfx->PushRenderTargetsWithDepth(colours, targetDepth->m_surfaces, 1, 1, 0x11, 0, 1.0f, 0));
+        EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 1);
+        gfx->PopRenderTargets(0);
+    });
+    EXPECT_EQ(EffectF32(e + ge::kPending), 0.0f);
+    const std::vector<std::uint32_t> w = Words(particles);
+    EXPECT_EQ(w[(kSize * kCapacity + 16) / 4], 20u) << "the counter";
+    std::vector<int> seen(32, 0);
+    std::uint32_t alive = 0;
+    for (std::uint32_t i = 0; i < kCapacity; ++i) {
+        if (!(At(w, 4, i) & 0x40000u)) continue;
+        ++alive;
+        const float x = (F(At(w, 80, i)) + 1.0f) * 8.0f, y = -(F(At(w, 84, i)) * 4.0f + 1.0f) * 2.0f;
+        EXPECT_NEAR(F(At(w, 88, i)), 128.0f / 255.0f - 3.0f, 1e-5f) << i;
+        const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+        EXPECT_NEAR(x, px, 1e-4f) << i;
+        EXPECT_NEAR(y, py, 1e-4f) << i;
+        if (px >= 0 && px < 8 && py >= 0 && py < 4) ++seen[py * 8 + px];
+    }
+    EXPECT_EQ(alive, 20u);
+    for (int p = 0; p < 32; ++p) EXPECT_EQ(seen[p], p % 8 < 5 ? 1 : 0) << "pixel " << p % 8 << ", " << p / 8;
+
+    // Without its depth texture the shape emits nothing, and the amount does not pile up.
+    SetTextureSource(b + kShapeAt, source, nullptr, &camera, 3, nullptr, nullptr, true, false);
+    AddGpuScreenEmission(e, b + kEmitterAt, b + kSourceAt, 2.0f);
+    Frame([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 0); });
+    EXPECT_EQ(EffectF32(e + ge::kPending), 0.0f);
+    ReleaseTextureSource(b + kShapeAt);
+    for (CDX11Texture* t : {source, depth, target, targetDepth}) ReleaseRefLocked(t);
+}
+
 // The plane: emitted with its matrix at the emitter's tracker, aged in its own pattern
 // state, its frame picked, and drawn along its matrix rows, turned towards the camera
 // or not drawn at all by its orientation flags.
@@ -570,6 +813,23 @@ TEST_F(GpuParticleGl, PlanesEmitAgeShowTheirFrameAndDrawAlongTheirMatrix) {
         }
         EXPECT_NEAR(lowest, 5.0f, 1e-5f);
         EXPECT_NEAR(highest, 7.0f, 1e-5f);
+    }
+    // The spawn axes: with the emitter's flag bit 7 the shape's rows (2 y, -3 x, z here)
+    // normalised, without it the world's, whatever the shape's matrix.
+    const float shapeRows[12] = {0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 1, 0};
+    for (std::uint32_t k = 0; k < 12; ++k) SetEffectF32(bytes.data() + kShapeAt + 16 + 4 * k, shapeRows[k]);
+    for (const bool own : {true, false}) {
+        SetEffectU32(bytes.data() + kEmitterAt + 4, own ? 0x80u : 0u);
+        Reupload(kPlaneSize);
+        AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.25f, 0);
+            ASSERT_EQ(GpuParticleRecordPass(e, 0.25f, 1), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        const float shaped[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+        for (std::uint32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(F(At(w, 80 + 4 * k, 0)), own ? shaped[k] : world[k]) << own << k;
     }
 }
 

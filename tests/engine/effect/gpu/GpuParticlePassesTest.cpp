@@ -107,7 +107,8 @@ protected:
 TEST_F(GpuParticlePasses, TheManagerHoldsProgramsOnlyForTheSpriteAndPlaneKindsEachWithItsOwnObjectAndHandles) {
     for (std::uint32_t kind = 3; kind < kGpuParticleKinds; ++kind)
         for (std::uint32_t g = 0; g < kGpuGroupCount; ++g) EXPECT_EQ(manager->Program(EGpuParticleGroup(g), kind), nullptr) << kind;
-    for (EGpuParticleGroup g : {kGpuEmitGroup, kGpuUpdate0Group, kGpuUpdate1Group, kGpuUpdate2Group, kGpuVertexGroup}) {
+    for (EGpuParticleGroup g :
+         {kGpuEmitGroup, kGpuScreenEmitGroup, kGpuUpdate0Group, kGpuUpdate1Group, kGpuUpdate2Group, kGpuVertexGroup}) {
         ASSERT_NE(manager->Program(g, 0), nullptr);
         EXPECT_NE(manager->Program(g, 0), manager->Program(g, 1)) << "kinds 0 and 1 share images, not objects";
         ASSERT_NE(manager->Program(g, 2), nullptr) << g;
@@ -135,6 +136,9 @@ TEST_F(GpuParticlePasses, TheManagerHoldsProgramsOnlyForTheSpriteAndPlaneKindsEa
         EXPECT_EQ(rotated[h], 0u) << h;
     }
     EXPECT_NE(rotated[gpuhandle::kVertexNormal], 0u);
+    // The screen emission reads every one of its names.
+    for (std::uint32_t h = gpuhandle::kScreenMax; h <= gpuhandle::kScreenRandom; ++h)
+        EXPECT_NE(manager->Handles(kGpuScreenEmitGroup, 2)[h], 0u) << h;
 }
 
 TEST_F(GpuParticlePasses, TheDepthVectorsFollowTheFormatTheCameraAndTheTexture) {
@@ -211,6 +215,13 @@ TEST_F(GpuParticlePasses, EmissionTakesThePendingCountFromTheRingPosition) {
         }
     }
     EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 0) << "nothing pending";
+
+    // A count saturated over frames nobody recorded still dispatches its groups: 2^32 - 1
+    // particles are 2^26 groups, not the none that 32-bit rounding up gave.
+    AddGpuEmission(e, block.data() + kEmitterAt, block.data() + kSourceAt, 0xFFFFFFFFu);
+    AddGpuEmission(e, block.data() + kEmitterAt, block.data() + kSourceAt, 5);
+    const auto saturated = Recorded([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 1); });
+    EXPECT_EQ(Dispatches(saturated), std::vector<std::uint32_t>{1u << 26});
 
     // A depth-texture emitter with an amount of 0 records nothing.
     SetEffectU32(block.data() + kShapeAt + shape::kKind, TextureSource);
