@@ -12,6 +12,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 
@@ -280,6 +281,7 @@ void CBattleMain::StepVictorySequence() {
 }
 
 void CBattleMain::BeginDefeatSequence() {
+    LogPrintf(GetLog(), "Battle Result : lost (result %d), the defeat panel asks whether to retry\n", Outcome());
     m_sequenceLimit = 60;
     OpenDefeatPanel();
     StopInputAndSounds();
@@ -292,11 +294,13 @@ void CBattleMain::StepDefeatSequence() {
     if (FirstUnset(m_sequenceFlags, 11)) {
         if (m_sequenceTimer <= m_sequenceLimit || !IsResultPanelIdle()) return;
         if (IsResultPanelRetry()) {
+            LogPrintf(GetLog(), "Battle Result : the lost battle is fought again\n");
             m_sequenceFlags |= Bit(11);
             Call(EBattleCall::kStopBgm, 500);
             StartFadeA(CScreenFade::kFadeOut, 1.0f, CScreenFade::kBlackPreset);
         } else {
             // Given up: the victory path goes on, its presentation skipped for a defeat.
+            LogPrintf(GetLog(), "Battle Result : the lost battle is given up\n");
             m_defeat = 0;
         }
         m_sequenceTimer = 0;

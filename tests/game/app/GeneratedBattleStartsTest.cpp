@@ -104,6 +104,14 @@ TEST_P(GeneratedBattleStarts, NobodyPlaysAndAnEnemyStrikesPlayerZero) {
         << text;
     EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
     EXPECT_EQ(text.find("Battle Units : 11 felled"), std::string::npos) << "the enemy leader fell to nobody's blow";
+    // A party that has fallen (player 0 is the party's only member here) loses the
+    // battle: its result is recorded and the defeat panel asks whether to fight again,
+    // waiting for the player (nobody answers here, so the script's quit ends the frame).
+    if (std::stoi(vitals[1].str()) == 0) {
+        EXPECT_NE(text.find("Battle Result : lost (result 1), the defeat panel asks whether to retry"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(", result 1, "), std::string::npos) << "the frame ended without the lost result: " << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomStarts, GeneratedBattleStarts, ::testing::Values(0u, 1u, 7u));
