@@ -5,6 +5,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/effect/NormalEffectObject.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
 #include <cfloat>
@@ -23,6 +24,8 @@ constexpr float kFullRateDistance = 2500.0f;
 // record's elapsed time, so it fires as often in real time at any frame step.
 constexpr std::int32_t kSixtiethsPerSecond = 60;
 constexpr std::int32_t kLoweredSound = 286, kLoweredSoundStage = 15;
+// The first starts of a scene are named in the log; the rest only counted.
+constexpr std::uint32_t kLoggedStarts = 16;
 
 Matrix44 EulerPlacement(const Vector4& rotation, const Vector4& position) {
     const float angles[3] = {rotation.x, rotation.y, rotation.z};
@@ -122,6 +125,7 @@ bool CStageEffectManager::ResetRecords() {
 }
 
 void CStageEffectManager::Reset() {
+    m_loggedStarts = 0;
     m_startsThisFrame = 0;
     m_hold = 0;
     (void)ResetRecords();
@@ -223,6 +227,11 @@ bool CStageEffectManager::StartRecord(SStageEffectRecord& r) {
         if (r.evictionState == -1) AddLightAt(r, p);
         if (r.evictionState == 1) ++m_counts.restarted;
         else ++m_counts.started;
+        if (r.evictionState == -1 && m_loggedStarts < kLoggedStarts) {
+            ++m_loggedStarts;
+            LogPrintf(GetLog(), "Stage Effects : record %u started: number %d, effect %d, stage model %d\n", r.handle,
+                      r.number, id, r.stageModel);
+        }
         r.instance = PlayAt(id, EulerPlacement(r.rotation, r.position));
         r.evictionState = 0;
         ++m_startsThisFrame;

@@ -146,6 +146,7 @@ private:
     IStageEffectWorld* m_world = nullptr;
     std::uint32_t m_randomState = 0x5747u;
     bool m_updating = false;
+    std::uint32_t m_loggedStarts = 0;
     SStageEffectCounts m_counts;
 };
 
