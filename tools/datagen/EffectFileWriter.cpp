@@ -306,9 +306,9 @@ bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* sou
 // effect) or "<shape> <per second> <life> [spread] [follow]" (a continuous emitter;
 // spread places one step's particles along its motion, follow hangs it on the
 // container).
-// "wide" and "high" on a continuous emission: its shape spans 20 m (at 0.2 a unit) and
+// "wide" and "high" on a continuous emission: its shape spans 12 m (at 0.12 a unit) and
 // is lifted 6 m above the effect's origin.
-constexpr float kWideShapeScale = 0.2f;
+constexpr float kWideShapeScale = 0.12f;
 constexpr float kHighShapeLift = 6.0f;
 
 bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block) {
@@ -338,7 +338,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "wide") {
-            // Twenty metres across and flat: the weather around a unit.
+            // Twelve metres across and flat: the weather around a unit and its camera.
             emitter.shape.matrix[0] = emitter.shape.matrix[10] = kWideShapeScale;
         } else if (option == "high")
             emitter.shape.matrix[13] = kHighShapeLift;
