@@ -307,9 +307,9 @@ bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* sou
 // spread places one step's particles along its motion, follow hangs it on the
 // container).
 // "wide" and "high" on a continuous emission: its shape spans 12 m (at 0.12 a unit) and
-// is lifted 6 m above the effect's origin.
+// is lifted 3 m above the effect's origin, into the view of a camera behind the unit.
 constexpr float kWideShapeScale = 0.12f;
-constexpr float kHighShapeLift = 6.0f;
+constexpr float kHighShapeLift = 3.0f;
 
 bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block) {
     std::istringstream in(text);
