@@ -162,6 +162,45 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     EXPECT_EQ(ReadImageU32(RawEntry(*archive, 140).bytes), 2u) << "two sections";
 }
 
+// The stage effect numbers the stages' objects name (the camp cauldron's 40 and 41, the
+// gust stone's 42) play described effects, the cauldron's brew over its fire's light;
+// every other number plays nothing and carries no light; the weather's four ids are
+// described.
+TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffects) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<datagen::EffectSource> sources;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    std::set<std::uint32_t> described;
+    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    const ArchiveEntry table = RawEntry(*archive, 140);
+    ASSERT_GE(table.size, 12u);
+    const std::uint32_t effects = ReadImageU32(table.bytes + 4), lights = ReadImageU32(table.bytes + 8);
+    ASSERT_LE(std::uint64_t{lights} + 512u * 4u, table.size);
+    for (std::uint32_t n = 0; n < 512; ++n) {
+        const std::uint8_t* e = table.bytes + effects + 8u * n;
+        const std::uint8_t* l = table.bytes + lights + 4u * n;
+        const auto offset = static_cast<std::int16_t>(e[0] | e[1] << 8);
+        EXPECT_EQ(e[2], 255u) << n << ": no sound";
+        if (n < 40 || n > 42) {
+            EXPECT_EQ(offset, -1) << n;
+            EXPECT_GT(l[0], 16u) << n << ": no light";
+            continue;
+        }
+        EXPECT_EQ(offset, static_cast<std::int16_t>(n - 20)) << n;
+        EXPECT_TRUE(described.count(2420u + static_cast<std::uint32_t>(offset))) << n;
+        if (n == 40) {
+            EXPECT_EQ(l[0], 11u);
+            EXPECT_EQ(l[1], 1u);
+            EXPECT_EQ(l[2], 12u);
+        } else {
+            EXPECT_GT(l[0], 16u) << n;
+        }
+    }
+    for (std::uint32_t id = 2470; id <= 2473; ++id) EXPECT_TRUE(described.count(id)) << "weather effect " << id;
+}
+
 // The blow's debris (effect 21: gravity, drag, noise turbulence and a rigid-body spin)
 // under a fixed random seed, 120 steps of 1/240 s: the first particles' positions and
 // the first row of their frames against a stored table. A change in the order of the
