@@ -51,6 +51,16 @@ ArchiveEntry RawEntry(const datagentest::GeneratedArchive& archive, std::uint32_
     return {archive.body.data() + ReadImageU32(record), ReadImageU32(record + 8)};
 }
 
+// The ids the effect descriptions hold; none (reported) when they do not read.
+std::set<std::uint32_t> DescribedEffectIds() {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    EXPECT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    std::set<std::uint32_t> described;
+    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    return described;
+}
+
 // Effect `id` of an effect file entry, unpacked; empty when the file has none or its
 // bytes do not decode (reported).
 std::vector<std::uint8_t> EffectItemBytes(const ArchiveEntry& entry, std::uint32_t id) {
@@ -80,10 +90,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     std::string error;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
     ASSERT_NE(archive, nullptr) << error;
-    std::vector<datagen::EffectSource> sources;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    std::set<std::uint32_t> described;
-    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    const std::set<std::uint32_t> described = DescribedEffectIds();
+    ASSERT_FALSE(described.empty());
     for (std::uint32_t id : {1u, 740u, 741u, 742u, 743u, 744u, 746u, 2434u, 2435u, 2438u, 2439u})
         EXPECT_TRUE(described.count(id)) << "the story battle asks for effect " << id;
     EXPECT_TRUE(described.count(21u)) << "a landing blow asks for effect 21";
@@ -170,10 +178,8 @@ TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffec
     std::string error;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
     ASSERT_NE(archive, nullptr) << error;
-    std::vector<datagen::EffectSource> sources;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    std::set<std::uint32_t> described;
-    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    const std::set<std::uint32_t> described = DescribedEffectIds();
+    ASSERT_FALSE(described.empty());
     const ArchiveEntry table = RawEntry(*archive, 140);
     ASSERT_GE(table.size, 12u);
     const std::uint32_t effects = ReadImageU32(table.bytes + 4), lights = ReadImageU32(table.bytes + 8);
