@@ -150,8 +150,17 @@ void SetEffectColour(CNormalEffectObject* instance, float r, float g, float b, f
 
 bool IsEffectAlive(const CNormalEffectObject* instance) { return instance != nullptr && instance->IsAnyElementAlive(); }
 
-std::int32_t RequestStageEffect(std::int32_t, const Vector4&, const Vector4&, std::int32_t) { return -1; }
-bool StopStageEffect(std::int32_t) { return false; }
+std::int32_t RequestStageEffect(std::int32_t stageEffect, const Vector4& position, const Vector4& rotation,
+                                std::int32_t stageModel) {
+    SLockedSystem s;
+    if (s.system == nullptr || stageEffect < 0) return -1;
+    return s.system->GetStageManager().Request(static_cast<std::uint32_t>(stageEffect), position, rotation, stageModel);
+}
+
+bool StopStageEffect(std::int32_t handle) {
+    SLockedSystem s;
+    return s.system != nullptr && handle >= 0 && s.system->GetStageManager().RequestStop(static_cast<std::uint32_t>(handle));
+}
 void StartWeatherEffect(std::int32_t kind, std::uint32_t player) {
     CEffectSystem* system = GetEffectSystem();
     if (system == nullptr || player > 1) return;

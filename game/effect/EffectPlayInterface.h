@@ -68,9 +68,9 @@ void SetEffectMatrix(CNormalEffectObject* instance, const Matrix44& matrix);
 void SetEffectColour(CNormalEffectObject* instance, float r, float g, float b, float a);
 bool IsEffectAlive(const CNormalEffectObject* instance);
 
-// The stage and weather effect managers' requests. Those managers are not built yet:
-// these are their named slots, answering "nothing played" (-1, false) meanwhile.
-// A stage effect's handle is 0..254, or -1.
+// The stage and weather effect managers' requests. A stage effect's handle is 0..254,
+// or -1 (outside a battle frame, a full table, a one-shot pooled number, a sound-only
+// number whose sound is not loaded: some of those still play).
 std::int32_t RequestStageEffect(std::int32_t stageEffect, const Vector4& position, const Vector4& rotation,
                                 std::int32_t stageModel);
 bool StopStageEffect(std::int32_t handle);

@@ -87,6 +87,7 @@ void CEffectSystem::FreeArenas() {
 bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     if (m_engine != nullptr) return true;
     m_weather.AttachSystem(this);
+    m_stage.AttachSystem(this);
     if (!MakeArenas()) return false;
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
@@ -149,6 +150,8 @@ bool IsScreenEffectId(std::int32_t id) { return id >= 770 && id <= 778; }
 } // namespace
 
 void CEffectSystem::SetBattleFrameQuery(BattleFrameQuery query) { g_battleFrameQuery = query; }
+
+bool CEffectSystem::IsBattleFrame() { return g_battleFrameQuery != nullptr && g_battleFrameQuery(); }
 
 bool CEffectSystem::IsDeferring() const {
     return m_operationMode != 0 && g_battleFrameQuery != nullptr && g_battleFrameQuery();
@@ -261,9 +264,14 @@ void CEffectSystem::BindPending() {
     }
 }
 
-// The stage effect manager's farthest attached effect is destroyed here, from its
-// eviction list; the stage effects do not play through this system yet.
-void CEffectSystem::EvictStageEffect() {}
+// The stage effect manager's farthest attached effect gives its slot up. Not while the
+// manager's own update is making an instance: that pass holds the list.
+void CEffectSystem::EvictStageEffect() {
+    if (m_stage.IsUpdating()) return;
+    const SStageEffectRecord* head = m_stage.GetEvictionHead();
+    if (head == nullptr || !IsHandleAlive(head->instance)) m_stage.BuildEvictionList();
+    if (EffectHandle* handle = m_stage.PopEvictionCandidate()) DestroyInstanceByHandle(*handle);
+}
 
 bool CEffectSystem::BindInstance(std::int32_t id, CNormalEffectObject* instance) {
     // Short of slots, one stage effect gives way first (at most one a bind; the build
@@ -567,6 +575,8 @@ void CEffectSystem::UpdateEffects() {
     }
     m_queues[0].Replay(m_timeRate);
     if (m_actions != nullptr) m_actions->TickRateLimits();
+    const std::uint32_t free = m_slotAllocator.GetFreeSlots();
+    m_stage.Update(free < 5, free >= 11);
     (void)m_weather.Update();
     m_managerFrames += GetFrameStep();
     if (m_managerFrames >= kFramesPerMinute) {
@@ -705,6 +715,12 @@ void CEffectSystem::LogManagerCounts(const char* when) {
                                                         m_actions->GetLiveLimit(c).liveCount));
         LogPrintf(GetLog(), "Action Effects : %s: live counts %s (categories 0-9)\n", when, live);
     }
+    const SStageEffectCounts st = m_stage.TakeCounts();
+    LogPrintf(GetLog(),
+              "Stage Effects : %s: %u records requested, %u started, %u evicted, %u restarted, %u stopped, %u pooled "
+              "firings; peak %u of %u records in use\n",
+              when, st.requested, st.started, st.evicted, st.restarted, st.stopped, st.fired, st.inUsePeak,
+              CStageEffectManager::kRecords);
     const SWeatherEffectCounts w = m_weather.TakeCounts();
     LogPrintf(GetLog(), "Weather Effects : %s: %u kinds switched on, %u off, %u instances made around the players\n",
               when, w.started, w.stopped, w.made);

@@ -18,6 +18,7 @@
 #include "game/effect/EffectOperateManager.h"
 #include "game/effect/EffectTables.h"
 #include "game/effect/NormalEffectObject.h"
+#include "game/effect/StageEffectManager.h"
 #include "game/effect/WeatherEffectManager.h"
 
 #include <atomic>
@@ -213,6 +214,9 @@ public:
     // The weather's effects around the players' units (cleared at every battle start,
     // moved in every update).
     CWeatherEffectManager& GetWeatherManager() { return m_weather; }
+    // The stage's long-lived effects (reset at every battle start and end, updated and
+    // asked for evictions by this system).
+    CStageEffectManager& GetStageManager() { return m_stage; }
     // Step thread: the effects registered into the view's list and recorded (view 0):
     // the stepped instances of the ids listed this frame, group by group.
     void RecordEffectPasses(std::uint32_t view);
@@ -309,6 +313,7 @@ public:
     // application; without it no frame is the battle's).
     using BattleFrameQuery = bool (*)();
     static void SetBattleFrameQuery(BattleFrameQuery query);
+    static bool IsBattleFrame();
     // A refused play of an id: counted, and named for the end-of-battle line.
     void CountRefusal(std::int32_t id, bool byRule);
     bool BindInstance(std::int32_t id, CNormalEffectObject* instance);
@@ -400,6 +405,7 @@ private:
     std::int32_t m_refusedIds[8] = {};
     std::uint32_t m_refusedIdCount = 0;
     CActionEffectManager* m_actions = nullptr;
+    CStageEffectManager m_stage;
     CWeatherEffectManager m_weather;
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];

@@ -76,6 +76,7 @@ void CEffectSystem::BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat
     ReleaseShaders();
     ReleaseEffects(false);
     if (m_actions != nullptr) m_actions->ResetWithDefaultLimits();
+    m_stage.Reset();
     (void)m_weather.ResetRecords();
     m_managerFrames = m_managerMinutes = 0;
     // In channel mode the four effect channels step and register the battle's effects;
@@ -98,6 +99,11 @@ void CEffectSystem::BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat
 }
 
 void CEffectSystem::EndBattle() {
+    {
+        // Its records' sounds and lights go with them; their instances with the rest.
+        const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+        (void)m_stage.ResetRecords();
+    }
     ReleaseChannels();
     ReleaseTextures();
     ReleaseMeshContainer();

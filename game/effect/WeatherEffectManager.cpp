@@ -6,6 +6,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/effect/EffectSystem.h"
 #include "game/effect/NormalEffectObject.h"
+#include "source/system/Random.h"
 
 namespace Effect {
 
@@ -105,6 +106,9 @@ bool CWeatherEffectManager::Update() {
 
 EffectHandle* CWeatherEffectManager::CreateAtPlayer(std::uint32_t id, std::int32_t player) {
     if (m_system == nullptr || id >= static_cast<std::uint32_t>(kEffectIdCount)) return nullptr;
+    // The weather's instances draw from a sequence of their own: rain starting must not
+    // move what the battle draws from the shared one.
+    const CRandomSequenceScope scope(&m_randomState);
     CNormalEffectObject* instance = m_system->CreateInstance(static_cast<std::int32_t>(id));
     if (instance == nullptr) return nullptr;
     instance->Play(PlacementAt(GetPlayerPlacement(player)), 1.0f, 0);

@@ -71,6 +71,7 @@ private:
     SecondPlayerQuery m_secondFollows = nullptr;
     SWeatherEffectRecord m_records[kPlayers][kKinds];
     SWeatherEffectCounts m_counts;
+    std::uint32_t m_randomState = 0x2470u;
 };
 
 } // namespace Effect

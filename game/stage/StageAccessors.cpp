@@ -353,8 +353,13 @@ bool IsModelGimmickIntact(std::int32_t object) {
     return g != nullptr && IsGimmickIdle(g->slotIndex);
 }
 
-void GetStageModelMatrix(Matrix44* out, std::int32_t object) {
-    if (const SStageObject* o = ObjectAt(object)) *out = o->worldMatrix;
+void GetStageModelMatrix(Matrix44* out, std::int32_t object) { (void)FindStageModelMatrix(out, object); }
+
+bool FindStageModelMatrix(Matrix44* out, std::int32_t object) {
+    const SStageObject* o = ObjectAt(object);
+    if (o == nullptr) return false;
+    *out = o->worldMatrix;
+    return true;
 }
 
 std::int32_t GetModelRecordCount() {

@@ -112,6 +112,8 @@ void MarkModelGimmickHit(std::int32_t object);
 bool IsModelGimmickIntact(std::int32_t object);
 // Nothing written for an index outside the records.
 void GetStageModelMatrix(Matrix44* out, std::int32_t object);
+// The same, false (out untouched) when the stage has no such object.
+bool FindStageModelMatrix(Matrix44* out, std::int32_t object);
 // 0 while the world is inactive or without object data.
 std::int32_t GetModelRecordCount();
 // Model record i's part table entry: its first effect point and count / its first stand

@@ -306,6 +306,11 @@ bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* sou
 // effect) or "<shape> <per second> <life> [spread] [follow]" (a continuous emitter;
 // spread places one step's particles along its motion, follow hangs it on the
 // container).
+// "wide" and "high" on a continuous emission: its shape spans 12 m (at 0.12 a unit) and
+// is lifted 3 m above the effect's origin, into the view of a camera behind the unit.
+constexpr float kWideShapeScale = 0.12f;
+constexpr float kHighShapeLift = 3.0f;
+
 bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block) {
     std::istringstream in(text);
     std::string head, rate, life, option;
@@ -332,6 +337,11 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     source.flags = 1; // particles face away from the shape's centre
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
+        else if (option == "wide") {
+            // Twelve metres across and flat: the weather around a unit and its camera.
+            emitter.shape.matrix[0] = emitter.shape.matrix[10] = kWideShapeScale;
+        } else if (option == "high")
+            emitter.shape.matrix[13] = kHighShapeLift;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
                  option == "tumbles" || option == "gpu")
@@ -452,13 +462,36 @@ bool ParseEffectLook(const std::string& text, fixtures::ParticleElementDesc* spr
     return true;
 }
 
+// The stage effect numbers the stages' objects name: the effect each plays (2420 + its
+// offset) and the light it carries (colour and range presets, 255 none; the intensity
+// preset). None has a sound or a pooled firing yet.
+struct StageEffectRow {
+    std::uint32_t number;
+    std::int16_t offset;
+    std::uint8_t colour, range;
+    std::int8_t intensity;
+};
+constexpr StageEffectRow kStageEffectRows[] = {
+    {40, 20, 11, 1, 12},   // the camp cauldron's brew, over a flickering fire's glow
+    {41, 21, 255, 255, 0}, // the camp cauldron's finished brew
+    {42, 22, 255, 255, 0}, // the dust the story field's gust blows off its marker stone
+};
+
 fixtures::Bytes StageEffectTables() {
     fixtures::ByteWriter w;
     const std::uint32_t effects = 12, lights = effects + kStageEffectNumbers * 8;
     w.U32(2).U32(effects).U32(lights);
-    // No stage effect yet: no effect, no sound, and light presets no light is made of.
-    for (std::uint32_t n = 0; n < kStageEffectNumbers; ++n) w.I16(-1).U8(255).U8(0).U8(0).Fill(3);
-    for (std::uint32_t n = 0; n < kStageEffectNumbers; ++n) w.U8(255).U8(255).U8(0).U8(0);
+    const auto row = [](std::uint32_t n) -> const StageEffectRow* {
+        for (const StageEffectRow& r : kStageEffectRows)
+            if (r.number == n) return &r;
+        return nullptr;
+    };
+    // The rest: no effect, no sound, and light presets no light is made of.
+    for (std::uint32_t n = 0; n < kStageEffectNumbers; ++n) w.I16(row(n) != nullptr ? row(n)->offset : -1).U8(255).U8(0).U8(0).Fill(3);
+    for (std::uint32_t n = 0; n < kStageEffectNumbers; ++n) {
+        const StageEffectRow* r = row(n);
+        w.U8(r != nullptr ? r->colour : 255).U8(r != nullptr ? r->range : 255).I8(r != nullptr ? r->intensity : 0).U8(0);
+    }
     return w.Take();
 }
 

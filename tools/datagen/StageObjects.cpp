@@ -150,7 +150,10 @@ void Stage0GatesAndDevices(CLayout& layout) {
     layout.Place(breakType, next(), z0).gimmickId = kBreakGate;
     layout.Place(layout.Type(breakable, 56), next(), z0).gimmickId = kBreakGate56;
     // A gust along +z from a marker stone (its kind-4 block gives its size).
-    layout.Place(layout.Type({PlacedModel(kRock, 30.0f, 30.0f, 5)}, 43), next(), z0).gimmickId = kGust;
+    // Its stone's effect point: the dust it blows while it blows (stage effect 42).
+    StageObjectModel stone = PlacedModel(kRock, 30.0f, 30.0f, 5);
+    stone.attachments.push_back({{0, 0, 0}, {0, 35, 0}, 0, 42});
+    layout.Place(layout.Type({stone}, 43), next(), z0).gimmickId = kGust;
     // A pool whose level its kind-3 block raises.
     StageObjectModel pool = BoxObject(kGround, 200, 2, 200, -1);
     pool.models[3] = kGround;
@@ -460,6 +463,10 @@ void Stage52Objects(CLayout& layout) {
     // which the camp's counters drive; its making plays variant 2.
     StageObjectModel cauldron = BoxObject(kCauldron, 40, 35, 40, kCauldronShape);
     cauldron.motions = {255, 255, 0, 0};
+    // Its effect points over the rim: the brew while something is made (stage effect 40)
+    // and the finished brew's burst (41).
+    cauldron.attachments.push_back({{0, 0, 0}, {0, 75, 0}, 0, 40});
+    cauldron.attachments.push_back({{0, 0, 0}, {0, 75, 0}, 0, 41});
     StageObjectPlacement& pot = layout.Place(layout.Type({cauldron}, 61), 14650.0f, 14150.0f);
     pot.gimmickId = 0;
     pot.listIndex = 0;

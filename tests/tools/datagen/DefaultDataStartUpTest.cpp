@@ -474,17 +474,19 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 16u);
+    EXPECT_EQ(counts.effectData, 23u);
     EXPECT_EQ(counts.refused, 0u);
     // 18 particle effects (the slash wave's blades the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
     // stone's ribbon, the slash wave's blade, three coin meshes, the spawn point's two
     // chains and two planes, its closing blade and line, the near closing's spin; 16 slots
     // each; and the two closings' groups, 8 carriers with 64 sparks and 8 emitter groups
-    // with a 128-link chain.
-    EXPECT_EQ(counts.elements, 32u);
+    // with a 128-link chain. The stage's and the weather's effects add 11 sprites (the
+    // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
+    // splashes' two, the rain's three) and the burst's spin.
+    EXPECT_EQ(counts.elements, 44u);
     // The near loop's two sprites are GPU elements in this variant (4369): no pools.
-    EXPECT_EQ(counts.poolSlots, 16u * 64u + 12u * 16u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.poolSlots, 27u * 64u + 13u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
@@ -494,12 +496,16 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5; the
     // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
     // groups with 10 x 0.5 links each: 40 more, 197.5; the full-gauge glows 24 x 0.8 and
-    // 16 x 0.6: 226.3; the recovery's swirl 30 x 0.8: 250.3.
-    EXPECT_GE(counts.liveParticles, 210u);
-    EXPECT_LE(counts.liveParticles, 310u);
+    // 16 x 0.6: 226.3; the recovery's swirl 30 x 0.8: 250.3. The stage's: the brew
+    // 16 x 1.2 + 8 x 0.5, the burst's last half second (ended at 1.5 s) about 40 x 0.3 +
+    // 6 x 0.5, the dust 30 x 0.8: 62.2; the weather's, two seconds into lives longer than
+    // that for the drizzle (2 x 24 x 2) and the mist (6 x 2), the rain 3 x 50 x 0.9 and its
+    // splashes 2 x 40 x 0.3: 267: 579.5 in all.
+    EXPECT_GE(counts.liveParticles, 540u);
+    EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 16 effect data, 0 meshes, 0 refused, 32 elements, 1424 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 23 effect data, 0 meshes, 0 refused, 44 elements, 2144 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
@@ -510,27 +516,31 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // the recovery's swirl) a speed expression. All of them change their values while
     // the objects step, but for the curves of the 5 sprites no emission feeds (the coins'
     // three, fed into their meshes, the soon closing's, fed into its blade, line and
-    // carriers, and the slash wave's, fed into its blade).
-    EXPECT_EQ(counts.valueOperators, 18u * 3u + 12u + 24u);
-    EXPECT_EQ(counts.curves, 18u * 3u + 12u);
-    EXPECT_EQ(counts.expressions, 24u);
+    // carriers, and the slash wave's, fed into its blade). The stage's and the weather's
+    // 11 sprites, the burst's spin and their 13 continuous emitters (the brew's and the
+    // burst's two, the dust's and the mist's one, one in each particle effect of the
+    // drizzle, the rain and the splashes) add theirs, all of them moving.
+    EXPECT_EQ(counts.valueOperators, 29u * 3u + 13u + 37u);
+    EXPECT_EQ(counts.curves, 29u * 3u + 13u);
+    EXPECT_EQ(counts.expressions, 37u);
     // Nor do the near loop's two GPU sprites' curves, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (18u - 5u - 2u) * 3u + 12u + 24u);
-    EXPECT_NE(LogText().find("Effect Values : 90 operators, 66 curves, 24 expressions, 69 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (29u - 5u - 2u) * 3u + 13u + 37u);
+    EXPECT_NE(LogText().find("Effect Values : 137 operators, 100 curves, 37 expressions, 116 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
     // the near loop's two sprites keep to their kill areas; the recovery's sprite swirls
     // in a vortex field of its own; the trails' and blades' particles (the stone's ribbon,
     // the slash wave's blade, the closing's blade and line) and the three coin meshes
-    // drift under gravity and drag.
-    EXPECT_EQ(counts.movingElements, 12u);
+    // drift under gravity and drag; the gust's dust (stirred by noise), the drizzle's two
+    // and the rain's three sprites fall.
+    EXPECT_EQ(counts.movingElements, 18u);
     EXPECT_EQ(counts.forceFields, 3u);
-    EXPECT_NE(LogText().find("Effect Motion : 12 moving elements, 2 areas, 3 force fields"), std::string::npos);
+    EXPECT_NE(LogText().find("Effect Motion : 18 moving elements, 2 areas, 3 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.
-    EXPECT_EQ(counts.commandElements, 28u);
+    EXPECT_EQ(counts.commandElements, 40u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -562,7 +572,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 16u);
+    EXPECT_EQ(counts.framesRecorded, 23u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
@@ -571,7 +581,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 16 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 23 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

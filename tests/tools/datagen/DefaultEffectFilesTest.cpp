@@ -51,6 +51,16 @@ ArchiveEntry RawEntry(const datagentest::GeneratedArchive& archive, std::uint32_
     return {archive.body.data() + ReadImageU32(record), ReadImageU32(record + 8)};
 }
 
+// The ids the effect descriptions hold; none (reported) when they do not read.
+std::set<std::uint32_t> DescribedEffectIds() {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    EXPECT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    std::set<std::uint32_t> described;
+    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    return described;
+}
+
 // Effect `id` of an effect file entry, unpacked; empty when the file has none or its
 // bytes do not decode (reported).
 std::vector<std::uint8_t> EffectItemBytes(const ArchiveEntry& entry, std::uint32_t id) {
@@ -80,10 +90,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     std::string error;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
     ASSERT_NE(archive, nullptr) << error;
-    std::vector<datagen::EffectSource> sources;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    std::set<std::uint32_t> described;
-    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    const std::set<std::uint32_t> described = DescribedEffectIds();
+    ASSERT_FALSE(described.empty());
     for (std::uint32_t id : {1u, 740u, 741u, 742u, 743u, 744u, 746u, 2434u, 2435u, 2438u, 2439u})
         EXPECT_TRUE(described.count(id)) << "the story battle asks for effect " << id;
     EXPECT_TRUE(described.count(21u)) << "a landing blow asks for effect 21";
@@ -160,6 +168,43 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         EXPECT_EQ((needs.bytes[160u * id] & 1u) != 0, described.count(id) != 0) << id;
     EXPECT_EQ(RawEntry(*archive, 136).size, datagen::kEffectIdCount * 4u);
     EXPECT_EQ(ReadImageU32(RawEntry(*archive, 140).bytes), 2u) << "two sections";
+}
+
+// The stage effect numbers the stages' objects name (the camp cauldron's 40 and 41, the
+// gust stone's 42) play described effects, the cauldron's brew over its fire's light;
+// every other number plays nothing and carries no light; the weather's four ids are
+// described.
+TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffects) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    const std::set<std::uint32_t> described = DescribedEffectIds();
+    ASSERT_FALSE(described.empty());
+    const ArchiveEntry table = RawEntry(*archive, 140);
+    ASSERT_GE(table.size, 12u);
+    const std::uint32_t effects = ReadImageU32(table.bytes + 4), lights = ReadImageU32(table.bytes + 8);
+    ASSERT_LE(std::uint64_t{lights} + 512u * 4u, table.size);
+    for (std::uint32_t n = 0; n < 512; ++n) {
+        const std::uint8_t* e = table.bytes + effects + 8u * n;
+        const std::uint8_t* l = table.bytes + lights + 4u * n;
+        const auto offset = static_cast<std::int16_t>(e[0] | e[1] << 8);
+        EXPECT_EQ(e[2], 255u) << n << ": no sound";
+        if (n < 40 || n > 42) {
+            EXPECT_EQ(offset, -1) << n;
+            EXPECT_GT(l[0], 16u) << n << ": no light";
+            continue;
+        }
+        EXPECT_EQ(offset, static_cast<std::int16_t>(n - 20)) << n;
+        EXPECT_TRUE(described.count(2420u + static_cast<std::uint32_t>(offset))) << n;
+        if (n == 40) {
+            EXPECT_EQ(l[0], 11u);
+            EXPECT_EQ(l[1], 1u);
+            EXPECT_EQ(l[2], 12u);
+        } else {
+            EXPECT_GT(l[0], 16u) << n;
+        }
+    }
+    for (std::uint32_t id = 2470; id <= 2473; ++id) EXPECT_TRUE(described.count(id)) << "weather effect " << id;
 }
 
 // The blow's debris (effect 21: gravity, drag, noise turbulence and a rigid-body spin)
