@@ -37,6 +37,7 @@ constexpr std::uint32_t kStencilEqual = 2, kStencilLessEqual = 3;
 constexpr std::uint32_t kVolumeBlendWord = 0x111100;
 constexpr std::uint32_t kVolumeKind = 2;
 constexpr float kVolumeMargin = 30.0f;
+constexpr float kSphereFaceInset = 0.9061274f;
 // Depth "less or equal" against the scene over the front faces; from inside a sphere its
 // front faces are behind the eye, so there the back faces are drawn where they lie behind
 // the scene ("greater or equal").
@@ -101,7 +102,7 @@ void CClusteredShadingMgr::DrawPointLightVolumes(std::uint32_t view) {
 bool CClusteredShadingMgr::IsLightVolumeCulled(const fzgl::S_CAMERA& camera, const SPointLightDescription& light) {
     // Wholly before the near plane: the sphere's centre further behind it than its radius
     // (the view's z grows away from what lies in front when the projection's w is -z).
-    const float radius = std::sqrt(std::max(light.attenuation.w, 0.0f)) + kVolumeMargin;
+    const float radius = (std::sqrt(std::max(light.attenuation.w, 0.0f)) + kVolumeMargin) / kSphereFaceInset;
     const Matrix44& v = camera.view;
     const Vector4& p = light.position;
     const float z = p.x * v.m[0][2] + p.y * v.m[1][2] + p.z * v.m[2][2] + v.m[3][2];
@@ -166,11 +167,15 @@ void CClusteredShadingMgr::DrawLightVolume(std::uint32_t view, std::uint32_t lig
     SetLightPassMode(shader, kVolumeKind);
     shader->m_occlusionPower = static_cast<float>(mode);
     shader->m_occlusionPowerOn = mode != 0 ? 1 : 0;
-    const float scale = range + kVolumeMargin;
+    // The sphere figure's flat faces lie inside its radius (by cos(pi / 8) x cos(pi / 16)
+    // at the middle of a face of its 8 x 8 mesh): grown by that, the volume covers all the
+    // light reaches.
+    const float scale = (range + kVolumeMargin) / kSphereFaceInset;
     const Matrix44 model{{{scale, 0, 0, 0}, {0, scale, 0, 0}, {0, 0, scale, 0}, {d.position.x, d.position.y, d.position.z, 1}}};
     const Vector4& eye = camera->eye;
     const float dx = eye.x - d.position.x, dy = eye.y - d.position.y, dz = eye.z - d.position.z;
-    // The sphere's faces are chords: the eye is taken as inside a little before the surface.
+    // The eye is taken as inside a little before the sphere's surface, so that the near
+    // plane never cuts the faces it draws.
     const float inside = scale + camera->nearDistance;
     const bool eyeInside = dx * dx + dy * dy + dz * dz < inside * inside;
     fzgl::CShaderStateManager* state = shader->m_stateManager;

@@ -282,8 +282,9 @@ protected:
 
     // One frame of view 0 over a covered wall (stencil class 1) facing the camera, its
     // point lights listed or, with `volumes`, drawn as volumes.
-    std::vector<std::uint8_t> Frame(bool volumes) {
+    std::vector<std::uint8_t> Frame(bool volumes, std::uint32_t shadowSlots = 0) {
         EXPECT_TRUE(frames_.BeginUpdateFrame());
+        frames_.SetShadowValue(shadowSlots);
         frames_.CommitFrameSnapshot(lights_.get(), false);
         frames_.EndUpdateFrame();
         EXPECT_TRUE(frames_.BeginDrawFrame());
@@ -294,7 +295,8 @@ protected:
         fzgl::CDX11Surface* depth[1] = {depthLayer_->m_surfaces};
         EXPECT_TRUE(gfx_->PushRenderTargetsWithDepth(depth, nullptr, 1, 1, kClearColour, kWallDepthBytes, 1.0f, 0));
         gfx_->PopRenderTargets(1);
-        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil, 1.0f, 1));
+        // The frame's depth holds the wall too: the volumes are tested against it.
+        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, 254.0f / 255.0f, 1));
         gfx_->PopRenderTargets(0);
         PrepareLightLists(0);
         GetDeferredRenderer()->SetClusteredLights(frames_.GetDrawIndex(), volumes);
@@ -352,6 +354,57 @@ TEST_F(DeferredLightVolumesGl, SixtyLightsDrawnAsVolumesLightTheWallAsTheCluster
     }
     EXPECT_GT(lit, width_ * height_ / 4) << "the lights reach the wall";
     EXPECT_EQ(apart, 0u) << "pixels more than 3 apart; the worst " << worst;
+}
+
+// A light whose sphere holds the eye: its front faces lie behind the eye, so the volume is
+// drawn by its back faces where they lie behind the wall, and the wall is lit all the same.
+TEST_F(DeferredLightVolumesGl, ALightAroundTheEyeLightsTheWallAsTheListsDo) {
+    // 462 from the eye, reaching 2500: the wall 1800 away gets 1 - (1800 / 2500)^2 = 0.48
+    // of it at the centre.
+    ASSERT_LT(lights_->GetPointLights().Add({0, 0, -1800, 1}, {0.5f, 0.4f, 0.3f, 1}, {0, 0, 0, 0}, 2500.0f, 1.0f, 0.0f,
+                                            -1, 0),
+              CPointLightPool::kLights);
+    lights_->UpdateFrame();
+    const std::vector<std::uint8_t> listed = Frame(false);
+    const std::vector<std::uint8_t> volumes = Frame(true);
+    ASSERT_EQ(listed.size(), std::size_t{4} * width_ * height_);
+    ASSERT_EQ(volumes.size(), listed.size());
+    const std::size_t centre = (std::size_t{height_ / 2} * width_ + width_ / 2) * 4;
+    EXPECT_GT(listed[centre], 50) << "the light reaches the wall";
+    std::uint32_t apart = 0;
+    for (std::size_t p = 0; p < listed.size(); p += 4)
+        for (int c = 0; c < 3; ++c) apart += std::abs(listed[p + c] - volumes[p + c]) > 3 ? 1u : 0u;
+    EXPECT_EQ(apart, 0u);
+}
+
+// Three lights casting shadows over two shadow slots: the first two take a slot each and
+// draw both passes, the third draws once (its second pass, under its own stencil test)
+// without asking for a shadow; without slots every light draws both passes unshadowed.
+// The wall is lit the same every way.
+TEST_F(DeferredLightVolumesGl, LightsPastTheShadowSlotsDrawOnceWithoutTheirShadow) {
+    for (float x : {-600.0f, 0.0f, 600.0f})
+        ASSERT_LT(lights_->GetPointLights().Add({x, 0, -300, 1}, {0.4f, 0.3f, 0.2f, 1}, {0, 0, 0, 0}, 700.0f, 1.0f, 0.0f,
+                                                -1, 1),
+                  CPointLightPool::kLights);
+    lights_->UpdateFrame();
+    const std::vector<std::uint8_t> listed = Frame(false);
+    ASSERT_EQ(listed.size(), std::size_t{4} * width_ * height_);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    struct Case {
+        std::uint32_t slots;
+        std::uint64_t draws, shadows;
+    };
+    for (const Case& c : {Case{2, 5, 2}, Case{0, 6, 0}}) {
+        const std::uint64_t draws = renderer->GetLightVolumesDrawn(), shadows = renderer->GetPointShadowRequests();
+        const std::vector<std::uint8_t> volumes = Frame(true, c.slots);
+        EXPECT_EQ(renderer->GetLightVolumesDrawn() - draws, c.draws) << c.slots << " slots";
+        EXPECT_EQ(renderer->GetPointShadowRequests() - shadows, c.shadows) << c.slots << " slots";
+        ASSERT_EQ(volumes.size(), listed.size());
+        std::uint32_t apart = 0;
+        for (std::size_t p = 0; p < listed.size(); p += 4)
+            for (int ch = 0; ch < 3; ++ch) apart += std::abs(listed[p + ch] - volumes[p + ch]) > 3 ? 1u : 0u;
+        EXPECT_EQ(apart, 0u) << c.slots << " slots";
+    }
 }
 
 } // namespace
