@@ -133,6 +133,8 @@ bool CClusteredShadingMgr::RenderPointLightShadow(std::uint32_t, std::uint32_t, 
 
 void CClusteredShadingMgr::DrawLightVolume(std::uint32_t view, std::uint32_t light, std::uint32_t value,
                                            std::uint8_t mode, std::uint32_t slot) {
+    // The light pass library holds one technique, with no cube-shadow lookup yet: the
+    // technique value and the slot's shadow record have nothing to select or receive.
     (void)value;
     (void)slot;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
