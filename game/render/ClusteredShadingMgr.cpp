@@ -324,6 +324,8 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         SetTextureResource(shader, 8, m_depthSurface);
         SetTextureResource(shader, 22, m_lightSurfaces[0]);
         SetTextureResource(shader, 23, m_lightSurfaces[1]);
+        // The light-volume variants add light surface 0, after the five G-buffer layers.
+        if (i >= kDeferredShadingPass + 2) SetTextureResource(shader, kLightSurfaceResource, m_lightSurfaces[0]);
     }
     // The count overlays' ceilings and the cluster slice they show.
     const std::int32_t lightCeiling = 100, decalCeiling = 64, slice = 9;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CLightPropagationVolumeSystem;
+struct SPointLightDescription;
 namespace fzgl {
 class CDX11Buffer;
 class CDX11GraphicsDevice;
@@ -146,6 +147,8 @@ public:
     // null without a frame source or either camera.
     const fzgl::S_CAMERA* ScreenPassCamera(std::uint32_t view) const;
     static constexpr std::uint32_t kIndirectLayer = 4;
+    // The deferred shading resource of the light surface (pass shaders 64 and 65).
+    static constexpr std::uint32_t kLightSurfaceResource = 133;
     std::uint64_t GetIndirectPasses() const { return m_indirectPasses; }
     // Pass shader 63 or 62 (65 or 64 in light-volume mode) for kind 2 or the others.
     fzgl::CShader* SelectDeferredShadingShader(std::uint32_t kind) const;
@@ -156,6 +159,22 @@ public:
     // the stage rains (nothing but the stencil state otherwise); rain passes drawn so far.
     void DrawRain(std::uint32_t view);
     std::uint64_t GetRainPasses() const { return m_rainPasses; }
+    // The draw frame's point lights as volumes into the light surfaces (LightVolumePasses.cpp):
+    // each visible light not culled for the view, its first pass over stencil class 1 with
+    // its shadow (while shadow slots last), its second over classes 2 and 3; a light past
+    // the last slot draws its second pass only, under its own stencil test.
+    void DrawPointLightVolumes(std::uint32_t view);
+    void PrepareLightVolume(std::uint32_t view);
+    bool RenderPointLightShadow(std::uint32_t view, std::uint32_t light, std::uint32_t slot);
+    void DrawLightVolume(std::uint32_t view, std::uint32_t light, std::uint32_t value, std::uint8_t mode,
+                         std::uint32_t slot);
+    // The point-light shadow slots the draw frame offers (none while the battle turns
+    // point shadows off).
+    std::uint32_t PointShadowSlots() const;
+    // A sphere wholly behind the eye.
+    static bool IsLightVolumeCulled(const fzgl::S_CAMERA& camera, const SPointLightDescription& light);
+    std::uint64_t GetLightVolumesDrawn() const { return m_lightVolumesDrawn; }
+    std::uint64_t GetPointShadowRequests() const { return m_pointShadowRequests; }
     // The draw frame's point lights drawn as volumes (set), or listed in the clusters.
     void SetClusteredLights(std::uint32_t frame, bool volumes) { m_clusteredLights[frame % kFrames] = volumes ? 1 : 0; }
 
@@ -247,6 +266,8 @@ private:
     std::uint64_t m_deferredShadingPasses = 0;
     std::uint64_t m_rainPasses = 0;
     std::uint64_t m_lightingPasses = 0;
+    std::uint64_t m_lightVolumesDrawn = 0;
+    std::uint64_t m_pointShadowRequests = 0;
     std::uint64_t m_indirectPasses = 0;
     // The view the indirect layer holds the light of, until its deferred shading.
     std::uint32_t m_indirectView = 0;

@@ -84,6 +84,9 @@ public:
     fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i) const { return m_gbufferSurfaces[i % kGBufferSurfaces]; }
     fzgl::CDX11Texture* GetLightSurface(std::uint32_t i) const { return m_lightSurfaces[i & 1u]; }
     fzgl::CDX11Texture* GetDepthSurface() const { return m_depthSurface; }
+    // The depth the passes read, in place of the device's depth texture (bound to the
+    // pass shaders by the next CreateResources).
+    void SetDepthSurface(fzgl::CDX11Texture* depth) { m_depthSurface = depth; }
     fzgl::CShader* GetPassShader(std::uint32_t i) const { return i < kPassShaders ? m_passShaders[i] : nullptr; }
     fzgl::CIndexedRimLightingParameter* GetRimLightingParameter() const { return m_rimLightingParameter; }
     fzgl::CFigurePlane* GetPlaneFigure() const { return m_planeFigure; }

@@ -70,8 +70,8 @@ void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
     }
     if (frames != nullptr) frames->ApplyFrameViewport(view);
     m_lightingPassRun = 1;
-    // The point-light volumes read the draw frame's visible point lights, which the light
-    // lists (issue 179) record; the rain pass draws while the stage rains.
+    if (volumes) DrawPointLightVolumes(view);
+    // The rain pass draws while the stage rains.
     DrawRain(view);
     device->PopRenderTargets(kLightingPopTargets);
     device->RestoreRenderStates(saved, savedCustom2D);

@@ -19,7 +19,7 @@ constexpr S_SHADER_CONSTANT_DESC kLightNames[kLightConstants] = {
     {"mV2W", 0x02, kShaderMatrix, 0, 0},       {"uvOffset", 0x02, kShaderFloat4, 0, 0},
     {"vCamRange", 0x02, kShaderFloat4, 0, 0},  {"vViewAngle", 0x03, kShaderFloat2, 0, 0},
     {"mV2Cs", 0x02, kShaderMatrix, 0, 0},      {"uvAnimation", 0x02, kShaderFloat2, 0, 0},
-    {"fOccPower", 0x02, kShaderFloat, 0, 0}};
+    {"fOccPower", 0x02, kShaderFloat, 0, 0},   {"fViewForward", 0x02, kShaderFloat, 0, 0}};
 constexpr CShaderConstantTable kLightTable{nullptr, 0, kLightConstants, kLightNames};
 
 constexpr float kScrollSpeed = 0.01f;
@@ -120,6 +120,9 @@ void CLightPassShader::Apply() {
         const float t = std::tan(camera.fieldOfView * 0.5f);
         const float angle[2] = {t * camera.aspect, t};
         SetShaderParamFloat2(set, kLightViewAngle, angle);
+        // The sign of view z in front of the eye: the engine's cameras look down -z (their
+        // projection's w is -z), a left-handed one down +z.
+        SetShaderParamFloat(set, kLightViewForward, camera.projection.m[2][3] < 0.0f ? -1.0f : 1.0f);
         const float n = camera.nearDistance, f = camera.farDistance, d = viewport.maxDepth;
         float scale = 0.0f, offset = 0.0f;
         LightPassFadeTerms(m_fadeStart, m_fadeEnd, &scale, &offset);

@@ -15,7 +15,7 @@ class CDX11TexContext;
 
 enum E_LIGHT_PASS_CONSTANT : std::uint32_t {
     kLightL2V, kLightV2P, kLightV2W, kLightUvOffset, kLightCamRange, kLightViewAngle, kLightV2Cs, kLightUvAnimation,
-    kLightOccPower, kLightConstants
+    kLightOccPower, kLightViewForward, kLightConstants
 };
 
 // Record words the class reads (word 2 is not one of them).

@@ -162,12 +162,13 @@ std::string DeferredIndirectDescription(const std::string& name) {
 
 std::string LightPassDescription(const std::string& name) {
     // Depth and G-buffer layers 0 and 1 as resources 128-130; the five record words of the
-    // pass (mode, depth fade, unused, projection, occlusion power), all off; lights added.
+    // pass (mode, depth fade, unused, projection, occlusion power), all off; lights added,
+    // drawn as the light's sphere volume.
     std::string d = shaderlib::StandardMaterialDescription(name);
     const std::size_t at = d.find("pass ");
     return d.substr(0, at) +
            "parameters 20\nblock 0 0 0 0 0\n"
-           "pass vs=DeferredShading.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0\n";
+           "pass vs=LightVolume.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0\n";
 }
 
 std::string ReflectionDescription(const std::string& name, bool merge) {
@@ -263,7 +264,9 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
                    : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
-    case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
+    // Rows 64 and 65 shade a frame whose point lights were drawn as volumes.
+    case 16: return shaderlib::DeferredShadingDescription(name, index >= 64 && index <= 65);
+    case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
     case 12: return HasTreePrograms() ? TreeShaderDescription(name) : std::string();
     // Row 54 is the grass of the G-buffer pass; the others draw the blades lit, forward.

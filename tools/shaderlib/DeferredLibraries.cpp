@@ -56,13 +56,15 @@ std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbu
         name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"), extra));
 }
 
-std::string DeferredShadingDescription(const std::string& name) {
+std::string DeferredShadingDescription(const std::string& name, bool volumes) {
     const std::string extra = "accessory ClusterLightList 2 IndicesSlot=5 PositionsSlot=6 AttributesSlot=7 ClusterSize=" +
                               std::to_string(kDeferredClusterSize) + " ClusterZNum=" +
                               std::to_string(kDeferredClusterSlices) + " FadeOut=0 SptAttributesSlot=10\n" + kOcclusionScale;
     return FromStandard(name,
-                        "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
-                        "tex=sGBuf1:129:0 tex=sGBuf4:132:0 tex=sAmbMap:26:0",
+                        std::string("pass vs=DeferredShading.vs.hlsl ps=") +
+                            (volumes ? "DeferredShadingVolumes.ps.hlsl" : "DeferredShading.ps.hlsl") +
+                            " tex=sDepth:8:0 tex=sGBuf0:128:0 tex=sGBuf1:129:0 tex=sGBuf4:132:0 tex=sAmbMap:26:0" +
+                            (volumes ? " tex=sLight0:133:0" : ""),
                         extra);
 }
 
@@ -137,6 +139,6 @@ fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbuffe
     return Build(PhysicallyBasedMaterialDescription(name, gbufferWriter));
 }
 
-fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name) { return Build(DeferredShadingDescription(name)); }
+fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name) { return Build(DeferredShadingDescription(name, false)); }
 
 } // namespace shaderlib

@@ -21,7 +21,9 @@ inline constexpr std::uint32_t kDeferredClusterSize = 64;
 inline constexpr std::uint32_t kDeferredClusterSlices = 16;
 
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter);
-std::string DeferredShadingDescription(const std::string& name);
+// With `volumes`, the variant that adds the light surface (resource 133) the frame's point
+// lights were drawn into as volumes.
+std::string DeferredShadingDescription(const std::string& name, bool volumes = false);
 // The ambient occlusion shader's seven program passes, one per pass kind: pre-passes A
 // and B turn window depth into view depth, kind 2 searches the horizons over it, kinds 3
 // and 4 blur in two pixel passes, 5 and 6 in two compute passes (their textures are

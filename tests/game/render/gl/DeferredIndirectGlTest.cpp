@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -193,16 +194,22 @@ void PerspectiveCamera(S_CAMERA& camera) {
 }
 
 TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
-    const shaderlib::BuildResult built =
-        shaderlib::BuildShaderLibrary(datagen::LightPassDescription("LightPass"), shaderlib::StandardMaterialPrograms());
+    // The pass's pixel program over the screen-covering triangles (the renderer draws it
+    // over each light's sphere).
+    std::string description = datagen::LightPassDescription("LightPass");
+    const std::string volume = "vs=LightVolume.vs.hlsl";
+    ASSERT_NE(description.find(volume), std::string::npos);
+    description.replace(description.find(volume), volume.size(), "vs=DeferredShading.vs.hlsl");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
     if (!built.ok || !FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
     ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* pass = Make<CLightPassShader>(built.file);
     ASSERT_NE(pass, nullptr);
     S_CAMERA camera;
     PerspectiveCamera(camera);
-    // Two in front of the quad's centre, falling off with the squared distance.
-    const S_POINT_LIGHT lamp{{1, 0, -2, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}};
+    // Two in front of the quad's centre, reaching 4 (the falloff word 1 / 4^2, exponent 1):
+    // light falls off as 1 - d^2 / 16.
+    const S_POINT_LIGHT lamp{{1, 0, -2, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, {1.0f / 16.0f, 1, 0, 0}};
     S_SCENE_VIEW_BLOCK scene{};
     scene.m_lightCounts[kLightPoint] = 1;
     scene.m_lights[kLightPoint] = &lamp;
@@ -215,12 +222,12 @@ TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
     const std::vector<std::uint8_t> image = Finish("lightpass");
     pass->ResetLightPassShader();
     ASSERT_FALSE(image.empty());
-    // Centre: 0.6 / 2^2 = 0.15 facing, x (0.8, 0.4, 0.2) = bytes (31, 15, 8). Pixel (17, 17)
-    // sees world (0.547, 0.453, 0): 2.1 from the light (d^2 = 4.41), met at cos 2 / 2.1 =
-    // 0.952: 0.6 x 0.952 / 4.41 = 0.1296, bytes (26, 13, 7).
+    // Centre: 0.6 x (1 - 4 / 16) = 0.45 facing, x (0.8, 0.4, 0.2) = bytes (92, 46, 23).
+    // Pixel (17, 17) sees world (0.547, 0.453, 0): 2.1 from the light (d^2 = 4.41), met at
+    // cos 2 / 2.1 = 0.952: 0.6 x 0.952 x (1 - 4.41 / 16) = 0.4139, bytes (84, 42, 21).
     const gltest::GlFrameProbe probes[] = {
-        {"quad centre", 32, 32, {31, 15, 8, 255}, 2},
-        {"near the corner", 17, 17, {26, 13, 7, 255}, 2},
+        {"quad centre", 32, 32, {92, 46, 23, 255}, 2},
+        {"near the corner", 17, 17, {84, 42, 21, 255}, 2},
         {"beside the quad", 8, 32, {32, 32, 32, 255}, 0},
     };
     ExpectProbes(image, probes, 3);

@@ -10,8 +10,11 @@
 #include "engine/shader/LPVAccessory.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/LightManager.h"
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
+#include "source/system/Settings.h"
 #include "tests/engine/graphics/TestSurface.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
@@ -21,15 +24,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t kSide = 64;
-constexpr std::uint8_t kClearColour = 15, kClearStencil = 32;
+constexpr std::uint8_t kClearColour = 15, kClearDepth = 16, kClearStencil = 32;
 // The frame's colour where the shading leaves it.
 constexpr std::uint32_t kFrameColour = 0xFF202020u;
 
@@ -43,11 +49,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartRendererSystem());
         plat::GpuDeviceOptions options{backend_.get(), false};
         ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu_, &immediate_), plat::kGpuOk);
-        backTexture_ = MakeTestSurface(gpu_, backBuffer_, kSide, kSide, false);
-        MakeTestSurface(gpu_, backDepth_, kSide, kSide, true);
+        backTexture_ = MakeTestSurface(gpu_, backBuffer_, width_, height_, false);
+        MakeTestSurface(gpu_, backDepth_, width_, height_, true);
         fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu_, immediate_, system_->m_allocator, 2, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
-        setup.deviceParam.commandBufferBytes = 0x40000;
+        setup.deviceParam.commandBufferBytes = commandBytes_;
         setup.deviceParam.timestampQueriesPerFrame = 0;
         gfx_ = fzgl::CDX11GraphicsDevice::Create(setup);
         ASSERT_NE(gfx_, nullptr);
@@ -130,15 +136,18 @@ protected:
         immediate_->CopyResource(staging, backTexture_);
         plat::GpuMapped mapped{};
         EXPECT_EQ(immediate_->Map(staging, 0, plat::GpuMap::Read, 0, &mapped), plat::kGpuOk);
-        std::vector<std::uint8_t> image(std::size_t{4} * kSide * kSide);
-        for (std::uint32_t y = 0; y < kSide && mapped.data; ++y)
-            std::memcpy(image.data() + std::size_t{4} * kSide * y,
-                        static_cast<const std::uint8_t*>(mapped.data) + std::size_t{mapped.rowPitch} * y, 4 * kSide);
+        std::vector<std::uint8_t> image(std::size_t{4} * width_ * height_);
+        for (std::uint32_t y = 0; y < height_ && mapped.data; ++y)
+            std::memcpy(image.data() + std::size_t{4} * width_ * y,
+                        static_cast<const std::uint8_t*>(mapped.data) + std::size_t{mapped.rowPitch} * y, 4 * width_);
         immediate_->Unmap(staging, 0);
         staging->Release();
         return image;
     }
 
+    // The frame's size (a derived fixture may set it before SetUp).
+    std::uint32_t width_ = kSide, height_ = kSide;
+    std::uint32_t commandBytes_ = 0x40000;
     std::unique_ptr<plat::GlBackend> backend_;
     plat::GpuDevice* gpu_ = nullptr;
     plat::GpuContext* immediate_ = nullptr;
@@ -224,6 +233,178 @@ TEST_F(DeferredRendererGl, TheIndirectLayerAddsThePropagatedLightAndDoublesWithI
         EXPECT_NEAR(twice[centre + ch], 83, 2) << "channel " << ch;
     }
     EXPECT_GE(renderer->GetIndirectPasses(), 6u);
+}
+
+// The point lights of a frame drawn as sphere volumes into the light surface, then added
+// by the deferred shading, light the G-buffer as the same lights do through the cluster
+// lists: 60 unshadowed lights in front of a wall at view depth 2262 (the screen the lists
+// are made for, 640 x 360), each pixel within 3 of the other path in every channel.
+class DeferredLightVolumesGl : public DeferredRendererGl {
+protected:
+    void SetUp() override {
+        width_ = GetResolutionWidthOf(0), height_ = GetResolutionHeightOf(0);
+        // The light uploads travel in the frame's commands.
+        commandBytes_ = 0x400000;
+        DeferredRendererGl::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        // The system's start set the settings: the screen is chosen after it.
+        savedResolution_ = GameSettings().Get(SettingId::Resolution);
+        GameSettings().Set(SettingId::Resolution, 0);
+        ASSERT_EQ(GetResolutionWidth(), width_);
+        GetDeferredRenderer()->ReleaseSurfaces();
+        GetDeferredRenderer()->CreateSurfacesSized(width_, height_);
+        // The depth the passes read: a float layer holding the wall's window depth.
+        depthLayer_ = gfx_->CreateRenderTexture(width_, height_, 1, kFloatCode, 0, 0);
+        ASSERT_NE(depthLayer_, nullptr);
+        GetDeferredRenderer()->SetDepthSurface(depthLayer_);
+        ASSERT_TRUE(CreateDeferredRendererResources());
+        CViewManager::Create();
+        ASSERT_NE(CViewManager::Get(), nullptr);
+        // The light and list buffers, as the device's start makes them.
+        RebuildDeferredRendererBuffers();
+        lights_ = std::make_unique<CLightManager>();
+        lights_->Init();
+        const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+        CView* view = CViewManager::Get()->GetView(0);
+        view->Set({0, 0, -kWall, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, kFieldOfView, kNear, kFar, aspect, 0);
+        view->Update(false);
+        CViewManager::Get()->UpdateCameras();
+        frames_.SetViewLighting(0, {0.1f, 0.1f, 0.1f, 1}, {0, 0, 1, 0}, {0, 0, 0, 1});
+    }
+    void TearDown() override {
+        lights_.reset();
+        if (GetDeferredRenderer() != nullptr) GetDeferredRenderer()->SetDepthSurface(nullptr);
+        if (depthLayer_ != nullptr) fzgl::ReleaseRefLocked(depthLayer_);
+        CViewManager::Destroy();
+        DeferredRendererGl::TearDown();
+        GameSettings().Set(SettingId::Resolution, savedResolution_);
+    }
+
+    // One frame of view 0 over a covered wall (stencil class 1) facing the camera, its
+    // point lights listed or, with `volumes`, drawn as volumes.
+    std::vector<std::uint8_t> Frame(bool volumes, std::uint32_t shadowSlots = 0) {
+        EXPECT_TRUE(frames_.BeginUpdateFrame());
+        frames_.SetShadowValue(shadowSlots);
+        frames_.CommitFrameSnapshot(lights_.get(), false);
+        frames_.EndUpdateFrame();
+        EXPECT_TRUE(frames_.BeginDrawFrame());
+        EXPECT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
+        gfx_->SetDefaultRenderStates();
+        Fill(0, 0xFFB0B0B0u);
+        Fill(1, 0xFF008080u);
+        fzgl::CDX11Surface* depth[1] = {depthLayer_->m_surfaces};
+        EXPECT_TRUE(gfx_->PushRenderTargetsWithDepth(depth, nullptr, 1, 1, kClearColour, kWallDepthBytes, 1.0f, 0));
+        gfx_->PopRenderTargets(1);
+        // The frame's depth holds the wall too: the volumes are tested against it.
+        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, 254.0f / 255.0f, 1));
+        gfx_->PopRenderTargets(0);
+        PrepareLightLists(0);
+        GetDeferredRenderer()->SetClusteredLights(frames_.GetDrawIndex(), volumes);
+        RenderLighting(0);
+        AppendEffectLights(0);
+        AssignLightsToClusters(0);
+        RenderDeferredShading(0);
+        gfx_->EndScene(0);
+        gfx_->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx_->IsDispatcherIdle());
+        EXPECT_EQ(gfx_->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        std::vector<std::uint8_t> image = ReadBack();
+        frames_.EndDrawFrame();
+        return image;
+    }
+
+    static constexpr std::uint32_t kFloatCode = 2;
+    // Window depth 254 / 255: view depth n f / (f - d (f - n)) = 2262.
+    static constexpr std::uint32_t kWallDepthBytes = 0xFEFEFEFEu;
+    static constexpr float kWall = 2262.0f, kNear = 10.0f, kFar = 20000.0f, kFieldOfView = 0.8f;
+    std::uint32_t savedResolution_ = 0;
+    std::unique_ptr<CLightManager> lights_;
+    fzgl::CDX11Texture* depthLayer_ = nullptr;
+};
+
+TEST_F(DeferredLightVolumesGl, SixtyLightsDrawnAsVolumesLightTheWallAsTheClusterListsDo) {
+    std::mt19937 random(114);
+    std::uniform_real_distribution<float> x(-1500.0f, 1500.0f), y(-850.0f, 850.0f), z(-600.0f, -100.0f),
+        range(300.0f, 800.0f), colour(0.05f, 0.3f), exponent(0.0f, 1.0f);
+    for (int i = 0; i < 60; ++i) {
+        const Vector4 at{x(random), y(random), z(random), 1};
+        const Vector4 tint{colour(random), colour(random), colour(random), 1};
+        const std::uint32_t light =
+            lights_->GetPointLights().Add(at, tint, {0, 0, 0, 0}, range(random), 1.0f, exponent(random), -1, 0);
+        ASSERT_LT(light, CPointLightPool::kLights);
+    }
+    lights_->UpdateFrame();
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_TRUE(renderer->AreBuffersCreated());
+    const std::vector<std::uint8_t> listed = Frame(false);
+    const std::uint64_t drawnBefore = renderer->GetLightVolumesDrawn();
+    const std::vector<std::uint8_t> volumes = Frame(true);
+    ASSERT_EQ(listed.size(), std::size_t{4} * width_ * height_);
+    ASSERT_EQ(volumes.size(), listed.size());
+    // Each light's two passes (stencil class 1, then classes 2 and 3) draw its sphere.
+    EXPECT_EQ(renderer->GetLightVolumesDrawn() - drawnBefore, 120u);
+    // Ambient alone gives 0.1 x 0.69 = byte 18: the lists must light much of the wall.
+    std::uint32_t lit = 0, apart = 0, worst = 0;
+    for (std::size_t p = 0; p < listed.size(); p += 4) {
+        lit += listed[p] > 30 ? 1u : 0u;
+        std::uint32_t d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max<std::uint32_t>(d, static_cast<std::uint32_t>(std::abs(listed[p + c] - volumes[p + c])));
+        apart += d > 3 ? 1u : 0u;
+        worst = std::max(worst, d);
+    }
+    EXPECT_GT(lit, width_ * height_ / 4) << "the lights reach the wall";
+    EXPECT_EQ(apart, 0u) << "pixels more than 3 apart; the worst " << worst;
+}
+
+// A light whose sphere holds the eye: its front faces lie behind the eye, so the volume is
+// drawn by its back faces where they lie behind the wall, and the wall is lit all the same.
+TEST_F(DeferredLightVolumesGl, ALightAroundTheEyeLightsTheWallAsTheListsDo) {
+    // 462 from the eye, reaching 2500: the wall 1800 away gets 1 - (1800 / 2500)^2 = 0.48
+    // of it at the centre.
+    ASSERT_LT(lights_->GetPointLights().Add({0, 0, -1800, 1}, {0.5f, 0.4f, 0.3f, 1}, {0, 0, 0, 0}, 2500.0f, 1.0f, 0.0f,
+                                            -1, 0),
+              CPointLightPool::kLights);
+    lights_->UpdateFrame();
+    const std::vector<std::uint8_t> listed = Frame(false);
+    const std::vector<std::uint8_t> volumes = Frame(true);
+    ASSERT_EQ(listed.size(), std::size_t{4} * width_ * height_);
+    ASSERT_EQ(volumes.size(), listed.size());
+    const std::size_t centre = (std::size_t{height_ / 2} * width_ + width_ / 2) * 4;
+    EXPECT_GT(listed[centre], 50) << "the light reaches the wall";
+    std::uint32_t apart = 0;
+    for (std::size_t p = 0; p < listed.size(); p += 4)
+        for (int c = 0; c < 3; ++c) apart += std::abs(listed[p + c] - volumes[p + c]) > 3 ? 1u : 0u;
+    EXPECT_EQ(apart, 0u);
+}
+
+// Three lights casting shadows over two shadow slots: the first two take a slot each and
+// draw both passes, the third draws once (its second pass, under its own stencil test)
+// without asking for a shadow; without slots every light draws both passes unshadowed.
+// The wall is lit the same every way.
+TEST_F(DeferredLightVolumesGl, LightsPastTheShadowSlotsDrawOnceWithoutTheirShadow) {
+    for (float x : {-600.0f, 0.0f, 600.0f})
+        ASSERT_LT(lights_->GetPointLights().Add({x, 0, -300, 1}, {0.4f, 0.3f, 0.2f, 1}, {0, 0, 0, 0}, 700.0f, 1.0f, 0.0f,
+                                                -1, 1),
+                  CPointLightPool::kLights);
+    lights_->UpdateFrame();
+    const std::vector<std::uint8_t> listed = Frame(false);
+    ASSERT_EQ(listed.size(), std::size_t{4} * width_ * height_);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    struct Case {
+        std::uint32_t slots;
+        std::uint64_t draws, shadows;
+    };
+    for (const Case& c : {Case{2, 5, 2}, Case{0, 6, 0}}) {
+        const std::uint64_t draws = renderer->GetLightVolumesDrawn(), shadows = renderer->GetPointShadowRequests();
+        const std::vector<std::uint8_t> volumes = Frame(true, c.slots);
+        EXPECT_EQ(renderer->GetLightVolumesDrawn() - draws, c.draws) << c.slots << " slots";
+        EXPECT_EQ(renderer->GetPointShadowRequests() - shadows, c.shadows) << c.slots << " slots";
+        ASSERT_EQ(volumes.size(), listed.size());
+        std::uint32_t apart = 0;
+        for (std::size_t p = 0; p < listed.size(); p += 4)
+            for (int ch = 0; ch < 3; ++ch) apart += std::abs(listed[p + ch] - volumes[p + ch]) > 3 ? 1u : 0u;
+        EXPECT_EQ(apart, 0u) << c.slots << " slots";
+    }
 }
 
 } // namespace
