@@ -362,9 +362,12 @@ void CClusteredShadingMgr::ReleaseResources() {
 void CClusteredShadingMgr::ApplyView(std::uint32_t view) {
     CDeferredRenderingBase::ApplyView(view);
     // A stage that does not permit reflection turns it off; the trace and occlusion take
-    // the view's record when they draw. The stage hands neither its record nor its flags
-    // yet (issue 160): the records hold the shaders' own values, no stage object is
-    // reported, the switches stay, and the propagation drives the indirect light.
+    // the view's record when they draw. A battle's stage is a stage object whose permit
+    // flag the stage hands over with its record (issue 160): until it does, the flag reads
+    // 0 and the battle has no reflection; the records hold the shaders' own values, and
+    // the propagation drives the indirect light.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->GetStageId() != -1) m_reflectionPermit.stageExists = true;
     if (m_reflectionPermit.stageExists && m_reflectionPermit.stagePermit == 0) m_reflectionSwitch = kSwitchOff;
     m_lpvEnabled = 1;
 }

@@ -80,9 +80,9 @@ void BindPixelTexture(fzgl::CDX11GraphicsDevice* device, std::uint32_t slot, fzg
     device->SetTexture(fzgl::kGfxPixelStage, slot, binding, binding != nullptr ? binding->FormatKind() : 0);
 }
 
+// The depth and stencil the G-buffer pass wrote: the current set's, as the deferred
+// shading reads its stencil classes from it.
 fzgl::CDX11Surface* DeviceDepthSurface(fzgl::CDX11GraphicsDevice* device) {
-    if (const DepthTexManager* depth = DepthTexManager::Get())
-        if (depth->DepthTarget() != nullptr) return depth->DepthTarget()->m_surfaces;
     const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
     return current != nullptr ? current->depth : nullptr;
 }
