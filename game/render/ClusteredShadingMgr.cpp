@@ -170,8 +170,7 @@ void CClusteredShadingMgr::InitializeRenderer(bool reduced) {
                 m_scarTextures[i] = MakeTextureSet(package.GetItem(i), package.GetItemSize(i));
         }
     }
-    // The half-size and level reflection targets and the occlusion surfaces are the
-    // screen-space passes' (a named slot until they draw); their switches are decided here.
+    // The screen-space passes' switches; their targets are made with the screen-size copies.
     m_reflectionSwitch = reduced ? 0 : 1;
     m_ambientOcclusionSwitch = reduced ? 0 : 1;
     // A device that renders into none of the occlusion formats cannot make its surfaces:
@@ -202,6 +201,8 @@ void CClusteredShadingMgr::InitializeRenderer(bool reduced) {
         }
         if (width != 0 && height != 0) m_copyTexture = device->CreateRenderTexture(width, height, 1, 1, 0, 1);
         UnlockGraphics();
+        CreateReflectionTargets(width, height, reduced);
+        CreateAmbientOcclusionTargets(width, height, reduced);
     }
     if (allocator != nullptr) {
         m_physicallyBasedParameter = fzgl::CPhysicallyBasedShaderParameter::Create(allocator);
@@ -224,6 +225,7 @@ void CClusteredShadingMgr::ReleaseOwnObjects() {
     ReleaseHeld(m_pointLightCopy);
     m_decalCopyCount = m_pointLightCopyCount = 0;
     ReleaseHeld(m_copyTexture);
+    ReleaseScreenSpaceTargets();
     if (m_glossinessFader != nullptr) fzgl::CGlossinessFaderAccessory::SetDefaultParameter(nullptr);
     ReleaseHeld(m_glossinessFader);
     ReleaseHeld(m_physicallyBasedParameter);
@@ -361,10 +363,14 @@ void CClusteredShadingMgr::ReleaseResources() {
 
 void CClusteredShadingMgr::ApplyView(std::uint32_t view) {
     CDeferredRenderingBase::ApplyView(view);
-    // The reflection, merge and occlusion shaders take their values from the stage's view
-    // record, and the switches follow the stage object's permit flags: the stage answers
-    // neither yet (issue 160), so the switches stay and the propagation drives the
-    // indirect light, as it does without a stage object.
+    // A stage that does not permit reflection turns it off; the trace and occlusion take
+    // the view's record when they draw. A battle's stage is a stage object whose permit
+    // flag the stage hands over with its record (issue 160): until it does, the flag reads
+    // 0 and the battle has no reflection; the records hold the shaders' own values, and
+    // the propagation drives the indirect light.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->GetStageId() != -1) m_reflectionPermit.stageExists = true;
+    if (m_reflectionPermit.stageExists && m_reflectionPermit.stagePermit == 0) m_reflectionSwitch = kSwitchOff;
     m_lpvEnabled = 1;
 }
 

@@ -190,6 +190,37 @@ public:
     std::uint32_t GetIrradianceDataBytes() const { return m_irradianceBytes; }
     fzgl::CDX11TexContext* GetIrradianceVolume() const { return m_irradianceVolume; }
 
+    // The screen-space passes (ScreenSpacePasses.cpp). The targets follow the screen size
+    // (the reflection's halved in reduced mode, the occlusion's reduced surfaces by 3 there,
+    // else by 2) and go with the renderer's own objects.
+    void CreateReflectionTargets(std::uint32_t width, std::uint32_t height, bool reduced);
+    void CreateAmbientOcclusionTargets(std::uint32_t width, std::uint32_t height, bool reduced);
+    void ReleaseScreenSpaceTargets();
+    // The trace into the six-level target and its smaller levels, then the merge that
+    // adds it to the current colour target (the 1 x 1 black target while reflection is off;
+    // the merge also sets the switch the next frame's trace reads).
+    void RenderReflection(std::uint32_t view);
+    void MergeReflection(std::uint32_t view);
+    // The occlusion into its result surface, and the composite that multiplies it into
+    // the normal layer's light share.
+    void RenderAmbientOcclusion(std::uint32_t view);
+    void ApplyAmbientOcclusion();
+    // The stage's tuning of a view (until the stage hands its record, the shaders' own
+    // set-up values) and the stage's permit for the next frame's reflection switch.
+    void SetScreenSpaceRecords(std::uint32_t view, const screenspace::SReflectionRecord& reflection,
+                               const screenspace::SOcclusionRecord& occlusion);
+    void SetReflectionPermit(const screenspace::SReflectionPermit& permit) { m_reflectionPermit = permit; }
+    fzgl::CDX11Texture* GetReflectionHalfTarget() const { return m_reflectionHalf; }
+    fzgl::CDX11Texture* GetReflectionLevels() const { return m_reflectionLevels; }
+    fzgl::CDX11Texture* GetReflectionFallback() const { return m_reflectionFallback; }
+    fzgl::CDX11Texture* GetOcclusionResult() const { return m_occlusionTargets[2]; }
+    fzgl::CDX11Texture* GetOcclusionDepth(std::uint32_t i) const { return m_occlusionDepths[i & 1u]; }
+    fzgl::CDX11Texture* GetOcclusionTarget(std::uint32_t i) const { return i < 3 ? m_occlusionTargets[i] : nullptr; }
+    // The texture the last merge bound as the reflection (the levels or the fallback).
+    const fzgl::CDX11Texture* GetMergedReflection() const { return m_mergedReflection; }
+    std::uint64_t GetScreenSpacePasses(std::uint32_t which) const { return which < 4 ? m_screenSpacePasses[which] : 0; }
+    enum EScreenSpacePass : std::uint32_t { kTracePass = 0, kMergePass, kOcclusionPass, kCompositePass };
+
     std::uint32_t GetReflectionSwitch() const { return m_reflectionSwitch; }
     std::uint32_t GetAmbientOcclusionSwitch() const { return m_ambientOcclusionSwitch; }
     // The occlusion surfaces' format, chosen at InitializeRenderer from what the device
@@ -252,6 +283,20 @@ private:
     std::uint32_t m_occlusionFormat = screenspace::kOwnFormat;
     fzgl::CDX11HLPixelShader* m_occlusionComposite = nullptr;
     fzgl::CDX11Texture* m_copyTexture = nullptr;
+    static constexpr std::uint32_t kReflectionLevels = 6;
+    fzgl::CDX11Texture* m_reflectionHalf = nullptr;
+    fzgl::CDX11Texture* m_reflectionLevels = nullptr;
+    fzgl::CDX11Texture* m_reflectionLevelViews[kReflectionLevels] = {};
+    fzgl::CDX11Texture* m_reflectionFallback = nullptr;
+    fzgl::CDX11Texture* m_occlusionDepths[2] = {};
+    fzgl::CDX11Texture* m_occlusionIntermediates[2] = {};
+    fzgl::CDX11Texture* m_occlusionTargets[3] = {};
+    fzgl::CDX11Texture* m_occlusionNoise = nullptr;
+    const fzgl::CDX11Texture* m_mergedReflection = nullptr;
+    screenspace::SReflectionRecord m_reflectionRecords[2];
+    screenspace::SOcclusionRecord m_occlusionRecords[2];
+    screenspace::SReflectionPermit m_reflectionPermit;
+    std::uint64_t m_screenSpacePasses[4] = {};
     // Light propagation.
     CLightPropagationVolumeSystem* m_volumeSystem = nullptr;
     fzgl::CLPVParameter* m_lpvParameter = nullptr;

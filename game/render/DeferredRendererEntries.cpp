@@ -127,10 +127,9 @@ void EndGBuffer() {
         device->PopRenderTargets(kGBufferPopFlags);
 }
 
-// The light lists, the decals, ambient occlusion, the hand-overs to the
-// screen target set and the reflection passes are their own subsystems' operations of the
-// renderer (the screen target set and the light lists their issues build): each
-// entry keeps its place in a view's order and does nothing until its pass is built.
+// The decals and the hand-overs to the screen target set are their own subsystems'
+// operations of the renderer (their issues build them): each entry keeps its place in a
+// view's order and does nothing until its pass is built.
 void PrepareDecals(std::uint32_t) {}
 void RenderDeferredDecals(std::uint32_t) {}
 void PrepareLightLists(std::uint32_t view) {
@@ -147,8 +146,12 @@ void AppendEffectLights(std::uint32_t view) {
 void AssignLightsToClusters(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->AssignLightsToClusters(view);
 }
-void RenderAmbientOcclusion(std::uint32_t) {}
-void ApplyAmbientOcclusion() {}
+void RenderAmbientOcclusion(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderAmbientOcclusion(view);
+}
+void ApplyAmbientOcclusion() {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->ApplyAmbientOcclusion();
+}
 void RenderIndirectLighting(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderIndirectLighting(view);
 }
@@ -157,8 +160,12 @@ void RenderDeferredShading(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderDeferredShading(view);
 }
 void HandDeferredShadingToScreenTargetsEnd() {}
-void RenderReflection(std::uint32_t) {}
-void MergeReflection(std::uint32_t) {}
+void RenderReflection(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderReflection(view);
+}
+void MergeReflection(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->MergeReflection(view);
+}
 void BindLightLists(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->BindLightLists(view);
 }

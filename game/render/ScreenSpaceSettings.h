@@ -14,16 +14,32 @@ namespace screenspace {
 inline constexpr std::uint32_t kSwitchOff = 3;
 inline constexpr std::uint32_t kSettingOff = 3;
 
-// The reflection half of the stage's per-view record, in record order.
+// The reflection half of the stage's per-view record, in record order. A default record
+// holds the trace shader's own set-up values.
 struct SReflectionRecord {
-    std::uint16_t sampleCount = 0;
-    std::uint16_t step = 0;
-    float fraction = 0.0f;
-    float fadeStart = 0.0f;
-    float fadeEnd = 0.0f;
+    std::uint16_t sampleCount = 50;
+    std::uint16_t step = 1;
+    float fraction = 0.5f;
+    float fadeStart = -0.5f;
+    float fadeEnd = 1.0f;
     float nearDistance = 0.0f;
-    float farDistance = 0.0f;
-    float edgeFade = 0.0f;
+    float farDistance = 100.0f;
+    float edgeFade = 0.2f;
+};
+
+// The occlusion half, in record order: the directions searched ("pixel size"), the
+// steps along each, the radius, a value nobody reads, the angle bias in degrees, the two
+// occlusion weights and the blur's sharpness. A default record holds the occlusion
+// shader's own values.
+struct SOcclusionRecord {
+    std::uint16_t pixelSize = 8;
+    std::uint16_t steps = 6;
+    float radius = 50.0f;
+    float unused = 0.0f;
+    float angleDegrees = 10.0f;
+    float occlusionA = 2.0f;
+    float occlusionB = 1.0f;
+    float sharpness = 10.0f;
 };
 
 struct SReflectionTracing {

@@ -172,13 +172,13 @@ std::string LightPassDescription(const std::string& name) {
 }
 
 std::string ReflectionDescription(const std::string& name, bool merge) {
-    // The trace over depth, normal and colour (resources 128-130); the merge over the
-    // trace's result (resource 17).
+    // The trace over depth, scene colour and normals (resources 128-130); the merge over
+    // the trace's levels (resource 6).
     std::string d = shaderlib::StandardMaterialDescription(name);
     const std::size_t at = d.find("pass ");
     return d.substr(0, at) + "pass vs=DeferredShading.vs.hlsl ps=" +
-           (merge ? "RlrMerge.ps.hlsl tex=sReflection:17:0\n"
-                  : "RlrTrace.ps.hlsl tex=sDepth:128:0 tex=sNormal:129:0 tex=sColour:130:0\n");
+           (merge ? "RlrMerge.ps.hlsl tex=sReflection:6:0\n"
+                  : "RlrTrace.ps.hlsl tex=sDepth:128:0 tex=sColour:129:0 tex=sNormal:130:0\n");
 }
 
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {

@@ -3,6 +3,10 @@
 // cleared to one colour, the stencil to one class), then its deferred shading drawn into a
 // 64 x 64 frame with an ambient and a sun from the frame source. The lit colour is worked
 // out by hand: albedo x (ambient + sun x facing x the sun's share kept in the normal layer).
+#include "engine/graphics/BuiltinPrograms.h"
+#include "engine/graphics/GfxOutputStream.h"
+#include "engine/graphics/Shader.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
@@ -58,6 +62,7 @@ protected:
         gfx_ = fzgl::CDX11GraphicsDevice::Create(setup);
         ASSERT_NE(gfx_, nullptr);
         gfx_->SetBackBufferSurfaces(&backBuffer_, &backDepth_);
+        InstallBuiltin2D();
         ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(0, 0, 0, 16));
         ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(4, 0, 0, 16));
         // The indirect pass reads the propagation volume through "LPV", as the program
@@ -81,6 +86,7 @@ protected:
         DestroyDeferredRenderer();
         if (gfx_ != nullptr) {
             gfx_->WaitDisplayList(gfx_->CloseDisplayList());
+            RemoveBuiltin2D();
             gfx_->Shutdown();
         }
         backBuffer_.~CDX11Surface();
@@ -95,9 +101,42 @@ protected:
         StopRendererSystem();
     }
 
+    // The 2D vertex program, its layout and the texture copy (slot 3), which the device
+    // makes only at a reset: the occlusion composite and the reflection's levels draw 2D.
+    void InstallBuiltin2D() {
+        const fzgl::S_EMBEDDED_FILE* vertex = fzgl::FindBuiltinProgram("Draw2D.vs.cso");
+        const fzgl::S_EMBEDDED_FILE* copy = fzgl::FindBuiltinProgram("Draw2DTexture.ps.cso");
+        ASSERT_NE(vertex, nullptr);
+        ASSERT_NE(copy, nullptr);
+        vertex2D_ = gfx_->CreateVertexShader(vertex->bytes, vertex->size);
+        copy2D_ = gfx_->CreatePixelShader(copy->bytes, copy->size);
+        const fzgl::S_VERTEX_ELEMENT elements[3] = {{0, 0, 2, 0, 0, 0}, {0, 12, 13, 0, 10, 0}, {0, 16, 1, 0, 5, 0}};
+        layout2D_ = gfx_->CreateVertexDeclaration(elements, 3);
+        ASSERT_TRUE(vertex2D_ != nullptr && copy2D_ != nullptr && layout2D_ != nullptr);
+        for (fzgl::CDX11GraphicsContext* c : {static_cast<fzgl::CDX11GraphicsContext*>(gfx_), gfx_->m_replay[0]}) {
+            c->m_defaultVertexShader2D = vertex2D_;
+            c->m_pixelShaders2D[3] = copy2D_;
+            c->m_inputLayout2D = layout2D_;
+        }
+    }
+    void RemoveBuiltin2D() {
+        for (fzgl::CDX11GraphicsContext* c : {static_cast<fzgl::CDX11GraphicsContext*>(gfx_), gfx_->m_replay[0]}) {
+            c->m_defaultVertexShader2D = nullptr;
+            c->m_pixelShaders2D[3] = nullptr;
+            c->m_inputLayout2D = nullptr;
+        }
+        if (vertex2D_ != nullptr) fzgl::ReleaseRefLocked(vertex2D_);
+        if (copy2D_ != nullptr) fzgl::ReleaseRefLocked(copy2D_);
+        if (layout2D_ != nullptr) fzgl::ReleaseRefLocked(layout2D_);
+        vertex2D_ = nullptr;
+        copy2D_ = nullptr;
+        layout2D_ = nullptr;
+    }
+
     // One G-buffer layer cleared to `colour` (0xAABBGGRR).
-    void Fill(std::uint32_t layer, std::uint32_t colour) {
-        fzgl::CDX11Surface* target[1] = {GetGBufferSurface(layer)->m_surfaces};
+    void Fill(std::uint32_t layer, std::uint32_t colour) { FillSurface(GetGBufferSurface(layer)->m_surfaces, colour); }
+    void FillSurface(fzgl::CDX11Surface* surface, std::uint32_t colour) {
+        fzgl::CDX11Surface* target[1] = {surface};
         ASSERT_TRUE(gfx_->PushRenderTargetsWithDepth(target, nullptr, 1, 1, kClearColour, colour, 1.0f, 0));
         gfx_->PopRenderTargets(1);
     }
@@ -106,6 +145,12 @@ protected:
     // `stencil`; `before` runs just before the shading (the indirect pass's place).
     template <class F>
     std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil, F before) {
+        return Shade(albedo, normal, stencil, before, [] {});
+    }
+    // With `after` run right after the shading (the reflection merge's place).
+    template <class F, class G>
+    std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil, F before,
+                                    G after) {
         EXPECT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
         gfx_->SetDefaultRenderStates();
         Fill(0, albedo);
@@ -115,6 +160,7 @@ protected:
         gfx_->PopRenderTargets(0);
         before();
         RenderDeferredShading(0);
+        after();
         gfx_->EndScene(0);
         gfx_->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx_->IsDispatcherIdle());
@@ -123,6 +169,22 @@ protected:
     }
     std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil) {
         return Shade(albedo, normal, stencil, [] {});
+    }
+
+    // A target's texels as the frame so far left them, four bytes each.
+    std::vector<std::uint8_t> ReadSurface(fzgl::CDX11Surface* surface, std::uint32_t width) {
+        struct Sink : fzgl::IGfxOutputStream {
+            bool Write(const void* bytes, std::uint64_t size) override {
+                const auto* b = static_cast<const std::uint8_t*>(bytes);
+                data.insert(data.end(), b, b + size);
+                return true;
+            }
+            std::vector<std::uint8_t> data;
+        } sink;
+        EXPECT_TRUE(gfx_->PushRenderTargets(&surface, 1, 1, 0, 0));
+        gfx_->WaitAndReadBackRenderTarget(sink, 0, width * 4);
+        gfx_->PopRenderTargets(0);
+        return sink.data;
     }
 
     std::vector<std::uint8_t> ReadBack() {
@@ -154,6 +216,9 @@ protected:
     fzgl::CDX11Surface backBuffer_, backDepth_;
     plat::GpuTexture2D* backTexture_ = nullptr;
     fzgl::CDX11GraphicsDevice* gfx_ = nullptr;
+    fzgl::CDX11HLVertexShader* vertex2D_ = nullptr;
+    fzgl::CDX11HLPixelShader* copy2D_ = nullptr;
+    fzgl::CDX11VertexDeclaration* layout2D_ = nullptr;
     CRenderManager frames_;
 };
 
@@ -405,6 +470,96 @@ TEST_F(DeferredLightVolumesGl, LightsPastTheShadowSlotsDrawOnceWithoutTheirShado
             for (int ch = 0; ch < 3; ++ch) apart += std::abs(listed[p + ch] - volumes[p + ch]) > 3 ? 1u : 0u;
         EXPECT_EQ(apart, 0u) << c.slots << " slots";
     }
+}
+
+// The occlusion composite multiplies the occlusion result's first channel into the normal
+// layer's light share (alpha), which scales the sun in the shading (the first test's
+// share-0 case); the normal itself passes unchanged. Only stencil class 1 (mask 3) takes
+// it, and "HBAO" 3 leaves the layer alone. The normal layer is read back: (128, 128, 0)
+// with a share of 255 times the occlusion.
+TEST_F(DeferredRendererGl, TheOcclusionCompositeScalesTheLightShareOfItsClass) {
+    constexpr std::uint32_t kFacing = 0xFF008080u;
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    renderer->ReleaseSurfaces();
+    renderer->CreateSurfacesSized(kSide, kSide);
+    ASSERT_NE(renderer->GetOcclusionResult(), nullptr);
+    const std::uint32_t setting = GameSettings().Get(SettingId::HBAO);
+    struct Case {
+        const char* what;
+        std::uint32_t occlusion;
+        std::uint32_t hbao;
+        std::uint8_t stencil;
+        std::uint8_t share;
+    };
+    const Case cases[] = {
+        {"half occluded", 0x80808080u, 0, 1, 128},
+        {"nothing occludes", 0x80FFFFFFu, 0, 1, 255},
+        {"fully occluded", 0x00000000u, 1, 1, 0},
+        {"\"HBAO\" 3: off", 0x80808080u, 3, 1, 255},
+        {"stencil class 4 is not composited", 0x80808080u, 0, 4, 255},
+        {"class 3 under mask 3 is not class 1", 0x80808080u, 0, 3, 255},
+    };
+    for (const Case& c : cases) {
+        GameSettings().Set(SettingId::HBAO, c.hbao);
+        ASSERT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
+        gfx_->SetDefaultRenderStates();
+        Fill(1, kFacing);
+        FillSurface(renderer->GetOcclusionResult()->m_surfaces, c.occlusion);
+        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil, 1.0f, c.stencil));
+        gfx_->PopRenderTargets(0);
+        ApplyAmbientOcclusion();
+        const std::vector<std::uint8_t> layer = ReadSurface(GetGBufferSurface(1)->m_surfaces, kSide);
+        gfx_->EndScene(0);
+        gfx_->SubmitFrame(nullptr);
+        ASSERT_EQ(layer.size(), std::size_t{4} * kSide * kSide) << c.what;
+        const std::uint8_t* centre = &layer[(std::size_t{kSide} * 32 + 32) * 4];
+        const std::uint8_t expected[4] = {128, 128, 0, c.share};
+        for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(centre[ch], expected[ch], 2) << c.what << " channel " << ch;
+    }
+    GameSettings().Set(SettingId::HBAO, setting);
+    EXPECT_GT(renderer->GetScreenSpacePasses(CClusteredShadingMgr::kCompositePass), 0u);
+}
+
+// The merge adds the traced colour under its weight to the lit image of classes 1 and 2
+// (mask 3): level 0 holding green 255 under a weight of 128 adds 128 to the lit green 71;
+// a stage that does not permit reflection makes the merge read the 1 x 1 black target,
+// which adds nothing; stencil class 4 takes no reflection.
+TEST_F(DeferredRendererGl, TheMergeAddsTheWeightedReflectionOrNothingFromTheBlackTarget) {
+    constexpr std::uint32_t kAlbedo = 0xFF3366CCu, kFacing = 0xFF008080u;
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    renderer->ReleaseSurfaces();
+    renderer->CreateSurfacesSized(kSide, kSide);
+    renderer->ReleaseScreenSpaceTargets();
+    renderer->CreateReflectionTargets(kSide, kSide, false);
+    ASSERT_NE(renderer->GetReflectionLevels(), nullptr);
+    ASSERT_NE(renderer->GetReflectionFallback(), nullptr);
+    const auto frame = [&](std::uint8_t stencil) {
+        return Shade(kAlbedo, kFacing, stencil, [] {}, [&] {
+            FillSurface(renderer->GetReflectionLevels()->m_surfaces, 0x8000FF00u);
+            MergeReflection(0);
+        });
+    };
+    const std::size_t centre = (std::size_t{kSide} * 32 + 32) * 4;
+    const std::vector<std::uint8_t> merged = frame(1);
+    ASSERT_EQ(merged.size(), std::size_t{4} * kSide * kSide);
+    EXPECT_EQ(renderer->GetMergedReflection(), renderer->GetReflectionLevels());
+    const std::uint8_t withReflection[3] = {143, 199, 36};
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(merged[centre + ch], withReflection[ch], 3) << "channel " << ch;
+    const std::vector<std::uint8_t> unclassed = frame(4);
+    ASSERT_EQ(unclassed.size(), merged.size());
+    EXPECT_NEAR(unclassed[centre + 1], 71, 3);
+    screenspace::SReflectionPermit forbidding;
+    forbidding.stageExists = true;
+    forbidding.stagePermit = 0;
+    renderer->SetReflectionPermit(forbidding);
+    ApplyDeferredRendererView(0);
+    EXPECT_EQ(renderer->GetReflectionSwitch(), CClusteredShadingMgr::kSwitchOff);
+    const std::vector<std::uint8_t> forbidden = frame(1);
+    ASSERT_EQ(forbidden.size(), merged.size());
+    EXPECT_EQ(renderer->GetMergedReflection(), renderer->GetReflectionFallback());
+    const std::uint8_t lit[3] = {143, 71, 36};
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(forbidden[centre + ch], lit[ch], 3) << "channel " << ch;
+    EXPECT_GE(renderer->GetScreenSpacePasses(CClusteredShadingMgr::kMergePass), 2u);
 }
 
 } // namespace
