@@ -7,6 +7,7 @@
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/TextureBinding.h"
+#include "engine/graphics/TextureFormats.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuResource.h"
@@ -157,9 +158,15 @@ void CDX11GraphicsDevice::SetViewFormatTable(const S_VIEW_FORMAT_PAIR* table, st
 
 plat::GpuShaderView* CDX11GraphicsDevice::CreateAlternateView(const S_TEXTURE_BINDING& texture,
                                                               std::uint32_t formatKind) {
-    if (!texture.m_resource || formatKind >= m_viewFormatCount) return nullptr;
-    const S_VIEW_FORMAT_PAIR& pair = m_viewFormats[formatKind];
-    const plat::GpuFormat format = texture.Variant() ? pair.srgb : pair.linear;
+    if (!texture.m_resource) return nullptr;
+    // Without a table of its own the device views a kind as its textures are viewed.
+    plat::GpuFormat format = plat::GpuFormat::Unknown;
+    if (m_viewFormats) {
+        if (formatKind >= m_viewFormatCount) return nullptr;
+        format = texture.Variant() ? m_viewFormats[formatKind].srgb : m_viewFormats[formatKind].linear;
+    } else {
+        format = GetTextureFormat(formatKind).view[texture.Variant()];
+    }
     if (format == plat::GpuFormat::Unknown) return nullptr;
     plat::GpuViewDesc desc{};
     desc.format = format;

@@ -52,7 +52,7 @@ void DepthTexManager::CopyDepthTo(fzgl::CDX11Texture* destination) {
     if (!device->PushRenderTargets(&target, 1, 1, 0, 0)) return;
     if (m_shader && m_depthTarget && device->Begin2D()) {
         device->Set2DPixelShader(m_shader);
-        device->SetTexture(kDepthCopyStage, 0, &m_depthTarget->m_binding, 0);
+        device->SetTexture(kDepthCopyStage, 0, &m_depthTarget->m_binding, m_depthTarget->m_binding.FormatKind());
         const std::int32_t rect[4] = {0, 0, static_cast<std::int32_t>(target->m_width),
                                       static_cast<std::int32_t>(target->m_height)};
         const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};

@@ -95,6 +95,7 @@ TEST_F(GameGraphicsTest, TheFirstCandidateTakesAndFramesAreDrawnThroughTheMainTa
 #include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetupDisplay.h"
 #include "source/system/Settings.h"
+#include "tests/engine/graphics/GfxDecoder.h"
 
 #include <vector>
 
@@ -185,7 +186,17 @@ TEST_F(GameGraphicsTest, DepthCopyTakesFileZeroAndFollowsTheDeviceDepthTexture) 
         EXPECT_EQ(manager->DepthTarget(), device->DepthTexture());
         ASSERT_TRUE(BeginSceneRender(1, 0, 1.0f, 0));
         const std::int32_t nesting = RenderTargetNesting();
+        const std::uint32_t* from = device->m_write;
         manager->CopyDepthTo(WorkTexManager::Get()->GetTexture(4));
+        if (c.shader) {
+            // The copy reads the depth texture through its own view (a view of another
+            // kind does not fit a depth format and would bind nothing).
+            const auto own = reinterpret_cast<std::uintptr_t>(device->DepthTexture()->m_binding.ActiveView());
+            bool bound = false;
+            for (const gfxtest::DecodedCommand& command : gfxtest::DecodeWords(from, device->m_write))
+                bound |= command.op == fzgl::kGfxSetTexture && command.Operand64(3) == own;
+            EXPECT_TRUE(bound) << c.what;
+        }
         manager->CopyDepthTo(nullptr);
         EXPECT_EQ(RenderTargetNesting(), nesting);
         EndSceneRender();

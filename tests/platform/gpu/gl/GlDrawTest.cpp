@@ -527,3 +527,92 @@ TEST_F(GlDrawTest, PatchesAreTessellatedWithTheHullProgramsWinding) {
 
 } // namespace
 } // namespace gltest
+
+namespace gltest {
+namespace {
+
+// A whole-target quad whose colour is the coordinate (0.5, 0.5): the texture's centre.
+std::vector<FlatVertex> CentreQuad() {
+    const FlatVertex a{{0.5f, 0.5f, 0, 1}, {-1, 1, 0}}, b{{0.5f, 0.5f, 0, 1}, {1, 1, 0}},
+        c{{0.5f, 0.5f, 0, 1}, {-1, -1, 0}}, d{{0.5f, 0.5f, 0, 1}, {1, -1, 0}};
+    return {a, b, c, b, d, c};
+}
+
+// Depth textures of the engine's kind (typeless storage, a depth view to draw, a shader
+// view to read) give their depth to a plain sampler, both the texture drawn into and a
+// copy of it, as the render textures keep one: a depth of 0.25 reads as 64 in red.
+TEST_F(GlDrawTest, DepthWrittenThroughADepthViewIsReadThroughAShaderView) {
+    struct DepthCase {
+        GpuFormat storage, depth, read;
+        const char* name;
+    };
+    const DepthCase cases[] = {
+        {GpuFormat::R24G8Typeless, GpuFormat::D24UnormS8Uint, GpuFormat::R24UnormX8Typeless, "d24s8"},
+        {GpuFormat::R32Typeless, GpuFormat::D32Float, GpuFormat::R32Float, "d32"},
+        {GpuFormat::R16Typeless, GpuFormat::D16Unorm, GpuFormat::R16Unorm, "d16"},
+        {GpuFormat::R32G8X24Typeless, GpuFormat::D32FloatS8X24Uint, GpuFormat::R32FloatX8X24Typeless, "d32s8"},
+    };
+    GpuSamplerDesc sd{kFilterMinMagMipPoint, kAddressClamp, kAddressClamp, kAddressClamp, 0, 1, kCmpNever, {0, 0, 0, 0}, 0, 1000};
+    GpuSamplerState* sampler = nullptr;
+    ASSERT_EQ(device->CreateSamplerState(sd, &sampler), kGpuOk);
+    Keep(sampler);
+    GpuShader* ps = Program(ShaderStage::kPixel, "textured.ps.cso");
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GpuTexture2DDesc desc = Tex2D(64, 64, c.storage, kBindDepthStencil | kBindShaderResource);
+        GpuTexture2D* drawn = Texture(desc);
+        GpuTexture2D* copy = Texture(desc);
+        GpuViewDesc dv{};
+        dv.format = c.depth;
+        dv.dimension = static_cast<std::uint32_t>(GpuDepthViewDim::Texture2D);
+        dv.arraySize = 1;
+        GpuDepthView* depthView = DepthView(drawn, &dv);
+        immediate->ClearDepthView(depthView, kClearDepth | kClearStencil, 0.25f, 0);
+        immediate->CopySubresourceRegion(copy, 0, 0, 0, 0, drawn, 0, nullptr);
+        GpuViewDesc sv{};
+        sv.format = c.read;
+        sv.dimension = static_cast<std::uint32_t>(GpuShaderViewDim::Texture2D);
+        sv.mipLevels = kAllMips;
+        sv.arraySize = 1;
+        for (GpuTexture2D* source : {drawn, copy}) {
+            GpuShaderView* view = ShaderView(source, &sv);
+            Prepare(ps, CentreQuad());
+            immediate->SetShaderViews(ShaderStage::kPixel, 2, 1, &view);
+            immediate->SetSamplers(ShaderStage::kPixel, 1, 1, &sampler);
+            immediate->Draw(6, 0);
+            EXPECT_EQ(Pixel(ReadBack(target), 32, 32)[0], 64) << (source == drawn ? "drawn" : "copy");
+        }
+    }
+}
+
+// A texture stored typeless and read through a view of one of its typed formats (with
+// every mip, as a view in another format kind asks) reads its texels.
+TEST_F(GlDrawTest, ATypelessTextureReadsThroughAViewOfAnotherTypedFormat) {
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 4 * 4; ++i) texels.insert(texels.end(), {200, 100, 50, 255});
+    const std::uint8_t small[16] = {};
+    const GpuSubresourceData init[2] = {{texels.data(), 16, 0}, {small, 8, 0}};
+    GpuTexture2D* image = Texture(Tex2D(4, 4, GpuFormat::R8G8B8A8Typeless, kBindShaderResource | kBindRenderTarget, 2), init);
+    GpuSamplerDesc sd{kFilterMinMagMipPoint, kAddressClamp, kAddressClamp, kAddressClamp, 0, 1, kCmpNever, {0, 0, 0, 0}, 0, 1000};
+    GpuSamplerState* sampler = nullptr;
+    ASSERT_EQ(device->CreateSamplerState(sd, &sampler), kGpuOk);
+    Keep(sampler);
+    for (GpuFormat f : {GpuFormat::R8G8B8A8Unorm, GpuFormat::R8G8B8A8UnormSrgb}) {
+        GpuViewDesc sv{};
+        sv.format = f;
+        sv.dimension = static_cast<std::uint32_t>(GpuShaderViewDim::Texture2D);
+        sv.mipLevels = kAllMips;
+        sv.arraySize = 1;
+        GpuShaderView* view = ShaderView(image, &sv);
+        Prepare(Program(ShaderStage::kPixel, "textured.ps.cso"), CentreQuad());
+        immediate->SetShaderViews(ShaderStage::kPixel, 2, 1, &view);
+        immediate->SetSamplers(ShaderStage::kPixel, 1, 1, &sampler);
+        immediate->Draw(6, 0);
+        // The sRGB view decodes 200 to 0.578 (147); the target stores it linear.
+        const std::uint8_t red = f == GpuFormat::R8G8B8A8Unorm ? 200 : 147;
+        EXPECT_NEAR(Pixel(ReadBack(target), 32, 32)[0], red, 1) << static_cast<int>(f);
+    }
+}
+
+} // namespace
+} // namespace gltest
