@@ -318,8 +318,9 @@ protected:
         ASSERT_EQ(GetResolutionWidth(), width_);
         GetDeferredRenderer()->ReleaseSurfaces();
         GetDeferredRenderer()->CreateSurfacesSized(width_, height_);
-        // The depth the passes read: a float layer holding the wall's window depth.
-        depthLayer_ = gfx_->CreateRenderTexture(width_, height_, 1, kFloatCode, 0, 0);
+        // The depth the passes read: a depth render texture made as the device's own is,
+        // holding the wall's window depth (the fixture's device has none of its own).
+        depthLayer_ = gfx_->CreateRenderTexture(width_, height_, 1, kDepthCode, 0, 0);
         ASSERT_NE(depthLayer_, nullptr);
         GetDeferredRenderer()->SetDepthSurface(depthLayer_);
         ASSERT_TRUE(CreateDeferredRendererResources());
@@ -357,11 +358,11 @@ protected:
         gfx_->SetDefaultRenderStates();
         Fill(0, 0xFFB0B0B0u);
         Fill(1, 0xFF008080u);
-        fzgl::CDX11Surface* depth[1] = {depthLayer_->m_surfaces};
-        EXPECT_TRUE(gfx_->PushRenderTargetsWithDepth(depth, nullptr, 1, 1, kClearColour, kWallDepthBytes, 1.0f, 0));
-        gfx_->PopRenderTargets(1);
+        // Written through its depth surface; the pop copies it where the shaders read it.
+        EXPECT_TRUE(gfx_->PushDepthTarget(depthLayer_->m_surfaces, 1, kClearDepth, kWallDepth, 0));
+        gfx_->PopRenderTargets(kCopyDepthOnPop);
         // The frame's depth holds the wall too: the volumes are tested against it.
-        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, 254.0f / 255.0f, 1));
+        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, kWallDepth, 1));
         gfx_->PopRenderTargets(0);
         PrepareLightLists(0);
         GetDeferredRenderer()->SetClusteredLights(frames_.GetDrawIndex(), volumes);
@@ -378,9 +379,9 @@ protected:
         return image;
     }
 
-    static constexpr std::uint32_t kFloatCode = 2;
+    static constexpr std::uint32_t kDepthCode = 5, kCopyDepthOnPop = 1u << 30;
     // Window depth 254 / 255: view depth n f / (f - d (f - n)) = 2262.
-    static constexpr std::uint32_t kWallDepthBytes = 0xFEFEFEFEu;
+    static constexpr float kWallDepth = 254.0f / 255.0f;
     static constexpr float kWall = 2262.0f, kNear = 10.0f, kFar = 20000.0f, kFieldOfView = 0.8f;
     std::uint32_t savedResolution_ = 0;
     std::unique_ptr<CLightManager> lights_;
