@@ -298,12 +298,17 @@ void CClusteredShadingMgr::LogFigures() const {
     const fzgl::CDX11Texture* first = m_gbufferSurfaces[0];
     LogPrintf(GetLog(),
               "Deferred Renderer : %u of %u pass shaders built, resources %s, G-buffer %u x %u%s, %llu G-buffer "
-              "passes begun, %llu deferred shading passes drawn, %llu indirect passes drawn\n",
+              "passes begun, %llu deferred shading passes drawn, %llu indirect passes drawn; screen space: %llu "
+              "reflection traces, %llu merges, %llu occlusion passes, %llu occlusion composites\n",
               m_passShadersBuilt, kPassShaders, m_resourcesComplete != 0 ? "complete" : "incomplete",
               first != nullptr ? first->m_binding.m_width : 0u, first != nullptr ? first->m_binding.m_height : 0u,
               m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun),
               static_cast<unsigned long long>(m_deferredShadingPasses),
-              static_cast<unsigned long long>(m_indirectPasses));
+              static_cast<unsigned long long>(m_indirectPasses),
+              static_cast<unsigned long long>(m_screenSpacePasses[kTracePass]),
+              static_cast<unsigned long long>(m_screenSpacePasses[kMergePass]),
+              static_cast<unsigned long long>(m_screenSpacePasses[kOcclusionPass]),
+              static_cast<unsigned long long>(m_screenSpacePasses[kCompositePass]));
 }
 
 bool CClusteredShadingMgr::LoadComputePrograms() {
