@@ -10,6 +10,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -178,8 +179,16 @@ void ApplyTargetStateRates(float* a, float* m, const IDamageCalcObject* target, 
         *m = *m * (1.0f - g);
 }
 
-bool IsDamageImmune(const IDamageCalcObject* /*attacker*/, const IDamageCalcObject* target, bool /*special*/) {
+namespace {
+std::atomic<bool> g_playerNodeShieldsUnits{false};
+} // namespace
+
+void SetPlayerNodeShieldsUnits(bool shields) { g_playerNodeShieldsUnits.store(shields, std::memory_order_relaxed); }
+bool DoesPlayerNodeShieldUnits() { return g_playerNodeShieldsUnits.load(std::memory_order_relaxed); }
+
+bool IsDamageImmune(const IDamageCalcObject* /*attacker*/, const IDamageCalcObject* target, bool special) {
     if (target->TestFlag18() || target->IsArms() || target->IsGaugeFullAndFlag30()) return true;
+    if (!special && DoesPlayerNodeShieldUnits()) return true;
     const auto* type = dynamic_cast<const CBattleUnitType*>(target->GetUnitType());
     if (type != nullptr && (type->GetTypeFlags() & 1u) != 0) return true;
     const CBattleEnv* env = CBattleEnv::GetInstance();

@@ -55,6 +55,12 @@ float ApplyPercentReduction(float rate, std::int32_t percent);
 bool IsCriticalHit(const CArmy* attacker, const IDamageCalcObject* target, std::int32_t roll, std::int32_t divisor,
                    float extra, bool skill);
 bool IsDamageImmune(const IDamageCalcObject* attacker, const IDamageCalcObject* target, bool special);
+// While player 0's actor is in a motion node of attribute 18, no ordinary hit removes
+// anything. The battle step takes the node's answer once per step, on its own thread,
+// before anything of the step deals damage: the units without actors are hit on the AI
+// worker, which must not read the actor's node while the motion phase changes it.
+void SetPlayerNodeShieldsUnits(bool shields);
+bool DoesPlayerNodeShieldUnits();
 bool IsTargetUnkillable(const IDamageCalcObject* attacker, const IDamageCalcObject* target, bool special,
                         std::int32_t damage);
 

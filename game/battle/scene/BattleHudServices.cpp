@@ -298,10 +298,11 @@ void CBattleHudServices::FollowControlledUnit() {
 }
 
 void CBattleHudServices::Begin(bool sheetsLoaded) {
-    if (m_running) return;
-    m_running = CBattle2D::GetInstance() != nullptr;
-    if (!m_running) return;
-    m_initialised = sheetsLoaded;
+    if (!m_running) {
+        m_running = CBattle2D::GetInstance() != nullptr;
+        if (!m_running) return;
+        m_initialised = sheetsLoaded;
+    }
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);

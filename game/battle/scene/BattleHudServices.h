@@ -27,7 +27,9 @@ class CBattleHudServices final : public IHudUnits,
                                  public IHudMiniMapWorld,
                                  public IHudDestinationWorld {
 public:
-    // Installs the services and readies the panels over a HUD the frame has loaded.
+    // Installs the services and readies the panels over a HUD the frame has loaded. A
+    // retry calls it again on the running HUD: the new fight starts on panels as fresh
+    // as the first one's, not on the lost fight's finished retry question.
     void Begin(bool sheetsLoaded);
     void Step();
     // `damageNumbers`: the numbers the damage collision asked the HUD for.

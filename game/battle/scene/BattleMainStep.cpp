@@ -3,10 +3,12 @@
 #include "game/battle/scene/BattleMain.h"
 
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/DamageCalc.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/battle/BattleUnitWorker.h"
@@ -42,6 +44,8 @@ constexpr std::uint64_t kSorterStopMask = 0x0018017800D80000ull;
 constexpr std::uint64_t kNoPauseMask = 0x0008000000030500ull;
 constexpr std::uint64_t kPauseRequestFlag = 0x10000;
 constexpr std::uint64_t kNoPauseBitsMask = (1ull << 42) | 0x1C00000ull;
+// Player 0's actor in a node of this attribute keeps every unit from ordinary hits.
+constexpr std::int32_t kShieldingNodeAttribute = 18;
 
 std::atomic<float> g_gameTimeScale{1.0f};
 thread_local bool t_inCampStep = false;
@@ -146,6 +150,8 @@ void CBattleMain::StepBattle(bool reduced) {
     const bool logOrder = full && m_stepOrderLogged == 0 && GetState() == kBattle;
     if (logOrder) BeginStepOrderRecord();
     if (full) {
+        // Taken here, before the battle's update, the worker and the hits of the step.
+        SetPlayerNodeShieldsUnits(TestPlayerActionAttr(0, kShieldingNodeAttribute));
         UpdateEndSequence();
         if (!AnyFlag(kAiPreUpdateStopMask)) {
             TraceBattleStep(EBattleStep::kAiPreUpdate);

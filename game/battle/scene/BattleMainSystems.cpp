@@ -546,13 +546,14 @@ void ReleaseSceneModelWork() {
 
 void OpenSceneHud() {
     SSceneSystems& s = Systems();
-    if (s.hudOpen.load() || CBattle2D::GetInstance() == nullptr) return;
+    if (CBattle2D::GetInstance() == nullptr) return;
     if (!s.combat) {
-        OpenCampHud();
+        if (!s.hudOpen.load()) OpenCampHud();
         return;
     }
+    // Opened again by a retry: the HUD starts over for the new fight.
     s.hud.Begin(s.hudLoaded.load());
-    s.hudOpen.store(true);
+    if (s.hudOpen.exchange(true)) return;
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
         LogPrintf(GetLog(), "Battle Paragraphs : %u read, %u talks queued\n", paragraphs->GetCount(),
                   paragraphs->GetTalks().GetCount());

@@ -138,6 +138,27 @@ TEST_F(DamageCalcTest, GuardsCannotKillAndInstantKills) {
     EXPECT_EQ(DealDamage(&attacker, &target, 5, false, false, false, false, false, &dealt), 5);
 }
 
+// Player 0's actor in a shielding node (as the step last took it) keeps ordinary hits
+// from every unit; a special hit still lands, and so does every hit once it has left.
+TEST_F(DamageCalcTest, PlayerZerosShieldingNodeStopsOrdinaryHitsOnly) {
+    const struct {
+        bool shields;
+        bool special;
+        std::int32_t removed;
+    } cases[] = {{false, false, 10}, {true, false, 0}, {true, true, 10}, {false, true, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shields " << c.shields << ", special " << c.special);
+        target.hp = 100;
+        target.hits = 0;
+        SetPlayerNodeShieldsUnits(c.shields);
+        std::int32_t dealt = -1;
+        EXPECT_EQ(DealDamage(&attacker, &target, 10, false, false, false, false, c.special, &dealt), c.removed);
+        EXPECT_EQ(target.hp, 100 - c.removed);
+        EXPECT_EQ(dealt, c.removed);
+    }
+    SetPlayerNodeShieldsUnits(false);
+}
+
 TEST_F(DamageCalcTest, ResistancesOutsideZeroToHundredLeaveTheRate) {
     attacker.statA = 1600;
     struct SCase {

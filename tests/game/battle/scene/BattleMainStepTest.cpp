@@ -1,3 +1,4 @@
+#include "game/battle/DamageCalc.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/render/RenderManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
@@ -55,6 +56,17 @@ TEST_F(BattleMainStepTest, AFullStepRunsInItsOrderWithTheAiWorkerBetweenItsKickA
     EXPECT_LT(at("CollisionPhase"), at("ConditionOwnerClear"));
     EXPECT_LT(at("StageUpdate"), at("CollisionPhase"));
     EXPECT_EQ(m_recorder.Count(EBattleStep::kAiUpdate), 1u);
+    frame.Finish();
+}
+
+// The hits of a step read player 0's node as the step took it at its start: a value
+// left from an earlier step (or battle) is replaced, here by "no actor, no shield".
+TEST_F(BattleMainStepTest, EveryFullStepTakesPlayerZerosShieldingNodeAnew) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    SetPlayerNodeShieldsUnits(true);
+    Step(frame);
+    EXPECT_FALSE(DoesPlayerNodeShieldUnits());
     frame.Finish();
 }
 

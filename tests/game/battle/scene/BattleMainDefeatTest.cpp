@@ -1,0 +1,157 @@
+// A lost battle answered on the defeat panel by the player's pad, as the HUD steps the
+// panel inside the battle step: the message, a press once its waiting mark shows, the
+// retry question and the yes/no window; yes fights the battle again through the retry
+// state, no gives it up and the frame ends with the loss recorded.
+#include "game/ui/hud/DefeatPanel.h"
+#include "game/main/Main.h"
+#include "platform/Input.h"
+#include "platform/InputHeadless.h"
+#include "platform/Message.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "source/system/GameWindow.h"
+#include "source/system/LogFile.h"
+#include "source/system/PadManager.h"
+#include "tests/game/battle/scene/BattleMainFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using S = CBattleMain::State;
+constexpr std::int64_t kPadId = 3;
+
+class DefeatPanelAnswers : public BattleMainTest {
+protected:
+    void SetUp() override {
+        BattleMainTest::SetUp();
+        m_log = std::tmpfile();
+        ASSERT_NE(m_log, nullptr);
+        AttachLogStream(m_log);
+        plat::ResetInputForTest();
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        ASSERT_TRUE(plat::RegisterWindowClass("DEFEAT_TEST", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("DEFEAT_TEST", u"Defeat", plat::kStyleVisible, 0);
+        ASSERT_NE(GameWindow().window, nullptr);
+        GameWindow().active = true;
+        InitPadManager();
+        ASSERT_NE(CPadManager::Instance(), nullptr);
+        ASSERT_TRUE(plat::InputPadAdded(kPadId));
+        plat::InputPadChanged(kPadId, plat::PadState{});
+        m_fixedStep = CMain::Instance()->IsFixedFrameStep();
+        CMain::Instance()->SetFixedFrameStep(true);
+    }
+    void TearDown() override {
+        CMain::Instance()->SetFixedFrameStep(m_fixedStep);
+        TermPadManager();
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        ResetLogFileForNewRun();
+        if (m_log != nullptr) std::fclose(m_log);
+        BattleMainTest::TearDown();
+    }
+
+    // One frame with the pad's buttons as given: the input is read, then the frame steps.
+    void Frame(CBattleMain& frame, std::uint16_t buttons) {
+        plat::PadState state{};
+        state.buttons = buttons;
+        plat::InputPadChanged(kPadId, state);
+        UpdateInput();
+        // The frame loop's clock: the panel's text takes presses once its time runs.
+        CMain::Instance()->UpdateDeltaTime();
+        Step(frame);
+    }
+    void Press(CBattleMain& frame, std::uint16_t buttons) {
+        Frame(frame, buttons);
+        Frame(frame, 0);
+    }
+    // Frames without a press until the panel is in the state (false after the limit).
+    bool WaitFor(CBattleMain& frame, const CDefeatPanel& panel, std::int32_t state, int limit) {
+        for (int i = 0; i < limit && panel.state != state; ++i) Frame(frame, 0);
+        return panel.state == state;
+    }
+
+    // Loses the battle and answers the panel: yes keeps the first answer, no moves to
+    // the second before deciding.
+    void LoseAndAnswer(CBattleMain& frame, bool retry) {
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        m_recorder.Clear();
+        m_env.SetBattleResult(1);
+        const CDefeatPanel* panel = CBattle2D::GetDefeatPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(WaitFor(frame, *panel, CDefeatPanel::kMessage, 60)) << "the lost battle opens the panel";
+        EXPECT_EQ(panel->shown, 1);
+        // Before the waiting mark a press leads nowhere; from the 60th frame (the defeat
+        // music is not playing here) the mark shows and a press leads to the question.
+        Press(frame, plat::kPadA);
+        EXPECT_EQ(panel->state, CDefeatPanel::kMessage);
+        for (int i = 0; i < 120 && panel->textDone == 0; ++i) Frame(frame, 0);
+        ASSERT_EQ(panel->textDone, 1) << "the waiting mark";
+        EXPECT_EQ(panel->state, CDefeatPanel::kMessage);
+        Press(frame, plat::kPadA);
+        ASSERT_TRUE(WaitFor(frame, *panel, CDefeatPanel::kAnswering, 240)) << "the question, then the yes/no window";
+        EXPECT_TRUE(panel->yesNo.IsRegistered());
+        EXPECT_TRUE(panel->yesNo.HasInputFocus());
+        EXPECT_FALSE(panel->IsDefeatPanelDone()) << "the scene waits for the answer";
+        if (!retry) Press(frame, plat::kPadRight);
+        EXPECT_EQ(panel->yesNo.IsNoSelected(), !retry);
+        Press(frame, plat::kPadA);
+        EXPECT_FALSE(panel->yesNo.IsRegistered()) << "the answer closes the window";
+    }
+    std::string Log() { return ReadCapturedLog(m_log); }
+
+    std::FILE* m_log = nullptr;
+    bool m_fixedStep = false;
+};
+
+TEST_F(DefeatPanelAnswers, ARetryAnsweredYesFightsTheLostBattleAgain) {
+    CBattleMain frame(&m_host);
+    LoseAndAnswer(frame, true);
+    const CDefeatPanel* panel = CBattle2D::GetDefeatPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->retry, 1);
+    ASSERT_TRUE(StepUntil(frame, S::kRetry, 600)) << "the retry state";
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kStopBgm, 500)) << "the music fades over half a second";
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kStopBgm, 0));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 60)) << "through the intro back to the fight";
+    EXPECT_EQ(m_env.GetResult(), -1) << "the outcome is cleared";
+    EXPECT_EQ(frame.GetEndSequenceFlags(), 0u);
+    EXPECT_EQ(panel->shown, 0) << "the panel is closed for the new fight";
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kRecordBattleResult), 0u) << "nothing recorded of the lost try";
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kRunning);
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle Result : lost (result 1), the defeat panel asks whether to retry"), std::string::npos) << text;
+    EXPECT_NE(text.find("Battle Result : the lost battle is fought again"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Battle Result : the lost battle is given up"), std::string::npos) << text;
+    frame.Finish();
+}
+
+TEST_F(DefeatPanelAnswers, ARetryAnsweredNoGivesTheBattleUpAndTheFrameEndsWithTheLoss) {
+    CBattleMain frame(&m_host);
+    LoseAndAnswer(frame, false);
+    const CDefeatPanel* panel = CBattle2D::GetDefeatPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->retry, 0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000)) << "the victory path, its presentation skipped";
+    EXPECT_EQ(panel->shown, 0) << "closed on the victory path";
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 0u);
+    EXPECT_FALSE(m_recorder.Has(EBattleCall::kRequestBgm, 40));
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x1800u, 0u) << "no retry";
+    ASSERT_TRUE(StepUntilEnd(frame));
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kRecordBattleResult, 1)) << "the loss is recorded";
+    for (const std::int32_t state : Visited()) EXPECT_NE(state, S::kRetry);
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle Result : the lost battle is given up"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Battle Result : the lost battle is fought again"), std::string::npos) << text;
+    frame.Finish();
+}
+
+} // namespace
