@@ -157,15 +157,18 @@ void AddSpriteSwirl(fixtures::ParticleElementDesc& sprite, fixtures::ParticleBlo
 
 // "streaks" on an emission: the effect's sprites are thin and tall and keep their size,
 // so that falling ones read as the streaks rain draws across a frame rather than as
-// soft blobs (the fading sprite grows its width and height over its life; the fade of
-// its alpha stays).
-constexpr float kStreakWidth = 0.1f, kStreakHeight = 1.4f;
+// soft blobs. The fading sprite's first two operators grow its width and height over
+// its life; they hold them instead (the fade of its alpha stays).
+constexpr float kStreakWidth = 0.15f, kStreakHeight = 1.5f;
+constexpr std::int32_t kSpriteWidth = 52, kSpriteHeight = 56, kSpriteLife = 104;
 
 void AddSpriteStreaks(fixtures::ParticleElementDesc& sprite) {
-    // The fading sprite's first two operators are its width and height growth.
-    sprite.operators.erase(sprite.operators.begin(), sprite.operators.begin() + 2);
-    sprite.width = kStreakWidth;
-    sprite.height = kStreakHeight;
+    const auto hold = [](std::int32_t destination, float value) {
+        return fixtures::CurveOperator(kCurveOfLifeKind, destination, kSpriteAge, kSpriteLife, 0, 0,
+                                       fixtures::ScalarCurveRecord(0, {0, 0, value, 0}));
+    };
+    sprite.operators[0] = hold(kSpriteWidth, kStreakWidth);
+    sprite.operators[1] = hold(kSpriteHeight, kStreakHeight);
 }
 
 bool ParseEffectSeconds(const std::string& text, float* out) {

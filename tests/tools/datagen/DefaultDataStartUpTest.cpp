@@ -519,14 +519,13 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // carriers, and the slash wave's, fed into its blade). The stage's and the weather's
     // 11 sprites, the burst's spin and their 13 continuous emitters (the brew's and the
     // burst's two, the dust's and the mist's one, one in each particle effect of the
-    // drizzle, the rain and the splashes) add theirs, all of them moving. The rain's three
-    // sprites draw fixed-size streaks: only their fade, no growth curves.
-    EXPECT_EQ(counts.valueOperators, 29u * 3u - 3u * 2u + 13u + 37u);
-    EXPECT_EQ(counts.curves, 29u * 3u - 3u * 2u + 13u);
+    // drizzle, the rain and the splashes) add theirs, all of them moving.
+    EXPECT_EQ(counts.valueOperators, 29u * 3u + 13u + 37u);
+    EXPECT_EQ(counts.curves, 29u * 3u + 13u);
     EXPECT_EQ(counts.expressions, 37u);
     // Nor do the near loop's two GPU sprites' curves, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (29u - 5u - 2u) * 3u - 3u * 2u + 13u + 37u);
-    EXPECT_NE(LogText().find("Effect Values : 131 operators, 94 curves, 37 expressions, 110 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (29u - 5u - 2u) * 3u + 13u + 37u);
+    EXPECT_NE(LogText().find("Effect Values : 137 operators, 100 curves, 37 expressions, 116 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
