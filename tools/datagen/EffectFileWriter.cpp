@@ -155,6 +155,22 @@ void AddSpriteSwirl(fixtures::ParticleElementDesc& sprite, fixtures::ParticleBlo
     block.items[3].push_back(fixtures::MakeVortexFieldItem(kVortexStrength, kVortexInner, kVortexWidth));
 }
 
+// "streaks" on an emission: the effect's sprites are thin and tall and keep their size,
+// so that falling ones read as the streaks rain draws across a frame rather than as
+// soft blobs. The fading sprite's first two operators grow its width and height over
+// its life; they hold them instead (the fade of its alpha stays).
+constexpr float kStreakWidth = 0.15f, kStreakHeight = 1.5f;
+constexpr std::int32_t kSpriteWidth = 52, kSpriteHeight = 56, kSpriteLife = 104;
+
+void AddSpriteStreaks(fixtures::ParticleElementDesc& sprite) {
+    const auto hold = [](std::int32_t destination, float value) {
+        return fixtures::CurveOperator(kCurveOfLifeKind, destination, kSpriteAge, kSpriteLife, 0, 0,
+                                       fixtures::ScalarCurveRecord(0, {0, 0, value, 0}));
+    };
+    sprite.operators[0] = hold(kSpriteWidth, kStreakWidth);
+    sprite.operators[1] = hold(kSpriteHeight, kStreakHeight);
+}
+
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
@@ -310,6 +326,7 @@ bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* sou
 // is lifted 3 m above the effect's origin, into the view of a camera behind the unit.
 constexpr float kWideShapeScale = 0.12f;
 constexpr float kHighShapeLift = 3.0f;
+constexpr float kTallShapeScale = 0.03f, kTallShapeLift = 2.0f;
 
 bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block) {
     std::istringstream in(text);
@@ -342,9 +359,15 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
             emitter.shape.matrix[0] = emitter.shape.matrix[10] = kWideShapeScale;
         } else if (option == "high")
             emitter.shape.matrix[13] = kHighShapeLift;
+        else if (option == "tall") {
+            // Three metres of height from half a metre up: drops in every part of the air
+            // a camera behind the unit sees, not only where they were born.
+            emitter.shape.matrix[5] = kTallShapeScale;
+            emitter.shape.matrix[13] = kTallShapeLift;
+        }
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
-                 option == "tumbles" || option == "gpu")
+                 option == "tumbles" || option == "gpu" || option == "streaks")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
@@ -517,6 +540,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             AddSpriteFall(sprite, line.fields[6].find(" turbulent") != std::string::npos,
                           line.fields[6].find(" tumbles") != std::string::npos);
         if (line.fields.size() > 6 && line.fields[6].find(" swirls") != std::string::npos) AddSpriteSwirl(sprite, block);
+        if (line.fields.size() > 6 && line.fields[6].find(" streaks") != std::string::npos) AddSpriteStreaks(sprite);
         std::uint32_t texture = 0;
         if (!ParseEffectLook(line.fields[7], &sprite, &texture)) return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));

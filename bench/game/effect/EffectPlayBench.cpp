@@ -3,15 +3,13 @@
 // go), beside the same engine effect made and released directly in a slot, with no
 // registry and no routing.
 #include "bench/SideBySide.h"
+#include "bench/game/effect/EffectBenchSystem.h"
 #include "engine/core/MemoryHeap.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
-#include "platform/Memory.h"
 #include "engine/graphics/TextureContext.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -20,15 +18,6 @@
 namespace {
 
 constexpr std::int32_t kStone = 1;
-
-bool EnsureSystemHeap() {
-    static const bool ready = [] {
-        constexpr std::size_t kSize = 128u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
-    }();
-    return ready;
-}
 
 bool LoadStone(Effect::CEffectSystem& system) {
     std::vector<datagen::EffectSource> sources;
@@ -43,7 +32,7 @@ bool LoadStone(Effect::CEffectSystem& system) {
 }
 
 void BM_PlayAndStopThroughTheSystemVersusADirectBuild(benchmark::State& state) {
-    if (!EnsureSystemHeap()) {
+    if (!effectbench::EnsureSystemHeap()) {
         state.SkipWithError("no system heap");
         return;
     }
