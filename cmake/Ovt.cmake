@@ -161,7 +161,7 @@ function(ovt_test library)
     # graphics records unless a test asks for OpenGL itself. The time limit only catches a
     # hung program: a shard of in-process battles runs for many minutes under the
     # sanitizers on a loaded or two-core machine.
-    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 1200
+    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 2400
       ENVIRONMENT_MODIFICATION XDG_RUNTIME_DIR=set:${PROJECT_BINARY_DIR}/test-runtime
         HOME=set:${PROJECT_BINARY_DIR}/test-home XDG_CONFIG_HOME=set:${PROJECT_BINARY_DIR}/test-home/.config
       ENVIRONMENT OVT_GPU=null
