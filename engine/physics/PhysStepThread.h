@@ -1,6 +1,7 @@
 #pragma once
 // A physics thread record: an auto-reset start event, a manual-reset done event, the
-// thread and its stop flag. Kicking clears done and sets start.
+// thread and its stop flag. Kicking clears done and sets start. The two counters mirror
+// the events so that a waiter can poll them briefly before it sleeps on the event.
 #include <atomic>
 #include <cstdint>
 
@@ -19,6 +20,9 @@ struct S_PHYS_STEP_THREAD {
     plat::Event* doneEvent;
     std::atomic<int32_t> stopFlag;
     void* user;
+    std::atomic<uint32_t> kicks;  // starts asked for, counted up by the kicker
+    std::atomic<uint32_t> done;   // 1 while the done event is set
+    uint32_t kicksSeen;           // the thread's own count of starts taken
 };
 
 // The thread is made suspended with a 65,535-byte stack; on failure the record is closed.
@@ -27,6 +31,8 @@ void ClosePhysThread(S_PHYS_STEP_THREAD* record);
 void WaitPhysThreadStart(S_PHYS_STEP_THREAD* record);
 void SignalPhysThreadDone(S_PHYS_STEP_THREAD* record);
 void KickPhysThread(S_PHYS_STEP_THREAD* record);
+// The kicker's wait for the thread's done event.
+void WaitPhysThreadDone(S_PHYS_STEP_THREAD* record);
 // Atomically takes a stop request (1 -> 0); true when there was one.
 bool TakePhysStopRequest(S_PHYS_STEP_THREAD* record);
 

@@ -495,7 +495,7 @@ void CPhysScene::KickStepThread() {
 }
 
 void CPhysScene::WaitStepThreadDone() {
-    if (m_stepThread != nullptr) plat::WaitEvent(m_stepThread->doneEvent, plat::kInfinite);
+    if (m_stepThread != nullptr) WaitPhysThreadDone(m_stepThread);
 }
 
 void CPhysScene::StopStepThread() {

@@ -95,7 +95,7 @@ void CPhysWorkerPool::KickAll() {
 }
 
 void CPhysWorkerPool::WaitAll() {
-    for (int32_t i = 0; i < m_activeCount; ++i) plat::WaitEvent(m_doneEvents[uint64_t(i)], plat::kInfinite);
+    for (int32_t i = 0; i < m_activeCount; ++i) WaitPhysThreadDone(m_workers[uint64_t(i)]);
 }
 
 void CPhysWorkerPool::SetThreadCount(int32_t n) {
