@@ -148,4 +148,22 @@ TEST(WorkerPoolTest, ManyKicksOnSeveralWorkersRunEveryJob) {
     }
 }
 
+// A worker polls for a while after each batch and then sleeps on its event: kicks that
+// come at once and kicks that come after it has gone to sleep both run every job, and
+// each wait returns only once its own batch has run (never on an earlier batch's done).
+TEST(WorkerPoolTest, KicksAtOnceAndLongAfterTheLastBatchRunEveryJob) {
+    physicstest::RefusingAllocator heap;
+    CPhysWorkerPool pool(&heap, &heap);
+    ASSERT_TRUE(pool.Init(S_PHYS_WORKER_POOL_DESC{0, 0, 1}));
+    std::atomic<int> runs{0};
+    for (int round = 0; round < 200; ++round) {
+        if (round % 4 == 3) plat::SleepMs(5);
+        pool.Post(&PoolCount, &runs);
+        pool.Post(&PoolCount, &runs);
+        pool.KickAll();
+        pool.WaitAll();
+        ASSERT_EQ(runs.load(), 2 * (round + 1)) << round;
+    }
+}
+
 }  // namespace
