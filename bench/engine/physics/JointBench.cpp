@@ -1,13 +1,14 @@
 // Jointed scenes beside Bullet's discrete dynamics world, 600 steps of 1/60 s from a
 // fresh build each: a 100-link capsule chain on ball joints hanging from a post, and 20
 // eleven-part capsule figures (hinged elbows and knees, ball joints elsewhere) dropped
-// on a ground box. Same shapes, masses and inertias on both sides; our solver at 10
-// iterations (10 position sweeps and 5 velocity sweeps), Bullet's at 15. Rows carry
-// steps per second of each side, solver row updates per second (ours timed around the
-// solve phase, Bullet's around solveGroup) and their ratio (Bullet time per row update
-// / ours: above 1, ours is faster). A run whose chain came apart or whose figures do
-// not lie still on the ground stops with an error. The scaling rows solve 8 chains and
-// 40 figures with n workers beside one worker, for both partitions.
+// on a ground box, leaning back and far enough apart that none falls on another. Same
+// shapes, masses and inertias on both sides; our solver at 10 iterations (10 position
+// sweeps and 5 velocity sweeps), Bullet's at 15. Rows carry steps per second of each
+// side, solver row updates per second (ours timed around the solve phase, Bullet's
+// around solveGroup) and their ratio (Bullet time per row update / ours: above 1, ours
+// is faster). A run whose chain came apart or whose figures do not lie still on the
+// ground stops with an error. The scaling rows solve 8 chains and 40 figures with n
+// workers beside one worker, for both partitions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,7 +44,10 @@ struct JointSceneLayout {
 };
 
 Vector4 JointBenchPost(int chain) { return Vector4{-20.0f, jointscenes::kChainTop, float(chain) * 2.0f, 1}; }
-Vector4 JointBenchFigureOrigin(int group) { return Vector4{0, 0, float(group) * 7.5f, 0}; }
+// A second group of figures goes on in the grid's next rows, as far apart as the rest.
+Vector4 JointBenchFigureOrigin(int group) {
+    return Vector4{0, 0, float(group * jointscenes::kFigureRows) * jointscenes::kFigureGrid.spacing, 0};
+}
 
 // Our side: its own heap, world and scene; the step is the scene's own step with the
 // solve phase timed on its own (the same calls in the same order).
@@ -154,11 +158,13 @@ struct BulletJointScene {
             delete o;
         }
     }
-    btRigidBody* Add(std::unique_ptr<btCollisionShape> shape, float mass, const Vector4& inertia, const btVector3& at) {
+    btRigidBody* Add(std::unique_ptr<btCollisionShape> shape, float mass, const Vector4& inertia, const btVector3& at,
+                     const btQuaternion& turn = btQuaternion::getIdentity()) {
         shapes.push_back(std::move(shape));
         btTransform t;
         t.setIdentity();
         t.setOrigin(at);
+        t.setRotation(turn);
         auto* state = new btDefaultMotionState(t);
         btRigidBody::btRigidBodyConstructionInfo info(mass, state, shapes.back().get(),
                                                       btVector3(inertia.x, inertia.y, inertia.z));
@@ -168,9 +174,10 @@ struct BulletJointScene {
         world.addRigidBody(body);
         return body;
     }
-    btRigidBody* AddCapsule(float radius, float halfCore, float mass, const btVector3& at) {
+    btRigidBody* AddCapsule(float radius, float halfCore, float mass, const btVector3& at,
+                            const btQuaternion& turn = btQuaternion::getIdentity()) {
         return Add(std::make_unique<btCapsuleShape>(radius, 2.0f * halfCore), mass,
-                   jointscenes::CapsuleInertia(mass, radius, halfCore), at);
+                   jointscenes::CapsuleInertia(mass, radius, halfCore), at, turn);
     }
     void Join(std::unique_ptr<btTypedConstraint> joint) {
         world.addConstraint(joint.get(), true);  // joined bodies do not collide, as on our side
@@ -194,19 +201,25 @@ struct BulletJointScene {
         chains.push_back(links);
         posts.push_back(post);
     }
+    // Bones and parts are placed in the figure's own frame (the pelvis bone at its origin),
+    // which stands at `spot` turned as our figures are; joint frames are in that frame too,
+    // since every part starts turned alike.
     void AddFigure(const btVector3& spot) {
         const jointscenes::FigureBone* bones = jointscenes::FigureBones();
-        btVector3 boneAt[jointscenes::kFigureParts];
+        const Quaternion q = jointscenes::FigureTurn();
+        const btQuaternion turn(q.x, q.y, q.z, q.w);
+        btVector3 boneAt[jointscenes::kFigureParts], partAt[jointscenes::kFigureParts];
         btRigidBody* parts[jointscenes::kFigureParts];
         for (int i = 0; i < jointscenes::kFigureParts; ++i) {
             const jointscenes::FigureBone& b = bones[i];
-            boneAt[i] = (b.parent < 0 ? spot : boneAt[b.parent]) + btVector3(b.x, b.y, b.z);
-            parts[i] = AddCapsule(b.radius, b.halfCore, b.mass, boneAt[i] + btVector3(0, b.drop, 0));
+            boneAt[i] = (b.parent < 0 ? btVector3(0, 0, 0) : boneAt[b.parent]) + btVector3(b.x, b.y, b.z);
+            partAt[i] = boneAt[i] + btVector3(0, b.drop, 0);
+            parts[i] = AddCapsule(b.radius, b.halfCore, b.mass, spot + quatRotate(turn, partAt[i]), turn);
             figureParts.push_back(parts[i]);
             if (b.parent < 0) continue;
             btRigidBody* parent = parts[b.parent];
-            const btVector3 inParent = boneAt[i] - parent->getCenterOfMassPosition();
-            const btVector3 inChild = boneAt[i] - parts[i]->getCenterOfMassPosition();
+            const btVector3 inParent = boneAt[i] - partAt[b.parent];
+            const btVector3 inChild = boneAt[i] - partAt[i];
             if (b.joint == fzgl::kRagdollJointHinge) {
                 auto hinge = std::make_unique<btHingeConstraint>(*parent, *parts[i], inParent, inChild, btVector3(1, 0, 0),
                                                                  btVector3(1, 0, 0));

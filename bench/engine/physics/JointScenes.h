@@ -133,8 +133,33 @@ inline void MakeFigureParts(fzgl::S_PHYS_RAGDOLL_PART parts[kFigureParts]) {
     }
 }
 
-// Figure f's place: a grid of five by four, 1.5 m apart.
-inline Vector4 FigureSpot(int f) { return Vector4{float(f % 5) * 1.5f, kFigurePelvis, float(f / 5) * 1.5f, 1}; }
+// Figures stand in a grid of five by four, 5 m apart, each leaning back a little. An
+// upright figure topples whichever way its rounding takes it, and one that falls on
+// its side can come to lie across its own legs or on a neighbour; leaning back, every
+// figure falls on its back with its limbs apart, less than 2 m from its spot, so
+// none lies on another. Parts lying on parts rock on a one-point contact that breaks
+// and re-forms every few steps at the solver's 10 iterations, and some part is then
+// moving at whatever moment a rest check looks. Upright and 1.5 m apart, fallen
+// figures heap on their neighbours, for the scenes about contacts between figures.
+inline constexpr int kFigureColumns = 5;
+inline constexpr int kFigureRows = 4;
+
+struct FigureGrid {
+    float spacing;
+    float lean;  // radians about X, the head towards +Z, the figure's back
+};
+inline constexpr FigureGrid kFigureGrid{5.0f, 0.1f};
+inline constexpr FigureGrid kHeapedFigureGrid{1.5f, 0.0f};
+
+// Figure f's place in the grid.
+inline Vector4 FigureSpot(int f, const FigureGrid& grid = kFigureGrid) {
+    return Vector4{float(f % kFigureColumns) * grid.spacing, kFigurePelvis, float(f / kFigureColumns) * grid.spacing, 1};
+}
+
+// How a figure stands at the drop.
+inline Quaternion FigureTurn(const FigureGrid& grid = kFigureGrid) {
+    return Quaternion{std::sin(0.5f * grid.lean), 0, 0, std::cos(0.5f * grid.lean)};
+}
 
 inline CPhysEntity* AddSceneBody(CPhysScene* scene, CCollisionShape* shape, int32_t kind, const Vector4& at,
                                  float mass, const Vector4& inertia, const Quaternion& rotation = Quaternion{0, 0, 0, 1}) {
@@ -236,7 +261,7 @@ inline CPhysEntity* AddGround(CPhysScene* scene, CCollisionContext* context, con
 
 // `count` figures from the grid, every one at `origin` plus its spot.
 inline bool BuildFigures(CPhysScene* scene, fzgl::IMemoryAllocator* heap, int count, const Vector4& origin,
-                         std::vector<fzgl::CPhysRagdoll*>* out) {
+                         std::vector<fzgl::CPhysRagdoll*>* out, const FigureGrid& grid = kFigureGrid) {
     fzgl::CPose* pose = MakeFigurePose(heap);
     if (pose == nullptr) return false;
     static const uint32_t bones[kFigureParts] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -244,11 +269,11 @@ inline bool BuildFigures(CPhysScene* scene, fzgl::IMemoryAllocator* heap, int co
     for (int f = 0; f < count && ok; ++f) {
         fzgl::S_PHYS_RAGDOLL_PART parts[kFigureParts];
         MakeFigureParts(parts);
-        const Vector4 at = FigureSpot(f);
+        const Vector4 at = FigureSpot(f, grid);
         Matrix44 placement{};
-        const Quaternion id{0, 0, 0, 1};
+        const Quaternion turn = FigureTurn(grid);
         const Vector4 t{origin.x + at.x, origin.y + at.y, origin.z + at.z, 1};
-        Matrix44FromQuaternionTranslation(&placement, &id, &t);
+        Matrix44FromQuaternionTranslation(&placement, &turn, &t);
         fzgl::CPhysRagdoll* figure = fzgl::CreateRagdoll(scene);
         ok = figure != nullptr && figure->Build(kFigureParts, bones, pose, parts, placement);
         if (figure != nullptr) out->push_back(figure);

@@ -13,7 +13,8 @@ constexpr int kWorkersSteps = 120;
 
 class JointScenesWorkersTest : public SceneTest {
 protected:
-    // A chain and 20 figures on their ground, stepped; every body's place and turn.
+    // A chain and 20 figures on their ground, heaped so that figures touch figures as they
+    // fall, stepped; every body's place and turn.
     std::vector<float> Run(int32_t workers) {
         if (scene != nullptr) ReleaseRefLocked(scene);
         const S_PHYS_THREAD_DESC threads{0, -2, workers};
@@ -25,7 +26,8 @@ protected:
         const Vector4 post{-20, jointscenes::kChainTop, 0, 1};
         failure = "build";
         if (jointscenes::AddGround(scene, context) == nullptr || !jointscenes::BuildChain(scene, context, post, &chain) ||
-            !jointscenes::BuildFigures(scene, &sceneHeap, 20, Vector4{0, 0, 0, 0}, &figures))
+            !jointscenes::BuildFigures(scene, &sceneHeap, 20, Vector4{0, 0, 0, 0}, &figures,
+                                       jointscenes::kHeapedFigureGrid))
             return {};
         failure = "step";
         for (int i = 0; i < kWorkersSteps; ++i) {
