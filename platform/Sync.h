@@ -45,6 +45,11 @@ void CloseEvent(Event* event);
 bool SetEvent(Event* event);
 bool ResetEvent(Event* event);
 WaitResult WaitEvent(Event* event, std::uint32_t timeoutMs);
+// WaitEvent for hand-overs that are usually shorter than a sleeping thread's wake-up: while
+// the event is unset the caller first yields its core a bounded number of times, then
+// sleeps on the event as WaitEvent does. Only the platform layer spins; callers above it
+// never loop on yields themselves.
+WaitResult SpinWaitEvent(Event* event, std::uint32_t timeoutMs);
 
 // Counting semaphore with a maximum; a release that would pass it fails and changes nothing.
 struct Semaphore;

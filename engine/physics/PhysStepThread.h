@@ -1,7 +1,6 @@
 #pragma once
 // A physics thread record: an auto-reset start event, a manual-reset done event, the
-// thread and its stop flag. Kicking clears done and sets start. The two counters mirror
-// the events so that a waiter can poll them briefly before it sleeps on the event.
+// thread and its stop flag. Kicking clears done and sets start.
 #include <atomic>
 #include <cstdint>
 
@@ -20,9 +19,6 @@ struct S_PHYS_STEP_THREAD {
     plat::Event* doneEvent;
     std::atomic<int32_t> stopFlag;
     void* user;
-    std::atomic<uint32_t> kicks;  // starts asked for, counted up by the kicker
-    std::atomic<uint32_t> done;   // 1 while the done event is set
-    uint32_t kicksSeen;           // the thread's own count of starts taken
 };
 
 // The thread is made suspended with a 65,535-byte stack; on failure the record is closed.

@@ -11,21 +11,27 @@
 
 namespace {
 
+using EventWait = plat::WaitResult (*)(plat::Event*, std::uint32_t);
+
+// The sleeping wait and the one that spins briefly first must answer alike.
+constexpr EventWait kEventWaits[] = {plat::WaitEvent, plat::SpinWaitEvent};
+
 struct WaitArgs {
     plat::Event* event;
     std::atomic<int>* released;
+    EventWait wait;
 };
 
 std::uint32_t WaitOnce(void* raw) {
     auto* args = static_cast<WaitArgs*>(raw);
-    if (plat::WaitEvent(args->event, 2000) == plat::WaitResult::Signalled) args->released->fetch_add(1);
+    if (args->wait(args->event, 2000) == plat::WaitResult::Signalled) args->released->fetch_add(1);
     return 0;
 }
 
-int CountReleased(bool manualReset, int waiters) {
+int CountReleased(bool manualReset, int waiters, EventWait wait) {
     std::atomic<int> released{0};
     plat::Event* event = plat::CreateEvent(manualReset, false);
-    WaitArgs args{event, &released};
+    WaitArgs args{event, &released, wait};
     plat::Thread* threads[8];
     for (int i = 0; i < waiters; ++i) {
         threads[i] = plat::CreateThreadSuspended(WaitOnce, &args, 0);
@@ -42,24 +48,28 @@ int CountReleased(bool manualReset, int waiters) {
 }
 
 TEST(Event, AutoResetReleasesExactlyOneWaiterAndManualResetReleasesAll) {
-    EXPECT_EQ(CountReleased(false, 4), 1);
-    EXPECT_EQ(CountReleased(true, 4), 4);
+    for (EventWait wait : kEventWaits) {
+        EXPECT_EQ(CountReleased(false, 4, wait), 1);
+        EXPECT_EQ(CountReleased(true, 4, wait), 4);
+    }
 }
 
 TEST(Event, SetBeforeWaitIsRememberedAndAutoResetConsumesIt) {
-    plat::Event* autoEvent = plat::CreateEvent(false, false);
-    plat::SetEvent(autoEvent);
-    EXPECT_EQ(plat::WaitEvent(autoEvent, 0), plat::WaitResult::Signalled);
-    EXPECT_EQ(plat::WaitEvent(autoEvent, 10), plat::WaitResult::TimedOut);
-    plat::CloseEvent(autoEvent);
+    for (EventWait wait : kEventWaits) {
+        plat::Event* autoEvent = plat::CreateEvent(false, false);
+        plat::SetEvent(autoEvent);
+        EXPECT_EQ(wait(autoEvent, 0), plat::WaitResult::Signalled);
+        EXPECT_EQ(wait(autoEvent, 10), plat::WaitResult::TimedOut);
+        plat::CloseEvent(autoEvent);
 
-    plat::Event* manual = plat::CreateEvent(true, true);
-    EXPECT_EQ(plat::WaitEvent(manual, 0), plat::WaitResult::Signalled);
-    EXPECT_EQ(plat::WaitEvent(manual, 0), plat::WaitResult::Signalled);
-    plat::ResetEvent(manual);
-    EXPECT_EQ(plat::WaitEvent(manual, 0), plat::WaitResult::TimedOut);
-    plat::CloseEvent(manual);
-    EXPECT_EQ(plat::WaitEvent(nullptr, 0), plat::WaitResult::Failed);
+        plat::Event* manual = plat::CreateEvent(true, true);
+        EXPECT_EQ(wait(manual, 0), plat::WaitResult::Signalled);
+        EXPECT_EQ(wait(manual, 0), plat::WaitResult::Signalled);
+        plat::ResetEvent(manual);
+        EXPECT_EQ(wait(manual, 0), plat::WaitResult::TimedOut);
+        plat::CloseEvent(manual);
+        EXPECT_EQ(wait(nullptr, 0), plat::WaitResult::Failed);
+    }
 }
 
 TEST(Semaphore, CountsAndRefusesReleasePastMaximum) {
