@@ -92,8 +92,10 @@ SAttackRecordView SlashWave() {
 
 // A trap of 4 frames (the stand-in battle ends soon after the stone lands) laid where
 // the stone lands, shaking the view without attenuation as it opens: every 2 frames it
-// gives condition 1 to the hostile armies without an actor within 30 of it; it rests on
-// the ground without ending there (flagsB bit 8). Never a node's entry.
+// strikes the hostile units within 30 of it; it rests on the ground without ending there
+// (flagsB bit 8). Never a node's entry. It gives no condition: the table's condition 1
+// is a recovery over time, which would heal the foes it strikes (a stone aimed at
+// player 0 would keep its hit points full however often it landed).
 SAttackRecordView LandingTrap() {
     SAttackRecordView r;
     r.objectKind = 34;
@@ -103,7 +105,6 @@ SAttackRecordView LandingTrap() {
     r.shapeKind = 0;
     r.damageValueA = 40;
     r.rehitInterval = 2;
-    r.conditionId = 1;
     r.shakeMode = 3;
     r.shakeType = 0;
     r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
