@@ -43,6 +43,10 @@ void CompleteUnitRemoval(std::uint32_t slot) {
 
 void CArmy::Reset(std::uint32_t slot) {
     if (slot != kNoSlot) m_slot = slot;
+    // A record's army index is its own place among the battle's records: the unit-slot
+    // table leads an actor to it, and the AI's army records and the actor layer's army
+    // queries are looked up by it. Left unset, no actor would find its AI army.
+    m_armyIndex = m_slot;
     m_position = m_homePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     m_key = CUnitKey{};
     m_unitType = nullptr;

@@ -92,8 +92,10 @@ SAttackRecordView SlashWave() {
 
 // A trap of 4 frames (the stand-in battle ends soon after the stone lands) laid where
 // the stone lands, shaking the view without attenuation as it opens: every 2 frames it
-// gives condition 1 to the hostile armies without an actor within 30 of it; it rests on
-// the ground without ending there (flagsB bit 8). Never a node's entry.
+// strikes the hostile units within 30 of it; it rests on the ground without ending there
+// (flagsB bit 8). Never a node's entry. It gives no condition: the table's condition 1
+// is a recovery over time, which would heal the foes it strikes (a stone aimed at
+// player 0 would keep its hit points full however often it landed).
 SAttackRecordView LandingTrap() {
     SAttackRecordView r;
     r.objectKind = 34;
@@ -103,7 +105,6 @@ SAttackRecordView LandingTrap() {
     r.shapeKind = 0;
     r.damageValueA = 40;
     r.rehitInterval = 2;
-    r.conditionId = 1;
     r.shakeMode = 3;
     r.shakeType = 0;
     r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
@@ -126,8 +127,15 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // The idle node plays the walk cycle in place (flag 26): the cycle's root would
     // otherwise carry a standing unit a stride forward and snap it back at every loop.
     constexpr std::uint64_t kRootInPlace = 1ull << 26;
-    const std::size_t idle =
-        w.AddNode({.motionNumber = 0, .flags = kRootInPlace, .length = pace, .moveMode = kStill, .specialSlot = 0});
+    // A unit the AI steers turns in place toward its target while it stands (flag 5, at
+    // the common action parameters' turn of word 28 a frame): category 0 turns only
+    // toward a look angle, never toward the move angle the AI's facing requests set, so
+    // without it a unit asked to face its foe between swings would keep its direction.
+    // The player's units never turn by it, so a player's unit stands still with the
+    // stick at rest.
+    constexpr std::uint64_t kFacesItsTarget = 1ull << 5;
+    const std::size_t idle = w.AddNode({.motionNumber = 0, .flags = kRootInPlace | kFacesItsTarget, .length = pace,
+                                        .moveMode = kStill, .specialSlot = 0});
     // The walk (move mode 0, common action parameter 33) and the run (mode 2, parameter
     // 34) go along the unit's facing, which turns toward the stick by 15 degrees a frame
     // on every frame of the node (category 1): a key held sideways brings the unit round

@@ -519,6 +519,24 @@ TEST_F(UnitRecordsTest, LinkedUnitsReceiveConditionsHeldByTheUnit) {
     EXPECT_EQ(m_conditions->GetAddCount(), 2u);
 }
 
+// A battle's tables, as they are reset, give each army record its own slot as its army index, so an actor
+// finds its AI army (and through it its target) with no index set by hand; a record
+// left with index 536 would leave every actor without one.
+TEST_F(UnitRecordsTest, AnActorFindsItsAiArmyThroughTheIndexTheResetGives) {
+    for (const std::uint32_t slot : {0u, 10u, 535u}) EXPECT_EQ(m_world.GetArmyIndexOfSlot(slot), slot);
+    CArmy& army = m_battle->GetArmy(10);
+    army.SetSide(0);
+    army.SetActorId(1);
+    m_battle->SetActorArmySlot(1, 10);
+    CVeskDataBase* actor = MakeUnit(12, 1);
+    ASSERT_NE(actor, nullptr);
+    m_ai->GetArmy(10)->m_targetSlot = 12;
+    EXPECT_EQ(GetArmyIndexOfActor(actor), 10u);
+    EXPECT_EQ(GetAlgLeaderTargetArmy(actor), 12u);
+    m_ai->GetArmy(10)->m_targetSlot = CAlgArmy::kNoSlot;
+    EXPECT_EQ(GetAlgLeaderTargetArmy(actor), 536u);
+}
+
 TEST_F(UnitRecordsTest, ALeadersTargetIsHarmlessUnlessHostile) {
     CVeskDataBase* actor = PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 0);

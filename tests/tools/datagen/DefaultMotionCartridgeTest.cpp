@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -173,6 +177,51 @@ TEST(DefaultMotionCartridges, AFelledUnitFalls) {
     }
     g_defaultCartridgeFelled = false;
     SetMotionNodeConditionHook(nullptr);
+}
+
+// The effect kind of each condition of the generated table (its last column).
+std::map<int, int> GeneratedConditionKinds() {
+    std::map<int, int> kinds;
+    std::ifstream in(std::string(OVT_DATAGEN_SOURCES) + "/tables/conditions.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == 'i') continue;
+        std::istringstream fields(line);
+        std::vector<int> values;
+        int v = 0;
+        while (fields >> v) values.push_back(v);
+        if (values.size() == 13) kinds[values[0]] = values[12];
+    }
+    return kinds;
+}
+
+// No attack of the generated sets gives the units it strikes a recovery over time
+// (kind 8): the stone's landing trap once named condition 1, a recovery, so every stone
+// that landed on its foe healed it.
+TEST(DefaultMotionCartridges, NoAttackHealsTheUnitsItStrikes) {
+    const std::map<int, int> kinds = GeneratedConditionKinds();
+    ASSERT_EQ(kinds.count(1), 1u);
+    ASSERT_EQ(kinds.at(1), 8) << "condition 1 is the table's recovery";
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    for (std::uint32_t i = 0; i < datagen::kMotionCartridgeCount; ++i) {
+        const std::uint8_t* record = archive->index.data() + 32u * (datagen::kFirstMotionCartridgeId + i);
+        std::vector<std::uint8_t> file(archive->body.begin() + DefaultCartridgeWord(record),
+                                       archive->body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
+        CVeskMotionCartridgeData set;
+        ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
+        std::uint32_t attacks = 0;
+        for (std::int32_t a = 0; a < kAttackRecordListEntries; ++a) {
+            const SAttackRecordView* attack = AttackRecordAt(set.GetAttackList(), a);
+            if (attack == nullptr) continue;
+            ++attacks;
+            const auto kind = kinds.find(attack->conditionId);
+            EXPECT_FALSE(kind != kinds.end() && kind->second == 8)
+                << "set " << i << " attack " << a << " gives recovery condition " << attack->conditionId;
+        }
+        EXPECT_EQ(attacks, 3u) << i; // the stone, the wave and the trap
+    }
 }
 
 } // namespace
