@@ -97,6 +97,8 @@ bool StoredTable(const std::string& sourceFolder, fixtures::Bytes& out, std::uin
             !StoredRecordsFromSource<CAllTalkFixData<1000>>(sourceFolder + "/tables/" + kCampTalkSourceFile, camp,
                                                             count, error))
             return false;
+        // No battle talk: the table stays an empty item, as the other two.
+        if (battleCount == 0) battle.clear();
         fixtures::PackedContainerWriter nested(0);
         nested.Add(std::move(battle));
         for (std::uint32_t i = 0; i < 2; ++i) nested.Add(fixtures::Bytes{});
@@ -148,6 +150,7 @@ bool WriteLanguageEntries(const std::string& sourceFolder, EntrySink& sink) {
     if (!StoredRecordsFromSource<CAllTalkFixData<2000>>(sourceFolder + "/tables/" + kBattleTalkSourceFile, battle, count,
                                                         error))
         return sink.Fail(error);
+    if (count == 0) battle.clear();
     return sink.PutRaw(Writer::FixTables, 6990, SingleTableContainer(std::move(battle))) &&
            sink.PutRaw(Writer::FixTables, 6991, SingleTableContainer({}));
 }
