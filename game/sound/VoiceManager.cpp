@@ -6,6 +6,7 @@
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundSettings.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundStreamPlayer.h"
 #include "sound/SoundStreamset.h"
@@ -220,7 +221,8 @@ bool CVoiceManager::Prepare(std::uint32_t channel, std::uint32_t id) {
         CPackedContainer& archive = CurrentArchive();
         if (!archive.ReadItem(id, c.buffer, size)) return false;
     }
-    c.flags |= kLoading;
+    // A new voice starts without the talk flag of the one before it.
+    c.flags = (c.flags & ~kTalk) | kLoading;
     c.size = size;
     c.id = id;
     c.playTime = 0;
@@ -391,6 +393,23 @@ bool CVoiceManager::IsBusy(std::uint32_t channel) const {
 }
 bool CVoiceManager::IsAnyBusy() const { return IsBusy(0) || IsBusy(1); }
 
+bool CVoiceManager::IsAnyRequestPending() const {
+    if (m_readFile != kNoReadFile) return true;
+    for (const VoiceChannel& c : m_channels)
+        if ((c.flags & kLoading) && !(c.flags & kHeld)) return true;
+    return false;
+}
+
+void CVoiceManager::SetTalkFlag(std::uint32_t channel, bool on) {
+    if (channel >= kChannels) return;
+    VoiceChannel& c = m_channels[channel];
+    c.flags = on && c.id != kNoVoice ? c.flags | kTalk : c.flags & ~kTalk;
+}
+
+bool CVoiceManager::IsTalkFlagSet(std::uint32_t channel) const {
+    return channel < kChannels && m_channels[channel].id != kNoVoice && (m_channels[channel].flags & kTalk);
+}
+
 void CVoiceManager::RequestInterrupt(std::uint32_t channel) {
     if (IsBusy(channel)) m_cancel = 1;
 }
@@ -442,6 +461,8 @@ void CVoiceManager::StartChannel(std::uint32_t i) {
         }
     }
     c.flags = (c.flags & ~kLoading) | kPlaying;
+    // Talks are few; the many short unit lines are left out of the log.
+    if (c.flags & kTalk) LogPrintf(GetLog(), "Voice : talk voice %u plays on channel %u\n", c.id, i);
 }
 
 void CVoiceManager::DropLoadingChannels() {

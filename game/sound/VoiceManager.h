@@ -41,7 +41,7 @@ public:
     // Channel flags.
     static constexpr std::uint32_t kPositioned = 0x1, kLoading = 0x2, kPlaying = 0x4, kHeld = 0x8,
                                    kLongFade = 0x10, kPaused = 0x20, kPauseRequest = 0x40,
-                                   kResumeRequest = 0x80, kRequested = 0x200;
+                                   kResumeRequest = 0x80, kTalk = 0x100, kRequested = 0x200;
 
     CVoiceManager();
     virtual ~CVoiceManager();
@@ -89,6 +89,13 @@ public:
     bool IsAnyStreamPaused();
     bool IsBusy(std::uint32_t channel) const;
     bool IsAnyBusy() const;
+    // A play request that has not started yet: a voice loading for a play (a prepared,
+    // held voice is no request) or a read still in flight, which refuses the next load.
+    bool IsAnyRequestPending() const;
+    // The voice a talk speaks: raised by the talk while its text comes up, lowered
+    // once the text is up. It belongs to the channel's voice and goes with it.
+    void SetTalkFlag(std::uint32_t channel, bool on);
+    bool IsTalkFlagSet(std::uint32_t channel) const;
     std::int32_t FindFreeChannel() const;
     const VoiceChannel* GetChannel(std::uint32_t channel) const { return channel < kChannels ? &m_channels[channel] : nullptr; }
 

@@ -60,6 +60,13 @@ bool IsVoiceChannelBusy(std::uint32_t channel) { return GetVoiceManager() && Get
 bool IsAnyVoicePlaying() { return GetVoiceManager() && GetVoiceManager()->IsAnyActive(); }
 bool IsAnyVoiceStreamPaused() { return GetVoiceManager() && GetVoiceManager()->IsAnyStreamPaused(); }
 bool IsAnyVoiceChannelBusy() { return GetVoiceManager() && GetVoiceManager()->IsAnyBusy(); }
+bool IsAnyVoiceRequestPending() { return GetVoiceManager() && GetVoiceManager()->IsAnyRequestPending(); }
+void SetVoiceChannelTalkFlag(std::uint32_t channel, bool on) {
+    if (CVoiceManager* m = GetVoiceManager()) m->SetTalkFlag(channel, on);
+}
+bool IsVoiceChannelTalkFlagSet(std::uint32_t channel) {
+    return GetVoiceManager() && GetVoiceManager()->IsTalkFlagSet(channel);
+}
 bool HasFreeVoiceChannel() { return GetVoiceManager() && GetVoiceManager()->FindFreeChannel() >= 0; }
 
 bool CreateVoiceManager() {

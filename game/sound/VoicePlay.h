@@ -35,6 +35,10 @@ bool IsVoiceChannelBusy(std::uint32_t channel);
 bool IsAnyVoicePlaying();
 bool IsAnyVoiceStreamPaused();
 bool IsAnyVoiceChannelBusy();
+// A play request not yet started on either channel (see CVoiceManager).
+bool IsAnyVoiceRequestPending();
+void SetVoiceChannelTalkFlag(std::uint32_t channel, bool on);
+bool IsVoiceChannelTalkFlagSet(std::uint32_t channel);
 bool HasFreeVoiceChannel();
 
 bool CreateVoiceManager();

@@ -4,6 +4,7 @@
 // scroll when a continued page pushes the previous one up, the pad read for skipping
 // and advancing, blips while typing and the speaker's mouth motion on the battlefield.
 // Everything is preallocated: two pages of 1152 glyph sprites.
+#include "game/ui/UiNone.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimControl.h"
 
@@ -66,7 +67,7 @@ TalkTick ReadTalkTick();
 class CTalkTextBox {
 public:
     static constexpr std::uint32_t kMaxGlyphs = 1152;
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
     static constexpr std::int32_t kMouthFrames = 45;
     static constexpr std::uint32_t kAdvanceMask = 0x6400F0u;
     static constexpr std::uint32_t kSkipExtraBit = 0x40u;

@@ -88,13 +88,20 @@ bool StoredTable(const std::string& sourceFolder, fixtures::Bytes& out, std::uin
         return StoredStoryFromSource(sourceFolder + "/tables/story.txt", out, error);
     }
     if constexpr (std::is_same_v<Table, CAllTalkFixDataManager>) {
-        // Only the camp's own talks have a source; the battle talks stay empty.
-        fixtures::Bytes camp;
-        if (!StoredRecordsFromSource<CAllTalkFixData<1000>>(sourceFolder + "/tables/" + kCampTalkSourceFile, camp,
+        // The battle scenario talks and the camp's own have a source; the other two
+        // tables stay empty.
+        fixtures::Bytes battle, camp;
+        std::uint32_t battleCount = 0;
+        if (!StoredRecordsFromSource<CAllTalkFixData<2000>>(sourceFolder + "/tables/" + kBattleTalkSourceFile, battle,
+                                                            battleCount, error) ||
+            !StoredRecordsFromSource<CAllTalkFixData<1000>>(sourceFolder + "/tables/" + kCampTalkSourceFile, camp,
                                                             count, error))
             return false;
+        // No battle talk: the table stays an empty item, as the other two.
+        if (battleCount == 0) battle.clear();
         fixtures::PackedContainerWriter nested(0);
-        for (std::uint32_t i = 0; i < 3; ++i) nested.Add(fixtures::Bytes{});
+        nested.Add(std::move(battle));
+        for (std::uint32_t i = 0; i < 2; ++i) nested.Add(fixtures::Bytes{});
         nested.Add(std::move(camp));
         out = nested.Build();
         return true;
@@ -128,15 +135,23 @@ fixtures::Bytes SingleTableContainer(fixtures::Bytes table) {
 }
 
 // Entries 6984..6991 beyond the list's own resources: the text-word entry of every
-// Latin-script language and the two battle talk tables, all empty.
-bool WriteLanguageEntries(EntrySink& sink) {
+// Latin-script language (empty) and the two battle talk tables, the scenario talks from
+// their source and the generic ones empty.
+bool WriteLanguageEntries(const std::string& sourceFolder, EntrySink& sink) {
     for (std::uint32_t language = 0; language < 7; ++language) {
         const std::uint32_t entry = CAllTextWordFixDataManager::ResourceIdOf(language);
         if (entry == 0xFFFFFFFFu) continue;
         const fixtures::Bytes words = EmptyNestedContainer(CAllTextWordFixDataManager::kTableCount);
         if (!sink.PutRaw(Writer::FixTables, entry, SingleTableContainer(words))) return false;
     }
-    return sink.PutRaw(Writer::FixTables, 6990, SingleTableContainer({})) &&
+    fixtures::Bytes battle;
+    std::uint32_t count = 0;
+    std::string error;
+    if (!StoredRecordsFromSource<CAllTalkFixData<2000>>(sourceFolder + "/tables/" + kBattleTalkSourceFile, battle, count,
+                                                        error))
+        return sink.Fail(error);
+    if (count == 0) battle.clear();
+    return sink.PutRaw(Writer::FixTables, 6990, SingleTableContainer(std::move(battle))) &&
            sink.PutRaw(Writer::FixTables, 6991, SingleTableContainer({}));
 }
 
@@ -177,7 +192,7 @@ bool WriteFixTables(const std::string& sourceFolder, EntrySink& sink, std::uint3
     }
     fixtures::PackedContainerWriter container(0);
     for (fixtures::Bytes& sub : subFiles) container.Add(std::move(sub));
-    return sink.PutCompressed(Writer::FixTables, kFixDataContainerId, container.Build()) && WriteLanguageEntries(sink);
+    return sink.PutCompressed(Writer::FixTables, kFixDataContainerId, container.Build()) && WriteLanguageEntries(sourceFolder, sink);
 }
 
 } // namespace datagen

@@ -145,6 +145,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterMemoFixData> = "monster_memos.txt";
 // The camp generic talks, the last of the talk tables' four.
 inline constexpr const char* kCampTalkSourceFile = "camp_talks.txt";
+// The battle scenario talks, the first of the four and the Latin-script copy's own.
+inline constexpr const char* kBattleTalkSourceFile = "battle_talks.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllTownEventData> = "town_triggers.txt";
 template <>

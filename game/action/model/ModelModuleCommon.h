@@ -168,7 +168,7 @@ public:
     // kDrawObjects): the main one here; nothing without one.
     static constexpr std::uint32_t kDrawObjects = 8;
     virtual std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const;
-    void SetStencilBits(std::uint8_t bits);
+    virtual void SetStencilBits(std::uint8_t bits);
     void SetOcBlendIndex(std::uint8_t index);
     void SetOcScalerIndex(std::uint8_t index);
     void SetRimIndex(std::uint8_t index);

@@ -229,3 +229,17 @@ void CVeskModuleModelMobInstance::PrepareFrame(CRenderFrameBuffer* frame) {
                         ? static_cast<Matrix44*>(frame->Reserve(sizeof(Matrix44), 16))
                         : nullptr;
 }
+
+const Matrix44* CVeskModuleModelMobInstance::GetJointMatrix(std::int32_t joint) const {
+    if ((m_modelFlags & kFlagMembersHold) == 0) return CVeskModuleModelCommon::GetJointMatrix(joint);
+    if (m_frameMatrix == nullptr) return &kIdentityMatrix44;
+    const Matrix44* local = m_parent != nullptr ? m_parent->GetJointMatrix(joint) : &m_memberMatrices[0];
+    if (local == nullptr) local = &kIdentityMatrix44;
+    Matrix44Product(m_frameMatrix, &m_world, local);
+    return m_frameMatrix;
+}
+
+void CVeskModuleModelMobInstance::SetStencilBits(std::uint8_t bits) {
+    for (std::uint32_t i = 0; i < kMembers; ++i)
+        if (CVeskMainModelObject* object = GetPartModelObject(i)) object->SetStencilBits(bits);
+}

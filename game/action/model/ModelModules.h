@@ -192,6 +192,12 @@ public:
     std::int32_t GetModelResourceIndex() const override { return m_modelResourceIndex; }
     // Every joint counts as hidden: a crowd's members are never hung on.
     bool IsJointHidden(std::uint32_t /*joint*/) const override { return true; }
+    // While the members hold objects: the frame matrix, the world matrix times the
+    // parent's joint matrix when the crowd hangs on one, else times member 0's matrix
+    // (the identity when the frame had no room for it). Otherwise the common answer.
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override;
+    // Every member's object of the update buffer takes the bits, not only a main one.
+    void SetStencilBits(std::uint8_t bits) override;
 
     Matrix44 m_memberMatrices[kMembers];
     CVeskMainModelObject* m_currentObjects[kMembers] = {};

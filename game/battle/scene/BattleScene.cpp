@@ -57,6 +57,11 @@ bool CBattleSceneServices::IsParagraphManagerBusy() const {
     return manager != nullptr && manager->IsBusy();
 }
 
+bool CBattleSceneServices::IsParagraphTalkVoiced() const {
+    const CParagraphManager* manager = CParagraphManager::GetInstance();
+    return manager != nullptr && manager->GetTalks().GetCount() != 0 && manager->GetTalks().GetEntry(0).voiceStarted != 0;
+}
+
 void CBattleSceneServices::RaiseParagraphTriggers(std::uint32_t mask) {
     if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->SetFlag(mask, true);
 }

@@ -10,6 +10,8 @@ public:
     bool IsParagraphManagerBusy() const override;
     bool GetCampSelectedUnit(std::uint32_t* unitSlot) const override;
     bool HasParagraphManager() const override;
+    // The talk at the head of the paragraphs' queue started a voice.
+    bool IsParagraphTalkVoiced() const override;
     bool PostParagraphEvent(const SParagraphEventRecord& record) override;
     bool RequestParagraphBattleEnd(std::int32_t result) override;
     std::uint32_t FindObjectiveTargetUnit() override;

@@ -1,5 +1,6 @@
 #include "game/battle/scene/HudParagraphPresenter.h"
 
+#include "game/sound/BattleSoundManager.h"
 #include "game/sound/VoicePlay.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
@@ -12,6 +13,11 @@ namespace {
 constexpr std::uint32_t kTalkVoiceChannel = 0;
 } // namespace
 
+bool CHudParagraphPresenter::IsVoiceRequestPending() const { return ::IsAnyVoiceRequestPending(); }
+void CHudParagraphPresenter::PlayVoice(std::int32_t voiceId) {
+    if (voiceId >= 0) (void)BattleSoundPlayVoice(static_cast<std::uint32_t>(voiceId));
+}
+void CHudParagraphPresenter::SetVoiceTalkFlag(bool on) { ::SetVoiceChannelTalkFlag(kTalkVoiceChannel, on); }
 bool CHudParagraphPresenter::IsVoiceChannelBusy() const { return ::IsVoiceChannelBusy(kTalkVoiceChannel); }
 bool CHudParagraphPresenter::IsVoicePlaying() const { return ::IsVoicePlaying(kTalkVoiceChannel); }
 void CHudParagraphPresenter::InterruptVoice() { ::RequestVoiceInterrupt(kTalkVoiceChannel); }

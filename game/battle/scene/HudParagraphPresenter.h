@@ -3,16 +3,20 @@
 // message panel (the talk window as the speaker box, the message log style as the
 // conversation box), battle messages as the headline, the clear-time banner, the party
 // callout, the objective announcement, and the
-// mini-map's pings, destination pin and expansion; voice channel 0 as far as a talk
-// is waited for, interrupted or stopped; the pad's input at the end of play. Starting
-// a talk's voice and the music keep the neutral answers.
+// mini-map's pings, destination pin and expansion; voice channel 0, which a talk's
+// voice is started on, waited for, interrupted and stopped; the pad's input at the end
+// of play. The music keeps the neutral answers.
 #include "game/battle/scene/ParagraphPresenter.h"
 
 class CHudParagraphPresenter final : public IParagraphPresenter {
 public:
     // Voice channel 0, which talks speak on.
+    bool IsVoiceRequestPending() const override;
     bool IsVoiceChannelBusy() const override;
     bool IsVoicePlaying() const override;
+    // The battle's voice line on channel 0.
+    void PlayVoice(std::int32_t voiceId) override;
+    void SetVoiceTalkFlag(bool on) override;
     void InterruptVoice() override;
     // At once, without a fade.
     void StopVoice() override;

@@ -119,6 +119,7 @@ public:
     CParagraphState& GetState() { return m_state; }
     const CParagraphState& GetState() const { return m_state; }
     CTalkQueue& GetTalks() { return m_talks; }
+    const CTalkQueue& GetTalks() const { return m_talks; }
     void SetPresenter(IParagraphPresenter* presenter);
     IParagraphPresenter& GetPresenter() const;
     std::int32_t GetCountdown() const { return m_countdown; }

@@ -6,6 +6,7 @@
 // one, so the draw of the same frame still shows the old mode.
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/UiNone.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/query/CampScreens.h"
 
@@ -14,7 +15,7 @@
 class CUICampMain {
 public:
     static constexpr std::uint32_t kKeepers = 11;
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
     static constexpr std::int32_t kKeeperCooldown = 600;
     static constexpr std::int32_t kNoticeRefresh = 10;
     enum Mode : std::int32_t {

@@ -3,6 +3,7 @@
 // whatever the leader would speak to, up to 64 balloons over characters who have
 // something new (a shop notice, or a story conversation that outranks it), and the
 // faces of the party at the lower left.
+#include "game/ui/UiNone.h"
 #include "game/ui/hud/MenuCards.h"
 #include "game/ui/prim/Prim.h"
 
@@ -16,7 +17,7 @@ bool GetUnitHeadPosition(float out[4], std::uint32_t unitSlot);
 
 class CCampMarkerLayer {
 public:
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
     static constexpr std::uint32_t kNotices = 64;
     static constexpr std::uint32_t kOnceRules = 5;
     static constexpr std::uint8_t kShopNotice = 0;

@@ -4,6 +4,8 @@
 // talk with a character the town rules give lines to, and the music box. Each writes
 // the state it wants and switches at the start of its next update; the yes/no answer
 // (0 yes, 1 no, -1 cancel: cancel counts as no) reaches the controller that asked.
+#include "game/ui/UiNone.h"
+
 #include <cstdint>
 
 class CTalkWindow;
@@ -44,7 +46,7 @@ const char* GetMusicName(std::int32_t musicId);
 // What the controllers share: the windows they borrow, the state switch, the question.
 class CCampTalkBase {
 public:
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
     static constexpr std::int32_t kYes = 0;
 
     std::int32_t GetState() const { return m_state; }

@@ -5,6 +5,7 @@
 // one is operated the screen shows the operating view: the frame, the charge dial, an
 // arrow toward the enemy commander when that one is off screen, and the reticle with
 // the reload ring.
+#include "game/ui/UiNone.h"
 #include "game/ui/hud/ArmsHud.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ IHudArmsUnits* GetHudArmsUnits();
 class CArmsOperateDisplay {
 public:
     static constexpr std::uint32_t kRings = 16;
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
 
     // The operating view, queued as one draw-list entry.
     struct SOperatingView {

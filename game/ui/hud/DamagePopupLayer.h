@@ -3,6 +3,7 @@
 // that bounce into place (or rise, over the player's side) with a label, a scatter and
 // a fade. Hits on one enemy, and recoveries of one ally, are summed while they keep
 // coming and shown as one number once they stop or the hold runs out.
+#include "game/ui/UiNone.h"
 #include "game/ui/prim/Prim.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ class CDamagePopupLayer {
 public:
     static constexpr std::uint32_t kRing = 64;
     static constexpr std::uint32_t kUnits = 536;
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
 
     struct SPopup {
         float position[4];

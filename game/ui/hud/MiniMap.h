@@ -8,6 +8,7 @@
 //
 // Every primitive lives in the object; a draw rebuilds the groups' positions and
 // counts and queues each group as one contiguous range.
+#include "game/ui/UiNone.h"
 #include "game/ui/hud/StageMapRecords.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 #include "game/ui/prim/PrimControl.h"
@@ -24,7 +25,7 @@ class IHudMiniMapWorld;
 
 class CBattleMiniMap {
 public:
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
     static constexpr std::uint32_t kMarkers = 16;
     static constexpr std::uint32_t kOwnIcons = 64, kOwnBadges = 32, kOtherIcons = 536, kBossRings = 16;
     static constexpr std::uint32_t kCrowdDots = 256, kSideMembers = 6, kFieldObjects = 64, kSparks = 32;

@@ -3,11 +3,13 @@
 // objects, the party, the lock-on target, the camera's fly-through view and the stage's
 // points. The battle installs its answers; without them the map shows its picture and
 // the markers only.
+#include "game/ui/UiNone.h"
+
 #include <cstdint>
 
 class IHudMiniMapWorld {
 public:
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
 
     struct SUnit {
         bool active = false;

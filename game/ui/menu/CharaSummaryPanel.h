@@ -1,6 +1,7 @@
 #pragma once
 // One panel of the status menu's all-members summary: name, portrait, HP and MP, level,
 // what the next level needs and the three totals, by the character menus' source rule.
+#include "game/ui/UiNone.h"
 #include "game/ui/menu/CharaParamSource.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
@@ -9,7 +10,7 @@
 
 class CUICharaSummaryPanel {
 public:
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
     static constexpr std::uint32_t kLabelBlocks = 7;
     static constexpr std::uint32_t kLabelGlyphs[kLabelBlocks] = {18, 18, 18, 72, 54, 54, 54};
     static constexpr std::uint32_t kNameGlyphs = 10, kPairGlyphs = 16, kLevelGlyphs = 4, kTotalGlyphs = 6;

@@ -3,11 +3,13 @@
 // speaks for the counter, the unit the player talked to, and the keeper's shop notice
 // over the camp field. The camp shop, a library above the menus, installs it over its
 // keeper table and marker layer; the modules reach it through their base.
+#include "game/ui/UiNone.h"
+
 #include <cstdint>
 
 class IShopKeeper {
 public:
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
 
     // The keeper character speaking for the current counter (0-99); -1 for none.
     virtual std::int32_t GetSpeaker() const = 0;

@@ -2,6 +2,7 @@
 // The camp's shrine: talking to its keeper plays the conversation the town rules have
 // lined up, one line after the other in the camp's talk window, and then ends the camp
 // scene with outcome 5 and battle flag 10. No menu, no choice.
+#include "game/ui/UiNone.h"
 #include "game/ui/menu/ShopModuleBase.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class CUIShopModuleShrine : public CUIShopModuleBase {
 public:
     static constexpr std::int32_t kOutcome = 5;
     static constexpr std::uint64_t kSceneEndFlag = 0x400;
-    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;
 
     void Step() override;
     void OnEnterState() override;

@@ -7,6 +7,7 @@
 #include "engine/math/MathScalar.h"
 #include "game/data/AppData.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/SpriteSheet.h"
 #include "source/system/VirtualScreen2D.h"
 
 #include <cmath>
@@ -165,13 +166,11 @@ void CPrimSprt::SetSpriteTiledUV(const SpriteDef* def, const TextureList* textur
 
 void CPrimSprt::SetCellUV(const SpriteDef* def, std::int32_t columns, std::int32_t rows, std::int32_t cell,
                           float trimX, float trimY) {
-    const float cw = (def->w - trimX) / static_cast<float>(columns);
-    const float ch = (def->h - trimY) / static_cast<float>(rows);
-    const std::int32_t column = cell % columns, row = cell / columns;
-    uv[0] = (static_cast<float>(column) * cw + def->x) / def->sheetWidth;
-    uv[1] = (static_cast<float>(row) * ch + def->y) / def->sheetHeight;
-    uv[2] = uv[0] + cw / def->sheetWidth;
-    uv[3] = uv[1] + ch / def->sheetHeight;
+    const Ui::STexRect r = Ui::GridCellRect(*def, columns, rows, cell, trimX, trimY);
+    uv[0] = r.u0;
+    uv[1] = r.v0;
+    uv[2] = r.u1;
+    uv[3] = r.v1;
 }
 
 void CPrimSprt::SetSpriteCell(const SpriteDef* def, const TextureList* textures, std::int32_t columns,
@@ -238,10 +237,8 @@ CPrimQuad::CPrimQuad()
       colors{kPrimWhite, kPrimWhite, kPrimWhite, kPrimWhite} {}
 
 void CPrimQuad::SetUV(const SpriteDef* def) {
-    const float u0 = def->x / static_cast<float>(def->sheetWidth), v0 = def->y / static_cast<float>(def->sheetHeight);
-    const float u1 = u0 + def->w / static_cast<float>(def->sheetWidth);
-    const float v1 = v0 + def->h / static_cast<float>(def->sheetHeight);
-    const float values[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
+    const Ui::STexRect r = Ui::TextureRect(*def);
+    const float values[8] = {r.u0, r.v0, r.u1, r.v0, r.u0, r.v1, r.u1, r.v1};
     for (int i = 0; i < 8; ++i) uv[i] = values[i];
 }
 

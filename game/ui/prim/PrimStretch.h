@@ -3,6 +3,7 @@
 // size while the middle parts stretch to the box. Three slices along one axis for
 // bars, three by three for frames, five by five with per-corner alpha for plates.
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/SpriteSheet.h"
 
 // The setters every slice box shares, over its texture, uv and rect fields; they leave
 // the slice sizes, sheet size, scales and rotation alone.
@@ -11,11 +12,11 @@ class CStretchSetters {
 public:
     void SetUV(const SpriteDef* def) {
         Box& b = static_cast<Box&>(*this);
-        const float sw = def->sheetWidth, sh = def->sheetHeight;
-        b.uv[0] = def->x / sw;
-        b.uv[1] = def->y / sh;
-        b.uv[2] = def->x / sw + def->w / sw;
-        b.uv[3] = def->y / sh + def->h / sh;
+        const Ui::STexRect r = Ui::TextureRect(*def);
+        b.uv[0] = r.u0;
+        b.uv[1] = r.v0;
+        b.uv[2] = r.u1;
+        b.uv[3] = r.v1;
     }
     void SetSprite(const SpriteDef* def, const TextureList* textures) {
         Box& b = static_cast<Box&>(*this);

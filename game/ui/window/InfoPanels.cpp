@@ -5,6 +5,7 @@
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/prim/SpriteSheet.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/text/TextHelpers.h"
@@ -265,9 +266,9 @@ void SetupSlider(SSlider& slider, const float pos[2], float width, std::int32_t 
         const std::int64_t n = minimum + i;
         const std::int64_t cell = ((n % 11) + 11) % 11;
         tick.SetSprite(&row, CommonSheet);
-        const float u0 = (static_cast<float>(row.x) + cellW * static_cast<float>(cell)) / row.sheetWidth;
-        tick.uv[0] = u0;
-        tick.uv[2] = u0 + cellW / row.sheetWidth;
+        const Ui::STexRect cellUv = Ui::SubRect(row, {cellW * static_cast<float>(cell), 0.0f}, {cellW, static_cast<float>(row.h)});
+        tick.uv[0] = cellUv.u0;
+        tick.uv[2] = cellUv.u1;
         tick.rect[0] = x + static_cast<float>(i) * spacing;
         tick.rect[1] = y - 28.0f;
         tick.rect[2] = tick.rect[0] + cellW;

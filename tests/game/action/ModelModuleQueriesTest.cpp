@@ -159,6 +159,41 @@ TEST(ModelModuleQueriesTest, CrowdModulesAnswerTheirMembersObjects) {
     EXPECT_EQ(billboard->GetModelResourceIndexB(), -1);
 }
 
+// A crowd's per-buffer stencil bits reach every member, not only a main object; while
+// its members hold objects its joint answer is the frame matrix of the world and
+// member 0.
+TEST(ModelModuleQueriesTest, CrowdsGiveEveryMemberTheStencilBitsAndAnswerTheirFrameMatrix) {
+    CVeskMainModelObject members[3];
+    auto crowd = std::make_unique<CVeskModuleModelMobInstance>();
+    crowd->m_currentObjects[0] = &members[0];
+    crowd->m_currentObjects[255] = &members[1];
+    crowd->SetStencilBits(0x1B);
+    const std::uint32_t buffer = GetModelUpdateIndex();
+    EXPECT_EQ(members[0].m_stencilBits[buffer], 0x1B);
+    EXPECT_EQ(members[1].m_stencilBits[buffer], 0x1B);
+    EXPECT_EQ(members[2].m_stencilBits[buffer], 0);
+
+    auto parts = std::make_unique<CVeskModuleModelMobPartsInstance>();
+    parts->m_currentPartObjects[4][0] = &members[2];
+    parts->SetStencilBits(0x0A);
+    EXPECT_EQ(members[2].m_stencilBits[buffer], 0x0A);
+
+    EXPECT_EQ(crowd->GetJointMatrix(0), &CVeskModuleModelCommon::kIdentityMatrix44) << "no model: the common answer";
+    Matrix44 frame = CVeskModuleModelCommon::kIdentityMatrix44;
+    crowd->m_frameMatrix = &frame;
+    EXPECT_EQ(crowd->GetJointMatrix(0), &CVeskModuleModelCommon::kIdentityMatrix44) << "the members hold nothing yet";
+    crowd->m_modelFlags |= CVeskModuleModelMobInstance::kFlagMembersHold;
+    crowd->m_world.Row(3) = {10.0f, 0.0f, 0.0f, 1.0f};
+    crowd->m_memberMatrices[0] = CVeskModuleModelCommon::kIdentityMatrix44;  // as Init leaves it
+    crowd->m_memberMatrices[0].Row(3) = {0.0f, 0.0f, 5.0f, 1.0f};
+    const Matrix44* answer = crowd->GetJointMatrix(3);
+    EXPECT_EQ(answer, &frame);
+    EXPECT_EQ(frame.Row(3).x, 10.0f);
+    EXPECT_EQ(frame.Row(3).z, 5.0f);
+    crowd->m_frameMatrix = nullptr;
+    EXPECT_EQ(crowd->GetJointMatrix(3), &CVeskModuleModelCommon::kIdentityMatrix44) << "no room in the frame";
+}
+
 TEST(ModelModuleQueriesTest, KindsMarkCrowdAndCursorModels) {
     struct Case {
         std::int32_t kind;

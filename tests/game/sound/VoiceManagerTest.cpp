@@ -145,6 +145,45 @@ TEST_F(VoiceArchive, ReplacingAPlayingVoiceAndSwitchingTheVoiceSetReadTheRightAr
     ASSERT_TRUE(Frames([] { return !IsVoicePlaying(0); }));
 }
 
+// A talk waits while a play request has not started, so the request must end: once
+// its voice plays, when the voice cannot load, and never for a voice only prepared.
+// The talk flag rides on the channel's voice and goes with it.
+TEST_F(VoiceArchive, APlayRequestIsPendingUntilItsVoiceStartsAndTheTalkFlagGoesWithTheVoice) {
+    EXPECT_FALSE(IsAnyVoiceRequestPending());
+    PlayVoiceOnChannel(0, 1, true, 1.0f, 0.0f, 0.0f, 1);
+    EXPECT_TRUE(IsAnyVoiceRequestPending());
+    SetVoiceChannelTalkFlag(0, true);
+    EXPECT_TRUE(IsVoiceChannelTalkFlagSet(0));
+    EXPECT_FALSE(IsVoiceChannelTalkFlagSet(1));
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0) && !IsAnyVoiceRequestPending(); }, 0));
+    EXPECT_TRUE(IsVoiceChannelTalkFlagSet(0));
+    SetVoiceChannelTalkFlag(0, false);
+    EXPECT_FALSE(IsVoiceChannelTalkFlagSet(0));
+    // The next voice on the channel starts without the flag of the one before.
+    SetVoiceChannelTalkFlag(0, true);
+    m_voices->SetBackgroundLoading(false);
+    PlayVoiceOnChannel(0, 0, true, 1.0f, 0.0f, 0.0f, 1);
+    EXPECT_FALSE(IsVoiceChannelTalkFlagSet(0));
+    SetVoiceChannelTalkFlag(0, true);
+    // Stopped while it loads: the next update drops the voice and its flag.
+    StopVoiceChannel(0, 0);
+    Frame(0);
+    EXPECT_FALSE(IsAnyVoiceRequestPending());
+    EXPECT_FALSE(IsVoiceChannelTalkFlagSet(0));
+    // An empty voice makes no request; a held voice is none either.
+    PlayVoiceOnChannel(0, 2, true, 1.0f, 0.0f, 0.0f, 1);
+    EXPECT_FALSE(IsAnyVoiceRequestPending());
+    ASSERT_TRUE(PrepareVoiceOnChannel(1, 0));
+    EXPECT_FALSE(IsAnyVoiceRequestPending());
+    SetVoiceChannelTalkFlag(1, true);
+    EXPECT_TRUE(IsVoiceChannelTalkFlagSet(1));
+    // No flag on a channel without a voice.
+    SetVoiceChannelTalkFlag(0, true);
+    EXPECT_FALSE(IsVoiceChannelTalkFlagSet(0));
+    SetVoiceChannelTalkFlag(2, true);
+    EXPECT_FALSE(IsVoiceChannelTalkFlagSet(2));
+}
+
 // Stored situation records: 13 little-endian words and the kind.
 void SituAddRecord(Bytes& out, std::uint8_t kind, const std::int16_t (&words)[13]) {
     for (std::int16_t w : words) {

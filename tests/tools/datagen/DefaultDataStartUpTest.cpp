@@ -279,6 +279,7 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     ASSERT_NE(campTalk, nullptr);
     EXPECT_EQ(campTalk->GetActiveSpeakerId(), 11);
     EXPECT_EQ(GetTalkRecord(0, 0), nullptr);
+    EXPECT_EQ(GetBattleGenericTalk(0), nullptr);
     // The command and hold rows of the motion sets, as the command assist finds them.
     for (std::int32_t set = 1; set <= 3; ++set) {
         const CAutoAttackData* first = FindAutoAttack(set, 1);

@@ -547,6 +547,40 @@ TEST_F(TalkQueueTest, VoicesStartBelow3265AndTheNextSpeakerIsPassed) {
     EXPECT_EQ(presenter_.styles[0], 1u) << "battle flag 28's message log style";
 }
 
+// A talk waits for a voice request still pending; its own voice raises the channel's
+// talk flag until its text is up, and meanwhile the scene calls the talk voiced (the
+// speaker box then stays while the voice speaks).
+TEST_F(TalkQueueTest, AVoicedTalkWaitsForAPendingRequestAndRaisesTheTalkFlagUntilItsTextIsUp) {
+    CBattleSceneServices services;
+    presenter_.talks[1].voice = 0;
+    presenter_.talks[1].next = 2;
+    presenter_.talks[2].voice = 3265;
+    ASSERT_TRUE(QueueTalkChain(talks(), 0, 1));
+    ASSERT_EQ(talks().GetCount(), 2u);
+    presenter_.requestPending = true;
+    presenter_.textShown = false;
+    talks().Update(1, false);
+    EXPECT_TRUE(presenter_.voices.empty()) << "another voice's request is pending";
+    EXPECT_FALSE(services.IsParagraphTalkVoiced());
+    presenter_.requestPending = false;
+    talks().Update(1, false); // voice started
+    EXPECT_EQ(presenter_.voices, std::vector<std::int32_t>{0});
+    EXPECT_EQ(presenter_.talkFlags, std::vector<bool>{true});
+    EXPECT_TRUE(services.IsParagraphTalkVoiced());
+    talks().Update(1, false); // shown
+    talks().Update(1, false); // the text is not up yet
+    EXPECT_EQ(presenter_.talkFlags.size(), 1u);
+    presenter_.textShown = true;
+    talks().Update(1, false);
+    EXPECT_EQ(presenter_.talkFlags, (std::vector<bool>{true, false}));
+    talks().Update(1, false); // talk 1 done; talk 2 has no voice
+    talks().Update(1, false);
+    ASSERT_EQ(talks().GetCount(), 1u);
+    EXPECT_EQ(presenter_.voices.size(), 1u);
+    EXPECT_EQ(presenter_.talkFlags.size(), 2u) << "a silent talk leaves the flag alone";
+    EXPECT_FALSE(services.IsParagraphTalkVoiced());
+}
+
 TEST_F(TalkQueueTest, BusyVoiceAndSilentPanelTimeOutAfter300Frames) {
     presenter_.talks[1] = {};
     presenter_.channelBusy = true;

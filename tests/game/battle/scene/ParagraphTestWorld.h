@@ -31,9 +31,11 @@ public:
         auto it = talks.find(id);
         return it != talks.end() ? &it->second : nullptr;
     }
+    bool IsVoiceRequestPending() const override { return requestPending; }
     bool IsVoiceChannelBusy() const override { return channelBusy; }
     bool IsVoicePlaying() const override { return voicePlaying; }
     void PlayVoice(std::int32_t voiceId) override { voices.push_back(voiceId); }
+    void SetVoiceTalkFlag(bool on) override { talkFlags.push_back(on); }
     void InterruptVoice() override { ++interrupts; }
     void StopVoice() override { ++stops; }
     void ShowTalk(std::uint32_t, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) override {
@@ -57,13 +59,13 @@ public:
     void StartObjectiveAnnouncement(bool voice) override { announcements.push_back(voice); }
 
     std::map<std::int32_t, STalk> talks;
-    bool channelBusy = false, voicePlaying = false, textShown = true, textFinished = true;
+    bool requestPending = false, channelBusy = false, voicePlaying = false, textShown = true, textFinished = true;
     std::vector<std::int32_t> voices, shown, nextSpeakers, messages, endPanels, banners;
     std::int32_t mapMode = 99;
     std::uint32_t mapMask = 0;
     std::vector<std::uint32_t> styles;
     std::vector<std::string> messageTexts;
-    std::vector<bool> inputOff, announcements;
+    std::vector<bool> inputOff, announcements, talkFlags;
     int interrupts = 0, stops = 0, callouts = 0;
 };
 
