@@ -584,8 +584,10 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         gpuSprite.flags |= kEffectElementFlagGpu;
-        if (has(" collides")) AddSpriteDepthCollision(gpuSprite);
         const bool onGpu = has(" gpu");
+        // Only the GPU programs collide with the scene's depth.
+        if (has(" collides") && !onGpu) return fail("collides without gpu");
+        if (has(" collides")) AddSpriteDepthCollision(gpuSprite);
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");
