@@ -341,6 +341,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // keeps apart from it, none in a story battle), so the page shows it.
     EXPECT_GT(std::stoi(won[2].str()), 0) << log;
     EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
+    // The leader's swings throw the stone's sparks, which run on the GPU here (OpenGL has
+    // compute, so the GPU machines' effect data is read): their live count, read back two
+    // frames late, rises above 0 in the battle.
+    std::smatch gpu;
+    ASSERT_TRUE(std::regex_search(log, gpu, std::regex("Effects : GPU particles read back two frames late: [0-9]+ live at "
+                                                       "the end, peak ([0-9]+), ([0-9]+) frames with any")))
+        << log;
+    EXPECT_GT(std::stoi(gpu[1].str()), 0) << log;
+    EXPECT_GT(std::stoi(gpu[2].str()), 0) << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

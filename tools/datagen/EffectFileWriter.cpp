@@ -14,6 +14,7 @@
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -109,7 +110,11 @@ constexpr float kTurbulenceStrength = 3.0f;
 constexpr std::int32_t kDebrisFrame = 176, kDebrisInverse = 240, kDebrisSpin = 304, kDebrisInertia = 320;
 constexpr std::uint32_t kDebrisBytes = 336;
 
-void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool tumbles) {
+// The GPU programs evaluate no expression force: on the GPU the same drag is the linear
+// drag force over a drag coefficient that the template gives every particle.
+constexpr std::int32_t kSpriteDragCoefficient = 164;
+
+void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool tumbles, bool gpu) {
     sprite.particleSize = kFallingSpriteBytes;
     sprite.attributes.push_back({9, kSpritePosition});
     sprite.attributes.push_back({10, kSpriteVelocity});
@@ -118,13 +123,18 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
     fixtures::ExpressionAssembler drag;
     drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(kSpriteVelocity).F32(-kSpriteDrag);
     std::vector<fixtures::Bytes> forces = {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f),
-                                           fixtures::ExpressionForce(drag.Finish())};
+                                           gpu ? fixtures::LinearDragForce() : fixtures::ExpressionForce(drag.Finish())};
+    if (gpu) {
+        sprite.attributes.push_back({29, kSpriteDragCoefficient});
+        sprite.templateFloats.push_back({kSpriteDragCoefficient, kSpriteDrag});
+    }
     if (turbulent) {
         sprite.attributes.push_back({3, kSpriteAge});
         forces.push_back(fixtures::NoiseForce(kTurbulenceOctaves, kTurbulenceTimeScale, kTurbulenceStrength));
     }
     sprite.motion = fixtures::IntegrateMotion(forces);
-    if (!tumbles) return;
+    // The GPU programs turn no sprite's frame, and a billboard shows none.
+    if (!tumbles || gpu) return;
     sprite.particleSize = kDebrisBytes;
     sprite.attributes.insert(sprite.attributes.end(),
                              {{7, kDebrisFrame}, {8, kDebrisInverse}, {11, kDebrisSpin}, {16, kDebrisInertia}});
@@ -134,6 +144,26 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
     sprite.templateFloats = {{kDebrisInertia, 0.02f}, {kDebrisInertia + 4, 0.05f}, {kDebrisInertia + 8, 0.08f}};
     sprite.motion = fixtures::RigidBodyMotion(
         sprite.motion, {fixtures::TorqueRecord(0, 0.0f, 0.2f, 0.08f, 0.0f), fixtures::TorqueRecord(2, 0.02f, 0.02f, 0.02f, 0.0f)});
+}
+
+// "collides" on an emission: in the GPU machines' variant the sprite's particles die
+// where they reach the surface the player sees, within half a metre behind the scene's
+// depth there (the collision description of the GPU depth test: a thickness-only proxy
+// shape). The restitution and the friction are a bounce's, for the surface normal the
+// bounce needs.
+constexpr std::uint32_t kCollideKill = 1;
+constexpr std::int32_t kThicknessProxyShape = 4;
+constexpr std::uint32_t kThicknessProxyShapeBytes = 24;
+constexpr std::size_t kProxyThicknessAt = 32;
+constexpr float kCollisionThickness = 0.5f;
+constexpr float kCollisionRestitution = 0.4f, kCollisionFriction = 0.2f;
+
+void AddSpriteDepthCollision(fixtures::ParticleElementDesc& sprite) {
+    sprite.proxy = fixtures::WriteProxyDescription(kCollideKill, std::bit_cast<std::uint32_t>(kCollisionRestitution),
+                                                   std::bit_cast<std::uint32_t>(kCollisionFriction), kThicknessProxyShape,
+                                                   kThicknessProxyShapeBytes);
+    const std::uint32_t thickness = std::bit_cast<std::uint32_t>(kCollisionThickness);
+    for (std::size_t k = 0; k < 4; ++k) sprite.proxy[kProxyThicknessAt + k] = static_cast<std::uint8_t>(thickness >> (8 * k));
 }
 
 // "swirls" on an emission: the block gets a vortex field about its vertical axis, masked
@@ -367,7 +397,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         }
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
-                 option == "tumbles" || option == "gpu" || option == "streaks")
+                 option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
@@ -534,19 +564,30 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
-        fixtures::ParticleElementDesc sprite = fixtures::MakeFadingSpriteDesc(kEffectSpriteCapacity);
-        if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
-        if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos)
-            AddSpriteFall(sprite, line.fields[6].find(" turbulent") != std::string::npos,
-                          line.fields[6].find(" tumbles") != std::string::npos);
-        if (line.fields.size() > 6 && line.fields[6].find(" swirls") != std::string::npos) AddSpriteSwirl(sprite, block);
-        if (line.fields.size() > 6 && line.fields[6].find(" streaks") != std::string::npos) AddSpriteStreaks(sprite);
+        const std::string& emission = line.fields[6];
+        const auto has = [&emission](const char* option) { return emission.find(option) != std::string::npos; };
+        // The sprite of each variant: the GPU's moves by the forces its programs carry.
+        const auto makeSprite = [&](bool gpu, fixtures::ParticleBlockDesc& into) {
+            fixtures::ParticleElementDesc sprite = fixtures::MakeFadingSpriteDesc(kEffectSpriteCapacity);
+            if (has(" above")) AddSpriteKillArea(sprite);
+            if (has(" falls")) AddSpriteFall(sprite, has(" turbulent"), has(" tumbles"), gpu);
+            if (has(" swirls")) AddSpriteSwirl(sprite, into);
+            if (has(" streaks")) AddSpriteStreaks(sprite);
+            return sprite;
+        };
+        fixtures::ParticleElementDesc sprite = makeSprite(false, block);
+        // The block's field items are the CPU sprite's: the GPU's links the same first one.
+        fixtures::ParticleBlockDesc gpuFields;
+        fixtures::ParticleElementDesc gpuSprite = makeSprite(true, gpuFields);
         std::uint32_t texture = 0;
-        if (!ParseEffectLook(line.fields[7], &sprite, &texture)) return fail("bad look");
+        if (!ParseEffectLook(line.fields[7], &sprite, &texture) || !ParseEffectLook(line.fields[7], &gpuSprite, &texture))
+            return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
-        fixtures::ParticleElementDesc gpuSprite = sprite;
         gpuSprite.flags |= kEffectElementFlagGpu;
-        const bool onGpu = line.fields[6].find(" gpu") != std::string::npos;
+        const bool onGpu = has(" gpu");
+        // Only the GPU programs collide with the scene's depth.
+        if (has(" collides") && !onGpu) return fail("collides without gpu");
+        if (has(" collides")) AddSpriteDepthCollision(gpuSprite);
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");

@@ -208,6 +208,14 @@ void ForEachGpuElement(std::uint8_t* block, Visit visit) {
     }
 }
 
+// The programs address the block buffer by the element's link back to its block, which
+// the data may leave 0 (it names no block then): the drawing side's copy names its own.
+void LinkGpuElementsToBlock(std::uint8_t* block) {
+    ForEachGpuElement(block, [](std::uint8_t* e, std::uint64_t at) {
+        SetEffectU32(e + el::kBlockLink, static_cast<std::uint32_t>(-static_cast<std::int64_t>(at + el::kBlockLink)));
+    });
+}
+
 // A screen emission carries an amount, every other one a count.
 bool PendsAnAmount(std::uint8_t* e) {
     if (EffectI32(e + ge::kEmitterLink) == 0) return false;
@@ -271,6 +279,7 @@ void CParticleEffect::TakeGpuRenderCopy() {
         ++index;
     });
     std::memcpy(m_gpuRenderBlock, m_gpuSnapshot, BlockSize());
+    LinkGpuElementsToBlock(m_gpuRenderBlock);
     index = 0;
     ForEachGpuElement(m_gpuRenderBlock, [&](std::uint8_t* e, std::uint64_t at) {
         if (index < 64) SetEffectU32(e + ge::kRingPosition, rings[index]);
@@ -317,6 +326,7 @@ void CParticleEffect::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager*
         *copy = static_cast<std::uint8_t*>(AllocEffectBlockAs(m_allocator, size, false));
         if (*copy) std::memcpy(*copy, m_block, size);
     }
+    if (m_gpuRenderBlock) LinkGpuElementsToBlock(m_gpuRenderBlock);
 }
 
 bool CParticleEffect::RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) {

@@ -486,27 +486,28 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin.
     EXPECT_EQ(counts.elements, 44u);
-    // The near loop's two sprites are GPU elements in this variant (4369): no pools.
-    EXPECT_EQ(counts.poolSlots, 27u * 64u + 13u * 16u + 8u + 64u + 8u + 128u);
+    // The near loop's two sprites and the stone's are GPU elements in this variant (4369):
+    // no pools.
+    EXPECT_EQ(counts.poolSlots, 26u * 64u + 13u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
     // continuous emitter holds about rate x life particles (its source emits 1.0 on
-    // average), the near loop's kill area keeping half of its sprite's: the stone 15 and
-    // its ribbon 8, 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
-    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5; the
+    // average), the near loop's kill area keeping half of its sprite's: the stone's ribbon
+    // 8 (its sparks are on the GPU), 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
+    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 142.5; the
     // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
-    // groups with 10 x 0.5 links each: 40 more, 197.5; the full-gauge glows 24 x 0.8 and
-    // 16 x 0.6: 226.3; the recovery's swirl 30 x 0.8: 250.3. The stage's: the brew
+    // groups with 10 x 0.5 links each: 40 more, 182.5; the full-gauge glows 24 x 0.8 and
+    // 16 x 0.6: 211.3; the recovery's swirl 30 x 0.8: 235.3. The stage's: the brew
     // 16 x 1.2 + 8 x 0.5, the burst's last half second (ended at 1.5 s) about 40 x 0.3 +
     // 6 x 0.5, the dust 30 x 0.8: 62.2; the weather's, two seconds into lives longer than
     // that for the drizzle (2 x 24 x 2) and the mist (6 x 2), the rain 3 x 50 x 0.9 and its
-    // splashes 2 x 40 x 0.3: 267: 579.5 in all.
+    // splashes 2 x 40 x 0.3: 267: 564.5 in all.
     EXPECT_GE(counts.liveParticles, 540u);
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 23 effect data, 0 meshes, 0 refused, 44 elements, 2144 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 23 effect data, 0 meshes, 0 refused, 44 elements, 2080 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
@@ -524,9 +525,10 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.valueOperators, 29u * 3u + 13u + 37u);
     EXPECT_EQ(counts.curves, 29u * 3u + 13u);
     EXPECT_EQ(counts.expressions, 37u);
-    // Nor do the near loop's two GPU sprites' curves, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (29u - 5u - 2u) * 3u + 13u + 37u);
-    EXPECT_NE(LogText().find("Effect Values : 137 operators, 100 curves, 37 expressions, 116 moved, "), std::string::npos)
+    // Nor do the three GPU sprites' curves (the near loop's two, the stone's), which the
+    // CPU never steps.
+    EXPECT_EQ(counts.movedValues, (29u - 5u - 3u) * 3u + 13u + 37u);
+    EXPECT_NE(LogText().find("Effect Values : 137 operators, 100 curves, 37 expressions, 113 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -541,7 +543,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.
-    EXPECT_EQ(counts.commandElements, 40u);
+    EXPECT_EQ(counts.commandElements, 39u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +

@@ -17,6 +17,7 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/emit/ParticleMotion.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/main/ChunkedZlib.h"
@@ -264,6 +265,67 @@ TEST_F(DefaultEffectFiles, TheBlowsDebrisFollowsItsStoredPath) {
     }
     fzgl::ReleaseEffectRef(object);
     data->Destroy();
+}
+
+// The thrown stone's sparks (effect 1's sprite): in the GPU machines' variant (4369) a GPU
+// element with a collision description (kill, within half a metre behind the scene's
+// depth, a thickness-only shape), in the other (4370) a CPU element without one. The GPU
+// programs evaluate no expression force, so the GPU sprite's drag is the linear drag over
+// the coefficient its template gives: a spark falling from rest for half a second by each
+// variant's own motion falls the same way (both stepped by the CPU's motion here; the GL
+// tests hold the GPU's linear drag to the CPU's).
+TEST_F(DefaultEffectFiles, TheStonesSparksFallAlikeInBothVariantsAndCollideOnTheGpu) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<std::uint8_t> memory(4u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    fzgl::InstallParticleElementFamily();
+    fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
+    std::vector<float> fallen[2];
+    for (int variant = 0; variant < 2; ++variant) {
+        std::vector<std::uint8_t> bytes = EffectItemBytes(RawEntry(*archive, variant == 0 ? 4369u : 4370u), 1);
+        ASSERT_FALSE(bytes.empty());
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(bytes.data(), 0, bytes.size());
+        fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
+        ASSERT_NE(data, nullptr);
+        fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, &heap, nullptr);
+        ASSERT_NE(object, nullptr);
+        fzgl::CEffect* child = object->Container(0).GetChild(0);
+        ASSERT_TRUE(child != nullptr && child->m_type == fzgl::kParticleEffectType);
+        std::uint8_t* sprite = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, 0);
+        const bool gpu = (fzgl::ElementFlags(sprite) & fzgl::element::kFlagGpu) != 0;
+        EXPECT_EQ(gpu, variant == 0);
+        const std::int32_t proxyLink = fzgl::EffectI32(sprite + fzgl::element::kProxyLink);
+        EXPECT_EQ(proxyLink != 0, variant == 0) << "the collision description";
+        if (proxyLink != 0) {
+            const std::uint8_t* proxy = fzgl::EffectLinkTarget(sprite + fzgl::element::kProxyLink);
+            EXPECT_EQ(fzgl::EffectU32(proxy + 4), 1u) << "kill";
+            EXPECT_EQ(fzgl::EffectI32(proxy + 20), 4) << "a thickness-only shape";
+            EXPECT_FLOAT_EQ(fzgl::EffectF32(proxy + 32), 0.5f) << "the thickness";
+        }
+        // A spark as the spawn leaves it: the template's bytes, at rest at the origin, of mass 1.
+        const std::uint8_t* tpl = fzgl::ElementTemplate(sprite);
+        std::vector<std::uint8_t> particle(tpl, tpl + fzgl::EffectU32(tpl));
+        ASSERT_EQ(fzgl::ElementAttributeOffset(sprite, 9), 80);
+        ASSERT_EQ(fzgl::ElementAttributeOffset(sprite, 10), 144);
+        fzgl::SetEffectF32(particle.data() + fzgl::ElementAttributeOffset(sprite, 28), 1.0f);
+        std::uint8_t* motion = fzgl::EffectLinkTarget(sprite + fzgl::element::kMotionLink);
+        for (int step = 0; step < 30; ++step) {
+            fzgl::ApplyMotionObject(motion, sprite, particle.data(), 1.0f / 60.0f);
+            fallen[variant].push_back(fzgl::EffectF32(particle.data() + 84));
+        }
+        fzgl::ReleaseEffectRef(object);
+        data->Destroy();
+    }
+    ASSERT_EQ(fallen[0].size(), fallen[1].size());
+    for (std::size_t k = 0; k < fallen[0].size(); ++k) EXPECT_NEAR(fallen[0][k], fallen[1][k], 1e-5f) << "step " << k;
+    // Gravity against the drag, 30 steps of v += (-9.8 - 1.5 v) dt, then y += v dt: 1.00695 m
+    // in half a second.
+    EXPECT_NEAR(fallen[1].back(), -1.00695f, 1e-4f);
 }
 
 // Without the archive fixture: the device brings a system of its own.
