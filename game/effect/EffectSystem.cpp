@@ -257,6 +257,8 @@ void CEffectSystem::BindPending() {
             // Refused now (no slot, no data): gone, and its queued operations find no
             // engine effect.
             if (id >= 0 && id < kEffectIdCount) UnlinkInstance(id, at);
+            // A request may hold its cell: it must not read the freed instance later.
+            if (m_actions != nullptr && at->GetHandlePointer() != nullptr) m_actions->ForgetInstance(at->GetHandlePointer());
             at->ClearHandle();
             DeleteInstance(at);
         }
@@ -571,10 +573,11 @@ void CEffectSystem::UpdateEffects() {
         // Pooled plays from any thread, each another emission of its id's instance.
         SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
         const std::uint32_t n = m_actions->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
-        for (std::uint32_t i = 0; i < n; ++i) (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, 0);
+        for (std::uint32_t i = 0; i < n; ++i)
+            (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, plays[i].flags);
     }
     m_queues[0].Replay(m_timeRate);
-    if (m_actions != nullptr) m_actions->TickRateLimits();
+    if (m_actions != nullptr) m_actions->Update();
     const std::uint32_t free = m_slotAllocator.GetFreeSlots();
     m_stage.Update(free < 5, free >= 11);
     (void)m_weather.Update();
