@@ -4,6 +4,9 @@
 // them.
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffectSystem.h"
+#include "game/effect/NormalEffectObject.h"
+
+#include "game/action/model/ModelModuleBases.h"
 
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
@@ -89,6 +92,36 @@ TEST(ActionEffectStepAlone, WithoutASystemTheSweepLeavesTheRecords) {
     ASSERT_NE(manager.Play(kTimed, Effect::SActionEffectParam{}, -1), nullptr);
     manager.Update();
     EXPECT_EQ(manager.CountActive(), 1u);
+}
+
+// A model whose joint 0 stands at the origin.
+class JointAtOrigin : public CVeskModuleModelBase {
+public:
+    bool IsModelValid() const override { return true; }
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override { return joint == 0 ? &m_joint : nullptr; }
+    Matrix44 m_joint;
+};
+
+// The request's ground mode places an effect hung on a joint on the ground (1), also
+// turned to the ground's slope (2); a world placement is taken as it is given.
+TEST_F(ActionEffectStep, TheGroundModeGivesAnAttachedEffectItsPlacementFlags) {
+    JointAtOrigin model;
+    struct Case {
+        bool attached;
+        std::uint32_t groundMode;
+        std::uint8_t flags;
+    };
+    for (const Case c : {Case{true, 0, 0}, Case{true, 1, 1}, Case{true, 2, 3}, Case{true, 3, 0}, Case{false, 2, 0}}) {
+        Effect::SActionEffectParam request = At(0);
+        request.word = c.groundMode;
+        if (c.attached) request.attachObject = &model;
+        ASSERT_NE(manager.Play(kTimed, request, 0), nullptr);
+        const Effect::CNormalEffectObject* instance = system.InstanceOf(manager.GetRecord(0).instance);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->GetPlacementFlags(), c.flags) << c.attached << " " << c.groundMode;
+        manager.StopAllOfOwner(-1);
+        Update(4);
+    }
 }
 
 // A one-second effect advanced by 54 frames has 6 left; one advanced by less than the
