@@ -166,6 +166,7 @@ void CActionEffectManager::SweepSlots() {
         r.used = 0;
         r.handle.id = kDeadId;
         ++m_swept;
+        ++m_admission.swept;
     }
 }
 

@@ -62,6 +62,8 @@ struct SActionEffectAdmissionCounts {
     std::uint32_t liveRefused = 0;
     std::uint32_t slotsFull = 0;
     std::uint32_t openPeak = 0;
+    // Requests the sweep freed: their instance was never made or went without a stop.
+    std::uint32_t swept = 0;
 };
 
 // A pooled play waiting for the effect system: played and forgotten.

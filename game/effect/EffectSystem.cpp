@@ -709,8 +709,9 @@ void CEffectSystem::LogManagerCounts(const char* when) {
         const SActionEffectAdmissionCounts a = m_actions->TakeAdmissionCounts();
         LogPrintf(GetLog(),
                   "Action Effects : %s: %u requests admitted, refused %u thinned, %u by rate, %u by live count, %u with "
-                  "every slot taken; peak %u of %u requests open\n",
-                  when, a.admitted, a.thinned, a.rateRefused, a.liveRefused, a.slotsFull, a.openPeak, CActionEffectManager::kSlots);
+                  "every slot taken; peak %u of %u requests open, %u freed by the sweep with no instance left\n",
+                  when, a.admitted, a.thinned, a.rateRefused, a.liveRefused, a.slotsFull, a.openPeak, CActionEffectManager::kSlots,
+                  a.swept);
         char live[kActionEffectLimitCategories * 6 + 1] = {};
         std::size_t n = 0;
         for (std::uint32_t c = 0; c < kActionEffectLimitCategories; ++c)

@@ -78,6 +78,7 @@ TEST_F(ActionEffectStep, RequestsWithoutAnInstanceFreeTheirSlotsAtTheNextSweep) 
     Update();
     EXPECT_EQ(manager.CountActive(), 0u);
     EXPECT_EQ(manager.GetSweptCount(), CActionEffectManager::kSlots);
+    EXPECT_EQ(manager.TakeAdmissionCounts().swept, CActionEffectManager::kSlots) << "for the log";
     const Effect::EffectHandle* handle = manager.Play(kTimed, At(0), -1);
     ASSERT_NE(handle, nullptr);
     Update(3);
