@@ -1,10 +1,13 @@
 #include "game/effect/ActionEffectLimits.h"
 
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/render/ViewManager.h"
+#include "game/stage/StageQueries.h"
 
 #include <cmath>
 
@@ -24,6 +27,7 @@ constexpr SActionEffectLiveLimitSetting kLiveDefaults[kActionEffectLimitCategori
 
 constexpr std::int32_t kActorIndexLimit = 316;
 constexpr float kThinnedShapeHeight = 150.0f;
+constexpr float kGroundProbeRaise = 100.0f;
 
 class CGameAdmissionWorld final : public IActionEffectAdmissionWorld {
 public:
@@ -57,6 +61,16 @@ public:
         if (joint == nullptr) return false;
         *out = *joint;
         return true;
+    }
+    std::int32_t GetGroundKindUnder(std::int32_t owner, const Vector4& position) const override {
+        // The ground found a metre above the position, as a unit standing there finds it;
+        // a unit on flat ground hits no stage model, and the area's cell says the kind.
+        std::int32_t kind = -1;
+        (void)GetUnitGroundHeight(owner, position, nullptr, &kind, kGroundProbeRaise);
+        return kind >= 0 ? kind : GetGroundKind(position, -1, false);
+    }
+    std::int32_t GetGroundEffectVariant(std::int32_t id, std::int32_t groundKind) const override {
+        return GetActionWorld().MapGroundEffect(id, groundKind);
     }
 
 private:

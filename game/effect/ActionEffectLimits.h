@@ -71,6 +71,11 @@ public:
     virtual bool IsOwnerThinned(std::int32_t owner) const = 0;
     // The world matrix of the model's node; false when there is none.
     virtual bool GetNodeMatrix(const void* attachObject, std::int32_t node, Matrix44* out) const = 0;
+    // The kind of ground under the position as the owner stands on it (0: plain ground,
+    // which has no variants).
+    virtual std::int32_t GetGroundKindUnder(std::int32_t /*owner*/, const Vector4& /*position*/) const { return 0; }
+    // The variant of a ground effect for a kind of ground; the id itself when it has none.
+    virtual std::int32_t GetGroundEffectVariant(std::int32_t id, std::int32_t /*groundKind*/) const { return id; }
 };
 
 // The running game's answers: the enabled views' eyes, the battle's units, the actors'

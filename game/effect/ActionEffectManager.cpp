@@ -3,6 +3,7 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
+#include "game/effect/NormalEffectObject.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
 
@@ -16,6 +17,10 @@ namespace Effect {
 namespace {
 
 constexpr std::uint16_t kDeadId = 0xFFFF;
+
+// The request's ground mode as placement flags: 1 snapped to the ground, 2 snapped and
+// turned to its normal.
+std::uint32_t GroundPlacementFlags(std::uint32_t groundMode) { return groundMode == 1 ? 1u : (groundMode == 2 ? 3u : 0u); }
 std::unique_ptr<CActionEffectManager> g_actionEffectManager;
 
 // The system's request lock, when a system plays the requests.
@@ -44,17 +49,17 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
             return nullptr;
         // A pooled play leaves nothing that ends later: its live count goes back now.
         if (live >= 0) m_liveLimits[live].Release();
-        PlayPooledAt(id, position);
+        QueuePooledPlay(GroundVariant(id, request.owner, position), position, GroundPlacementFlags(request.word));
         return nullptr;
     }
     for (SActionEffectRecord& r : m_records) {
         if (r.used != 0) continue;
-        if (request.ignoreLimits == 0 &&
-            !Admit(static_cast<std::uint32_t>(id), request.owner, AdmissionPosition(request, joint), &live))
+        const Vector4 at = AdmissionPosition(request, joint);
+        if (request.ignoreLimits == 0 && !Admit(static_cast<std::uint32_t>(id), request.owner, at, &live))
             return nullptr;
         r = SActionEffectRecord{};
         r.used = 1;
-        r.id = id;
+        r.id = GroundVariant(id, request.owner, at);
         r.owner = request.owner;
         r.joint = joint;
         r.attachObject = request.attachObject;
@@ -64,7 +69,8 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         r.parameter = request.parameter;
         r.word = request.word;
         r.flag = request.flag;
-        r.handle.id = static_cast<std::uint16_t>(id);
+        r.placementMode = request.attachObject != nullptr ? kActionEffectAttachedPlacement : kActionEffectWorldPlacement;
+        r.handle.id = static_cast<std::uint16_t>(r.id);
         r.handle.instance = ++m_nextInstance;
         r.liveCategory = live;
         ++m_plays;
@@ -78,6 +84,15 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
     ++m_refused;
     ++m_admission.slotsFull;
     return nullptr;
+}
+
+std::int32_t CActionEffectManager::GroundVariant(std::int32_t id, std::int32_t owner, const Vector4& position) const {
+    if (id < kFirstGroundEffectId || id > kLastGroundEffectId || m_world == nullptr) return id;
+    const std::int32_t kind = m_world->GetGroundKindUnder(owner, position);
+    if (kind == 0) return id;
+    const std::int32_t variant = m_world->GetGroundEffectVariant(id, kind);
+    // An answer that is no effect id leaves the effect as it was asked for.
+    return variant >= 0 && variant < kEffectIdCount ? variant : id;
 }
 
 Vector4 CActionEffectManager::AdmissionPosition(const SActionEffectParam& request, std::int32_t joint) const {
@@ -134,6 +149,30 @@ void CActionEffectManager::ResetWithDefaultLimits() {
         m_liveLimits[c].liveCount = 0;
     }
     for (SActionEffectRecord& r : m_records) r.liveCategory = -1;
+}
+
+void CActionEffectManager::SweepSlots() {
+    const auto lock = LockRequests(m_system);
+    if (m_system == nullptr) return;
+    for (SActionEffectRecord& r : m_records) {
+        if (r.used == 0) continue;
+        if (m_system->InstanceOf(r.instance) != nullptr) {
+            ++r.age;
+            continue;
+        }
+        // Never made, or gone without a stop: nothing will end the request but this.
+        ReleaseRecordLive(r);
+        r.instance = nullptr;
+        r.used = 0;
+        r.handle.id = kDeadId;
+        ++m_swept;
+        ++m_admission.swept;
+    }
+}
+
+void CActionEffectManager::Update() {
+    SweepSlots();
+    TickRateLimits();
 }
 
 void CActionEffectManager::TickRateLimits() {
@@ -214,8 +253,13 @@ void CActionEffectManager::PlayInstance(SActionEffectRecord& record) {
     const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
     record.instance = model != nullptr && record.joint >= 0
                           ? PlayEffectAttached(record.id, model, static_cast<std::uint16_t>(record.joint),
-                                               record.placement, record.scale, 0)
+                                               record.placement, record.scale, GroundPlacementFlags(record.word))
                           : PlayEffectWithMatrix(record.id, record.placement, record.scale, 0);
+    // Started part-way through: a request that joins an action late shows the effect as
+    // far on as the action is.
+    const float advance = record.parameter;
+    if (advance < -kTimeAdvanceEpsilon || advance > kTimeAdvanceEpsilon)
+        if (CNormalEffectObject* instance = m_system->InstanceOf(record.instance)) instance->AdvanceBy(advance);
 }
 
 void CActionEffectManager::MoveInstance(SActionEffectRecord& record) {
@@ -327,7 +371,9 @@ void CActionEffectManager::SetPooledEffect(std::int32_t id, bool pooled) {
         m_pooled[id / 8] &= static_cast<std::uint8_t>(~bit);
 }
 
-void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& position) {
+void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& position) { QueuePooledPlay(id, position, 0); }
+
+void CActionEffectManager::QueuePooledPlay(std::int32_t id, const Vector4& position, std::uint32_t flags) {
     if (id < 0 || id >= kEffectIdCount) return;
     ++m_pooledPlays;
     // Claim a cell only while the ring has room: a full ring drops the play.
@@ -341,6 +387,7 @@ void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& position
     SPooledCell& cell = m_pooledRing[at % kPooledRing];
     cell.play.id = id;
     cell.play.position = position;
+    cell.play.flags = flags;
     cell.ready.store(1, std::memory_order_release);
 }
 

@@ -41,7 +41,18 @@ struct SActionEffectRecord {
     // The live category the admission counted the request in, -1 when none (or once
     // released): released exactly once, when the request or its instance ends.
     std::int8_t liveCategory = -1;
+    // How it plays: world (2) or hung on its model's joint (3). Pooled plays (1) keep no
+    // record.
+    std::uint8_t placementMode = 0;
+    // The sweeps the request has survived.
+    std::uint32_t age = 0;
 };
+
+constexpr std::uint8_t kActionEffectWorldPlacement = 2, kActionEffectAttachedPlacement = 3;
+// Ground effects: their id may give way to the variant of the ground they start on.
+constexpr std::int32_t kFirstGroundEffectId = 1940, kLastGroundEffectId = 2419;
+// A time advance no larger than this is none.
+constexpr float kTimeAdvanceEpsilon = 1.1920929e-5f;
 
 // Requests decided by the admission limits since the last take, by rule.
 struct SActionEffectAdmissionCounts {
@@ -51,12 +62,16 @@ struct SActionEffectAdmissionCounts {
     std::uint32_t liveRefused = 0;
     std::uint32_t slotsFull = 0;
     std::uint32_t openPeak = 0;
+    // Requests the sweep freed: their instance was never made or went without a stop.
+    std::uint32_t swept = 0;
 };
 
 // A pooled play waiting for the effect system: played and forgotten.
 struct SPooledEffectPlay {
     std::int32_t id = -1;
     Vector4 position{0, 0, 0, 1};
+    // Placement flags: 1 snapped to the ground, 3 also turned to its normal.
+    std::uint32_t flags = 0;
 };
 
 class CActionEffectManager final : public IActionEffects {
@@ -70,6 +85,12 @@ public:
     void ResetWithDefaultLimits();
     // Once a frame: the hold counters run down by the frame step.
     void TickRateLimits();
+    // Once a frame: requests whose instance is gone (never made, destroyed without a
+    // stop) free their slots; the others age by one. Without a system the records are
+    // only records and nothing ends them but a stop.
+    void SweepSlots();
+    // The frame's step: the sweep, then the hold counters.
+    void Update();
     std::int32_t GetRateCategory(std::uint32_t id, std::int32_t owner) const;
     std::int32_t GetLiveCategory(std::uint32_t id, std::int32_t owner) const;
     bool TryTakeRateSlot(std::int32_t category, const Vector4& position);
@@ -127,6 +148,8 @@ public:
     std::uint32_t GetPooledPlayCount() const { return m_pooledPlays; }
     std::uint32_t GetRefusedCount() const { return m_refused; }
     std::uint32_t GetStopCount() const { return m_stops; }
+    // Requests the sweep freed because their instance was gone.
+    std::uint32_t GetSweptCount() const { return m_swept; }
 
 private:
     SActionEffectRecord* RecordOf(const EffectHandle* handle);
@@ -138,6 +161,9 @@ private:
     bool Admit(std::uint32_t id, std::int32_t owner, const Vector4& position, std::int8_t* liveCategory);
     Vector4 AdmissionPosition(const SActionEffectParam& request, std::int32_t joint) const;
     void ReleaseRecordLive(SActionEffectRecord& record);
+    // The id a ground effect plays as where it starts; other ids unchanged.
+    std::int32_t GroundVariant(std::int32_t id, std::int32_t owner, const Vector4& position) const;
+    void QueuePooledPlay(std::int32_t id, const Vector4& position, std::uint32_t flags);
 
     CEffectSystem* m_system = nullptr;
     const IActionEffectAdmissionWorld* m_world = nullptr;
@@ -152,6 +178,7 @@ private:
     std::uint32_t m_pooledPlays = 0;
     std::uint32_t m_refused = 0;
     std::uint32_t m_stops = 0;
+    std::uint32_t m_swept = 0;
     // The pooled plays' ring: a writer claims a cell by the write cursor and marks it
     // ready; the taker reads ready cells from its own cursor and frees them.
     struct SPooledCell {

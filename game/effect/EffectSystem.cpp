@@ -257,6 +257,8 @@ void CEffectSystem::BindPending() {
             // Refused now (no slot, no data): gone, and its queued operations find no
             // engine effect.
             if (id >= 0 && id < kEffectIdCount) UnlinkInstance(id, at);
+            // A request may hold its cell: it must not read the freed instance later.
+            if (m_actions != nullptr && at->GetHandlePointer() != nullptr) m_actions->ForgetInstance(at->GetHandlePointer());
             at->ClearHandle();
             DeleteInstance(at);
         }
@@ -571,10 +573,11 @@ void CEffectSystem::UpdateEffects() {
         // Pooled plays from any thread, each another emission of its id's instance.
         SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
         const std::uint32_t n = m_actions->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
-        for (std::uint32_t i = 0; i < n; ++i) (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, 0);
+        for (std::uint32_t i = 0; i < n; ++i)
+            (void)PlayPooledEffectAt(plays[i].id, plays[i].position, nullptr, 1, plays[i].flags);
     }
     m_queues[0].Replay(m_timeRate);
-    if (m_actions != nullptr) m_actions->TickRateLimits();
+    if (m_actions != nullptr) m_actions->Update();
     const std::uint32_t free = m_slotAllocator.GetFreeSlots();
     m_stage.Update(free < 5, free >= 11);
     (void)m_weather.Update();
@@ -706,8 +709,9 @@ void CEffectSystem::LogManagerCounts(const char* when) {
         const SActionEffectAdmissionCounts a = m_actions->TakeAdmissionCounts();
         LogPrintf(GetLog(),
                   "Action Effects : %s: %u requests admitted, refused %u thinned, %u by rate, %u by live count, %u with "
-                  "every slot taken; peak %u of %u requests open\n",
-                  when, a.admitted, a.thinned, a.rateRefused, a.liveRefused, a.slotsFull, a.openPeak, CActionEffectManager::kSlots);
+                  "every slot taken; peak %u of %u requests open, %u freed by the sweep with no instance left\n",
+                  when, a.admitted, a.thinned, a.rateRefused, a.liveRefused, a.slotsFull, a.openPeak, CActionEffectManager::kSlots,
+                  a.swept);
         char live[kActionEffectLimitCategories * 6 + 1] = {};
         std::size_t n = 0;
         for (std::uint32_t c = 0; c < kActionEffectLimitCategories; ++c)

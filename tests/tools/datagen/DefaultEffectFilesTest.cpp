@@ -208,53 +208,86 @@ TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffec
     for (std::uint32_t id = 2470; id <= 2473; ++id) EXPECT_TRUE(described.count(id)) << "weather effect " << id;
 }
 
+std::vector<std::uint8_t*> g_particles;
+void CollectParticle(std::uint8_t*, std::uint8_t* particle, float) { g_particles.push_back(particle); }
+
+// One generated effect of the CPU particles' file made on a heap of its own, the noise
+// tables and the effects' random generator seeded first. The noise tables are built once
+// a process, from seed 0 whoever asks first; built here before the seed, nothing draws
+// from the generator behind it.
+class SeededEffect {
+public:
+    SeededEffect(const datagentest::GeneratedArchive& archive, std::uint32_t id) : m_memory(4u << 20) {
+        m_heap.Initialize(m_memory.data(), m_memory.size(), 4, 4, 20);
+        fzgl::InstallParticleElementFamily();
+        fzgl::InstallParticleEmitterFamilies();
+        fzgl::InstallForceFieldFamily();
+        m_bytes = EffectItemBytes(RawEntry(archive, 4369), id);
+        if (m_bytes.empty()) return;
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(m_bytes.data(), 0, m_bytes.size());
+        m_data = fzgl::CEffectData::CreateEffectData(&stream, &m_heap);
+        if (m_data == nullptr) return;
+        fzgl::SeedNoiseValueTable(0);
+        fzgl::SeedNoiseVectorTable(0);
+        fzgl::SeedEffectRandom(7);
+        m_object = fzgl::CEffectObject::CreateFromData(m_data, &m_heap, nullptr);
+    }
+    ~SeededEffect() {
+        if (m_object != nullptr) fzgl::ReleaseEffectRef(m_object);
+        if (m_data != nullptr) m_data->Destroy();
+    }
+    SeededEffect(const SeededEffect&) = delete;
+    SeededEffect& operator=(const SeededEffect&) = delete;
+
+    fzgl::CEffectObject* Object() const { return m_object; }
+    void Step(int steps, float dt) {
+        for (int step = 0; step < steps; ++step) m_object->Container(0).Step(dt);
+    }
+    // The live particles of the sprites of every particle effect, in their order.
+    std::vector<std::uint8_t*> SpriteParticles() const {
+        g_particles.clear();
+        fzgl::ParticleElementCallback collect = CollectParticle;
+        const fzgl::CEffectContainer& container = m_object->Container(0);
+        for (std::uint32_t c = 0; c < container.m_childCount; ++c) {
+            fzgl::CEffect* child = container.GetChild(c);
+            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+            std::uint8_t* sprite = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, 0);
+            std::memcpy(sprite + fzgl::element::kCallback, &collect, sizeof collect);
+            fzgl::ForEachParticleCallback(sprite, 0.0f);
+            std::memset(sprite + fzgl::element::kCallback, 0, sizeof collect);
+        }
+        return g_particles;
+    }
+
+private:
+    std::vector<std::uint8_t> m_memory;
+    fzgl::CSafeMemoryAllocator m_heap;
+    std::vector<std::uint8_t> m_bytes;
+    fzgl::CEffectData* m_data = nullptr;
+    fzgl::CEffectObject* m_object = nullptr;
+};
+
 // The blow's debris (effect 21: gravity, drag, noise turbulence and a rigid-body spin)
 // under a fixed random seed, 120 steps of 1/240 s: the first particles' positions and
 // the first row of their frames against a stored table. A change in the order of the
 // per-particle steps (velocity before position, forces summed before the step, the
 // frame turned after the move) moves these numbers.
-std::vector<std::uint8_t*> g_debris;
-void CollectDebris(std::uint8_t*, std::uint8_t* particle, float) { g_debris.push_back(particle); }
-
 TEST_F(DefaultEffectFiles, TheBlowsDebrisFollowsItsStoredPath) {
     std::string error;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
     ASSERT_NE(archive, nullptr) << error;
-    std::vector<std::uint8_t> memory(4u << 20);
-    fzgl::CSafeMemoryAllocator heap;
-    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-    fzgl::InstallParticleElementFamily();
-    fzgl::InstallParticleEmitterFamilies();
-    fzgl::InstallForceFieldFamily();
-    std::vector<std::uint8_t> bytes = EffectItemBytes(RawEntry(*archive, 4369), 21);
-    ASSERT_FALSE(bytes.empty());
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(bytes.data(), 0, bytes.size());
-    fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
-    ASSERT_NE(data, nullptr);
-    // The noise tables are built once a process, from seed 0 whoever asks first; built
-    // here before the seed, nothing draws from the generator behind it.
-    fzgl::SeedNoiseValueTable(0);
-    fzgl::SeedNoiseVectorTable(0);
-    fzgl::SeedEffectRandom(7);
-    fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, &heap, nullptr);
-    ASSERT_NE(object, nullptr);
-    for (int step = 0; step < 120; ++step) object->Container(0).Step(1.0f / 240.0f);
-    fzgl::CEffect* child = object->Container(0).GetChild(0);
-    ASSERT_TRUE(child != nullptr && child->m_type == fzgl::kParticleEffectType);
-    std::uint8_t* sprite = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, 0);
-    g_debris.clear();
-    fzgl::ParticleElementCallback collect = CollectDebris;
-    std::memcpy(sprite + fzgl::element::kCallback, &collect, sizeof collect);
-    fzgl::ForEachParticleCallback(sprite, 0.0f);
-    std::memset(sprite + fzgl::element::kCallback, 0, sizeof collect);
+    SeededEffect effect(*archive, 21);
+    ASSERT_NE(effect.Object(), nullptr);
+    effect.Step(120, 1.0f / 240.0f);
+    const std::vector<std::uint8_t*> debris = effect.SpriteParticles();
     // x, y, z of the position, then x, y, z of the frame's first row.
     const float table[][6] = {
 #include "tests/tools/datagen/DebrisGolden.inc"
     };
-    ASSERT_GE(g_debris.size(), std::size(table));
+    ASSERT_GE(debris.size(), std::size(table));
     for (std::size_t k = 0; k < std::size(table); ++k) {
-        const std::uint8_t* p = g_debris[k];
+        const std::uint8_t* p = debris[k];
         const float got[6] = {fzgl::EffectF32(p + 80),  fzgl::EffectF32(p + 84),  fzgl::EffectF32(p + 88),
                               fzgl::EffectF32(p + 176), fzgl::EffectF32(p + 180), fzgl::EffectF32(p + 184)};
         if (std::getenv("OVT_UPDATE_GOLDEN")) {
@@ -263,8 +296,41 @@ TEST_F(DefaultEffectFiles, TheBlowsDebrisFollowsItsStoredPath) {
         }
         for (int c = 0; c < 6; ++c) EXPECT_NEAR(got[c], table[k][c], 1e-4f) << "particle " << k << " value " << c;
     }
-    fzgl::ReleaseEffectRef(object);
-    data->Destroy();
+}
+
+// The weather's falling drops two seconds on, stepped at 60 a second: they live in the
+// air around the unit that a camera behind it sees, from the ground to 3.5 m up, rather
+// than above the frame or, fallen through, under the ground. They reach the ground about
+// half a second after their birth, so their lives are about that long.
+TEST_F(DefaultEffectFiles, TheWeathersDropsFallThroughTheAirAroundTheUnit) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    struct Case {
+        std::uint32_t id;
+        std::size_t atLeastInTheAir;
+    };
+    // The drizzle: two sprites of 128 a second living 0.45 s, about 115 drops (born 3 m
+    // up and living 2.5 s, more than half of them were under the ground). The rain: three
+    // of 128 a second living 0.45 s.
+    for (const Case c : {Case{2470, 70}, Case{2472, 100}}) {
+        SeededEffect effect(*archive, c.id);
+        ASSERT_NE(effect.Object(), nullptr) << c.id;
+        effect.Step(120, 1.0f / 60.0f);
+        const std::vector<std::uint8_t*> drops = effect.SpriteParticles();
+        std::size_t inAir = 0, under = 0;
+        for (const std::uint8_t* p : drops) {
+            const float y = fzgl::EffectF32(p + 84);
+            inAir += y >= 0.0f && y <= 3.5f ? 1u : 0u;
+            under += y < 0.0f ? 1u : 0u;
+        }
+        const auto said = [&] {
+            return std::to_string(c.id) + ": " + std::to_string(inAir) + " of " + std::to_string(drops.size()) +
+                   " in the air, " + std::to_string(under) + " under the ground";
+        };
+        EXPECT_GE(inAir, c.atLeastInTheAir) << said();
+        EXPECT_GE(inAir * 10u, drops.size() * 6u) << said();
+    }
 }
 
 // The thrown stone's sparks (effect 1's sprite): in the GPU machines' variant (4369) a GPU
