@@ -238,6 +238,7 @@ void CClusteredShadingMgr::ReleaseOwnObjects() {
     if (m_irradianceData != nullptr) SystemHeapFree(m_irradianceData);
     m_irradianceData = nullptr;
     for (std::uint32_t i = 2; i-- > 0;) ReleaseHeld(m_scarTextures[i]);
+    ReleaseDecals();
 }
 
 bool CClusteredShadingMgr::CreateResources() {
@@ -288,7 +289,7 @@ bool CClusteredShadingMgr::CreateResources() {
         }
         SystemHeapFree(data);
     }
-    // The decal set (file 200 or the stage's) is the decals' issue: a named slot here.
+    LoadDecals();
     const bool programs = LoadComputePrograms();
     m_resourcesComplete = pattern && programs ? 1 : 0;
     return programs;
@@ -350,6 +351,24 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
     m_pointLightCopy = LoadCopyProgram(kPointLightCopyFileId, "nPointLightNum", &m_pointLightCopyCount, &pointRead);
     m_decalCopy = LoadCopyProgram(kDecalCopyFileId, "nDecalNum", &m_decalCopyCount, &decalRead);
     return read && pointRead && decalRead && m_pointLightCopy != nullptr && m_decalCopy != nullptr;
+}
+
+// Stages carry no decal file of their own yet (the stage table's decal file id is the
+// stage data's issue): every field takes the stage-less set.
+void CClusteredShadingMgr::LoadDecals() {
+    ReleaseDecals();
+    CPackedContainer file;
+    if (!file.LoadFile(0, kStagelessDecalFileId)) return;
+    if (file.GetCountHeld() == 0 || !m_decals.ReadRecords(file.GetItem(0), file.GetItemSize(0))) return;
+    for (std::uint32_t i = 0; i < CDecalSet::kTextures && i + 1 < file.GetCountHeld(); ++i)
+        m_decalTextures[i] = MakeTextureSet(file.GetItem(i + 1), file.GetItemSize(i + 1));
+    // Handing the textures to the decal pass (pass shader 58) and drawing the decals are
+    // the decal pass's own steps (issue 179), not yet built.
+}
+
+void CClusteredShadingMgr::ReleaseDecals() {
+    for (std::uint32_t i = CDecalSet::kTextures; i-- > 0;) ReleaseHeld(m_decalTextures[i]);
+    m_decals.Clear();
 }
 
 void CClusteredShadingMgr::ReleaseResources() {

@@ -3,6 +3,7 @@
 // lighting clustered and screen-space, and the drive of the light propagation volume.
 // Exactly one exists at a time, behind a program-wide pointer that only the entry
 // functions (DeferredRendererEntries.h) read.
+#include "game/render/DecalSet.h"
 #include "game/render/DeferredRenderingBase.h"
 #include "game/render/ScreenSpaceSettings.h"
 
@@ -59,6 +60,7 @@ public:
     static constexpr std::int32_t kComputeProgramFileId = 197;
     static constexpr std::int32_t kPointLightCopyFileId = 198;
     static constexpr std::int32_t kDecalCopyFileId = 199;
+    static constexpr std::int32_t kStagelessDecalFileId = 200;
     static constexpr std::int32_t kScarTextureFileId = 201;
     static constexpr std::int32_t kIrradianceVolumeFileId = 202;
     // The screen-space switches: 3 is off, any other value on.
@@ -90,6 +92,14 @@ public:
     bool IsGammaSurface(std::uint32_t index) const override { return index == 0 || index == 2 || index == 3; }
 
     bool LoadComputePrograms();
+    // The decal set and its four textures from the decal file; a missing or refused
+    // file leaves the set empty.
+    void LoadDecals();
+    void ReleaseDecals();
+    const CDecalSet& GetDecalSet() const { return m_decals; }
+    fzgl::CDX11TexContext* GetDecalTexture(std::uint32_t i) const {
+        return i < CDecalSet::kTextures ? m_decalTextures[i] : nullptr;
+    }
     void RebuildBuffers();
     void ReleaseBuffers();
     bool AreBuffersCreated() const { return m_buffersCreated != 0; }
@@ -321,5 +331,7 @@ private:
     fzgl::CPhysicallyBasedShaderParameter* m_physicallyBasedParameter = nullptr;
     fzgl::CGlossinessFaderParameter* m_glossinessFader = nullptr;
     fzgl::CDX11TexContext* m_scarTextures[2] = {};
+    CDecalSet m_decals;
+    fzgl::CDX11TexContext* m_decalTextures[CDecalSet::kTextures] = {};
     fzgl::CDX11Texture* m_gbufferCopies[kGBufferSurfaces] = {};
 };

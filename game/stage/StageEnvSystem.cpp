@@ -319,8 +319,9 @@ void CStageEnvSystem::RegisterLights() {
         d.colour = LeVector(r, 1.0f);
         d.third = LeVector(r + 16, 1.0f);
         SetPointLightAttenuation(&d, LeF32(r + 48), LeF32(r + 52), LeF32(r + 56));
+        // The record's switch at 62 turns the shadow off; every other stage light casts one.
         const std::uint32_t h = m_lights->AddPointLightFromDescription(
-            d, -1, static_cast<std::uint8_t>(LeI16(r + 60)), LeI16(r + 62) != 0 ? 8u : 0u);
+            d, -1, static_cast<std::uint8_t>(LeI16(r + 60)), LeI16(r + 62) != 0 ? 0u : 1u);
         m_pointHandles[i] = h < kNoHandle ? static_cast<std::uint8_t>(h) : kNoHandle;
     }
     for (std::uint32_t i = 0; i < m_spotCount; ++i) {

@@ -58,8 +58,8 @@ enum class Writer : std::uint8_t {
     SkyData,          // 6999..7002: the star catalogue, the sky and cloud textures, the sky's shader libraries; 204: the common environment package
     OceanData,        // 7003, 7004: the ocean's shader library; its normal-map animation and surface texture
     StageTerrains,    // 446, 498: the terrain packages of stages 0 and 52 (item 1 the ground, item 8 the grass)
-    DeferredRenderer, // 195..199, 201, 202: the deferred renderer's composite, rain pattern, compute programs,
-                      // scar textures and baked irradiance volume
+    DeferredRenderer, // 195..202: the deferred renderer's composite, rain pattern, compute programs, the
+                      // stage-less decal set, scar textures and baked irradiance volume
     PostEffects,      // 169..171: the final and mid-frame post-effect packages and the blur-weight textures
 };
 
@@ -90,8 +90,7 @@ inline constexpr IdRange kIdPlan[] = {
     {168, 168, Writer::ShaderLibraries},
     {173, 174, Writer::ShaderLibraries},
     {169, 171, Writer::PostEffects},
-    {195, 199, Writer::DeferredRenderer},
-    {201, 202, Writer::DeferredRenderer},
+    {195, 202, Writer::DeferredRenderer},
     {203, 203, Writer::ShaderLibraries},
     {7006, 7006, Writer::ShaderLibraries},
     {7008, 7008, Writer::ShaderLibraries},

@@ -23,7 +23,7 @@ constexpr SStageAreaRecordKind kStageAreaKinds[] = {
     {"segment", 5},  {"zone", 5},     {"zonecell", 4}, {"marker", 7},  {"heights", 5}, {"wall", 4},
     {"bit", 3},      {"bits", 5},     {"occluders", 1}, {"header", 2},
     {"envcopy", 2},  {"envtime", 2},  {"envlight", 8}, {"envambient", 4}, {"envfog", 6}, {"envpost", 7},
-    {"envwind", 3},  {"envvalue", 3}, {"envunit", 3}, {"envint", 3}, {"pointlight", 8}, {"spotlight", 12},
+    {"envwind", 3},  {"envvalue", 3}, {"envunit", 3}, {"envint", 3}, {"pointlight", 9}, {"spotlight", 12},
 };
 
 // Colours, intensities and post-effect values are written in thousandths.
@@ -133,7 +133,7 @@ bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::s
         if (kind == "pointlight") {
             w->PointLight(fixtures::StagePointLight(Units(v[0]), Units(v[1]), Units(v[2]), Thousandths(v[3]),
                                                     Thousandths(v[4]), Thousandths(v[5]), Units(v[6]),
-                                                    static_cast<std::int16_t>(v[7]), false));
+                                                    static_cast<std::int16_t>(v[7]), v[8] == 0));
             continue;
         }
         if (kind == "spotlight") {

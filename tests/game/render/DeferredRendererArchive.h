@@ -8,6 +8,7 @@
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tools/datagen/DecalFileData.h"
 #include "tools/datagen/DeferredRendererFiles.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
@@ -67,7 +68,7 @@ protected:
     }
 
     // File 173 of the generated libraries, item `broken` (when below 78) replaced by bytes
-    // that are no library; with `rendererFiles`, the generator's files 195-199, 201, 202.
+    // that are no library; with `rendererFiles`, the generator's files 195-202.
     void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false) {
         fixtures::PackedContainerWriter container(0);
         for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i)
@@ -76,6 +77,7 @@ protected:
         ASSERT_TRUE(sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()));
         if (rendererFiles) {
             ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
+            ASSERT_TRUE(datagen::WriteDecalFile(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
         }
         WriteArchive(sink.Archive());
         ASSERT_TRUE(OpenDataArchive());

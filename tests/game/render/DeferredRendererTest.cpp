@@ -229,6 +229,9 @@ TEST_F(DeferredRenderer, TheGeneratedRendererFilesCompleteTheResources) {
     EXPECT_EQ(renderer->GetPatternTextures()->m_count, datagen::kRainPatternFrames);
     EXPECT_NE(renderer->GetScarTexture(0), nullptr);
     EXPECT_NE(renderer->GetScarTexture(1), nullptr);
+    // The stage-less decal set of file 200: the field's two decals and their textures.
+    EXPECT_EQ(renderer->GetDecalSet().GetCount(), 2u);
+    for (std::uint32_t i = 0; i < CDecalSet::kTextures; ++i) EXPECT_NE(renderer->GetDecalTexture(i), nullptr) << i;
     // No battle: the stage-less volume of file 202, its chunk's data kept, no propagation.
     ASSERT_NE(renderer->GetIrradianceVolume(), nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(renderer->GetVolumeDimensions()[i], 32.0f) << i;

@@ -71,7 +71,7 @@ std::unique_ptr<fixtures::StageAreaWriter> AreaWriter(std::uint32_t pointLights)
                                .TransitionTime(10)
                                .Build());
     for (std::uint32_t i = 0; i < pointLights; ++i)
-        w->PointLight(fixtures::StagePointLight(100.0f * static_cast<float>(i), 0, 0, 1, 1, 1, 500, 0, false));
+        w->PointLight(fixtures::StagePointLight(100.0f * static_cast<float>(i), 0, 0, 1, 1, 1, 500, 0, i % 2 == 1));
     w->SpotLight(fixtures::StageSpotLight(0, 500, 0, 0, -1, 0, 1, 1, 1, 800, 40, 10, 0));
     return w;
 }
@@ -293,6 +293,9 @@ TEST_F(StageEnvSystemTest, LightsAreRegisteredUpTo256AndTheOtherSetIsRead) {
     EXPECT_EQ(env->GetSpotLightCount(), 1u) << "the reader moved past all the point lights";
     EXPECT_NE(env->GetPointLightHandle(0), CStageEnvSystem::kNoHandle);
     EXPECT_NE(env->GetSpotLightHandle(0), CStageEnvSystem::kNoHandle);
+    // Light 1's record turns its shadow off; light 0 casts one.
+    EXPECT_NE(lights.GetPointLights().GetRecord(env->GetPointLightHandle(0)).shadowFlag, 0u);
+    EXPECT_EQ(lights.GetPointLights().GetRecord(env->GetPointLightHandle(1)).shadowFlag, 0u);
     // The combined set reaches the light manager: view 0's sun and ambient.
     env->ApplyToRenderer(0);
     const CDirectionalLightSet& d = lights.GetDirectionalLights();

@@ -7,7 +7,9 @@
 #include "engine/model/Camera.h"
 #include "engine/model/Occluder.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/render/LightManager.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvSystem.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
@@ -99,6 +101,41 @@ TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
     }
     EXPECT_GT(deckSquares, 0u) << "stage 0 has a bridge";
     EXPECT_EQ(g.connectionCount, 3u) << "the zones are the AI's connections";
+}
+
+// The field's lights reach the light manager: the hall's two lamps and the 64 lanterns,
+// four of them casting shadows, and three spots; every lantern hangs 100 to 400 units
+// over the ground beneath it.
+TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
+    ASSERT_TRUE(CreateStageEnvSystem());
+    CLightManager lights;
+    lights.Init();
+    GetStageEnvSystem()->SetLightManager(&lights);
+    SLoadedStage s = LoadGeneratedStage(0);
+    ASSERT_TRUE(s.loaded);
+    const CStageEnvSystem& env = *GetStageEnvSystem();
+    EXPECT_EQ(env.GetPointLightCount(), 66u);
+    EXPECT_EQ(env.GetSpotLightCount(), 3u);
+    datagen::StageTerrainHeights heights;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    std::uint32_t casting = 0, lanterns = 0;
+    for (std::uint32_t i = 0; i < env.GetPointLightCount(); ++i) {
+        const SPointLight& light = lights.GetPointLights().GetRecord(env.GetPointLightHandle(i));
+        if (light.shadowFlag != 0) ++casting;
+        const Vector4& p = light.position;
+        if (p.x > 36000.0f) continue; // the hall's lamps
+        ++lanterns;
+        const auto column = static_cast<std::size_t>(p.x / heights.cell + 0.5f);
+        const auto row = static_cast<std::size_t>(p.z / heights.cell + 0.5f);
+        const float ground = heights.heights[row * (heights.side + 1) + column];
+        EXPECT_GT(p.y - ground, 100.0f) << "lantern " << i << " over ground " << ground;
+        EXPECT_LT(p.y - ground, 400.0f) << "lantern " << i << " over ground " << ground;
+    }
+    EXPECT_EQ(lanterns, 64u);
+    EXPECT_EQ(casting, 4u);
+    GetStageEnvSystem()->SetLightManager(nullptr);
+    DestroyStageEnvSystem();
 }
 
 TEST(DefaultStageAreas, TheFieldsWallHidesTheSmallQuadAndWhatStandsBehind) {
