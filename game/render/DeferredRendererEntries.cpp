@@ -203,6 +203,16 @@ void SetPropagationParameters(const std::uint32_t values[16]) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetPropagationParameters(values);
 }
 
+void SetScreenSpaceRecords(std::uint32_t view, const std::uint32_t reflection[7], const std::uint32_t occlusion[7]) {
+    if (CClusteredShadingMgr* renderer = Renderer())
+        renderer->SetScreenSpaceRecords(view, screenspace::DecodeReflectionRecord(reflection),
+                                        screenspace::DecodeOcclusionRecord(occlusion));
+}
+
+void SetDeferredRendererStage(const screenspace::SStagePermits& permits) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetStagePermits(permits);
+}
+
 namespace {
 // Installed by the stage's creation, read by the drawing thread.
 std::atomic<StageWeatherEffect2Query> g_stageRaining{nullptr};

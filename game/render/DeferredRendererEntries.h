@@ -9,6 +9,9 @@
 
 class CClusteredShadingMgr;
 class CRenderManager;
+namespace screenspace {
+struct SStagePermits;
+}
 namespace fzgl {
 class CDX11Texture;
 class CPhysicallyBasedGrassShader;
@@ -66,6 +69,11 @@ void CommitPropagationLists(std::uint32_t view);
 void ApplyDeferredTreeParameters(const void* source);
 void SetRainParameters(const float scale[4], float speedX, float speedY);
 void SetPropagationParameters(const std::uint32_t values[16]);
+// The view's screen-space tuning as the stage's record stores it (reflection, then
+// occlusion: a 16-bit pair and six floats each), for the frame being drawn.
+void SetScreenSpaceRecords(std::uint32_t view, const std::uint32_t reflection[7], const std::uint32_t occlusion[7]);
+// The loaded stage's switches, before its views are applied; none clears them.
+void SetDeferredRendererStage(const screenspace::SStagePermits& permits);
 // Whether the stage's weather effect in the frame being drawn is the rain's: the stage
 // installs its answer (null removes it); without one it never rains.
 using StageWeatherEffect2Query = bool (*)();

@@ -237,6 +237,38 @@ TEST_F(DeferredRenderer, TheGeneratedRendererFilesCompleteTheResources) {
     // The light pass reads the G-buffer; the rain its pattern once a view is applied.
     ApplyDeferredRendererView(0);
     EXPECT_TRUE(IsPropagationVolumeEnabled()) << "a view without a stage object drives the propagation";
+    // The stage's switches, applied with its views: a permitted effect keeps its switch, a
+    // forbidden one goes off (and a later permit leaves it so: the merge turns reflection
+    // back on), the propagation follows the stage's inhibit; the resources' release forgets
+    // the stage.
+    struct Case {
+        const char* what;
+        std::uint16_t reflection, occlusion, inhibited;
+        std::uint32_t reflectionSwitch, occlusionSwitch;
+        bool propagation;
+    };
+    const std::uint32_t on = renderer->GetReflectionSwitch();
+    ASSERT_NE(on, CClusteredShadingMgr::kSwitchOff);
+    ASSERT_EQ(renderer->GetAmbientOcclusionSwitch(), on);
+    const Case cases[] = {
+        {"both permitted, the volume inhibited", 1, 1, 1, on, on, false},
+        {"occlusion forbidden", 1, 0, 0, on, CClusteredShadingMgr::kSwitchOff, true},
+        {"reflection forbidden", 0, 1, 0, CClusteredShadingMgr::kSwitchOff, CClusteredShadingMgr::kSwitchOff, true},
+    };
+    for (const Case& c : cases) {
+        screenspace::SStagePermits permits;
+        permits.exists = true;
+        permits.reflection = c.reflection;
+        permits.occlusion = c.occlusion;
+        permits.propagationInhibited = c.inhibited;
+        SetDeferredRendererStage(permits);
+        ApplyDeferredRendererView(0);
+        EXPECT_EQ(renderer->GetReflectionSwitch(), c.reflectionSwitch) << c.what;
+        EXPECT_EQ(renderer->GetAmbientOcclusionSwitch(), c.occlusionSwitch) << c.what;
+        EXPECT_EQ(IsPropagationVolumeEnabled(), c.propagation) << c.what;
+    }
+    ReleaseDeferredRendererResources();
+    EXPECT_FALSE(renderer->GetStagePermits().exists);
 }
 
 // A volume whose chunk is shorter than the eight bytes that head its data is refused: the
