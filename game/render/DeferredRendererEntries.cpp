@@ -203,6 +203,11 @@ void SetPropagationParameters(const std::uint32_t values[16]) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetPropagationParameters(values);
 }
 
+const fzgl::S_CAMERA* GetDeferredScreenCamera(std::uint32_t view) {
+    const CClusteredShadingMgr* renderer = Renderer();
+    return renderer != nullptr ? renderer->ScreenPassCamera(view) : nullptr;
+}
+
 void SetScreenSpaceRecords(std::uint32_t view, const std::uint32_t reflection[7], const std::uint32_t occlusion[7]) {
     if (CClusteredShadingMgr* renderer = Renderer())
         renderer->SetScreenSpaceRecords(view, screenspace::DecodeReflectionRecord(reflection),

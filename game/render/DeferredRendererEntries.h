@@ -13,6 +13,7 @@ namespace screenspace {
 struct SStagePermits;
 }
 namespace fzgl {
+struct S_CAMERA;
 class CDX11Texture;
 class CPhysicallyBasedGrassShader;
 class CShader;
@@ -37,6 +38,9 @@ void RecreateDeferredRenderer();
 
 // The renderer itself, for the renderer's own tests and its figures; null without one.
 CClusteredShadingMgr* GetDeferredRenderer();
+// The camera the screen passes draw view `view` with (the draw buffer's, else the one the
+// frame's owner gave the view); null without a renderer or a frame source.
+const fzgl::S_CAMERA* GetDeferredScreenCamera(std::uint32_t view);
 // The render manager whose draw buffer the passes read (the scene drawing installs its
 // own and takes it away at its end; null: the per-frame values are left alone).
 void SetDeferredRendererFrameSource(const CRenderManager* manager);

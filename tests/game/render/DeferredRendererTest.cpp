@@ -498,6 +498,11 @@ TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilter
     }
     EXPECT_EQ(set.GetFilterShader(), nullptr) << "this archive has no filter file: the shader stays null";
     EXPECT_EQ(set.GetFilterWidth(), 0.006f);
+    EXPECT_NE(set.GetQuad(), nullptr) << "the quad in the set's own heap";
+    fzgl::S_CAMERA camera;
+    set.MarkInputsWritten();
+    EXPECT_FALSE(set.Filter(0, &camera)) << "no shader, no filter";
+    EXPECT_FALSE(set.AreInputsWritten()) << "the frame's inputs are spent";
     GameSettings().Set(SettingId::Resolution, 0);
     ASSERT_TRUE(set.Rebuild());
     for (std::uint32_t i = 0; i < CScreenTargetSet::kTargets; ++i) {
@@ -506,9 +511,11 @@ TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilter
         EXPECT_EQ(set.GetTarget(i)->m_binding.m_height, 360u);
     }
     EXPECT_EQ(set.GetFilterWidth(), 0.006f) << "a rebuild keeps the filter width";
+    EXPECT_NE(set.GetQuad(), nullptr) << "a rebuild keeps the quad";
     set.End();
     EXPECT_FALSE(set.IsReady());
     EXPECT_EQ(set.GetTarget(0), nullptr);
+    EXPECT_EQ(set.GetQuad(), nullptr);
     GameSettings().Set(SettingId::Resolution, resolution);
 
     // The program's set follows a display reset only while it is set up.

@@ -17,6 +17,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/TestSurface.h"
@@ -587,6 +588,47 @@ TEST_F(DeferredRendererGl, TheMergeAddsTheReflectionWhereTheStagePermitsIt) {
     ASSERT_EQ(again.size(), merged.size());
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(again[centre + ch], withReflection[ch], 3) << "channel " << ch;
     SetDeferredRendererStage(screenspace::SStagePermits{});
+}
+
+// The skin filter over what the skin passes wrote: with the whole frame marked, target
+// A's uniform red comes through both passes into the frame (the kernel's weights sum to
+// one); unmarked, the frame keeps its colour; a frame whose skin passes wrote nothing is
+// not filtered at all.
+TEST_F(DeferredRendererGl, TheSkinFilterBlursTheMarkedPixelsIntoTheFrame) {
+    WritePassShaders(78, true, true);
+    CScreenTargetSet set;
+    set.Setup();
+    ASSERT_NE(set.GetFilterShader(), nullptr) << "file 4357 builds";
+    ASSERT_NE(set.GetQuad(), nullptr);
+    ASSERT_NE(GetDeferredScreenCamera(0), nullptr);
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool written;
+        std::uint8_t rgb[3];
+    };
+    const Case cases[] = {
+        {"marked", 0xFFFFFFFFu, true, {255, 0, 0}},
+        {"unmarked", 0xFF000000u, true, {0x20, 0x20, 0x20}},
+        {"nothing written this frame", 0xFFFFFFFFu, false, {0x20, 0x20, 0x20}},
+    };
+    const std::size_t centre = (std::size_t{kSide} * 32 + 32) * 4;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
+        gfx_->SetDefaultRenderStates();
+        FillSurface(set.GetTarget(CScreenTargetSet::kTargetA)->m_surfaces, 0xFF0000FFu);
+        FillSurface(set.GetTarget(CScreenTargetSet::kTargetB)->m_surfaces, c.mask);
+        if (c.written) set.MarkInputsWritten();
+        EXPECT_EQ(set.Filter(0, GetDeferredScreenCamera(0)), c.written) << c.what;
+        gfx_->EndScene(0);
+        gfx_->SubmitFrame(nullptr);
+        EXPECT_EQ(gfx_->m_replay[0]->m_replayState->Counts().skippedCommands, 0u) << c.what;
+        const std::vector<std::uint8_t> frame = ReadBack();
+        ASSERT_GT(frame.size(), centre + 3) << c.what;
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(frame[centre + ch], c.rgb[ch], 3) << c.what << " channel " << ch;
+    }
+    EXPECT_EQ(set.GetFilterRuns(), 2u);
+    set.End();
 }
 
 } // namespace
