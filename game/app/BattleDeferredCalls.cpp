@@ -2,6 +2,7 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/stage/StageSystem.h"
 
 namespace {
@@ -43,6 +44,7 @@ void RunCompositionStep(std::int32_t step, std::uint32_t view) {
     case 0: HandDeferredShadingToScreenTargets(view); break;
     case 1: RenderDeferredShading(view); break;
     case 2: HandDeferredShadingToScreenTargetsEnd(); break;
+    case 3: (void)GetScreenTargetSet().Filter(0, GetDeferredScreenCamera(0)); break;
     case 4: RenderReflection(view); break;
     case 5: MergeReflection(view); break;
     case 6: BindLightLists(view); break;

@@ -382,20 +382,23 @@ void CClusteredShadingMgr::ReleaseResources() {
     ReleaseHeld(m_lightAssignment);
     ReleaseHeld(m_bufferClear);
     ReleaseHeld(m_occlusionComposite);
+    // The stage goes with the resources it was loaded with.
+    m_stagePermits = screenspace::SStagePermits{};
     CDeferredRenderingBase::ReleaseResources();
 }
 
 void CClusteredShadingMgr::ApplyView(std::uint32_t view) {
     CDeferredRenderingBase::ApplyView(view);
-    // A stage that does not permit reflection turns it off; the trace and occlusion take
-    // the view's record when they draw. A battle's stage is a stage object whose permit
-    // flag the stage hands over with its record (issue 160): until it does, the flag reads
-    // 0 and the battle has no reflection; the records hold the shaders' own values, and
-    // the propagation drives the indirect light.
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    if (env != nullptr && env->GetStageId() != -1) m_reflectionPermit.stageExists = true;
-    if (m_reflectionPermit.stageExists && m_reflectionPermit.stagePermit == 0) m_reflectionSwitch = kSwitchOff;
-    m_lpvEnabled = 1;
+    // A stage that does not permit reflection or occlusion turns it off; the trace and
+    // the occlusion take the view's record when they draw. A stage that inhibits the
+    // propagation volume leaves the indirect light to its baked volume.
+    if (m_stagePermits.exists) {
+        if (m_stagePermits.reflection == 0) m_reflectionSwitch = kSwitchOff;
+        if (m_stagePermits.occlusion == 0) m_ambientOcclusionSwitch = kSwitchOff;
+        m_lpvEnabled = m_stagePermits.propagationInhibited == 0 ? 1 : 0;
+    } else {
+        m_lpvEnabled = 1;
+    }
 }
 
 void CClusteredShadingMgr::ReleaseViewBindings() {

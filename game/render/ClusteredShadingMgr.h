@@ -215,11 +215,19 @@ public:
     // the normal layer's light share.
     void RenderAmbientOcclusion(std::uint32_t view);
     void ApplyAmbientOcclusion();
-    // The stage's tuning of a view (until the stage hands its record, the shaders' own
-    // set-up values) and the stage's permit for the next frame's reflection switch.
+    // The stage's tuning of a view, handed with the frame it draws (until a stage hands
+    // one, the shaders' own set-up values), and the stage's switches, which the view's
+    // application and the merge read (no stage: the renderer's switches stay its own).
     void SetScreenSpaceRecords(std::uint32_t view, const screenspace::SReflectionRecord& reflection,
                                const screenspace::SOcclusionRecord& occlusion);
-    void SetReflectionPermit(const screenspace::SReflectionPermit& permit) { m_reflectionPermit = permit; }
+    void SetStagePermits(const screenspace::SStagePermits& permits) { m_stagePermits = permits; }
+    const screenspace::SStagePermits& GetStagePermits() const { return m_stagePermits; }
+    const screenspace::SReflectionRecord& GetReflectionRecord(std::uint32_t view) const {
+        return m_reflectionRecords[view & 1u];
+    }
+    const screenspace::SOcclusionRecord& GetOcclusionRecord(std::uint32_t view) const {
+        return m_occlusionRecords[view & 1u];
+    }
     fzgl::CDX11Texture* GetReflectionHalfTarget() const { return m_reflectionHalf; }
     fzgl::CDX11Texture* GetReflectionLevels() const { return m_reflectionLevels; }
     fzgl::CDX11Texture* GetReflectionFallback() const { return m_reflectionFallback; }
@@ -305,7 +313,7 @@ private:
     const fzgl::CDX11Texture* m_mergedReflection = nullptr;
     screenspace::SReflectionRecord m_reflectionRecords[2];
     screenspace::SOcclusionRecord m_occlusionRecords[2];
-    screenspace::SReflectionPermit m_reflectionPermit;
+    screenspace::SStagePermits m_stagePermits;
     std::uint64_t m_screenSpacePasses[4] = {};
     // Light propagation.
     CLightPropagationVolumeSystem* m_volumeSystem = nullptr;

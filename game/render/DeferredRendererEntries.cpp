@@ -203,6 +203,21 @@ void SetPropagationParameters(const std::uint32_t values[16]) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetPropagationParameters(values);
 }
 
+const fzgl::S_CAMERA* GetDeferredScreenCamera(std::uint32_t view) {
+    const CClusteredShadingMgr* renderer = Renderer();
+    return renderer != nullptr ? renderer->ScreenPassCamera(view) : nullptr;
+}
+
+void SetScreenSpaceRecords(std::uint32_t view, const std::uint32_t reflection[7], const std::uint32_t occlusion[7]) {
+    if (CClusteredShadingMgr* renderer = Renderer())
+        renderer->SetScreenSpaceRecords(view, screenspace::DecodeReflectionRecord(reflection),
+                                        screenspace::DecodeOcclusionRecord(occlusion));
+}
+
+void SetDeferredRendererStage(const screenspace::SStagePermits& permits) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetStagePermits(permits);
+}
+
 namespace {
 // Installed by the stage's creation, read by the drawing thread.
 std::atomic<StageWeatherEffect2Query> g_stageRaining{nullptr};

@@ -9,7 +9,11 @@
 
 class CClusteredShadingMgr;
 class CRenderManager;
+namespace screenspace {
+struct SStagePermits;
+}
 namespace fzgl {
+struct S_CAMERA;
 class CDX11Texture;
 class CPhysicallyBasedGrassShader;
 class CShader;
@@ -34,6 +38,9 @@ void RecreateDeferredRenderer();
 
 // The renderer itself, for the renderer's own tests and its figures; null without one.
 CClusteredShadingMgr* GetDeferredRenderer();
+// The camera the screen passes draw view `view` with (the draw buffer's, else the one the
+// frame's owner gave the view); null without a renderer or a frame source.
+const fzgl::S_CAMERA* GetDeferredScreenCamera(std::uint32_t view);
 // The render manager whose draw buffer the passes read (the scene drawing installs its
 // own and takes it away at its end; null: the per-frame values are left alone).
 void SetDeferredRendererFrameSource(const CRenderManager* manager);
@@ -66,6 +73,11 @@ void CommitPropagationLists(std::uint32_t view);
 void ApplyDeferredTreeParameters(const void* source);
 void SetRainParameters(const float scale[4], float speedX, float speedY);
 void SetPropagationParameters(const std::uint32_t values[16]);
+// The view's screen-space tuning as the stage's record stores it (reflection, then
+// occlusion: a 16-bit pair and six floats each), for the frame being drawn.
+void SetScreenSpaceRecords(std::uint32_t view, const std::uint32_t reflection[7], const std::uint32_t occlusion[7]);
+// The loaded stage's switches, before its views are applied; none clears them.
+void SetDeferredRendererStage(const screenspace::SStagePermits& permits);
 // Whether the stage's weather effect in the frame being drawn is the rain's: the stage
 // installs its answer (null removes it); without one it never rains.
 using StageWeatherEffect2Query = bool (*)();

@@ -162,13 +162,18 @@ private:
 
 class CQ7Shader;
 namespace fzgl {
+class CDX11GraphicsDevice;
 class CDX11Texture;
-}
+class CFigurePlane;
+class CMemoryAllocator;
+struct S_CAMERA;
+} // namespace fzgl
 
-// The skin filter's screen targets (A and B, filled by the passes that draw skin, and C,
-// the filter's working target) and its shader. Setup makes them for the screen's size,
-// End releases them; Rebuild follows a resolution change. The quad and the two filter
-// passes are the draw side's (issue 185's next step): the set is ready without them.
+// The skin filter's screen targets (A and B, filled by the passes that draw skin: the
+// lit colour and the mask; C, the filter's working target), the full-screen quad in a
+// small allocator of its own, and the filter shader. Setup makes them for the screen's
+// size, End releases them; Rebuild follows a resolution change. Filter runs the two
+// passes of a view over what the skin passes wrote this frame.
 class CScreenTargetSet {
 public:
     static constexpr std::uint32_t kTargets = 3;
@@ -176,10 +181,13 @@ public:
     static constexpr std::uint32_t kTargetFormat = 3;
     static constexpr std::int32_t kFilterFileId = 4357;
     static constexpr float kFilterWidth = 0.006f;
+    static constexpr float kDistanceScale = 100.0f;
+    static constexpr std::uint64_t kQuadHeapBytes = 0x40000;
 
     // The program's set lives until the program ends, after the device: only End
     // releases what it holds.
     CScreenTargetSet() = default;
+    ~CScreenTargetSet();
     CScreenTargetSet(const CScreenTargetSet&) = delete;
     CScreenTargetSet& operator=(const CScreenTargetSet&) = delete;
 
@@ -188,19 +196,39 @@ public:
     void End();
     bool IsReady() const { return m_ready != 0; }
 
-    // Targets B, A and C (in that order) at the screen's size; when one cannot be made all
-    // three are released and false returned, and no shader is loaded. Then the filter
-    // shader from the archive (null when the file is missing or does not build).
+    // The quad's heap and the quad; when the quad exists, targets B, A and C (in that
+    // order) at the screen's size (one that cannot be made releases all three, false, no
+    // shader), then the filter shader from the archive (null when the file is missing or
+    // does not build).
     bool Initialize();
     void Terminate();
     // After a resolution change: the targets at the new size and the shader reloaded.
     bool Rebuild();
     fzgl::CDX11Texture* GetTarget(std::uint32_t i) const { return i < kTargets ? m_targets[i] : nullptr; }
     CQ7Shader* GetFilterShader() const { return m_filter; }
+    fzgl::CFigurePlane* GetQuad() const { return m_quad; }
     float GetFilterWidth() const { return m_filterWidth; }
     float GetSecondFilterValue() const { return m_secondFilterValue; }
 
+    // The pass that draws skin into targets A and B says so once it has (the deferred
+    // shading's hand-over, issue 179): until then a frame has nothing to filter.
+    void MarkInputsWritten() { m_inputsWritten = 1; }
+    bool AreInputsWritten() const { return m_inputsWritten != 0; }
+    // The two filter passes of view `view`, over the camera the frame draws the view with:
+    // along x from target A into C, along y from C into the colour target bound when it
+    // starts, the mask (target B) keeping the unmarked pixels. Nothing without a shader,
+    // a quad, the targets, a bound colour target, a camera, or inputs written this frame;
+    // the render states are put back. Answers whether the passes ran.
+    bool Filter(std::uint32_t view, const fzgl::S_CAMERA* camera);
+    std::uint64_t GetFilterRuns() const { return m_filterRuns; }
+
+    // The states of a pass that writes the frame and targets A and B at once: no blending
+    // and all colour channels on targets 0-2, no alpha test.
+    static void SetThreeTargetStates(fzgl::CDX11GraphicsDevice* device);
+
 private:
+    bool CreateQuad();
+    void ReleaseQuad();
     bool CreateTargets();
     void ReleaseTargets();
     void LoadFilterShader();
@@ -208,9 +236,15 @@ private:
 
     fzgl::CDX11Texture* m_targets[kTargets] = {};
     CQ7Shader* m_filter = nullptr;
+    // The quad's own heap: a boundary-tag allocator over a block of the system heap.
+    std::unique_ptr<fzgl::CMemoryAllocator> m_quadHeap;
+    void* m_quadBlock = nullptr;
+    fzgl::CFigurePlane* m_quad = nullptr;
     float m_filterWidth = 0.0f;
     float m_secondFilterValue = 0.0f;
+    std::uint64_t m_filterRuns = 0;
     std::uint8_t m_ready = 0;
+    std::uint8_t m_inputsWritten = 0;
 };
 
 // The program's one set, made on first use and kept until the program ends.

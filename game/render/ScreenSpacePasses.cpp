@@ -218,9 +218,14 @@ void CClusteredShadingMgr::RenderReflection(std::uint32_t view) {
 
 void CClusteredShadingMgr::MergeReflection(std::uint32_t view) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    // The switch the next frame's trace reads.
-    screenspace::SReflectionPermit permit = m_reflectionPermit;
+    // The switch the next frame's trace reads. The levels are merged only while this
+    // frame's trace ran too: a switch turned on here finds them untraced (or holding an
+    // old stage's picture), so that frame still reads the black target.
+    const bool traced = !screenspace::MergeReadsFallback(m_reflectionSwitch);
+    screenspace::SReflectionPermit permit;
     permit.exhibitionDrawing = CExhibitionManager::IsDrawing();
+    permit.stageExists = m_stagePermits.exists;
+    permit.stagePermit = m_stagePermits.reflection != 0 ? 1 : 0;
     m_reflectionSwitch = screenspace::NextReflectionSwitch(m_reflectionSwitch, permit);
     fzgl::CShader* merge = m_passShaders[kReflectionMergePass];
     if (device == nullptr || merge == nullptr || m_planeFigure == nullptr || merge->m_stateManager == nullptr) return;
@@ -228,13 +233,15 @@ void CClusteredShadingMgr::MergeReflection(std::uint32_t view) {
     const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
     if (camera == nullptr || current == nullptr || current->count == 0 || current->colors[0] == nullptr) return;
     fzgl::CDX11Texture* reflection =
-        screenspace::MergeReadsFallback(m_reflectionSwitch) ? m_reflectionFallback : m_reflectionLevels;
+        !traced || screenspace::MergeReadsFallback(m_reflectionSwitch) ? m_reflectionFallback : m_reflectionLevels;
     if (reflection == nullptr || reflection->m_surfaces == nullptr) return;
-    // The fallback reads as no reflection at all: black under a weight of 0, cleared where
-    // it is used so no recording of it outlives the frame that drew it.
+    // The fallback reads as no reflection at all (black under a weight of 0), and the
+    // merge only adds: while no stage permits reflection the merge binds it and draws
+    // nothing, rather than a full-screen pass over every lit pixel that changes none.
     if (reflection == m_reflectionFallback) {
-        fzgl::CDX11Surface* surfaces[1] = {reflection->m_surfaces};
-        if (device->PushRenderTargetsWithDepth(surfaces, nullptr, 1, 1, 15, 0, 1.0f, 0)) device->PopRenderTargets(kPopColour);
+        SetTextureResource(merge, 6, reflection);
+        m_mergedReflection = reflection;
+        return;
     }
     const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
     fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;

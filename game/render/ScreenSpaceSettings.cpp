@@ -3,6 +3,7 @@
 #include "game/render/ReflectionShaders.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace screenspace {
 
@@ -10,7 +11,44 @@ namespace {
 
 float ScreenSpaceNumberOr(float value, float fallback) { return std::isnan(value) ? fallback : value; }
 
+float RecordFloatOr(std::uint32_t word, float fallback) {
+    float value = 0.0f;
+    std::memcpy(&value, &word, sizeof value);
+    return std::isfinite(value) ? value : fallback;
+}
+
+std::uint16_t LowHalf(std::uint32_t word) { return static_cast<std::uint16_t>(word & 0xFFFFu); }
+std::uint16_t HighHalf(std::uint32_t word) { return static_cast<std::uint16_t>(word >> 16); }
+
 } // namespace
+
+SReflectionRecord DecodeReflectionRecord(const std::uint32_t words[7]) {
+    const SReflectionRecord d;
+    SReflectionRecord r;
+    r.sampleCount = LowHalf(words[0]);
+    r.step = HighHalf(words[0]);
+    r.fraction = RecordFloatOr(words[1], d.fraction);
+    r.fadeStart = RecordFloatOr(words[2], d.fadeStart);
+    r.fadeEnd = RecordFloatOr(words[3], d.fadeEnd);
+    r.nearDistance = RecordFloatOr(words[4], d.nearDistance);
+    r.farDistance = RecordFloatOr(words[5], d.farDistance);
+    r.edgeFade = RecordFloatOr(words[6], d.edgeFade);
+    return r;
+}
+
+SOcclusionRecord DecodeOcclusionRecord(const std::uint32_t words[7]) {
+    const SOcclusionRecord d;
+    SOcclusionRecord r;
+    r.pixelSize = LowHalf(words[0]);
+    r.steps = HighHalf(words[0]);
+    r.radius = RecordFloatOr(words[1], d.radius);
+    r.unused = RecordFloatOr(words[2], d.unused);
+    r.angleDegrees = RecordFloatOr(words[3], d.angleDegrees);
+    r.occlusionA = RecordFloatOr(words[4], d.occlusionA);
+    r.occlusionB = RecordFloatOr(words[5], d.occlusionB);
+    r.sharpness = RecordFloatOr(words[6], d.sharpness);
+    return r;
+}
 
 SReflectionTracing ReduceReflectionTracing(std::uint32_t count, std::uint32_t step, std::uint32_t setting) {
     SReflectionTracing tracing;

@@ -42,6 +42,22 @@ struct SOcclusionRecord {
     float sharpness = 10.0f;
 };
 
+// The two halves as the stage's record stores them: each a 16-bit pair in its first word
+// (low half first) and six floats, little-endian. A value of a damaged record that is
+// not a finite number takes the default record's value, so none reaches the shaders.
+SReflectionRecord DecodeReflectionRecord(const std::uint32_t words[7]);
+SOcclusionRecord DecodeOcclusionRecord(const std::uint32_t words[7]);
+
+// What the stage tells the renderer about itself: whether there is a stage at all and
+// its three switches (reflection permitted, occlusion permitted, the propagation volume
+// inhibited). Without a stage the renderer's switches are left as they are.
+struct SStagePermits {
+    bool exists = false;
+    std::uint16_t reflection = 0;
+    std::uint16_t occlusion = 0;
+    std::uint16_t propagationInhibited = 0;
+};
+
 struct SReflectionTracing {
     std::uint32_t count = 0;
     std::uint32_t step = 0;

@@ -1,14 +1,23 @@
 // The skin filter's screen targets and shader (SceneRenderSystems.h).
+#include "engine/core/MemoryHeap.h"
+#include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "engine/shader/ShaderFromMemory.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/SubsurfaceFilterShader.h"
 #include "source/system/DeviceSetupDisplay.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/Settings.h"
+#include "source/system/SystemHeap.h"
 
 namespace {
 
@@ -18,7 +27,45 @@ void ScreenTargetRelease(T*& object) {
     object = nullptr;
 }
 
+constexpr std::uint32_t kPopColour = 1;
+constexpr std::uint32_t kClearAll = 15;
+constexpr std::uint32_t kQuadColour = 0xFF000000u;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+void FilterTexture(CQ7Shader* shader, std::uint32_t id, fzgl::CDX11Texture* texture) {
+    shader->SetResource(id, texture != nullptr ? &texture->m_binding : nullptr, texture);
+}
+
+bool PushFilterTarget(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Surface* target, std::uint32_t clear) {
+    fzgl::CDX11Surface* surfaces[1] = {target};
+    return target != nullptr && device->PushRenderTargetsWithDepth(surfaces, nullptr, 1, 1, clear, 0, 1.0f, 0);
+}
+
 } // namespace
+
+CScreenTargetSet::~CScreenTargetSet() = default;
+
+bool CScreenTargetSet::CreateQuad() {
+    ReleaseQuad();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return false;
+    m_quadBlock = SystemHeapAllocAligned(16, kQuadHeapBytes);
+    if (m_quadBlock == nullptr) return false;
+    m_quadHeap = std::make_unique<fzgl::CMemoryAllocator>();
+    m_quadHeap->Initialize(m_quadBlock, kQuadHeapBytes, 4, 4, 16);
+    LockGraphics();
+    m_quad = fzgl::CFigurePlane::Create(device, m_quadHeap.get(), kQuadColour, 2.0f, 2.0f, m_quadHeap.get());
+    UnlockGraphics();
+    return m_quad != nullptr;
+}
+
+void CScreenTargetSet::ReleaseQuad() {
+    ScreenTargetRelease(m_quad);
+    if (m_quadHeap != nullptr) m_quadHeap->Terminate();
+    m_quadHeap.reset();
+    if (m_quadBlock != nullptr) SystemHeapFree(m_quadBlock);
+    m_quadBlock = nullptr;
+}
 
 bool CScreenTargetSet::CreateTargets() {
     ReleaseTargets();
@@ -61,6 +108,7 @@ void CScreenTargetSet::ReleaseFilterShader() { ScreenTargetRelease(m_filter); }
 
 bool CScreenTargetSet::Initialize() {
     Terminate();
+    if (!CreateQuad()) return false;
     if (!CreateTargets()) return false;
     LoadFilterShader();
     m_filterWidth = kFilterWidth;
@@ -71,10 +119,13 @@ bool CScreenTargetSet::Initialize() {
 void CScreenTargetSet::Terminate() {
     ReleaseFilterShader();
     ReleaseTargets();
+    ReleaseQuad();
+    m_inputsWritten = 0;
 }
 
 bool CScreenTargetSet::Rebuild() {
-    Terminate();
+    ReleaseFilterShader();
+    m_inputsWritten = 0;
     if (!CreateTargets()) return false;
     LoadFilterShader();
     return true;
@@ -95,4 +146,80 @@ void CScreenTargetSet::End() {
 void RebuildScreenTargetSetForDisplay() {
     CScreenTargetSet& set = GetScreenTargetSet();
     if (set.IsReady()) (void)set.Rebuild();
+}
+
+void CScreenTargetSet::SetThreeTargetStates(fzgl::CDX11GraphicsDevice* device) {
+    if (device == nullptr) return;
+    for (std::uint32_t t = 0; t < kTargets; ++t) {
+        fzgl::RecordBlendEnable(device, t, false);
+        fzgl::RecordColorWrite(device, t, 7, true);
+    }
+    fzgl::RecordAlphaTest(device, false);
+}
+
+bool CScreenTargetSet::Filter(std::uint32_t view, const fzgl::S_CAMERA* camera) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    // What the skin passes wrote is this frame's only: the next frame writes it anew.
+    const bool written = m_inputsWritten != 0;
+    m_inputsWritten = 0;
+    if (device == nullptr || m_filter == nullptr || m_quad == nullptr || camera == nullptr || !written || view >= 2 ||
+        m_filter->m_stateManager == nullptr)
+        return false;
+    for (fzgl::CDX11Texture* target : m_targets)
+        if (target == nullptr || target->m_surfaces == nullptr) return false;
+    const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
+    if (current == nullptr || current->count == 0 || current->colors[0] == nullptr) return false;
+    fzgl::CDX11Surface* frame = current->colors[0];
+    CQ7Shader& f = *m_filter;
+    f.m_fieldOfView = camera->fieldOfView * kDegreesPerRadian;
+    f.m_width = m_filterWidth;
+    f.m_variants[0] = f.m_variants[1] = 1;
+    f.m_distanceScale = kDistanceScale;
+    CQ7Shader::ProjectionValues(camera->nearDistance, camera->farDistance, 1.0f, camera->fieldOfView, camera->aspect,
+                                f.m_projection);
+    const std::uint32_t width = GetResolutionWidth(), height = GetResolutionHeight();
+    const fzgl::CDX11Surface& size = m_targets[kTargetC]->m_surfaces[0];
+    f.m_viewport[0] = f.m_viewport[1] = 0.0f;
+    f.m_viewport[2] = width != 0 ? static_cast<float>(size.m_width) / static_cast<float>(width) : 1.0f;
+    f.m_viewport[3] = height != 0 ? static_cast<float>(size.m_height) / static_cast<float>(height) : 1.0f;
+    Matrix44InverseCopy(&f.m_inverseView, &camera->view);
+    FilterTexture(&f, 128, GetDepthSurface());
+    FilterTexture(&f, 130, m_targets[kTargetB]);
+
+    const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
+    fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
+    fzgl::S_SCENE_VIEW_BLOCK block;
+    block.m_camera = camera;
+    f.m_stateManager->SetSceneContext(&block);
+    bool ran = false;
+    if (f.Begin()) {
+        for (std::uint32_t p = 0; p < f.GetPassCount(); ++p) {
+            // Pass 0 along x from A into C (cleared first), pass 1 along y from C into the
+            // frame; a library's further passes only end.
+            const bool intoFrame = p == 1;
+            if (p > 1 || !PushFilterTarget(device, intoFrame ? frame : m_targets[kTargetC]->m_surfaces,
+                                           intoFrame ? 0 : kClearAll)) {
+                if (f.BeginPass(p)) f.EndPass();
+                continue;
+            }
+            fzgl::RecordBlendEnable(device, 0, false);
+            fzgl::RecordAlphaTest(device, false);
+            fzgl::RecordDepthWrite(device, false);
+            fzgl::RecordDepthTest(device, false);
+            FilterTexture(&f, 129, m_targets[intoFrame ? kTargetC : kTargetA]);
+            if (f.BeginPass(p)) {
+                f.Apply();
+                ran = m_quad->Draw() || ran;
+                f.ResetPass();
+                f.EndPass();
+            }
+            device->PopRenderTargets(kPopColour);
+        }
+        f.End();
+    }
+    f.m_stateManager->SetSceneContext(nullptr);
+    FilterTexture(&f, 129, nullptr);
+    device->RestoreRenderStates(saved, savedCustom2D);
+    if (ran) ++m_filterRuns;
+    return ran;
 }

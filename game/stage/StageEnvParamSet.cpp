@@ -18,7 +18,7 @@ enum class ERule : std::uint8_t {
     kAzimuth,    // sum and difference wrapped; light 0 may turn forward
     kSumTakeTo,  // sum, difference, but a blend takes to's value
     kClass,      // i32 class: the newer one when it is 0 or more
-    kIds,        // two u16 texture ids: overlay's when nonzero, else base's
+    kIds,        // two u16 counts of the screen-space tuning: overlay's when nonzero, else base's
     kHalves,     // two u16 values: overlay's / base's / to's
     kTime,       // u32: overlay's / set's / to's
 };

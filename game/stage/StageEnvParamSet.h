@@ -18,6 +18,10 @@ struct SEnvParamSet {
     static constexpr std::uint32_t kFog = 208;
     static constexpr std::uint32_t kHeightFog = 272;
     static constexpr std::uint32_t kPostEffect = 608;   // 64 bytes
+    // The screen-space passes' tuning: the reflection's sample count and step (16 bits
+    // each), then six floats; the occlusion's pixel size and steps, then six floats.
+    static constexpr std::uint32_t kReflection = 896;   // 28 bytes
+    static constexpr std::uint32_t kOcclusion = 928;    // 28 bytes
     static constexpr std::uint32_t kDeferred = 960;     // 64 bytes
     static constexpr std::uint32_t kWindStrength = 1104;
     static constexpr std::uint32_t kWindDirection = 1108;

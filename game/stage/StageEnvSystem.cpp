@@ -30,6 +30,8 @@ constexpr std::uint32_t kRainEffect = 2;
 constexpr std::uint32_t kRainSpeedX = 868, kRainSpeedY = 872, kRainScale = 880;
 struct SDrawRecord {
     std::uint32_t deferred[16] = {};
+    std::uint32_t reflection[7] = {};
+    std::uint32_t occlusion[7] = {};
     float rainScale[4] = {};
     float rainSpeed[2] = {};
     bool raining = false;
@@ -761,6 +763,8 @@ void CStageEnvSystem::RecordDrawView(std::uint32_t view, std::uint32_t buffer) c
     const SEnvParamSet& env = m_views[view].env;
     SDrawRecord r;
     std::memcpy(r.deferred, &env.words[SEnvParamSet::kDeferred / 4], sizeof r.deferred);
+    std::memcpy(r.reflection, &env.words[SEnvParamSet::kReflection / 4], sizeof r.reflection);
+    std::memcpy(r.occlusion, &env.words[SEnvParamSet::kOcclusion / 4], sizeof r.occlusion);
     const float scale = env.F(kRainScale);
     r.rainScale[0] = r.rainScale[1] = r.rainScale[2] = scale;
     r.rainScale[3] = 1.0f;
@@ -783,6 +787,7 @@ void ApplyStageEnvDrawView(std::uint32_t view, std::uint32_t buffer) {
     if (!r.valid) return;
     if (r.raining) SetRainParameters(r.rainScale, r.rainSpeed[0], r.rainSpeed[1]);
     SetPropagationParameters(r.deferred);
+    SetScreenSpaceRecords(view, r.reflection, r.occlusion);
 }
 
 bool IsStageEnvRaining(std::uint32_t buffer) {

@@ -35,6 +35,9 @@ inline constexpr std::uint32_t kGrassShaderRow = 54;
 inline constexpr std::uint32_t kForwardGrassShaderRow = 55;
 // Area header words.
 inline constexpr std::uint32_t kAreaSkyWord = 32, kAreaOceanWord = 44, kAreaGrassWord = 46;
+// The area header's render switches: reflection permitted, ambient occlusion permitted,
+// the propagation volume inhibited (nonzero: on).
+inline constexpr std::uint32_t kAreaReflectionPermit = 70, kAreaOcclusionPermit = 72, kAreaPropagationInhibit = 74;
 
 // The stage shader slots' creator of the sea shader (shader kind 8): the library's bytes
 // made into the ocean shader class, or null.

@@ -330,7 +330,20 @@ bool StartStageGimmicks() {
 }
 
 void RefreshStageTextureBindings() {}
-void BeginStageView(std::uint32_t /*view*/) {}
+screenspace::SStagePermits GetStageRenderPermits() {
+    screenspace::SStagePermits permits;
+    const CStageAreaData* area = GetStageAreaData();
+    if (area == nullptr || !area->IsLoaded()) return permits;
+    permits.exists = true;
+    permits.reflection = area->GetHeaderU16(kAreaReflectionPermit);
+    permits.occlusion = area->GetHeaderU16(kAreaOcclusionPermit);
+    permits.propagationInhibited = area->GetHeaderU16(kAreaPropagationInhibit);
+    return permits;
+}
+
+// The view's switch to the stage: the renderer learns the stage's screen-space switches
+// before it applies the view (the view's tuning follows with each frame's record).
+void BeginStageView(std::uint32_t /*view*/) { SetDeferredRendererStage(GetStageRenderPermits()); }
 void EndStageViews() {}
 void DetachDynamicModelTexture() {}
 void StartStagePlay() {}

@@ -6,6 +6,8 @@
 // marker list. A singleton that does not exist (yet) skips its step. Creation, load,
 // unload and destruction run on the scene's loading and teardown paths, never while
 // the scene is stepped.
+#include "game/render/ScreenSpaceSettings.h"
+
 #include <cstdint>
 
 void CreateStageSystem();
@@ -17,6 +19,9 @@ void UnloadStage();
 bool FinishStageObjectLoad();
 bool StartStageGimmicks();
 void RefreshStageTextureBindings();
+// The loaded stage's three render switches of its area header (reflection permitted,
+// ambient occlusion permitted, the propagation volume inhibited); no stage without one.
+screenspace::SStagePermits GetStageRenderPermits();
 void BeginStageView(std::uint32_t view);
 void EndStageViews();
 void DetachDynamicModelTexture();

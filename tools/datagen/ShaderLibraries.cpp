@@ -384,9 +384,35 @@ bool WriteEffectShaders(EntrySink& sink) {
 
 } // namespace
 
+std::string SkinFilterDescription(const std::string& name) {
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    d = d.substr(0, d.find("pass "));
+    d.replace(d.find("passes 1"), 8, "passes 2");
+    const std::string inputs = " tex=sDepth:128:0 tex=sColour:129:0 tex=sMask:130:0\n";
+    return d + "pass vs=DeferredShading.vs.hlsl ps=SssFilterX.ps.hlsl" + inputs +
+           "pass vs=DeferredShading.vs.hlsl ps=SssFilterY.ps.hlsl" + inputs;
+}
+
+// File 4357, the skin filter: the full-screen vertex program of the engine's build, the
+// two pixel programs ours. Without them it is not written and skin is not filtered.
+bool WriteSkinFilter(EntrySink& sink) {
+    if (FindDataGenProgram("SssFilterX.ps.cso") == nullptr || !fzgl::FindStandardMaterialProgram("DeferredShading.vs.cso"))
+        return true;
+    const shaderlib::ProgramSource standard = shaderlib::StandardMaterialPrograms();
+    const shaderlib::ProgramSource programs = [standard](const std::string& name, std::uint32_t stage) {
+        fixtures::Bytes own = EmbeddedProgram(name, stage);
+        return own.empty() ? standard(name, stage) : own;
+    };
+    shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(SkinFilterDescription("SkinFilter"), programs);
+    if (!built.ok) return sink.Fail("shader library SkinFilter: " + built.message);
+    fixtures::PackedContainerWriter file(0);
+    file.Add(std::move(built.file));
+    return sink.PutRaw(Writer::ShaderLibraries, kSkinFilterFileId, file.Build());
+}
+
 bool WriteShaderLibraries(EntrySink& sink) {
     return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
-           WriteCommonStageShaders(sink) && WriteShadowShaders(sink) && WriteEffectShaders(sink) &&
+           WriteCommonStageShaders(sink) && WriteShadowShaders(sink) && WriteEffectShaders(sink) && WriteSkinFilter(sink) &&
            WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true) &&
            WriteEngineFile(sink, kStageShaderFileId, "StageShader", kStageShaderCount, StageShaderDescription) &&
            WriteEngineFile(sink, kSceneShaderFileId, "SceneShader", kSceneShaderCount, SceneShaderDescription);

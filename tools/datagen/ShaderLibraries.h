@@ -42,6 +42,12 @@ inline constexpr std::uint32_t kShadowShaderSetSize = 6;
 // The effect shaders: items 0 and 1 the two effect shader libraries, item 2 the offscreen
 // pixel program.
 inline constexpr std::uint32_t kEffectShaderFileId = 4371;
+// The skin filter: item 0 its library, two full-screen passes (along x into the working
+// target, along y back into the frame) over depth, colour and mask (resources 128-130).
+inline constexpr std::uint32_t kSkinFilterFileId = 4357;
+std::string SkinFilterDescription(const std::string& name);
+// Writes file 4357 (nothing in a build without the programs).
+bool WriteSkinFilter(EntrySink& sink);
 
 // The rows of file 7006.
 enum E_STAGE_SHADER_ROW : std::uint32_t {

@@ -23,7 +23,8 @@ constexpr SStageAreaRecordKind kStageAreaKinds[] = {
     {"segment", 5},  {"zone", 5},     {"zonecell", 4}, {"marker", 7},  {"heights", 5}, {"wall", 4},
     {"bit", 3},      {"bits", 5},     {"occluders", 1}, {"header", 2},
     {"envcopy", 2},  {"envtime", 2},  {"envlight", 8}, {"envambient", 4}, {"envfog", 6}, {"envpost", 7},
-    {"envwind", 3},  {"envvalue", 3}, {"envunit", 3}, {"envint", 3}, {"pointlight", 9}, {"spotlight", 12},
+    {"envwind", 3},  {"envvalue", 3}, {"envunit", 3}, {"envint", 3}, {"envreflect", 9}, {"envocclusion", 8},
+    {"pointlight", 9}, {"spotlight", 12},
 };
 
 // Colours, intensities and post-effect values are written in thousandths.
@@ -110,6 +111,10 @@ bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::s
             error = line.where + ": a set's value lies at a multiple of 4 below 1120";
             return false;
         }
+        if ((kind == "envreflect" || kind == "envocclusion") && (v[1] < 0 || v[1] > 65535 || v[2] < 0 || v[2] > 65535)) {
+            error = line.where + ": the screen-space counts are 16-bit";
+            return false;
+        }
         if (envRecord) {
             fixtures::EnvParamSetWriter& set = sets[v[0]];
             setGiven[v[0]] = true;
@@ -127,6 +132,12 @@ bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::s
             else if (kind == "envvalue") set.F32(StageAreaU32(v[1]), Thousandths(v[2]));
             else if (kind == "envunit") set.F32(StageAreaU32(v[1]), Units(v[2]));
             else if (kind == "envint") set.I32(StageAreaU32(v[1]), static_cast<std::int32_t>(v[2]));
+            else if (kind == "envreflect")
+                set.Reflection(static_cast<std::uint16_t>(v[1]), static_cast<std::uint16_t>(v[2]), Thousandths(v[3]),
+                               Thousandths(v[4]), Thousandths(v[5]), Units(v[6]), Units(v[7]), Thousandths(v[8]));
+            else if (kind == "envocclusion")
+                set.Occlusion(static_cast<std::uint16_t>(v[1]), static_cast<std::uint16_t>(v[2]), Units(v[3]),
+                              Units(v[4]), Thousandths(v[5]), Thousandths(v[6]), Units(v[7]));
             else set.Wind(static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]));
             continue;
         }

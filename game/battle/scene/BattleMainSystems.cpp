@@ -30,6 +30,7 @@
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/render/LightManager.h"
 #include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
@@ -327,8 +328,10 @@ void CreateSceneSystem(EBattleSystem system) {
         (void)s.sorter->Start();
         break;
     case EBattleSystem::kClusteredShading:
-        // Reduced only on the stages that ask for it.
+        // Reduced only on the stages that ask for it. The skin filter's targets and shader
+        // beside it, for the battle's frames.
         CreateDeferredRenderer(false);
+        GetScreenTargetSet().Setup();
         break;
     default:
         break;
@@ -342,6 +345,7 @@ void DestroySceneSystem(EBattleSystem system) {
         DestroyPostEffectManager();
         break;
     case EBattleSystem::kClusteredShading:
+        GetScreenTargetSet().End();
         ReleaseDeferredRendererBuffers();
         ReleaseDeferredRendererViewBindings();
         ReleaseDeferredRendererResources();

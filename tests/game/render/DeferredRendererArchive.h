@@ -69,7 +69,8 @@ protected:
 
     // File 173 of the generated libraries, item `broken` (when below 78) replaced by bytes
     // that are no library; with `rendererFiles`, the generator's files 195-202.
-    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false) {
+    // With `skinFilter`, the generator's file 4357 too.
+    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false, bool skinFilter = false) {
         fixtures::PackedContainerWriter container(0);
         for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i)
             container.Add(i == broken ? fixtures::Bytes(64, 0xA5) : GeneratedPassLibraries()[i]);
@@ -78,6 +79,9 @@ protected:
         if (rendererFiles) {
             ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
             ASSERT_TRUE(datagen::WriteDecalFile(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+        }
+        if (skinFilter) {
+            ASSERT_TRUE(datagen::WriteSkinFilter(sink)) << sink.Error();
         }
         WriteArchive(sink.Archive());
         ASSERT_TRUE(OpenDataArchive());

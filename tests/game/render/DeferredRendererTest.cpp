@@ -240,6 +240,38 @@ TEST_F(DeferredRenderer, TheGeneratedRendererFilesCompleteTheResources) {
     // The light pass reads the G-buffer; the rain its pattern once a view is applied.
     ApplyDeferredRendererView(0);
     EXPECT_TRUE(IsPropagationVolumeEnabled()) << "a view without a stage object drives the propagation";
+    // The stage's switches, applied with its views: a permitted effect keeps its switch, a
+    // forbidden one goes off (and a later permit leaves it so: the merge turns reflection
+    // back on), the propagation follows the stage's inhibit; the resources' release forgets
+    // the stage.
+    struct Case {
+        const char* what;
+        std::uint16_t reflection, occlusion, inhibited;
+        std::uint32_t reflectionSwitch, occlusionSwitch;
+        bool propagation;
+    };
+    const std::uint32_t on = renderer->GetReflectionSwitch();
+    ASSERT_NE(on, CClusteredShadingMgr::kSwitchOff);
+    ASSERT_EQ(renderer->GetAmbientOcclusionSwitch(), on);
+    const Case cases[] = {
+        {"both permitted, the volume inhibited", 1, 1, 1, on, on, false},
+        {"occlusion forbidden", 1, 0, 0, on, CClusteredShadingMgr::kSwitchOff, true},
+        {"reflection forbidden", 0, 1, 0, CClusteredShadingMgr::kSwitchOff, CClusteredShadingMgr::kSwitchOff, true},
+    };
+    for (const Case& c : cases) {
+        screenspace::SStagePermits permits;
+        permits.exists = true;
+        permits.reflection = c.reflection;
+        permits.occlusion = c.occlusion;
+        permits.propagationInhibited = c.inhibited;
+        SetDeferredRendererStage(permits);
+        ApplyDeferredRendererView(0);
+        EXPECT_EQ(renderer->GetReflectionSwitch(), c.reflectionSwitch) << c.what;
+        EXPECT_EQ(renderer->GetAmbientOcclusionSwitch(), c.occlusionSwitch) << c.what;
+        EXPECT_EQ(IsPropagationVolumeEnabled(), c.propagation) << c.what;
+    }
+    ReleaseDeferredRendererResources();
+    EXPECT_FALSE(renderer->GetStagePermits().exists);
 }
 
 // A volume whose chunk is shorter than the eight bytes that head its data is refused: the
@@ -469,6 +501,11 @@ TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilter
     }
     EXPECT_EQ(set.GetFilterShader(), nullptr) << "this archive has no filter file: the shader stays null";
     EXPECT_EQ(set.GetFilterWidth(), 0.006f);
+    EXPECT_NE(set.GetQuad(), nullptr) << "the quad in the set's own heap";
+    fzgl::S_CAMERA camera;
+    set.MarkInputsWritten();
+    EXPECT_FALSE(set.Filter(0, &camera)) << "no shader, no filter";
+    EXPECT_FALSE(set.AreInputsWritten()) << "the frame's inputs are spent";
     GameSettings().Set(SettingId::Resolution, 0);
     ASSERT_TRUE(set.Rebuild());
     for (std::uint32_t i = 0; i < CScreenTargetSet::kTargets; ++i) {
@@ -477,9 +514,11 @@ TEST_F(DeferredRenderer, TheScreenTargetSetFollowsTheScreenSizeAndKeepsItsFilter
         EXPECT_EQ(set.GetTarget(i)->m_binding.m_height, 360u);
     }
     EXPECT_EQ(set.GetFilterWidth(), 0.006f) << "a rebuild keeps the filter width";
+    EXPECT_NE(set.GetQuad(), nullptr) << "a rebuild keeps the quad";
     set.End();
     EXPECT_FALSE(set.IsReady());
     EXPECT_EQ(set.GetTarget(0), nullptr);
+    EXPECT_EQ(set.GetQuad(), nullptr);
     GameSettings().Set(SettingId::Resolution, resolution);
 
     // The program's set follows a display reset only while it is set up.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -57,6 +58,37 @@ TEST(ScreenSpaceSettings, OcclusionFormatIsTheFirstRenderableOneElseOcclusionGoe
     EXPECT_EQ(OcclusionSwitchForFormat(none, 1), kSwitchOff);
     EXPECT_EQ(OcclusionSwitchForFormat(46, 1), 1u);
     EXPECT_EQ(OcclusionSwitchForFormat(46, 0), 0u);
+}
+
+// The stage record's halves: the 16-bit pair low half first, then the six floats in
+// order; a float that is no finite number takes the default record's value.
+TEST(ScreenSpaceSettings, TheStageRecordsHalvesAreDecodedInRecordOrder) {
+    const auto bits = [](float f) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, &f, sizeof w);
+        return w;
+    };
+    const std::uint32_t nan = 0x7FC00000u, inf = 0x7F800000u;
+    const std::uint32_t reflection[7] = {32u | 2u << 16, bits(0.25f), bits(-0.75f), nan, bits(10.0f), inf, bits(0.1f)};
+    const SReflectionRecord r = DecodeReflectionRecord(reflection);
+    EXPECT_EQ(r.sampleCount, 32u);
+    EXPECT_EQ(r.step, 2u);
+    EXPECT_FLOAT_EQ(r.fraction, 0.25f);
+    EXPECT_FLOAT_EQ(r.fadeStart, -0.75f);
+    EXPECT_FLOAT_EQ(r.fadeEnd, 1.0f) << "NaN: the default";
+    EXPECT_FLOAT_EQ(r.nearDistance, 10.0f);
+    EXPECT_FLOAT_EQ(r.farDistance, 100.0f) << "infinity: the default";
+    EXPECT_FLOAT_EQ(r.edgeFade, 0.1f);
+    const std::uint32_t occlusion[7] = {10u | 4u << 16, bits(30.0f), nan, bits(20.0f), bits(1.5f), bits(0.5f), inf};
+    const SOcclusionRecord o = DecodeOcclusionRecord(occlusion);
+    EXPECT_EQ(o.pixelSize, 10u);
+    EXPECT_EQ(o.steps, 4u);
+    EXPECT_FLOAT_EQ(o.radius, 30.0f);
+    EXPECT_FLOAT_EQ(o.unused, 0.0f);
+    EXPECT_FLOAT_EQ(o.angleDegrees, 20.0f);
+    EXPECT_FLOAT_EQ(o.occlusionA, 1.5f);
+    EXPECT_FLOAT_EQ(o.occlusionB, 0.5f);
+    EXPECT_FLOAT_EQ(o.sharpness, 10.0f);
 }
 
 TEST(ScreenSpaceSettings, TheMergeSetsTheNextFramesReflectionSwitch) {

@@ -10,6 +10,7 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageMarkerList.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -132,6 +133,57 @@ TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
     }
     UnloadStage();
     DestroyStageSystem();
+    CBattle::SetInstance(nullptr);
+}
+
+// The stage permits the ambient occlusion but not the reflection (no mirror-like ground)
+// and leaves the light volume on, and its views carry the shaders' own tuning through the
+// day and the rain: every set holds it, so no overlay or blend takes it away.
+TEST_P(DefaultStageReferencesTest, TheStagePermitsTheOcclusionWithTheShadersOwnTuningAllDay) {
+    const std::int32_t stage = GetParam();
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->LoadStageData(static_cast<std::uint32_t>(stage)));
+    EXPECT_FALSE(GetStageRenderPermits().exists) << "no stage yet";
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(stage));
+    const screenspace::SStagePermits permits = GetStageRenderPermits();
+    EXPECT_TRUE(permits.exists);
+    EXPECT_EQ(permits.reflection, 0u);
+    EXPECT_NE(permits.occlusion, 0u);
+    EXPECT_EQ(permits.propagationInhibited, 0u);
+    CStageEnvSystem* env = GetStageEnvSystem();
+    ASSERT_NE(env, nullptr);
+    const screenspace::SReflectionRecord reflection;
+    const screenspace::SOcclusionRecord occlusion;
+    for (STG_TIME_ID time : {0, 2, 3}) {
+        ASSERT_TRUE(env->SetTimeOfDay(time, true)) << "time " << time;
+        env->SetWeather(time == 2 ? 1 : 0, true);
+        env->RecombineViews(true);
+        for (std::uint32_t view = 0; view < 2; ++view) {
+            const SEnvParamSet& set = env->GetViewRecord(view).env;
+            const screenspace::SReflectionRecord r =
+                screenspace::DecodeReflectionRecord(&set.words[SEnvParamSet::kReflection / 4]);
+            const screenspace::SOcclusionRecord o =
+                screenspace::DecodeOcclusionRecord(&set.words[SEnvParamSet::kOcclusion / 4]);
+            const std::string at = "time " + std::to_string(time) + " view " + std::to_string(view);
+            EXPECT_EQ(r.sampleCount, reflection.sampleCount) << at;
+            EXPECT_EQ(r.step, reflection.step) << at;
+            EXPECT_FLOAT_EQ(r.fraction, reflection.fraction) << at;
+            EXPECT_FLOAT_EQ(r.fadeStart, reflection.fadeStart) << at;
+            EXPECT_FLOAT_EQ(r.fadeEnd, reflection.fadeEnd) << at;
+            EXPECT_FLOAT_EQ(r.farDistance, reflection.farDistance) << at;
+            EXPECT_FLOAT_EQ(r.edgeFade, reflection.edgeFade) << at;
+            EXPECT_EQ(o.pixelSize, occlusion.pixelSize) << at;
+            EXPECT_EQ(o.steps, occlusion.steps) << at;
+            EXPECT_FLOAT_EQ(o.radius, occlusion.radius) << at;
+            EXPECT_FLOAT_EQ(o.angleDegrees, occlusion.angleDegrees) << at;
+            EXPECT_FLOAT_EQ(o.occlusionA, occlusion.occlusionA) << at;
+            EXPECT_FLOAT_EQ(o.occlusionB, occlusion.occlusionB) << at;
+            EXPECT_FLOAT_EQ(o.sharpness, occlusion.sharpness) << at;
+        }
+    }
+    UnloadStage();
     CBattle::SetInstance(nullptr);
 }
 

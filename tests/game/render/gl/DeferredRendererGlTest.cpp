@@ -17,6 +17,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/TestSurface.h"
@@ -522,10 +523,12 @@ TEST_F(DeferredRendererGl, TheOcclusionCompositeScalesTheLightShareOfItsClass) {
 }
 
 // The merge adds the traced colour under its weight to the lit image of classes 1 and 2
-// (mask 3): level 0 holding green 255 under a weight of 128 adds 128 to the lit green 71;
-// a stage that does not permit reflection makes the merge read the 1 x 1 black target,
-// which adds nothing; stencil class 4 takes no reflection.
-TEST_F(DeferredRendererGl, TheMergeAddsTheWeightedReflectionOrNothingFromTheBlackTarget) {
+// (mask 3): level 0 holding green 255 under a weight of 128 adds 128 to the lit green 71
+// on a stage that permits reflection; stencil class 4 takes no reflection. A stage that
+// does not permit it turns reflection off when its view is applied: the merge binds the
+// 1 x 1 black target and draws nothing, the pixel stays lit. A permitting stage's merge
+// turns it on again for the next frame, which shows the reflection.
+TEST_F(DeferredRendererGl, TheMergeAddsTheReflectionWhereTheStagePermitsIt) {
     constexpr std::uint32_t kAlbedo = 0xFF3366CCu, kFacing = 0xFF008080u;
     CClusteredShadingMgr* renderer = GetDeferredRenderer();
     renderer->ReleaseSurfaces();
@@ -540,27 +543,92 @@ TEST_F(DeferredRendererGl, TheMergeAddsTheWeightedReflectionOrNothingFromTheBlac
             MergeReflection(0);
         });
     };
+    const auto stage = [](std::uint16_t reflection) {
+        screenspace::SStagePermits permits;
+        permits.exists = true;
+        permits.reflection = reflection;
+        permits.occlusion = 1;
+        SetDeferredRendererStage(permits);
+        ApplyDeferredRendererView(0);
+    };
     const std::size_t centre = (std::size_t{kSide} * 32 + 32) * 4;
+    const std::uint8_t withReflection[3] = {143, 199, 36};
+    const std::uint8_t lit[3] = {143, 71, 36};
+    stage(1);
+    EXPECT_EQ(renderer->GetReflectionSwitch(), 1u);
     const std::vector<std::uint8_t> merged = frame(1);
     ASSERT_EQ(merged.size(), std::size_t{4} * kSide * kSide);
     EXPECT_EQ(renderer->GetMergedReflection(), renderer->GetReflectionLevels());
-    const std::uint8_t withReflection[3] = {143, 199, 36};
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(merged[centre + ch], withReflection[ch], 3) << "channel " << ch;
     const std::vector<std::uint8_t> unclassed = frame(4);
     ASSERT_EQ(unclassed.size(), merged.size());
     EXPECT_NEAR(unclassed[centre + 1], 71, 3);
-    screenspace::SReflectionPermit forbidding;
-    forbidding.stageExists = true;
-    forbidding.stagePermit = 0;
-    renderer->SetReflectionPermit(forbidding);
-    ApplyDeferredRendererView(0);
+    const std::uint64_t drawn = renderer->GetScreenSpacePasses(CClusteredShadingMgr::kMergePass);
+    EXPECT_GE(drawn, 2u);
+
+    stage(0);
     EXPECT_EQ(renderer->GetReflectionSwitch(), CClusteredShadingMgr::kSwitchOff);
+    EXPECT_EQ(renderer->GetAmbientOcclusionSwitch(), 1u) << "the stage permits the occlusion";
     const std::vector<std::uint8_t> forbidden = frame(1);
     ASSERT_EQ(forbidden.size(), merged.size());
     EXPECT_EQ(renderer->GetMergedReflection(), renderer->GetReflectionFallback());
-    const std::uint8_t lit[3] = {143, 71, 36};
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(forbidden[centre + ch], lit[ch], 3) << "channel " << ch;
-    EXPECT_GE(renderer->GetScreenSpacePasses(CClusteredShadingMgr::kMergePass), 2u);
+    EXPECT_EQ(renderer->GetScreenSpacePasses(CClusteredShadingMgr::kMergePass), drawn) << "no merge over black";
+
+    // The next stage permits it: its view leaves the switch off, its first merge turns it
+    // on but reads the black target (that frame traced nothing); the frame after shows it.
+    stage(1);
+    EXPECT_EQ(renderer->GetReflectionSwitch(), CClusteredShadingMgr::kSwitchOff);
+    const std::vector<std::uint8_t> turning = frame(1);
+    EXPECT_EQ(renderer->GetReflectionSwitch(), 1u);
+    EXPECT_EQ(renderer->GetMergedReflection(), renderer->GetReflectionFallback());
+    ASSERT_EQ(turning.size(), merged.size());
+    EXPECT_NEAR(turning[centre + 1], 71, 3) << "the untraced levels are not merged";
+    const std::vector<std::uint8_t> again = frame(1);
+    ASSERT_EQ(again.size(), merged.size());
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(again[centre + ch], withReflection[ch], 3) << "channel " << ch;
+    SetDeferredRendererStage(screenspace::SStagePermits{});
+}
+
+// The skin filter over what the skin passes wrote: with the whole frame marked, target
+// A's uniform red comes through both passes into the frame (the kernel's weights sum to
+// one); unmarked, the frame keeps its colour; a frame whose skin passes wrote nothing is
+// not filtered at all.
+TEST_F(DeferredRendererGl, TheSkinFilterBlursTheMarkedPixelsIntoTheFrame) {
+    WritePassShaders(78, true, true);
+    CScreenTargetSet set;
+    set.Setup();
+    ASSERT_NE(set.GetFilterShader(), nullptr) << "file 4357 builds";
+    ASSERT_NE(set.GetQuad(), nullptr);
+    ASSERT_NE(GetDeferredScreenCamera(0), nullptr);
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool written;
+        std::uint8_t rgb[3];
+    };
+    const Case cases[] = {
+        {"marked", 0xFFFFFFFFu, true, {255, 0, 0}},
+        {"unmarked", 0xFF000000u, true, {0x20, 0x20, 0x20}},
+        {"nothing written this frame", 0xFFFFFFFFu, false, {0x20, 0x20, 0x20}},
+    };
+    const std::size_t centre = (std::size_t{kSide} * 32 + 32) * 4;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
+        gfx_->SetDefaultRenderStates();
+        FillSurface(set.GetTarget(CScreenTargetSet::kTargetA)->m_surfaces, 0xFF0000FFu);
+        FillSurface(set.GetTarget(CScreenTargetSet::kTargetB)->m_surfaces, c.mask);
+        if (c.written) set.MarkInputsWritten();
+        EXPECT_EQ(set.Filter(0, GetDeferredScreenCamera(0)), c.written) << c.what;
+        gfx_->EndScene(0);
+        gfx_->SubmitFrame(nullptr);
+        EXPECT_EQ(gfx_->m_replay[0]->m_replayState->Counts().skippedCommands, 0u) << c.what;
+        const std::vector<std::uint8_t> frame = ReadBack();
+        ASSERT_GT(frame.size(), centre + 3) << c.what;
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(frame[centre + ch], c.rgb[ch], 3) << c.what << " channel " << ch;
+    }
+    EXPECT_EQ(set.GetFilterRuns(), 2u);
+    set.End();
 }
 
 } // namespace
