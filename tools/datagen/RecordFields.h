@@ -91,6 +91,7 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f);
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
 void AssignFields(CCutInHelpFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
+void AssignFields(CBattleEntryFixData& r, FieldAssigner& f);
 void AssignFields(CAlgoFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CRewardTableData& r, FieldAssigner& f);
@@ -153,6 +154,9 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllTownEffectData> = "town_actions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllBtlSnFixData> = "battle_scenarios.txt";
+// The roles the scenarios give their placed units.
+template <>
+inline constexpr const char* kTableSourceFile<CAllBattleEntryFixData> = "battle_entries.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
 // What a felled monster drops: its reward tables and the prizes they draw from.
