@@ -17,6 +17,12 @@ void PostToDirector(std::int32_t actorId, std::int32_t kind, const CVeskMotionEn
     director->PostEvent(actor->GetStatusModule(), node, static_cast<std::uint32_t>(kind));
 }
 
+// From the actor manager as it frees a unit's actor.
+void ForgetDirectorActor(std::int32_t actorId) {
+    if (CViewSceneDirector* director = CViewSceneDirector::GetInstance(); director != nullptr && actorId >= 0)
+        director->ForgetActor(static_cast<std::uint32_t>(actorId));
+}
+
 void LogFigures(const CViewSceneDirector& director) {
     const CViewSceneDirector::SFigures& f = director.GetFigures();
     const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
@@ -32,9 +38,15 @@ void LogFigures(const CViewSceneDirector& director) {
 
 } // namespace
 
-void InstallBattleDirectorEvents() { CBattleActionWorld::SetDirectorEventSink(&PostToDirector); }
+void InstallBattleDirectorEvents() {
+    CBattleActionWorld::SetDirectorEventSink(&PostToDirector);
+    CBattleActionWorld::SetDirectorForgetSink(&ForgetDirectorActor);
+}
 
-void RemoveBattleDirectorEvents() { CBattleActionWorld::SetDirectorEventSink(nullptr); }
+void RemoveBattleDirectorEvents() {
+    CBattleActionWorld::SetDirectorEventSink(nullptr);
+    CBattleActionWorld::SetDirectorForgetSink(nullptr);
+}
 
 bool AnswerBattleDirectorQuery(EBattleQuery query, bool* answer) {
     if (query != EBattleQuery::kDirectorEventState4) return false;
