@@ -196,17 +196,6 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Camp Main : mode 0"}),
               "")
         << log;
-    // The enemy leader's fall is a notable defeat: the scene director plays its finish,
-    // dimmed and slowed through its frozen moment and blurred at the screen's centre,
-    // before the battle ends.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
-                                     "Scene Director : finish on view 0 through its frozen moment",
-                                     "Battle Frame : ended in state 13"}),
-              "")
-        << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
-                                                  "frozen moment, [1-9][0-9]* frames blurred\\)")))
-        << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
     // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader

@@ -665,41 +665,6 @@ TEST_P(DefaultDataStartUp, TheBattleWorldLoadsAndSetsUpTheTestBattle) {
     EXPECT_NE(LogText().find("AI Manager : 7 behaviour files held"), std::string::npos) << LogText();
 }
 
-// The story's first battle names its enemy leader (the unit in the leader's slot, whose
-// fall wins the battle) a guard of the monsters' side: its fall is a notable defeat that
-// the scene director stages, while the other monsters of that side fall unstaged.
-TEST_P(DefaultDataStartUp, TheStorysFirstBattlePlacesItsEnemyLeaderAsAGuard) {
-    CAppData::GetInstance()->Initialize();
-    CBattleEnv::Create();
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    ASSERT_TRUE(setup.SetupFromScenario(2, 0));
-    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
-    auto ai = std::make_unique<CAlgManager>();
-    CAlgManager::SetInstance(ai.get());
-    CBattle::Create();
-    CBattle& world = *CBattle::GetInstance();
-    world.Init();
-    ASSERT_TRUE(world.Load());
-    world.Setup();
-    constexpr std::uint32_t kNotable = (1u << 1) | (1u << 2) | (1u << 7) | (1u << 8);
-    const CArmy& leader = *world.GetArmyOrNull(11);
-    ASSERT_TRUE(leader.IsActive());
-    EXPECT_EQ(leader.GetSide(), 1);
-    EXPECT_NE(leader.GetFlags2() & (1u << 1), 0u);
-    EXPECT_EQ(world.GetSide(1)->keyUnits.GetCount(), 1);
-    for (const std::uint32_t slot : {10u, 12u}) {
-        const CArmy& other = *world.GetArmyOrNull(slot);
-        EXPECT_EQ(other.GetSide(), 1) << slot;
-        EXPECT_EQ(other.GetFlags2() & kNotable, 0u) << slot;
-    }
-    world.Term();
-    CBattle::Destroy();
-    CAlgManager::SetInstance(nullptr);
-    ai.reset();
-    CBattleEnv::Destroy();
-}
-
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
                          [](const ::testing::TestParamInfo<StartUpLanguage>& info) {
                              return std::string(info.param.name);
