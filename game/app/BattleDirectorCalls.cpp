@@ -17,23 +17,44 @@ void PostToDirector(std::int32_t actorId, std::int32_t kind, const CVeskMotionEn
     director->PostEvent(actor->GetStatusModule(), node, static_cast<std::uint32_t>(kind));
 }
 
+// From the actor manager as it frees a unit's actor.
+void ForgetDirectorActor(std::int32_t actorId) {
+    if (CViewSceneDirector* director = CViewSceneDirector::GetInstance(); director != nullptr && actorId >= 0)
+        director->ForgetActor(static_cast<std::uint32_t>(actorId));
+}
+
 void LogFigures(const CViewSceneDirector& director) {
     const CViewSceneDirector::SFigures& f = director.GetFigures();
     const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
     LogPrintf(GetLog(),
               "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
-              "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes, %llu rumbles, %llu rumble sounds\n",
+              "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes (%llu through the frozen moment, %llu "
+              "frames blurred), %llu rumbles, %llu rumble sounds\n",
               n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
               n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
               n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
-              n(f.rumbleStarts), n(f.rumbleSounds));
+              n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds));
 }
 
 } // namespace
 
-void InstallBattleDirectorEvents() { CBattleActionWorld::SetDirectorEventSink(&PostToDirector); }
+void InstallBattleDirectorEvents() {
+    CBattleActionWorld::SetDirectorEventSink(&PostToDirector);
+    CBattleActionWorld::SetDirectorForgetSink(&ForgetDirectorActor);
+}
 
-void RemoveBattleDirectorEvents() { CBattleActionWorld::SetDirectorEventSink(nullptr); }
+void RemoveBattleDirectorEvents() {
+    CBattleActionWorld::SetDirectorEventSink(nullptr);
+    CBattleActionWorld::SetDirectorForgetSink(nullptr);
+}
+
+bool AnswerBattleDirectorQuery(EBattleQuery query, bool* answer) {
+    if (query != EBattleQuery::kDirectorEventState4) return false;
+    // Without a director nothing is staged: the halt need not wait.
+    const CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    *answer = director == nullptr || !director->IsInitialized() || director->IsFinishFrozen(0);
+    return true;
+}
 
 void RunBattleDirectorCall(EBattleCall call, const SBattleCallArgs& args) {
     CViewSceneDirector* director = CViewSceneDirector::GetInstance();

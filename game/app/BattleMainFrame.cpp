@@ -217,6 +217,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
 bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args) {
     if (bool answer = false; static_cast<const CBattleMainFrame*>(context)->AnswerEndQuery(query, &answer)) return answer;
     if (bool answer = false; AnswerBattleDeferredQuery(query, args, &answer)) return answer;
+    if (bool answer = false; AnswerBattleDirectorQuery(query, &answer)) return answer;
     switch (query) {
     case EBattleQuery::kInfoMenuOpen:
         return CInfoMenuWin::IsOpen();

@@ -56,6 +56,12 @@ public:
         const DirectorEventSink sink = s_directorEvents.load(std::memory_order_acquire);
         if (sink != nullptr) sink(actorId, kind, node);
     }
+    using DirectorForgetSink = void (*)(std::int32_t actorId);
+    static void SetDirectorForgetSink(DirectorForgetSink sink) { s_directorForget.store(sink, std::memory_order_release); }
+    void ForgetDirectorActor(std::int32_t actorId) override {
+        const DirectorForgetSink sink = s_directorForget.load(std::memory_order_acquire);
+        if (sink != nullptr) sink(actorId);
+    }
 
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override;
     std::int32_t GetSideOfUnit(std::uint32_t actorIndex) const override;
@@ -260,6 +266,7 @@ public:
 private:
     static inline std::atomic<ViewShownQuery> s_viewShown{nullptr};
     static inline std::atomic<DirectorEventSink> s_directorEvents{nullptr};
+    static inline std::atomic<DirectorForgetSink> s_directorForget{nullptr};
     static inline std::atomic<ViewActorQuery> s_viewCulled{nullptr};
     static inline std::atomic<ViewActorQuery> s_viewHidden{nullptr};
     static inline std::atomic<ViewFadeQuery> s_viewFade{nullptr};

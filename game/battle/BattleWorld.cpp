@@ -308,6 +308,10 @@ bool CBattle::Load() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     const std::int32_t scenario = env != nullptr ? env->GetScenarioId() : -1;
     const std::int32_t stage = env != nullptr ? env->GetStageId() : -1;
+    // The scenario's own entries give its placed units their roles (leader, guard, ...):
+    // collected before anything of the scenario is made, since the world-map screens
+    // collect other scenarios' entries for their lists and leave none collected.
+    if (CAllBattleEntryFixData* entries = CAllBattleEntryFixData::GetInstance()) (void)entries->CollectScenarioEntries(scenario);
     if (!LoadScenarioData(static_cast<std::uint32_t>(scenario), static_cast<std::uint32_t>(stage))) return false;
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->ComputeAll();
     CUnitTypeManager* types = CUnitTypeManager::GetInstance();

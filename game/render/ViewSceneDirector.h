@@ -93,7 +93,7 @@ public:
     bool PostEvent(const CVeskModuleStatusBase* source, const void* data, std::uint32_t kind);
     // The battle step's drain, after the actor jobs; no lock.
     void ProcessEvents();
-    // The record step of one view: its rumble hand-over.
+    // The record step of one view: its spot blur, then its rumble hand-over.
     void RecordView(std::uint32_t view);
     // Empties the ring and returns both views to idle (the finish is kept).
     void Reset();
@@ -136,6 +136,7 @@ public:
         std::uint64_t rumbleStarts = 0;
         std::uint64_t rumbleSounds = 0;
         std::uint64_t finishes = 0;
+        std::uint64_t blurredFrames = 0;
     };
     const SFigures& GetFigures() const { return m_figures; }
     void ClearFigures() { m_figures = SFigures{}; }
@@ -162,12 +163,22 @@ private:
         bool rumble = false;
         std::uint32_t rumbleSteps = 0;
         std::uint32_t rumbleSound = 0;
+        // The spot blur of this frame, on the 1920 x 1080 screen; consumed and reset by
+        // the record step.
+        float blurWeight = 0.0f;
+        std::int32_t blurMode = 0;
+        float blurSpot[4] = {};
+        float blurScaleA = 1.0f;
+        float blurScaleB = 1.0f;
     };
     void Dispatch(const SDirectorEvent& event);
     void StepFinish(std::uint32_t view);
     // The finish actor's unit is the special kind: key id 140 of a monster, or its
     // second flag word's bit 6 (bit 7 too when asked).
     bool IsSpecialFinish(const CVeskModuleStatusBase* actor, bool withBit7) const;
+    // The record step's spot blur of one view: the finish's centred blur, handed to the
+    // post effects of the view's final package.
+    void RecordSpotBlur(std::uint32_t view);
     bool IsSkipped(const CVeskModuleStatusBase* source) const;
     void ResetViews();
 

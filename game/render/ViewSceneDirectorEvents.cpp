@@ -8,8 +8,10 @@
 #include "game/data/SaveDataManager.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraModuleBase.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/ViewManager.h"
 #include "game/sound/SoundPlay.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/SystemHeap.h"
 
@@ -130,6 +132,9 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
         view.finishActor = event.source;
         view.finishState = 1;
         view.finishTimer = 0.0f;
+        LogPrintf(GetLog(), "Scene Director : finish begun on view %u for unit %d (%s)\n", ViewOf(event.source),
+                  event.source != nullptr ? event.source->GetId() : -1,
+                  IsSpecialFinish(event.source, true) ? "the longer finish of a marked unit" : "an ordinary finish");
         break;
     case kRumbleStart: view.rumble = true; break;
     case kRumbleStop: view.rumble = false; break;
@@ -141,6 +146,8 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
 
 void CViewSceneDirector::RecordView(std::uint32_t view) {
     if (view >= kViewCount) return;
+    // The scene lighting's hand-over comes first once it is played.
+    RecordSpotBlur(view);
     ViewState& v = m_views[view];
     CCameraManager* cameras = CCameraManager::Get();
     const Vector4* eye = cameras != nullptr ? cameras->GetViewEye(view) : nullptr;
@@ -180,6 +187,7 @@ void CViewSceneDirector::ResetViews() {
         v.rumbleSteps = 0;
         // A playing rumble sound is not stopped: its handle is only forgotten.
         v.rumbleSound = 0;
+        v.blurWeight = 0.0f;
     }
 }
 
@@ -190,6 +198,13 @@ void CViewSceneDirector::Reset() {
         m_count = 0;
     }
     ResetViews();
+    // The views' radial blur is switched off with the scenes.
+    if (CPostEffectManager* post = GetPostEffectManager()) {
+        for (std::uint32_t view = 0; view < kViewCount; ++view) {
+            post->Pfx().SetTechnique(0, 0, view);
+            post->Pfx().SetBlurWeight(0.0f, 0, view);
+        }
+    }
 }
 
 void CViewSceneDirector::ForgetActor(std::uint32_t unitId) {

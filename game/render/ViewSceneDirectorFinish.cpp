@@ -8,6 +8,9 @@
 #include "game/battle/BattleEnv.h"
 #include "game/data/UnitKey.h"
 #include "game/render/CameraManager.h"
+#include "game/render/PostEffectManager.h"
+#include "source/system/LogFile.h"
+#include "source/system/Settings.h"
 #include "game/ui/prim/ScreenFade.h"
 
 namespace {
@@ -23,6 +26,17 @@ constexpr std::uint64_t kFinishedUnitBit = 1ull << 4;
 constexpr float kTimeFactor[9] = {1.0f, 0.5f, 0.5f, 0.5f, 0.025f, 0.2f, 1.0f, 1.0f, 1.0f};
 constexpr float kEndTime[9] = {0, 0, 4, 6, 10, 180, 3600, 3600, 3600};
 constexpr float kEndTimeSpecial[9] = {0, 0, 4, 6, 12, 180, 3600, 3600, 3600};
+
+// The blur's screen is 1920 x 1080 whatever the resolution; its spot is handed on in
+// the screen's own pixels.
+constexpr float kBlurScreenWidth = 1920.0f;
+constexpr float kBlurScreenHeight = 1080.0f;
+constexpr std::uint32_t kFinalSlot = 0;
+constexpr std::int32_t kRadialBlurTechnique = 1;
+
+// The effect system's per-view spot-blur flag (its effects drawn without the blur while
+// it is on): the effect system does not take it yet (issue 191).
+void SetEffectViewBlurFlag(std::uint32_t /*view*/, bool /*on*/) {}
 
 // The army slot of the actor's unit, 536 for none.
 std::uint32_t UnitSlotOf(const CVeskModuleStatusBase* actor) {
@@ -100,6 +114,8 @@ void CViewSceneDirector::StepFinish(std::uint32_t view) {
         const std::uint32_t slot = UnitSlotOf(v.finishActor);
         if (slot < kUnitSlots) GetActionWorld().SetArmyFlags(slot, kFinishedUnitBit);
         ++m_figures.finishes;
+        LogPrintf(GetLog(), "Scene Director : finish on view %u through its frozen moment at %.2f ticks, then state %u\n",
+                  view, static_cast<double>(v.finishTimer), v.finishState);
         break;
     }
     case 5:
@@ -115,4 +131,34 @@ void CViewSceneDirector::StepFinish(std::uint32_t view) {
         break;
     }
     v.finishTimer += GetScaledFrameStep();
+}
+
+void CViewSceneDirector::RecordSpotBlur(std::uint32_t view) {
+    ViewState& v = m_views[view];
+    // Until its camera phase the finish holds a full blur on the screen's centre.
+    if (v.finishState != 0 && v.finishState < 6 && v.finishActor != nullptr) {
+        v.blurWeight = 1.0f;
+        v.blurSpot[0] = kBlurScreenWidth * 0.5f;
+        v.blurSpot[1] = kBlurScreenHeight * 0.5f;
+        v.blurSpot[2] = v.blurSpot[3] = 0.0f;
+        v.blurScaleA = v.blurScaleB = 1.0f;
+    }
+    const bool active = v.blurWeight > 0.0f;
+    if (active) ++m_figures.blurredFrames;
+    SetEffectViewBlurFlag(view, active);
+    if (CPostEffectManager* post = GetPostEffectManager()) {
+        CFZGLPfxManager& pfx = post->Pfx();
+        const std::int32_t slot = static_cast<std::int32_t>(kFinalSlot);
+        pfx.SetTechnique(kFinalSlot, active ? kRadialBlurTechnique : 0, view);
+        pfx.SetBlurWeight(v.blurWeight, slot, view);
+        pfx.SetBlurWeightTexture(v.blurMode, slot, view);
+        const float sx = static_cast<float>(GetResolutionWidth()) / kBlurScreenWidth;
+        const float sy = static_cast<float>(GetResolutionHeight()) / kBlurScreenHeight;
+        pfx.SetBlurSpot(v.blurSpot[0] * sx, v.blurSpot[1] * sy, slot, view);
+        pfx.SetVelocityScale(v.blurScaleA, v.blurScaleB, slot, view);
+    }
+    v.blurWeight = 0.0f;
+    v.blurMode = 0;
+    for (float& c : v.blurSpot) c = 0.0f;
+    v.blurScaleA = v.blurScaleB = 1.0f;
 }

@@ -62,6 +62,11 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f) {
         "p3", r.arguments[3])("p4", r.arguments[4])("p5", r.arguments[5]);
 }
 
+void AssignFields(CBattleEntryFixData& r, FieldAssigner& f) {
+    f("id", r.id)("scenario", r.scenarioId)("unit", r.unitId)("kind", r.kind)("role", r.role)("stance", r.stance)(
+        "mode", r.mode)("level", r.level);
+}
+
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
     f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("miniMap", r.miniMapNumber)("type", r.type)(
         "music", r.music)("title", r.pictures[0])("subtitle", r.pictures[1])("location", r.dungeonId)("sortKey",

@@ -91,6 +91,7 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f);
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
 void AssignFields(CCutInHelpFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
+void AssignFields(CBattleEntryFixData& r, FieldAssigner& f);
 void AssignFields(CAlgoFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CRewardTableData& r, FieldAssigner& f);

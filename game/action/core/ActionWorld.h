@@ -312,6 +312,8 @@ public:
     // talk block the director reads (null for none).
     virtual void PostDirectorEvent(std::int32_t /*actorId*/, std::int32_t /*kind*/,
                                    const CVeskMotionEntry* /*node*/ = nullptr) {}
+    // The actor is being freed: the scene director lets go of it wherever it holds it.
+    virtual void ForgetDirectorActor(std::int32_t /*actorId*/) {}
     // Whether camera view 0 or 1 runs the motion view.
     virtual bool IsMotionView(std::uint32_t /*view*/) const { return false; }
 

@@ -28,8 +28,9 @@ constexpr std::uint32_t kSkipResultScreenBits = 0x03FE0000u;
 constexpr float kVictoryFadeOutSeconds = 0.5f;
 constexpr float kVictoryFadeInSeconds = 0.5f;
 constexpr std::int32_t kVictoryPoseFrames = 42;
-// The scene director's halt fade.
-constexpr float kHaltFadeSeconds = 1.0f;
+// The halt's fade lasts the scene director's finish fade: begun as a notable defeat's
+// finish freezes, it whitens the screen over the frozen moment.
+constexpr float kHaltFadeSeconds = 8.0f / 3.0f;
 constexpr std::int32_t kVictoryBgm = 40;
 constexpr std::int32_t kStoryMessageBgm = 42;
 

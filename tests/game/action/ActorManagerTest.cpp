@@ -1,12 +1,15 @@
 // Ids, handles, pools and the creation and removal of actors of the real compositions.
 #include "tests/game/action/ActorFixture.h"
 
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLists.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusVariants.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,31 @@ TEST_F(ActorManagerTest, HandlesResolveOnlyTheActorTheyWereMadeFor) {
     EXPECT_EQ(Actors().GetGeneration(5), 0);
     CVeskDataBase* wrapped = MakeUnit(0, 5);
     EXPECT_EQ(ResolveActorHandle(handle), wrapped);
+}
+
+// Whatever frees a unit's actor (the removal flush or a delete) first has the scene
+// director let go of it, so no finish or scene outlives the actor's memory; an object's
+// actor is none of the director's.
+TEST_F(ActorManagerTest, FreeingAUnitsActorHasTheDirectorLetGoOfIt) {
+    struct ForgetWorld final : IActionWorld {
+        void ForgetDirectorActor(std::int32_t actorId) override { forgotten.push_back(actorId); }
+        std::vector<std::int32_t> forgotten;
+    } world;
+    InitActionSystem();
+    SetActionWorld(&world);
+    CVeskDataBase* flushed = MakeUnit(0, 5);
+    CVeskDataBase* deleted = MakeUnit(0, 7);
+    CVeskDataBase* shot = Actors().CreateFromSpawnRequest(Spawn(50));
+    ASSERT_NE(flushed, nullptr);
+    ASSERT_NE(deleted, nullptr);
+    ASSERT_NE(shot, nullptr);
+    Actors().MarkActorForRemoval(flushed);
+    EXPECT_TRUE(world.forgotten.empty()) << "still in the table until the flush";
+    Actors().FlushRemovals();
+    Actors().DeleteActor(deleted);
+    Actors().DeleteActor(shot);
+    EXPECT_EQ(world.forgotten, (std::vector<std::int32_t>{5, 7}));
+    SetActionWorld(nullptr);
 }
 
 TEST_F(ActorManagerTest, AnObjectsOwnerLinkDiesWithItsOwner) {

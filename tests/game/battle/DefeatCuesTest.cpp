@@ -228,6 +228,30 @@ TEST_F(DefeatCues, RoleCountsFollowPlacementAndDefeat) {
     CAllBattleEntryFixData::Destroy();
 }
 
+// The battle's load collects its own scenario's entries, whatever another screen left
+// collected, so a unit it names as a guard is placed as one: a key unit of its side,
+// whose fall the battle stages as a notable defeat.
+TEST_F(DefeatCues, TheBattlesLoadGivesItsScenariosUnitsTheirRoles) {
+    CAllBattleEntryFixData::Create();
+    CBattleEntryFixData entry{};
+    entry.Reset();
+    entry.id = 9;
+    entry.scenarioId = 1;
+    entry.unitId = 20;
+    entry.kind = 1;
+    entry.role = 3;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBattleEntryFixData::GetInstance(), fixtures::WriteRecord(entry)));
+    CAllBattleEntryFixData& entries = *CAllBattleEntryFixData::GetInstance();
+    ASSERT_TRUE(entries.CollectScenarioEntries(0)); // as the world map leaves them
+    UseCombatScene();
+    EXPECT_FALSE(m_world->Load()) << "no scenario table";
+    EXPECT_EQ(entries.GetScenarioEntryCount(), 1);
+    CArmy& guard = Place(100, kFoe, 1);
+    EXPECT_NE(guard.GetFlags2() & (1u << 1), 0u);
+    EXPECT_EQ(m_world->GetSide(1)->keyUnits.GetCount(), 1);
+    CAllBattleEntryFixData::Destroy();
+}
+
 TEST_F(DefeatCues, AShownChangeOfAUnitWithAnActorPopsUpAndSounds) {
     CArmy& foe = Place(100, kFoe, 1);
     (void)foe.AddHp(-50);

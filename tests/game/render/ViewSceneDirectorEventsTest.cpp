@@ -5,6 +5,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -19,12 +20,20 @@
 namespace {
 
 // Unit 7 belongs to army slot 3, whose flags exclude it from the scenes.
+// Unit 9 is the marked target of army slot 4 (second flag word bit 6): its fall plays
+// the longer finish.
 class ExcludingWorld final : public IActionWorld {
 public:
-    std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override { return unit == 7 ? 3u : 536u; }
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override {
+        return unit == 7 ? 3u : unit == 9 ? 4u : 536u;
+    }
     bool GetArmyFlags(std::uint32_t slot, std::uint64_t* flags) const override {
         *flags = slot == 3 ? (1u << 5) : 0u;
         return slot == 3;
+    }
+    bool GetArmySecondFlags(std::uint32_t slot, std::uint32_t* flags) const override {
+        *flags = slot == 4 ? (1u << 6) : 0u;
+        return slot == 4;
     }
 };
 
@@ -218,6 +227,55 @@ TEST_F(ViewSceneDirectorEvents, TheBattlesEndBitsStopTheFinishAndGiveTheDimmedSc
     EXPECT_EQ(fade->GetMaxAlphaA(), 255u);
     CBattleEnv::Destroy();
     CScreenFade::Destroy();
+    ResetTimeState();
+}
+
+// The finish holds a full blur on the screen's centre through its dimmed and frozen
+// states and lets it go after them: the radial blur technique of the view's final
+// package, its spot at the middle of the screen whatever the resolution.
+TEST_F(ViewSceneDirectorEvents, TheFinishBlursTheScreensCentreUntilItsCameraPhase) {
+    ResetTimeState();
+    CPostEffectManager* post = CreatePostEffectManager();
+    ASSERT_NE(post, nullptr);
+    const SPostEffectViewRecord& record = post->Pfx().PendingRecord(0);
+    struct Case {
+        std::int32_t unit;
+        std::uint32_t lastState; // the state the finish leaves the blur in
+    };
+    for (const Case c : {Case{40, 0}, Case{9, 8}}) {
+        SCOPED_TRACE(c.unit);
+        CVeskModuleStatusBase defeated;
+        MakeStatus(defeated, c.unit);
+        Director().PostEvent(&defeated, nullptr, CViewSceneDirector::kFinish);
+        std::uint32_t blurred = 0, steps = 0;
+        do {
+            Director().ProcessEvents();
+            Director().RecordView(0);
+            const std::uint32_t state = Director().GetFinishState(0);
+            const bool blur = state != 0 && state < 6;
+            EXPECT_EQ(record.technique[0], blur ? 1 : 0) << "state " << state;
+            EXPECT_FLOAT_EQ(record.slots[0].blurWeight, blur ? 1.0f : 0.0f) << "state " << state;
+            if (blur) {
+                EXPECT_FLOAT_EQ(record.slots[0].blurSpotUV[0], 0.5f);
+                EXPECT_FLOAT_EQ(record.slots[0].blurSpotUV[1], 0.5f);
+                EXPECT_FLOAT_EQ(record.slots[0].velocityScale[0], 0.005f);
+                ++blurred;
+            }
+            SwapTimeState();
+        } while (Director().GetFinishState(0) != c.lastState && ++steps < 1000);
+        EXPECT_GT(blurred, 100u) << "the frozen moment is blurred";
+        Director().RecordView(0);
+        EXPECT_EQ(record.technique[0], 0);
+        EXPECT_FLOAT_EQ(record.slots[0].blurWeight, 0.0f);
+    }
+    // Past its frozen moment the marked unit's finish waits for its cameras, unblurred;
+    // the battle's reset switches the blur off.
+    EXPECT_EQ(Director().GetFinishState(0), 8u);
+    EXPECT_GT(Director().GetFigures().blurredFrames, 200u);
+    post->Pfx().SetTechnique(0, 1, 0);
+    Director().Reset();
+    EXPECT_EQ(record.technique[0], 0);
+    DestroyPostEffectManager();
     ResetTimeState();
 }
 
