@@ -417,9 +417,16 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
     for (int slot = 0; slot < kMaxUnorderedViews; ++slot) GlDrawBindUnordered(cache, slot, unordered[slot]);
     if (compute) {
         // Buffer views of the compute program are storage blocks at their slot; the
-        // slots of the unordered bindings (24 + slot) are theirs alone.
+        // slots of the unordered bindings (24 + slot) are theirs alone. No program has a
+        // block past the context's bindings, and binding a view there is an error.
+        if (cache.storageBindings < 0) {
+            GLint bindings = 0;
+            glGetIntegerv(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &bindings);
+            cache.storageBindings = bindings;
+        }
         for (int slot = 0; slot < kMaxShaderViews; ++slot) {
             if (slot == kGlDrawFirstBufferUnordered) slot += kMaxUnorderedViews;
+            if (slot >= cache.storageBindings) break;
             const GpuShaderView* view = s.stages[static_cast<int>(ShaderStage::kCompute)].views[slot];
             if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
         }

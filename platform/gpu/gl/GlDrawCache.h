@@ -130,6 +130,9 @@ struct GlDrawCache {
     GlRectValues viewports[kRects], scissors[kRects];
     GlAttribValues attribs[kVertexSlots];
     std::uint32_t divisors[kVertexSlots];
+    // The context's storage block bindings, asked at the first dispatch (not state:
+    // forgetting keeps it).
+    std::int32_t storageBindings = -1;
     GlVertexBufferValues vertexBuffers[kVertexSlots];
     std::uint32_t elements = kUnknown;
     // GL clip distances enabled, 0 .. this count - 1 (kUnknown: not known).

@@ -1,5 +1,6 @@
 // Compute on the OpenGL backend: unordered buffer and texture views at their
-// bindings, direct and indirect dispatches, and a multisampled target resolved.
+// bindings, direct and indirect dispatches (a buffer view past the storage bindings left
+// out), and a multisampled target resolved.
 #include "GlTestDevice.h"
 
 namespace gltest {
@@ -60,6 +61,29 @@ TEST_F(GlComputeTest, DispatchesWriteUnorderedBuffersAndImages) {
     got = ReadBack(counters);
     std::memcpy(&count, got.data(), 4);
     EXPECT_EQ(count, 4u * 64u + 2u * 64u);
+
+    // A buffer view at a slot past the context's storage bindings (the effect engine
+    // binds its noise tables at 125 to 127): no program reads it there, so it is left
+    // out rather than raising an error at every dispatch (the fixture counts them).
+    const float table[4] = {1, 2, 3, 4};
+    const GpuBufferDesc td{16, kUsageImmutable, kBindShaderResource, 0, kMiscStructured, 16};
+    const GpuSubresourceData tableInit{table, 0, 0};
+    GpuBuffer* tableBuffer = nullptr;
+    ASSERT_EQ(device->CreateBuffer(td, &tableInit, &tableBuffer), kGpuOk);
+    Keep(tableBuffer);
+    const GpuViewDesc tv{GpuFormat::Unknown, static_cast<std::uint32_t>(GpuShaderViewDim::Buffer), 0, 0, 0, 0, 0, 1, 0};
+    GpuShaderView* tableView = nullptr;
+    ASSERT_EQ(device->CreateShaderView(tableBuffer, &tv, &tableView), kGpuOk);
+    Keep(tableView);
+    immediate->SetShaderViews(ShaderStage::kCompute, 125, 1, &tableView);
+    immediate->SetComputeUnorderedViews(0, 2, views);
+    immediate->Dispatch(1, 1, 1);
+    immediate->SetComputeUnorderedViews(0, 2, none);
+    GpuShaderView* noView = nullptr;
+    immediate->SetShaderViews(ShaderStage::kCompute, 125, 1, &noView);
+    got = ReadBack(counters);
+    std::memcpy(&count, got.data(), 4);
+    EXPECT_EQ(count, 4u * 64u + 3u * 64u) << "the dispatch ran";
 }
 
 TEST_F(GlComputeTest, AResolveAveragesTheSamplesOfAFlatTarget) {
