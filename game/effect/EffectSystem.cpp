@@ -123,6 +123,7 @@ void CEffectSystem::Destroy() {
 }
 
 void CEffectSystem::ReleaseEffects(bool data) {
+    ReleaseListedGpuObjects();
     {
         // The instances under the request lock; the data and textures after it (their
         // release takes the graphics lock, which comes first).
@@ -136,6 +137,10 @@ void CEffectSystem::ReleaseEffects(bool data) {
     ReleaseMeshContainer();
     ReleaseTextures();
     m_counts.loadedIds = 0;
+}
+
+void CEffectSystem::ReleaseListedGpuObjects() {
+    if (m_list != nullptr) m_list->ReleaseGpuObjects();
 }
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }

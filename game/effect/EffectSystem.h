@@ -190,6 +190,9 @@ public:
     bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
     // Every running effect goes; with `data`, the loaded effect data, meshes and textures too.
     void ReleaseEffects(bool data);
+    // The display list's frames hold the GPU objects they listed last; those objects live
+    // in the instances' and the data's memory, so they are let go of before either goes.
+    void ReleaseListedGpuObjects();
     // One id's effect data dropped (nothing without it).
     void ReleaseEffectData(std::int32_t id);
     // The textures the needed ids use (texture-use pairs) from the eight effect texture

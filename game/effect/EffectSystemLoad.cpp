@@ -303,6 +303,7 @@ void CEffectSystem::ReleaseEffectData(std::int32_t id) {
 
 void CEffectSystem::ReleaseBattleEffects() {
     UnregisterFromRenderManager();
+    ReleaseListedGpuObjects();
     const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
         if (!IsNeeded(id)) continue;

@@ -314,6 +314,16 @@ void CDX11EffectDisplayList::EmptyGpuList(S_EFFECT_FRAME& f) {
     f.gpuCount = 0;
 }
 
+void CDX11EffectDisplayList::ReleaseGpuObjects() {
+    for (std::uint32_t i = 0; i < m_frameCount; ++i) {
+        S_EFFECT_FRAME& f = m_frames[i];
+        // A record being registered or drawn still reads its list.
+        WaitWhile(f.state, m_stateSleepers, kEffectFrameRegistering, kEffectFrameDrawing);
+        plat::Lock hold(m_lock);
+        EmptyGpuList(f);
+    }
+}
+
 void CDX11EffectDisplayList::EndFrame(EffectPrimitiveRecorder* recorder) {
     {
         plat::Lock hold(m_lock);

@@ -83,6 +83,10 @@ public:
     void AddEntry(void* item, float depth, void* resource);
     void RegisterEffectObject(CEffectObject* object);
     void RegisterGpuObject(CEffectObject* object);
+    // Lets go of the GPU objects every frame record holds, drawn or not. Called before
+    // effect data is released: the objects live in the data's memory, and a record
+    // would otherwise release them at its next use, after the memory went back.
+    void ReleaseGpuObjects();
     void EndFrame(EffectPrimitiveRecorder* recorder);
     std::uint32_t WaitFrameRegistered();
     // Copies the current frame's vertices into the shared stream and draws it; with the

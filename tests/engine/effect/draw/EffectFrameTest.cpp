@@ -389,6 +389,15 @@ TEST_F(EffectDisplayListTest, GpuObjectsAreListedAndSteppedAtTheDraw) {
     // The light outputs: nothing listed, nothing recorded, the frame stays registered.
     EXPECT_EQ(list->RecordGpuLightOutputA(nullptr, nullptr, nullptr, nullptr, 0, nullptr), 0u);
     EXPECT_EQ(list->WaitFrameRegistered(), kEffectFrameRegistered);
+    // Effect data about to go lets go of every frame's objects at once, the frame that
+    // was never drawn too: its objects live in the data's memory.
+    ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+    list->RegisterGpuObject(running);
+    list->EndFrame(nullptr);
+    EXPECT_EQ(running->m_refCount, 2u);
+    list->ReleaseGpuObjects();
+    EXPECT_EQ(running->m_refCount, 1u);
+    EXPECT_EQ(list->CurrentFrame().gpuCount, 0u);
     ReleaseRefLocked(list);
     for (CEffectObject* o : {running, second, finished, plain}) ReleaseEffectRef(o);
     EXPECT_EQ(heap.Used(), 0u);
