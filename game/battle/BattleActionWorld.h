@@ -262,8 +262,23 @@ public:
     float ProbeHeading(const Vector4& from, const Vector4& point, float value, bool mode) const override;
     Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t moveClass) const override;
     bool GetTalkPartnerActor(std::int32_t* actorId) const override;
+    // --- the AI armies while the AI worker runs beside the step (BattleActionWorldArmies.cpp) ---
+    // From the worker's kick to its wait the worker rewrites the AI armies' records, so
+    // the step thread's actors read them from a copy taken at the kick; the worker itself
+    // and every other time read the records.
+    void FreezeAlgArmies();
+    void ThawAlgArmies();
 
 private:
+    static constexpr std::uint32_t kFrozenArmies = 536;
+    struct SFrozenAlgArmy {
+        SAlgArmyView view;
+        bool present = false;
+    };
+    const SFrozenAlgArmy* FrozenAlgArmy(std::uint32_t armyIndex) const;
+    SFrozenAlgArmy m_frozenArmies[kFrozenArmies];
+    // The thread that froze the copy (0 while the records are read directly).
+    std::atomic<std::uint32_t> m_frozenReader{0};
     static inline std::atomic<ViewShownQuery> s_viewShown{nullptr};
     static inline std::atomic<DirectorEventSink> s_directorEvents{nullptr};
     static inline std::atomic<DirectorForgetSink> s_directorForget{nullptr};

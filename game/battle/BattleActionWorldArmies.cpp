@@ -11,6 +11,7 @@
 #include "game/action/core/CollisionObjectVisitor.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -248,26 +249,66 @@ bool CBattleActionWorld::GetArea(std::uint32_t area, SAreaRecord* record) const 
     return true;
 }
 
+namespace {
+
+void FillAlgArmyView(const CAlgArmy& army, IActionWorld::SAlgArmyView* view) {
+    // The actor layer's view: the effective command with its head's point, the own
+    // order with its goal, the engage link and the flag word.
+    view->leaderTargetSlot = army.GetGroupLeaderTarget();
+    view->grouped = army.m_groupIndex != CAlgArmy::kNoGroup ? 1 : 0;
+    view->engagement = army.m_engageSlot < CAlgArmy::kNoSlot ? 1 : 0;
+    view->flags = army.GetFlags();
+    view->leaderCommand = static_cast<std::int32_t>(army.GetGroupLeaderCommand());
+    view->leaderPoint = army.GetLeaderCommandPosition();
+    view->commandValue = static_cast<std::int32_t>(army.m_orderKind);
+    view->commandPoint = army.m_orderPosition;
+}
+
+} // namespace
+
+void CBattleActionWorld::FreezeAlgArmies() {
+    static_assert(kFrozenArmies == CAlgManager::kArmyCount, "the frozen copy holds every AI army");
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    for (std::uint32_t index = 0; index < kFrozenArmies; ++index) {
+        SFrozenAlgArmy& frozen = m_frozenArmies[index];
+        const CAlgArmy* army = ai != nullptr ? ai->GetArmy(index) : nullptr;
+        frozen.present = army != nullptr;
+        if (army == nullptr) continue;
+        FillAlgArmyView(*army, &frozen.view);
+    }
+    m_frozenReader.store(plat::GetCurrentThreadId(), std::memory_order_release);
+}
+
+void CBattleActionWorld::ThawAlgArmies() { m_frozenReader.store(0, std::memory_order_release); }
+
+const CBattleActionWorld::SFrozenAlgArmy* CBattleActionWorld::FrozenAlgArmy(std::uint32_t armyIndex) const {
+    const std::uint32_t reader = m_frozenReader.load(std::memory_order_acquire);
+    if (reader == 0 || reader != plat::GetCurrentThreadId()) return nullptr;
+    static const SFrozenAlgArmy kAbsent;
+    return armyIndex < kFrozenArmies ? &m_frozenArmies[armyIndex] : &kAbsent;
+}
+
 bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view) const {
+    if (const SFrozenAlgArmy* frozen = FrozenAlgArmy(armyIndex)) {
+        if (frozen->present) *view = frozen->view;
+        return frozen->present;
+    }
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armyIndex) : nullptr;
     if (army == nullptr) return false;
-    // The actor layer's view: the effective command with its head's point, the own
-    // order with its goal, the engage link and the flag word.
-    view->leaderTargetSlot = army->GetGroupLeaderTarget();
-    view->grouped = army->m_groupIndex != CAlgArmy::kNoGroup ? 1 : 0;
-    view->engagement = army->m_engageSlot < CAlgArmy::kNoSlot ? 1 : 0;
-    view->flags = army->GetFlags();
-    view->leaderCommand = static_cast<std::int32_t>(army->GetGroupLeaderCommand());
-    view->leaderPoint = army->GetLeaderCommandPosition();
-    view->commandValue = static_cast<std::int32_t>(army->m_orderKind);
-    view->commandPoint = army->m_orderPosition;
+    FillAlgArmyView(*army, view);
     return true;
 }
 
 // The army's effective target (its head's, when it follows one) and the head's point
 // beside it.
 bool CBattleActionWorld::GetArmyTarget(std::uint32_t armySlot, std::uint32_t* unitSlot, Vector4* point) const {
+    if (const SFrozenAlgArmy* frozen = FrozenAlgArmy(armySlot)) {
+        if (!frozen->present) return false;
+        *unitSlot = frozen->view.leaderTargetSlot;
+        *point = frozen->view.leaderPoint;
+        return true;
+    }
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armySlot) : nullptr;
     if (army == nullptr) return false;
@@ -278,6 +319,7 @@ bool CBattleActionWorld::GetArmyTarget(std::uint32_t armySlot, std::uint32_t* un
 
 // The kind of the order the army follows (0 none).
 std::int32_t CBattleActionWorld::GetArmyOrderState(std::uint32_t armySlot) const {
+    if (const SFrozenAlgArmy* frozen = FrozenAlgArmy(armySlot)) return frozen->present ? frozen->view.commandValue : -1;
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armySlot) : nullptr;
     return army != nullptr ? static_cast<std::int32_t>(army->m_orderKind) : -1;

@@ -194,7 +194,8 @@ void CEffectContainer::Step(float dt) {
     const CEffectUseCheck use(m_user, m_useDepth);
     if ((m_flags & kContainerActive) == 0) return;
     m_time += dt;
-    if (m_time >= m_startDelay) m_flags |= kContainerStarted;
+    // Written once: the drawing side's copy of the bit is taken under the queue lock.
+    if ((m_flags & kContainerStarted) == 0 && m_time >= m_startDelay) m_flags |= kContainerStarted;
     if ((m_flags & kContainerStarted) == 0) return;
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->Update(dt);
 }
@@ -219,7 +220,7 @@ void CEffectContainer::CullChildren(IEffectEngine* engine, CEffectCamera* camera
 }
 
 bool CEffectContainer::RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) {
-    if ((m_flags & kContainerStarted) == 0) return false;
+    if (!IsStartedForGpu()) return false;
     bool any = false;
     for (std::uint32_t c = 0; c < m_childCount; ++c) any = m_children[c]->RunGpuStage(dt, step, stage) || any;
     return any;
@@ -333,10 +334,12 @@ void CEffectContainer::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager
 }
 
 void CEffectContainer::TakeGpuSnapshots() {
+    m_gpuCommittedState = (m_flags & kContainerStarted) | (m_drawMask & 1u);
     for (std::uint32_t c = 0; c < m_childCount; ++c)
         if (m_children[c]->m_type == kParticleEffectType) static_cast<CParticleEffect*>(m_children[c])->TakeGpuSnapshot();
 }
 void CEffectContainer::TakeGpuRenderCopies() {
+    m_gpuDrawnState = m_gpuCommittedState;
     for (std::uint32_t c = 0; c < m_childCount; ++c)
         if (m_children[c]->m_type == kParticleEffectType) static_cast<CParticleEffect*>(m_children[c])->TakeGpuRenderCopy();
 }

@@ -95,9 +95,13 @@ public:
     bool GpuPrepare(CEffectCamera* camera, std::uint32_t value);
     void GpuDraw(CEffectCamera* camera);
     void SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager);
-    // The particle effects' block copies for the GPU passes (see CParticleEffect).
+    // The particle effects' block copies for the GPU passes (see CParticleEffect), and
+    // the container's own started and shown bits beside them: the drawing side reads
+    // the copies while the stepping thread moves on.
     void TakeGpuSnapshots();
     void TakeGpuRenderCopies();
+    bool IsStartedForGpu() const { return (m_gpuDrawnState & 2u) != 0; }
+    bool IsShownAndStartedForGpu() const { return m_gpuDrawnState == 3u; }
 
     // The command senders: one word and one 8-byte argument (a record's address for
     // the record commands) to every child ("all": child and item 0xFF) or to one.
@@ -119,6 +123,10 @@ public:
     std::uint32_t m_flags = 1; // bit 0 active, bit 1 started
     Matrix44 m_localMatrix;
     std::uint32_t m_drawMask = 3;
+    // Bit 1 started, bit 0 shown: as the last committed steps left them, and as the
+    // drawing side took them (both under the object's queue lock).
+    std::uint32_t m_gpuCommittedState = 0;
+    std::uint32_t m_gpuDrawnState = 0;
     CEffect** m_children = nullptr;
     std::uint32_t m_childCount = 0;
     void* m_userSlots[kUserSlotCount] = {};

@@ -435,7 +435,7 @@ std::uint32_t CEffectObject::PushStep(float dt) {
 std::uint32_t CEffectObject::CommitStepsLocked() {
     m_writePos += m_pendingCount;
     m_pendingCount = 0;
-    m_flags |= kFlagCommitted;
+    m_committed = true;
     return m_writePos;
 }
 
@@ -472,7 +472,7 @@ float CEffectObject::GetStep(std::uint32_t i) const {
 void CEffectObject::ResetStepsLocked() {
     for (std::uint32_t i = 0; i < kStepCapacity; ++i) m_stepRing[i] = m_steps[i] = 0.0f;
     m_pendingCount = m_readPos = m_writePos = m_stepCount = 0;
-    m_flags &= ~kFlagCommitted;
+    m_committed = false;
 }
 
 void CEffectObject::ResetSteps() {
@@ -483,14 +483,14 @@ void CEffectObject::ResetSteps() {
 
 bool CEffectObject::HasCommittedSteps() {
     LockQueue();
-    const bool committed = (m_flags & kFlagCommitted) != 0;
+    const bool committed = m_committed;
     UnlockQueue();
     return committed;
 }
 
 void CEffectObject::ClearCommitted() {
     LockQueue();
-    m_flags &= ~kFlagCommitted;
+    m_committed = false;
     UnlockQueue();
 }
 

@@ -48,7 +48,6 @@ public:
     static constexpr std::uint32_t kFlagGpuElements = 0x40;
     static constexpr std::uint32_t kFlagLightOutputA = 0x80;
     static constexpr std::uint32_t kFlagLightOutputB = 0x100;
-    static constexpr std::uint32_t kFlagCommitted = 0x10000;
     static constexpr std::uint32_t kStepCapacity = 4;
 
     // Null for null data, a container count of 0, no memory or a failing container.
@@ -157,6 +156,9 @@ public:
     std::uint32_t m_stepCount = 0;
     float m_steps[kStepCapacity] = {};
     std::atomic<std::uint32_t> m_queueLock{0}; // plat::LockWord
+    // Steps were committed since the drawing side last prepared (under the queue lock,
+    // apart from the flag word, which only the stepping side writes).
+    bool m_committed = false;
     std::uint32_t m_containerCount = 0;
     std::uint32_t m_flags = 0;
     CEffectContainer* m_containers = nullptr;

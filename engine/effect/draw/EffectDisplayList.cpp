@@ -111,11 +111,9 @@ void BindLightOutputs(CDX11SynergisticGraphicsContext* context, CDX11Buffer* con
     }
 }
 
-// Container flags bit 1: started.
-constexpr std::uint32_t kContainerStartedFlag = 2;
-bool IsContainerShownAndStarted(const CEffectContainer& container) {
-    return (container.m_flags & kContainerStartedFlag) != 0 && (container.m_drawMask & 1u) != 0;
-}
+// The GPU passes read the container as its committed steps left it (the stepping
+// thread may be a step further on).
+bool IsContainerShownAndStarted(const CEffectContainer& container) { return container.IsShownAndStartedForGpu(); }
 
 } // namespace
 

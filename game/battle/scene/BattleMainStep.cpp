@@ -191,7 +191,10 @@ void CBattleMain::StepBattle(bool reduced) {
         ++m_fullSteps;
         TraceBattleStep(EBattleStep::kConditionOwnerSet);
         if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->BeginAlgoPhase();
-        if (workerRuns) m_aiWorker.Kick();
+        if (workerRuns) {
+            FreezeSceneAiArmies();
+            m_aiWorker.Kick();
+        }
     }
     if (m_renderManager != nullptr && m_renderManager->GetWriteFrame() == nullptr) {
         m_renderManager->WaitBeginUpdateFrame();
@@ -212,6 +215,7 @@ void CBattleMain::StepBattle(bool reduced) {
             // Traced once the wait has returned: the worker's steps are then always
             // before it in the record, however far the worker had got at the wait's start.
             m_aiWorker.WaitIdle();
+            ThawSceneAiArmies();
             TraceBattleStep(EBattleStep::kWaitAiWorker);
         }
         TraceBattleStep(EBattleStep::kConditionOwnerClear);

@@ -608,6 +608,14 @@ void LogSceneCombat() {
     }
 }
 
+void FreezeSceneAiArmies() {
+    if (Systems().actionWorld != nullptr) Systems().actionWorld->FreezeAlgArmies();
+}
+
+void ThawSceneAiArmies() {
+    if (Systems().actionWorld != nullptr) Systems().actionWorld->ThawAlgArmies();
+}
+
 void ApplySorterResults() {
     if (CArmyUnitSorter* sorter = Systems().sorter.get()) sorter->ApplyResults(g_sceneSorterHooks);
 }

@@ -41,6 +41,9 @@ bool IsCombatSceneSystems();
 // The battle's combat in figures: the hits, the actors the sorter handed out, each
 // player's defeats and hit points.
 void LogSceneCombat();
+// The step thread's actors read the AI armies from a copy while the AI worker runs.
+void FreezeSceneAiArmies();
+void ThawSceneAiArmies();
 void ApplySorterResults();
 void KickSorter();
 void WaitSorter();

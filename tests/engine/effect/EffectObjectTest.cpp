@@ -74,7 +74,9 @@ TEST(EffectObject, CloneKeepsFlagsResourceAndClockWithAnEmptyQueue) {
     source->Container(0).GetChild(1)->m_state.flags = 0x31;
     CEffectObject* clone = CEffectObject::Clone(*source, &heap.heap, nullptr);
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->m_flags, source->m_flags & ~CEffectObject::kFlagCommitted);
+    EXPECT_EQ(clone->m_flags, source->m_flags);
+    EXPECT_TRUE(source->HasCommittedSteps());
+    EXPECT_FALSE(clone->HasCommittedSteps());
     EXPECT_EQ(clone->m_resource, &resource);
     EXPECT_EQ(resource.m_refCount, 3u);
     EXPECT_EQ(clone->Container(0).m_time, 0.5f);

@@ -65,6 +65,35 @@ TEST_F(AlgNoticesTest, TheActionWorldsHitsAndBreakOffsWaitForThePreUpdate) {
     EXPECT_EQ(victim.m_eventSources[7], 1u);
 }
 
+// From the AI worker's kick to its wait the step thread's actors read the armies as the
+// kick left them; the worker (any other thread) and every later read see the records.
+TEST_F(AlgNoticesTest, TheStepThreadReadsTheArmiesAsTheWorkersKickLeftThem) {
+    CBattleActionWorld world;
+    CAlgArmy& army = *m_ai->GetArmy(20);
+    army.SetFlags(0x5);
+    army.m_orderKind = 2;
+    world.FreezeAlgArmies();
+    army.SetFlags(0x30); // the worker's rewrite while the step runs
+    army.m_orderKind = 7;
+    IActionWorld::SAlgArmyView view;
+    ASSERT_TRUE(world.GetAlgArmy(20, &view));
+    EXPECT_EQ(view.flags, 0x5u);
+    EXPECT_EQ(view.commandValue, 2);
+    EXPECT_EQ(world.GetArmyOrderState(20), 2);
+    EXPECT_FALSE(world.GetAlgArmy(600, &view)); // no such army, frozen or not
+    std::uint64_t otherThreadFlags = 0;
+    std::thread other([&] {
+        IActionWorld::SAlgArmyView live;
+        if (world.GetAlgArmy(20, &live)) otherThreadFlags = live.flags;
+    });
+    other.join();
+    EXPECT_EQ(otherThreadFlags, 0x30u);
+    world.ThawAlgArmies();
+    ASSERT_TRUE(world.GetAlgArmy(20, &view));
+    EXPECT_EQ(view.flags, 0x30u);
+    EXPECT_EQ(world.GetArmyOrderState(20), 7);
+}
+
 TEST_F(AlgNoticesTest, ANodesCueAlertsTheOtherSideAtThePreUpdate) {
     CBattleActionWorld world;
     world.NotifyAiCue(0, 8); // kind 8 needs no perception
