@@ -311,6 +311,34 @@ TEST_F(StageEffects, TheFarthestIsEvictedFirstAndTheNearestRestartedWhenPlenty) 
     EXPECT_EQ(stage().TakeCounts().restarted, 1u);
 }
 
+// An instance that goes without its record's stop gives its cell back, and the next
+// instance of the id takes it: the record must not take that one for its own, to stop,
+// move or offer for eviction.
+TEST_F(StageEffects, ARecordLetsGoOfAnInstanceThatEndedWithoutItsStop) {
+    Matrix44 at;
+    Matrix44Identity(&at);
+    world.models[1] = at;
+    const std::int32_t ended = Request(kPlain, {3000, 0, 0, 1}, 1);
+    Update();
+    ASSERT_NE(Instance(ended), nullptr);
+    system->DestroyInstanceByHandle(*Record(ended).instance);
+    EXPECT_EQ(Record(ended).instance, nullptr);
+    const std::int32_t other = Request(kPlain, {500, 0, 0, 1}, 1);
+    Update();
+    ASSERT_NE(Instance(other), nullptr);
+    const Effect::EffectHandle otherInstance = *Record(other).instance;
+    EXPECT_EQ(Instance(ended), nullptr) << "the other record's instance read as the ended one's";
+    // The farther, ended record is no candidate: the live one heads the eviction list.
+    stage().BuildEvictionList();
+    EXPECT_EQ(stage().GetEvictionHead(), &Record(other));
+    // The ended record's stop leaves the other's instance playing.
+    EXPECT_TRUE(stage().RequestStop(static_cast<std::uint32_t>(ended)));
+    Update();
+    EXPECT_FALSE(Record(ended).InUse());
+    ASSERT_NE(Instance(other), nullptr);
+    EXPECT_FALSE(system->IsInstanceStopping(otherInstance));
+}
+
 TEST_F(StageEffects, ThePlayersDistanceSwitchesTheNearEffect) {
     const std::int32_t h = Request(kNearPlayers, {0, 0, 0, 1});
     world.player = {1400, 0, 0, 1};
