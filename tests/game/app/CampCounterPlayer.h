@@ -5,14 +5,16 @@
 // once the keeper is the one ahead, then the counter's windows answered one key at a
 // time, each key held two steps and the next one only once the window it is meant for
 // stands open, idle and with the input. The church saves into a slot; the weapon shop
-// buys one weapon and declines to equip it. Asked at the start of every frame step from
-// the input's frame hook.
+// buys one weapon and declines to equip it; the alchemist's first visit is heard out to
+// its top menu, which is cancelled. Asked at the start of every frame step from the
+// input's frame hook.
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/AlchemistShop.h"
 #include "game/ui/menu/ChurchShop.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/WeaponShop.h"
@@ -30,13 +32,18 @@ constexpr std::int32_t kChurchKeeper = 41;
 constexpr std::int32_t kWeaponKeeper = 39;
 constexpr float kChurchYaw = 0.0f;
 constexpr float kWeaponYaw = -0.5235988f;
+// The alchemist stands by its cauldron, far from the leader's start: the leader is put
+// south-west of it, outside its counter, and faces it (45 degrees to the right).
+constexpr std::int32_t kAlchemist = 46;
+constexpr float kAlchemistYaw = 0.7853982f;
+constexpr Vector4 kBeforeAlchemist = {14470.0f, 0.0f, 13870.0f, 1.0f};
 
 inline bool Ready(const CPartWindow& window) {
     return window.state == CPartWindow::kOpen && !const_cast<CPartWindow&>(window).IsBusy();
 }
 
 struct CounterPlayer {
-    enum Goal { kChurchSave, kWeaponBuy };
+    enum Goal { kChurchSave, kWeaponBuy, kAlchemistFirstVisit };
     enum Phase { kApproach, kVisit, kDone };
 
     Goal goal = kChurchSave;
@@ -78,8 +85,12 @@ struct CounterPlayer {
         if (camp == nullptr || battle == nullptr) return;
         if (phase == kApproach) {
             if (camp->GetMode() != CUICampMain::kField) return;
-            keeperUnit = battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(goal == kChurchSave ? kChurchKeeper : kWeaponKeeper));
-            if (CArmy* leader = GetArmyByIndex(0)) TurnLeader(*leader, goal == kChurchSave ? kChurchYaw : kWeaponYaw);
+            const std::int32_t keeper = goal == kChurchSave ? kChurchKeeper : goal == kWeaponBuy ? kWeaponKeeper : kAlchemist;
+            keeperUnit = battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(keeper));
+            if (CArmy* leader = GetArmyByIndex(0)) {
+                if (goal == kAlchemistFirstVisit) TurnLeader(*leader, kAlchemistYaw, &kBeforeAlchemist);
+                else TurnLeader(*leader, goal == kChurchSave ? kChurchYaw : kWeaponYaw);
+            }
             if (keeperUnit >= CUICampMain::kNoUnit || camp->GetTalkUnit() != keeperUnit) return;
             trace += "keeper ahead; ";
             Press(frame, kKeyReturn);
@@ -110,9 +121,10 @@ struct CounterPlayer {
             Press(frame, kKeyReturn);
             return;
         }
-        if (goal == kChurchSave ? StepChurch(frame, *static_cast<CUIShopModuleChurch*>(module))
-                                : StepShop(frame, *camp, *static_cast<CUIShopModuleGoods*>(module)))
-            return;
+        const bool stepped = goal == kChurchSave ? StepChurch(frame, *static_cast<CUIShopModuleChurch*>(module))
+                             : goal == kWeaponBuy ? StepShop(frame, *camp, *static_cast<CUIShopModuleGoods*>(module))
+                                                  : StepAlchemist(frame, *static_cast<CUIShopModuleAlchemist*>(module));
+        if (stepped) return;
         // A message the counter waits on.
         const CTalkWindow& window = camp->GetMessageWindow();
         if (window.state != CTalkWindow::kIdle && window.textBox.pageDone != 0) Press(frame, kKeyReturn);
@@ -121,15 +133,19 @@ struct CounterPlayer {
 private:
     // An actorless leader is turned itself; one with an actor is turned through it, once,
     // as the unit takes its facing from its actor every step.
-    void TurnLeader(CArmy& leader, float yaw) {
+    // With `at`, the leader is put there first.
+    void TurnLeader(CArmy& leader, float yaw, const Vector4* at = nullptr) {
         const std::int32_t actor = leader.GetActorId();
         if (actor < 0 || actor >= 316) {
+            if (at != nullptr) leader.SetPosition(*at);
             leader.SetDirection(yaw);
             return;
         }
         if (turned) return;
         turned = true;
-        SetActorLocation(actor, leader.GetPosition(), yaw);
+        Vector4 place = leader.GetPosition();
+        if (at != nullptr) place.x = at->x, place.z = at->z;
+        SetActorLocation(actor, place, yaw);
     }
 
     // The church's questions: save (yes), overwrite the slot (yes), and, after the save,
@@ -152,6 +168,14 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The first visit's lines are confirmed as any message; its top menu is cancelled.
+    bool StepAlchemist(int frame, CUIShopModuleAlchemist& alchemist) {
+        if (!alchemist.topMenu.HasInputFocus() || !Ready(alchemist.topMenu)) return false;
+        trace += "top menu; ";
+        Press(frame, kKeyBackspace);
+        return true;
     }
 
     bool StepShop(int frame, CUICampMain& camp, CUIShopModuleGoods& shop) {

@@ -16,6 +16,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
+#include "game/ui/menu/AlchemistShop.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
@@ -294,7 +295,7 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
 
     // The generated rows: the church keeper (family 41) at (13103, 11582), the weapon
     // keeper (family 39) at (12810, 11629); both face the leader's start.
-    EXPECT_NE(text.find("Camp World : 3 town characters placed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Camp World : 4 town characters placed"), std::string::npos) << text;
     ASSERT_LT(w.churchUnit, CUICampMain::kNoUnit);
     ASSERT_LT(w.weaponUnit, CUICampMain::kNoUnit);
     EXPECT_EQ(w.churchFamily, campcounter::kChurchKeeper);
@@ -423,6 +424,46 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
     EXPECT_GE(w.boughtEntry, 0) << w.player.trace;
     EXPECT_TRUE(w.player.Done()) << "the counter returns to the field after the sale: " << w.player.trace;
     EXPECT_EQ(GetCurrentGameData()->gold, gold);
+    CMain::Instance()->Term();
+}
+
+// The alchemist (family 46) stands by its cauldron, and a new adventure's story has
+// opened its counter: the first visit's lines teach recipe 9 and hand over its two
+// materials, two Iron Ore (item 10) and a Moon Water (11), before its top menu.
+TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndHandsOverItsMaterials) {
+    HeadlessNullGpuWindow window("CAMP_ALCHEMIST");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
+    saves->CreateNewGameData(false, false);
+    const CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(data->flagWords3388[0] & 1u << CUIShopModuleAlchemist::kOpenFlag, 0u) << "the story opens the counter";
+    ASSERT_FALSE(data->IsRecipeKnown(9));
+    ASSERT_EQ(data->materialBag.CountHeldItems(10), 0u);
+
+    auto* frame = new CBattleMainFrame(CampSetup(), 30);
+    g_watch = CampWatch{};
+    g_watch.frame = frame;
+    g_watch.player.goal = campcounter::CounterPlayer::kAlchemistFirstVisit;
+    plat::SetHeadlessInputFrameHook(WatchStep);
+    const std::int32_t end = CMain::Instance()->RunFrame(frame);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    delete frame;
+    const CampWatch& w = g_watch;
+    EXPECT_EQ(end, 1);
+    EXPECT_FALSE(w.timedOut) << w.player.trace;
+    EXPECT_EQ(w.openedModule, CUICampShop::kAlchemist) << w.player.trace;
+    EXPECT_TRUE(w.player.Done()) << w.player.trace;
+    for (const char* state : {"state 53; ", "state 57; ", "state 58; ", "state 59; ", "state 61; ", "top menu; "})
+        EXPECT_NE(w.player.trace.find(state), std::string::npos) << state << " in " << w.player.trace;
+    data = GetCurrentGameData();
+    EXPECT_TRUE(data->IsRecipeKnown(9));
+    EXPECT_EQ(CountLearnedRecipes(), 1);
+    EXPECT_EQ(data->materialBag.CountHeldItems(10), 2u);
+    EXPECT_EQ(data->materialBag.CountHeldItems(11), 1u);
     CMain::Instance()->Term();
 }
 

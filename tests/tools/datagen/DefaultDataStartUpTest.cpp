@@ -193,7 +193,22 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     const CItemFixData* item = CAllItemFixData::GetInstance()->GetById(2);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->purchasePrice, 400);
-    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 6);
+    // The alchemist's first recipe: two Iron Ore (item 10) and a Moon Water (11), both
+    // materials of the material bag, make a Moon Ring (accessory 8).
+    const CHermeticRecipeFixData* recipe = CAllHermeticRecipeFixData::GetInstance()->GetById(9);
+    ASSERT_NE(recipe, nullptr);
+    EXPECT_EQ(recipe->materialIds[0], 10);
+    EXPECT_EQ(recipe->materialCounts[0], 2);
+    EXPECT_EQ(recipe->materialIds[1], 11);
+    EXPECT_EQ(recipe->materialCounts[1], 1);
+    EXPECT_EQ(recipe->materialKinds[0] | recipe->materialKinds[1], 0);
+    EXPECT_EQ(recipe->productAccessoryId, 8);
+    for (std::uint16_t material : recipe->materialIds) {
+        const CItemFixData* m = CAllItemFixData::GetInstance()->GetById(material);
+        ASSERT_NE(m, nullptr) << material;
+        EXPECT_EQ(m->bag, 0) << material;
+    }
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
@@ -317,7 +332,7 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     // The save frame loads again: the same entries, the same tables.
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
-    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 6);
     ExpectEveryLoaderAnswersTrue(latinScript);
     TakeDatagenReads();
 
