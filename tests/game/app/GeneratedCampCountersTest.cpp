@@ -260,6 +260,25 @@ protected:
         char folder[kSavePathChars] = "";
         return GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr ? std::string(folder) + kSaveDataFileName : "";
     }
+    // A new adventure in slot 0 of the game just started; false without the save
+    // manager or the slot.
+    static bool StartNewAdventure() {
+        CSaveDataManager* saves = CSaveDataManager::GetInstance();
+        if (saves == nullptr || !saves->LoadSlot(kSaveSlot, true)) return false;
+        saves->CreateNewGameData(false, false);
+        return GetCurrentGameData() != nullptr;
+    }
+    // The camp, played by the watch's counter player until it is left; the frame's end.
+    static std::int32_t PlayCamp(CampWatch watch) {
+        auto* frame = new CBattleMainFrame(CampSetup(), 30);
+        g_watch = std::move(watch);
+        g_watch.frame = frame;
+        plat::SetHeadlessInputFrameHook(WatchStep);
+        const std::int32_t end = CMain::Instance()->RunFrame(frame);
+        plat::SetHeadlessInputFrameHook(nullptr);
+        delete frame;
+        return end;
+    }
 };
 
 // A new adventure stored in slot 0 and on disk, then changed in play (its medals) without
@@ -268,25 +287,16 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
     HeadlessNullGpuWindow window("CAMP_COUNTERS");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
+    ASSERT_TRUE(StartNewAdventure());
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
     ASSERT_TRUE(saves->SaveSlot(kSaveSlot));
     WriteFirstSave();
-    CGameSaveData* data = GetCurrentGameData();
-    ASSERT_NE(data, nullptr);
-    data->medals = 7;
+    GetCurrentGameData()->medals = 7;
 
-    auto* frame = new CBattleMainFrame(CampSetup(), 30);
-    g_watch = CampWatch{};
-    g_watch.frame = frame;
-    g_watch.player.goal = campcounter::CounterPlayer::kChurchSave;
-    g_watch.player.slot = static_cast<std::int32_t>(kSaveSlot);
-    plat::SetHeadlessInputFrameHook(WatchStep);
-    const std::int32_t end = CMain::Instance()->RunFrame(frame);
-    plat::SetHeadlessInputFrameHook(nullptr);
-    delete frame;
+    CampWatch church;
+    church.player.goal = campcounter::CounterPlayer::kChurchSave;
+    church.player.slot = static_cast<std::int32_t>(kSaveSlot);
+    const std::int32_t end = PlayCamp(church);
     const CampWatch& w = g_watch;
     const std::string text = Log();
     EXPECT_EQ(end, 1);
@@ -327,10 +337,7 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     HeadlessNullGpuWindow window("CAMP_PEOPLE");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
+    ASSERT_TRUE(StartNewAdventure());
 
     auto* frame = new CBattleMainFrame(CampSetup(), 30);
     g_people = PeopleWatch{};
@@ -398,25 +405,15 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
     HeadlessNullGpuWindow window("CAMP_WEAPON_SHOP");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
-    const CGameSaveData* data = GetCurrentGameData();
-    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(StartNewAdventure());
     ASSERT_EQ(BagEntryOfWeapon(1), -1) << "a new adventure holds no spare weapon";
-    const std::uint32_t gold = data->gold;
+    const std::uint32_t gold = GetCurrentGameData()->gold;
 
-    auto* frame = new CBattleMainFrame(CampSetup(), 30);
-    g_watch = CampWatch{};
-    g_watch.frame = frame;
-    g_watch.boughtWeapon = 1;
-    g_watch.player.goal = campcounter::CounterPlayer::kWeaponBuy;
-    g_watch.player.weapon = 1;
-    plat::SetHeadlessInputFrameHook(WatchStep);
-    const std::int32_t end = CMain::Instance()->RunFrame(frame);
-    plat::SetHeadlessInputFrameHook(nullptr);
-    delete frame;
+    CampWatch shop;
+    shop.boughtWeapon = 1;
+    shop.player.goal = campcounter::CounterPlayer::kWeaponBuy;
+    shop.player.weapon = 1;
+    const std::int32_t end = PlayCamp(shop);
     const CampWatch& w = g_watch;
     EXPECT_EQ(end, 1);
     EXPECT_FALSE(w.timedOut) << w.player.trace;
@@ -434,24 +431,15 @@ TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndHandsOv
     HeadlessNullGpuWindow window("CAMP_ALCHEMIST");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
+    ASSERT_TRUE(StartNewAdventure());
     const CGameSaveData* data = GetCurrentGameData();
-    ASSERT_NE(data, nullptr);
     EXPECT_NE(data->flagWords3388[0] & 1u << CUIShopModuleAlchemist::kOpenFlag, 0u) << "the story opens the counter";
     ASSERT_FALSE(data->IsRecipeKnown(9));
     ASSERT_EQ(data->materialBag.CountHeldItems(10), 0u);
 
-    auto* frame = new CBattleMainFrame(CampSetup(), 30);
-    g_watch = CampWatch{};
-    g_watch.frame = frame;
-    g_watch.player.goal = campcounter::CounterPlayer::kAlchemistFirstVisit;
-    plat::SetHeadlessInputFrameHook(WatchStep);
-    const std::int32_t end = CMain::Instance()->RunFrame(frame);
-    plat::SetHeadlessInputFrameHook(nullptr);
-    delete frame;
+    CampWatch alchemist;
+    alchemist.player.goal = campcounter::CounterPlayer::kAlchemistFirstVisit;
+    const std::int32_t end = PlayCamp(alchemist);
     const CampWatch& w = g_watch;
     EXPECT_EQ(end, 1);
     EXPECT_FALSE(w.timedOut) << w.player.trace;
