@@ -516,8 +516,8 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 16 x 0.6: 211.3; the recovery's swirl 30 x 0.8: 235.3. The stage's: the brew
     // 16 x 1.2 + 8 x 0.5, the burst's last half second (ended at 1.5 s) about 40 x 0.3 +
     // 6 x 0.5, the dust 30 x 0.8: 62.2; the weather's, the drizzle 2 x 128 x 0.45, the mist
-    // two seconds into its longer life (6 x 2), the rain 3 x 128 x 0.45 and its splashes
-    // 2 x 40 x 0.3: 324: 621.5 in all.
+    // two seconds into its longer life (12 x 2), the rain 3 x 128 x 0.45 and its splashes
+    // 2 x 40 x 0.3: 336: 633.5 in all.
     EXPECT_GE(counts.liveParticles, 540u);
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
