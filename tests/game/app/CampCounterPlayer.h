@@ -6,8 +6,9 @@
 // time, each key held two steps and the next one only once the window it is meant for
 // stands open, idle and with the input. The church saves into a slot; the weapon shop
 // buys one weapon and declines to equip it; the alchemist's first visit is heard out to
-// its top menu, which is cancelled. Asked at the start of every frame step from the
-// input's frame hook.
+// its top menu, where the recipe it taught is made once (the first accessory, its first
+// recipe, yes) before the menus are cancelled. Asked at the start of every frame step
+// from the input's frame hook.
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
@@ -52,6 +53,7 @@ struct CounterPlayer {
     Phase phase = kApproach;
     bool opened = false;       // the keeper's counter opened
     bool answeredBuy = false;  // yes to the price
+    bool made = false;         // the alchemist's making sequence ran
     bool turned = false;       // the leader's actor turned towards the keeper
     std::uint32_t keeperUnit = CUICampMain::kNoUnit;
     int releaseAt = -1;
@@ -108,6 +110,7 @@ struct CounterPlayer {
         if (module->state != lastState) {
             lastState = module->state;
             trace += "state " + std::to_string(lastState) + "; ";
+            if (goal == kAlchemistFirstVisit && lastState == 20) made = true;
         }
         CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
         if (yesNo.CUIWindow::IsRegistered() && yesNo.CUIWindow::HasInputFocus() && Ready(yesNo)) {
@@ -152,6 +155,7 @@ private:
     // end the adventure (no). The shop's: the price (yes) and equipping now (no).
     std::int32_t YesNoAnswer(std::int32_t state) const {
         if (goal == kChurchSave) return state == 8 || state == 12 ? 0 : 1;
+        if (goal == kAlchemistFirstVisit) return state == 19 ? 0 : 1;
         return state == 12 ? 0 : 1;
     }
     bool StepChurch(int frame, CUIShopModuleChurch& church) {
@@ -170,12 +174,22 @@ private:
         return false;
     }
 
-    // The first visit's lines are confirmed as any message; its top menu is cancelled.
+    // The first visit's lines are confirmed as any message. Until something is made: the
+    // top menu's first entry (make), the list's first accessory and its first recipe;
+    // then the list and the top menu are cancelled.
     bool StepAlchemist(int frame, CUIShopModuleAlchemist& alchemist) {
-        if (!alchemist.topMenu.HasInputFocus() || !Ready(alchemist.topMenu)) return false;
-        trace += "top menu; ";
-        Press(frame, kKeyBackspace);
-        return true;
+        if (alchemist.topMenu.HasInputFocus() && Ready(alchemist.topMenu)) {
+            trace += made ? "top menu, leave; " : "top menu, make; ";
+            if (made) Press(frame, kKeyBackspace);
+            else Press(frame, alchemist.topMenu.list.cursor == 0 ? kKeyReturn : kKeyArrowUp);
+            return true;
+        }
+        for (CPartWindow* list : {static_cast<CPartWindow*>(&alchemist.productMenu), static_cast<CPartWindow*>(&alchemist.recipeMenu)}) {
+            if (!list->IsRegistered() || !list->HasInputFocus() || !Ready(*list)) continue;
+            Press(frame, made ? kKeyBackspace : kKeyReturn);
+            return true;
+        }
+        return false;
     }
 
     bool StepShop(int frame, CUICampMain& camp, CUIShopModuleGoods& shop) {

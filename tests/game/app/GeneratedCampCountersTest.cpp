@@ -426,8 +426,10 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
 
 // The alchemist (family 46) stands by its cauldron, and a new adventure's story has
 // opened its counter: the first visit's lines teach recipe 9 and hand over its two
-// materials, two Iron Ore (item 10) and a Moon Water (11), before its top menu.
-TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndHandsOverItsMaterials) {
+// materials, two Iron Ore (item 10) and a Moon Water (11), before its top menu. With the
+// story battle's 105 gold the recipe is made at once: the materials and 50 gold go, a
+// Moon Ring (accessory 8) comes out of the cauldron, whose brew the stage plays.
+TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndTheCauldronMakesIt) {
     HeadlessNullGpuWindow window("CAMP_ALCHEMIST");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
@@ -436,6 +438,7 @@ TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndHandsOv
     EXPECT_NE(data->flagWords3388[0] & 1u << CUIShopModuleAlchemist::kOpenFlag, 0u) << "the story opens the counter";
     ASSERT_FALSE(data->IsRecipeKnown(9));
     ASSERT_EQ(data->materialBag.CountHeldItems(10), 0u);
+    GetCurrentGameData()->gold = 105;
 
     CampWatch alchemist;
     alchemist.player.goal = campcounter::CounterPlayer::kAlchemistFirstVisit;
@@ -445,13 +448,18 @@ TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndHandsOv
     EXPECT_FALSE(w.timedOut) << w.player.trace;
     EXPECT_EQ(w.openedModule, CUICampShop::kAlchemist) << w.player.trace;
     EXPECT_TRUE(w.player.Done()) << w.player.trace;
-    for (const char* state : {"state 53; ", "state 57; ", "state 58; ", "state 59; ", "state 61; ", "top menu; "})
+    for (const char* state : {"state 53; ", "state 57; ", "state 58; ", "state 59; ", "state 61; ", "top menu, make; ",
+                              "state 16; ", "answer 0 in 19; ", "state 20; ", "state 22; ", "top menu, leave; "})
         EXPECT_NE(w.player.trace.find(state), std::string::npos) << state << " in " << w.player.trace;
     data = GetCurrentGameData();
     EXPECT_TRUE(data->IsRecipeKnown(9));
     EXPECT_EQ(CountLearnedRecipes(), 1);
-    EXPECT_EQ(data->materialBag.CountHeldItems(10), 2u);
-    EXPECT_EQ(data->materialBag.CountHeldItems(11), 1u);
+    EXPECT_EQ(data->materialBag.CountHeldItems(10), 0u) << "both gifts used up by the making";
+    EXPECT_EQ(data->materialBag.CountHeldItems(11), 0u);
+    EXPECT_EQ(data->gold, 55u);
+    EXPECT_EQ(data->equipmentBag.CountHeldOfKind(CBagItem::kAccessory, 8), 1u);
+    const std::string text = Log();
+    EXPECT_NE(text.find("effect 2440"), std::string::npos) << "the cauldron's brew: " << text;
     CMain::Instance()->Term();
 }
 
