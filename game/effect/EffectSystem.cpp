@@ -263,7 +263,7 @@ void CEffectSystem::BindPending() {
             // engine effect.
             if (id >= 0 && id < kEffectIdCount) UnlinkInstance(id, at);
             // A request may hold its cell: it must not read the freed instance later.
-            if (m_actions != nullptr && at->GetHandlePointer() != nullptr) m_actions->ForgetInstance(at->GetHandlePointer());
+            ForgetCell(at->GetHandlePointer());
             at->ClearHandle();
             DeleteInstance(at);
         }
@@ -487,12 +487,21 @@ void CEffectSystem::DeleteInstance(CNormalEffectObject* instance) {
     m_general.Free(instance);
 }
 
+// The cell goes back to the table and the next instance of the id may take it: every
+// record that kept it lets go now, or it would read that instance as its own.
+void CEffectSystem::ForgetCell(const EffectHandle* cell) {
+    if (cell == nullptr) return;
+    if (m_actions != nullptr) m_actions->ForgetInstance(cell);
+    m_stage.ForgetInstance(cell);
+    m_weather.ForgetInstance(cell);
+}
+
 void CEffectSystem::DestroyInstance(CNormalEffectObject* instance) {
     // Out of its id's list already. No queued operation and no request names it any
     // more, and the cell reads "none" from here on. An unbound one leaves the pending
     // list: nothing else would ever free it.
     for (CEffectOperateManager& queue : m_queues) queue.RemoveTarget(instance);
-    if (m_actions != nullptr && instance->GetHandlePointer() != nullptr) m_actions->ForgetInstance(instance->GetHandlePointer());
+    ForgetCell(instance->GetHandlePointer());
     RemovePending(instance);
     instance->ClearHandle();
     instance->SetEffectId(-1);

@@ -356,6 +356,8 @@ public:
 
 private:
     void DeleteInstance(CNormalEffectObject* instance);
+    // Every manager that may hold the cell of an instance about to go lets go of it.
+    void ForgetCell(const EffectHandle* cell);
     void EvictStageEffect();
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
     bool IsRefusedByRule(std::int32_t id, bool pooledPath) const;

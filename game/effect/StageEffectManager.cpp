@@ -411,6 +411,14 @@ EffectHandle* CStageEffectManager::PopEvictionCandidate() {
     return handle;
 }
 
+void CStageEffectManager::ForgetInstance(const EffectHandle* cell) {
+    // The cell stays in the system's table and the id's next instance takes it: a record
+    // that kept it would move, stop or evict that instance as its own, and one that
+    // ended stays in the eviction list with a dead head, so nothing is evicted.
+    for (SStageEffectRecord& r : m_records)
+        if (r.instance == cell) r.instance = nullptr;
+}
+
 SStageEffectCounts CStageEffectManager::TakeCounts() {
     const SStageEffectCounts counts = m_counts;
     m_counts = SStageEffectCounts{};

@@ -97,6 +97,8 @@ public:
     void Update(bool low, bool plenty);
     void BuildEvictionList();
     EffectHandle* PopEvictionCandidate();
+    // The instance behind the cell is going: the records that hold it let go.
+    void ForgetInstance(const EffectHandle* cell);
 
     std::int32_t GetEffectId(std::int32_t number) const;
     std::int32_t GetSoundId(std::int32_t number) const;

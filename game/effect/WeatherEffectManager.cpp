@@ -126,6 +126,14 @@ void CWeatherEffectManager::FollowPlayer(const EffectHandle* handle, std::int32_
     if (CNormalEffectObject* instance = InstanceOf(handle)) instance->SetMatrix(PlacementAt(GetPlayerPlacement(player)));
 }
 
+void CWeatherEffectManager::ForgetInstance(const EffectHandle* cell) {
+    // The id's next instance takes the cell: kept, it would be carried to this player.
+    for (auto& player : m_records)
+        for (SWeatherEffectRecord& r : player)
+            for (EffectHandle*& instance : r.instances)
+                if (instance == cell) instance = nullptr;
+}
+
 Vector4 CWeatherEffectManager::GetPlayerPlacement(std::int32_t player) const {
     return (m_position != nullptr ? m_position : &PlayerUnitPosition)(player);
 }

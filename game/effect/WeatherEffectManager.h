@@ -53,6 +53,8 @@ public:
     EffectHandle* CreateAtPlayer(std::uint32_t id, std::int32_t player);
     void StopWeatherInstance(const EffectHandle* handle);
     void FollowPlayer(const EffectHandle* handle, std::int32_t player);
+    // The instance behind the cell is going: the records that hold it let go.
+    void ForgetInstance(const EffectHandle* cell);
     Vector4 GetPlayerPlacement(std::int32_t player) const;
 
     const SWeatherEffectRecord& GetRecord(std::uint32_t player, std::uint32_t kind) const {

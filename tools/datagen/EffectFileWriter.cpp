@@ -201,6 +201,20 @@ void AddSpriteStreaks(fixtures::ParticleElementDesc& sprite) {
     sprite.operators[1] = hold(kSpriteHeight, kStreakHeight);
 }
 
+// "billows" on an emission: the effect's sprites are born a metre across and swell to
+// three and a half over their life, so that a low layer of them reads as mist hanging
+// over the ground rather than as small puffs at one's feet (the fade of its alpha stays).
+constexpr float kBillowBirthSize = 1.0f, kBillowGrowth = 2.5f;
+
+void AddSpriteBillows(fixtures::ParticleElementDesc& sprite) {
+    const auto swell = [](std::int32_t destination) {
+        return fixtures::CurveOperator(kCurveOfLifeKind, destination, kSpriteAge, kSpriteLife, 0, 0,
+                                       fixtures::ScalarCurveRecord(0, {0, 1, kBillowBirthSize, kBillowGrowth}));
+    };
+    sprite.operators[0] = swell(kSpriteWidth);
+    sprite.operators[1] = swell(kSpriteHeight);
+}
+
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
@@ -397,7 +411,8 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         }
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
-                 option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides")
+                 option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
+                 option == "billows")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
@@ -573,6 +588,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             if (has(" falls")) AddSpriteFall(sprite, has(" turbulent"), has(" tumbles"), gpu);
             if (has(" swirls")) AddSpriteSwirl(sprite, into);
             if (has(" streaks")) AddSpriteStreaks(sprite);
+            if (has(" billows")) AddSpriteBillows(sprite);
             return sprite;
         };
         fixtures::ParticleElementDesc sprite = makeSprite(false, block);

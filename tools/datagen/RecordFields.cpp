@@ -7,6 +7,12 @@ void AssignFields(CItemFixData& r, FieldAssigner& f) {
         "battleScenarioId", r.battleScenarioId)("bag", r.bag)("rank", r.rank);
 }
 
+void AssignFields(CHermeticRecipeFixData& r, FieldAssigner& f) {
+    f("id", r.id)("cost", r.cost)("bonusChance", r.bonusChance)("materialA", r.materialIds[0])("kindA", r.materialKinds[0])(
+        "countA", r.materialCounts[0])("materialB", r.materialIds[1])("kindB", r.materialKinds[1])(
+        "countB", r.materialCounts[1])("product", r.productAccessoryId);
+}
+
 void AssignFields(CAllyMonsterData& r, FieldAssigner& f) {
     f("id", r.id)("maxHp", r.maxHp)("attack", r.stats[0])("defence", r.stats[1])("speed", r.stats[2])("category",
                                                                                                     r.category);

@@ -78,6 +78,7 @@ bool AssignLineFields(const SourceLine& line, const std::vector<std::string>& he
 }
 
 void AssignFields(CItemFixData& r, FieldAssigner& f);
+void AssignFields(CHermeticRecipeFixData& r, FieldAssigner& f);
 void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
 void AssignFields(CFamilyData& r, FieldAssigner& f);
 void AssignFields(CPersonalFixData& r, FieldAssigner& f);
@@ -132,6 +133,9 @@ template <class Table>
 constexpr const char* kTableSourceFile = nullptr;
 template <>
 inline constexpr const char* kTableSourceFile<CAllItemFixData> = "items.txt";
+// The alchemist's recipes, whose materials are items of items.txt.
+template <>
+inline constexpr const char* kTableSourceFile<CAllHermeticRecipeFixData> = "recipes.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllAllyMonsterData> = "ally_monsters.txt";
 template <>

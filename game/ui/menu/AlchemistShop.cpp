@@ -145,6 +145,10 @@ void CUIShopModuleAlchemist::Init(CUICampShop* shop) {
     refused = 0;
     topMenu.Initialize();
     topicsMenu.Initialize();
+    // A decided entry marks its result itself; a cancel only tells the notify, and
+    // without one the top menu and the topics could never be left by the pad.
+    for (CUIShopOperateWnd* choice : {&topMenu, &topicsMenu})
+        choice->SetNotify(choice, [](void* window) { static_cast<CUIShopOperateWnd*>(window)->resultReady = true; });
     for (CMenuWindow* menu : {static_cast<CMenuWindow*>(&productMenu), static_cast<CMenuWindow*>(&recipeMenu),
                               static_cast<CMenuWindow*>(&inheritMenu), static_cast<CMenuWindow*>(&discardMenu)}) {
         menu->Initialize();

@@ -5,14 +5,17 @@
 // once the keeper is the one ahead, then the counter's windows answered one key at a
 // time, each key held two steps and the next one only once the window it is meant for
 // stands open, idle and with the input. The church saves into a slot; the weapon shop
-// buys one weapon and declines to equip it. Asked at the start of every frame step from
-// the input's frame hook.
+// buys one weapon and declines to equip it; the alchemist's first visit is heard out to
+// its top menu, where the recipe it taught is made once (the first accessory, its first
+// recipe, yes) before the menus are cancelled. Asked at the start of every frame step
+// from the input's frame hook.
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/AlchemistShop.h"
 #include "game/ui/menu/ChurchShop.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/WeaponShop.h"
@@ -30,13 +33,18 @@ constexpr std::int32_t kChurchKeeper = 41;
 constexpr std::int32_t kWeaponKeeper = 39;
 constexpr float kChurchYaw = 0.0f;
 constexpr float kWeaponYaw = -0.5235988f;
+// The alchemist stands by its cauldron, far from the leader's start: the leader is put
+// south-west of it, outside its counter, and faces it (45 degrees to the right).
+constexpr std::int32_t kAlchemist = 46;
+constexpr float kAlchemistYaw = 0.7853982f;
+constexpr Vector4 kBeforeAlchemist = {14470.0f, 0.0f, 13870.0f, 1.0f};
 
 inline bool Ready(const CPartWindow& window) {
     return window.state == CPartWindow::kOpen && !const_cast<CPartWindow&>(window).IsBusy();
 }
 
 struct CounterPlayer {
-    enum Goal { kChurchSave, kWeaponBuy };
+    enum Goal { kChurchSave, kWeaponBuy, kAlchemistFirstVisit };
     enum Phase { kApproach, kVisit, kDone };
 
     Goal goal = kChurchSave;
@@ -45,6 +53,7 @@ struct CounterPlayer {
     Phase phase = kApproach;
     bool opened = false;       // the keeper's counter opened
     bool answeredBuy = false;  // yes to the price
+    bool made = false;         // the alchemist's making sequence ran
     bool turned = false;       // the leader's actor turned towards the keeper
     std::uint32_t keeperUnit = CUICampMain::kNoUnit;
     int releaseAt = -1;
@@ -78,8 +87,12 @@ struct CounterPlayer {
         if (camp == nullptr || battle == nullptr) return;
         if (phase == kApproach) {
             if (camp->GetMode() != CUICampMain::kField) return;
-            keeperUnit = battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(goal == kChurchSave ? kChurchKeeper : kWeaponKeeper));
-            if (CArmy* leader = GetArmyByIndex(0)) TurnLeader(*leader, goal == kChurchSave ? kChurchYaw : kWeaponYaw);
+            const std::int32_t keeper = goal == kChurchSave ? kChurchKeeper : goal == kWeaponBuy ? kWeaponKeeper : kAlchemist;
+            keeperUnit = battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(keeper));
+            if (CArmy* leader = GetArmyByIndex(0)) {
+                if (goal == kAlchemistFirstVisit) TurnLeader(*leader, kAlchemistYaw, &kBeforeAlchemist);
+                else TurnLeader(*leader, goal == kChurchSave ? kChurchYaw : kWeaponYaw);
+            }
             if (keeperUnit >= CUICampMain::kNoUnit || camp->GetTalkUnit() != keeperUnit) return;
             trace += "keeper ahead; ";
             Press(frame, kKeyReturn);
@@ -97,6 +110,7 @@ struct CounterPlayer {
         if (module->state != lastState) {
             lastState = module->state;
             trace += "state " + std::to_string(lastState) + "; ";
+            if (goal == kAlchemistFirstVisit && lastState == 20) made = true;
         }
         CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
         if (yesNo.CUIWindow::IsRegistered() && yesNo.CUIWindow::HasInputFocus() && Ready(yesNo)) {
@@ -110,9 +124,10 @@ struct CounterPlayer {
             Press(frame, kKeyReturn);
             return;
         }
-        if (goal == kChurchSave ? StepChurch(frame, *static_cast<CUIShopModuleChurch*>(module))
-                                : StepShop(frame, *camp, *static_cast<CUIShopModuleGoods*>(module)))
-            return;
+        const bool stepped = goal == kChurchSave ? StepChurch(frame, *static_cast<CUIShopModuleChurch*>(module))
+                             : goal == kWeaponBuy ? StepShop(frame, *camp, *static_cast<CUIShopModuleGoods*>(module))
+                                                  : StepAlchemist(frame, *static_cast<CUIShopModuleAlchemist*>(module));
+        if (stepped) return;
         // A message the counter waits on.
         const CTalkWindow& window = camp->GetMessageWindow();
         if (window.state != CTalkWindow::kIdle && window.textBox.pageDone != 0) Press(frame, kKeyReturn);
@@ -121,21 +136,26 @@ struct CounterPlayer {
 private:
     // An actorless leader is turned itself; one with an actor is turned through it, once,
     // as the unit takes its facing from its actor every step.
-    void TurnLeader(CArmy& leader, float yaw) {
+    // With `at`, the leader is put there first.
+    void TurnLeader(CArmy& leader, float yaw, const Vector4* at = nullptr) {
         const std::int32_t actor = leader.GetActorId();
         if (actor < 0 || actor >= 316) {
+            if (at != nullptr) leader.SetPosition(*at);
             leader.SetDirection(yaw);
             return;
         }
         if (turned) return;
         turned = true;
-        SetActorLocation(actor, leader.GetPosition(), yaw);
+        Vector4 place = leader.GetPosition();
+        if (at != nullptr) place.x = at->x, place.z = at->z;
+        SetActorLocation(actor, place, yaw);
     }
 
     // The church's questions: save (yes), overwrite the slot (yes), and, after the save,
     // end the adventure (no). The shop's: the price (yes) and equipping now (no).
     std::int32_t YesNoAnswer(std::int32_t state) const {
         if (goal == kChurchSave) return state == 8 || state == 12 ? 0 : 1;
+        if (goal == kAlchemistFirstVisit) return state == 19 ? 0 : 1;
         return state == 12 ? 0 : 1;
     }
     bool StepChurch(int frame, CUIShopModuleChurch& church) {
@@ -149,6 +169,24 @@ private:
         if (church.slotWindow.HasInputFocus() && !church.slotWindow.IsBusy()) {
             const std::int32_t at = church.slotWindow.GetCursorSlot();
             Press(frame, at == slot ? kKeyReturn : at < slot ? kKeyArrowDown : kKeyArrowUp);
+            return true;
+        }
+        return false;
+    }
+
+    // The first visit's lines are confirmed as any message. Until something is made: the
+    // top menu's first entry (make), the list's first accessory and its first recipe;
+    // then the list and the top menu are cancelled.
+    bool StepAlchemist(int frame, CUIShopModuleAlchemist& alchemist) {
+        if (alchemist.topMenu.HasInputFocus() && Ready(alchemist.topMenu)) {
+            trace += made ? "top menu, leave; " : "top menu, make; ";
+            if (made) Press(frame, kKeyBackspace);
+            else Press(frame, alchemist.topMenu.list.cursor == 0 ? kKeyReturn : kKeyArrowUp);
+            return true;
+        }
+        for (CPartWindow* list : {static_cast<CPartWindow*>(&alchemist.productMenu), static_cast<CPartWindow*>(&alchemist.recipeMenu)}) {
+            if (!list->IsRegistered() || !list->HasInputFocus() || !Ready(*list)) continue;
+            Press(frame, made ? kKeyBackspace : kKeyReturn);
             return true;
         }
         return false;

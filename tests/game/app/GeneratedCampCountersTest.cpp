@@ -16,6 +16,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
+#include "game/ui/menu/AlchemistShop.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
@@ -259,6 +260,25 @@ protected:
         char folder[kSavePathChars] = "";
         return GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr ? std::string(folder) + kSaveDataFileName : "";
     }
+    // A new adventure in slot 0 of the game just started; false without the save
+    // manager or the slot.
+    static bool StartNewAdventure() {
+        CSaveDataManager* saves = CSaveDataManager::GetInstance();
+        if (saves == nullptr || !saves->LoadSlot(kSaveSlot, true)) return false;
+        saves->CreateNewGameData(false, false);
+        return GetCurrentGameData() != nullptr;
+    }
+    // The camp, played by the watch's counter player until it is left; the frame's end.
+    static std::int32_t PlayCamp(CampWatch watch) {
+        auto* frame = new CBattleMainFrame(CampSetup(), 30);
+        g_watch = std::move(watch);
+        g_watch.frame = frame;
+        plat::SetHeadlessInputFrameHook(WatchStep);
+        const std::int32_t end = CMain::Instance()->RunFrame(frame);
+        plat::SetHeadlessInputFrameHook(nullptr);
+        delete frame;
+        return end;
+    }
 };
 
 // A new adventure stored in slot 0 and on disk, then changed in play (its medals) without
@@ -267,25 +287,16 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
     HeadlessNullGpuWindow window("CAMP_COUNTERS");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
+    ASSERT_TRUE(StartNewAdventure());
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
     ASSERT_TRUE(saves->SaveSlot(kSaveSlot));
     WriteFirstSave();
-    CGameSaveData* data = GetCurrentGameData();
-    ASSERT_NE(data, nullptr);
-    data->medals = 7;
+    GetCurrentGameData()->medals = 7;
 
-    auto* frame = new CBattleMainFrame(CampSetup(), 30);
-    g_watch = CampWatch{};
-    g_watch.frame = frame;
-    g_watch.player.goal = campcounter::CounterPlayer::kChurchSave;
-    g_watch.player.slot = static_cast<std::int32_t>(kSaveSlot);
-    plat::SetHeadlessInputFrameHook(WatchStep);
-    const std::int32_t end = CMain::Instance()->RunFrame(frame);
-    plat::SetHeadlessInputFrameHook(nullptr);
-    delete frame;
+    CampWatch church;
+    church.player.goal = campcounter::CounterPlayer::kChurchSave;
+    church.player.slot = static_cast<std::int32_t>(kSaveSlot);
+    const std::int32_t end = PlayCamp(church);
     const CampWatch& w = g_watch;
     const std::string text = Log();
     EXPECT_EQ(end, 1);
@@ -294,7 +305,7 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
 
     // The generated rows: the church keeper (family 41) at (13103, 11582), the weapon
     // keeper (family 39) at (12810, 11629); both face the leader's start.
-    EXPECT_NE(text.find("Camp World : 3 town characters placed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Camp World : 4 town characters placed"), std::string::npos) << text;
     ASSERT_LT(w.churchUnit, CUICampMain::kNoUnit);
     ASSERT_LT(w.weaponUnit, CUICampMain::kNoUnit);
     EXPECT_EQ(w.churchFamily, campcounter::kChurchKeeper);
@@ -326,10 +337,7 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     HeadlessNullGpuWindow window("CAMP_PEOPLE");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
+    ASSERT_TRUE(StartNewAdventure());
 
     auto* frame = new CBattleMainFrame(CampSetup(), 30);
     g_people = PeopleWatch{};
@@ -397,25 +405,15 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
     HeadlessNullGpuWindow window("CAMP_WEAPON_SHOP");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
-    saves->CreateNewGameData(false, false);
-    const CGameSaveData* data = GetCurrentGameData();
-    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(StartNewAdventure());
     ASSERT_EQ(BagEntryOfWeapon(1), -1) << "a new adventure holds no spare weapon";
-    const std::uint32_t gold = data->gold;
+    const std::uint32_t gold = GetCurrentGameData()->gold;
 
-    auto* frame = new CBattleMainFrame(CampSetup(), 30);
-    g_watch = CampWatch{};
-    g_watch.frame = frame;
-    g_watch.boughtWeapon = 1;
-    g_watch.player.goal = campcounter::CounterPlayer::kWeaponBuy;
-    g_watch.player.weapon = 1;
-    plat::SetHeadlessInputFrameHook(WatchStep);
-    const std::int32_t end = CMain::Instance()->RunFrame(frame);
-    plat::SetHeadlessInputFrameHook(nullptr);
-    delete frame;
+    CampWatch shop;
+    shop.boughtWeapon = 1;
+    shop.player.goal = campcounter::CounterPlayer::kWeaponBuy;
+    shop.player.weapon = 1;
+    const std::int32_t end = PlayCamp(shop);
     const CampWatch& w = g_watch;
     EXPECT_EQ(end, 1);
     EXPECT_FALSE(w.timedOut) << w.player.trace;
@@ -423,6 +421,45 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
     EXPECT_GE(w.boughtEntry, 0) << w.player.trace;
     EXPECT_TRUE(w.player.Done()) << "the counter returns to the field after the sale: " << w.player.trace;
     EXPECT_EQ(GetCurrentGameData()->gold, gold);
+    CMain::Instance()->Term();
+}
+
+// The alchemist (family 46) stands by its cauldron, and a new adventure's story has
+// opened its counter: the first visit's lines teach recipe 9 and hand over its two
+// materials, two Iron Ore (item 10) and a Moon Water (11), before its top menu. With the
+// story battle's 105 gold the recipe is made at once: the materials and 50 gold go, a
+// Moon Ring (accessory 8) comes out of the cauldron, whose brew the stage plays.
+TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndTheCauldronMakesIt) {
+    HeadlessNullGpuWindow window("CAMP_ALCHEMIST");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    ASSERT_TRUE(StartNewAdventure());
+    const CGameSaveData* data = GetCurrentGameData();
+    EXPECT_NE(data->flagWords3388[0] & 1u << CUIShopModuleAlchemist::kOpenFlag, 0u) << "the story opens the counter";
+    ASSERT_FALSE(data->IsRecipeKnown(9));
+    ASSERT_EQ(data->materialBag.CountHeldItems(10), 0u);
+    GetCurrentGameData()->gold = 105;
+
+    CampWatch alchemist;
+    alchemist.player.goal = campcounter::CounterPlayer::kAlchemistFirstVisit;
+    const std::int32_t end = PlayCamp(alchemist);
+    const CampWatch& w = g_watch;
+    EXPECT_EQ(end, 1);
+    EXPECT_FALSE(w.timedOut) << w.player.trace;
+    EXPECT_EQ(w.openedModule, CUICampShop::kAlchemist) << w.player.trace;
+    EXPECT_TRUE(w.player.Done()) << w.player.trace;
+    for (const char* state : {"state 53; ", "state 57; ", "state 58; ", "state 59; ", "state 61; ", "top menu, make; ",
+                              "state 16; ", "answer 0 in 19; ", "state 20; ", "state 22; ", "top menu, leave; "})
+        EXPECT_NE(w.player.trace.find(state), std::string::npos) << state << " in " << w.player.trace;
+    data = GetCurrentGameData();
+    EXPECT_TRUE(data->IsRecipeKnown(9));
+    EXPECT_EQ(CountLearnedRecipes(), 1);
+    EXPECT_EQ(data->materialBag.CountHeldItems(10), 0u) << "both gifts used up by the making";
+    EXPECT_EQ(data->materialBag.CountHeldItems(11), 0u);
+    EXPECT_EQ(data->gold, 55u);
+    EXPECT_EQ(data->equipmentBag.CountHeldOfKind(CBagItem::kAccessory, 8), 1u);
+    const std::string text = Log();
+    EXPECT_NE(text.find("effect 2440"), std::string::npos) << "the cauldron's brew: " << text;
     CMain::Instance()->Term();
 }
 

@@ -135,6 +135,12 @@ protected:
         return stage().Request(static_cast<std::uint32_t>(number), at, Vector4{0, 0, 0, 0}, model);
     }
     void Update(bool low = false, bool plenty = false) { stage().Update(low, plenty); }
+    // A stage model standing at the world's origin, unturned.
+    void PlaceModelAtOrigin(std::int32_t model) {
+        Matrix44 at;
+        Matrix44Identity(&at);
+        world.models[model] = at;
+    }
 
     fixtures::NullGraphics rig{64ull << 20};
     std::unique_ptr<effecttest::SRunningEffectSystem> running;
@@ -279,10 +285,8 @@ TEST_F(StageEffects, AttachedRecordsFollowTheirMovingModel) {
 }
 
 TEST_F(StageEffects, TheFarthestIsEvictedFirstAndTheNearestRestartedWhenPlenty) {
-    Matrix44 at;
-    Matrix44Identity(&at);
-    world.models[1] = at;
-    world.models[2] = at;
+    PlaceModelAtOrigin(1);
+    PlaceModelAtOrigin(2);
     const std::int32_t nearH = Request(kPlain, {500, 0, 0, 1}, 1), farH = Request(kPlain, {3000, 0, 0, 1}, 2);
     Update();
     Update();
@@ -311,6 +315,32 @@ TEST_F(StageEffects, TheFarthestIsEvictedFirstAndTheNearestRestartedWhenPlenty) 
     EXPECT_EQ(stage().TakeCounts().restarted, 1u);
 }
 
+// An instance that goes without its record's stop gives its cell back, and the next
+// instance of the id takes it: the record must not take that one for its own, to stop,
+// move or offer for eviction.
+TEST_F(StageEffects, ARecordLetsGoOfAnInstanceThatEndedWithoutItsStop) {
+    PlaceModelAtOrigin(1);
+    const std::int32_t ended = Request(kPlain, {3000, 0, 0, 1}, 1);
+    Update();
+    ASSERT_NE(Instance(ended), nullptr);
+    system->DestroyInstanceByHandle(*Record(ended).instance);
+    EXPECT_EQ(Record(ended).instance, nullptr);
+    const std::int32_t other = Request(kPlain, {500, 0, 0, 1}, 1);
+    Update();
+    ASSERT_NE(Instance(other), nullptr);
+    const Effect::EffectHandle otherInstance = *Record(other).instance;
+    EXPECT_EQ(Instance(ended), nullptr) << "the other record's instance read as the ended one's";
+    // The farther, ended record is no candidate: the live one heads the eviction list.
+    stage().BuildEvictionList();
+    EXPECT_EQ(stage().GetEvictionHead(), &Record(other));
+    // The ended record's stop leaves the other's instance playing.
+    EXPECT_TRUE(stage().RequestStop(static_cast<std::uint32_t>(ended)));
+    Update();
+    EXPECT_FALSE(Record(ended).InUse());
+    ASSERT_NE(Instance(other), nullptr);
+    EXPECT_FALSE(system->IsInstanceStopping(otherInstance));
+}
+
 TEST_F(StageEffects, ThePlayersDistanceSwitchesTheNearEffect) {
     const std::int32_t h = Request(kNearPlayers, {0, 0, 0, 1});
     world.player = {1400, 0, 0, 1};
@@ -331,9 +361,7 @@ TEST_F(StageEffects, ThePlayersDistanceSwitchesTheNearEffect) {
 }
 
 TEST_F(StageEffects, RateModesByViewAndDistance) {
-    Matrix44 at;
-    Matrix44Identity(&at);
-    world.models[1] = at;
+    PlaceModelAtOrigin(1);
     const std::int32_t h = Request(kPlain, {0, 0, 0, 1}, 1);
     Update();
     struct Case {

@@ -126,6 +126,24 @@ TEST_F(WeatherEffects, ASecondStartLetsTheFirstInstancesGo) {
     }
 }
 
+// Player 0's drizzle goes without a stop, and player 1's weather takes its cell: player
+// 0's record must not carry that instance to its own unit, nor stop it.
+TEST_F(WeatherEffects, ARecordLetsGoOfAnInstanceThatEndedWithoutItsStop) {
+    g_secondFollows = true;
+    weather().Start(1, 0);
+    system->DestroyInstanceByHandle(*weather().GetRecord(0, 1).instances[0]);
+    EXPECT_EQ(weather().GetRecord(0, 1).instances[0], nullptr);
+    weather().Start(1, 1);
+    ASSERT_NE(Instance(1, 1, 0), nullptr);
+    EXPECT_EQ(Instance(0, 1, 0), nullptr) << "player 1's drizzle read as player 0's";
+    g_players[1].x = 50.0f;
+    system->UpdateEffects();
+    EXPECT_FLOAT_EQ(X(1, 1, 0), 50.0f);
+    weather().Stop(1, 0);
+    ASSERT_NE(Instance(1, 1, 0), nullptr);
+    EXPECT_FALSE(Instance(1, 1, 0)->IsStopping());
+}
+
 TEST_F(WeatherEffects, APooledWeatherIdIsNeitherMadeNorMovedAndEndedOnesOnlyClear) {
     actions.SetPooledEffect(2472, true);
     weather().Start(2, 0);

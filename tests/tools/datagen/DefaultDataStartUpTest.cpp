@@ -193,7 +193,22 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     const CItemFixData* item = CAllItemFixData::GetInstance()->GetById(2);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->purchasePrice, 400);
-    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 6);
+    // The alchemist's first recipe: two Iron Ore (item 10) and a Moon Water (11), both
+    // materials of the material bag, make a Moon Ring (accessory 8).
+    const CHermeticRecipeFixData* recipe = CAllHermeticRecipeFixData::GetInstance()->GetById(9);
+    ASSERT_NE(recipe, nullptr);
+    EXPECT_EQ(recipe->materialIds[0], 10);
+    EXPECT_EQ(recipe->materialCounts[0], 2);
+    EXPECT_EQ(recipe->materialIds[1], 11);
+    EXPECT_EQ(recipe->materialCounts[1], 1);
+    EXPECT_EQ(recipe->materialKinds[0] | recipe->materialKinds[1], 0);
+    EXPECT_EQ(recipe->productAccessoryId, 8);
+    for (std::uint16_t material : recipe->materialIds) {
+        const CItemFixData* m = CAllItemFixData::GetInstance()->GetById(material);
+        ASSERT_NE(m, nullptr) << material;
+        EXPECT_EQ(m->bag, 0) << material;
+    }
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
@@ -317,7 +332,7 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     // The save frame loads again: the same entries, the same tables.
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
-    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 6);
     ExpectEveryLoaderAnswersTrue(latinScript);
     TakeDatagenReads();
 
@@ -501,8 +516,8 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 16 x 0.6: 211.3; the recovery's swirl 30 x 0.8: 235.3. The stage's: the brew
     // 16 x 1.2 + 8 x 0.5, the burst's last half second (ended at 1.5 s) about 40 x 0.3 +
     // 6 x 0.5, the dust 30 x 0.8: 62.2; the weather's, the drizzle 2 x 128 x 0.45, the mist
-    // two seconds into its longer life (6 x 2), the rain 3 x 128 x 0.45 and its splashes
-    // 2 x 40 x 0.3: 324: 621.5 in all.
+    // two seconds into its longer life (12 x 2), the rain 3 x 128 x 0.45 and its splashes
+    // 2 x 40 x 0.3: 336: 633.5 in all.
     EXPECT_GE(counts.liveParticles, 540u);
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -331,6 +332,38 @@ TEST_F(DefaultEffectFiles, TheWeathersDropsFallThroughTheAirAroundTheUnit) {
         EXPECT_GE(inAir, c.atLeastInTheAir) << said();
         EXPECT_GE(inAir * 10u, drops.size() * 6u) << said();
     }
+}
+
+// The weather's mist (2471) four seconds on: a layer of puffs around the unit that a
+// camera behind it sees, over the ground rather than half under it, wide and big enough
+// to read as mist: a puff is drawn about its centre, and at least three quarters of its
+// height must be over the ground.
+TEST_F(DefaultEffectFiles, TheMistHangsOverTheGroundAroundTheUnit) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    SeededEffect effect(*archive, 2471);
+    ASSERT_NE(effect.Object(), nullptr);
+    effect.Step(240, 1.0f / 60.0f);
+    const std::vector<std::uint8_t*> puffs = effect.SpriteParticles();
+    std::size_t overGround = 0;
+    float area = 0.0f, west = 0.0f, east = 0.0f;
+    for (const std::uint8_t* p : puffs) {
+        const float x = fzgl::EffectF32(p + 80), y = fzgl::EffectF32(p + 84);
+        const float width = fzgl::EffectF32(p + 52), height = fzgl::EffectF32(p + 56);
+        overGround += y - 0.25f * height >= 0.0f ? 1u : 0u;
+        area += width * height;
+        west = std::min(west, x);
+        east = std::max(east, x);
+    }
+    const std::string said = std::to_string(puffs.size()) + " puffs, " + std::to_string(overGround) + " over the ground, " +
+                             std::to_string(area) + " square metres, " + std::to_string(east - west) + " m across";
+    // About 12 a second living 4 s; puffs of 1 m swelling to 3.5 m (the flat disc's 18
+    // puffs of half a metre to a metre and a half, centred on the ground, covered 20).
+    EXPECT_GE(puffs.size(), 36u) << said;
+    EXPECT_GE(overGround * 10u, puffs.size() * 8u) << said;
+    EXPECT_GE(area, 150.0f) << said;
+    EXPECT_GE(east - west, 8.0f) << said;
 }
 
 // The thrown stone's sparks (effect 1's sprite): in the GPU machines' variant (4369) a GPU

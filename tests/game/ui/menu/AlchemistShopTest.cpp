@@ -318,7 +318,8 @@ TEST_F(AlchemistTest, TopMenuChoicesFollowTheSave) {
     }
 }
 
-// The top menu and the topics by pad: down twice onto "ask", up onto the last topic.
+// The top menu and the topics by pad: down twice onto "ask", up onto the last topic; a
+// cancel leaves the topics for the prompt and the top menu for the farewell.
 TEST_F(AlchemistTest, TheMenusAnswerThePad) {
     ToTopMenu();
     PadRun({{kNoKey, 30}, {kDown, 1}, {kNoKey, 4}, {kDown, 1}, {kNoKey, 4}, {kDecide, 1}, {kNoKey, 30}});
@@ -329,8 +330,10 @@ TEST_F(AlchemistTest, TheMenusAnswerThePad) {
     PadRun({{kNoKey, 30}, {kDown, 1}, {kNoKey, 4}, {kDecide, 1}, {kNoKey, 30}});
     EXPECT_EQ(A().state, 65) << "the topics open on the first again; down is the second";
     ConfirmUntil(63);
-    Choose(A().topicsMenu, -1);
-    EXPECT_EQ(A().state, 6);
+    PadRun({{kNoKey, 30}, {kCancel, 1}, {kNoKey, 30}});
+    EXPECT_EQ(A().state, 5) << "a cancel leaves the topics, through the prompt, for the top menu";
+    PadRun({{kNoKey, 30}, {kCancel, 1}, {kNoKey, 4}});
+    EXPECT_EQ(A().state, 1) << "a cancel leaves the top menu";
 }
 
 // The topics: each ends back at the prompt, a cancel at "anything else" and the menu.
