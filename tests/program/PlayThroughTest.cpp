@@ -196,6 +196,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Camp Main : mode 0"}),
               "")
         << log;
+    // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
+    // director plays its finish, dimmed and slowed through its frozen moment and blurred
+    // at the screen's centre, before the battle ends. It is the battle's only one.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
+                                     "Scene Director : finish on view 0 through its frozen moment",
+                                     "Battle Frame : ended in state 13"}),
+              "")
+        << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
+                                                  "frozen moment, [1-9][0-9]* frames blurred\\)")))
+        << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
     // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader
@@ -289,8 +300,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(vitals[1].str()), 0) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
-    // The leader's unit type is loaded for its actor before the battle starts.
-    EXPECT_NE(log.find("Battle Scene : 3 unit types on the field"), std::string::npos) << log;
+    // The leader's unit type is loaded for its actor before the battle starts, beside the
+    // three monsters' (the enemy leader is a monster of its own).
+    EXPECT_NE(log.find("Battle Scene : 4 unit types on the field"), std::string::npos) << log;
     // Each scene (the battle, then the camp) starts one "ThreadUpdateAlgo", the scene's
     // own, which runs once beside each of the scene's full steps.
     std::size_t workers = 0, scenes = 0;

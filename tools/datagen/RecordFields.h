@@ -160,6 +160,9 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllTownEffectData> = "town_actions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllBtlSnFixData> = "battle_scenarios.txt";
+// The roles the scenarios give their placed units.
+template <>
+inline constexpr const char* kTableSourceFile<CAllBattleEntryFixData> = "battle_entries.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
 // What a felled monster drops: its reward tables and the prizes they draw from.

@@ -201,6 +201,17 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     ASSERT_NE(camp, std::string::npos) << "camp modes " << modes << "\n" << text;
     EXPECT_LT(gossip, end);
     EXPECT_LT(end, camp);
+    // The enemy leader falls to the player's swings, the fall the scenario counts: the
+    // scene director plays its finish through the frozen moment, the battle's only one,
+    // and the player stands to the end.
+    const std::size_t felled = text.find("Battle Units : 11 felled by 14");
+    ASSERT_NE(felled, std::string::npos) << text;
+    const std::size_t finish = text.find("Scene Director : finish begun on view 0 for unit ", felled);
+    ASSERT_NE(finish, std::string::npos) << text;
+    EXPECT_NE(text.find("Scene Director : finish on view 0 through its frozen moment", finish), std::string::npos) << text;
+    EXPECT_LT(finish, end);
+    EXPECT_NE(text.find("; 1 finishes (1 through the frozen moment, "), std::string::npos) << text;
+    EXPECT_EQ(text.find("Battle Units : 14 felled"), std::string::npos) << text;
     // The battle's runner reads the result the frame ended with ("result 0"), not the
     // environment's, which the scene's teardown has reset by then.
     EXPECT_TRUE(g_drive.firstWon);

@@ -683,6 +683,48 @@ TEST_P(DefaultDataStartUp, TheBattleWorldLoadsAndSetsUpTheTestBattle) {
     EXPECT_NE(LogText().find("AI Manager : 7 behaviour files held"), std::string::npos) << LogText();
 }
 
+// The story's first battle counts the fall of its enemy leader (the unit in the leader's
+// slot, whose fall wins the battle): a notable defeat that the scene director stages.
+// The role goes to that unit alone: the side's own monster beside the party and the
+// other monsters keep none, and no unit becomes a key unit of its side.
+TEST_P(DefaultDataStartUp, TheStorysFirstBattleCountsTheFallOfItsEnemyLeaderAlone) {
+    CAppData::GetInstance()->Initialize();
+    CBattleEnv::Create();
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    ASSERT_TRUE(setup.SetupFromScenario(2, 0));
+    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
+    auto ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    CBattle::Create();
+    CBattle& world = *CBattle::GetInstance();
+    world.Init();
+    ASSERT_TRUE(world.Load());
+    world.Setup();
+    // Guards, counted units, marked targets and spawn-point guardians fall notably.
+    constexpr std::uint32_t kNotable = (1u << 1) | (1u << 2) | (1u << 7) | (1u << 8);
+    const CArmy& leader = *world.GetArmyOrNull(11);
+    ASSERT_TRUE(leader.IsActive());
+    EXPECT_EQ(leader.GetSide(), 1);
+    EXPECT_EQ(leader.GetFlags2() & kNotable, 1u << 2);
+    // A counted unit drops from its second table: the leader drops what monster 1 drops.
+    const CMonsterData* own = CAllMonsterData::GetInstance()->GetById(leader.GetKey().id);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetRewardTableId(1), CAllMonsterData::GetInstance()->GetById(1)->GetRewardTableId(0));
+    for (std::uint32_t s = 0; s < 2; ++s) EXPECT_EQ(world.GetSide(s)->keyUnits.GetCount(), 0) << s;
+    for (const std::uint32_t slot : {10u, 12u, 13u}) {
+        const CArmy& other = *world.GetArmyOrNull(slot);
+        ASSERT_TRUE(other.IsActive()) << slot;
+        EXPECT_EQ(other.GetFlags2() & kNotable, 0u) << slot;
+    }
+    EXPECT_EQ(world.GetArmyOrNull(13)->GetKey().id, 1) << "the side's own monster beside the party";
+    world.Term();
+    CBattle::Destroy();
+    CAlgManager::SetInstance(nullptr);
+    ai.reset();
+    CBattleEnv::Destroy();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
                          [](const ::testing::TestParamInfo<StartUpLanguage>& info) {
                              return std::string(info.param.name);
