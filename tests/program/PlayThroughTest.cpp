@@ -211,6 +211,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 45, id 32) state 0 -> 1", "(type 13, id 2) state 1 -> 0"}),
               "")
         << log;
+    // The event wall holds the coins of the field's first treasure: once broken it stands
+    // four seconds, then throws them on the ground for the leader.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 45, id 32) state 0 -> 1",
+                                     "(type 45, id 32) dropped its reward: kind 0, amount 150, thrown on the ground"}),
+              "")
+        << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 58, id 59) level request 2 -> 10",
                                      "(type 58, id 59) level request 10 -> 3"}),
               "")
