@@ -104,6 +104,8 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     fixtures::Words ships;
     for (std::int32_t pack : {kShipPackA, kShipPackA + 1, kShipPackA + 2}) w.Append(ships, w.Command(750, {pack}));
     w.Add(6090, w.Node(20, {0, 45, 3}), always, ships);
+    // At step 50 the yard's rolling stone is launched down its row.
+    w.Add(6095, w.Node(20, {0, 50, 3}), always, w.Command(750, {kStonePack}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));
@@ -208,6 +210,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     packs.Pack(10, 255, 255);
     // Packs 10..12: both ships brighten, the harbour unlinks (script indices 11..13).
     for (std::uint8_t gimmick : {11, 12, 13}) packs.Pack(gimmick, 255, 255);
+    // Pack 13: the rolling stone (script index 14).
+    packs.Pack(14, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }
