@@ -1,13 +1,23 @@
 // The rolling stone on the battle's real physics: a ball on a fixed floor, launched along
-// its forward axis, follows its body as it rolls, and breaks once its time is up.
+// its forward axis, follows its body as it rolls, and breaks once its time is up; and
+// the generated yard's stone, whose body comes from its model's collision shape.
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
+#include "game/stage/GimmickCreators.h"
+#include "game/stage/GimmickKinds.h"
 #include "game/stage/GimmickRollingStone.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageResourceManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/stage/GeneratedStageObjects.h"
+#include "tools/datagen/StageModels.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -71,6 +81,63 @@ TEST_F(RollingStone, ALaunchedStoneRollsForwardOnItsBodyUntilItsTimeIsUp) {
     EXPECT_EQ(stone.state, 2) << "ten seconds: it breaks";
     EXPECT_NE(stoneObject.flags & SStageObject::kHidden, 0u);
     EXPECT_TRUE(IsBodyFixedOrFrozen(ball)) << "its body asleep again";
+}
+
+} // namespace
+
+namespace {
+
+// The generated yard's stone (id 87) on stage 0's own models and collision shapes, over
+// a flat floor: its launch makes its rigid body from its model's shape, and it rolls off.
+class GeneratedRollingStone : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        ASSERT_TRUE(m_scope.IsReady());
+        CStageResourceManager::Create();
+        ASSERT_TRUE(GetStageResourceManager()->Initialize());
+        m_package = datagen::BuildStageModelPackage(0);
+        ASSERT_TRUE(GetStageResourceManager()->LoadModelPackageBytes(m_package.data(), m_package.size()));
+        m_collision = datagen::BuildStageCollisionFile(0);
+        ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(), static_cast<std::uint32_t>(m_collision.size())));
+        RegisterStageGimmickKinds();
+        ASSERT_TRUE(LoadGeneratedStage0Objects());
+        (void)RegisterOrientedBoxFromRotation({30000.0f, -50.0f, 40000.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
+                                              {5000.0f, 50.0f, 5000.0f, 0.0f}, 2, kBattleCollisionFixed);
+    }
+    void TearDown() override {
+        CStageObjectManager::Get()->Unload();
+        CGimmickManager::Destroy();
+        CStageObjectManager::Destroy();
+        CStageResourceManager::Destroy();
+        ClearGimmickCreators();
+        SystemHeapTest::TearDown();
+    }
+
+    fixtures::NullGraphics m_device{64ull << 20};
+    BattleCollisionScope m_scope;
+    fixtures::Bytes m_package, m_collision;
+};
+
+TEST_F(GeneratedRollingStone, TheYardsStoneTakesABodyFromItsShapeAndBreaksOnceItRests) {
+    CGimmickBasic* found = CGimmickManager::Instance()->FindById(87);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->type, 23);
+    auto& stone = *static_cast<CGimmickRollingStone*>(found);
+    ASSERT_NE(stone.stone, nullptr);
+    EXPECT_NE(stone.stone->flags & SStageObject::kHidden, 0u);
+    const Vector4 start = stone.stone->position;
+    ASSERT_TRUE(stone.RequestState(1));
+    ASSERT_TRUE(stone.stone->HasBodies()) << "its shape made a rigid body";
+    float farthest = 0.0f;
+    for (std::uint32_t i = 0; i < 12 * 30 && stone.state == 1; ++i) {
+        GetBattleCollisionWorld()->Update();
+        StepBattlePhysics(1.0f / 30.0f);
+        CGimmickManager::Instance()->Update(1.0f / 30.0f);
+        farthest = std::fmax(farthest, stone.stone->position.z - start.z);
+    }
+    EXPECT_GT(farthest, 1.0f) << "launched along +z";
+    EXPECT_EQ(stone.state, 2) << "broken once it rests or its time is up";
 }
 
 } // namespace
