@@ -104,6 +104,7 @@ bool CGimmickRollingStone::SetState(std::int32_t s) {
 
 void CGimmickRollingStone::Launch() {
     timer = kRollSeconds;
+    rollSteps = 0;
     soundHandle = 0;
     if (stone == nullptr) return;
     gimmick::ShowObject(stone);
@@ -153,10 +154,13 @@ void CGimmickRollingStone::Roll(float step) {
     const Vector4 motion{stone->position.x - before.x, stone->position.y - before.y, stone->position.z - before.z, 0.0f};
     const float moved = std::sqrt(Dot3(motion, motion));
     if (moved <= 0.0f) {
-        // Blocked (or no body to roll on): it finishes at the next step.
-        timer = 0.0f;
+        // Blocked (or no body to roll on): it finishes at the next step. The step of the
+        // launch itself comes before the physics has moved the body at all.
+        if (rollSteps > 0) timer = 0.0f;
+        ++rollSteps;
         return;
     }
+    ++rollSteps;
     // A probe along the motion, half the stone's extent ahead of its new place: running
     // into a surface bounces it back with 0.6 of its speed into it.
     const float ahead = stone->extent * 0.5f / moved;

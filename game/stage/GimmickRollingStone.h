@@ -31,6 +31,8 @@ public:
     float dustTimer = 0.0f;
     // Where the body's centre sits in the stone's own frame, taken at the launch.
     Vector4 bodyOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    // Rolling steps since the launch: the first cannot have moved yet.
+    std::uint32_t rollSteps = 0;
 
 private:
     void Launch();

@@ -272,7 +272,10 @@ TEST_F(GimmickKinds, ARollingStoneWaitsHiddenAndABlockedOneFinishesAtTheNextStep
     ASSERT_TRUE(placed.gimmick.RequestState(1));
     EXPECT_FALSE(placed.fixture.Hidden(0)) << "launched";
     EXPECT_FLOAT_EQ(placed.gimmick.timer, 10.0f);
-    // No body moves it here: it stands blocked, so it finishes at the next step.
+    // No body moves it here. The launch's own step has not moved it yet; standing still
+    // after that it is blocked, so it finishes at the next step.
+    placed.gimmick.Update(1.0f / 30.0f);
+    EXPECT_GT(placed.gimmick.timer, 9.0f);
     placed.gimmick.Update(1.0f / 30.0f);
     EXPECT_EQ(placed.gimmick.state, 1);
     EXPECT_EQ(placed.gimmick.timer, 0.0f);

@@ -131,9 +131,10 @@ TEST_F(GeneratedRollingStone, TheYardsStoneTakesABodyFromItsShapeAndBreaksOnceIt
     ASSERT_TRUE(stone.stone->HasBodies()) << "its shape made a rigid body";
     float farthest = 0.0f;
     for (std::uint32_t i = 0; i < 12 * 30 && stone.state == 1; ++i) {
+        // As in the battle step: the gimmicks, then the collision world and the physics.
+        CGimmickManager::Instance()->Update(1.0f / 30.0f);
         GetBattleCollisionWorld()->Update();
         StepBattlePhysics(1.0f / 30.0f);
-        CGimmickManager::Instance()->Update(1.0f / 30.0f);
         farthest = std::fmax(farthest, stone.stone->position.z - start.z);
     }
     EXPECT_GT(farthest, 1.0f) << "launched along +z";
