@@ -109,6 +109,8 @@ void CBattlePlayer::Reset(bool restart) {
         for (std::uint8_t& flag : m_stoneFlags) flag = 0;
     }
     for (std::uint8_t& flag : m_containerFlags) flag = 0;
+    m_lastHitGroup = -1;
+    m_lastHitActor = kNoActor;
     m_comboCount = 0;
     m_bestCombo = 0;
     m_defeatCount = 0;

@@ -169,6 +169,13 @@ public:
     // Container i's flag, set by its gimmick; in a scenario of kind 4 or 7 opening the
     // container whose record is rolled only ends the scene's input.
     void SetPointFlag(std::uint32_t index, std::uint8_t value);
+    // The stage group the player's last hit landed on (-1 none), with no actor (316).
+    void SetLastHitTarget(std::int32_t groupIndex) {
+        m_lastHitGroup = groupIndex;
+        m_lastHitActor = kNoActor;
+    }
+    std::int32_t GetLastHitGroup() const { return m_lastHitGroup; }
+    std::uint32_t GetLastHitActor() const { return m_lastHitActor; }
     std::uint8_t GetStoneFlag(std::uint32_t i) const { return i < 32 ? m_stoneFlags[i] : 0; }
     void SetStoneFlag(std::uint32_t i) {
         if (i < 32) m_stoneFlags[i] = 1;
@@ -224,6 +231,8 @@ private:
     std::uint32_t m_lockedActor = kNoActor;
     std::int32_t m_watchedPoint = -1;
     std::uint32_t m_targetSlot = kNoSlot;
+    std::int32_t m_lastHitGroup = -1;
+    std::uint32_t m_lastHitActor = kNoActor;
     std::uint32_t m_previousTargetSlot = kNoSlot;
     std::uint32_t m_targetScanReady = 1;
     std::int32_t m_partySizeValue = 0;

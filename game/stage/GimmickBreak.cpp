@@ -2,10 +2,14 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
+#include "game/battle/BattleDropRecord.h"
+#include "game/battle/PlayerManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/GimmickObjectOps.h"
 #include "game/stage/StageObjectManager.h"
+#include "source/system/LogFile.h"
+#include "source/system/Random.h"
 
 #include <cstring>
 
@@ -13,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kBreakArmies = 536;
 constexpr std::uint32_t kRemoveBlock = 61;
+static_assert(CGimmickBasic::kDropRecordBytes == kBattleDropRecordBytes, "the wall keeps the battle's drop record");
 
 float RemoveSeconds(std::uint32_t entry) {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
@@ -29,7 +34,27 @@ void BreakRefill(CGimmickBasic& g) {
 
 } // namespace
 
-bool CreateGimmickDrop(const CGimmickBreak& /*wall*/) { return false; }
+bool CreateGimmickDrop(CGimmickBreak& wall) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const std::uint32_t unit = players != nullptr ? players->GetPlayerArmy(0, 0) : kBreakArmies;
+    if (unit >= kBreakArmies || wall.group == nullptr) return false;
+    const CRewardItem before = UnpackDropRecord(wall.dropRecord);
+    bool made = false;
+    {
+        // What the drop draws (its spread, its coins) is the wall's own: a wall broken in
+        // the story battle leaves the battle's shared sequence as it found it.
+        const CRandomSequenceScope ownSequence(&wall.dropRandom);
+        made = CreateBattleDrop(wall.dropRecord, unit, wall.group->centre, wall.GetYaw());
+    }
+    if (wall.type == 45 && wall.listIndex >= 0 && wall.listIndex < 32)
+        RecordPlayerBreak(0, static_cast<std::uint32_t>(wall.listIndex), 1);
+    const CRewardItem after = UnpackDropRecord(wall.dropRecord);
+    if (after.unitSlot != before.unitSlot || made)
+        LogPrintf(GetLog(), "Stage Gimmicks : gimmick %d (type %d, id %d) dropped its reward: kind %u, amount %d, %s\n",
+                  wall.slotIndex, wall.type, wall.id, after.kind, after.amount,
+                  made ? "a unit came out" : after.dropSlot <= 254 ? "thrown on the ground" : "granted at once");
+    return made;
+}
 
 SStageObject* CGimmickBreak::LiveObject() const {
     if (type == 62) return gimmick::ObjectAt(group, 1);
@@ -51,6 +76,7 @@ void CGimmickBreak::InitFromData(SStageObjectGroup* data) {
     }
     removeTimer = 0.0f;
     effectsSuspended = 1;
+    dropRandom = 0x2545F491u ^ static_cast<std::uint32_t>(slotIndex) * 2654435761u;
 }
 
 void CGimmickBreak::Start() {

@@ -33,6 +33,8 @@ public:
     std::uint8_t effectsSuspended = 1;
     std::uint8_t breakRequest = 0;
     float removeTimer = 0.0f;
+    // The sequence the wall's drop draws from, apart from the battle's.
+    std::uint32_t dropRandom = 0;
 
 private:
     void Break(bool loud);
@@ -61,6 +63,7 @@ private:
     void BreakUpTo(std::uint32_t last, bool shake);
 };
 
-// The battle's drop for a removed wall: whether it made a unit (issue 66's drop creation
-// fills it; until then nothing is created and the wall stays broken).
-bool CreateGimmickDrop(const CGimmickBreak& wall);
+// The battle's drop for a broken wall once its removal time is up, made from its drop
+// record for player 0's unit at the group's centre (a type-45 wall also noted broken
+// in player 0's record): whether it made a unit, which removes the wall.
+bool CreateGimmickDrop(CGimmickBreak& wall);

@@ -16,6 +16,7 @@
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickHarbor.h"
 #include "game/stage/GimmickHazard.h"
+#include "game/stage/GimmickRollingStone.h"
 #include "game/stage/GimmickShip.h"
 #include "game/stage/GimmickShipAttachment.h"
 #include "game/stage/GimmickTower.h"
@@ -25,13 +26,6 @@
 
 inline constexpr Matrix44 kGimmickIdentity{{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
                                             {0.0f, 0.0f, 0.0f, 1.0f}}};
-
-class CGimmickRollingStone : public CGimmickBasic {
-public:
-    std::uint8_t block[32] = {};
-    void* body = nullptr;
-    std::uint32_t counter = 0;
-};
 
 // The byte size of each type's class (0 for types without one), for the heap's sizing.
 std::uint32_t GetGimmickClassSize(std::uint32_t type);

@@ -4,6 +4,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
+#include "game/battle/BattleDropRecord.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/main/Main.h"
 #include "game/render/CameraManager.h"
@@ -111,7 +112,7 @@ bool CGimmickBasic::ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAtt
         hp = left > 0.0f ? left : 0.0f;
     }
     if (CCameraManager* camera = CCameraManager::Get()) camera->Shake(0, 5, group->centre, 0.0f, 1);
-    // The player's last hit target is recorded with the player records (issue 82's slot).
+    if (attack->player == 0 || attack->player == 1) SetPlayerLastTarget(static_cast<std::uint32_t>(attack->player), group->index);
     if (struck != nullptr && struck->definition != nullptr)
         PlayGimmickHitFeedback(attack->position, struck->definition[kModelMaterialKind],
                                CGimmickManager::Instance() != nullptr ? CGimmickManager::Instance()->GetAttachedUnit(id, 0)

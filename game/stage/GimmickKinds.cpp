@@ -16,6 +16,7 @@ void RegisterStageGimmickKinds() {
     (void)RegisterGimmickClass<CGimmickAttackPoint>(16);
     (void)RegisterGimmickClass<CGimmickBreak>(18);
     (void)RegisterGimmickClass<CGimmickStepBreak>(21);
+    (void)RegisterGimmickClass<CGimmickRollingStone>(23);
     (void)RegisterGimmickClass<CGimmickLever>(29);
     (void)RegisterGimmickClass<CGimmickNeedle>(30);
     (void)RegisterGimmickClass<CGimmickAttackPoint>(31);

@@ -15,15 +15,6 @@
 namespace {
 
 constexpr std::uint32_t kFirstPiece = 474, kPieceCount = 476, kLifetimeClass = 483, kMaterialKind = 494;
-constexpr std::uint32_t kMaterials = 20;
-// Density, then the two body values, by material kind; rows 16-19 are zero.
-constexpr float kMaterialTable[kMaterials][3] = {
-    {0.001f, 0.9f, 0.0f},  {0.003f, 0.9f, 0.05f}, {0.003f, 0.9f, 0.0f},   {0.003f, 0.8f, 0.0f},
-    {0.003f, 0.9f, 0.1f},  {0.0006f, 0.9f, 0.0f}, {0.0006f, 0.9f, 0.0f},  {0.0004f, 0.9f, 0.0f},
-    {0.0015f, 0.9f, 0.0f}, {0.0006f, 0.9f, 0.0f}, {0.0009f, 0.9f, 0.1f},  {0.0007f, 0.9f, 0.2f},
-    {0.0008f, 0.9f, 0.2f}, {0.003f, 0.9f, 0.05f}, {0.003f, 0.9f, 0.05f},  {0.001f, 0.9f, 0.05f},
-    {0.0f, 0.0f, 0.0f},    {0.0f, 0.0f, 0.0f},    {0.0f, 0.0f, 0.0f},     {0.0f, 0.0f, 0.0f}};
-
 Vector4 DebrisPoint(const Matrix44& m, const Vector4& p) {
     Vector4 out;
     Vector3TransformPoint(&out, &m, &p);
@@ -31,6 +22,17 @@ Vector4 DebrisPoint(const Matrix44& m, const Vector4& p) {
 }
 
 } // namespace
+
+// Density, then the two body values, by material kind; rows 16-19 are zero.
+const float* GetStageMaterialParameters(std::uint32_t kind) {
+    static constexpr float kMaterialTable[kStageMaterialKinds][3] = {
+        {0.001f, 0.9f, 0.0f},  {0.003f, 0.9f, 0.05f}, {0.003f, 0.9f, 0.0f},   {0.003f, 0.8f, 0.0f},
+        {0.003f, 0.9f, 0.1f},  {0.0006f, 0.9f, 0.0f}, {0.0006f, 0.9f, 0.0f},  {0.0004f, 0.9f, 0.0f},
+        {0.0015f, 0.9f, 0.0f}, {0.0006f, 0.9f, 0.0f}, {0.0009f, 0.9f, 0.1f},  {0.0007f, 0.9f, 0.2f},
+        {0.0008f, 0.9f, 0.2f}, {0.003f, 0.9f, 0.05f}, {0.003f, 0.9f, 0.05f},  {0.001f, 0.9f, 0.05f},
+        {0.0f, 0.0f, 0.0f},    {0.0f, 0.0f, 0.0f},    {0.0f, 0.0f, 0.0f},     {0.0f, 0.0f, 0.0f}};
+    return kMaterialTable[kind < kStageMaterialKinds ? kind : kStageMaterialKinds - 1];
+}
 
 void StageDebrisRecord::Reset() {
     std::memset(this, 0, sizeof *this);
@@ -46,7 +48,7 @@ std::uint32_t StageDebrisRecord::GetPieceCount() const {
 std::uint32_t StageDebrisRecord::GetMaterialKind() const {
     // A kind from the file outside the table reads row 0.
     const std::int32_t kind = modelRecord != nullptr ? static_cast<std::int8_t>(modelRecord[kMaterialKind]) : 0;
-    return kind >= 0 && kind < static_cast<std::int32_t>(kMaterials) ? static_cast<std::uint32_t>(kind) : 0u;
+    return kind >= 0 && kind < static_cast<std::int32_t>(kStageMaterialKinds) ? static_cast<std::uint32_t>(kind) : 0u;
 }
 
 std::int32_t StageDebrisRecord::GetPieceModelIndex(std::uint32_t i) const {
@@ -123,7 +125,7 @@ std::uint32_t CStageDebrisPool::SpawnFromModelRecord(const std::uint8_t* modelRe
 bool CStageDebrisPool::MakeBodies(StageDebrisRecord& record, const Vector4& position, const Quaternion& rotation,
                                   const Vector4& velocity) {
     const CStageResourceManager* resources = GetStageResourceManager();
-    const float* material = kMaterialTable[record.GetMaterialKind()];
+    const float* material = GetStageMaterialParameters(record.GetMaterialKind());
     Matrix44 spawn;
     Matrix44FromQuaternion(&spawn, &rotation);
     spawn.m[3][0] = position.x, spawn.m[3][1] = position.y, spawn.m[3][2] = position.z;

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+// The physical values of a stage material kind (0..19; the last row past it) that the
+// bodies of its pieces and of rolling stones take: density, then the two body values.
+inline constexpr std::uint32_t kStageMaterialKinds = 20;
+const float* GetStageMaterialParameters(std::uint32_t kind);
+
 struct StageDebrisRecord {
     static constexpr std::uint32_t kPieces = 32;
     static constexpr std::uint32_t kFree = 0x10000;

@@ -222,6 +222,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 45, id 32) state 0 -> 1", "(type 13, id 2) state 1 -> 0"}),
               "")
         << log;
+    // The event wall holds the coins of the field's first treasure: once broken it stands
+    // two seconds, then throws them on the ground for the leader.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 45, id 32) state 0 -> 1",
+                                     "(type 45, id 32) dropped its reward: kind 0, amount 150, thrown on the ground"}),
+              "")
+        << log;
+    // The yard's rolling stone is launched at step 50 (it breaks once it comes to rest,
+    // which the battle's end may come before).
+    EXPECT_NE(log.find("(type 23, id 87) state 0 -> 1"), std::string::npos) << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 58, id 59) level request 2 -> 10",
                                      "(type 58, id 59) level request 10 -> 3"}),
               "")

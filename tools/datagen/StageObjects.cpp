@@ -91,7 +91,8 @@ void Stage0Harbour(CLayout& layout);
 enum EStage0Gimmick : std::int16_t {
     kYardLever = 41, kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
-    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86
+    kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
+    kYardStone = 87
 };
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
@@ -432,6 +433,14 @@ void Stage0GimmickYard(CLayout& layout) {
     top.position = {0.0f, 200.0f, 0.0f};
     place(typed({storey, top}, 58), 59);
     place(typed({storey, top}, 59), 60);
+    // The rolling stone, a rough block that tumbles off along +z when launched and
+    // breaks into pieces once it stops.
+    StageObjectModel stone = BoxObject(kRock, 25, 20, 25, kPieceShape);
+    stone.firstDebris = kDebris;
+    stone.debrisCount = 3;
+    stone.debrisLifetime = 2;
+    stone.materialKind = 1;
+    place(typed({stone}, 23), kYardStone);
 }
 
 void Stage52Objects(CLayout& layout) {
@@ -521,6 +530,8 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kShipA, 1));
     data.values.push_back(entry(kShipB, 1));
     data.values.push_back(entry(kHarbour, 3));
+    // Script index 14: the yard's rolling stone is launched.
+    data.values.push_back(entry(kYardStone, 1));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

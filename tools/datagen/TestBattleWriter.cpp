@@ -17,8 +17,23 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4}, {"point", 5},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4}, {"point", 5}, {"treasure", 5},
 };
+
+// A treasure line {family, container, use, state, table} as the scenario's record of its
+// family's table (item 6 for family 0, item 7 for 1), whose record order is the container
+// number: each family's containers are listed 0, 1, 2, ...
+bool AddTreasure(const SourceLine& line, const std::vector<std::int64_t>& v, std::uint32_t (&listed)[2],
+                 fixtures::ScenarioWriter& scenario, std::string& error) {
+    if (v.size() != 5 || v[0] < 0 || v[0] > 1 || v[1] != static_cast<std::int64_t>(listed[v[0]]) || v[1] > 31) {
+        error = line.where + ": a treasure is a family 0 or 1 and its next container number (0..31)";
+        return false;
+    }
+    ++listed[v[0]];
+    scenario.Record(v[0] == 0 ? 6 : 7, {static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                                        static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4])});
+    return true;
+}
 
 bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
     out.clear();
@@ -89,6 +104,8 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     fixtures::Words ships;
     for (std::int32_t pack : {kShipPackA, kShipPackA + 1, kShipPackA + 2}) w.Append(ships, w.Command(750, {pack}));
     w.Add(6090, w.Node(20, {0, 45, 3}), always, ships);
+    // At step 50 the yard's rolling stone is launched down its row.
+    w.Add(6095, w.Node(20, {0, 50, 3}), always, w.Command(750, {kStonePack}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));
@@ -110,6 +127,7 @@ bool ReadFieldSource(const std::string& path, fixtures::ScenarioWriter& scenario
                      fixtures::AreaGroupWriter& groups, std::string& error) {
     std::vector<SourceLine> lines;
     if (!ReadSourceLines(path, lines, error)) return false;
+    std::uint32_t treasures[2] = {};
     std::vector<std::int64_t> v;
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
@@ -155,6 +173,8 @@ bool ReadFieldSource(const std::string& path, fixtures::ScenarioWriter& scenario
             groups.RespawnAnchor(static_cast<std::uint32_t>(v[0]), static_cast<std::int32_t>(v[1]), 0, static_cast<std::int32_t>(v[2]),
                                  static_cast<std::int32_t>(v[3]));
             scenario.Record(9, {static_cast<std::int32_t>(v[0]), 0});
+        } else if (kind == "treasure") {
+            if (!AddTreasure(line, v, treasures, scenario, error)) return false;
         } else if (kind == "point") {
             if (v[0] < 0 || v[0] > 31) {
                 error = line.where + ": a marked point is an index 0..31";
@@ -190,6 +210,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     packs.Pack(10, 255, 255);
     // Packs 10..12: both ships brighten, the harbour unlinks (script indices 11..13).
     for (std::uint8_t gimmick : {11, 12, 13}) packs.Pack(gimmick, 255, 255);
+    // Pack 13: the rolling stone (script index 14).
+    packs.Pack(14, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }
@@ -218,10 +240,15 @@ bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumb
         error = "battle/scenarios.txt places no unit for scenario file " + std::to_string(fileNumber);
         return false;
     }
-    // The field's respawn points are listed by every battle fought on it.
+    // The field's respawn points and treasures are listed by every battle fought on it.
+    std::uint32_t treasures[2] = {};
     for (const SourceLine& line : field) {
-        if (line.fields.empty() || line.fields[0] != "respawn") continue;
+        if (line.fields.empty() || (line.fields[0] != "respawn" && line.fields[0] != "treasure")) continue;
         if (!ParseTestBattleNumbers(line, 1, v, error)) return false;
+        if (line.fields[0] == "treasure") {
+            if (!AddTreasure(line, v, treasures, scenario, error)) return false;
+            continue;
+        }
         if (v.empty() || v[0] < 0 || v[0] > 31) {
             error = line.where + ": a respawn point is an index 0..31";
             return false;

@@ -23,6 +23,8 @@ inline constexpr std::int32_t kStageGimmickPacks = 8;
 inline constexpr std::int32_t kYardLeverPack = kStageGimmickPacks + 1;
 // The first of the three packs of the yard's chained ships and harbour.
 inline constexpr std::int32_t kShipPackA = kYardLeverPack + 1;
+// Pack 13: the yard's rolling stone is launched (script index 14).
+inline constexpr std::int32_t kStonePack = kShipPackA + 3;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

@@ -2,6 +2,7 @@
 #include "game/battle/scene/CampOnline.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/BattleDropRecord.h"
 #include "game/battle/scene/ArmySwitchMgr.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/GimmickPack.h"
@@ -9,6 +10,8 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/SwitchRules.h"
 #include "game/battle/scene/TssStorage.h"
+#include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/RewardLog.h"
@@ -41,6 +44,17 @@ void CBattleSceneServices::PostRewardLine(std::uint32_t kind, std::int32_t count
 
 void CBattleSceneServices::AddDefeatedUnit(std::uint32_t unitSlot) {
     if (CMonsterCardList* cards = CBattle2D::GetMonsterCardList()) cards->AddDefeatedUnit(unitSlot);
+}
+
+void CBattleSceneServices::SetTreasureContainer(std::uint32_t family, std::uint32_t container, std::int32_t state,
+                                                const CRewardItem* items, std::uint32_t count) {
+    CRewardItem first;
+    first.Init();
+    if (items != nullptr && count > 0) first = items[0];
+    std::uint8_t record[kBattleDropRecordBytes];
+    PackDropRecord(first, record);
+    if (family == 0) SetGimmickPartState(container, state, record);
+    else if (family == 1) SetGimmickTwoPartState(container, state, record);
 }
 
 std::int32_t CBattleSceneServices::GetHpWarningLevel(std::uint32_t unitSlot) const {

@@ -21,6 +21,11 @@ public:
     std::int32_t GetHpWarningLevel(std::uint32_t unitSlot) const override;
     void PostRewardLine(std::uint32_t kind, std::int32_t count, std::int32_t id) override;
     void AddDefeatedUnit(std::uint32_t unitSlot) override;
+    // Family A's containers are the stage's three-part breakables, family B's its
+    // two-part ones: each shows the part of its state (none for -1) and keeps the first
+    // item as the reward its break drops.
+    void SetTreasureContainer(std::uint32_t family, std::uint32_t container, std::int32_t state, const CRewardItem* items,
+                              std::uint32_t count) override;
     void LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) override;
     void RunStartupParagraphs() override;
     void UpdateParagraphs() override;

@@ -5,6 +5,7 @@
 #include "game/action/effect/ActionEffects.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleDropRecord.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/PlayerManager.h"
@@ -67,22 +68,6 @@ const S_EVENT_GIMMICK_RECORD* ValidEventGimmickRecord(std::uint32_t i) {
     return record != nullptr && record->IsValid() ? record : nullptr;
 }
 
-// A treasure's contents as the stage's 33-byte drop record: the number of items, then
-// per item its kind, its 16-bit id (low byte first) and its amount up to 255.
-void PackTreasure(const CRewardItem* items, std::uint32_t count, std::uint8_t (&out)[CGimmickBasic::kDropRecordBytes]) {
-    std::memset(out, 0, sizeof(out));
-    constexpr std::uint32_t kMost = (CGimmickBasic::kDropRecordBytes - 1) / 4;
-    count = count < kMost ? count : kMost;
-    out[0] = static_cast<std::uint8_t>(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t* at = out + 1 + i * 4;
-        at[0] = items[i].kind;
-        at[1] = static_cast<std::uint8_t>(items[i].id & 0xFF);
-        at[2] = static_cast<std::uint8_t>(items[i].id >> 8);
-        at[3] = static_cast<std::uint8_t>(std::clamp(items[i].amount, 0, 255));
-    }
-}
-
 // The treasure gimmick opens on the part with the rolled contents of the reward table
 // (none for a table past 499) and plays its effect where the battle keeps it.
 void OpenTreasure(std::uint32_t gimmick, std::int32_t part, std::int32_t table) {
@@ -90,9 +75,10 @@ void OpenTreasure(std::uint32_t gimmick, std::int32_t part, std::int32_t table) 
     if (record == nullptr || part < 0 || part > 2) return;
     CRewardItem items[kMaxRewardResults];
     for (CRewardItem& item : items) item.Init();
-    const std::uint32_t count = table >= 0 && table < 500 ? RollBattleRewardTable(table, items, nullptr) : 0;
+    if (table >= 0 && table < 500) (void)RollBattleRewardTable(table, items, nullptr);
+    // The gimmick keeps the first item as its drop record (an empty one for none).
     std::uint8_t contents[CGimmickBasic::kDropRecordBytes];
-    PackTreasure(items, count, contents);
+    PackDropRecord(items[0], contents);
     SetGimmickPartState(gimmick, part, contents);
     if (IActionEffects* effects = GetActionEffects()) {
         Effect::SActionEffectParam request;
@@ -189,7 +175,10 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (const S_EVENT_GIMMICK_RECORD* record = u(1) <= 31 ? ValidEventGimmickRecord(u(1)) : nullptr;
             record != nullptr && IsThreePartGimmickActive(u(1))) {
             (void)DeactivateEventGimmick(u(1));
-            const std::uint8_t empty[CGimmickBasic::kDropRecordBytes] = {};
+            CRewardItem none;
+            none.Init();
+            std::uint8_t empty[CGimmickBasic::kDropRecordBytes];
+            PackDropRecord(none, empty);
             SetGimmickPartState(u(1), record->partState, empty);
         }
         break;

@@ -113,6 +113,10 @@ TEST_F(GimmickKinds, RequestTablesOfEachClass) {
     CheckRequests<CGimmickNeedle>("needle", 30,
                                   {{0, 1, true, 1}, {1, 2, true, 2}, {0, 2, false, 0}, {2, 0, true, 0}, {2, 1, true, 1}, {0, 3, false, 0}});
     CheckRequests<CGimmickHammer>("hammer", 33, {{0, 1, true, 1}, {1, 0, true, 0}, {1, 2, false, 1}});
+    CheckRequests<CGimmickRollingStone>("stone", 23,
+                                        {{0, 0, false, 0}, {0, 1, true, 1}, {1, 1, false, 1}, {1, 0, true, 0}, {1, 2, true, 2},
+                                         {2, 2, false, 2}, {2, 1, true, 1}, {2, 0, true, 0}, {0, 3, false, 0}},
+                                        1);
     CheckRequests<CGimmickRotate>("rotate", 42, {{0, 0, true, 1}, {1, 1, true, 0}, {0, 2, false, 0}});
     CheckRequests<CGimmickFan>("fan", 34, {{0, 3, true, 1}, {2, 2, true, 3}, {0, 2, false, 0}, {2, 0, true, 0}, {0, 1, true, 2}});
     CheckRequests<CGimmickManiWheel>("wheel", 38,
@@ -132,6 +136,7 @@ TEST_F(GimmickKinds, RequestTablesOfEachClass) {
 TEST_F(GimmickKinds, InStateTablesOfEachClass) {
     CheckInState<CGimmickBreak>("wall", 10, {{0, 0b0001}, {1, 0b0110}, {3, 0}, {4, 0b1000}});
     CheckInState<CGimmickStepBreak>("step break", 21, {{0, 0b0001}, {3, 0b0110}, {7, 0b1000}, {1, 0}});
+    CheckInState<CGimmickRollingStone>("stone", 23, {{0, 0b0001}, {1, 0b0010}, {2, 0b0100}});
     CheckInState<CGimmickLever>("lever", 29, {{0, 0b0101}, {2, 0b1010}, {1, 0}, {4, 0}, {5, 0}});
     CheckInState<CGimmickDrawBridge>("drawbridge", 5, {{0, 0b0101}, {2, 0b1010}, {1, 0}});
     CheckInState<CGimmickLadder>("ladder", 11, {{0, 0b1101}, {2, 0b0010}, {1, 0}});
@@ -256,6 +261,36 @@ TEST_F(GimmickKinds, TrapsKeepASecondsCooldownAndTheirOwnTimes) {
     ASSERT_TRUE(flames.gimmick.RequestState(2));
     flames.Run(3.1f, 0.1f);
     EXPECT_EQ(flames.gimmick.state, 4);
+}
+
+TEST_F(GimmickKinds, ARollingStoneWaitsHiddenAndABlockedOneFinishesAtTheNextStep) {
+    SKind<CGimmickRollingStone> placed(23, 1);
+    EXPECT_TRUE(placed.fixture.Hidden(0)) << "waiting";
+    EXPECT_NE(placed.fixture.group.flags & SStageObjectGroup::kAlwaysListed, 0u);
+    EXPECT_EQ(placed.fixture.objects[0].collisionKind, 6);
+    EXPECT_EQ(placed.fixture.objects[0].collisionMode, 2) << "a rigid body";
+    ASSERT_TRUE(placed.gimmick.RequestState(1));
+    EXPECT_FALSE(placed.fixture.Hidden(0)) << "launched";
+    EXPECT_FLOAT_EQ(placed.gimmick.timer, 10.0f);
+    // No body moves it here. The launch's own step has not moved it yet; standing still
+    // after that it is blocked, so it finishes at the next step.
+    placed.gimmick.Update(1.0f / 30.0f);
+    EXPECT_GT(placed.gimmick.timer, 9.0f);
+    placed.gimmick.Update(1.0f / 30.0f);
+    EXPECT_EQ(placed.gimmick.state, 1);
+    EXPECT_EQ(placed.gimmick.timer, 0.0f);
+    placed.gimmick.Update(1.0f / 30.0f);
+    EXPECT_EQ(placed.gimmick.state, 2) << "broken";
+    EXPECT_TRUE(placed.fixture.Hidden(0));
+    std::uint8_t record[16] = {};
+    ASSERT_TRUE(placed.gimmick.SaveState(record));
+    EXPECT_EQ(record[0], 2);
+    // Launched again it rolls from its start pose.
+    placed.fixture.objects[0].position = Vector4{500.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(placed.gimmick.RequestState(1));
+    EXPECT_FALSE(placed.fixture.Hidden(0));
+    EXPECT_FLOAT_EQ(placed.fixture.objects[0].position.x, 0.0f);
+    EXPECT_FLOAT_EQ(placed.fixture.objects[0].position.y, 100.0f);
 }
 
 TEST_F(GimmickKinds, DevicesMoveByTheirClocks) {

@@ -68,7 +68,7 @@ protected:
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 14u + datagen::kStageGimmickPacks);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 15u + datagen::kStageGimmickPacks);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }
@@ -199,6 +199,15 @@ TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
         }
         EXPECT_EQ(monsters, c.monsters);
         EXPECT_EQ(sideZero, c.monstersOfSideZero);
+        // The yard's three walls are the field's treasure containers, holding table 3's coins.
+        const S_SCENARIO_OBJECTS& objects = world.GetScenarioObjects();
+        for (const SScenarioWords<4>* record : {&objects.table6[0], &objects.table7[0], &objects.table7[1]}) {
+            EXPECT_EQ(record->words[1], 0) << "placed";
+            EXPECT_EQ(record->words[2], 0) << "its first part shown";
+            EXPECT_EQ(record->words[3], 3);
+        }
+        EXPECT_EQ(objects.table7[1].words[0], 1);
+        EXPECT_LT(objects.table6[1].words[0], 0) << "no second family-A container";
     }
     std::vector<std::uint8_t> none;
     std::string error;

@@ -1,6 +1,7 @@
 #include "game/action/core/ActionScriptRequests.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleDropRecord.h"
 #include "game/battle/UnitCodes.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/scene/EventManagers.h"
@@ -598,12 +599,12 @@ TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
     EXPECT_EQ(event.state, 0);
     EXPECT_EQ(event.activePart, 2);
     EXPECT_EQ(event.shownParts, 1u << 2);
-    EXPECT_EQ(event.dropRecord[0], 0);
+    EXPECT_EQ(UnpackDropRecord(event.dropRecord).kind, 0xFF) << "emptied: no reward";
     Run({610, 3});
     EXPECT_EQ(event.activePart, 2) << "inactive now: left";
 
-    // 790 opens the treasure on its part with the table's roll: one item (kind 1,
-    // id 7) packed as count, kind, id; no contents for a table past 499.
+    // 790 opens the treasure on its part with the table's roll: its first item (kind 1,
+    // id 7, one of them, look 3) is the drop record; no contents for a table past 499.
     CAllRewardContentsData::Create();
     CAllRewardTableData::Create();
     CRewardContentsData contents{};
@@ -624,13 +625,14 @@ TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
     Run({790, 3, 1, 9});
     EXPECT_EQ(event.activePart, 1);
     EXPECT_EQ(event.state, 0);
-    EXPECT_EQ(event.dropRecord[0], 1);
-    EXPECT_EQ(event.dropRecord[1], 1);
-    EXPECT_EQ(event.dropRecord[2], 7);
-    EXPECT_EQ(event.dropRecord[3], 0);
+    const CRewardItem rolled = UnpackDropRecord(event.dropRecord);
+    EXPECT_EQ(rolled.kind, 1);
+    EXPECT_EQ(rolled.id, 7);
+    EXPECT_EQ(rolled.amount, 1);
+    EXPECT_EQ(rolled.dropLook, 3);
     Run({790, 3, 0, 600});
     EXPECT_EQ(event.activePart, 0);
-    EXPECT_EQ(event.dropRecord[0], 0);
+    EXPECT_EQ(UnpackDropRecord(event.dropRecord).kind, 0xFF);
     Run({790, 3, 3, 9});
     Run({790, 4, 1, 9}); // no record
     Run({790, 32, 1, 9});

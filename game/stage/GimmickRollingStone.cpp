@@ -1,0 +1,194 @@
+#include "game/stage/GimmickRollingStone.h"
+
+#include "engine/math/Math.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
+#include "game/stage/GimmickObjectOps.h"
+#include "game/stage/StageDebrisPool.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageObjectManager.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::int32_t kStoneCollisionKind = 6;
+constexpr std::int32_t kRigidBody = 2;
+constexpr std::uint32_t kMaterialKindByte = 494;
+constexpr std::uint16_t kAiBlockBit = 0x40;
+// The probe's groups: the ground and the stage objects.
+constexpr std::uint64_t kProbeGroups = 0x1Cu;
+
+float Dot3(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vector4 Rotate(const Quaternion& q, const Vector4& v) {
+    Vector4 out;
+    QuaternionRotateVector(&out, &q, &v);
+    return out;
+}
+
+} // namespace
+
+std::uint32_t CGimmickRollingStone::Body() const {
+    return stone != nullptr && stone->bodyHandles != nullptr && stone->instanceCount > 0 ? stone->bodyHandles[0]
+                                                                                         : kBattleCollisionNone;
+}
+
+void CGimmickRollingStone::InitFromData(SStageObjectGroup* data) {
+    CGimmickBasic::InitFromData(data);
+    state = 0;
+    // The stone may roll anywhere: its group is listed for collision wherever it is.
+    if (group != nullptr) group->flags |= SStageObjectGroup::kAlwaysListed;
+    stone = gimmick::ObjectAt(group, 0);
+    if (stone != nullptr) {
+        gimmick::SetCollisionKind(stone, kStoneCollisionKind);
+        stone->collisionMode = kRigidBody;
+        gimmick::HideObject(stone);
+        startPosition = stone->position;
+        startRotation = stone->rotation;
+    }
+    soundHandle = 0;
+    dustTimer = 0.0f;
+}
+
+bool CGimmickRollingStone::SaveState(std::uint8_t* record) { return gimmick::PutState(record, state); }
+
+bool CGimmickRollingStone::LoadState(const std::uint8_t* record) { return RequestState(gimmick::GetI32(record)); }
+
+// Back at the start pose, the body asleep there.
+void CGimmickRollingStone::Rest() {
+    if (stone == nullptr) return;
+    stone->rotation = startRotation;
+    gimmick::PlaceObject(stone, startPosition);
+    const std::uint32_t body = Body();
+    if (body != kBattleCollisionNone) {
+        SetObjectRotation(body, startRotation);
+        const Vector4 local{bodyOffset.x, bodyOffset.y, bodyOffset.z, 1.0f};
+        Vector4 centre;
+        Vector3TransformPoint(&centre, &stone->worldMatrix, &local);
+        SetObjectPosition(body, centre);
+        SetBodyFrozen(body, true);
+    }
+}
+
+bool CGimmickRollingStone::SetState(std::int32_t s) {
+    switch (s) {
+    case 0:
+        if (state == 0) return false;
+        Rest();
+        gimmick::HideObject(stone);
+        soundHandle = 0;
+        state = 0;
+        return true;
+    case 1:
+        if (state != 0 && state != 2) return false;
+        if (state == 2) Rest();
+        state = 1;
+        Launch();
+        return true;
+    case 2:
+        if (state == 2) return false;
+        gimmick::HideAll(group);
+        state = 2;
+        return true;
+    case 3:
+        if (state == 3) return false;
+        gimmick::HideObjects(group, true, hitVector);
+        soundHandle = 0;
+        if (Body() != kBattleCollisionNone) SetBodyFrozen(Body(), true);
+        state = 2;
+        return true;
+    default: return false;
+    }
+}
+
+void CGimmickRollingStone::Launch() {
+    timer = kRollSeconds;
+    rollSteps = 0;
+    soundHandle = 0;
+    if (stone == nullptr) return;
+    gimmick::ShowObject(stone);
+    const std::uint32_t body = Body();
+    if (body == kBattleCollisionNone) return;
+    // Where the body's centre lies in the stone's frame, so the stone follows the body.
+    Vector4 centre{0.0f, 0.0f, 0.0f, 1.0f};
+    if (CBattleCollisionWorld* world = GetBattleCollisionWorld()) {
+        world->GetObjectCenter(body, &centre);
+        world->SetObjectMask(body, static_cast<std::uint16_t>(GetObjectMask(body) & ~kAiBlockBit));
+    }
+    const Quaternion inverse{-stone->rotation.x, -stone->rotation.y, -stone->rotation.z, stone->rotation.w};
+    bodyOffset = Rotate(inverse, Vector4{centre.x - stone->position.x, centre.y - stone->position.y, centre.z - stone->position.z, 0.0f});
+    SetBodyFrozen(body, false);
+    const std::uint8_t kind = stone->definition != nullptr ? stone->definition[kMaterialKindByte] : 0;
+    const float* material = GetStageMaterialParameters(kind);
+    SetBodyMaterial(body, material[0], material[1], material[2]);
+    // A push of the body's mass times 40 along the stone's forward axis, at its centre
+    // raised by half its diagonal: it rolls off forwards.
+    const Vector4 forward = Rotate(startRotation, Vector4{0.0f, 0.0f, 1.0f, 0.0f});
+    const Vector4 at{stone->centre.x, stone->centre.y + stone->diagonal * 0.5f, stone->centre.z, 1.0f};
+    AddBodyVelocityAtPoint(body, Vector4{forward.x * kLaunchSpeed, forward.y * kLaunchSpeed, forward.z * kLaunchSpeed, 0.0f}, at);
+}
+
+void CGimmickRollingStone::Update(float step) {
+    if (state != 1) return;
+    timer -= step;
+    if (timer < gimmick::kEpsilon) {
+        (void)SetState(3);
+        return;
+    }
+    Roll(step);
+}
+
+void CGimmickRollingStone::Roll(float step) {
+    if (stone == nullptr) return;
+    const Vector4 before = stone->position;
+    const std::uint32_t body = Body();
+    if (body != kBattleCollisionNone) {
+        Matrix44 pose;
+        GetObjectMatrix(body, &pose);
+        GetObjectRotation(body, &stone->rotation);
+        const Vector4 offset = Rotate(stone->rotation, bodyOffset);
+        gimmick::PlaceObject(stone, Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f});
+        if (group != nullptr) UpdateGroupBounds(*group);
+    }
+    const Vector4 motion{stone->position.x - before.x, stone->position.y - before.y, stone->position.z - before.z, 0.0f};
+    const float moved = std::sqrt(Dot3(motion, motion));
+    if (moved <= 0.0f) {
+        // Blocked (or no body to roll on): it finishes at the next step. The step of the
+        // launch itself comes before the physics has moved the body at all.
+        if (rollSteps > 0) timer = 0.0f;
+        ++rollSteps;
+        return;
+    }
+    ++rollSteps;
+    // A probe along the motion, half the stone's extent ahead of its new place: running
+    // into a surface bounces it back with 0.6 of its speed into it.
+    const float ahead = stone->extent * 0.5f / moved;
+    const Vector4 to{stone->position.x + motion.x * ahead, stone->position.y + motion.y * ahead, stone->position.z + motion.z * ahead, 1.0f};
+    Vector4 hit{}, normal{};
+    if (body != kBattleCollisionNone && step > 0.0f &&
+        CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0) {
+        const float n = Dot3(normal, motion);
+        if (n < -gimmick::kEpsilon) {
+            const float change = -(1.0f + kBounce) * n / step;
+            AddBodyVelocity(body, Vector4{normal.x * change, normal.y * change, normal.z * change, 0.0f});
+        }
+    }
+    // Dust where it rolls on the ground, every tenth of a second while it touches it.
+    dustTimer -= step;
+    if (dustTimer <= 0.0f) {
+        const CStageManager* stage = CStageManager::GetInstance();
+        const float ground = stage != nullptr ? stage->GetTerrainHeight(stone->centre) : 0.0f;
+        if (stone->centre.y <= ground + stone->extent * 0.5f + 10.0f) {
+            std::int32_t effect = -1;
+            Vector4 at{}, euler{};
+            if (stone->GetEffectPoint(0, &effect, &at, &euler, false)) {
+                at.y = ground;
+                (void)stone->StartEffect(0, false, &at, &euler);
+            }
+            dustTimer = kDustSeconds;
+        }
+    }
+    // The pieces of its break fly the way it last rolled.
+    hitVector = Vector4{motion.x, motion.y, motion.z, 0.0f};
+}
