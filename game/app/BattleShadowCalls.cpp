@@ -47,6 +47,13 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
             maps->LogFigures();
             CReflectiveShadowMapRenderer::Destroy();
         }
+        if (const CClusteredShadingMgr* renderer = GetDeferredRenderer())
+            LogPrintf(GetLog(),
+                      "Deferred Renderer : %llu point-light volumes drawn, %llu shadow slots asked, %llu volumes "
+                      "lit through their light's shadow cube\n",
+                      static_cast<unsigned long long>(renderer->GetLightVolumesDrawn()),
+                      static_cast<unsigned long long>(renderer->GetPointShadowRequests()),
+                      static_cast<unsigned long long>(renderer->GetCubeShadowedVolumes()));
         if (const CClusteredShadingMgr* renderer = GetDeferredRenderer(); renderer != nullptr && renderer->GetVolumeSystem())
             LogPrintf(GetLog(), "Light Propagation Volumes : %llu frames cleared, injected and propagated\n",
                       static_cast<unsigned long long>(renderer->GetVolumeSystem()->FramesRun()));
@@ -69,15 +76,12 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
         if (CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get(); maps != nullptr && manager != nullptr)
             if (maps->BuildLists(*manager, args.view)) (void)maps->CommitLists(*manager, args.view);
         break;
-    // Draw side: the view's sun cascades, then the cubes of the lights the draw buffer
-    // shadows, from its lists.
+    // Draw side: the view's sun cascades from the draw buffer's lists. The point lights'
+    // cubes share one target, so each is drawn by the deferred renderer's light volume
+    // pass just before the light that reads it.
     case EBattleCall::kShadowPass:
-        if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr) {
-            const std::uint32_t setting = CShadowRenderSystem::CurrentShadowSetting();
-            (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, setting);
-            for (std::uint32_t k = 0; k < manager->GetShadowValue() && k < CShadowRenderSystem::kPointLights; ++k)
-                (void)shadows->RenderShadowPass(*manager, args.view, 1, k, setting);
-        }
+        if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
+            (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, CShadowRenderSystem::CurrentShadowSetting());
         break;
     case EBattleCall::kShadowRefreshFirst:
         if (manager != nullptr) (void)RenderReflectiveShadowMapsOf(*manager, args.view);

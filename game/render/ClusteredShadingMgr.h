@@ -185,6 +185,8 @@ public:
     static bool IsLightVolumeCulled(const fzgl::S_CAMERA& camera, const SPointLightDescription& light);
     std::uint64_t GetLightVolumesDrawn() const { return m_lightVolumesDrawn; }
     std::uint64_t GetPointShadowRequests() const { return m_pointShadowRequests; }
+    // Light volume passes that read their light's shadow cube.
+    std::uint64_t GetCubeShadowedVolumes() const { return m_cubeShadowedVolumes; }
     // The draw frame's point lights drawn as volumes (set), or listed in the clusters.
     void SetClusteredLights(std::uint32_t frame, bool volumes) { m_clusteredLights[frame % kFrames] = volumes ? 1 : 0; }
 
@@ -331,6 +333,7 @@ private:
     std::uint64_t m_lightingPasses = 0;
     std::uint64_t m_lightVolumesDrawn = 0;
     std::uint64_t m_pointShadowRequests = 0;
+    std::uint64_t m_cubeShadowedVolumes = 0;
     std::uint64_t m_indirectPasses = 0;
     // The view the indirect layer holds the light of, until its deferred shading.
     std::uint32_t m_indirectView = 0;

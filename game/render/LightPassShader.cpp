@@ -19,7 +19,8 @@ constexpr S_SHADER_CONSTANT_DESC kLightNames[kLightConstants] = {
     {"mV2W", 0x02, kShaderMatrix, 0, 0},       {"uvOffset", 0x02, kShaderFloat4, 0, 0},
     {"vCamRange", 0x02, kShaderFloat4, 0, 0},  {"vViewAngle", 0x03, kShaderFloat2, 0, 0},
     {"mV2Cs", 0x02, kShaderMatrix, 0, 0},      {"uvAnimation", 0x02, kShaderFloat2, 0, 0},
-    {"fOccPower", 0x02, kShaderFloat, 0, 0},   {"fViewForward", 0x02, kShaderFloat, 0, 0}};
+    {"fOccPower", 0x02, kShaderFloat, 0, 0},   {"fViewForward", 0x02, kShaderFloat, 0, 0},
+    {"vCubeLit", 0x02, kShaderFloat4, 0, 0},   {"fCubeShadow", 0x02, kShaderFloat, 0, 0}};
 constexpr CShaderConstantTable kLightTable{nullptr, 0, kLightConstants, kLightNames};
 
 constexpr float kScrollSpeed = 0.01f;
@@ -63,6 +64,7 @@ void CLightPassShader::ResetLightPassShader() {
         SetDesiredParameterWord(this, w, 0);
     m_mode = 0;
     m_depthFade = m_projection = m_occlusionPowerOn = 0;
+    m_cubeShadowOn = 0;
 }
 
 bool CLightPassShader::Setup() {
@@ -138,6 +140,8 @@ void CLightPassShader::Apply() {
             SetShaderParamFloat2(set, kLightUvAnimation, animation);
         }
         if (m_occlusionPowerOn) SetShaderParamFloat(set, kLightOccPower, m_occlusionPower);
+        SetShaderParamFloat(set, kLightCubeShadow, m_cubeShadowOn != 0 ? 1.0f : 0.0f);
+        if (m_cubeShadowOn != 0) SetConstantVectorCached(set, kLightCubeLit, &m_cubeLit.x);
     }
     CShader::Apply();
 }
@@ -153,6 +157,14 @@ void SetLightPassMode(CLightPassShader* shader, std::uint32_t mode) {
     if (!shader) return;
     SetDesiredParameterWord(shader, kLightWordMode, mode);
     shader->m_mode = mode;
+}
+
+void SetLightPassCubeShadow(CLightPassShader* shader, const S_TEXTURE_BINDING* cube, CResource* owner,
+                            const Vector4& lit) {
+    if (!shader) return;
+    shader->SetResource(CLightPassShader::kCubeResource, cube, owner);
+    shader->m_cubeLit = lit;
+    shader->m_cubeShadowOn = cube != nullptr && owner != nullptr ? 1 : 0;
 }
 
 void BindLightPassStageTexture(CLightPassShader* shader, CDX11TexContext* set, std::int32_t index) {

@@ -2,7 +2,8 @@
 // The deferred renderer's light pass shader (pass shader 57): the light passes over the
 // G-buffer with up to eight textures (depth, G-buffer surfaces, a stage texture), the
 // camera terms that rebuild view positions from depth, a depth-fade ramp, an optional
-// occlusion power and an optional texture projected from the stage with a slow scroll.
+// occlusion power, an optional texture projected from the stage with a slow scroll, and
+// the cube shadow of the point light a volume pass draws.
 #include "engine/math/MathTypes.h"
 #include "engine/shader/Shader.h"
 #include "game/render/PassTextures.h"
@@ -15,7 +16,7 @@ class CDX11TexContext;
 
 enum E_LIGHT_PASS_CONSTANT : std::uint32_t {
     kLightL2V, kLightV2P, kLightV2W, kLightUvOffset, kLightCamRange, kLightViewAngle, kLightV2Cs, kLightUvAnimation,
-    kLightOccPower, kLightViewForward, kLightConstants
+    kLightOccPower, kLightViewForward, kLightCubeLit, kLightCubeShadow, kLightConstants
 };
 
 // Record words the class reads (word 2 is not one of them).
@@ -26,6 +27,7 @@ public:
     static constexpr std::uint32_t kFirstResource = 128;
     static constexpr std::uint32_t kResources = 8;
     static constexpr std::uint32_t kStageResource = 135;
+    static constexpr std::uint32_t kCubeResource = 131;
     static constexpr std::uint32_t kOwnFormat = 111;
 
     static const fzgl::CShaderConstantTable* ConstantTable();
@@ -59,6 +61,10 @@ public:
     // in by the manager that owns the pass (the deferred renderer, still to come).
     std::uint32_t m_gbufferWidth = 0, m_gbufferHeight = 0;
     Matrix44 m_stageProjection{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    // The light's cube shadow ("vCubeLit": (-light position, distance scale)); off while
+    // no cube is bound.
+    Vector4 m_cubeLit{};
+    std::uint8_t m_cubeShadowOn = 0;
 };
 
 // Resource 128 and the format it is viewed in (111: its own).
@@ -66,6 +72,10 @@ void SetLightPassDepthTexture(CLightPassShader* shader, const fzgl::S_TEXTURE_BI
                               std::uint32_t format);
 // Word 0 and its mirror.
 void SetLightPassMode(CLightPassShader* shader, std::uint32_t mode);
+// Resource 131, the cube holding each caster's distance from the light scaled as
+// `lit` = (-light position, scale) scales it; a null cube turns the shadow off.
+void SetLightPassCubeShadow(CLightPassShader* shader, const fzgl::S_TEXTURE_BINDING* cube, fzgl::CResource* owner,
+                            const Vector4& lit);
 // Resource 135 from texture `index` of the set: none without a set, none (the set still
 // held) for an index past it.
 void BindLightPassStageTexture(CLightPassShader* shader, fzgl::CDX11TexContext* set, std::int32_t index);

@@ -6,6 +6,7 @@
 // drawn once, without their shadow.
 #include "game/render/ClusteredShadingMgr.h"
 
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
@@ -17,6 +18,7 @@
 #include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "engine/shadow/CubeShadowMapper.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleSetting.h"
 #include "game/render/LightPassShader.h"
@@ -76,15 +78,23 @@ void CClusteredShadingMgr::DrawPointLightVolumes(std::uint32_t view) {
     const bool shadowsOff = (GetBattleEnvFlags() & kNoPointShadowsBit) != 0;
     const std::uint32_t slots = PointShadowSlots();
     const bool cull = !IsBattleSettingInactive();
+    // The update side gave the slots to the casting lights in this order, one each while
+    // slots lasted, so a light's slot is the number of casting lights before it: one culled
+    // here, or one whose cube drew nothing, still holds its slot.
     std::uint32_t s = 0;
     for (std::uint32_t j = 0; j < n; ++j) {
         const SPointLightDescription& light = frame->points.GetVisible(view, j);
         const std::uint32_t* words = frame->points.GetVisibleParameters(view, j);
         std::uint32_t c = shadowsOff ? 0u : frame->points.GetVisibleShadowFlag(view, j);
         const std::uint8_t mode = frame->points.GetVisibleFlagByte(view, j);
-        if (cull && IsLightVolumeCulled(*camera, light)) continue;
-        PrepareLightVolume(view);
+        const std::uint32_t next = c != 0 ? s + 1 : s;
+        if (cull && IsLightVolumeCulled(*camera, light)) {
+            s = next;
+            continue;
+        }
+        // The cube is drawn with the shadow passes' own states, so before the light's.
         if (c != 0 && (s >= slots || !RenderPointLightShadow(view, j, s))) c = 0;
+        PrepareLightVolume(view);
         SetStencilTest((words[3] & 0xFF) != 0, words[0], words[2], words[1]);
         if (s >= slots && slots > 0) {
             DrawLightVolume(view, j, 0, mode, slots - 1);
@@ -94,7 +104,7 @@ void CClusteredShadingMgr::DrawPointLightVolumes(std::uint32_t view) {
             SetStencilTest(true, kStencilLessEqual, 2, 3);
             DrawLightVolume(view, j, 0, mode, s);
         }
-        if (c != 0) ++s;
+        s = next;
     }
     SetStencilTest(false, 0, 0, 0);
 }
@@ -124,19 +134,23 @@ void CClusteredShadingMgr::PrepareLightVolume(std::uint32_t view) {
     if (const CRenderManager* frames = GetFrameSource()) frames->ApplyFrameViewport(view);
 }
 
-bool CClusteredShadingMgr::RenderPointLightShadow(std::uint32_t, std::uint32_t, std::uint32_t slot) {
-    // The battle's shadow pass renders the cube of each of the frame's point-light shadow
-    // slots before the lighting; the light here takes the slot's cube when it was offered.
+bool CClusteredShadingMgr::RenderPointLightShadow(std::uint32_t view, std::uint32_t, std::uint32_t slot) {
+    // The slot's cube is drawn just before its light, so the one cube the slots share
+    // holds this light's casters when the light reads it.
     ++m_pointShadowRequests;
-    return slot < PointShadowSlots();
+    CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
+    const CRenderManager* frames = GetFrameSource();
+    if (slot >= PointShadowSlots() || shadows == nullptr || frames == nullptr) return false;
+    // The frame source is the manager the battle draws with; the shadow pass draws its lists
+    // into the mappers it holds.
+    const bool drawn = shadows->RenderShadowPass(*const_cast<CRenderManager*>(frames), view, 1, slot,
+                                                 CShadowRenderSystem::CurrentShadowSetting());
+    frames->ApplyFrameViewport(view);
+    return drawn;
 }
 
 void CClusteredShadingMgr::DrawLightVolume(std::uint32_t view, std::uint32_t light, std::uint32_t value,
                                            std::uint8_t mode, std::uint32_t slot) {
-    // The light pass library holds one technique, with no cube-shadow lookup yet: the
-    // technique value and the slot's shadow record have nothing to select or receive.
-    (void)value;
-    (void)slot;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     auto* shader = static_cast<CLightPassShader*>(m_passShaders[kLightPass]);
     const CRenderManager* frames = GetFrameSource();
@@ -164,6 +178,13 @@ void CClusteredShadingMgr::DrawLightVolume(std::uint32_t view, std::uint32_t lig
         fzgl::CDX11Texture* layer = m_gbufferSurfaces[k];
         shader->SetResource(kLightPassDepth + 1 + k, layer != nullptr ? &layer->m_binding : nullptr, layer);
     }
+    // A shadowed pass reads the cube of its slot's mapper in the draw buffer, which the
+    // slot's shadow pass drew for this light.
+    const fzgl::CCubeShadowMapper* cube =
+        value != 0 ? frames->GetCubeShadowMapper(slot, frames->GetDrawIndex()) : nullptr;
+    fzgl::CDX11CubeTexture* cubeTexture = cube != nullptr ? cube->m_cubeTexture : nullptr;
+    SetLightPassCubeShadow(shader, cubeTexture != nullptr ? &cubeTexture->m_binding : nullptr, cubeTexture,
+                           cube != nullptr ? cube->m_distanceParams[0] : Vector4{});
     // The light's reach and its mode byte are the pass's; the depth ramp stays off, the
     // falloff being the light's own.
     SetLightPassMode(shader, kVolumeKind);
@@ -198,4 +219,6 @@ void CClusteredShadingMgr::DrawLightVolume(std::uint32_t view, std::uint32_t lig
     }
     state->SetSceneContext(nullptr);
     SetLightPassMode(shader, 0);
+    SetLightPassCubeShadow(shader, nullptr, nullptr, Vector4{});
+    if (cubeTexture != nullptr) ++m_cubeShadowedVolumes;
 }

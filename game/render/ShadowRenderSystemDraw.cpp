@@ -4,10 +4,12 @@
 // with the shadow shader in place of every material.
 #include "game/render/SceneRenderSystems.h"
 
+#include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/shader/ShaderFromMemory.h"
+#include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shader/ShadowMapShader.h"
 #include "engine/graphics/CubeVolumeTexture.h"
@@ -63,6 +65,26 @@ struct CShadowRenderSystem::SDrawSide {
 namespace {
 
 constexpr std::uint32_t kPoolEntries = 98314;
+constexpr std::uint32_t kDepthLessEqual = 3;
+constexpr std::uint32_t kCullNone = 1;
+
+// Each cascade and face is drawn with depth written and tested, the colour of targets 0-2
+// written whole and nothing blended, whatever the pass that asked for it had set (the
+// light volumes ask for a cube with their additive blending on).
+void SetShadowRenderStates(fzgl::CDX11SynergisticGraphicsContext* context) {
+    for (std::uint32_t t = 0; t < 3; ++t) {
+        fzgl::RecordBlendEnable(context, t, false);
+        fzgl::RecordColorWrite(context, t, 7, true);
+    }
+    fzgl::SetBlendStateAllTargetsCached(context, fzgl::kDefaultBlendWord);
+    fzgl::RecordDepthWrite(context, true);
+    fzgl::RecordDepthTest(context, true);
+    fzgl::RecordDepthFunc(context, kDepthLessEqual);
+    fzgl::RecordStencilTest(context, false);
+    fzgl::RecordAlphaTest(context, false);
+    fzgl::RecordScissorEnable(context, false);
+    fzgl::RecordCullMode(context, kCullNone);
+}
 constexpr std::uint32_t kPointPoolEntries = 786438;
 constexpr std::uint32_t kCubeEdge = 128;
 constexpr std::uint32_t kLevels = 255;
@@ -356,11 +378,15 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
     scene.shaders = draw.table;
     scene.noColourChange = true;
     scene.noStateChange = true;
+    // The five slots share one cube: a face this light does not draw may hold another
+    // light's casters, so every face is cleared or drawn.
+    if (mode == 1) mapper->m_clearMask = (1u << kCubeFaces) - 1;
     const std::uint32_t passes = mode == 0 ? kCascades : kCubeFaces;
     const std::uint32_t actorFirst = mode == 0 ? kActorCascadeCategory : kActorPointCategory + kCubeFaces * light;
     const std::uint32_t stageFirst = mode == 0 ? kStageCascadeCategory : kStagePointCategory + kCubeFaces * light;
     bool drawn = false;
     for (std::uint32_t p = 0; p < passes; ++p) {
+        SetShadowRenderStates(context);
         if (!fzgl::BeginShadowMapperPass(mapper, context, p)) continue;
         if (mode == 1 || shadowSetting != 3) {
             drawn |= manager.CategoryHasEntries(view, actorFirst + p);

@@ -161,14 +161,15 @@ std::string DeferredIndirectDescription(const std::string& name) {
 }
 
 std::string LightPassDescription(const std::string& name) {
-    // Depth and G-buffer layers 0 and 1 as resources 128-130; the five record words of the
-    // pass (mode, depth fade, unused, projection, occlusion power), all off; lights added,
-    // drawn as the light's sphere volume.
+    // Depth and G-buffer layers 0 and 1 as resources 128-130, a point light's shadow cube
+    // as 131; the five record words of the pass (mode, depth fade, unused, projection,
+    // occlusion power), all off; lights added, drawn as the light's sphere volume.
     std::string d = shaderlib::StandardMaterialDescription(name);
     const std::size_t at = d.find("pass ");
     return d.substr(0, at) +
            "parameters 20\nblock 0 0 0 0 0\n"
-           "pass vs=LightVolume.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0\n";
+           "pass vs=LightVolume.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0 "
+           "tex=sCube:131:0\n";
 }
 
 std::string ReflectionDescription(const std::string& name, bool merge) {
@@ -346,8 +347,9 @@ bool WriteCommonStageShaders(EntrySink& sink) {
 }
 
 // File 168: the cascade set and the point-light set, each six shadow-map libraries (the
-// plain, alpha-tested translucent and hair slots all draw depth through the same two
-// variants here). Without the programs the file is not written and no shadow is drawn.
+// plain, alpha-tested translucent and hair slots all draw through the same two variants
+// here: window depth for the cascades, the scaled distance from the light for the cubes).
+// Without the programs the file is not written and no shadow is drawn.
 bool WriteShadowShaders(EntrySink& sink) {
     if (fzgl::FindStandardMaterialProgram("ShadowMap.ps.cso") == nullptr) return true;
     fixtures::PackedContainerWriter file(0);
@@ -355,8 +357,10 @@ bool WriteShadowShaders(EntrySink& sink) {
         fixtures::PackedContainerWriter libraries(0);
         for (std::uint32_t i = 0; i < kShadowShaderSetSize; ++i) {
             const std::string name = set + std::to_string(129 + i);
-            shaderlib::BuildResult built =
-                shaderlib::BuildShaderLibrary(shaderlib::ShadowMapDescription(name), PassShaderPrograms());
+            const bool cube = std::string(set) == "PointShadow";
+            shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+                cube ? shaderlib::PointShadowMapDescription(name) : shaderlib::ShadowMapDescription(name),
+                PassShaderPrograms());
             if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
             libraries.Add(std::move(built.file));
         }

@@ -96,6 +96,15 @@ std::string ShadowMapDescription(const std::string& name) {
     return d;
 }
 
+std::string PointShadowMapDescription(const std::string& name) {
+    // Word 1 is the kind of the cube's float colour faces, which the open mapper asks for.
+    std::string d = FromStandard(name, "", "parameters 8\nblock 0 3\nblock 1 3\n");
+    d = d.substr(0, d.size() - 1);
+    d += "pass vs=StandardMaterial.vs.hlsl ps=ShadowMapDistance.ps.hlsl\n";
+    d += "pass vs=StandardMaterial.vs.hlsl ps=ShadowMapDistanceAlphaTest.ps.hlsl\n";
+    return d;
+}
+
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name) { return Build(ShadowMapDescription(name)); }
 
 std::string EyeDescription(const std::string& name, bool translucent) {

@@ -33,6 +33,10 @@ std::string AmbientOcclusionDescription(const std::string& name);
 // The shadow-map shader: parameter block word 0 selects the variant (0 plain depth, 1
 // alpha-tested by texture stage 0), word 1 the shadow kind (0).
 std::string ShadowMapDescription(const std::string& name);
+// The point lights' cube shadow-map shader: the same variants for shadow kind 3 (the cube's
+// float colour faces), each writing the caster's distance from the light scaled by the
+// cube mapper's distance value.
+std::string PointShadowMapDescription(const std::string& name);
 // The twinkling eyes, plain or translucent: the standard placement and lighting with the
 // view-dependent highlight.
 std::string EyeDescription(const std::string& name, bool translucent);

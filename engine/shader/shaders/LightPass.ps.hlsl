@@ -5,7 +5,10 @@
 // as the cluster lists' lights do (its attenuation word holds 1 / reach squared and the
 // exponent), so a light drawn as a volume lights a pixel as it would from the lists; the
 // light is faded by the depth ramp (.z, .w) when the ramp has one, and added onto the
-// target.
+// target. A light drawn with its cube shadow ("fCubeShadow" 1) is kept off a pixel where
+// the cube face its direction looks through holds a caster nearer the light: the cube
+// holds each caster's distance from the light scaled by "vCubeLit".w, "vCubeLit".xyz
+// being minus the light's position.
 #include "PhysicallyBased.hlsli"
 #include "GBuffer.hlsli"
 #include "ClusterLists.hlsli"
@@ -16,6 +19,8 @@ cbuffer LightPassConstants : register(b6) {
     float4 vCamRange;
     float2 vViewAngle;
     float fViewForward;
+    float4 vCubeLit;
+    float fCubeShadow;
 };
 
 Texture2D sDepth : register(t1);
@@ -24,6 +29,21 @@ Texture2D sGBuf1 : register(t3);
 SamplerState smpDepth : register(s1);
 SamplerState smpGBuf0 : register(s2);
 SamplerState smpGBuf1 : register(s3);
+TextureCube sCube : register(t4);
+SamplerState smpCube : register(s4);
+
+// 1 where the light reaches the point, 0 behind a caster. The margin grows with the
+// distance's change across the pixel, so a receiver never shadows itself.
+float CubeShadowLit(float3 world) {
+    const float3 v = (world + vCubeLit.xyz) * vCubeLit.w;
+    const float distance = length(v);
+    // The mapper draws its face 4 looking down -z and face 5 down +z, which the sampler
+    // reads as the +z and -z faces: with z turned the direction reaches the texel drawn
+    // for it on every face.
+    const float caster = sCube.SampleLevel(smpCube, float3(v.xy, -v.z), 0).x;
+    const float margin = 0.004 + 4.0 * fwidth(distance);
+    return min(distance, 1.0) - margin > caster ? 0.0 : 1.0;
+}
 
 float4 main(float4 pos : SV_Position) : SV_Target {
     GBufferPixel px;
@@ -42,6 +62,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
         light += litCol[kMaxDirLights + p].rgb * max(dot(n, toLight * rsqrt(max(d2, 1e-8))), 0.0) *
                  ClusterFalloff(d2, litAtt[p].xyz);
     }
+    if (fCubeShadow > 0.5) light *= CubeShadowLit(world);
     const float fade = vCamRange.z > 0.0 ? saturate(vCamRange.w - viewZ * vCamRange.z) : 1.0;
     return float4(px.albedo.rgb * light * fade, 1.0);
 }

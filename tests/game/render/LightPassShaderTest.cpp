@@ -1,7 +1,8 @@
 // The light pass shader: the mode-2 matrices and nothing of them in modes 0 and 1, the
 // viewport's place on the G-buffer, the fade ramp without a division by zero, the
-// projection's terms only while it is on, the record words it compares and the stage
-// texture's binding.
+// projection's terms only while it is on, the record words it compares, the stage
+// texture's binding and the light's shadow cube.
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
@@ -17,7 +18,8 @@ using shadertest::ShaderRig;
 
 CLightPassShader* MakeLightPass(ShaderRig& rig) {
     fixtures::ShaderLibrary lib = shadertest::AccessoryShader::Library(
-        {}, {fixtures::ShaderSampler{128, 0, 1, 1, "sDepth"}, fixtures::ShaderSampler{135, 0, 5, 5, "sStage"}});
+        {}, {fixtures::ShaderSampler{128, 0, 1, 1, "sDepth"}, fixtures::ShaderSampler{131, 0, 4, 4, "sCube"},
+             fixtures::ShaderSampler{135, 0, 5, 5, "sStage"}});
     shadertest::SetParameterWords(lib, {0, 0, 0, 0, 0});
     return static_cast<CLightPassShader*>(
         rig.Make<CLightPassShader>(fixtures::WriteShaderLibrary(lib), CLightPassShader::ConstantTable()));
@@ -124,6 +126,28 @@ TEST(LightPassShader, TheStageTextureIsNoneButTheSetIsHeldForAnIndexPastIt) {
     EXPECT_EQ(set.m_refCount, 1u);
     set.m_slots = nullptr;
     set.m_count = 0;
+}
+
+// A volume pass given its light's cube binds it as resource 131 with the light's terms
+// and the shadow switch on; the next pass, given none, draws unshadowed and lets it go.
+TEST(LightPassShader, TheLightsCubeIsBoundWithItsTermsAndNoneTurnsTheShadowOff) {
+    ShaderRig rig;
+    CLightPassShader* shader = MakeLightPass(rig);
+    ASSERT_NE(shader, nullptr);
+    CDX11CubeTexture* cube = rig.gfx->CreateCubeRenderTexture(16, 1, 2, 0, 0);
+    ASSERT_NE(cube, nullptr);
+    SetLightPassCubeShadow(shader, &cube->m_binding, cube, Vector4{-10, -20, -30, 0.5f});
+    rig.Draw(shader);
+    EXPECT_EQ(shader->m_textures.handles[3], &cube->m_binding);
+    EXPECT_EQ(shadertest::AccessoryShader::Get(shader->m_constantSet, kLightCubeShadow)[0], 1.0f);
+    EXPECT_EQ(shadertest::AccessoryShader::Get(shader->m_constantSet, kLightCubeLit),
+              (shadertest::Float4{-10, -20, -30, 0.5f}));
+    SetLightPassCubeShadow(shader, nullptr, nullptr, Vector4{});
+    rig.Draw(shader);
+    EXPECT_EQ(shader->m_textures.handles[3], nullptr);
+    EXPECT_EQ(shader->m_textures.objects[3], nullptr) << "the cube let go";
+    EXPECT_EQ(shadertest::AccessoryShader::Get(shader->m_constantSet, kLightCubeShadow)[0], 0.0f);
+    ReleaseRefLocked(cube);
 }
 
 } // namespace

@@ -7,12 +7,18 @@
 #include "engine/model/Camera.h"
 #include "engine/model/Occluder.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/action/model/MainModelObject.h"
 #include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
+#include "tests/game/main/SystemHeapScope.h"
+#include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/StageObjectWriter.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +140,52 @@ TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
     }
     EXPECT_EQ(lanterns, 64u);
     EXPECT_EQ(casting, 4u);
+    GetStageEnvSystem()->SetLightManager(nullptr);
+    DestroyStageEnvSystem();
+}
+
+// Seen from the story battle's field camera, the field's four casting lanterns are the
+// nearest lights that cast, so each takes a cube of its own; a unit standing under one
+// of them is culled onto some face of that lantern's cube.
+class DefaultStageLanterns : public SystemHeapTest {};
+
+TEST_F(DefaultStageLanterns, TheFourCastingLanternsAreAskedForCubeShadowsFromTheFieldCamera) {
+    ASSERT_TRUE(CreateStageEnvSystem());
+    CLightManager lights;
+    lights.Init();
+    GetStageEnvSystem()->SetLightManager(&lights);
+    SLoadedStage s = LoadGeneratedStage(0);
+    ASSERT_TRUE(s.loaded);
+    CViewManager::Create();
+    CView* view = CViewManager::Get()->GetView(0);
+    view->Setup(nullptr);
+    view->SetEye(Vector4{31700.0f, 900.0f, 32700.0f, 1.0f});
+    view->SetTarget(Vector4{32000.0f, 300.0f, 31700.0f, 1.0f});
+    view->Update(false);
+    CViewManager::Get()->UpdateCameras();
+    lights.UpdateFrame();
+    fixtures::NullGraphics device(32ull << 20);
+    auto manager = std::make_unique<CRenderManager>();
+    manager->Init();
+    CShadowRenderSystem shadows;
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    // A unit's box under the lantern at (32180, 470, 32150), on the ground 220 below it.
+    SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
+    record->boxMin[0] = Vector4{32140, 250, 32010, 1};
+    record->boxMax[0] = Vector4{32220, 430, 32090, 1};
+    record->objects[0] = reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x10});
+    record->boxCount = record->objectCount = 1;
+    (void)shadows.PrepareView(*manager, &lights, 0);
+    EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
+    (void)shadows.BuildCascadeLists(*manager, 0);
+    manager->EndUpdateFrame();
+    EXPECT_EQ(shadows.PointRequests(), 4u);
+    EXPECT_GT(shadows.PointCastersListed(), 0u);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->GetShadowValue(), 4u);
+    manager->EndDrawFrame();
+    manager.reset();
+    CViewManager::Destroy();
     GetStageEnvSystem()->SetLightManager(nullptr);
     DestroyStageEnvSystem();
 }
