@@ -8,6 +8,7 @@
 #include "game/render/ScreenSpaceSettings.h"
 
 #include <cstdint>
+#include <memory>
 
 class CLightPropagationVolumeSystem;
 struct SPointLightDescription;
@@ -138,6 +139,26 @@ public:
         return kind < kSpotBufferKinds ? m_spotBuffers[frame % kFrames][kind] : nullptr;
     }
 
+    // The decals of the draw frame (ClusterDecalLists.cpp): the decals in view uploaded and
+    // copied into the frame's GPU records, assigned to the light lists' clusters, then laid
+    // into the G-buffer by one full-screen pass of pass shader 58 over stencil class 1.
+    // The battle's two-thread frames build into the draw frame, which the stepping thread
+    // never writes. Each returns at once without the buffers.
+    enum EDecalBuffer : std::uint32_t { kDecalBoxes = 0, kDecalBounds, kDecalKinds, kDecalParameters, kDecalBufferKinds };
+    static constexpr std::uint32_t kDecalsPerFrame = CDecalSet::kMaxDecals;
+    void BuildDecalList(std::uint32_t view);
+    void CopyDecals(std::uint32_t view);
+    void AssignDecalsToClusters(std::uint32_t view);
+    void RenderDeferredDecals(std::uint32_t view);
+    std::uint32_t GetVisibleDecalCount(std::uint32_t frame) const { return m_visibleDecals[frame % kFrames]; }
+    fzgl::CDX11Buffer* GetDecalBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
+        if (kind >= kDecalBufferKinds) return nullptr;
+        return upload ? m_decalUploads[frame % kFrames][kind] : m_decalBuffers[frame % kFrames][kind];
+    }
+    fzgl::CDX11Buffer* GetDecalClusterIndexBuffer() const { return m_decalClusterIndices; }
+    fzgl::CDX11Buffer* GetDecalClusterCounter() const { return m_decalClusterCounter; }
+    std::uint64_t GetDeferredDecalPasses() const { return m_deferredDecalPasses; }
+
     // The deferred shading of a view into the colour target bound when it starts: three
     // full-screen passes over the G-buffer, each over the pixels of its stencil class (1
     // under mask 3 for kind 1, 4 under mask 4 for kind 2, 2 under mask 6 for kind 0), lit
@@ -266,6 +287,10 @@ private:
 
     std::uint32_t DrawFrame() const;
     void PublishLightLists(std::uint32_t frame);
+    bool CreateDecalBuffers(fzgl::CDX11GraphicsDevice* device, std::uint32_t width, std::uint32_t height);
+    void ReleaseDecalBuffers();
+    void FindDecalRegisters();
+    void HandDecalTextures();
 
     // Light lists and decals: the clustered buffers exist while set.
     std::uint8_t m_buffersCreated = 0;
@@ -295,6 +320,19 @@ private:
     fzgl::CDX11HLComputeShader* m_decalCopy = nullptr;
     std::uint32_t m_pointLightCopyCount = 0;
     std::uint32_t m_decalCopyCount = 0;
+    // Decals: the frame's GPU records and their upload copies, the decal lists and their
+    // counter, the decals each frame holds, the assignment's constants ("vScreenSize",
+    // "mP2V", "mW2V", "nDecalNum", "fClusterZ"; the count only when the program has it)
+    // and the records of one frame as the set makes them.
+    fzgl::CDX11Buffer* m_decalBuffers[kFrames][kDecalBufferKinds] = {};
+    fzgl::CDX11Buffer* m_decalUploads[kFrames][kDecalBufferKinds] = {};
+    fzgl::CDX11Buffer* m_decalClusterIndices = nullptr;
+    fzgl::CDX11Buffer* m_decalClusterCounter = nullptr;
+    std::uint32_t m_visibleDecals[kFrames] = {};
+    std::uint32_t m_decalRegisters[5] = {};
+    std::uint8_t m_decalCountRegister = 0;
+    std::unique_ptr<SDecalGpuRecord[]> m_decalRecords;
+    std::uint64_t m_deferredDecalPasses = 0;
     // Screen-space passes.
     std::uint32_t m_reflectionSwitch = 1;
     std::uint32_t m_ambientOcclusionSwitch = 1;
