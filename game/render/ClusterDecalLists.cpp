@@ -47,7 +47,7 @@ constexpr std::uint32_t kFormats[CClusteredShadingMgr::kDecalBufferKinds] = {kFl
 // after the decals), the decal textures' resources, and its pop of all five targets.
 constexpr std::uint32_t kStencilEqual = 2, kDecalReference = 1, kDecalReadMask = 3;
 constexpr std::uint32_t kCopiedLayers = 4;
-constexpr std::uint32_t kDepthResource = 8, kFirstLayerResource = 128, kFirstDecalTextureResource = 132;
+constexpr std::uint32_t kDepthResource = 8, kFirstLayerResource = 128;
 constexpr std::uint32_t kPopTargets = 7;
 
 template <class T>
@@ -132,7 +132,7 @@ void CClusteredShadingMgr::HandDecalTextures() {
     for (std::uint32_t i = 0; i < CDecalSet::kTextures; ++i) {
         fzgl::CDX11TexContext* texture = m_decalTextures[i];
         const fzgl::S_TEXTURE_BINDING* binding = texture != nullptr ? texture->Slot(0) : nullptr;
-        shader->SetResource(kFirstDecalTextureResource + i, binding, binding != nullptr ? texture : nullptr);
+        shader->SetResource(CClusteredShadingMgr::kDecalTextureResource + i, binding, binding != nullptr ? texture : nullptr);
     }
     // The textures' scale is 1.0 and the decal mode 0: the library's set-up values.
     shader->SetParameterWord0(0);

@@ -369,7 +369,7 @@ void CClusteredShadingMgr::LoadDecals() {
 
 void CClusteredShadingMgr::ReleaseDecals() {
     if (fzgl::CShader* decals = m_passShaders[kDeferredDecalPass]; decals != nullptr && PassShaderRow(kDeferredDecalPass).kind == 19)
-        for (std::uint32_t i = 0; i < CDecalSet::kTextures; ++i) decals->SetResource(132 + i, nullptr, nullptr);
+        for (std::uint32_t i = 0; i < CDecalSet::kTextures; ++i) decals->SetResource(kDecalTextureResource + i, nullptr, nullptr);
     for (std::uint32_t i = CDecalSet::kTextures; i-- > 0;) ReleaseHeld(m_decalTextures[i]);
     m_decals.Clear();
 }

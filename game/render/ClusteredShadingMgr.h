@@ -146,6 +146,8 @@ public:
     // never writes. Each returns at once without the buffers.
     enum EDecalBuffer : std::uint32_t { kDecalBoxes = 0, kDecalBounds, kDecalKinds, kDecalParameters, kDecalBufferKinds };
     static constexpr std::uint32_t kDecalsPerFrame = CDecalSet::kMaxDecals;
+    // Pass shader 58's resources of the four decal textures.
+    static constexpr std::uint32_t kDecalTextureResource = 132;
     void BuildDecalList(std::uint32_t view);
     void CopyDecals(std::uint32_t view);
     void AssignDecalsToClusters(std::uint32_t view);
