@@ -119,13 +119,6 @@ void CClusteredShadingMgr::ReleaseDecalBuffers() {
     Drop(m_decalClusterCounter);
 }
 
-void CClusteredShadingMgr::FindDecalRegisters() {
-    static const char* const kConstants[5] = {"vScreenSize", "mP2V", "mW2V", "nDecalNum", "fClusterZ"};
-    for (std::uint32_t i = 0; i < 5; ++i)
-        m_decalRegisters[i] = m_decalAssignment != nullptr ? m_decalAssignment->FindConstant(kConstants[i]) : 0;
-    m_decalCountRegister = m_decalRegisters[3] != 0 ? 1 : 0;
-}
-
 void CClusteredShadingMgr::HandDecalTextures() {
     auto* shader = static_cast<fzgl::CPhysicallyBasedDeferredDecalShader*>(m_passShaders[kDeferredDecalPass]);
     if (shader == nullptr || PassShaderRow(kDeferredDecalPass).kind != 19) return;
@@ -206,36 +199,62 @@ void CClusteredShadingMgr::AssignDecalsToClusters(std::uint32_t view) {
         m_visibleDecals[f] = 0;
         return;
     }
-    device->SetComputeProgram(m_bufferClear);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_assignment.clearRegister, &screen.counterStart, 1);
-    cmd::PutComputeUav(device, 0, m_decalClusterCounter);
+    clusterlights::SAssignInputs in;
+    in.width = width, in.height = height;
+    Matrix44InverseCopy(&in.projectionToView, &camera->projection);
+    in.worldToView = camera->view;
+    std::memcpy(in.clusterZ, m_clusterZ, sizeof m_clusterZ);
+    clusterlights::RecordDecalAssignment(device, m_decalAssignmentPrograms,
+                                         {m_decalBuffers[f][kDecalBoxes], m_decalBuffers[f][kDecalKinds],
+                                          m_decalClusterIndices, m_decalClusterCounter},
+                                         in, m_visibleDecals[f]);
+}
+
+namespace clusterlights {
+
+SDecalAssignmentPrograms FindDecalAssignmentRegisters(fzgl::CDX11HLComputeShader* clear,
+                                                      fzgl::CDX11HLComputeShader* assign) {
+    static const char* const kConstants[5] = {"vScreenSize", "mP2V", "mW2V", "nDecalNum", "fClusterZ"};
+    SDecalAssignmentPrograms programs;
+    programs.clear = clear, programs.assign = assign;
+    programs.clearRegister = clear != nullptr ? clear->FindConstant("nClearValue") : 0;
+    for (std::uint32_t i = 0; i < 5; ++i) programs.registers[i] = assign != nullptr ? assign->FindConstant(kConstants[i]) : 0;
+    return programs;
+}
+
+void RecordDecalAssignment(fzgl::CDX11GraphicsDevice* device, const SDecalAssignmentPrograms& programs,
+                           const SDecalAssignmentBuffers& buffers, const SAssignInputs& in, std::uint32_t count) {
+    const SScreen screen = DecalScreenOf(in.width, in.height);
+    device->SetComputeProgram(programs.clear);
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, programs.clearRegister, &screen.counterStart, 1);
+    cmd::PutComputeUav(device, 0, buffers.counter);
     device->RecordDispatch(1, 1, 1);
     cmd::PutComputeUav(device, 0, nullptr);
 
-    device->SetComputeProgram(m_decalAssignment);
-    const std::int32_t size[2] = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-    Matrix44 projectionToView;
-    Matrix44InverseCopy(&projectionToView, &camera->projection);
+    device->SetComputeProgram(programs.assign);
+    const std::int32_t size[2] = {static_cast<std::int32_t>(in.width), static_cast<std::int32_t>(in.height)};
     // The program reads 20 boundary words; the slices use the first 17.
     float boundaries[20] = {};
-    std::memcpy(boundaries, m_clusterZ, sizeof m_clusterZ);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_decalRegisters[0], size, 2);
-    PutRows(device, m_decalRegisters[1], projectionToView);
-    PutRows(device, m_decalRegisters[2], camera->view);
-    if (m_decalCountRegister != 0)
-        cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_decalRegisters[3], &m_visibleDecals[f], 1);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_decalRegisters[4], boundaries, 20);
-    cmd::PutBufferView(device, cmd::kComputeStage, 0, m_decalBuffers[f][kDecalBoxes]);
-    cmd::PutBufferView(device, cmd::kComputeStage, 1, m_decalBuffers[f][kDecalKinds]);
-    cmd::PutComputeUav(device, 0, m_decalClusterIndices);
-    cmd::PutComputeUav(device, 1, m_decalClusterCounter);
-    device->RecordDispatch(screen.tilesX, screen.tilesY, clusterlights::kSlices);
+    std::memcpy(boundaries, in.clusterZ, sizeof in.clusterZ);
+    const std::uint32_t* r = programs.registers;
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[0], size, 2);
+    PutRows(device, r[1], in.projectionToView);
+    PutRows(device, r[2], in.worldToView);
+    if (r[3] != 0) cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[3], &count, 1);
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[4], boundaries, 20);
+    cmd::PutBufferView(device, cmd::kComputeStage, 0, buffers.boxes);
+    cmd::PutBufferView(device, cmd::kComputeStage, 1, buffers.kinds);
+    cmd::PutComputeUav(device, 0, buffers.list);
+    cmd::PutComputeUav(device, 1, buffers.counter);
+    device->RecordDispatch(screen.tilesX, screen.tilesY, kSlices);
     cmd::PutBufferView(device, cmd::kComputeStage, 0, nullptr);
     cmd::PutBufferView(device, cmd::kComputeStage, 1, nullptr);
     cmd::PutComputeUav(device, 0, nullptr);
     cmd::PutComputeUav(device, 1, nullptr);
     device->SetComputeProgram(nullptr);
 }
+
+} // namespace clusterlights
 
 void CClusteredShadingMgr::RenderDeferredDecals(std::uint32_t view) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();

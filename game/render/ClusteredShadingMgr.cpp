@@ -325,7 +325,7 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         m_bufferClear = MakeComputeProgram(programs, 5);
     }
     m_assignment = clusterlights::FindAssignmentRegisters(m_bufferClear, m_lightAssignment);
-    FindDecalRegisters();
+    m_decalAssignmentPrograms = clusterlights::FindDecalAssignmentRegisters(m_bufferClear, m_decalAssignment);
     programs.Release();
     for (std::uint32_t i = kDeferredShadingPass; i < kDeferredShadingPass + 4; ++i) {
         fzgl::CShader* shader = m_passShaders[i];

@@ -52,6 +52,30 @@ struct SAssignmentBuffers {
 void RecordAssignment(fzgl::CDX11GraphicsDevice* device, const SAssignmentPrograms& programs,
                       const SAssignmentBuffers& buffers, const SAssignInputs& in);
 
+// The decal assignment's two programs and registers: the clear's start value; the
+// assignment's screen size, inverse projection, view matrix, decal count (0: the program
+// has none) and slice boundaries.
+struct SDecalAssignmentPrograms {
+    fzgl::CDX11HLComputeShader* clear = nullptr;
+    std::uint32_t clearRegister = 0;
+    fzgl::CDX11HLComputeShader* assign = nullptr;
+    std::uint32_t registers[5] = {};
+};
+SDecalAssignmentPrograms FindDecalAssignmentRegisters(fzgl::CDX11HLComputeShader* clear,
+                                                      fzgl::CDX11HLComputeShader* assign);
+
+// The counter set to the screen's first decal list entry, then a group a cluster listing
+// the first `count` decals of `boxes` (five rows each) into `list`; the screen, matrices
+// and boundaries come from `in`.
+struct SDecalAssignmentBuffers {
+    fzgl::CDX11Buffer* boxes = nullptr;
+    fzgl::CDX11Buffer* kinds = nullptr;
+    fzgl::CDX11Buffer* list = nullptr;
+    fzgl::CDX11Buffer* counter = nullptr;
+};
+void RecordDecalAssignment(fzgl::CDX11GraphicsDevice* device, const SDecalAssignmentPrograms& programs,
+                           const SDecalAssignmentBuffers& buffers, const SAssignInputs& in, std::uint32_t count);
+
 } // namespace clusterlights
 
 class CClusteredShadingMgr final : public CDeferredRenderingBase {
@@ -291,7 +315,6 @@ private:
     void PublishLightLists(std::uint32_t frame);
     bool CreateDecalBuffers(fzgl::CDX11GraphicsDevice* device, std::uint32_t width, std::uint32_t height);
     void ReleaseDecalBuffers();
-    void FindDecalRegisters();
     void HandDecalTextures();
 
     // Light lists and decals: the clustered buffers exist while set.
@@ -323,16 +346,14 @@ private:
     std::uint32_t m_pointLightCopyCount = 0;
     std::uint32_t m_decalCopyCount = 0;
     // Decals: the frame's GPU records and their upload copies, the decal lists and their
-    // counter, the decals each frame holds, the assignment's constants ("vScreenSize",
-    // "mP2V", "mW2V", "nDecalNum", "fClusterZ"; the count only when the program has it)
-    // and the records of one frame as the set makes them.
+    // counter, the decals each frame holds, the assignment's programs and constants and
+    // the records of one frame as the set makes them.
     fzgl::CDX11Buffer* m_decalBuffers[kFrames][kDecalBufferKinds] = {};
     fzgl::CDX11Buffer* m_decalUploads[kFrames][kDecalBufferKinds] = {};
     fzgl::CDX11Buffer* m_decalClusterIndices = nullptr;
     fzgl::CDX11Buffer* m_decalClusterCounter = nullptr;
     std::uint32_t m_visibleDecals[kFrames] = {};
-    std::uint32_t m_decalRegisters[5] = {};
-    std::uint8_t m_decalCountRegister = 0;
+    clusterlights::SDecalAssignmentPrograms m_decalAssignmentPrograms;
     std::unique_ptr<SDecalGpuRecord[]> m_decalRecords;
     std::uint64_t m_deferredDecalPasses = 0;
     // Screen-space passes.
