@@ -16,6 +16,14 @@ SScreen ScreenOf(std::uint32_t width, std::uint32_t height) {
     return s;
 }
 
+SScreen DecalScreenOf(std::uint32_t width, std::uint32_t height) {
+    SScreen s = ScreenOf(width, height);
+    s.counterStart = s.clusters * kDecalHeaderEntries;
+    s.listEnd = s.counterStart + kListEntries;
+    s.indexBytes = s.listEnd * 2;
+    return s;
+}
+
 void ComputeClusterZ(float nearPlane, float farPlane, float out[kBoundaries]) {
     const float first = std::max(kNearClamp, nearPlane + 100.0f);
     const float last = std::min(kFarClamp, farPlane);

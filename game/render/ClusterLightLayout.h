@@ -29,6 +29,12 @@ struct SScreen {
     std::uint32_t counterStart = 0, listEnd = 0;
 };
 SScreen ScreenOf(std::uint32_t width, std::uint32_t height);
+// The decal lists' layout (engine/shader/shaders/DecalLists.hlsli): the same clusters, a
+// header of three entries each (the first entry of its list, low and high half; its
+// decal count), then room for 1,000,000 decal indices.
+inline constexpr std::uint32_t kDecalHeaderEntries = 3;
+inline constexpr std::uint32_t kDecals = 1024;
+SScreen DecalScreenOf(std::uint32_t width, std::uint32_t height);
 
 // The slice boundaries: the near plane, the first split max(near clamp, near + 100),
 // then logarithmic steps to min(far clamp, far plane).

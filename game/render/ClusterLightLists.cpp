@@ -119,18 +119,21 @@ void CClusteredShadingMgr::RebuildBuffers() {
         m_clusterCounter = Make(device, 4, kUint32, kUsageDefault, kUnorderedView);
         made = m_clusterIndices != nullptr && m_clusterCounter != nullptr;
     }
+    made = made && CreateDecalBuffers(device, GetResolutionWidth(), GetResolutionHeight());
     UnlockGraphics();
     if (!made) {
         ReleaseBuffers();
         return;
     }
     fzgl::SetClusterLightBuffer(fzgl::kClusterIndices, m_clusterIndices);
-    for (std::uint32_t f = 0; f < kFrames; ++f) m_pointCounts[f] = m_spotCounts[f] = 0;
+    fzgl::SetClusterDecalBuffer(fzgl::kDecalIndices, m_decalClusterIndices);
+    for (std::uint32_t f = 0; f < kFrames; ++f) m_pointCounts[f] = m_spotCounts[f] = m_visibleDecals[f] = 0;
     m_buffersCreated = 1;
 }
 
 void CClusteredShadingMgr::ReleaseBuffers() {
     m_buffersCreated = 0;
+    ReleaseDecalBuffers();
     for (std::uint32_t b = 0; b < fzgl::kClusterLightBufferCount; ++b)
         fzgl::SetClusterLightBuffer(static_cast<fzgl::E_CLUSTER_LIGHT_BUFFER>(b), nullptr);
     for (std::uint32_t f = 0; f < kFrames; ++f) {

@@ -299,13 +299,14 @@ void CClusteredShadingMgr::LogFigures() const {
     const fzgl::CDX11Texture* first = m_gbufferSurfaces[0];
     LogPrintf(GetLog(),
               "Deferred Renderer : %u of %u pass shaders built, resources %s, G-buffer %u x %u%s, %llu G-buffer "
-              "passes begun, %llu deferred shading passes drawn, %llu indirect passes drawn; screen space: %llu "
+              "passes begun, %llu deferred shading passes drawn, %llu indirect passes drawn, %llu decal passes drawn; screen space: %llu "
               "reflection traces, %llu merges, %llu occlusion passes, %llu occlusion composites\n",
               m_passShadersBuilt, kPassShaders, m_resourcesComplete != 0 ? "complete" : "incomplete",
               first != nullptr ? first->m_binding.m_width : 0u, first != nullptr ? first->m_binding.m_height : 0u,
               m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun),
               static_cast<unsigned long long>(m_deferredShadingPasses),
               static_cast<unsigned long long>(m_indirectPasses),
+              static_cast<unsigned long long>(m_deferredDecalPasses),
               static_cast<unsigned long long>(m_screenSpacePasses[kTracePass]),
               static_cast<unsigned long long>(m_screenSpacePasses[kMergePass]),
               static_cast<unsigned long long>(m_screenSpacePasses[kOcclusionPass]),
@@ -324,6 +325,7 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         m_bufferClear = MakeComputeProgram(programs, 5);
     }
     m_assignment = clusterlights::FindAssignmentRegisters(m_bufferClear, m_lightAssignment);
+    m_decalAssignmentPrograms = clusterlights::FindDecalAssignmentRegisters(m_bufferClear, m_decalAssignment);
     programs.Release();
     for (std::uint32_t i = kDeferredShadingPass; i < kDeferredShadingPass + 4; ++i) {
         fzgl::CShader* shader = m_passShaders[i];
@@ -362,11 +364,12 @@ void CClusteredShadingMgr::LoadDecals() {
     if (file.GetCountHeld() == 0 || !m_decals.ReadRecords(file.GetItem(0), file.GetItemSize(0))) return;
     for (std::uint32_t i = 0; i < CDecalSet::kTextures && i + 1 < file.GetCountHeld(); ++i)
         m_decalTextures[i] = MakeTextureSet(file.GetItem(i + 1), file.GetItemSize(i + 1));
-    // Handing the textures to the decal pass (pass shader 58) and drawing the decals are
-    // the decal pass's own steps (issue 179), not yet built.
+    HandDecalTextures();
 }
 
 void CClusteredShadingMgr::ReleaseDecals() {
+    if (fzgl::CShader* decals = m_passShaders[kDeferredDecalPass]; decals != nullptr && PassShaderRow(kDeferredDecalPass).kind == 19)
+        for (std::uint32_t i = 0; i < CDecalSet::kTextures; ++i) decals->SetResource(kDecalTextureResource + i, nullptr, nullptr);
     for (std::uint32_t i = CDecalSet::kTextures; i-- > 0;) ReleaseHeld(m_decalTextures[i]);
     m_decals.Clear();
 }

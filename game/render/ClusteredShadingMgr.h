@@ -8,6 +8,7 @@
 #include "game/render/ScreenSpaceSettings.h"
 
 #include <cstdint>
+#include <memory>
 
 class CLightPropagationVolumeSystem;
 struct SPointLightDescription;
@@ -50,6 +51,30 @@ struct SAssignmentBuffers {
 };
 void RecordAssignment(fzgl::CDX11GraphicsDevice* device, const SAssignmentPrograms& programs,
                       const SAssignmentBuffers& buffers, const SAssignInputs& in);
+
+// The decal assignment's two programs and registers: the clear's start value; the
+// assignment's screen size, inverse projection, view matrix, decal count (0: the program
+// has none) and slice boundaries.
+struct SDecalAssignmentPrograms {
+    fzgl::CDX11HLComputeShader* clear = nullptr;
+    std::uint32_t clearRegister = 0;
+    fzgl::CDX11HLComputeShader* assign = nullptr;
+    std::uint32_t registers[5] = {};
+};
+SDecalAssignmentPrograms FindDecalAssignmentRegisters(fzgl::CDX11HLComputeShader* clear,
+                                                      fzgl::CDX11HLComputeShader* assign);
+
+// The counter set to the screen's first decal list entry, then a group a cluster listing
+// the first `count` decals of `boxes` (five rows each) into `list`; the screen, matrices
+// and boundaries come from `in`.
+struct SDecalAssignmentBuffers {
+    fzgl::CDX11Buffer* boxes = nullptr;
+    fzgl::CDX11Buffer* kinds = nullptr;
+    fzgl::CDX11Buffer* list = nullptr;
+    fzgl::CDX11Buffer* counter = nullptr;
+};
+void RecordDecalAssignment(fzgl::CDX11GraphicsDevice* device, const SDecalAssignmentPrograms& programs,
+                           const SDecalAssignmentBuffers& buffers, const SAssignInputs& in, std::uint32_t count);
 
 } // namespace clusterlights
 
@@ -137,6 +162,28 @@ public:
     fzgl::CDX11Buffer* GetSpotBuffer(std::uint32_t frame, std::uint32_t kind) const {
         return kind < kSpotBufferKinds ? m_spotBuffers[frame % kFrames][kind] : nullptr;
     }
+
+    // The decals of the draw frame (ClusterDecalLists.cpp): the decals in view uploaded and
+    // copied into the frame's GPU records, assigned to the light lists' clusters, then laid
+    // into the G-buffer by one full-screen pass of pass shader 58 over stencil class 1.
+    // The battle's two-thread frames build into the draw frame, which the stepping thread
+    // never writes. Each returns at once without the buffers.
+    enum EDecalBuffer : std::uint32_t { kDecalBoxes = 0, kDecalBounds, kDecalKinds, kDecalParameters, kDecalBufferKinds };
+    static constexpr std::uint32_t kDecalsPerFrame = CDecalSet::kMaxDecals;
+    // Pass shader 58's resources of the four decal textures.
+    static constexpr std::uint32_t kDecalTextureResource = 132;
+    void BuildDecalList(std::uint32_t view);
+    void CopyDecals(std::uint32_t view);
+    void AssignDecalsToClusters(std::uint32_t view);
+    void RenderDeferredDecals(std::uint32_t view);
+    std::uint32_t GetVisibleDecalCount(std::uint32_t frame) const { return m_visibleDecals[frame % kFrames]; }
+    fzgl::CDX11Buffer* GetDecalBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
+        if (kind >= kDecalBufferKinds) return nullptr;
+        return upload ? m_decalUploads[frame % kFrames][kind] : m_decalBuffers[frame % kFrames][kind];
+    }
+    fzgl::CDX11Buffer* GetDecalClusterIndexBuffer() const { return m_decalClusterIndices; }
+    fzgl::CDX11Buffer* GetDecalClusterCounter() const { return m_decalClusterCounter; }
+    std::uint64_t GetDeferredDecalPasses() const { return m_deferredDecalPasses; }
 
     // The deferred shading of a view into the colour target bound when it starts: three
     // full-screen passes over the G-buffer, each over the pixels of its stencil class (1
@@ -268,6 +315,9 @@ private:
 
     std::uint32_t DrawFrame() const;
     void PublishLightLists(std::uint32_t frame);
+    bool CreateDecalBuffers(fzgl::CDX11GraphicsDevice* device, std::uint32_t width, std::uint32_t height);
+    void ReleaseDecalBuffers();
+    void HandDecalTextures();
 
     // Light lists and decals: the clustered buffers exist while set.
     std::uint8_t m_buffersCreated = 0;
@@ -297,6 +347,17 @@ private:
     fzgl::CDX11HLComputeShader* m_decalCopy = nullptr;
     std::uint32_t m_pointLightCopyCount = 0;
     std::uint32_t m_decalCopyCount = 0;
+    // Decals: the frame's GPU records and their upload copies, the decal lists and their
+    // counter, the decals each frame holds, the assignment's programs and constants and
+    // the records of one frame as the set makes them.
+    fzgl::CDX11Buffer* m_decalBuffers[kFrames][kDecalBufferKinds] = {};
+    fzgl::CDX11Buffer* m_decalUploads[kFrames][kDecalBufferKinds] = {};
+    fzgl::CDX11Buffer* m_decalClusterIndices = nullptr;
+    fzgl::CDX11Buffer* m_decalClusterCounter = nullptr;
+    std::uint32_t m_visibleDecals[kFrames] = {};
+    clusterlights::SDecalAssignmentPrograms m_decalAssignmentPrograms;
+    std::unique_ptr<SDecalGpuRecord[]> m_decalRecords;
+    std::uint64_t m_deferredDecalPasses = 0;
     // Screen-space passes.
     std::uint32_t m_reflectionSwitch = 1;
     std::uint32_t m_ambientOcclusionSwitch = 1;

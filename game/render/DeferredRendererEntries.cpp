@@ -130,8 +130,15 @@ void EndGBuffer() {
 // The decals and the hand-overs to the screen target set are their own subsystems'
 // operations of the renderer (their issues build them): each entry keeps its place in a
 // view's order and does nothing until its pass is built.
-void PrepareDecals(std::uint32_t) {}
-void RenderDeferredDecals(std::uint32_t) {}
+void PrepareDecals(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) {
+        renderer->BuildDecalList(view);
+        renderer->AssignDecalsToClusters(view);
+    }
+}
+void RenderDeferredDecals(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderDeferredDecals(view);
+}
 void PrepareLightLists(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->PrepareLightLists(view);
 }

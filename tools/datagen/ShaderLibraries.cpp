@@ -267,7 +267,10 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 28: return shaderlib::LpvPropagationDescription(name);
     // Rows 64 and 65 shade a frame whose point lights were drawn as volumes.
     case 16: return shaderlib::DeferredShadingDescription(name, index >= 64 && index <= 65);
-    case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
+    case 19:
+        return fzgl::FindStandardMaterialProgram("DeferredDecal.ps.cso") ? shaderlib::DeferredDecalDescription(name)
+                                                                         : shaderlib::DeferredShadingDescription(name);
+    case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
     case 12: return HasTreePrograms() ? TreeShaderDescription(name) : std::string();
     // Row 54 is the grass of the G-buffer pass; the others draw the blades lit, forward.

@@ -68,6 +68,21 @@ std::string DeferredShadingDescription(const std::string& name, bool volumes) {
                         extra);
 }
 
+std::string DeferredDecalDescription(const std::string& name) {
+    // Decal mode 0 in parameter word 0 (four words compared); depth and G-buffer layers
+    // 0-3 at resources 8 and 128-131, the four decal textures placed at 60-63; the decal
+    // lists in buffer slots 5 (indices), 6 (boxes), 7 (parameters).
+    const std::string extra = "parameters 16\nblock 0 0 0 0\naccessory ClusterDecalList 2 IndicesSlot=5 PositionsSlot=6 "
+                              "AttributesSlot=7 ClusterSize=" +
+                              std::to_string(kDeferredClusterSize) +
+                              " ClusterZNum=" + std::to_string(kDeferredClusterSlices) + "\n";
+    return FromStandard(name,
+                        "pass vs=DeferredShading.vs.hlsl ps=DeferredDecal.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
+                        "tex=sGBuf1:129:0 tex=sGBuf2:130:0 tex=sGBuf3:131:0 tex=sDecal0:60:0 tex=sDecal1:61:0 "
+                        "tex=sDecal2:62:0 tex=sDecal3:63:0",
+                        extra);
+}
+
 std::string AmbientOcclusionDescription(const std::string& name) {
     // One pass per kind: pre-passes A and B make view depth, 2 the occlusion, 3 and 4 the
     // pixel blur, 5 and 6 the compute blur (its textures are binding table E).

@@ -24,6 +24,9 @@ std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbu
 // With `volumes`, the variant that adds the light surface (resource 133) the frame's point
 // lights were drawn into as volumes.
 std::string DeferredShadingDescription(const std::string& name, bool volumes = false);
+// The deferred decal pass: the G-buffer copies and depth, the four decal textures and the
+// decal cluster lists (with "ClusterDecalList"), writing the five G-buffer layers.
+std::string DeferredDecalDescription(const std::string& name);
 // The ambient occlusion shader's seven program passes, one per pass kind: pre-passes A
 // and B turn window depth into view depth, kind 2 searches the horizons over it, kinds 3
 // and 4 blur in two pixel passes, 5 and 6 in two compute passes (their textures are

@@ -54,6 +54,7 @@ protected:
         CMain::Instance()->SetQuitFlag(0);
         fzgl::RegisterGBufferCreator();
         fzgl::RegisterClusterLightListCreator();
+        fzgl::RegisterClusterDecalListCreator();
         fzgl::RegisterIndexedRimCreator();
         fzgl::RegisterAmbientOcclusionCreator();
         m_resolution = GameSettings().Get(SettingId::Resolution);
@@ -69,8 +70,10 @@ protected:
 
     // File 173 of the generated libraries, item `broken` (when below 78) replaced by bytes
     // that are no library; with `rendererFiles`, the generator's files 195-202.
-    // With `skinFilter`, the generator's file 4357 too.
-    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false, bool skinFilter = false) {
+    // With `skinFilter`, the generator's file 4357 too; with `decalFile`, that decal file
+    // in place of the generator's.
+    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false, bool skinFilter = false,
+                          const fixtures::Bytes* decalFile = nullptr) {
         fixtures::PackedContainerWriter container(0);
         for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i)
             container.Add(i == broken ? fixtures::Bytes(64, 0xA5) : GeneratedPassLibraries()[i]);
@@ -78,7 +81,10 @@ protected:
         ASSERT_TRUE(sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()));
         if (rendererFiles) {
             ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
-            ASSERT_TRUE(datagen::WriteDecalFile(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+            if (decalFile != nullptr)
+                ASSERT_TRUE(sink.PutRaw(datagen::Writer::DeferredRenderer, datagen::kDecalFileId, *decalFile));
+            else
+                ASSERT_TRUE(datagen::WriteDecalFile(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
         }
         if (skinFilter) {
             ASSERT_TRUE(datagen::WriteSkinFilter(sink)) << sink.Error();

@@ -148,6 +148,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
     if (!FindStandardMaterialProgram("DeferredShading.ps.cso")) GTEST_SKIP() << "no programs in this build";
     RegisterGBufferCreator();
     RegisterClusterLightListCreator();
+    RegisterClusterDecalListCreator();
     fixtures::NullGraphics rig{96ull << 20};
     ASSERT_TRUE(ResetGBufferOptions(8));
     const auto build = [&](const std::string& description, auto make) {

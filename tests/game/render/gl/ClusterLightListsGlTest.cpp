@@ -1,13 +1,14 @@
 // The clustered light assignment on the OpenGL backend: the default data's programs (the
 // counter clear and the assignment) recorded, replayed and read back, each cluster's
 // lists held against the processor's assignment, and a buffer asked for more lists than
-// it holds filled to its end and no further.
+// it holds filled to its end and no further; the decal assignment's lists the same way.
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/Shader.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/model/HairCommands.h"
 #include "game/render/ClusterLightLayout.h"
 #include "game/render/ClusteredShadingMgr.h"
+#include "game/render/DecalSet.h"
 #include "platform/gpu/GpuTypes.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/DataGenPrograms.h"
@@ -211,6 +212,81 @@ TEST_F(ClusterLightListsGl, ListsAskingForMoreThanTheBufferHoldsFillItToItsEndAn
     // The processor cuts the same amount.
     std::vector<std::uint16_t> expected(s.listEnd, 0);
     EXPECT_EQ(cl::AssignOnProcessor(in, expected.data(), s.listEnd), cl::kListEntries);
+}
+
+// The decal assignment over 300 turned boxes: each cluster's three-entry header (two
+// clusters sharing each 32-bit word of them) names a list in the buffer, in index order,
+// holding the decals whose bounding sphere touches the cluster's box as the processor
+// finds them; nothing is written past the lists.
+TEST_F(ClusterLightListsGl, EveryClusterListsTheSameDecalsAsTheProcessor) {
+    CDX11HLComputeShader* decalAssign = Program("DeferredDecalAssign.cs.cso");
+    ASSERT_NE(decalAssign, nullptr);
+    constexpr std::uint32_t kCount = 300;
+    std::mt19937 random(58);
+    std::uniform_real_distribution<float> x(-6000.0f, 6000.0f), y(-500.0f, 1500.0f), z(-1500.0f, 22000.0f),
+        half(100.0f, 700.0f), turn(-3.14159f, 3.14159f);
+    std::vector<Vector4> rows(std::size_t{cl::kDecals} * 5, Vector4{0, 0, 0, 0}), spheres(kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        SDecalRecord decal{};
+        decal.centre = {x(random), y(random), z(random), 1.0f};
+        const float a = 0.5f * turn(random);
+        decal.rotation = {0.0f, std::sin(a), 0.0f, std::cos(a)};
+        decal.halfExtents = {half(random), 0.3f * half(random), half(random), 0.0f};
+        SDecalGpuRecord record{};
+        MakeDecalGpuRecord(decal, &record);
+        std::copy(record.box, record.box + 5, rows.begin() + 5 * i);
+        const Vector4& h = decal.halfExtents;
+        spheres[i] = {decal.centre.x, decal.centre.y, decal.centre.z, std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z)};
+    }
+    const cl::SScreen s = cl::DecalScreenOf(in.width, in.height);
+    std::vector<std::uint16_t> initial(s.listEnd + kGuardEntries, kSentinel);
+    const std::vector<std::uint32_t> kinds(cl::kDecals, 0);
+    const std::uint32_t zero = 0;
+    CDX11Buffer* list = gfx->CreateBuffer(initial.data(), initial.size() * 2, 32, 0,
+                                          plat::kBindShaderResource | plat::kBindUnorderedAccess, false);
+    CDX11Buffer* counter = gfx->CreateBuffer(&zero, 4, 24, 0, plat::kBindUnorderedAccess, false);
+    CDX11Buffer* boxes = gfx->CreateBuffer(rows.data(), rows.size() * 16, 0, 0, plat::kBindShaderResource, false);
+    CDX11Buffer* kindBuffer = gfx->CreateBuffer(kinds.data(), kinds.size() * 4, 24, 0, plat::kBindShaderResource, false);
+    ASSERT_TRUE(list && counter && boxes && kindBuffer);
+    EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    cl::RecordDecalAssignment(gfx, cl::FindDecalAssignmentRegisters(clear, decalAssign), {boxes, kindBuffer, list, counter},
+                              in, kCount);
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    std::vector<std::uint16_t> got;
+    void* data = nullptr;
+    if (list->Lock(&data, 0, 0, 0) >= initial.size() * 2 && data != nullptr) {
+        got.resize(initial.size());
+        std::memcpy(got.data(), data, got.size() * 2);
+    }
+    list->Unlock();
+    for (CDX11Buffer* b : {list, counter, boxes, kindBuffer}) ReleaseRefLocked(b);
+    ReleaseRefLocked(decalAssign);
+    ASSERT_EQ(got.size(), initial.size());
+
+    std::uint32_t nonEmpty = 0;
+    for (std::uint32_t c = 0; c < s.clusters; ++c) {
+        const std::uint16_t* h = got.data() + c * cl::kDecalHeaderEntries;
+        const std::uint32_t first = h[0] | (std::uint32_t{h[1]} << 16), count = h[2];
+        // An empty list takes no entries (its first entry is then 0).
+        if (count != 0) {
+            ASSERT_GE(first, s.counterStart) << "cluster " << c;
+        }
+        ASSERT_LE(first + count, s.listEnd) << "cluster " << c;
+        const std::vector<std::uint16_t> have(got.begin() + first, got.begin() + first + count);
+        EXPECT_TRUE(std::is_sorted(have.begin(), have.end())) << "cluster " << c;
+        const std::uint32_t tx = c % s.tilesX, ty = (c / s.tilesX) % s.tilesY, slice = c / (s.tilesX * s.tilesY);
+        const cl::SBox box = cl::ClusterBox(in, tx, ty, slice);
+        std::vector<std::uint16_t> want;
+        for (std::uint32_t i = 0; i < kCount; ++i)
+            if (cl::SphereBoxExcess(in, box, spheres[i]) <= 0.0f) want.push_back(static_cast<std::uint16_t>(i));
+        EXPECT_EQ(Mismatches(want, have, c, spheres.data(), kCount), 0u) << "decals of cluster " << c;
+        nonEmpty += want.empty() ? 0u : 1u;
+    }
+    EXPECT_GT(nonEmpty, s.clusters / 8) << "a fair share of the clusters hold decals";
+    for (std::uint32_t g = 0; g < kGuardEntries; ++g) EXPECT_EQ(got[s.listEnd + g], kSentinel) << "guard entry " << g;
 }
 
 } // namespace

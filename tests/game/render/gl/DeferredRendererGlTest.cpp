@@ -1,4 +1,4 @@
-// The deferred renderer's shading on the OpenGL backend: the renderer built from an
+// The deferred renderer's shading and decals on the OpenGL backend: the renderer built from an
 // archive of the generated pass shaders, its G-buffer filled with known values (each layer
 // cleared to one colour, the stencil to one class), then its deferred shading drawn into a
 // 64 x 64 frame with an ambient and a sun from the frame source. The lit colour is worked
@@ -33,6 +33,9 @@
 #include "tests/engine/model/gl/CharacterFrameRig.h"
 #include "tests/game/render/DeferredRendererArchive.h"
 #include "tests/platform/gpu/gl/GlRequired.h"
+#include "tools/fixtures/DecalFileWriter.h"
+#include "tools/fixtures/G1tTextures.h"
+#include "tools/fixtures/G1tWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +80,7 @@ protected:
         // The indirect pass reads the propagation volume through "LPV", as the program
         // registers it at device start.
         fzgl::RegisterLPVCreator();
-        WritePassShaders(78, true);
+        WritePassShaders(78, true, false, decalFile_.empty() ? nullptr : &decalFile_);
         CreateDeferredRenderer(false);
         ASSERT_NE(GetDeferredRenderer(), nullptr);
         ASSERT_TRUE(CreateDeferredRendererResources());
@@ -219,6 +222,9 @@ protected:
     // The frame's size (a derived fixture may set it before SetUp).
     std::uint32_t width_ = kSide, height_ = kSide;
     std::uint32_t commandBytes_ = 0x40000;
+    // The decal file the archive holds (a derived fixture may set it before SetUp; empty:
+    // the generator's).
+    fixtures::Bytes decalFile_;
     std::unique_ptr<plat::GlBackend> backend_;
     plat::GpuDevice* gpu_ = nullptr;
     plat::GpuContext* immediate_ = nullptr;
@@ -374,6 +380,10 @@ protected:
         // The frame's depth holds the wall too: the volumes are tested against it.
         EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, kWallDepth, 1));
         gfx_->PopRenderTargets(0);
+        if (decals_) {
+            PrepareDecals(0);
+            RenderDeferredDecals(0);
+        }
         PrepareLightLists(0);
         GetDeferredRenderer()->SetClusteredLights(frames_.GetDrawIndex(), volumes);
         RenderLighting(0);
@@ -394,6 +404,7 @@ protected:
     static constexpr float kWallDepth = 254.0f / 255.0f;
     static constexpr float kWall = 2262.0f, kNear = 10.0f, kFar = 20000.0f, kFieldOfView = 0.8f;
     std::uint32_t savedResolution_ = 0;
+    bool decals_ = false;
     std::unique_ptr<CLightManager> lights_;
     fzgl::CDX11Texture* depthLayer_ = nullptr;
     // Run on the update side of each frame, after its shadow value is set.
@@ -580,6 +591,82 @@ TEST_F(DeferredLightVolumesGl, ALampsCubeShadowDarkensTheWallBehindTheCharacter)
     object.jointMatrices = nullptr;
     object.ReleaseResources();
     character.Release();
+}
+
+// A decal over the wall's centre: a box 800 wide and high, 200 deep across the wall, its
+// y axis towards the camera, laying an opaque red texture at full weight. Inside it the
+// albedo layer turns red and the lit wall has no green or blue; beside it (20 pixels
+// right of the box's edge) both are as they are without the decal. A frame whose decal
+// is beyond 8000 from the eye draws none.
+class DeferredDecalsGl : public DeferredLightVolumesGl {
+protected:
+    void SetUp() override {
+        fixtures::G1tTexture red = fixtures::G1tPlainTexture(0, 2, 2, 1);
+        fixtures::Bytes rgba(4 * 4 * 4, 0);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 3] = 255;
+        red.pixels = fixtures::G1tChainFromRgba(rgba, 2, 2, 1, 0);
+        fixtures::G1tFile file;
+        file.textures.push_back(red);
+        const fixtures::Bytes texture = fixtures::WriteG1t(file);
+        decal_.halfExtents = {400.0f, 100.0f, 400.0f};
+        // A quarter turn about x, the way that takes the box's y axis to -z.
+        for (float sign : {1.0f, -1.0f}) {
+            decal_.rotation = {sign * 0.70710678f, 0.0f, 0.0f, 0.70710678f};
+            SDecalRecord record{};
+            record.rotation = {decal_.rotation[0], 0.0f, 0.0f, decal_.rotation[3]};
+            record.halfExtents = {400.0f, 100.0f, 400.0f, 0.0f};
+            SDecalGpuRecord gpu{};
+            MakeDecalGpuRecord(record, &gpu);
+            if (gpu.box[2].z < -0.9f) break;
+        }
+        decal_.angleDegrees = 60.0f;
+        decalFile_ = fixtures::DecalFile({decal_}, {texture, texture, texture, texture});
+        DeferredLightVolumesGl::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        frames_.SetViewLighting(0, {0.8f, 0.8f, 0.8f, 1}, {0, 0, 1, 0}, {0, 0, 0, 1});
+        decals_ = true;
+    }
+    fixtures::DecalSpec decal_;
+};
+
+TEST_F(DeferredDecalsGl, ADecalChangesTheGBufferAndTheLitWallUnderItAndNotBesideIt) {
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_EQ(renderer->GetDecalSet().GetCount(), 1u);
+    decals_ = false;
+    const std::vector<std::uint8_t> plain = Frame(false);
+    const std::vector<std::uint8_t> plainAlbedo = ReadSurface(GetGBufferSurface(0)->m_surfaces, width_);
+    decals_ = true;
+    const std::uint64_t passes = renderer->GetDeferredDecalPasses();
+    const std::vector<std::uint8_t> decalled = Frame(false);
+    const std::vector<std::uint8_t> albedo = ReadSurface(GetGBufferSurface(0)->m_surfaces, width_);
+    EXPECT_EQ(renderer->GetDeferredDecalPasses() - passes, 1u);
+    ASSERT_EQ(decalled.size(), std::size_t{4} * width_ * height_);
+    ASSERT_EQ(albedo.size(), decalled.size());
+    ASSERT_EQ(plainAlbedo.size(), decalled.size());
+    // The box's edge is 400 units from the centre: 400 / (2262 tan 0.4) x 180 = 75 pixels.
+    const std::size_t under = (std::size_t{width_} * (height_ / 2) + width_ / 2) * 4;
+    // Beside: 20 pixels past the edge, in a cluster that lists the decal (its sphere
+    // reaches 574 units, 107 pixels).
+    const std::size_t beside = (std::size_t{width_} * (height_ / 2) + width_ / 2 + 95) * 4;
+    EXPECT_NEAR(albedo[under], 255, 2);
+    EXPECT_NEAR(albedo[under + 1], 0, 2);
+    EXPECT_NEAR(albedo[under + 2], 0, 2);
+    EXPECT_GT(decalled[under], plain[under]) << "the red albedo lights brighter in red";
+    EXPECT_LE(decalled[under + 1], 2) << "and gives no green";
+    EXPECT_GT(plain[under + 1], 100);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(albedo[beside + c], plainAlbedo[beside + c]) << "channel " << c;
+        EXPECT_EQ(decalled[beside + c], plain[beside + c]) << "channel " << c;
+    }
+    // The eye 9000 from the decal: far, none drawn, the wall as without it.
+    CView* view = CViewManager::Get()->GetView(0);
+    view->Set({0, 0, -9000, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, kFieldOfView, kNear, kFar,
+              static_cast<float>(width_) / static_cast<float>(height_), 0);
+    view->Update(false);
+    CViewManager::Get()->UpdateCameras();
+    const std::uint64_t before = renderer->GetDeferredDecalPasses();
+    (void)Frame(false);
+    EXPECT_EQ(renderer->GetDeferredDecalPasses(), before) << "every decal in view is far";
 }
 
 // The occlusion composite multiplies the occlusion result's first channel into the normal
