@@ -21,6 +21,7 @@
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "platform/gpu/GpuTypes.h"
+#include "game/render/ClusterAssignRecording.h"
 #include "game/render/ClusterLightLayout.h"
 #include "game/render/RenderManager.h"
 #include "source/system/GraphicsLock.h"
@@ -54,13 +55,6 @@ template <class T>
 void Drop(T*& object) {
     if (object != nullptr) fzgl::ReleaseRefLocked(object);
     object = nullptr;
-}
-
-void PutRows(fzgl::CDX11GraphicsDevice* device, std::uint32_t handle, const Matrix44& m) {
-    float words[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) words[4 * r + c] = m.m[r][c];
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, handle, words, 16);
 }
 
 // The view's sphere test: the draw camera's frustum.
@@ -225,33 +219,14 @@ SDecalAssignmentPrograms FindDecalAssignmentRegisters(fzgl::CDX11HLComputeShader
 void RecordDecalAssignment(fzgl::CDX11GraphicsDevice* device, const SDecalAssignmentPrograms& programs,
                            const SDecalAssignmentBuffers& buffers, const SAssignInputs& in, std::uint32_t count) {
     const SScreen screen = DecalScreenOf(in.width, in.height);
-    device->SetComputeProgram(programs.clear);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, programs.clearRegister, &screen.counterStart, 1);
-    cmd::PutComputeUav(device, 0, buffers.counter);
-    device->RecordDispatch(1, 1, 1);
-    cmd::PutComputeUav(device, 0, nullptr);
+    RecordCounterClear(device, programs.clear, programs.clearRegister, screen.counterStart, buffers.counter);
 
     device->SetComputeProgram(programs.assign);
-    const std::int32_t size[2] = {static_cast<std::int32_t>(in.width), static_cast<std::int32_t>(in.height)};
-    // The program reads 20 boundary words; the slices use the first 17.
-    float boundaries[20] = {};
-    std::memcpy(boundaries, in.clusterZ, sizeof in.clusterZ);
     const std::uint32_t* r = programs.registers;
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[0], size, 2);
-    PutRows(device, r[1], in.projectionToView);
-    PutRows(device, r[2], in.worldToView);
+    PutAssignCameraConstants(device, r, in);
     if (r[3] != 0) cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[3], &count, 1);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[4], boundaries, 20);
-    cmd::PutBufferView(device, cmd::kComputeStage, 0, buffers.boxes);
-    cmd::PutBufferView(device, cmd::kComputeStage, 1, buffers.kinds);
-    cmd::PutComputeUav(device, 0, buffers.list);
-    cmd::PutComputeUav(device, 1, buffers.counter);
-    device->RecordDispatch(screen.tilesX, screen.tilesY, kSlices);
-    cmd::PutBufferView(device, cmd::kComputeStage, 0, nullptr);
-    cmd::PutBufferView(device, cmd::kComputeStage, 1, nullptr);
-    cmd::PutComputeUav(device, 0, nullptr);
-    cmd::PutComputeUav(device, 1, nullptr);
-    device->SetComputeProgram(nullptr);
+    PutClusterBoundaries(device, r[4], in);
+    RecordAssignDispatch(device, screen, buffers.boxes, buffers.kinds, buffers.list, buffers.counter);
 }
 
 } // namespace clusterlights

@@ -14,6 +14,7 @@
 #include "platform/gpu/GpuTypes.h"
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
+#include "game/render/ClusterAssignRecording.h"
 #include "game/render/ClusterLightLayout.h"
 #include "game/render/RenderManager.h"
 #include "source/system/GraphicsLock.h"
@@ -73,12 +74,6 @@ void PutFloats(void* at, std::uint32_t index, const float* values, std::uint32_t
     std::memcpy(static_cast<float*>(at) + index, values, count * sizeof(float));
 }
 
-void PutRows(fzgl::CDX11GraphicsDevice* device, std::uint32_t handle, const Matrix44& m) {
-    float words[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) words[4 * r + c] = m.m[r][c];
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, handle, words, 16);
-}
 
 } // namespace
 
@@ -328,34 +323,15 @@ SAssignmentPrograms FindAssignmentRegisters(fzgl::CDX11HLComputeShader* clear, f
 void RecordAssignment(fzgl::CDX11GraphicsDevice* device, const SAssignmentPrograms& programs,
                       const SAssignmentBuffers& buffers, const SAssignInputs& in) {
     const SScreen screen = ScreenOf(in.width, in.height);
-    device->SetComputeProgram(programs.clear);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, programs.clearRegister, &screen.counterStart, 1);
-    cmd::PutComputeUav(device, 0, buffers.counter);
-    device->RecordDispatch(1, 1, 1);
-    cmd::PutComputeUav(device, 0, nullptr);
+    RecordCounterClear(device, programs.clear, programs.clearRegister, screen.counterStart, buffers.counter);
 
     device->SetComputeProgram(programs.assign);
-    const std::int32_t size[2] = {static_cast<std::int32_t>(in.width), static_cast<std::int32_t>(in.height)};
-    // The program reads 20 boundary words; the slices use the first 17.
-    float boundaries[20] = {};
-    std::memcpy(boundaries, in.clusterZ, sizeof in.clusterZ);
     const std::uint32_t* r = programs.registers;
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[0], size, 2);
-    PutRows(device, r[1], in.projectionToView);
-    PutRows(device, r[2], in.worldToView);
+    PutAssignCameraConstants(device, r, in);
     cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[3], &in.pointCount, 1);
     cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[4], &in.spotCount, 1);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, r[5], boundaries, 20);
-    cmd::PutBufferView(device, cmd::kComputeStage, 0, buffers.points);
-    cmd::PutBufferView(device, cmd::kComputeStage, 1, buffers.spots);
-    cmd::PutComputeUav(device, 0, buffers.list);
-    cmd::PutComputeUav(device, 1, buffers.counter);
-    device->RecordDispatch(screen.tilesX, screen.tilesY, kSlices);
-    cmd::PutBufferView(device, cmd::kComputeStage, 0, nullptr);
-    cmd::PutBufferView(device, cmd::kComputeStage, 1, nullptr);
-    cmd::PutComputeUav(device, 0, nullptr);
-    cmd::PutComputeUav(device, 1, nullptr);
-    device->SetComputeProgram(nullptr);
+    PutClusterBoundaries(device, r[5], in);
+    RecordAssignDispatch(device, screen, buffers.points, buffers.spots, buffers.list, buffers.counter);
 }
 
 } // namespace clusterlights
