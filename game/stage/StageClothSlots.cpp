@@ -27,6 +27,7 @@ void CStageClothSlots::ReleaseAll() {
 void CStageClothSlots::Start(SStageObject* objects, std::uint32_t count, const CStageResourceManager* resources) {
     ReleaseAll();
     m_steppedUpdates.store(0, std::memory_order_relaxed);
+    m_strongestWind.store(0.0f, std::memory_order_relaxed);
     for (std::uint32_t o = 0; o < count && objects != nullptr; ++o) {
         SStageObject& object = objects[o];
         const StageModelEntry* entry = nullptr;
@@ -90,5 +91,9 @@ void CStageClothSlots::Step(SStageObject* objects, std::uint32_t count, const CS
         slot->StepCloth(object.worldMatrix, wind, dt);
         stepped = true;
     }
-    if (stepped) m_steppedUpdates.fetch_add(1, std::memory_order_relaxed);
+    if (!stepped) return;
+    m_steppedUpdates.fetch_add(1, std::memory_order_relaxed);
+    const float strength = std::sqrt(wind.x * wind.x + wind.y * wind.y + wind.z * wind.z);
+    if (std::isfinite(strength) && strength > m_strongestWind.load(std::memory_order_relaxed))
+        m_strongestWind.store(strength, std::memory_order_relaxed);
 }

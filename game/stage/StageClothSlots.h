@@ -34,8 +34,11 @@ public:
     std::uint32_t GetSlotsInUse() const;
     // Updates that stepped at least one slot, since the stage's start.
     std::uint64_t GetSteppedUpdates() const { return m_steppedUpdates.load(std::memory_order_relaxed); }
+    // The strongest wind those updates stepped in (cm/s).
+    float GetStrongestWind() const { return m_strongestWind.load(std::memory_order_relaxed); }
 
 private:
     CStageClothModelObject m_slots[kSlots];
     std::atomic<std::uint64_t> m_steppedUpdates{0};
+    std::atomic<float> m_strongestWind{0.0f};
 };

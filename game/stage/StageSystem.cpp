@@ -313,10 +313,11 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
                   deck.answers, deck.lowX, deck.highX, deck.mostAbove, deck.mostOffTop);
         const CStageClothSlots* cloth = objects->GetClothSlots();
         LogPrintf(GetLog(),
-                  "Stage : cloth: %u slots in use, %llu updates stepped in the wind, %llu cloth objects drawn, %llu "
-                  "sheets drawn from their particles\n",
+                  "Stage : cloth: %u slots in use, %llu updates stepped in winds up to %.0f cm/s, %llu cloth objects "
+                  "drawn, %llu sheets drawn from their particles\n",
                   cloth != nullptr ? cloth->GetSlotsInUse() : 0u,
                   static_cast<unsigned long long>(cloth != nullptr ? cloth->GetSteppedUpdates() : 0u),
+                  static_cast<double>(cloth != nullptr ? cloth->GetStrongestWind() : 0.0f),
                   static_cast<unsigned long long>(totals.clothDraws), static_cast<unsigned long long>(totals.sheetsDrawn));
         const CStageObjectManager::SHitTotals hits = objects->GetHitTotals();
         LogPrintf(GetLog(), "Stage : object hits: %u hits and %u touches delivered to gimmicks, %u dropped\n", hits.hits,

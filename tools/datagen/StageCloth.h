@@ -16,10 +16,10 @@ struct StageTerrainHeights;
 // The sheet: 12 columns 11 apart, 10 rows 13 apart, its top row on the crossbar.
 inline constexpr std::uint32_t kBannerColumns = 12, kBannerRows = 10;
 inline constexpr float kBannerTop = 285.0f;
-// Where the banner stands on stage 0, and its turn about y (its face towards the wind
-// the stage's first sets blow along +x, and half towards the field camera behind the
-// leader).
-inline constexpr float kBannerX = 30900.0f, kBannerZ = 31250.0f, kBannerYaw = 1.1f;
+// Where the banner stands on stage 0, ahead of the leader and to its side, and its turn
+// about y: its face half towards the wind the stage's first sets blow along +x, so that
+// the field camera behind the leader sees it swing across the view.
+inline constexpr float kBannerX = 30900.0f, kBannerZ = 31250.0f, kBannerYaw = 0.8f;
 
 fixtures::G1mModel StageBannerModel();
 // The step settings of the banner's sheet: light cloth that the air pushes hard.

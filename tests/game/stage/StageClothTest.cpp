@@ -137,6 +137,7 @@ TEST_F(StageCloth, TheBannerHangsStillWithoutWindAndMovesUnderItWhileItsTopRowSt
         EXPECT_EQ(GetRandomState(), before) << "the cloth leaves the shared sequence alone";
         EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 1u);
         EXPECT_EQ(Manager().GetClothSlots()->GetSteppedUpdates(), 600u);
+        EXPECT_FLOAT_EQ(Manager().GetClothSlots()->GetStrongestWind(), cases[k].wind.x);
         EXPECT_TRUE(m.finite) << cases[k].what;
         EXPECT_LT(m.pinnedOff, 0.05f) << cases[k].what << ": the top row stays on the crossbar";
         EXPECT_LT(m.longestLink, 1.5f) << cases[k].what;

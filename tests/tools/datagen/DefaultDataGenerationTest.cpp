@@ -45,6 +45,17 @@ protected:
     std::string root_;
 };
 
+// Two files' bytes agree, or the first offset where they part and the sizes. Equality of
+// megabytes through EXPECT_EQ would print an edit-distance diff of both, which takes
+// gigabytes of memory when a stale shared folder differs from a fresh generation.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return ::testing::AssertionFailure() << "the files part at byte " << at << " (sizes " << a.size() << " and "
+                                         << b.size() << ")";
+}
+
 // The same sources give the same bytes: a fresh generation against the one the other
 // tests read (the test run's shared folder, or this process's own generation). The
 // opening movie lies beside the archive in both quality folders, as an ASF file (its
@@ -57,17 +68,17 @@ TEST_F(DefaultDataGeneration, EqualSourcesGiveIdenticalFilesWithTheFullIndexAndT
     ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, b, error)) << error;
     const std::string index = FileBytes(a + "/LINKDATA.IDX");
     EXPECT_EQ(index.size(), 7009u * 32u);
-    EXPECT_EQ(index, FileBytes(b + "/LINKDATA.IDX"));
+    EXPECT_TRUE(SameBytes(index, FileBytes(b + "/LINKDATA.IDX")));
     const std::string body = FileBytes(a + "/LINKDATA.BIN");
     EXPECT_FALSE(body.empty());
-    EXPECT_EQ(body, FileBytes(b + "/LINKDATA.BIN"));
+    EXPECT_TRUE(SameBytes(body, FileBytes(b + "/LINKDATA.BIN")));
 
     const std::string low = FileBytes(a + "/mdat/Low/m001.dat");
     const std::string asfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
     ASSERT_GT(low.size(), 1000u);
     EXPECT_EQ(low.substr(0, 16), asfHeader);
-    EXPECT_EQ(low, FileBytes(a + "/mdat/High/m001.dat"));
-    EXPECT_EQ(low, FileBytes(b + "/mdat/Low/m001.dat"));
+    EXPECT_TRUE(SameBytes(low, FileBytes(a + "/mdat/High/m001.dat")));
+    EXPECT_TRUE(SameBytes(low, FileBytes(b + "/mdat/Low/m001.dat")));
 }
 
 TEST_F(DefaultDataGeneration, TheIdPlanRefusesClashesStrangersAndGaps) {
