@@ -23,6 +23,7 @@ fixtures::ClothSheet BannerSheet() {
     sheet.origin[2] = 0.0f;
     sheet.rootBone = 0;
     sheet.bindingList = 0; // the model's one palette: joint 0, where the frame stands
+    sheet.collisionGroups = {0}; // the posts
     return sheet;
 }
 
@@ -94,6 +95,16 @@ fixtures::G1mModel StageBannerModel() {
     g.submeshes.push_back(submesh);
     // Mesh kind 1: the cloth mesh of the Verlet table's section 0.
     g.groups[0].meshesA.push_back(G1mMesh{"banner", 1, 0, 0, static_cast<std::uint16_t>(fzgl::kClothVerletMeshBase), {1}});
+    // The posts as capsules on joint 0: a gust wraps the banner round a post, not through it.
+    model.collisionPresent = true;
+    G1mCollGroup posts;
+    posts.kind = 1; // the model's own shapes, which the sheet listing them collides with
+    const float post[3] = {150, 6, 6}, upright[3][3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    for (const float x : {-72.0f, 72.0f}) {
+        const float centre[3] = {x, 150, 0};
+        posts.shapes.push_back(ClothCollisionShapeRecord(1, 0, post, upright, centre));
+    }
+    model.collision.push_back(posts);
     model.nunv = ClothContainer({VerletSheetObject(sheet, StageBannerSettings())});
     return model;
 }

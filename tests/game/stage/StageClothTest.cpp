@@ -1,6 +1,7 @@
 // The stage's cloth on the generator's stage 0: the banner's object takes a cloth slot at
 // the stage's start, its sheet hangs still without wind and moves under it while the row
-// sewn to the crossbar stays where the frame holds it, and a hidden banner lets its slot go.
+// sewn to the crossbar stays where the frame holds it and no particle goes into a post, and
+// a hidden banner lets its slot go.
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathVector.h"
@@ -90,6 +91,7 @@ struct SBannerMotion {
     float bottomShift = 0;     // the bottom row's mean distance from hanging
     float longestLink = 0;     // of the column links, over their rest length
     float swayLow = 1e9f, swayHigh = -1e9f; // the bottom row's shift over the last 5 s
+    float deepestInPost = 0;   // how far a particle lies inside a post (6 cm capsules at x = +-72)
     bool finite = true;
 };
 
@@ -123,6 +125,12 @@ TEST_F(StageCloth, TheBannerHangsStillWithoutWindAndMovesUnderItWhileItsTopRowSt
                     m.bottomAlongWind += dx / datagen::kBannerColumns;
                     m.bottomShift += off / datagen::kBannerColumns;
                 }
+                // Back into the frame's space (a turn about y and the placement).
+                    const Matrix44& w = Banner().worldMatrix;
+                    const float tx = p[i].x - w.m[3][0], tz = p[i].z - w.m[3][2];
+                    const float lx = tx * w.m[0][0] + tz * w.m[0][2], lz = tx * w.m[2][0] + tz * w.m[2][2];
+                    for (const float post : {-72.0f, 72.0f})
+                        m.deepestInPost = std::fmax(m.deepestInPost, 6.0f - std::sqrt((lx - post) * (lx - post) + lz * lz));
                 if (i >= datagen::kBannerColumns) {
                     const Vector4& up = p[i - datagen::kBannerColumns];
                     const float lx = p[i].x - up.x, ly = p[i].y - up.y, lz = p[i].z - up.z;
@@ -141,6 +149,7 @@ TEST_F(StageCloth, TheBannerHangsStillWithoutWindAndMovesUnderItWhileItsTopRowSt
         EXPECT_TRUE(m.finite) << cases[k].what;
         EXPECT_LT(m.pinnedOff, 0.05f) << cases[k].what << ": the top row stays on the crossbar";
         EXPECT_LT(m.longestLink, 1.5f) << cases[k].what;
+        EXPECT_LT(m.deepestInPost, 0.5f) << cases[k].what << ": the banner wraps round its posts";
     }
     EXPECT_LT(motions[0].bottomShift, 3.0f) << "without wind the banner hangs as it was made";
     // A breeze of 1 m/s against the banner's face leans it well off its hanging line.
