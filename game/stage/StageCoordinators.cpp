@@ -94,8 +94,9 @@ bool CStageObjectCoordinator::AddWithKind(CStageModelObject* object, float dista
     return AddAtDistance(object, distance, allOpaque ? Base::kAllOpaque : Base::kSplit, 0, 0, &object->colour);
 }
 
-bool CStageClothCoordinator::AddByDistance(CStageClothModelObject* object, float distance, bool far) {
-    return AddAtDistance(object, distance, Base::kSplit, far ? 1 : 0, far ? 0 : 1, nullptr);
+bool CStageClothCoordinator::AddByDistance(CStageClothModelObject* object, float distance, bool far,
+                                           const Vector4* colour) {
+    return AddAtDistance(object, distance, Base::kSplit, far ? 1 : 0, far ? 0 : 1, colour);
 }
 
 template class TStageCoordinator<CStageModelObject>;

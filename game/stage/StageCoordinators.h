@@ -66,5 +66,6 @@ public:
 class CStageClothCoordinator final : public TStageCoordinator<CStageClothModelObject> {
 public:
     // The other way round: far objects draw with flags 1, near ones with sort bias 1.
-    bool AddByDistance(CStageClothModelObject* object, float distance, bool far);
+    // The colour (null: none) replaces the material colour of the object's meshes.
+    bool AddByDistance(CStageClothModelObject* object, float distance, bool far, const Vector4* colour = nullptr);
 };

@@ -1,8 +1,12 @@
 #include "game/stage/StageModelObject.h"
 
+#include "engine/cloth/ClothBaseObject.h"
+#include "engine/cloth/ClothSheetDraw.h"
+#include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "game/render/FrameLinearBuffer.h"
+#include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateCommands.h"
 
 namespace {
@@ -99,6 +103,76 @@ void CStageModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* con
     ApplyStageStencilWrite(context, stencilWrite, stencilRef);
 }
 
+bool CStageClothModelObject::Setup(std::int32_t slot, fzgl::IMemoryAllocator* allocator, fzgl::CModelData* model) {
+    if (slotId != -1 || model == nullptr) return false;
+    SetResources(model, nullptr, nullptr, nullptr);
+    skeletonIndex = 0;
+    if (PosedCount() > kMaxJoints) {
+        CModelObject::ReleaseResources();
+        return false;
+    }
+    slotId = slot;
+    jointMatrices = m_joints;
+    (void)CreateClothSet(allocator, 0, true, false);
+    // The first step starts every object from the pose it is stepped in.
+    if (m_clothSet != nullptr) m_clothSet->RequestRootReset(1.0f);
+    return true;
+}
+
+void CStageClothModelObject::ReleaseResources() {
+    if (m_borrowed) {
+        UnbindDraw();
+        return;
+    }
+    materialTextures = nullptr;
+    DestroyClothSet();
+    CModelObject::ReleaseResources();
+    jointMatrices = nullptr;
+    slotId = -1;
+    colour = sheetColour = {1.0f, 1.0f, 1.0f, 1.0f};
+    useFrameSnapshot = 1;
+    stencilRef = 255;
+    stencilWrite = 0;
+    updateSuspended = 0;
+}
+
+void CStageClothModelObject::StepCloth(const Matrix44& world, const Vector4& wind, float dt) {
+    if (m_clothSet == nullptr || updateSuspended != 0 || m_borrowed) return;
+    jointMatrices = m_joints;
+    ResetToBindPose();
+    CalcHierarchy(&world);
+    m_clothSet->SetWind(wind);
+    m_clothSet->Simulate(dt);
+}
+
+bool CStageClothModelObject::BindDraw(fzgl::CModelData* model, const Matrix44& world, Matrix44* joints,
+                                      std::uint32_t jointCapacity, const fzgl::S_CLOTH_SHEET_FRAME* frame,
+                                      fzgl::CClothSheetStreams* streams) {
+    if (slotId != -1 || m_clothSet != nullptr || model == nullptr || joints == nullptr) return false;
+    m_borrowed = true;
+    modelData = model;
+    skeletonIndex = 0;
+    if (PosedCount() > jointCapacity) {
+        UnbindDraw();
+        return false;
+    }
+    jointMatrices = joints;
+    ResetToBindPose();
+    CalcHierarchy(&world);
+    m_sheets = frame;
+    m_streams = streams;
+    return true;
+}
+
+void CStageClothModelObject::UnbindDraw() {
+    if (!m_borrowed) return;
+    modelData = nullptr;
+    jointMatrices = nullptr;
+    m_sheets = nullptr;
+    m_streams = nullptr;
+    m_borrowed = false;
+}
+
 void CStageClothModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* /*shader*/,
                                            const fzgl::S_MODEL_MESH& /*primSet*/) const {
     if (context == nullptr) return;
@@ -109,6 +183,27 @@ void CStageClothModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext
 void CStageClothModelObject::SetupClothPrimitive(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                                                  const fzgl::S_MODEL_MESH& primSet) const {
     SetupMaterial(context, shader, primSet);
+}
+
+bool CStageClothModelObject::DrawSheet(const fzgl::S_MODEL_MESH& mesh, const SCoordinatorDrawState& state,
+                                       fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader) const {
+    if (m_sheets == nullptr || m_streams == nullptr || m_sheets->Find(mesh.recordIndex) == nullptr) return false;
+    fzgl::S_SG_PRIMSET_RECORD primset{};
+    primset.joints = state.joints;
+    primset.jointCount = state.jointCount;
+    primset.instanceCount0 = primset.instanceCount1 = state.instanceCount;
+    primset.firstInstance0 = primset.firstInstance1 = state.firstInstance;
+    fzgl::S_SG_PRIMSET_DRAW_STATE draw;
+    draw.mesh = &mesh;
+    draw.object = const_cast<CStageClothModelObject*>(this);
+    draw.primset = &primset;
+    if (shader != nullptr) {
+        const Vector4 colours[4] = {sheetColour, sheetColour, sheetColour, sheetColour};
+        shader->SetMaterialColors(0x0001, colours);
+    }
+    // A sheet is seen from both sides.
+    fzgl::RecordCullMode(context, 1);
+    return m_streams->DrawSheet(draw, context, shader, *m_sheets);
 }
 
 void DrawPrimSetMesh(CStageModelObject& object, const fzgl::S_MODEL_MESH& mesh, const SCoordinatorDrawState& state,
@@ -135,7 +230,7 @@ void DrawPrimSetMesh(CStageClothModelObject& object, const fzgl::S_MODEL_MESH& m
         break;
     case 1:
         object.SetupClothPrimitive(context, shader, mesh);
-        DrawCoordinatorMesh(object, mesh, state, context, shader, true);
+        if (!object.DrawSheet(mesh, state, context, shader)) DrawCoordinatorMesh(object, mesh, state, context, shader, true);
         break;
     default: break;
     }

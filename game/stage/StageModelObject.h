@@ -4,6 +4,7 @@
 // model with cloth (`CStageClothModelObject`), each with the set-up its lists call
 // before a primitive set is drawn, and the stage's coordinators over them. Binding,
 // matrices, emission and shared textures come with the stage object manager (issue 171).
+#include "engine/cloth/ClothHairModelObject.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/BoneMatrixBinding.h"
 #include "engine/model/ModelObject.h"
@@ -12,12 +13,14 @@
 #include <cstdint>
 
 namespace fzgl {
+class CClothSheetStreams;
 class CDX11SynergisticGraphicsContext;
 class CModelData;
 class CModelInstanceContext;
 class CMotionData2;
 class MaterialTextureList;
 class CShader;
+struct S_CLOTH_SHEET_FRAME;
 struct S_MODEL_MESH;
 } // namespace fzgl
 
@@ -62,23 +65,65 @@ public:
     Matrix44* instanceMatrix = nullptr;
 };
 
-class CStageClothModelObject : public fzgl::CModelObject {
+// A stage model with cloth, in one of two roles. A slot of the stage's cloth (`Setup`)
+// holds a reference to its model and the model's cloth set, posed at its object's place
+// and stepped by the stage's step. A draw record (`BindDraw`) borrows the model and the
+// sheets one step left for a frame, and draws every simulated mesh from them.
+class CStageClothModelObject : public fzgl::CClothModelObject {
 public:
+    static constexpr std::uint32_t kMaxJoints = 8;
+    CStageClothModelObject() = default;
+    ~CStageClothModelObject() override { ReleaseResources(); }
+    CStageClothModelObject(const CStageClothModelObject&) = delete;
+    CStageClothModelObject& operator=(const CStageClothModelObject&) = delete;
+
+    // The slot `slotId` taken for the model: a reference to it and its cloth set from
+    // the allocator (null: the engine's), every object to start from the pose it is
+    // first stepped in. False, nothing changed, when the slot is in use or the model
+    // has more joints than the slot poses.
+    bool Setup(std::int32_t slotId, fzgl::IMemoryAllocator* allocator, fzgl::CModelData* model);
+    // The set destroyed, the reference dropped, the slot free and at its defaults.
+    void ReleaseResources() override;
+    // One update: the joints posed in the bind pose under `world`, the wind set, the
+    // set stepped on the calling thread (at most one step, the rest carried). A slot
+    // with its update suspended is left as it is.
+    void StepCloth(const Matrix44& world, const Vector4& wind, float dt);
+    bool IsUpdateSuspended() const { return updateSuspended != 0; }
+    void SetUpdateSuspended(bool on) { updateSuspended = on ? 1 : 0; }
+
+    // Draw record: the model and the frame's sheets and streams borrowed, posed under
+    // `world` into `joints` (at least the model's joint count); `UnbindDraw` lets go.
+    bool BindDraw(fzgl::CModelData* model, const Matrix44& world, Matrix44* joints, std::uint32_t jointCapacity,
+                  const fzgl::S_CLOTH_SHEET_FRAME* frame, fzgl::CClothSheetStreams* streams);
+    void UnbindDraw();
+
     // The alpha comparison "greater" with the object's reference, then the stencil write.
     void SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                        const fzgl::S_MODEL_MESH& primSet) const;
-    // The same before a cloth-simulated (joint-bound) primitive set; its simulated
-    // vertex stream is bound once the cloth object sets exist (issue 171).
+    // The same before a cloth-simulated (mesh kind 1) primitive set, whose vertices the
+    // draw takes from the frame's sheet when it has one.
     void SetupClothPrimitive(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                              const fzgl::S_MODEL_MESH& primSet) const;
+    // Draws a kind-1 mesh from the frame's sheet of its record: false when there is none.
+    bool DrawSheet(const fzgl::S_MODEL_MESH& mesh, const SCoordinatorDrawState& state,
+                   fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader) const;
 
     Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    // The material colour the simulated meshes draw with.
+    Vector4 sheetColour{1.0f, 1.0f, 1.0f, 1.0f};
     std::uint32_t alphaRef = 0;
     std::int32_t slotId = -1;
     std::uint32_t useFrameSnapshot = 1;
     std::uint8_t stencilRef = 255;
     std::uint8_t stencilWrite = 0;
     std::uint8_t prepared = 0;
+    std::uint8_t updateSuspended = 0;
+
+private:
+    Matrix44 m_joints[kMaxJoints] = {};
+    const fzgl::S_CLOTH_SHEET_FRAME* m_sheets = nullptr;
+    fzgl::CClothSheetStreams* m_streams = nullptr;
+    bool m_borrowed = false;
 };
 
 // Kinds 0 and 2: the object's material set-up, then the skinned draw; kind 1: the rigid

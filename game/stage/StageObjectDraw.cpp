@@ -1,5 +1,6 @@
 #include "game/stage/StageObjectDraw.h"
 
+#include "engine/cloth/ClothSheetDraw.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/Camera.h"
@@ -11,6 +12,7 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/render/LightManager.h"
 #include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageClothSlots.h"
 #include "game/stage/StageCoordinators.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
@@ -33,10 +35,21 @@ constexpr std::uint32_t kViews = 2;
 constexpr std::uint32_t kCapacity = CStageObjectManager::kRegularCapacity;
 // The standard material shader of the common set every stage model draws with here.
 constexpr std::uint32_t kStandardSlot = 0;
+// Cloth objects a view's frame carries with their sheets; more draw as regular objects.
+constexpr std::uint32_t kClothDraws = 4;
+constexpr std::uint32_t kClothCapacity = CStageClothSlots::kSlots;
+
+// A cloth object of the frame: where it stands and its sheets as the step left them.
+struct SClothDraw {
+    CStageObjectManager::SViewDraw draw;
+    fzgl::S_CLOTH_SHEET_FRAME sheets;
+};
 
 struct SViewFrame {
     CStageObjectManager::SViewDraw draws[kCapacity];
     std::uint32_t count = 0;
+    SClothDraw cloth[kClothDraws];
+    std::uint32_t clothCount = 0;
     // The sun and ambient colour as the step left them for this frame: the step thread
     // rewrites the light manager while the draw of an earlier frame runs.
     fzgl::S_DIRECTIONAL_LIGHT sun{};
@@ -49,6 +62,7 @@ std::mutex g_frameLock;
 SViewFrame g_frames[kStageFrameBuffers][kViews];
 
 std::atomic<std::uint64_t> g_recordedViews{0}, g_chosenObjects{0}, g_drawnEntries{0}, g_drawnViews{0};
+std::atomic<std::uint64_t> g_clothDraws{0}, g_sheetsDrawn{0};
 
 // The drawing thread's own: the coordinators, the model objects they draw and the joint
 // memory the objects pose into, made at the first draw.
@@ -56,8 +70,13 @@ struct SDrawSide {
     std::vector<std::uint8_t> heapBlock = std::vector<std::uint8_t>(std::size_t{8} << 20);
     fzgl::CSafeMemoryAllocator heap;
     CStageObjectCoordinator coordinators[kViews];
+    CStageClothCoordinator clothCoordinators[kViews];
     std::unique_ptr<CStageModelObject[]> objects = std::make_unique<CStageModelObject[]>(kCapacity);
     alignas(16) std::uint8_t joints[kCapacity * 64 * 2];
+    CStageClothModelObject clothObjects[kClothDraws];
+    Matrix44 clothJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
+    // A view's sheets refill their own streams.
+    fzgl::CClothSheetStreams streams[kViews][kClothDraws];
     std::array<fzgl::CShader*, SPrimSetScene::kShaderEntries> shaders{};
     bool ready = false;
 };
@@ -71,14 +90,17 @@ SDrawSide* DrawSide() {
     bool ok = true;
     for (CStageObjectCoordinator& c : g_draw->coordinators)
         ok &= c.Init(&g_draw->heap, 1024, 4 * kCapacity, kCapacity, 8000.0f);
+    for (CStageClothCoordinator& c : g_draw->clothCoordinators)
+        ok &= c.Init(&g_draw->heap, 1024, 4 * kClothCapacity, kClothCapacity, 8000.0f);
     g_draw->ready = ok;
     return ok ? g_draw.get() : nullptr;
 }
 
-// The model's own colour (its "vColor" parameter), white without one: the coordinator
-// hands the object's colour to the shader as the material colour.
-Vector4 ModelColour(const fzgl::CModelData* model) {
-    for (std::uint32_t s = 0; s < model->m_paramSetCount; ++s) {
+// The colour of a parameter set's "vColor" parameter (from set `first` on, the first
+// that has one), white without one: the coordinator hands the object's colour to the
+// shader as the material colour.
+Vector4 ParamSetColour(const fzgl::CModelData* model, std::uint32_t first, bool onlyFirst) {
+    for (std::uint32_t s = first; s < model->m_paramSetCount && (!onlyFirst || s == first); ++s) {
         const fzgl::S_MODEL_PARAM_SET& set = model->m_paramSets[s];
         for (std::uint32_t p = 0; p < set.count; ++p) {
             const fzgl::S_MODEL_SHADER_PARAM& param = set.params[p];
@@ -91,6 +113,43 @@ Vector4 ModelColour(const fzgl::CModelData* model) {
         }
     }
     return Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+Vector4 ModelColour(const fzgl::CModelData* model) { return ParamSetColour(model, 0, false); }
+
+// The colour the model's first simulated mesh (kind 1) names through its first submesh.
+Vector4 SheetColour(const fzgl::CModelData* model) {
+    if (const fzgl::S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0))
+        for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
+            const fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
+            if (mesh->kind != 1 || mesh->submeshCount == 0) continue;
+            const std::uint32_t submesh = mesh->Submeshes()[0];
+            if (submesh < model->m_submeshCount) return ParamSetColour(model, model->m_submeshes[submesh].paramSet, true);
+        }
+    return ModelColour(model);
+}
+
+// The cloth objects among the view's draws move, with their sheets, into the frame's
+// cloth list (as many as it holds); the rest stay regular draws.
+void TakeClothDraws(SViewFrame& frame, const CStageObjectManager& manager) {
+    frame.clothCount = 0;
+    const CStageClothSlots* slots = manager.GetClothSlots();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < frame.count; ++i) {
+        const CStageObjectManager::SViewDraw& draw = frame.draws[i];
+        const SStageObject* object = manager.GetObject(draw.object);
+        if (slots != nullptr && object != nullptr && (object->flags & SStageObject::kCloth) != 0 &&
+            frame.clothCount < kClothDraws) {
+            SClothDraw& cloth = frame.cloth[frame.clothCount++];
+            cloth.draw = draw;
+            const CStageClothModelObject* slot = slots->FindSlot(static_cast<std::int32_t>(draw.object));
+            if (slot == nullptr || !fzgl::CaptureClothSheets(slot->GetClothObjectSet(), &cloth.sheets))
+                cloth.sheets.Clear();
+            continue;
+        }
+        frame.draws[kept++] = draw;
+    }
+    frame.count = kept;
 }
 
 // The sun and the ambient colour the actors are lit with, read on the step thread.
@@ -120,10 +179,12 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
     for (std::uint32_t v = 0; v < kViews; ++v) {
         SViewFrame& frame = g_frames[buffer][v];
         frame.count = 0;
+        frame.clothCount = 0;
         RecordLighting(frame);
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
                                            CStageObjectManager::ViewEyeRegion(v));
+        TakeClothDraws(frame, *manager);
         g_recordedViews.fetch_add(1, std::memory_order_relaxed);
         g_chosenObjects.fetch_add(frame.count, std::memory_order_relaxed);
     }
@@ -143,9 +204,14 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     if (side == nullptr) return 0;
     side->shaders.fill(writer != nullptr ? writer : slot->shader);
     CStageObjectCoordinator& coordinator = side->coordinators[view];
+    CStageClothCoordinator& clothCoordinator = side->clothCoordinators[view];
     SFrameLinearBuffer joints{side->joints, 0, sizeof side->joints};
     if (!coordinator.BeginFrame()) return 0;
-    std::uint32_t used = 0;
+    if (!clothCoordinator.BeginFrame()) {
+        coordinator.EndFrame();
+        return 0;
+    }
+    std::uint32_t used = 0, clothUsed = 0;
     fzgl::S_SCENE_VIEW_BLOCK scene;
     fzgl::S_DIRECTIONAL_LIGHT sun;
     {
@@ -172,9 +238,30 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
             }
             ++used;
         }
+        for (std::uint32_t i = 0; i < frame.clothCount; ++i) {
+            const SClothDraw& cloth = frame.cloth[i];
+            const StageModelEntry* entry = resources->GetGroupModel(0, cloth.draw.model);
+            if (entry == nullptr || entry->model == nullptr || !clothCoordinator.TryReserve()) continue;
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            CStageClothModelObject& object = side->clothObjects[clothUsed];
+            if (!object.BindDraw(entry->model, cloth.draw.world, side->clothJoints[clothUsed],
+                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->streams[view][clothUsed]))
+                continue;
+            object.colour = ModelColour(entry->model);
+            object.sheetColour = SheetColour(entry->model);
+            object.stencilWrite = stencil != 0 ? 1 : 0;
+            object.stencilRef = stencil != 0 ? stencil : 255;
+            if (!clothCoordinator.AddByDistance(&object, cloth.draw.distance, cloth.draw.far != 0, &object.colour)) {
+                object.UnbindDraw();
+                continue;
+            }
+            ++clothUsed;
+        }
     }
+    clothCoordinator.EndFrame();
     coordinator.EndFrame();
-    const std::uint32_t entries = coordinator.GetOpaqueTotal();
+    const std::uint32_t entries = coordinator.GetOpaqueTotal() + clothCoordinator.GetOpaqueTotal();
     fzgl::CCamera sceneCamera(camera);
     sceneCamera.Update(true, true);
     scene.m_camera = &sceneCamera;
@@ -193,9 +280,16 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     // The receiving scope's sampling holds for every mesh.
     prim.noStateChange = true;
     coordinator.Draw(prim);
+    std::uint64_t sheetsBefore = 0, sheetsAfter = 0;
+    for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsBefore += streams.GetSheetsDrawn();
+    clothCoordinator.Draw(prim);
+    for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsAfter += streams.GetSheetsDrawn();
     if (prim.current != nullptr) prim.current->End();
     state->SetSceneContext(nullptr);
     for (std::uint32_t i = 0; i < used; ++i) side->objects[i].ReleaseResources();
+    for (std::uint32_t i = 0; i < clothUsed; ++i) side->clothObjects[i].UnbindDraw();
+    g_clothDraws.fetch_add(clothUsed, std::memory_order_relaxed);
+    g_sheetsDrawn.fetch_add(sheetsAfter - sheetsBefore, std::memory_order_relaxed);
     g_drawnEntries.fetch_add(entries, std::memory_order_relaxed);
     g_drawnViews.fetch_add(1, std::memory_order_relaxed);
     return entries;
@@ -204,7 +298,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
 void ClearStageObjectFrames() {
     std::lock_guard<std::mutex> lock(g_frameLock);
     for (auto& buffer : g_frames)
-        for (SViewFrame& frame : buffer) frame.count = 0;
+        for (SViewFrame& frame : buffer) frame.count = frame.clothCount = 0;
 }
 
 void ReleaseStageObjectDraws() {
@@ -213,7 +307,8 @@ void ReleaseStageObjectDraws() {
 }
 
 SStageObjectDrawTotals GetStageObjectDrawTotals() {
-    return SStageObjectDrawTotals{g_recordedViews.load(), g_chosenObjects.load(), g_drawnEntries.load(), g_drawnViews.load()};
+    return SStageObjectDrawTotals{g_recordedViews.load(), g_chosenObjects.load(), g_drawnEntries.load(),
+                                  g_drawnViews.load(),    g_clothDraws.load(),   g_sheetsDrawn.load()};
 }
 
 void ResetStageObjectDrawTotals() {
@@ -221,4 +316,6 @@ void ResetStageObjectDrawTotals() {
     g_chosenObjects = 0;
     g_drawnEntries = 0;
     g_drawnViews = 0;
+    g_clothDraws = 0;
+    g_sheetsDrawn = 0;
 }

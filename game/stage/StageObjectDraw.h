@@ -2,7 +2,9 @@
 // The placed stage objects on their way to the frame: each view's objects chosen on the
 // step as the frame buffer is recorded (through the camera recorded with it), and drawn
 // from that buffer's copy on the drawing thread through the view's stage object
-// coordinator with the common set's standard shader, lit by the stage's sun.
+// coordinator with the common set's standard shader, lit by the stage's sun. Cloth
+// objects carry their sheets as the step left them and draw through the view's cloth
+// coordinator, their simulated meshes from those particles.
 #include <cstdint>
 
 namespace fzgl {
@@ -28,6 +30,9 @@ struct SStageObjectDrawTotals {
     std::uint64_t chosenObjects;
     std::uint64_t drawnEntries;
     std::uint64_t drawnViews;
+    // Cloth objects drawn, and their meshes drawn from the particles the step left.
+    std::uint64_t clothDraws;
+    std::uint64_t sheetsDrawn;
 };
 SStageObjectDrawTotals GetStageObjectDrawTotals();
 void ResetStageObjectDrawTotals();

@@ -12,6 +12,7 @@
 #include "game/render/View.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageClothSlots.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageEnvSystem.h"
@@ -230,7 +231,8 @@ bool CStageObjectManager::Create() {
     if (made == nullptr) return false;
     made->m_arena.reset(new (std::nothrow) std::uint8_t[kArenaBytes]);
     made->m_grid.reset(new (std::nothrow) SStageSectorGrid);
-    if (made->m_arena == nullptr || made->m_grid == nullptr) {
+    made->m_cloth.reset(new (std::nothrow) CStageClothSlots);
+    if (made->m_arena == nullptr || made->m_grid == nullptr || made->m_cloth == nullptr) {
         delete made;
         return false;
     }
@@ -289,6 +291,7 @@ bool CStageObjectManager::LoadContainer(const std::uint8_t* bytes, std::uint64_t
 }
 
 void CStageObjectManager::Unload() {
+    m_cloth->ReleaseAll();
     RemoveAllBodies();
     for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].StopEffects();
     // The pieces still flying leave the collision world with the stage's objects.
@@ -503,8 +506,13 @@ void CStageObjectManager::Start() {
         object.clockTime = RandomFloat(60.0f);
         object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
     }
+    m_cloth->Start(m_objects, m_objectCount, GetStageResourceManager());
     m_streamTimer = -1.0f;
     StreamFromViews();
+}
+
+void CStageObjectManager::StepCloth(float dt, const Vector4& wind) {
+    m_cloth->Step(m_objects, m_objectCount, GetStageResourceManager(), wind, dt);
 }
 
 void CStageObjectManager::StreamFromViews() {

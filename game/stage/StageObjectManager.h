@@ -16,6 +16,7 @@
 #include <mutex>
 
 class CGimmickBasic;
+class CStageClothSlots;
 struct SStageObjectGroup;
 
 struct SStageObject {
@@ -160,6 +161,10 @@ public:
     // Clocks reset, the stream timer at -1 and the streaming pass at once.
     void Start();
     void Update(float dt);
+    // The cloth objects' update in the stage's wind, on the battle's step (their slots
+    // are read by the frame that step records).
+    void StepCloth(float dt, const Vector4& wind);
+    const CStageClothSlots* GetClothSlots() const { return m_cloth.get(); }
     // Once a second (at once after Start): bodies made for the objects of the groups near
     // view 0's eye (or view 1's too in reduced detail), removed elsewhere.
     void StreamPass(const Vector4* eyes, std::uint32_t eyeCount);
@@ -256,6 +261,7 @@ private:
     CStageDebrisPool m_debris;
     std::unique_ptr<std::uint8_t[]> m_arena;
     std::unique_ptr<SStageSectorGrid> m_grid;
+    std::unique_ptr<CStageClothSlots> m_cloth;
     std::uint64_t m_arenaUsed = 0;
     SStageObjectGroup* m_groups = nullptr;
     SStageObject* m_objects = nullptr;

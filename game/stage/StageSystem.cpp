@@ -12,6 +12,7 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageClothSlots.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
@@ -310,6 +311,14 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
                   "Stage : ground on object decks: %u answers over x %d..%d, up to %d above the terrain, at most %d off "
                   "the deck's top\n",
                   deck.answers, deck.lowX, deck.highX, deck.mostAbove, deck.mostOffTop);
+        const CStageClothSlots* cloth = objects->GetClothSlots();
+        LogPrintf(GetLog(),
+                  "Stage : cloth: %u slots in use, %llu updates stepped in winds up to %.0f cm/s, %llu cloth objects "
+                  "drawn, %llu sheets drawn from their particles\n",
+                  cloth != nullptr ? cloth->GetSlotsInUse() : 0u,
+                  static_cast<unsigned long long>(cloth != nullptr ? cloth->GetSteppedUpdates() : 0u),
+                  static_cast<double>(cloth != nullptr ? cloth->GetStrongestWind() : 0.0f),
+                  static_cast<unsigned long long>(totals.clothDraws), static_cast<unsigned long long>(totals.sheetsDrawn));
         const CStageObjectManager::SHitTotals hits = objects->GetHitTotals();
         LogPrintf(GetLog(), "Stage : object hits: %u hits and %u touches delivered to gimmicks, %u dropped\n", hits.hits,
                   hits.touches, hits.dropped);
@@ -376,6 +385,12 @@ void StepStage(float dt) {
         if (const STG_TIME_ID time = TakeRequestedStageTimeOfDay(); time >= 0) SetStageTimeOfDay(time);
         env->Update(dt);
         StepStageEnvironmentDraws(dt);
+        // The stage's cloth moves in view 0's wind as the step just left it.
+        if (CStageObjectManager* objects = GetStageObjectManager(); objects != nullptr && objects->IsLoaded()) {
+            Vector4 wind{0.0f, 0.0f, 0.0f, 0.0f};
+            GetStageWindVector(&wind, 0);
+            objects->StepCloth(dt, wind);
+        }
         // The night's stars as the time of day leaves them (a sky built later takes them too).
         SetStageEnvironmentStars(env->IsSkyNight(), env->GetStarFade());
         for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);

@@ -5,6 +5,7 @@
 #include "tools/collision/ShapeSetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
+#include "tools/datagen/StageCloth.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/fixtures/BlockEncoder.h"
 #include "tools/fixtures/G1tWriter.h"
@@ -18,22 +19,16 @@ namespace datagen {
 
 namespace {
 
-struct SStageVertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
-};
-
-void AppendVertex(fixtures::Bytes& bytes, const SStageVertex& v) {
+void AppendVertex(fixtures::Bytes& bytes, const StageVertex& v) {
     const std::size_t at = bytes.size();
-    bytes.resize(at + sizeof(SStageVertex));
-    std::memcpy(bytes.data() + at, &v, sizeof(SStageVertex));
+    bytes.resize(at + sizeof(StageVertex));
+    std::memcpy(bytes.data() + at, &v, sizeof(StageVertex));
 }
 
-// One rigid mesh "name" of the given vertices and triangles, on a one-joint skeleton:
-// position, normal and texture coordinate in stream 0, one material and its colour.
-fixtures::G1mModel RigidModel(const char* name, const std::vector<SStageVertex>& vertices,
-                              const std::vector<std::uint32_t>& indices, const float color[4]) {
+} // namespace
+
+fixtures::G1mModel StageRigidModel(const char* name, const std::vector<StageVertex>& vertices,
+                                   const std::vector<std::uint32_t>& indices, const float color[4]) {
     using namespace fixtures;
     G1mModel model;
     G1mSkeleton skeleton;
@@ -48,7 +43,7 @@ fixtures::G1mModel RigidModel(const char* name, const std::vector<SStageVertex>&
         g.boxMin[k] = vertices[0].position[k];
         g.boxMax[k] = vertices[0].position[k];
     }
-    for (const SStageVertex& v : vertices) {
+    for (const StageVertex& v : vertices) {
         for (int k = 0; k < 3; ++k) {
             g.boxMin[k] = std::fmin(g.boxMin[k], v.position[k]);
             g.boxMax[k] = std::fmax(g.boxMax[k], v.position[k]);
@@ -64,8 +59,8 @@ fixtures::G1mModel RigidModel(const char* name, const std::vector<SStageVertex>&
     g.paramSets.push_back({G1mParam{"vColor", 0, 0xFFFF, 4, 1, colorBytes}});
     g.palettes = {{G1mPaletteEntry{0, 0, 0}}};
     G1mVertexBuffer buffer;
-    buffer.stride = sizeof(SStageVertex);
-    for (const SStageVertex& v : vertices) AppendVertex(buffer.data, v);
+    buffer.stride = sizeof(StageVertex);
+    for (const StageVertex& v : vertices) AppendVertex(buffer.data, v);
     g.vertexBuffers.push_back(buffer);
     G1mLayout layout;
     layout.buffers = {0};
@@ -85,12 +80,39 @@ fixtures::G1mModel RigidModel(const char* name, const std::vector<SStageVertex>&
     return model;
 }
 
-} // namespace
+void AppendStageVertices(fixtures::Bytes& bytes, const std::vector<StageVertex>& vertices) {
+    for (const StageVertex& v : vertices) AppendVertex(bytes, v);
+}
+
+void AppendStageBox(float hx, float hy, float hz, const std::array<float, 3>& at, std::vector<StageVertex>& vertices,
+                    std::vector<std::uint32_t>& indices) {
+    struct Face {
+        float n[3], u[3], v[3];
+    };
+    const Face faces[6] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                           {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
+    const float e[3] = {hx, hy, hz};
+    for (const Face& f : faces) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (int corner = 0; corner < 4; ++corner) {
+            const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f, sv = corner >= 2 ? 1.0f : -1.0f;
+            StageVertex v{};
+            for (int k = 0; k < 3; ++k) v.position[k] = (f.n[k] + su * f.u[k] + sv * f.v[k]) * e[k] + at[k];
+            v.position[1] += hy;
+            for (int k = 0; k < 3; ++k) v.normal[k] = f.n[k];
+            v.uv[0] = 0.5f + 0.5f * su;
+            v.uv[1] = 0.5f - 0.5f * sv;
+            vertices.push_back(v);
+        }
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
+    }
+}
 
 fixtures::G1mModel StageGroundModel() {
     constexpr std::uint32_t kCells = 8;
     constexpr float kCell = 2.0f * kStageGroundHalf / kCells;
-    std::vector<SStageVertex> vertices;
+    std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
     for (std::uint32_t z = 0; z <= kCells; ++z) {
         for (std::uint32_t x = 0; x <= kCells; ++x) {
@@ -107,12 +129,12 @@ fixtures::G1mModel StageGroundModel() {
         }
     }
     const float color[4] = {0.35f, 0.45f, 0.3f, 1.0f};
-    return RigidModel("ground", vertices, indices, color);
+    return StageRigidModel("ground", vertices, indices, color);
 }
 
 fixtures::G1mModel StageRockModel() {
     // A ring of six around a top vertex: a low pyramid with a hexagonal base.
-    std::vector<SStageVertex> vertices;
+    std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
     vertices.push_back({{0, 50, 0}, {0, 1, 0}, {0.5f, 0.5f}});
     for (int k = 0; k < 6; ++k) {
@@ -124,14 +146,14 @@ fixtures::G1mModel StageRockModel() {
         for (std::uint32_t i : {0u, 1 + (k + 1) % 6, 1 + k}) indices.push_back(i);
     }
     const float color[4] = {0.5f, 0.48f, 0.45f, 1.0f};
-    return RigidModel("rock", vertices, indices, color);
+    return StageRigidModel("rock", vertices, indices, color);
 }
 
 fixtures::G1mModel GoldCoinModel() {
     // Two octagonal faces (front at z = +3, back at z = -3) and the rim between them.
     constexpr int kSides = 8;
     constexpr float kRadius = 12.0f, kHalfThickness = 3.0f;
-    std::vector<SStageVertex> vertices;
+    std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
     for (const float side : {1.0f, -1.0f}) {
         const auto centre = static_cast<std::uint32_t>(vertices.size());
@@ -161,44 +183,22 @@ fixtures::G1mModel GoldCoinModel() {
         for (std::uint32_t i : {0u, 2u, 1u, 1u, 2u, 3u}) indices.push_back(base + i);
     }
     const float color[4] = {1.0f, 0.8f, 0.25f, 1.0f};
-    return RigidModel("coin", vertices, indices, color);
+    return StageRigidModel("coin", vertices, indices, color);
 }
 
 namespace {
 
 // A box of the half extents standing on y = 0 around the origin, faces outward.
 fixtures::G1mModel BoxModel(const char* name, float hx, float hy, float hz, const float color[4]) {
-    std::vector<SStageVertex> vertices;
+    std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
-    const float h = 2.0f * hy;
-    struct Face {
-        float n[3], u[3], v[3];
-    };
-    const Face faces[6] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                           {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
-    const float e[3] = {hx, hy, hz};
-    for (const Face& f : faces) {
-        const auto base = static_cast<std::uint32_t>(vertices.size());
-        for (int corner = 0; corner < 4; ++corner) {
-            const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f, sv = corner >= 2 ? 1.0f : -1.0f;
-            SStageVertex v{};
-            for (int k = 0; k < 3; ++k) v.position[k] = (f.n[k] + su * f.u[k] + sv * f.v[k]) * e[k];
-            v.position[1] += hy;
-            for (int k = 0; k < 3; ++k) v.normal[k] = f.n[k];
-            v.uv[0] = 0.5f + 0.5f * su;
-            v.uv[1] = 0.5f - 0.5f * sv;
-            vertices.push_back(v);
-        }
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
-    }
-    (void)h;
-    return RigidModel(name, vertices, indices, color);
+    AppendStageBox(hx, hy, hz, {0.0f, 0.0f, 0.0f}, vertices, indices);
+    return StageRigidModel(name, vertices, indices, color);
 }
 
 // A square pyramid (a tent) of the half width and height on y = 0.
 fixtures::G1mModel PyramidModel(const char* name, float half, float height, const float color[4]) {
-    std::vector<SStageVertex> vertices;
+    std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
     const float corners[4][2] = {{half, half}, {half, -half}, {-half, -half}, {-half, half}};
     for (int k = 0; k < 4; ++k) {
@@ -214,7 +214,7 @@ fixtures::G1mModel PyramidModel(const char* name, float half, float height, cons
         vertices.push_back({{a[0], 0, a[1]}, {n[0] / nl, n[1] / nl, n[2] / nl}, {0.0f, 1.0f}});
         for (std::uint32_t i : {0u, 1u, 2u}) indices.push_back(base + i);
     }
-    return RigidModel(name, vertices, indices, color);
+    return StageRigidModel(name, vertices, indices, color);
 }
 
 // The counted record stream: 8 bytes unread, the count, 4 bytes unread, the records.
@@ -277,7 +277,19 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(BoxModel("trunk", 14, 90, 14, bark));
     models.push_back(PyramidModel("crown", 130, 420, leaves));
     models.push_back(BoxModel("crossing", kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth, wood));
+    models.push_back(StageBannerModel());
     return models;
+}
+
+std::int16_t StageGroupModelIndex(std::uint32_t stageId, const char* name) {
+    const std::vector<fixtures::G1mModel> models = StageGroupModels(stageId);
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const fixtures::G1mModel& m = models[i];
+        if (!m.geometry.empty() && !m.geometry[0].groups.empty() && !m.geometry[0].groups[0].meshesA.empty() &&
+            m.geometry[0].groups[0].meshesA[0].name == name)
+            return static_cast<std::int16_t>(i);
+    }
+    return -1;
 }
 
 fixtures::Bytes BuildStageModelPackage(std::uint32_t stageId) {
@@ -350,8 +362,6 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     return CountedRecords(objects);
 }
 
-bool WriteStageClothObjects(EntrySink& /*sink*/) { return true; }
-
 bool WriteStageModels(EntrySink& sink) {
     for (std::uint32_t stage : kStageModelStages) {
         if (!sink.PutRaw(Writer::StageModels, CStageResourceManager::kModelPackageBase + stage,
@@ -362,7 +372,7 @@ bool WriteStageModels(EntrySink& sink) {
                          BuildStageTexturePool(stage)))
             return false;
     }
-    return WriteStageClothObjects(sink);
+    return true;
 }
 
 } // namespace datagen

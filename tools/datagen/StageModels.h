@@ -2,9 +2,10 @@
 // The stages' models: per stage the model package (group 0's models, the stage texture,
 // the door and lever motions) and the collision file of its objects; and a flat ground
 // of 8 x 8 quads for tests (the archive's ground is the stage's terrain). All rigid (one
-// joint, no skinning).
+// joint, no skinning); stage 0's banner hangs a Verlet sheet from its frame.
 #include "tools/fixtures/G1mWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +31,22 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId);
 fixtures::Bytes StagePoolImage(std::uint32_t log2Size, std::uint32_t seed);
 fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId);
 bool WriteStageModels(EntrySink& sink);
-// Stage 0's cloth: a skinned banner and a Verlet flag on a pole belong in the stage's
-// object file, which issue 177 brings (with the stage cloth model object the battle's
-// step thread steps); until then there is nothing to write and the slot answers true.
-bool WriteStageClothObjects(EntrySink& sink);
+// Group models are found by the name of their first mesh: -1 when the stage has none.
+std::int16_t StageGroupModelIndex(std::uint32_t stageId, const char* name);
+
+// The vertex of the stage's rigid models, and one rigid mesh "name" of the given
+// vertices and triangles on a one-joint skeleton: position, normal and texture
+// coordinate in stream 0, one material and its colour.
+struct StageVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+fixtures::G1mModel StageRigidModel(const char* name, const std::vector<StageVertex>& vertices,
+                                   const std::vector<std::uint32_t>& indices, const float color[4]);
+void AppendStageVertices(fixtures::Bytes& bytes, const std::vector<StageVertex>& vertices);
+// A box of the half extents standing on `at` (its bottom face's centre), faces outward.
+void AppendStageBox(float hx, float hy, float hz, const std::array<float, 3>& at, std::vector<StageVertex>& vertices,
+                    std::vector<std::uint32_t>& indices);
 
 } // namespace datagen

@@ -3,6 +3,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
+#include "tools/datagen/StageCloth.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageTerrains.h"
 
@@ -500,6 +501,7 @@ fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTe
     CLayout layout(heights);
     if (stageId == 52) Stage52Objects(layout);
     else Stage0Objects(layout);
+    AddStageClothObjects(stageId, heights, layout.file);
     return layout.file;
 }
 
