@@ -106,19 +106,21 @@ constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2, kMove
 // Each link point lets out 4 m of chain.
 constexpr float kChainReach = 400.0f;
 
-// The moving ship sails once round the harbour's water east of the chained ships, bow
-// first: along +x, a quarter turn to +z, back along -x and round to where it set out (a
-// key at each end of each turn; the heading in degrees about y, 90 = bow along +x). It
-// moves 5 m a second, so the round takes about 18 s.
+// The moving ship sails once round the water east of the yard, bow first: out of the
+// harbour along +x, a quarter turn south down the yard's east side towards the story
+// field, west, north again and round to where it set out (a key at each end of each turn;
+// the heading in degrees about y, 90 = bow along +x, rising all the way round). It moves
+// 5 m a second, so the round takes about 21 s; from the story field its southern leg lies
+// in the open east of the yard.
 struct STrackCorner {
     float x, z, yaw;
 };
-constexpr STrackCorner kMoveShipTrack[] = {{31400, 41700, 90},   {33600, 41700, 90},   {34000, 42100, 0},
-                                           {34000, 43300, 0},    {33600, 43700, -90},  {31400, 43700, -90},
-                                           {31000, 43300, -180}, {31000, 42100, -180}, {31400, 41700, -270}};
+constexpr STrackCorner kMoveShipTrack[] = {{32400, 41700, 90},  {33600, 41700, 90},  {34000, 41300, 180},
+                                           {34000, 38400, 180}, {33600, 38000, 270}, {32400, 38000, 270},
+                                           {32000, 38400, 360}, {32000, 41300, 360}, {32400, 41700, 450}};
 constexpr float kMoveShipSpeed = 500.0f;
-// The dummy ship lies anchored south of the track's first leg, bow along z.
-constexpr float kDummyShipX = 32600.0f, kDummyShipZ = 40800.0f;
+// The dummy ship lies anchored inside the moving ship's round, bow along z.
+constexpr float kDummyShipX = 33000.0f, kDummyShipZ = 40000.0f;
 // What rides on the moving ship's deck (the hull's top), in the ship's space: x across,
 // z along (bow +z).
 struct SDeckRider {

@@ -114,16 +114,16 @@ TEST_F(GeneratedHarbour, TheMovingShipSailsItsTrackWithWhatStandsOnItsDeck) {
     }
     EXPECT_NEAR(t, 1.5f, 0.05f);
     ASSERT_EQ(mover->trackPart.state, SShipTrack::kSailing);
-    // 4.4 s on, the first leg's 22 m along +x are behind it; then round the water.
+    // 2.4 s on, the first leg's 12 m along +x are behind it; then round the water.
     float farthest = 0.0f;
     bool atFirstCorner = false;
     while (mover->trackPart.state == SShipTrack::kSailing && mover->trackPart.time < 60.0f) {
         gimmicks.Update(kStep);
         const Vector4 p = mover->group->position;
         farthest = std::fmax(farthest, std::hypot(p.x - start.x, p.z - start.z));
-        if (std::fabs(mover->trackPart.time - 4.4f) < 0.5f * kStep) {
+        if (std::fabs(mover->trackPart.time - 2.4f) < 0.5f * kStep) {
             atFirstCorner = true;
-            EXPECT_NEAR(p.x, start.x + 2200.0f, 5.0f);
+            EXPECT_NEAR(p.x, start.x + 1200.0f, 5.0f);
             EXPECT_NEAR(p.z, start.z, 1.0f);
         }
         for (std::size_t k = 0; k < riders.size(); ++k) {
@@ -136,7 +136,7 @@ TEST_F(GeneratedHarbour, TheMovingShipSailsItsTrackWithWhatStandsOnItsDeck) {
     EXPECT_TRUE(atFirstCorner);
     EXPECT_GT(farthest, 2500.0f) << "it sailed out over the water";
     EXPECT_EQ(mover->trackPart.state, SShipTrack::kArrived);
-    EXPECT_NEAR(mover->trackPart.time, 18.2f, 0.5f) << "about 91 m at 5 m a second";
+    EXPECT_NEAR(mover->trackPart.time, 20.9f, 0.5f) << "about 105 m at 5 m a second";
     EXPECT_NEAR(mover->group->position.x, start.x, 1.0f) << "round to where it set out";
     EXPECT_NEAR(mover->group->position.z, start.z, 1.0f);
 }
