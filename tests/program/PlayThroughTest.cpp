@@ -228,6 +228,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
               "")
         << log;
+    // The harbour's moving ship: the fire on its deck finds the ship below it, the ship
+    // stows its gangways and sails its track, and the fire burns as it sails.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 90 (type 49) rides the ship below it",
+                                     "gimmick 87 (type 26) track stowing its parts", "gimmick 87 (type 26) track sailing",
+                                     "(type 49, id 90) state 1 -> 2"}),
+              "")
+        << log;
     // The new adventure's party leader takes the field with an actor of its own.
     EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth
