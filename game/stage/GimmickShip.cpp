@@ -100,6 +100,7 @@ void CGimmickShipBasic::InitFromData(SStageObjectGroup* data) {
             o->flags |= SStageObject::kEmissive;
             emissionIntensity[i] = RandomFloat(0.5f);
         }
+        swayRandom = GameRandom() << 16 | GameRandom();
         placedRotation = baseRotation = group->rotation;
         placedPosition = basePosition = group->position;
         UpdateGroupBounds(*group);
@@ -367,7 +368,11 @@ void CGimmickShipBasic::UpdateHull(float dt) {
 float CGimmickShipBasic::Height() const { return group != nullptr ? group->position.y : basePosition.y; }
 
 void CGimmickShipBasic::NewSwayTarget() {
-    const float a = RandomFloat(gimmick::kTwoPi);
+    float a = 0.0f;
+    {
+        const CRandomSequenceScope own(&swayRandom);
+        a = RandomFloat(gimmick::kTwoPi);
+    }
     float dx = std::sin(a) + std::cos(a), dz = std::cos(a) - std::sin(a);
     const float len = std::sqrt(dx * dx + dz * dz);
     if (len > 0.0f) {
@@ -568,9 +573,12 @@ void CGimmickShipBasic::UpdateChain() {
 bool CGimmickShipBasic::PoseOnTrack(float t) {
     const CGimmickData* data = StageGimmickData();
     if (data == nullptr || group == nullptr || id < 0) return true;
-    Vector4 position, euler;
+    // A key sets w to 1: a ship whose data hold no track (or a key of no number) keeps its
+    // pose, and its track counts as ended.
+    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f}, euler{0.0f, 0.0f, 0.0f, 0.0f};
     bool loop = false;
     const bool ended = data->SampleTrack(1, static_cast<std::uint32_t>(id), t, &position, &euler, &loop);
+    if (position.w != 1.0f || !Finite(position) || !Finite(euler)) return true;
     const float angles[3] = {euler.x, euler.y, euler.z};
     Quaternion rotation;
     (void)QuaternionFromEuler(&rotation, angles);

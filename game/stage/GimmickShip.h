@@ -124,6 +124,10 @@ public:
     float emissionIntensity[kObjects] = {};
     float emissionScale = 0.0f;
     SShipLinks ownLinks;
+    // The sway's own sequence, seeded from the stage load's: the sway targets a ship draws
+    // at the stage's start and while an eye is near leave the game's shared sequence (and
+    // so the battle's draws) alone.
+    std::uint32_t swayRandom = 0;
 
 protected:
     // Chain ship: the chain object; dummy ship: every object; all: objects whose model

@@ -95,9 +95,12 @@ void CGimmickShipAttachmentTemplate<T>::Start() {
 template <class T>
 void CGimmickShipAttachmentTemplate<T>::Update(float dt) {
     if (!IsStageMotionHeldByBattle() && this->group != nullptr) {
-        if (ship == nullptr) ship = FindShipBelow(&localPosition, &localRotation, this->group->position, this->group->rotation,
-                                                  this->group->centre);
-        else FollowShip(ship, *this, localPosition, localRotation);
+        if (ship == nullptr) {
+            ship = FindShipBelow(&localPosition, &localRotation, this->group->position, this->group->rotation, this->group->centre);
+            if (ship != nullptr) LogGimmickState(*this, "rides the ship below it");
+        } else {
+            FollowShip(ship, *this, localPosition, localRotation);
+        }
     }
     if constexpr (!std::is_same_v<T, CGimmickBasic>) T::Update(dt);
 }

@@ -230,7 +230,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The yard's rolling stone is launched at step 50 (it breaks once it comes to rest,
     // which the battle's end may come before).
-    EXPECT_NE(log.find("(type 23, id 87) state 0 -> 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("(type 23, id 93) state 0 -> 1"), std::string::npos) << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 58, id 59) level request 2 -> 10",
                                      "(type 58, id 59) level request 10 -> 3"}),
               "")
@@ -246,6 +246,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 73 (type 55) broken",
                                      "gimmick 72 (type 48) asked for 1: taken", "gimmick 70 (type 0) open",
                                      "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
+              "")
+        << log;
+    // The harbour's moving ship: the fire on its deck finds the ship below it, the ship
+    // stows its gangways and sails its track, and the fire burns as it sails.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 90 (type 49) rides the ship below it",
+                                     "gimmick 87 (type 26) track stowing its parts", "gimmick 87 (type 26) track sailing",
+                                     "(type 49, id 90) state 1 -> 2"}),
               "")
         << log;
     // The new adventure's party leader takes the field with an actor of its own.

@@ -271,7 +271,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(BoxModel("lever", 5, 40, 5, iron));
     models.push_back(BoxModel("breakwall", 150, 100, 25, stone));
     models.push_back(BoxModel("debris", 25, 20, 25, stone));
-    models.push_back(BoxModel("hull", 150, 80, 500, wood));
+    models.push_back(BoxModel("hull", kHullHalfWidth, kHullHalfHeight, kHullHalfLength, wood));
     models.push_back(StageRockModel());
     const float bark[4] = {0.36f, 0.25f, 0.16f, 1.0f}, leaves[4] = {0.2f, 0.38f, 0.16f, 1.0f};
     models.push_back(BoxModel("trunk", 14, 90, 14, bark));
@@ -350,14 +350,15 @@ fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId) {
 fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     std::vector<fixtures::Bytes> objects;
     // In the battle's units, the size of the models they stand for: the tent, the fence and
-    // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece and
-    // the low crossing's deck.
+    // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
+    // the low crossing's deck and a ship's hull (its deck the hull model's top).
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
         objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth), BoxShapeSet(60, 110, 8),
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
-                   BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth)};
+                   BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
+                   BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength)};
     }
     return CountedRecords(objects);
 }

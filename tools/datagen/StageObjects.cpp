@@ -9,8 +9,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace datagen {
 
@@ -24,7 +26,7 @@ using fixtures::StageObjectType;
 enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -93,7 +95,7 @@ enum EStage0Gimmick : std::int16_t {
     kYardLever = 41, kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
-    kYardStone = 87
+    kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93
 };
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
@@ -101,9 +103,34 @@ enum EStage0Gimmick : std::int16_t {
 // lies below the island's ground, so they rest on the yard's ground and sway with the
 // sea's lift.
 constexpr float kHarbourX = 29400.0f, kHarbourZ = 41000.0f, kShipGap = 600.0f;
-constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2;
+constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2, kMoveShipIndex = 3, kDummyShipIndex = 4;
 // Each link point lets out 4 m of chain.
 constexpr float kChainReach = 400.0f;
+
+// The moving ship sails once round the water east of the yard, bow first: out of the
+// harbour along +x, a quarter turn south down the yard's east side towards the story
+// field, west, north again and round to where it set out (a key at each end of each turn;
+// the heading in degrees about y, 90 = bow along +x, rising all the way round). It moves
+// 5 m a second, so the round takes about 21 s; from the story field its southern leg lies
+// in the open east of the yard.
+struct STrackCorner {
+    float x, z, yaw;
+};
+constexpr STrackCorner kMoveShipTrack[] = {{32400, 41700, 90},  {33600, 41700, 90},  {34000, 41300, 180},
+                                           {34000, 38400, 180}, {33600, 38000, 270}, {32400, 38000, 270},
+                                           {32000, 38400, 360}, {32000, 41300, 360}, {32400, 41700, 450}};
+constexpr float kMoveShipSpeed = 500.0f;
+// The dummy ship lies anchored inside the moving ship's round, bow along z.
+constexpr float kDummyShipX = 33000.0f, kDummyShipZ = 40000.0f;
+// What rides on the moving ship's deck (the hull's top), in the ship's space: x across,
+// z along (bow +z).
+struct SDeckRider {
+    std::int16_t gimmick, id;
+    float x, z;
+};
+constexpr SDeckRider kDeckRiders[] = {
+    {47, kDeckCrate, 60.0f, -300.0f}, {49, kDeckFire, 0.0f, 250.0f}, {50, kDeckLamp, -80.0f, -420.0f}, {51, kDeckSignal, 80.0f, -420.0f}};
+constexpr float kDeckTop = 2.0f * kHullHalfHeight;
 
 // Where they stand: two rows along the island's south edge.
 constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
@@ -280,7 +307,7 @@ void Stage0Objects(CLayout& layout) {
 // 1..4) with the planks they replace once down (5..8), a mast, the chain hanging from its
 // bow (object 10) and a lamp.
 std::vector<StageObjectModel> ShipObjects() {
-    StageObjectModel hull = BoxObject(kHull, 150, 40, 500, kDeckShape);
+    StageObjectModel hull = BoxObject(kHull, kHullHalfWidth, kHullHalfHeight, kHullHalfLength, kHullShape);
     hull.deckMark = 1;
     hull.distanceClass = 7;
     std::vector<StageObjectModel> ship{hull};
@@ -326,6 +353,27 @@ std::vector<StageObjectModel> HarbourObjects() {
     return harbour;
 }
 
+// The moving ship's hull keeps its collision wherever the eyes are, so that what rides on
+// its deck finds it below.
+std::vector<StageObjectModel> MoveShipObjects() {
+    std::vector<StageObjectModel> ship = ShipObjects();
+    ship[0].alwaysCollide = 1;
+    return ship;
+}
+
+// The dummy ship: a hull and its mast, nobody aboard.
+std::vector<StageObjectModel> DummyShipObjects() {
+    const std::vector<StageObjectModel> ship = ShipObjects();
+    return {ship[0], ship[9]};
+}
+
+// Where a point of the ship's space at (x, z) on its deck lies while the ship is at
+// (sx, sz) heading `yaw` degrees.
+std::pair<float, float> OnDeck(float sx, float sz, float yaw, float x, float z) {
+    const float a = yaw * 0.017453292f, c = std::cos(a), s = std::sin(a);
+    return {sx + x * c + z * s, sz - x * s + z * c};
+}
+
 void Stage0Harbour(CLayout& layout) {
     const std::uint16_t chained = layout.Type(ShipObjects(), 25);
     layout.file.types[chained].durabilityClass = 1;
@@ -341,6 +389,28 @@ void Stage0Harbour(CLayout& layout) {
     pier.gimmickId = kHarbour;
     pier.shipGroup = 0;
     pier.shipIndex = kHarbourIndex;
+    // The moving ship at its track's first key, and what rides on its deck.
+    const STrackCorner& start = kMoveShipTrack[0];
+    const float yaw = start.yaw * 0.017453292f;
+    StageObjectPlacement& mover = layout.Place(layout.Type(MoveShipObjects(), 26), start.x, start.z, yaw);
+    mover.gimmickId = kMoveShip;
+    mover.shipGroup = 0;
+    mover.shipIndex = kMoveShipIndex;
+    const float deck = layout.Ground(start.x, start.z) + kDeckTop;
+    for (const SDeckRider& r : kDeckRiders) {
+        StageObjectModel box = BoxObject(kRock, 20, 20, 20, -1);
+        box.distanceClass = 7;
+        // The fire's flames and the lamps' glow (stage effect 40, a flickering light).
+        if (r.gimmick != 47) box.attachments.push_back({{0, 0, 0}, {0, 45, 0}, 0, 40});
+        const auto [x, z] = OnDeck(start.x, start.z, start.yaw, r.x, r.z);
+        StageObjectPlacement& p = layout.Place(layout.Type({box}, r.gimmick), x, z, yaw);
+        p.position[1] = deck;
+        p.gimmickId = r.id;
+    }
+    StageObjectPlacement& dummy = layout.Place(layout.Type(DummyShipObjects(), 27), kDummyShipX, kDummyShipZ);
+    dummy.gimmickId = kDummyShip;
+    dummy.shipGroup = 0;
+    dummy.shipIndex = kDummyShipIndex;
 }
 
 // The gimmick yard: one of each stage piece the battles meet, in rows well north of the
@@ -505,6 +575,27 @@ fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTe
     return layout.file;
 }
 
+namespace {
+
+// The moving ship's track keys: each corner on the ground under it, timed by the distance
+// from the one before at the ship's speed (frames at 60 a second).
+template <class Ground>
+fixtures::Bytes MoveShipTrack(const Ground& ground) {
+    std::vector<fixtures::GimmickTrackKey> keys;
+    float seconds = 0.0f;
+    for (std::size_t i = 0; i < std::size(kMoveShipTrack); ++i) {
+        const STrackCorner& c = kMoveShipTrack[i];
+        if (i > 0) {
+            const STrackCorner& b = kMoveShipTrack[i - 1];
+            seconds += std::hypot(c.x - b.x, c.z - b.z) / kMoveShipSpeed;
+        }
+        keys.push_back({{c.x, ground(c.x, c.z), c.z}, {0.0f, c.yaw, 0.0f}, static_cast<std::uint32_t>(std::lround(seconds * 60.0f)), false});
+    }
+    return fixtures::WriteGimmickTrack(keys);
+}
+
+} // namespace
+
 fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTerrainHeights* heights) {
     fixtures::GimmickDataFile data;
     // The id list the scripts address the gimmicks by: {gimmick id, request} a script
@@ -532,7 +623,14 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kShipA, 1));
     data.values.push_back(entry(kShipB, 1));
     data.values.push_back(entry(kHarbour, 3));
-    // Script index 14: the yard's rolling stone is launched.
+    // Script indices 14..17: the moving ship brightens and sets sail (its request 25: it
+    // stows its gangways, then sails its track), the fire on its deck is lit and the dummy
+    // ship brightens.
+    data.values.push_back(entry(kMoveShip, 1));
+    data.values.push_back(entry(kMoveShip, 25));
+    data.values.push_back(entry(kDeckFire, 1));
+    data.values.push_back(entry(kDummyShip, 1));
+    // Script index 18: the yard's rolling stone is launched.
     data.values.push_back(entry(kYardStone, 1));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
@@ -572,6 +670,10 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.entries.push_back({0, kShipA, links({{kShipBIndex, 1}, {kHarbourIndex, 0}, {-1, -1}, {-1, -1}})});
     data.entries.push_back({0, kShipB, links({{-1, -1}, {kShipAIndex, 0}, {-1, -1}, {-1, -1}})});
     data.entries.push_back({0, kHarbour, links({{kShipAIndex, 1}, {-1, -1}, {-1, -1}, {-1, -1}})});
+    // The moving ship lies with its two bow gangways down (named to the harbour's free
+    // posts 1 and 2, which hold no chain) until it sails.
+    data.entries.push_back({0, kMoveShip, links({{kHarbourIndex, 1}, {kHarbourIndex, 2}, {-1, -1}, {-1, -1}})});
+    data.entries.push_back({1, kMoveShip, MoveShipTrack(ground)});
     return data;
 }
 

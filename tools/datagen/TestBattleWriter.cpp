@@ -99,10 +99,11 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(6060, w.Node(20, {0, 30, 3}), always, w.Command(780, {2}));
     w.Add(6070, w.Node(20, {0, 35, 3}), always, w.Command(600, {0}));
     w.Add(6080, w.Node(20, {0, 40, 3}), always, w.Command(785, {2, 1}));
-    // The yard's chained ships: at step 45 both hulls brighten and the
-    // harbour's chain to the first ship starts to unlink.
+    // The harbour's ships: at step 45 both chained hulls brighten and the harbour's chain
+    // to the first ship starts to unlink; the moving ship brightens and sets sail with the
+    // fire on its deck lit, and the dummy ship brightens.
     fixtures::Words ships;
-    for (std::int32_t pack : {kShipPackA, kShipPackA + 1, kShipPackA + 2}) w.Append(ships, w.Command(750, {pack}));
+    for (std::int32_t pack = kShipPackA; pack < kShipPackA + kShipPacks; ++pack) w.Append(ships, w.Command(750, {pack}));
     w.Add(6090, w.Node(20, {0, 45, 3}), always, ships);
     // At step 50 the yard's rolling stone is launched down its row.
     w.Add(6095, w.Node(20, {0, 50, 3}), always, w.Command(750, {kStonePack}));
@@ -208,10 +209,12 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     for (std::uint8_t gimmick : {2, 4, 5, 6, 7, 8, 9, 3}) packs.Pack(gimmick, 255, 255);
     // Pack 9: the yard's lever (script index 10).
     packs.Pack(10, 255, 255);
-    // Packs 10..12: both ships brighten, the harbour unlinks (script indices 11..13).
-    for (std::uint8_t gimmick : {11, 12, 13}) packs.Pack(gimmick, 255, 255);
-    // Pack 13: the rolling stone (script index 14).
-    packs.Pack(14, 255, 255);
+    // Packs 10..16: the chained ships brighten, the harbour unlinks, the moving ship
+    // brightens and sails, its deck's fire is lit, the dummy ship brightens (script
+    // indices 11..17).
+    for (std::int32_t k = 0; k < kShipPacks; ++k) packs.Pack(static_cast<std::uint8_t>(11 + k), 255, 255);
+    // Pack 17: the rolling stone (script index 18).
+    packs.Pack(18, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

@@ -21,10 +21,12 @@ inline constexpr std::uint32_t kTestGimmickPackEntry = 4994;
 inline constexpr std::int32_t kStageGimmickPacks = 8;
 // The pack that pulls the gimmick yard's lever, which the yard gate's opening waits for.
 inline constexpr std::int32_t kYardLeverPack = kStageGimmickPacks + 1;
-// The first of the three packs of the yard's chained ships and harbour.
+// The first of the packs of the harbour's ships: the chained ships, the harbour, the
+// moving ship and its deck's fire, the dummy ship.
 inline constexpr std::int32_t kShipPackA = kYardLeverPack + 1;
-// Pack 13: the yard's rolling stone is launched (script index 14).
-inline constexpr std::int32_t kStonePack = kShipPackA + 3;
+inline constexpr std::int32_t kShipPacks = 7;
+// Pack 17: the yard's rolling stone is launched (script index 18).
+inline constexpr std::int32_t kStonePack = kShipPackA + kShipPacks;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

@@ -187,8 +187,8 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
     ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 52u)
-        << "the door, the wall, the yard's 33 and its two ships and harbour, the south edge's 14";
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 58u)
+        << "the door, the wall, the yard's 33, the harbour's five ships and four deck riders, the south edge's 14";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
@@ -204,10 +204,18 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     // Indices 11..13 brighten the yard's ships (ids 84, 85) and unlink the harbour (86).
     EXPECT_TRUE(RequestScriptGimmickState(13));
     EXPECT_EQ(StandIn(gimmicks.FindById(86)).requestedState, 3);
-    // Index 14 launches the yard's rolling stone (id 87).
-    EXPECT_TRUE(RequestScriptGimmickState(14));
-    EXPECT_EQ(StandIn(gimmicks.FindById(87)).requestedState, 1);
-    EXPECT_FALSE(RequestScriptGimmickState(15)) << "past the list";
+    // Indices 14..17: the moving ship (87) brightens and sails, its deck's fire (90) is
+    // lit, the dummy ship (88) brightens.
+    EXPECT_TRUE(RequestScriptGimmickState(15));
+    EXPECT_EQ(StandIn(gimmicks.FindById(87)).requestedState, 25);
+    EXPECT_TRUE(RequestScriptGimmickState(16));
+    EXPECT_EQ(StandIn(gimmicks.FindById(90)).requestedState, 1);
+    EXPECT_TRUE(RequestScriptGimmickState(17));
+    EXPECT_EQ(StandIn(gimmicks.FindById(88)).requestedState, 1);
+    // Index 18 launches the yard's rolling stone (id 93).
+    EXPECT_TRUE(RequestScriptGimmickState(18));
+    EXPECT_EQ(StandIn(gimmicks.FindById(93)).requestedState, 1);
+    EXPECT_FALSE(RequestScriptGimmickState(19)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

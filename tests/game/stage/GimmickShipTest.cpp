@@ -11,6 +11,7 @@
 #include "game/stage/GimmickShipAttachment.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/StageObjectManager.h"
+#include "source/system/Random.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/fixtures/StageObjectWriter.h"
 
@@ -215,8 +216,17 @@ TEST_F(GimmickShips, SwayFollowsTheSeaNearAnEyeAndSettlesStill) {
         *lift = 10.0f;
         return true;
     });
+    // The sway's targets come from the ship's own sequence: the stage's start and its
+    // swaying near an eye leave the battle's shared sequence where it was.
+    SetRandomState(0x1234u);
     ship.Start();
     const float base = ship.basePosition.y;
+    for (int i = 0; i < 12; ++i) {
+        EyeNear(ship, kNear);
+        ship.Update(1.0f);
+    }
+    EXPECT_EQ(GetRandomState(), 0x1234u) << "two sway targets drawn, none from the shared sequence";
+    ship.Start();
     // Nobody within 8,000: nothing moves.
     EyeNear(ship, 9000.0f);
     ship.Update(1.0f);
@@ -279,6 +289,25 @@ TEST_F(GimmickShips, PartsSwingOverASecondAndAHalfAndTheMoverStowsThemBeforeSail
     EXPECT_EQ(mover.trackPart.state, SShipTrack::kSailing);
     EXPECT_FLOAT_EQ(mover.trackPart.time, 0.0f);
     EXPECT_NEAR(mover.group->position.x, 5000.0f, 1e-2f);
+}
+
+// A moving ship whose data hold no track for its id (a missing or damaged entry) stays
+// where it was placed: the track ends at once, and the pose is never read from a key that
+// is not there.
+TEST_F(GimmickShips, AMoverWithoutATrackKeepsItsPlaceAndArrivesAtOnce) {
+    auto& mover = Ship<CGimmickMoveShip>(kMover);
+    mover.Start();
+    mover.id = 4321;
+    const Vector4 placed = mover.group->position;
+    ASSERT_TRUE(mover.RequestState(25));
+    for (int step = 0; step < 4 && !mover.IsInState(24); ++step) mover.Update(1.0f);
+    EXPECT_TRUE(mover.IsInState(24)) << "arrived";
+    EXPECT_FLOAT_EQ(mover.group->position.x, placed.x);
+    EXPECT_FLOAT_EQ(mover.group->position.y, placed.y);
+    EXPECT_FLOAT_EQ(mover.group->position.z, placed.z);
+    EXPECT_FLOAT_EQ(mover.objects[0]->position.x, placed.x);
+    ASSERT_TRUE(mover.RequestState(23));
+    EXPECT_FLOAT_EQ(mover.group->position.z, placed.z) << "back at its start: still where it lay";
 }
 
 TEST_F(GimmickShips, SavedStatesAreTheEndsOfWhatWasUnderWay) {

@@ -87,7 +87,7 @@ TEST_F(RollingStone, ALaunchedStoneRollsForwardOnItsBodyUntilItsTimeIsUp) {
 
 namespace {
 
-// The generated yard's stone (id 87) on stage 0's own models and collision shapes, over
+// The generated yard's stone (id 93) on stage 0's own models and collision shapes, over
 // a flat floor: its launch makes its rigid body from its model's shape, and it rolls off.
 class GeneratedRollingStone : public SystemHeapTest {
 protected:
@@ -120,7 +120,7 @@ protected:
 };
 
 TEST_F(GeneratedRollingStone, TheYardsStoneTakesABodyFromItsShapeAndBreaksOnceItRests) {
-    CGimmickBasic* found = CGimmickManager::Instance()->FindById(87);
+    CGimmickBasic* found = CGimmickManager::Instance()->FindById(93);
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(found->type, 23);
     auto& stone = *static_cast<CGimmickRollingStone*>(found);

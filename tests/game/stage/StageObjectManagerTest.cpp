@@ -514,6 +514,13 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
                 const SStageObject& under = object.group->firstObject[k];
                 rests = &under != &object && under.worldBoxMin.y <= 600.0f && under.worldBoxMax.y >= object.worldBoxMin.y;
             }
+            // What rides on a ship stands on its deck: the top of a deck under it.
+            for (std::uint32_t k = 0; k < Manager().GetObjectCount() && !rests && object.group->gimmick != nullptr; ++k) {
+                const SStageObject& deck = *Manager().GetObject(k);
+                rests = deck.group != object.group && deck.definition[493] == 1 && std::fabs(deck.worldBoxMax.y - object.worldBoxMin.y) < 0.5f &&
+                        deck.worldBoxMin.x <= object.centre.x && object.centre.x <= deck.worldBoxMax.x &&
+                        deck.worldBoxMin.z <= object.centre.z && object.centre.z <= deck.worldBoxMax.z;
+            }
             // The bridge's deck on its piers; the low crossing a step above the ground.
             if (object.definition[493] != 1) EXPECT_TRUE(rests) << "nothing floating";
             else if (object.group->gimmick != nullptr) EXPECT_TRUE(rests) << "a ship's or the harbour's deck";

@@ -94,9 +94,16 @@ TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
         for (std::uint32_t m = 0; m < type.modelCount; ++m) {
             const fixtures::StageObjectModel& model = objects.models[type.firstModel + m];
             if (model.deckMark != 1) continue;
-            ASSERT_EQ(p.angles[1], 0.0f) << "the squares below are those of an unturned deck";
-            const float x0 = p.position[0] + model.position[0] + model.boxMin[0], x1 = p.position[0] + model.position[0] + model.boxMax[0];
-            const float z0 = p.position[2] + model.position[2] + model.boxMin[2], z1 = p.position[2] + model.position[2] + model.boxMax[2];
+            // A turned deck (the moving ship's hull heads along x) covers the squares of
+            // its box turned about the placement's y.
+            const float c = std::fabs(std::cos(p.angles[1])), s = std::fabs(std::sin(p.angles[1]));
+            const float hx = 0.5f * (model.boxMax[0] - model.boxMin[0]), hz = 0.5f * (model.boxMax[2] - model.boxMin[2]);
+            const float ex = hx * c + hz * s, ez = hx * s + hz * c;
+            const float mx = 0.5f * (model.boxMax[0] + model.boxMin[0]) + model.position[0],
+                        mz = 0.5f * (model.boxMax[2] + model.boxMin[2]) + model.position[2];
+            const float cx = p.position[0] + mx * std::cos(p.angles[1]) + mz * std::sin(p.angles[1]),
+                        cz = p.position[2] - mx * std::sin(p.angles[1]) + mz * std::cos(p.angles[1]);
+            const float x0 = cx - ex + 0.01f, x1 = cx + ex - 0.01f, z0 = cz - ez + 0.01f, z1 = cz + ez - 0.01f;
             for (auto z = static_cast<std::uint32_t>(z0 / 100.0f); z < static_cast<std::uint32_t>(std::ceil(z1 / 100.0f)); ++z)
                 for (auto x = static_cast<std::uint32_t>(x0 / 100.0f); x < static_cast<std::uint32_t>(std::ceil(x1 / 100.0f)); ++x) {
                     const std::uint32_t bit = z * 640 + x;
