@@ -56,4 +56,21 @@ void RecordAssignDispatch(fzgl::CDX11GraphicsDevice* device, const SScreen& scre
     device->SetComputeProgram(nullptr);
 }
 
+void RecordBufferCopy(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11HLComputeShader* copy, std::uint32_t countRegister,
+                      const std::uint32_t* count, fzgl::CDX11Buffer* const* uploads, fzgl::CDX11Buffer* const* buffers,
+                      std::uint32_t kinds) {
+    device->SetComputeProgram(copy);
+    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, countRegister, count, 1);
+    for (std::uint32_t k = 0; k < kinds; ++k) {
+        cmd::PutBufferView(device, cmd::kComputeStage, k, uploads[k]);
+        cmd::PutComputeUav(device, k, buffers[k]);
+    }
+    device->RecordDispatch(1, 1, 1);
+    for (std::uint32_t k = 0; k < kinds; ++k) {
+        cmd::PutBufferView(device, cmd::kComputeStage, k, nullptr);
+        cmd::PutComputeUav(device, k, nullptr);
+    }
+    device->SetComputeProgram(nullptr);
+}
+
 } // namespace clusterlights

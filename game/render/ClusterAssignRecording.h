@@ -26,4 +26,10 @@ void PutClusterBoundaries(fzgl::CDX11GraphicsDevice* device, std::uint32_t handl
 void RecordAssignDispatch(fzgl::CDX11GraphicsDevice* device, const SScreen& screen, fzgl::CDX11Buffer* first,
                           fzgl::CDX11Buffer* second, fzgl::CDX11Buffer* list, fzgl::CDX11Buffer* counter);
 
+// The upload copies into the frame's buffers, `kinds` pairs of them, by one dispatch of
+// the copy program given the entry count.
+void RecordBufferCopy(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11HLComputeShader* copy, std::uint32_t countRegister,
+                      const std::uint32_t* count, fzgl::CDX11Buffer* const* uploads, fzgl::CDX11Buffer* const* buffers,
+                      std::uint32_t kinds);
+
 } // namespace clusterlights

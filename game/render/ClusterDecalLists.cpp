@@ -158,18 +158,8 @@ void CClusteredShadingMgr::CopyDecals(std::uint32_t) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_buffersCreated == 0 || device == nullptr || m_decalCopy == nullptr) return;
     const std::uint32_t f = DrawFrame();
-    device->SetComputeProgram(m_decalCopy);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_decalCopyCount, &m_visibleDecals[f], 1);
-    for (std::uint32_t k = 0; k < kDecalBufferKinds; ++k) {
-        cmd::PutBufferView(device, cmd::kComputeStage, k, m_decalUploads[f][k]);
-        cmd::PutComputeUav(device, k, m_decalBuffers[f][k]);
-    }
-    device->RecordDispatch(1, 1, 1);
-    for (std::uint32_t k = 0; k < kDecalBufferKinds; ++k) {
-        cmd::PutBufferView(device, cmd::kComputeStage, k, nullptr);
-        cmd::PutComputeUav(device, k, nullptr);
-    }
-    device->SetComputeProgram(nullptr);
+    clusterlights::RecordBufferCopy(device, m_decalCopy, m_decalCopyCount, &m_visibleDecals[f], m_decalUploads[f],
+                                    m_decalBuffers[f], kDecalBufferKinds);
 }
 
 void CClusteredShadingMgr::AssignDecalsToClusters(std::uint32_t view) {

@@ -236,18 +236,8 @@ void CClusteredShadingMgr::CopyPointLights(std::uint32_t count) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_buffersCreated == 0 || device == nullptr || m_pointLightCopy == nullptr) return;
     const std::uint32_t f = DrawFrame();
-    device->SetComputeProgram(m_pointLightCopy);
-    cmd::PutConstant(device, fzgl::kGfxSetCsConstants, m_pointLightCopyCount, &count, 1);
-    for (std::uint32_t k = 0; k < kPointBufferKinds; ++k) {
-        cmd::PutBufferView(device, cmd::kComputeStage, k, m_pointUploads[f][k]);
-        cmd::PutComputeUav(device, k, m_pointBuffers[f][k]);
-    }
-    device->RecordDispatch(1, 1, 1);
-    for (std::uint32_t k = 0; k < kPointBufferKinds; ++k) {
-        cmd::PutBufferView(device, cmd::kComputeStage, k, nullptr);
-        cmd::PutComputeUav(device, k, nullptr);
-    }
-    device->SetComputeProgram(nullptr);
+    clusterlights::RecordBufferCopy(device, m_pointLightCopy, m_pointLightCopyCount, &count, m_pointUploads[f],
+                                    m_pointBuffers[f], kPointBufferKinds);
 }
 
 void CClusteredShadingMgr::AppendEffectLights(std::uint32_t) {
