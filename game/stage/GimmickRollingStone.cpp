@@ -19,8 +19,6 @@ constexpr std::uint16_t kAiBlockBit = 0x40;
 // The probe's groups: the ground and the stage objects.
 constexpr std::uint64_t kProbeGroups = 0x1Cu;
 
-float Dot3(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 Vector4 Rotate(const Quaternion& q, const Vector4& v) {
     Vector4 out;
     QuaternionRotateVector(&out, &q, &v);
@@ -152,7 +150,7 @@ void CGimmickRollingStone::Roll(float step) {
         if (group != nullptr) UpdateGroupBounds(*group);
     }
     const Vector4 motion{stone->position.x - before.x, stone->position.y - before.y, stone->position.z - before.z, 0.0f};
-    const float moved = std::sqrt(Dot3(motion, motion));
+    const float moved = Vector3Length(&motion);
     if (moved <= 0.0f) {
         // Blocked (or no body to roll on): it finishes at the next step. The step of the
         // launch itself comes before the physics has moved the body at all.
@@ -168,7 +166,7 @@ void CGimmickRollingStone::Roll(float step) {
     Vector4 hit{}, normal{};
     if (body != kBattleCollisionNone && step > 0.0f &&
         CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0) {
-        const float n = Dot3(normal, motion);
+        const float n = Vector3Dot(&normal, &motion);
         if (n < -gimmick::kEpsilon) {
             const float change = -(1.0f + kBounce) * n / step;
             AddBodyVelocity(body, Vector4{normal.x * change, normal.y * change, normal.z * change, 0.0f});

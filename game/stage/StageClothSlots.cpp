@@ -1,6 +1,7 @@
 #include "game/stage/StageClothSlots.h"
 
 #include "engine/cloth/ClothObjectSet.h"
+#include "engine/math/MathVector.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 
@@ -15,6 +16,12 @@ fzgl::CModelData* ObjectModel(const SStageObject& object, const CStageResourceMa
     const StageModelEntry* entry = resources->GetGroupModel(0, object.modelIndices[0]);
     *entryOut = entry;
     return entry != nullptr ? entry->model : nullptr;
+}
+
+// A cloth object with its model, shown: the ones that hold a slot and step.
+bool IsShownCloth(const SStageObject& object) {
+    return (object.flags & (SStageObject::kHidden | SStageObject::kNoModel | SStageObject::kCloth)) ==
+           SStageObject::kCloth;
 }
 
 } // namespace
@@ -62,16 +69,12 @@ void CStageClothSlots::Step(SStageObject* objects, std::uint32_t count, const CS
     for (CStageClothModelObject& slot : m_slots) {
         if (slot.slotId == -1) continue;
         const auto index = static_cast<std::uint32_t>(slot.slotId);
-        if (objects == nullptr || index >= count ||
-            (objects[index].flags & (SStageObject::kHidden | SStageObject::kNoModel | SStageObject::kCloth)) !=
-                SStageObject::kCloth)
-            slot.ReleaseResources();
+        if (objects == nullptr || index >= count || !IsShownCloth(objects[index])) slot.ReleaseResources();
     }
     bool stepped = false;
     for (std::uint32_t o = 0; o < count && objects != nullptr; ++o) {
         SStageObject& object = objects[o];
-        if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel | SStageObject::kCloth)) != SStageObject::kCloth)
-            continue;
+        if (!IsShownCloth(object)) continue;
         CStageClothModelObject* slot = FindSlot(static_cast<std::int32_t>(o));
         if (slot == nullptr) {
             const StageModelEntry* entry = nullptr;
@@ -93,7 +96,7 @@ void CStageClothSlots::Step(SStageObject* objects, std::uint32_t count, const CS
     }
     if (!stepped) return;
     m_steppedUpdates.fetch_add(1, std::memory_order_relaxed);
-    const float strength = std::sqrt(wind.x * wind.x + wind.y * wind.y + wind.z * wind.z);
+    const float strength = Vector3Length(&wind);
     if (std::isfinite(strength) && strength > m_strongestWind.load(std::memory_order_relaxed))
         m_strongestWind.store(strength, std::memory_order_relaxed);
 }
