@@ -43,6 +43,11 @@ constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 // "gpu" on an emission: the effect's sprite keeps its particles in GPU storage.
 constexpr std::uint32_t kEffectElementFlagGpu = 0x200;
+// The GPU sprite draws additively (the draw state's category 1: the source by its alpha,
+// added): its quads come in the order the vertex program's counter hands out, which
+// changes from run to run, and only a sum is the same in any order.
+constexpr std::size_t kMaterialCategoryAt = 8;
+constexpr std::uint8_t kAdditiveCategory = 1;
 constexpr std::int32_t kEffectContainerSlot = 0;
 
 // The sprite's age, which the fall's noise reads (its curves are the fixtures' fading
@@ -600,6 +605,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         gpuSprite.flags |= kEffectElementFlagGpu;
+        gpuSprite.material[kMaterialCategoryAt] = kAdditiveCategory;
         const bool onGpu = has(" gpu");
         // Only the GPU programs collide with the scene's depth.
         if (has(" collides") && !onGpu) return fail("collides without gpu");
