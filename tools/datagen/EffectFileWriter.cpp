@@ -154,17 +154,18 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
 // "collides" on an emission: in the GPU machines' variant the sprite's particles die
 // where they reach the surface the player sees, within half a metre behind the scene's
 // depth there (the collision description of the GPU depth test: a thickness-only proxy
-// shape). The restitution and the friction are a bounce's, for the surface normal the
-// bounce needs.
-constexpr std::uint32_t kCollideKill = 1;
+// shape); with "bounces" they bounce off it instead, turned by the surface's normal,
+// keeping 0.4 of their speed into it and losing 0.2 of their speed along it.
+constexpr std::uint32_t kCollideKill = 1, kCollideBounce = 2;
 constexpr std::int32_t kThicknessProxyShape = 4;
 constexpr std::uint32_t kThicknessProxyShapeBytes = 24;
 constexpr std::size_t kProxyThicknessAt = 32;
 constexpr float kCollisionThickness = 0.5f;
 constexpr float kCollisionRestitution = 0.4f, kCollisionFriction = 0.2f;
 
-void AddSpriteDepthCollision(fixtures::ParticleElementDesc& sprite) {
-    sprite.proxy = fixtures::WriteProxyDescription(kCollideKill, std::bit_cast<std::uint32_t>(kCollisionRestitution),
+void AddSpriteDepthCollision(fixtures::ParticleElementDesc& sprite, bool bounces) {
+    sprite.proxy = fixtures::WriteProxyDescription(bounces ? kCollideBounce : kCollideKill,
+                                                   std::bit_cast<std::uint32_t>(kCollisionRestitution),
                                                    std::bit_cast<std::uint32_t>(kCollisionFriction), kThicknessProxyShape,
                                                    kThicknessProxyShapeBytes);
     const std::uint32_t thickness = std::bit_cast<std::uint32_t>(kCollisionThickness);
@@ -417,7 +418,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
-                 option == "billows")
+                 option == "bounces" || option == "billows")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
@@ -609,7 +610,8 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         const bool onGpu = has(" gpu");
         // Only the GPU programs collide with the scene's depth.
         if (has(" collides") && !onGpu) return fail("collides without gpu");
-        if (has(" collides")) AddSpriteDepthCollision(gpuSprite);
+        if (has(" bounces") && !has(" collides")) return fail("bounces without collides");
+        if (has(" collides")) AddSpriteDepthCollision(gpuSprite, has(" bounces"));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");
