@@ -240,9 +240,11 @@ public:
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
     void DrawEffects(std::uint32_t view);
     // The scene's depth as the GPU particles collide with it, read with the camera of
-    // the frame about to be drawn; the main draw hands the device's depth texture over
-    // each time (null lets it go).
-    void SetSceneDepth(fzgl::CDX11Texture* depth);
+    // the frame about to be drawn, and the surface normals they bounce off (the G-buffer
+    // normal layer: world normals as n / 2 + 1/2); the main draw hands the device's depth
+    // texture and the renderer's normal layer over each time (null lets them go; no depth
+    // lets the normals go too).
+    void SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal);
     // Per view, set by the game's screen-effect coordinator.
     void SetScreenEffectActive(std::uint32_t view, bool on);
     bool IsScreenEffectActive(std::uint32_t view) const { return view < 2 && m_screenEffect[view] != 0; }

@@ -9,6 +9,7 @@
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/Settings.h"
@@ -25,6 +26,8 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 // The depth decoding of the device's depth texture as drawn: a perspective depth in
 // [0, 1] in the first channel.
 constexpr std::uint32_t kSceneDepthMode = 3;
+// The G-buffer layer with the world normal (n / 2 + 1/2).
+constexpr std::uint32_t kGBufferNormalLayer = 1;
 
 std::uint32_t Half(std::uint32_t size) { return size / 2 != 0 ? size / 2 : 1; }
 
@@ -42,9 +45,10 @@ void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (view < 2 && !IsScreenEffectActive(view)) DrawEffects(view);
 }
 
-void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth) {
+void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal) {
     if (m_engine == nullptr || m_list == nullptr) return;
-    m_engine->SetDepthBuffer(depth, nullptr, depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
+    m_engine->SetDepthBuffer(depth, depth != nullptr ? normal : nullptr,
+                             depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
                              depth != nullptr ? kSceneDepthMode : 0, nullptr, nullptr, false);
 }
 
@@ -53,7 +57,10 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     // The GPU particles collide with the scene drawn so far: the effects come after the
     // opaque and translucent passes, which leave the depth as the player sees it.
-    SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr);
+    // The bouncing ones turn off the surface's normal, the renderer's G-buffer normal
+    // layer (the opaque pass wrote it this frame; without a renderer there is none and
+    // the bounce is not run).
+    SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer));
     // With a screen effect the scene colour is copied first so the effect shaders sample
     // the scene as it was before the effects: the copy target and the scene colour are
     // the screen target set's (issue 185), which does not exist yet.
@@ -101,7 +108,7 @@ void CEffectSystem::ReleaseRenderTargets() {
 
 void CEffectSystem::ReleasePassShaderInputs() {
     // The reset makes the depth texture again: the old one is not held past it.
-    SetSceneDepth(nullptr);
+    SetSceneDepth(nullptr, nullptr);
     if (m_passShaderEntries[0] == kNoPassShader && m_passShaderEntries[1] == kNoPassShader) return;
     for (fzgl::CFZGLEffectShader* shader : m_shaders)
         if (shader != nullptr) shader->SetSceneTexture(nullptr, 0, nullptr, false);

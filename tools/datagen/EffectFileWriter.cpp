@@ -43,6 +43,11 @@ constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 // "gpu" on an emission: the effect's sprite keeps its particles in GPU storage.
 constexpr std::uint32_t kEffectElementFlagGpu = 0x200;
+// The GPU sprite draws additively (the draw state's category 1: the source by its alpha,
+// added): its quads come in the order the vertex program's counter hands out, which
+// changes from run to run, and only a sum is the same in any order.
+constexpr std::size_t kMaterialCategoryAt = 8;
+constexpr std::uint8_t kAdditiveCategory = 1;
 constexpr std::int32_t kEffectContainerSlot = 0;
 
 // The sprite's age, which the fall's noise reads (its curves are the fixtures' fading
@@ -149,17 +154,18 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
 // "collides" on an emission: in the GPU machines' variant the sprite's particles die
 // where they reach the surface the player sees, within half a metre behind the scene's
 // depth there (the collision description of the GPU depth test: a thickness-only proxy
-// shape). The restitution and the friction are a bounce's, for the surface normal the
-// bounce needs.
-constexpr std::uint32_t kCollideKill = 1;
+// shape); with "bounces" they bounce off it instead, turned by the surface's normal,
+// keeping 0.4 of their speed into it and losing 0.2 of their speed along it.
+constexpr std::uint32_t kCollideKill = 1, kCollideBounce = 2;
 constexpr std::int32_t kThicknessProxyShape = 4;
 constexpr std::uint32_t kThicknessProxyShapeBytes = 24;
 constexpr std::size_t kProxyThicknessAt = 32;
 constexpr float kCollisionThickness = 0.5f;
 constexpr float kCollisionRestitution = 0.4f, kCollisionFriction = 0.2f;
 
-void AddSpriteDepthCollision(fixtures::ParticleElementDesc& sprite) {
-    sprite.proxy = fixtures::WriteProxyDescription(kCollideKill, std::bit_cast<std::uint32_t>(kCollisionRestitution),
+void AddSpriteDepthCollision(fixtures::ParticleElementDesc& sprite, bool bounces) {
+    sprite.proxy = fixtures::WriteProxyDescription(bounces ? kCollideBounce : kCollideKill,
+                                                   std::bit_cast<std::uint32_t>(kCollisionRestitution),
                                                    std::bit_cast<std::uint32_t>(kCollisionFriction), kThicknessProxyShape,
                                                    kThicknessProxyShapeBytes);
     const std::uint32_t thickness = std::bit_cast<std::uint32_t>(kCollisionThickness);
@@ -412,7 +418,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
-                 option == "billows")
+                 option == "bounces" || option == "billows")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
@@ -600,10 +606,12 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         gpuSprite.flags |= kEffectElementFlagGpu;
+        gpuSprite.material[kMaterialCategoryAt] = kAdditiveCategory;
         const bool onGpu = has(" gpu");
         // Only the GPU programs collide with the scene's depth.
         if (has(" collides") && !onGpu) return fail("collides without gpu");
-        if (has(" collides")) AddSpriteDepthCollision(gpuSprite);
+        if (has(" bounces") && !has(" collides")) return fail("bounces without collides");
+        if (has(" collides")) AddSpriteDepthCollision(gpuSprite, has(" bounces"));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");

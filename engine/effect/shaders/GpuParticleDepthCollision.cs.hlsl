@@ -14,7 +14,7 @@ uint nMaxParticleNum;
 float dt;
 uint nParticleManagerAddress;
 float4x4 matW2V;
-float4x4 matV2W;
+float4x4 matV2W; // in the layout; the normal the bounce reads is a world one already
 float4x4 matW2C;
 float4 vDDot;
 float4 vDPort;
@@ -56,9 +56,15 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
         return;
     }
     if (mode != COLLIDE_BOUNCE) return;
-    const float2 xy = texNormal.SampleLevel(smplNormal, uv, 0.0).xy * 2.0 - 1.0;
-    const float3 viewNormal = float3(xy, sqrt(saturate(1.0 - dot(xy, xy))));
-    const float3 normal = mul(float4(viewNormal, 0.0), matV2W).xyz;
+    // The normal texture is the renderer's G-buffer normal layer: the world normal kept as
+    // n / 2 + 1/2 in three channels, all 0 where no surface wrote the pixel. Read as a view
+    // normal from two channels it would turn every surface the camera does not face
+    // (the ground seen from above) into another one; without a surface there is nothing
+    // to bounce off.
+    const float3 packed = texNormal.SampleLevel(smplNormal, uv, 0.0).xyz;
+    const float3 unpacked = packed * 2.0 - 1.0;
+    if (!(dot(packed, packed) > 0.0) || !(dot(unpacked, unpacked) > TIME_STEP_THRESHOLD)) return;
+    const float3 normal = normalize(unpacked);
     float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
     const float vn = dot(v, normal);
     if (vn > 0.0) return;

@@ -443,8 +443,9 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
 // The GPU particles collide with the scene's depth: the main draw hands the device's
 // depth texture over (this device has none, so a held one goes), read with the camera
 // of the frame drawn, in the effects' scale (centimetres to metres: near 0.1, far 100),
-// a perspective depth whose inverse is 1/n + d (1/f - 1/n). The manager holds the
-// texture until a display reset lets it go.
+// a perspective depth whose inverse is 1/n + d (1/f - 1/n), with the renderer's
+// G-buffer normal layer for the bounce. The manager holds the textures until a display
+// reset lets them go.
 TEST_F(EffectSlice, TheMainDrawHandsTheScenesDepthToTheGpuParticles) {
     fzgl::CDX11GPUParticleShaderManager* gpu = system.GetEngineSystem()->m_gpuShaderManager;
     ASSERT_NE(gpu, nullptr) << "the flag starts set";
@@ -457,10 +458,13 @@ TEST_F(EffectSlice, TheMainDrawHandsTheScenesDepthToTheGpuParticles) {
     system.RecordEffectPasses(0);
     fzgl::CDX11Texture* depth = rig.gfx->CreateRenderTexture(64, 32, 1, 5, 0, 0);
     ASSERT_NE(depth, nullptr);
+    fzgl::CDX11Texture* normal = rig.gfx->CreateRenderTexture(64, 32, 1, 9, 0, 0);
+    ASSERT_NE(normal, nullptr);
     const std::int32_t held = depth->m_refCount;
 
-    system.SetSceneDepth(depth);
+    system.SetSceneDepth(depth, normal);
     EXPECT_EQ(gpu->DepthTexture(), depth);
+    EXPECT_EQ(gpu->NormalTexture(), normal);
     EXPECT_EQ(depth->m_refCount, held + 1);
     EXPECT_EQ(gpu->DepthFormat(), 3u);
     ASSERT_NE(gpu->DepthCamera(), nullptr);
@@ -481,10 +485,14 @@ TEST_F(EffectSlice, TheMainDrawHandsTheScenesDepthToTheGpuParticles) {
     system.ReleasePassShaderInputs();
     EXPECT_EQ(gpu->DepthTexture(), nullptr) << "a display reset";
     EXPECT_EQ(depth->m_refCount, held);
-    system.SetSceneDepth(depth);
+    system.SetSceneDepth(nullptr, normal);
+    EXPECT_EQ(gpu->NormalTexture(), nullptr) << "no normals without the depth they belong to";
+    system.SetSceneDepth(depth, normal);
     system.DrawEffectsWithoutScreenEffect(0);
     EXPECT_EQ(gpu->DepthTexture(), rig.gfx->DepthTexture()) << "the main draw hands the device's depth over";
+    EXPECT_EQ(gpu->NormalTexture(), nullptr) << "no depth, and no renderer with a G-buffer";
     EXPECT_EQ(depth->m_refCount, held);
+    fzgl::ReleaseRefLocked(normal);
     fzgl::ReleaseRefLocked(depth);
     CViewManager::Destroy();
 }

@@ -367,7 +367,7 @@ TEST_F(DefaultEffectFiles, TheMistHangsOverTheGroundAroundTheUnit) {
 }
 
 // The thrown stone's sparks (effect 1's sprite): in the GPU machines' variant (4369) a GPU
-// element with a collision description (kill, within half a metre behind the scene's
+// element with a collision description (bounce, within half a metre behind the scene's
 // depth, a thickness-only shape), in the other (4370) a CPU element without one. The GPU
 // programs evaluate no expression force, so the GPU sprite's drag is the linear drag over
 // the coefficient its template gives: a spark falling from rest for half a second by each
@@ -402,7 +402,9 @@ TEST_F(DefaultEffectFiles, TheStonesSparksFallAlikeInBothVariantsAndCollideOnThe
         EXPECT_EQ(proxyLink != 0, variant == 0) << "the collision description";
         if (proxyLink != 0) {
             const std::uint8_t* proxy = fzgl::EffectLinkTarget(sprite + fzgl::element::kProxyLink);
-            EXPECT_EQ(fzgl::EffectU32(proxy + 4), 1u) << "kill";
+            EXPECT_EQ(fzgl::EffectU32(proxy + 4), 2u) << "bounce";
+            EXPECT_FLOAT_EQ(fzgl::EffectF32(proxy + 8), 0.4f) << "the restitution";
+            EXPECT_FLOAT_EQ(fzgl::EffectF32(proxy + 12), 0.2f) << "the friction";
             EXPECT_EQ(fzgl::EffectI32(proxy + 20), 4) << "a thickness-only shape";
             EXPECT_FLOAT_EQ(fzgl::EffectF32(proxy + 32), 0.5f) << "the thickness";
         }

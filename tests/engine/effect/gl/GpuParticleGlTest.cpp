@@ -531,23 +531,28 @@ TEST_F(GpuParticleGl, SpawnParametersComeFromTheSourcesSimpleExpressions) {
 }
 
 // Collision with the scene's depth: a 4 x 4 depth texture holding the linear depth 128
-// of 255 (format 7: -(100 x 128 / 255 + 1 / 101), 50.206 units ahead) and a normal
-// texture facing the camera, seen from the origin along -z with view = world. A
-// particle 51 units ahead lies within the thickness 2 behind the surface.
+// of 255 (format 7: -(100 x 128 / 255 + 1 / 101), 50.206 units ahead) and a G-buffer
+// normal layer facing the camera (world normal (0, 0, 1) as n / 2 + 1/2), seen from the
+// origin along -z with view = world. A particle 51 units ahead lies within the
+// thickness 2 behind the surface.
 TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSurface) {
     std::uint8_t* b = bytes.data();
     std::uint8_t* e = Element();
-    const auto flat = [&](std::uint8_t value) {
+    const auto flat = [&](std::uint8_t r, std::uint8_t g, std::uint8_t bl, std::uint8_t a) {
         CDX11Texture* texture = gfx->CreateShaderTexture(4, 4, 1, 0, 0);
         if (!texture) return texture;
         void* bits = nullptr;
         const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
-        for (std::uint32_t y = 0; bits && y < 4; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, value, 16);
+        for (std::uint32_t y = 0; bits && y < 4; ++y)
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                std::uint8_t* texel = static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x;
+                texel[0] = r, texel[1] = g, texel[2] = bl, texel[3] = a;
+            }
         texture->UnlockRect(0);
         return texture;
     };
-    CDX11Texture* depth = flat(128);
-    CDX11Texture* normal = flat(128); // view normal (0, 0, 1) within a byte's step
+    CDX11Texture* depth = flat(128, 128, 128, 128);
+    CDX11Texture* normal = flat(128, 128, 255, 255); // (0, 0, 1) within a byte's step
     ASSERT_TRUE(depth && normal);
     S_CAMERA camera;
     camera.nearDistance = 1.0f;
@@ -600,6 +605,47 @@ TEST_F(GpuParticleGl, DepthCollisionKillsAndBouncesWithinTheThicknessBehindTheSu
         EXPECT_NEAR(F(At(w, 120, 0)), c.newVz, 0.05f) << c.mode << " " << c.z << " " << c.vz;
         EXPECT_NEAR(F(At(w, 88, 0)), c.newZ, 0.01f) << c.mode << " " << c.z << " " << c.vz;
     }
+    // The ground seen from above (the camera looks down -y; view x = world x, view y =
+    // world -z): its G-buffer normal is the world's up (0, 1, 0), and a particle falling
+    // onto it 51 units below bounces up. Read as a view normal from two channels the same
+    // texel would be the view's up, the world's -z, across the fall: nothing would bounce.
+    // A pixel no surface wrote (all 0) has no normal to bounce off.
+    Matrix44 down{};
+    down.m[0][0] = down.m[1][2] = down.m[3][3] = 1.0f;
+    down.m[2][1] = -1.0f;
+    camera.view = down;
+    camera.viewProjection = Matrix44{};
+    camera.viewProjection.m[0][0] = 1.0f;                                // world x -> clip x
+    camera.viewProjection.m[2][1] = -1.0f;                               // world z -> clip -y
+    camera.viewProjection.m[1][2] = camera.viewProjection.m[1][3] = -1.0f; // w = -view z = -y
+    camera.viewProjection.m[3][2] = -2.0f;
+    CDX11Texture* ground = flat(128, 255, 128, 255);
+    CDX11Texture* unwritten = flat(0, 0, 0, 0);
+    ASSERT_TRUE(ground && unwritten);
+    SetEffectU32(b + kProxyAt + 4, 2);
+    SetEffectF32(b + kTemplateAt + 120, 0.0f);
+    for (CDX11Texture* layer : {ground, unwritten}) {
+        manager->SetDepthBuffer(manager->DepthTexture(), layer, &camera, 7, nullptr, nullptr, false);
+        SetEffectF32(b + kEmitterAt + 176 + 52, -51.0f);
+        SetEffectF32(b + kEmitterAt + 176 + 56, 0.0f);
+        SetEffectF32(b + kTemplateAt + 116, -10.0f);
+        Reupload(kSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+            EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 5), 1);
+        });
+        const std::vector<std::uint32_t> w = Words(particles);
+        const bool bounced = layer == ground;
+        EXPECT_NEAR(F(At(w, 116, 0)), bounced ? 5.0f : -10.0f, 0.05f) << bounced;
+        EXPECT_NEAR(F(At(w, 84, 0)), bounced ? -50.0f : -51.0f, 0.01f) << bounced;
+        EXPECT_NEAR(F(At(w, 120, 0)), 0.0f, 0.1f) << bounced;
+    }
+    ReleaseRefLocked(ground);
+    ReleaseRefLocked(unwritten);
+    SetEffectF32(b + kTemplateAt + 116, 0.0f);
+
     // A bounce without the normal texture, and a collision without a proxy description,
     // record nothing.
     manager->SetDepthBuffer(manager->DepthTexture(), nullptr, &camera, 7, nullptr, nullptr, false);

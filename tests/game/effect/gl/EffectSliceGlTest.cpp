@@ -2,7 +2,8 @@
 // manager, turned into effects by the game's slice, stepped one second and drawn with
 // the generated atlases through the default effect shader, at 640 x 360 from a fixed
 // camera, against a golden image. The spawn point's two loops stand left and right,
-// the full-gauge aura in the middle and the stone's trail above it.
+// the full-gauge aura in the middle and the stone's trail above it. The GPU machines'
+// sparks of the stone add their light to the scene.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
@@ -25,6 +26,20 @@ constexpr std::uint32_t kWidth = 640, kHeight = 360;
 class EffectSliceGl : public gltest::ReplayGlFrame {
 protected:
     EffectSliceGl() { width = kWidth, height = kHeight; }
+    // An effect played at (x, y) cm, before the first step (step -1) or at that step.
+    struct Played {
+        std::uint32_t id;
+        float x, y;
+        int step;
+    };
+    struct Play {
+        bool gpuVariant; // the GPU machines' data, drawn every step (else only the last)
+        std::uint32_t background;
+        std::vector<Played> played;
+    };
+    // Effects played over 60 steps of the generated data and drawn, on the effect
+    // channels' workers or here.
+    void DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image);
     // The generated effects stepped and drawn, on the effect channels' workers or here.
     void DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image);
 };
@@ -45,7 +60,7 @@ std::uint32_t CountLit(const std::vector<std::uint8_t>& image, std::uint32_t x0,
     return n;
 }
 
-void EffectSliceGl::DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image) {
+void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     CViewManager::Create();
     CView* view = CViewManager::Get()->GetView(0);
@@ -63,7 +78,7 @@ void EffectSliceGl::DrawGeneratedEffects(bool channels, std::vector<std::uint8_t
         effecttest::SRunningEffectSystem running;
         Effect::CEffectSystem& effects = running.Get();
         for (const datagen::EffectSource& e : sources) {
-            const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+            const fixtures::Bytes bytes = fixtures::WriteEffectData(play.gpuVariant ? e.gpuDesc : e.desc);
             ASSERT_TRUE(effects.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
         for (std::uint32_t t = 0; t < datagen::kEffectTextureCount; ++t) {
@@ -78,23 +93,31 @@ void EffectSliceGl::DrawGeneratedEffects(bool channels, std::vector<std::uint8_t
         if (channels) {
             ASSERT_TRUE(effects.CreateChannels());
         }
-        ASSERT_NE(manager.PlayWithMatrix(2434, At(-170, 0, 0), 1, 0), 0u);
-        ASSERT_NE(manager.PlayWithMatrix(2435, At(170, 0, 0), 1, 0), 0u);
-        ASSERT_NE(manager.PlayWithMatrix(117, At(0, 0, 0), 1, 0), 0u);
+        for (const Played& p : play.played) {
+            if (p.step < 0) {
+                ASSERT_NE(manager.PlayWithMatrix(p.id, At(p.x, p.y, 0), 1, 0), 0u);
+            }
+        }
+        const auto draw = [&] {
+            effects.RecordEffectPasses(0);
+            ASSERT_TRUE(gfx->BeginScene(0x31, play.background, 1.0f, 0));
+            gfx->SetDefaultRenderStates();
+            effects.DrawEffectsWithoutScreenEffect(0);
+            gfx->EndScene(0);
+            gfx->SubmitFrame(nullptr);
+            ASSERT_TRUE(gfx->IsDispatcherIdle());
+        };
         for (int step = 0; step < 60; ++step) {
-            if (step == 30) {
-                ASSERT_NE(manager.PlayWithMatrix(1, At(0, 160, 0), 1, 0), 0u);
+            for (const Played& p : play.played) {
+                if (p.step == step) {
+                    ASSERT_NE(manager.PlayWithMatrix(p.id, At(p.x, p.y, 0), 1, 0), 0u);
+                }
             }
             effects.UpdateEffects();
+            // The GPU particles step when their frame is drawn.
+            if (play.gpuVariant && step < 59) draw();
         }
-        effects.RecordEffectPasses(0);
-
-        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF302828u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        effects.DrawEffectsWithoutScreenEffect(0);
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        draw();
         EXPECT_GT(effects.GetDrawnEntries(), 0u);
         if (channels) {
             // Ids 1 and 117 on channel 1, 2434 on 2, 2435 on 3; channel 0 ran empty groups.
@@ -106,6 +129,11 @@ void EffectSliceGl::DrawGeneratedEffects(bool channels, std::vector<std::uint8_t
     CViewManager::Destroy();
     *image = ReadBackBuffer();
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+}
+
+void EffectSliceGl::DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image) {
+    const Play play{false, 0xFF302828u, {{2434, -170, 0, -1}, {2435, 170, 0, -1}, {117, 0, 0, -1}, {1, 0, 160, 30}}};
+    DrawEffects(channels, play, image);
 }
 
 TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
@@ -141,6 +169,30 @@ TEST_F(EffectSliceGl, OnTheEffectChannelsTheGeneratedEffectsDrawAsOnOneThread) {
     EXPECT_GT(CountLit(image, 0, kWidth / 3, 24), 200u) << "the left loop";
     EXPECT_GT(CountLit(image, kWidth / 3, 2 * kWidth / 3, 24), 1000u) << "the aura and the stone";
     EXPECT_GT(CountLit(image, 2 * kWidth / 3, kWidth, 24), 200u) << "the right loop";
+}
+
+// The stone's sparks of the GPU machines' data draw additively, the source by its alpha
+// added to the scene: their quads come in the order the vertex program's counter gives
+// them, which changes from run to run, and a sum is the same in any order. Over a light
+// grey no channel of any pixel falls (blended by their alpha the orange sparks would
+// pull the blue down), and the sparks show.
+TEST_F(EffectSliceGl, TheStonesGpuSparksAddTheirLightToTheScene) {
+    constexpr std::uint8_t kGrey = 0xA0;
+    std::vector<std::uint8_t> image;
+    DrawEffects(false, {true, 0xFFA0A0A0u, {{1, 0, 160, 20}}}, &image);
+    if (HasFatalFailure()) return;
+    std::uint32_t darker = 0, lit = 0;
+    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
+        bool below = false, above = false;
+        for (int c = 0; c < 3; ++c) {
+            below = below || image[p + c] + 2 < kGrey;
+            above = above || image[p + c] > kGrey + 8;
+        }
+        darker += below ? 1 : 0;
+        lit += above ? 1 : 0;
+    }
+    EXPECT_GT(lit, 50u) << "the sparks show";
+    EXPECT_EQ(darker, 0u) << "nothing the sparks draw darkens the scene";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The thrown stone's sparks as the GPU machines play them (effect 1 of the GPU variant):
 // simulated by the compute programs on the OpenGL backend, they fall from the stone and
-// die where they reach the surface the scene's depth shows, 0.3 m below it; without the
-// scene's depth they fall on through it.
+// bounce where they reach the surface the scene's depth shows, 0.3 m below it, off the
+// normal its G-buffer layer holds; without the scene's depth they fall on through it.
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,17 +36,20 @@ protected:
     void PlaySparks(bool ground, int frames, std::vector<float>* heights);
 };
 
-// A 4 x 4 texture of one linear depth byte: 128 (format 7, near 1, far 101) is 50.206
-// ahead of the eye.
-fzgl::CDX11Texture* FlatDepth(fzgl::CDX11GraphicsDevice* gfx) {
+// A 4 x 4 texture of one RGBA texel. The depth: one linear depth byte, 128 (format 7,
+// near 1, far 101), is 50.206 ahead of the eye. The G-buffer normal layer: the world's up
+// (0, 1, 0) as n / 2 + 1/2.
+fzgl::CDX11Texture* FlatTexture(fzgl::CDX11GraphicsDevice* gfx, const std::uint8_t (&texel)[4]) {
     fzgl::CDX11Texture* texture = gfx->CreateShaderTexture(4, 4, 1, 0, 0);
     if (!texture) return texture;
     void* bits = nullptr;
     const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
-    for (std::uint32_t y = 0; bits && y < 4; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, 128, 16);
+    for (std::uint32_t y = 0; bits && y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
     texture->UnlockRect(0);
     return texture;
 }
+constexpr std::uint8_t kDepthTexel[4] = {128, 128, 128, 128}, kUpTexel[4] = {128, 255, 128, 255};
 
 // An eye 49.906 above the stone looking straight down (view z = world y - 49.906, view y
 // = -world z), with clip w = -view z: the surface 50.206 ahead lies at world y = -0.3.
@@ -89,10 +93,12 @@ void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<float>* heig
     // The manager keeps a pointer to the camera: it lives through the play.
     const fzgl::S_CAMERA camera = LookingDown();
     if (ground) {
-        fzgl::CDX11Texture* depth = FlatDepth(gfx);
-        ASSERT_NE(depth, nullptr);
-        manager->SetDepthBuffer(depth, nullptr, &camera, 7, nullptr, nullptr, false);
+        fzgl::CDX11Texture* depth = FlatTexture(gfx, kDepthTexel);
+        fzgl::CDX11Texture* normal = FlatTexture(gfx, kUpTexel);
+        ASSERT_TRUE(depth != nullptr && normal != nullptr);
+        manager->SetDepthBuffer(depth, normal, &camera, 7, nullptr, nullptr, false);
         fzgl::ReleaseRefLocked(depth);
+        fzgl::ReleaseRefLocked(normal);
     }
     fzgl::CParticleEffect* effect = effecttest::ParticleChild(played.object, 0, 0);
     std::uint8_t* sparks = fzgl::BlockItem(effect->m_block, fzgl::kElementTable, 0);
@@ -127,25 +133,52 @@ void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<float>* heig
     fzgl::ReleaseRefLocked(manager);
 }
 
+// A spark's height after `steps` frames of 1/60 s from rest at the stone, as the GPU
+// steps it: gravity against the drag, v += (-9.8 - 1.5 v) dt, then y += v dt; with the
+// ground, a spark moving down within the half metre behind the surface at y = -0.29998
+// (the depth byte's 50.206 ahead of the eye 49.906 up) bounces: with N = (0, 1, 0) and
+// vn = v, nothing lies along the surface for the friction, v becomes v - 1.4 vn (the
+// restitution 0.4) and y moves by -vn dt, back out.
+float SparkHeight(int steps, bool ground) {
+    constexpr float kStep = 1.0f / 60.0f, kSurface = -0.29998f, kThickness = 0.5f;
+    float y = 0.0f, v = 0.0f;
+    for (int k = 0; k < steps; ++k) {
+        v += (-9.8f - 1.5f * v) * kStep;
+        y += v * kStep;
+        if (ground && y < kSurface && y > kSurface - kThickness && v <= 0.0f) {
+            const float vn = v;
+            v = vn - 1.4f * vn;
+            y -= vn * kStep;
+        }
+    }
+    return y;
+}
+
 // Forty frames, past the sparks' half-second life: one spark is born every other frame
-// (30 a second), so 15 live, aged 1 to 29 frames, the oldest about a metre down (gravity
-// against the drag, v += (-9.8 - 1.5 v) dt, then y += v dt). Over the surface the 16th
-// step takes a spark to -0.3277, behind the surface: the 8 younger ones live on, the
-// oldest of them (15 steps) at -0.2915.
-TEST_F(StoneSparksGl, TheSparksDieWhereTheyReachTheScenesSurface) {
-    std::vector<float> through, stopped;
+// (30 a second), so 15 live, aged 1 to 29 frames, the oldest about a metre down without
+// the scene's depth. Over the surface the same 15 live, none below it: each bounced
+// where it reached it, at the height the steps above give.
+TEST_F(StoneSparksGl, TheSparksBounceWhereTheyReachTheScenesSurface) {
+    std::vector<float> through, bounced;
     PlaySparks(false, 40, &through);
     if (HasFatalFailure()) return;
-    PlaySparks(true, 40, &stopped);
+    PlaySparks(true, 40, &bounced);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(through.size(), 15u);
-    float lowest = 0.0f;
-    for (float y : through) lowest = y < lowest ? y : lowest;
-    EXPECT_LT(lowest, -0.9f) << "without the scene's depth they fall through the surface";
-    ASSERT_EQ(stopped.size(), 8u);
-    lowest = 0.0f;
-    for (float y : stopped) lowest = y < lowest ? y : lowest;
-    EXPECT_NEAR(lowest, -0.2915f, 1e-3f) << "they live until they reach the surface";
+    std::vector<float> fallen, expected;
+    for (int age = 1; age <= 29; age += 2) {
+        fallen.push_back(SparkHeight(age, false));
+        expected.push_back(SparkHeight(age, true));
+    }
+    std::sort(through.begin(), through.end());
+    std::sort(bounced.begin(), bounced.end());
+    std::sort(fallen.begin(), fallen.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(through.size(), 15u);
+    EXPECT_LT(through.front(), -0.9f) << "without the scene's depth they fall through the surface";
+    for (std::size_t k = 0; k < fallen.size(); ++k) EXPECT_NEAR(through[k], fallen[k], 1e-3f) << k;
+    ASSERT_EQ(bounced.size(), 15u) << "a bounce kills none";
+    EXPECT_GT(bounced.front(), -0.3f) << "none below the surface";
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(bounced[k], expected[k], 2e-3f) << k;
 }
 
 } // namespace
