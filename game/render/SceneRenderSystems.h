@@ -80,8 +80,8 @@ public:
     // mappers; false when one cannot be made (no cascade is drawn then).
     bool CreateTargets(CRenderManager& manager, std::uint32_t shadowSetting);
     void ReleaseTargets(CRenderManager* manager);
-    // The point lights' cube and its depth target (128, one pair), given to all fifteen
-    // cube mappers with the fits they hold kept.
+    // The point lights' cubes and their depth targets (128), one pair per light slot,
+    // given to the slot's cube mappers with the fits they hold kept.
     bool CreateCubeTargets(CRenderManager& manager);
     static std::uint32_t CascadeMapSize(std::uint32_t shadowSetting);
     // Draw side, with the manager's draw frame open: mode 0 renders the view's cascades

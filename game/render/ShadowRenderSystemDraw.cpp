@@ -45,9 +45,11 @@ struct CShadowRenderSystem::SDrawSide {
     // The cascade maps: colour and depth per cascade.
     fzgl::CDX11Texture* colour[kCascades] = {};
     fzgl::CDX11Surface* depth[kCascades] = {};
-    // The point lights' cube (one pair: the quality flag is the stage's, never set yet).
-    fzgl::CDX11CubeTexture* cube = nullptr;
-    fzgl::CDX11Surface* cubeDepth = nullptr;
+    // The point lights' cubes, one (with its depth target) per light slot: the listed
+    // lights are shaded in one pass, which reads every slot's cube at once. (The quality
+    // flag that asks for larger cubes is the stage's, never set yet.)
+    fzgl::CDX11CubeTexture* cube[kPointLights] = {};
+    fzgl::CDX11Surface* cubeDepth[kPointLights] = {};
     // The point records of one view's build.
     SFrameLinearBuffer pointRecords;
     std::unique_ptr<std::uint32_t[]> pointPool;
@@ -245,16 +247,20 @@ bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_draw == nullptr || device == nullptr) return false;
     SDrawSide& draw = *m_draw;
-    if (draw.cube != nullptr) return true;
-    draw.cube = device->CreateCubeRenderTexture(kCubeEdge, 1, 2, 0, 0);
-    draw.cubeDepth = draw.cube != nullptr ? device->CreateDepthSurface(kCubeEdge, kCubeEdge, 108, 0, 0) : nullptr;
-    if (draw.cubeDepth == nullptr) return ReleaseTargets(&manager), false;
-    // Every group's mappers of every buffer draw into the one cube; the fits already
-    // applied this frame stay.
+    if (draw.cube[0] != nullptr) return true;
+    for (std::uint32_t k = 0; k < kPointLights; ++k) {
+        draw.cube[k] = device->CreateCubeRenderTexture(kCubeEdge, 1, 2, 0, 0);
+        draw.cubeDepth[k] =
+            draw.cube[k] != nullptr ? device->CreateDepthSurface(kCubeEdge, kCubeEdge, 108, 0, 0) : nullptr;
+        if (draw.cubeDepth[k] == nullptr) return ReleaseTargets(&manager), false;
+    }
+    // Group k's mappers of every buffer draw into slot k's cube; the fits already applied
+    // this frame stay.
     for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
         for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
             fzgl::CCubeShadowMapper* mapper = manager.GetCubeShadowMapper(k, b);
-            if (mapper == nullptr || !mapper->SetCubeTargetKeepMasks(draw.cube, draw.cubeDepth))
+            const std::uint32_t slot = k < kPointLights ? k : kPointLights - 1;
+            if (mapper == nullptr || !mapper->SetCubeTargetKeepMasks(draw.cube[slot], draw.cubeDepth[slot]))
                 return ReleaseTargets(&manager), false;
             mapper->m_activeMapper = &draw.activeMapper;
         }
@@ -265,7 +271,7 @@ bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
 void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
     for (fzgl::CShadowMapper*& receiver : m_receivers) receiver = nullptr;
     if (m_draw == nullptr) return;
-    if (manager != nullptr && m_draw->cube != nullptr) {
+    if (manager != nullptr && m_draw->cube[0] != nullptr) {
         for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
             for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
                 fzgl::CCubeShadowMapper* mapper = manager->GetCubeShadowMapper(k, b);
@@ -275,10 +281,12 @@ void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
             }
         }
     }
-    if (m_draw->cube != nullptr) fzgl::ReleaseRefLocked(m_draw->cube);
-    if (m_draw->cubeDepth != nullptr) fzgl::ReleaseRefLocked(m_draw->cubeDepth);
-    m_draw->cube = nullptr;
-    m_draw->cubeDepth = nullptr;
+    for (std::uint32_t k = 0; k < kPointLights; ++k) {
+        if (m_draw->cube[k] != nullptr) fzgl::ReleaseRefLocked(m_draw->cube[k]);
+        if (m_draw->cubeDepth[k] != nullptr) fzgl::ReleaseRefLocked(m_draw->cubeDepth[k]);
+        m_draw->cube[k] = nullptr;
+        m_draw->cubeDepth[k] = nullptr;
+    }
     if (manager != nullptr) {
         fzgl::CDX11Texture* const none[kCascades] = {};
         fzgl::CDX11Surface* const noDepth[kCascades] = {};
@@ -364,13 +372,13 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
         draw.targetsTried = true;
         if (!CreateTargets(manager, shadowSetting)) return false;
     }
-    if (mode == 1 && draw.cube == nullptr && !draw.cubeTried) {
+    if (mode == 1 && draw.cube[0] == nullptr && !draw.cubeTried) {
         draw.cubeTried = true;
         (void)CreateCubeTargets(manager);
     }
     if (!LoadShaders(manager)) return false;
     fzgl::CShadowMapShader* shader = mode == 0 ? draw.shaders[0] : draw.pointShaders[0];
-    if ((mode == 0 ? draw.colour[0] == nullptr : draw.cube == nullptr) || shader == nullptr) return false;
+    if ((mode == 0 ? draw.colour[0] == nullptr : draw.cube[0] == nullptr) || shader == nullptr) return false;
     // Every material of the casters is the plain shadow shader during the pass.
     std::fill(std::begin(draw.table), std::end(draw.table), shader);
     SPrimSetScene scene;
@@ -378,8 +386,8 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
     scene.shaders = draw.table;
     scene.noColourChange = true;
     scene.noStateChange = true;
-    // The five slots share one cube: a face this light does not draw may hold another
-    // light's casters, so every face is cleared or drawn.
+    // A face this light does not draw may hold the casters an earlier frame's light of the
+    // slot left, so every face is cleared or drawn.
     if (mode == 1) mapper->m_clearMask = (1u << kCubeFaces) - 1;
     const std::uint32_t passes = mode == 0 ? kCascades : kCubeFaces;
     const std::uint32_t actorFirst = mode == 0 ? kActorCascadeCategory : kActorPointCategory + kCubeFaces * light;
