@@ -24,6 +24,7 @@
 #include "source/system/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace {
@@ -92,6 +93,7 @@ constexpr std::uint32_t kCubeEdge = 128;
 constexpr std::uint32_t kLevels = 255;
 // The cascade size of the run, fixed at its first creation (0: none made yet).
 std::uint32_t g_cascadeMapSize = 0;
+std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
 
 } // namespace
 
@@ -135,18 +137,43 @@ std::uint32_t CShadowRenderSystem::CascadeMapSize(std::uint32_t shadowSetting) {
     return g_cascadeMapSize;
 }
 
+void CShadowRenderSystem::SetStageClothShadowDrawer(decltype(SStageClothShadowHooks::draw) draw) {
+    g_clothDrawer.store(draw, std::memory_order_release);
+}
+
+bool CShadowRenderSystem::DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
+                                           SPrimSetScene& scene) {
+    const auto draw = g_clothDrawer.load(std::memory_order_acquire);
+    const std::uint8_t* indices = nullptr;
+    const std::uint32_t count = ClothCastersListed(buffer % kFrameBuffers, view, cascade, &indices);
+    if (draw == nullptr || count == 0) return false;
+    draw(buffer % kFrameBuffers, view, indices, count, scene);
+    m_clothDrawn += count;
+    return true;
+}
+
 // The listed casters of each cascade into the view's coordinators, at levels growing by
-// 255 / count so the worker's near-to-far order is the draw order.
+// 255 / count so the worker's near-to-far order is the draw order; the stage's cloth
+// (its tags among the view's cloth tags) into the buffer's cloth lists instead.
 void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view) {
     if (m_draw == nullptr) return;
     m_draw->records.Reset();
+    const std::uint32_t b = m_pendingBuffer[view] % kFrameBuffers;
+    const std::uint8_t* clothFirst = m_clothTags[view];
     for (std::uint32_t c = 0; c < kCascades; ++c) {
+        m_clothCount[b][view][c] = 0;
         CVeskShadowSceneCoordinator& actors = m_draw->actors[view * kCascades + c];
         if (actors.IsOpen()) actors.End();
         if (!actors.Begin(&m_draw->records)) continue;
         const std::uint32_t count = result.SubMapCasterCount(c);
         void* const* tags = result.SubMapCasters(c);
         for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
+            const auto* tag = static_cast<const std::uint8_t*>(tags[i]);
+            if (tag >= clothFirst && tag < clothFirst + kClothCasters) {
+                std::uint8_t& listed = m_clothCount[b][view][c];
+                if (listed < kClothCasters) m_clothListed[b][view][c][listed++] = static_cast<std::uint8_t>(tag - clothFirst);
+                continue;
+            }
             auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
             if (object == nullptr) continue;
             const std::uint32_t level = std::min<std::uint32_t>(i * kLevels / count, kLevels - 1);
@@ -400,6 +427,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
             drawn |= manager.CategoryHasEntries(view, actorFirst + p);
             (void)manager.DrawCategory(view, actorFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             (void)manager.DrawCategory(view, stageFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+            if (mode == 0) drawn |= DrawClothCasters(d, view, p, scene);
         }
         if (scene.current != nullptr) scene.current->End();
         scene.current = nullptr;
