@@ -196,13 +196,15 @@ void CShadowRenderSystem::LogFigures() const {
     LogPrintf(GetLog(),
               "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
               "requests, %llu casters sent (%llu refused), %llu listed in cascade 0, %llu in cascade 1, %llu on cube "
-              "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn\n",
+              "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn, %llu stage cloth "
+              "casters sent and %llu drawn into cascades\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
               static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
               static_cast<unsigned long long>(m_castersRefused),
               static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
               static_cast<unsigned long long>(m_pointListed), static_cast<unsigned long long>(m_committed),
-              static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn));
+              static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn),
+              static_cast<unsigned long long>(m_clothSent), static_cast<unsigned long long>(m_clothDrawn));
 }
 
 bool CShadowRenderSystem::ExtendAlongLight(const CLightManager& lights, std::uint32_t view, Vector4& boxMin,

@@ -336,6 +336,9 @@ void DrawStageClothShadows(std::uint32_t buffer, std::uint32_t view, const std::
             const SClothDraw& cloth = frame.cloth[indices[i]];
             const StageModelEntry* entry = resources->GetGroupModel(0, cloth.draw.model);
             if (entry == nullptr || entry->model == nullptr || !side->shadowCoordinator.TryReserve()) continue;
+            // Every mesh names the table's first entry (all of it the shadow shader).
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageClothModelObject& object = side->shadowObjects[used];
             if (!object.BindDraw(entry->model, cloth.draw.world, side->shadowJoints[used],
                                  CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->shadowStreams[used]))

@@ -15,6 +15,7 @@
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/stage/GimmickStandIns.h"
+#include "tests/game/stage/StageZeroObjects.h"
 #include "tools/datagen/StageCloth.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageObjects.h"
@@ -37,25 +38,8 @@ protected:
     void SetUp() override {
         SystemHeapTest::SetUp();
         ASSERT_TRUE(m_scope.IsReady());
-        CStageResourceManager::Create();
-        ASSERT_TRUE(GetStageResourceManager()->Initialize());
-        m_package = datagen::BuildStageModelPackage(0);
-        ASSERT_TRUE(GetStageResourceManager()->LoadModelPackageBytes(m_package.data(), m_package.size()));
-        m_collision = datagen::BuildStageCollisionFile(0);
-        ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(),
-                                                                   static_cast<std::uint32_t>(m_collision.size())));
-        ASSERT_TRUE(CGimmickManager::Create());
-        ASSERT_TRUE(CStageObjectManager::Create());
-        datagen::StageTerrainHeights flat;
-        flat.side = 1;
-        flat.cell = 64000.0f;
-        flat.heights.assign(4, 0.0f);
-        m_objects = fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
-        ASSERT_TRUE(Manager().LoadContainer(m_objects.data(), m_objects.size(), 0));
-        const std::int16_t model = datagen::StageGroupModelIndex(0, "bannerframe");
-        ASSERT_GE(model, 0);
-        for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o)
-            if (Manager().GetObject(o)->modelIndices[0] == model) m_banner = static_cast<std::int32_t>(o);
+        LoadStageZeroObjects(m_files, &m_banner);
+        if (HasFatalFailure()) return;
         ASSERT_GE(m_banner, 0);
     }
     void TearDown() override {
@@ -84,7 +68,7 @@ protected:
 
     fixtures::NullGraphics m_device{64ull << 20};
     BattleCollisionScope m_scope;
-    fixtures::Bytes m_package, m_collision, m_objects;
+    SStageZeroFiles m_files;
     std::int32_t m_banner = -1;
 };
 

@@ -26,6 +26,7 @@
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
+#include "tests/game/render/gl/ShadowMapGl.h"
 #include "tests/engine/graphics/TestSurface.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
@@ -514,20 +515,8 @@ protected:
         CShadowRenderSystem* shadows = CShadowRenderSystem::Create();
         ASSERT_NE(shadows, nullptr);
         ASSERT_TRUE(shadows->Init());
-        // Both sets as the generator writes file 168.
-        std::vector<fixtures::Bytes> sets;
-        for (std::uint32_t which = 0; which < 2; ++which) {
-            fixtures::PackedContainerWriter set(0);
-            for (std::uint32_t i = 0; i < 6; ++i) {
-                const std::string name = "Shadow" + std::to_string(129 + i);
-                const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                    which == 0 ? shaderlib::ShadowMapDescription(name) : shaderlib::PointShadowMapDescription(name),
-                    shaderlib::StandardMaterialPrograms());
-                ASSERT_TRUE(built.ok) << built.message;
-                set.Add(built.file);
-            }
-            sets.push_back(set.Build());
-        }
+        std::vector<fixtures::Bytes> sets = {gltest::BuildShadowShaderSet(false), gltest::BuildShadowShaderSet(true)};
+        ASSERT_FALSE(sets[0].empty() || sets[1].empty());
         ASSERT_TRUE(shadows->LoadShaderSet(frames_.GetCascadeShadowMapper(0), sets[0].data(),
                                            static_cast<std::uint32_t>(sets[0].size()), 0));
         ASSERT_TRUE(shadows->LoadShaderSet(frames_.GetCubeShadowMapper(0, 0), sets[1].data(),
