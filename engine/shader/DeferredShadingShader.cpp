@@ -33,11 +33,14 @@ constexpr CShaderConstantTable kRippleTable{&kEditTable, 7, 4, kRippleNames};
 constexpr S_SHADER_CONSTANT_DESC kDecalNames[2] = {{"dcFade", 2, kShaderFloat, 0, 0},
                                                    {"rcpScreenSize", 2, kShaderFloat2, 0, 0}};
 constexpr CShaderConstantTable kDecalTable{&kEditTable, 7, 2, kDecalNames};
-constexpr S_SHADER_CONSTANT_DESC kDeferredNames[2] = {{"mP2W", 2, kShaderMatrix, 0, 0}, {"mV2W", 2, kShaderMatrix, 0, 0}};
+constexpr S_SHADER_CONSTANT_DESC kDeferredNames[2 + kDeferredCubeShadows] = {
+    {"mP2W", 2, kShaderMatrix, 0, 0},     {"mV2W", 2, kShaderMatrix, 0, 0},     {"vCubeLit0", 2, kShaderFloat4, 0, 0},
+    {"vCubeLit1", 2, kShaderFloat4, 0, 0}, {"vCubeLit2", 2, kShaderFloat4, 0, 0}, {"vCubeLit3", 2, kShaderFloat4, 0, 0},
+    {"vCubeLit4", 2, kShaderFloat4, 0, 0}};
 
 const CShaderConstantTable* DeferredTable() {
-    static const CShaderConstantTable table{CPhysicallyBasedStandardShader::ConstantTable(), kPbConstantCount, 2,
-                                            kDeferredNames};
+    static const CShaderConstantTable table{CPhysicallyBasedStandardShader::ConstantTable(), kPbConstantCount,
+                                            2 + kDeferredCubeShadows, kDeferredNames};
     return &table;
 }
 
@@ -282,7 +285,19 @@ void CPhysicallyBasedDeferredDecalShader::Apply() {
 
 const CShaderConstantTable* CPhysicallyBasedDeferredShadingShader::ConstantTable() { return DeferredTable(); }
 
-CPhysicallyBasedDeferredShadingShader::~CPhysicallyBasedDeferredShadingShader() { m_inputs.Clear(); }
+CPhysicallyBasedDeferredShadingShader::~CPhysicallyBasedDeferredShadingShader() {
+    m_inputs.Clear();
+    for (std::uint32_t k = 0; k < kDeferredCubeShadows; ++k) SetCubeShadow(k, nullptr, nullptr, Vector4{});
+}
+
+void CPhysicallyBasedDeferredShadingShader::SetCubeShadow(std::uint32_t slot, const S_TEXTURE_BINDING* cube,
+                                                          CResource* holder, const Vector4& lit) {
+    if (slot >= kDeferredCubeShadows) return;
+    const bool on = cube != nullptr && holder != nullptr && lit.w > 0.0f;
+    m_cubes[slot] = on ? cube : nullptr;
+    HoldTexture(&m_cubeHolders[slot], on ? holder : nullptr);
+    m_cubeLit[slot] = on ? lit : Vector4{};
+}
 
 bool CPhysicallyBasedDeferredShadingShader::Begin() {
     if (!CShader::Begin()) return false;
@@ -310,6 +325,11 @@ void CPhysicallyBasedDeferredShadingShader::Apply() {
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
     RebuildShaderIfDirty();
     m_inputs.Place(this, 0);
+    for (std::uint32_t k = 0; k < kDeferredCubeShadows; ++k) {
+        // An empty slot binds nothing: its .w of 0 keeps the program from reading it.
+        if (m_cubes[k] != nullptr) PlaceAt(this, kDeferredCubeShadowResource + k, m_cubes[k]);
+        if (m_constantSet) SetConstantVectorCached(m_constantSet, kCubeLit0 + k, &m_cubeLit[k].x);
+    }
     if (m_constantSet && m_stateManager) {
         const S_CAMERA& camera = CurrentViewCamera(this);
         Matrix44InverseCopy(&m_projectionToWorld, &camera.viewProjection);

@@ -14,6 +14,10 @@ namespace fzgl {
 constexpr std::uint32_t kDeferredDepthResource = 8;
 constexpr std::uint32_t kDeferredLayerResource = 128; // .. 135
 constexpr std::uint32_t kDeferredInputs = 9;
+// The listed point lights' cube shadows: slot k at resource 48 + k (ids past 135 have no
+// place in the sampler map's bank).
+constexpr std::uint32_t kDeferredCubeShadowResource = 48;
+constexpr std::uint32_t kDeferredCubeShadows = 5;
 
 // Depth (input 0) and G-buffer layers 0-7 (inputs 1-8) with their holders.
 struct S_DEFERRED_INPUTS {
@@ -108,7 +112,7 @@ public:
 
 class CPhysicallyBasedDeferredShadingShader : public CPhysicallyBasedStandardShader {
 public:
-    enum : std::uint32_t { kP2W = kPbConstantCount, kV2W };
+    enum : std::uint32_t { kP2W = kPbConstantCount, kV2W, kCubeLit0 };
     static const CShaderConstantTable* ConstantTable();
     ~CPhysicallyBasedDeferredShadingShader() override;
     bool Begin() override;
@@ -117,9 +121,18 @@ public:
     void SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner) override;
     bool MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) override;
 
+    // Cube shadow slot k: the cube of each caster's scaled distance from its light and
+    // the terms ("vCubeLitk": minus the light's position, the scale); a null cube turns
+    // the slot's shadow off (its lights are lit unshadowed).
+    void SetCubeShadow(std::uint32_t slot, const S_TEXTURE_BINDING* cube, CResource* holder, const Vector4& lit);
+    bool HasCubeShadow(std::uint32_t slot) const { return slot < kDeferredCubeShadows && m_cubeLit[slot].w > 0.0f; }
+
     S_DEFERRED_INPUTS m_inputs;
     Matrix44 m_projectionToWorld{};
     Matrix44 m_viewToWorld{};
+    const S_TEXTURE_BINDING* m_cubes[kDeferredCubeShadows] = {};
+    CResource* m_cubeHolders[kDeferredCubeShadows] = {};
+    Vector4 m_cubeLit[kDeferredCubeShadows] = {};
 };
 
 } // namespace fzgl

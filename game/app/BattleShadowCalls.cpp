@@ -50,10 +50,11 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
         if (const CClusteredShadingMgr* renderer = GetDeferredRenderer())
             LogPrintf(GetLog(),
                       "Deferred Renderer : %llu point-light volumes drawn, %llu shadow slots asked, %llu volumes "
-                      "lit through their light's shadow cube\n",
+                      "lit through their light's shadow cube, %llu cubes drawn for listed lights\n",
                       static_cast<unsigned long long>(renderer->GetLightVolumesDrawn()),
                       static_cast<unsigned long long>(renderer->GetPointShadowRequests()),
-                      static_cast<unsigned long long>(renderer->GetCubeShadowedVolumes()));
+                      static_cast<unsigned long long>(renderer->GetCubeShadowedVolumes()),
+                      static_cast<unsigned long long>(renderer->GetListedCubesDrawn()));
         if (const CClusteredShadingMgr* renderer = GetDeferredRenderer(); renderer != nullptr && renderer->GetVolumeSystem())
             LogPrintf(GetLog(), "Light Propagation Volumes : %llu frames cleared, injected and propagated\n",
                       static_cast<unsigned long long>(renderer->GetVolumeSystem()->FramesRun()));
@@ -77,8 +78,8 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
             if (maps->BuildLists(*manager, args.view)) (void)maps->CommitLists(*manager, args.view);
         break;
     // Draw side: the view's sun cascades from the draw buffer's lists. The point lights'
-    // cubes share one target, so each is drawn by the deferred renderer's light volume
-    // pass just before the light that reads it.
+    // cubes are drawn by the deferred renderer: just before each light volume, or all
+    // before the shading of listed lights.
     case EBattleCall::kShadowPass:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
             (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, CShadowRenderSystem::CurrentShadowSetting());

@@ -2,6 +2,7 @@
 
 #include "game/render/RenderManager.h"
 #include "game/stage/StageModelObject.h"
+#include "game/stage/StageObjectDraw.h"
 
 namespace {
 
@@ -13,5 +14,11 @@ CDisplayListMgr::SDisplayListBase* MakeStageDisplayList(ECategoryKind kind, fzgl
 
 } // namespace
 
-void InstallStageDisplayLists() { SetStageDisplayListFactory(&MakeStageDisplayList); }
-void RemoveStageDisplayLists() { SetStageDisplayListFactory(nullptr); }
+void InstallStageDisplayLists() {
+    SetStageDisplayListFactory(&MakeStageDisplayList);
+    InstallStageClothShadows();
+}
+void RemoveStageDisplayLists() {
+    SetStageDisplayListFactory(nullptr);
+    RemoveStageClothShadows();
+}

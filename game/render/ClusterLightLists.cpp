@@ -187,15 +187,22 @@ void CClusteredShadingMgr::UploadPointLights(std::uint32_t view) {
     // another frame left in the buffers.
     m_pointCounts[f] = 0;
     if (!MapAll(m_pointUploads[f], at)) return;
+    std::uint32_t casting = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const SPointLightDescription& light = frame->points.GetVisible(view, i);
         const Vector4& a = light.attenuation;
+        const std::uint32_t flag = frame->points.GetVisibleShadowFlag(view, i);
+        const std::uint8_t shadow = ListedShadowSlot(casting, flag);
+        casting += flag != 0 ? 1u : 0u;
         const float position[4] = {light.position.x, light.position.y, light.position.z, std::sqrt(std::max(a.w, 0.0f))};
-        const float parameters[8] = {light.colour.x, light.colour.y, light.colour.z, 0.0f,
+        // The shading reads the slot (plus one, 0 for none) beside the colour: its
+        // program has no register left for the shadow index buffer.
+        const float slot = shadow != kNoShadow ? static_cast<float>(shadow + 1) : 0.0f;
+        const float parameters[8] = {light.colour.x, light.colour.y, light.colour.z, slot,
                                      a.x != 0.0f ? 1.0f / a.x : 0.0f, a.y, a.z, 0.0f};
         PutFloats(at[kPointPositions], 4 * i, position, 4);
         PutFloats(at[kPointParameters], 8 * i, parameters, 8);
-        static_cast<std::uint8_t*>(at[kPointShadows])[i] = kNoShadow;
+        static_cast<std::uint8_t*>(at[kPointShadows])[i] = shadow;
     }
     for (fzgl::CDX11Buffer* b : m_pointUploads[f]) b->Unlock();
     m_pointCounts[f] = n;

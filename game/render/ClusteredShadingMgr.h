@@ -234,6 +234,18 @@ public:
     std::uint64_t GetPointShadowRequests() const { return m_pointShadowRequests; }
     // Light volume passes that read their light's shadow cube.
     std::uint64_t GetCubeShadowedVolumes() const { return m_cubeShadowedVolumes; }
+    // The listed lights' shadow slot (ListedLightShadows.cpp): a casting light's slot is
+    // the number of casting lights before it in the view's visible order, as the update
+    // side handed the slots out; none (255) past the draw frame's slots, while the battle
+    // turns point shadows off, or with the "Shadow" setting 3.
+    std::uint8_t ListedShadowSlot(std::uint32_t castingBefore, std::uint32_t shadowFlag) const;
+    // Before the deferred shading of a frame whose point lights are listed: each shadow
+    // slot's cube drawn with its light's casters, for the shading to read them all at once.
+    void RenderListedLightShadows(std::uint32_t view);
+    // The cubes drawn that way onto a deferred shading shader (null cubes: none drawn).
+    void BindListedLightShadows(fzgl::CShader* shader, bool on) const;
+    // Cubes drawn for listed lights.
+    std::uint64_t GetListedCubesDrawn() const { return m_listedCubesDrawn; }
     // The draw frame's point lights drawn as volumes (set), or listed in the clusters.
     void SetClusteredLights(std::uint32_t frame, bool volumes) { m_clusteredLights[frame % kFrames] = volumes ? 1 : 0; }
 
@@ -395,6 +407,9 @@ private:
     std::uint64_t m_lightVolumesDrawn = 0;
     std::uint64_t m_pointShadowRequests = 0;
     std::uint64_t m_cubeShadowedVolumes = 0;
+    std::uint64_t m_listedCubesDrawn = 0;
+    // The slots whose cube RenderListedLightShadows drew for this view's shading.
+    std::uint8_t m_listedCubes[5] = {};
     std::uint64_t m_indirectPasses = 0;
     // The view the indirect layer holds the light of, until its deferred shading.
     std::uint32_t m_indirectView = 0;

@@ -107,6 +107,8 @@ void CClusteredShadingMgr::RenderDeferredShading(std::uint32_t view) {
     if (device == nullptr) return;
     const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
     if (current == nullptr || current->count == 0 || current->colors[0] == nullptr) return;
+    // The cubes draw into targets of their own, before the shading's are pushed.
+    RenderListedLightShadows(view);
     // The indirect layer holds this view's light only right after its indirect pass.
     if (m_indirectWritten == 0 || m_indirectView != view) ClearIndirectLayer();
     m_indirectWritten = 0;
@@ -145,7 +147,9 @@ void CClusteredShadingMgr::DrawDeferredShadingPass(std::uint32_t view, std::uint
         fzgl::CDX11Texture* surface = m_gbufferSurfaces[s];
         shader->SetResource(kShadingFirstGBufferResource + s, surface != nullptr ? &surface->m_binding : nullptr, surface);
     }
+    BindListedLightShadows(shader, true);
     if (DrawScreenPasses(device, shader, scene)) ++m_deferredShadingPasses;
+    BindListedLightShadows(shader, false);
 }
 
 bool CClusteredShadingMgr::DrawScreenPasses(fzgl::CDX11GraphicsDevice* device, fzgl::CShader* shader,

@@ -3,7 +3,8 @@
 // surfaces over the pixels of the G-buffer it can touch, with the light pass shader
 // lighting every covered pixel as the cluster lists would. A light that casts shadows
 // takes one of the frame's point-light shadow slots; the lights past the last slot are
-// drawn once, without their shadow.
+// drawn once, without their shadow. The frames that list their point lights shade the
+// casting ones with their cubes too (below).
 #include "game/render/ClusteredShadingMgr.h"
 
 #include "engine/graphics/CubeVolumeTexture.h"
@@ -12,6 +13,7 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
+#include "engine/shader/DeferredShadingShader.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
@@ -221,4 +223,45 @@ void CClusteredShadingMgr::DrawLightVolume(std::uint32_t view, std::uint32_t lig
     SetLightPassMode(shader, 0);
     SetLightPassCubeShadow(shader, nullptr, nullptr, Vector4{});
     if (cubeTexture != nullptr) ++m_cubeShadowedVolumes;
+}
+
+// The listed point lights' shadows. The light lists are shaded in one pass, so each slot
+// draws into a cube of its own (the shadow render system makes one per slot), all before
+// that pass.
+std::uint8_t CClusteredShadingMgr::ListedShadowSlot(std::uint32_t castingBefore, std::uint32_t shadowFlag) const {
+    constexpr std::uint8_t kNone = 255;
+    constexpr std::uint32_t kShadowsOff = 3;
+    if (shadowFlag == 0 || CShadowRenderSystem::CurrentShadowSetting() == kShadowsOff) return kNone;
+    return castingBefore < PointShadowSlots() ? static_cast<std::uint8_t>(castingBefore) : kNone;
+}
+
+void CClusteredShadingMgr::RenderListedLightShadows(std::uint32_t view) {
+    std::fill(std::begin(m_listedCubes), std::end(m_listedCubes), std::uint8_t{0});
+    const CRenderManager* frames = GetFrameSource();
+    if (frames == nullptr || m_buffersCreated == 0) return;
+    const std::uint32_t f = frames->GetDrawIndex() % kFrames;
+    // Volume frames draw each cube just before its light; view 1 lists no point lights.
+    if (m_clusteredLights[f] != 0 || view != 0 || m_pointCounts[f] == 0) return;
+    for (std::uint32_t k = 0; k < CShadowRenderSystem::kPointLights; ++k) {
+        // The slot's light is listed with it exactly when ListedShadowSlot hands it out.
+        if (ListedShadowSlot(k, 1) != k) break;
+        // A cube nothing was drawn into is not read: its lights are lit unshadowed.
+        if (!RenderPointLightShadow(view, 0, k)) continue;
+        m_listedCubes[k] = 1;
+        ++m_listedCubesDrawn;
+    }
+}
+
+void CClusteredShadingMgr::BindListedLightShadows(fzgl::CShader* shader, bool on) const {
+    auto* shading = static_cast<fzgl::CPhysicallyBasedDeferredShadingShader*>(shader);
+    const CRenderManager* frames = GetFrameSource();
+    if (shading == nullptr) return;
+    for (std::uint32_t k = 0; k < fzgl::kDeferredCubeShadows; ++k) {
+        const fzgl::CCubeShadowMapper* mapper =
+            on && frames != nullptr && m_listedCubes[k] != 0 ? frames->GetCubeShadowMapper(k, frames->GetDrawIndex())
+                                                             : nullptr;
+        fzgl::CDX11CubeTexture* cube = mapper != nullptr ? mapper->m_cubeTexture : nullptr;
+        shading->SetCubeShadow(k, cube != nullptr ? &cube->m_binding : nullptr, cube,
+                               cube != nullptr ? mapper->m_distanceParams[0] : Vector4{});
+    }
 }

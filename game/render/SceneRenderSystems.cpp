@@ -12,6 +12,7 @@
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -19,6 +20,7 @@
 namespace {
 
 std::atomic<CShadowRenderSystem*> g_shadowRenderSystem{nullptr};
+std::atomic<std::uint32_t (*)(std::uint32_t, std::uint32_t, SStageClothCaster*, std::uint32_t)> g_clothCasters{nullptr};
 
 
 } // namespace
@@ -32,12 +34,45 @@ CShadowRenderSystem* CShadowRenderSystem::Create() {
 
 CShadowRenderSystem* CShadowRenderSystem::Get() { return g_shadowRenderSystem.load(std::memory_order_acquire); }
 
+void CShadowRenderSystem::SetStageClothShadowHooks(const SStageClothShadowHooks& hooks) {
+    g_clothCasters.store(hooks.casters, std::memory_order_release);
+    SetStageClothShadowDrawer(hooks.draw);
+}
+
+bool CShadowRenderSystem::DirectorKeepsShadows(std::uint32_t) {
+    // The scene director's shadow switch per view is not answered yet (issue 190's
+    // director): every view keeps its shadows.
+    return true;
+}
+
+void CShadowRenderSystem::AddClothCasters(std::uint32_t buffer, std::uint32_t view, fzgl::CShadowMapChannel* channel) {
+    const auto casters = g_clothCasters.load(std::memory_order_acquire);
+    if (casters == nullptr || view >= kViews || !DirectorKeepsShadows(view)) return;
+    SStageClothCaster found[kClothCasters];
+    const std::uint32_t n = std::min(casters(buffer % kFrameBuffers, view, found, kClothCasters), kClothCasters);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (channel->AddCaster(shadowcamera::AxisBoxOf(found[i].boxMin, found[i].boxMax), &m_clothTags[view][i]))
+            ++m_clothSent;
+        else
+            ++m_castersRefused;
+    }
+}
+
+std::uint32_t CShadowRenderSystem::ClothCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
+                                                      const std::uint8_t** indices) const {
+    if (buffer >= kFrameBuffers || view >= kViews || cascade >= kCascades) return 0;
+    if (indices != nullptr) *indices = m_clothListed[buffer][view][cascade];
+    return m_clothCount[buffer][view][cascade];
+}
+
 void CShadowRenderSystem::Destroy() { delete g_shadowRenderSystem.exchange(nullptr, std::memory_order_acq_rel); }
 
 bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view) {
     if (view >= kViews || lights == nullptr || manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
         return false;
     const std::uint32_t b = manager.GetUpdateIndex();
+    // The buffer's cloth lists are this frame's, or empty.
+    for (std::uint8_t& count : m_clothCount[b % kFrameBuffers][view]) count = 0;
     // The actors add their casters for the view to the cascades' record, which the update
     // frame began empty; the view's requests take those no earlier view of the frame took.
     SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
@@ -78,6 +113,7 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
     const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
     (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
     AddViewCasters(manager, view, channel);
+    AddClothCasters(b, view, channel);
     shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
@@ -160,13 +196,15 @@ void CShadowRenderSystem::LogFigures() const {
     LogPrintf(GetLog(),
               "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
               "requests, %llu casters sent (%llu refused), %llu listed in cascade 0, %llu in cascade 1, %llu on cube "
-              "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn\n",
+              "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn, %llu stage cloth "
+              "casters sent and %llu drawn into cascades\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
               static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
               static_cast<unsigned long long>(m_castersRefused),
               static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
               static_cast<unsigned long long>(m_pointListed), static_cast<unsigned long long>(m_committed),
-              static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn));
+              static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn),
+              static_cast<unsigned long long>(m_clothSent), static_cast<unsigned long long>(m_clothDrawn));
 }
 
 bool CShadowRenderSystem::ExtendAlongLight(const CLightManager& lights, std::uint32_t view, Vector4& boxMin,

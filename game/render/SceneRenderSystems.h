@@ -2,6 +2,7 @@
 // The screen-side render systems a scene's own render world sets up beside the view,
 // render and light managers: the shadow render system, the screen target set, the
 // post-effect manager (PostEffectManager.h) and the deferred renderer.
+#include "engine/math/MathTypes.h"
 #include "game/render/PostEffectManager.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 class CLightManager;
 class CRenderManager;
-struct Vector4;
+struct SPrimSetScene;
 namespace fzgl {
 class CShadowMapChannel;
 class CShadowMapChannelResult;
@@ -20,8 +21,23 @@ class CShadowMapper;
 // per view the sun's cascade request (the view's culling box and the actors' casters) is
 // handed to the cascade channel's worker as the record step begins and waited for and
 // applied to the write buffer's cascade mapper when the step has recorded the views.
-// Sorting the listed casters into coordinators, the point lights and the draw side are
-// issue 173's.
+// The stage's cloth casters (kind 5) go to the sun's cascades beside the actors: the stage
+// names the cloth objects its frame buffer holds for a view by their world boxes, the
+// cascade worker culls them with the actors, and the cascade pass has the stage draw the
+// ones each cascade listed, their sheets as the step left them.
+struct SStageClothCaster {
+    Vector4 boxMin, boxMax;
+};
+struct SStageClothShadowHooks {
+    // Frame buffer `buffer`'s cloth objects of `view`, at most `capacity`, into `out`
+    // (caster i is the buffer's cloth object i); their number.
+    std::uint32_t (*casters)(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out,
+                             std::uint32_t capacity) = nullptr;
+    // The buffer's cloth objects `indices` of the view drawn through the open pass's scene.
+    void (*draw)(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices, std::uint32_t count,
+                 SPrimSetScene& scene) = nullptr;
+};
+
 class CShadowRenderSystem {
 public:
     static constexpr std::uint32_t kViews = 2;
@@ -62,6 +78,15 @@ public:
     // writes a result when the set is released.
     void WaitPending(CRenderManager& manager);
     static constexpr std::uint32_t kPointLights = 5;
+    // The stage's cloth casters (null hooks: none).
+    static void SetStageClothShadowHooks(const SStageClothShadowHooks& hooks);
+    static constexpr std::uint32_t kClothCasters = 8;
+    static constexpr std::uint32_t kFrameBuffers = 3;
+    // The cloth casters cascade `cascade` of the view listed for frame buffer `buffer`.
+    std::uint32_t ClothCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
+                                     const std::uint8_t** indices) const;
+    std::uint64_t ClothCastersSent() const { return m_clothSent; }
+    std::uint64_t ClothCastersDrawn() const { return m_clothDrawn; }
 
     // Update side, after BuildCascadeLists: the view's cascade coordinators into the
     // write buffer's categories 9 + c (actors) and 12 + c (the stage, none yet). False
@@ -80,8 +105,8 @@ public:
     // mappers; false when one cannot be made (no cascade is drawn then).
     bool CreateTargets(CRenderManager& manager, std::uint32_t shadowSetting);
     void ReleaseTargets(CRenderManager* manager);
-    // The point lights' cube and its depth target (128, one pair), given to all fifteen
-    // cube mappers with the fits they hold kept.
+    // The point lights' cubes and their depth targets (128), one pair per light slot,
+    // given to the slot's cube mappers with the fits they hold kept.
     bool CreateCubeTargets(CRenderManager& manager);
     static std::uint32_t CascadeMapSize(std::uint32_t shadowSetting);
     // Draw side, with the manager's draw frame open: mode 0 renders the view's cascades
@@ -131,6 +156,14 @@ private:
     void AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel);
     void FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view);
     void FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view, std::uint32_t light);
+    // The stage's cloth casters of the buffer's view into the bound cascade request.
+    void AddClothCasters(std::uint32_t buffer, std::uint32_t view, fzgl::CShadowMapChannel* channel);
+    // Whether the scene director keeps the view's shadows, which the cloth casters follow.
+    static bool DirectorKeepsShadows(std::uint32_t view);
+    // The draw side's half of the hooks (ShadowRenderSystemDraw.cpp).
+    static void SetStageClothShadowDrawer(decltype(SStageClothShadowHooks::draw) draw);
+    // The cloth casters cascade `cascade` listed for the draw buffer, drawn; true when any.
+    bool DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade, SPrimSetScene& scene);
 
     std::uint32_t m_setUps = 0;
     std::uint8_t m_ready = 0;
@@ -158,6 +191,13 @@ private:
     std::uint64_t m_facesDrawn = 0;
     std::uint8_t m_pointBuilt[kViews] = {};
     fzgl::CShadowMapper* m_receivers[kViews] = {};
+    // The cloth casters' channel tags (their addresses name caster i of the view) and,
+    // per frame buffer, view and cascade, the ones the cascade listed.
+    std::uint8_t m_clothTags[kViews][kClothCasters] = {};
+    std::uint8_t m_clothListed[kFrameBuffers][kViews][kCascades][kClothCasters] = {};
+    std::uint8_t m_clothCount[kFrameBuffers][kViews][kCascades] = {};
+    std::uint64_t m_clothSent = 0;
+    std::uint64_t m_clothDrawn = 0;
 };
 
 class CQ7Shader;

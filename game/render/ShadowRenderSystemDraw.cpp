@@ -24,6 +24,7 @@
 #include "source/system/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace {
@@ -45,9 +46,11 @@ struct CShadowRenderSystem::SDrawSide {
     // The cascade maps: colour and depth per cascade.
     fzgl::CDX11Texture* colour[kCascades] = {};
     fzgl::CDX11Surface* depth[kCascades] = {};
-    // The point lights' cube (one pair: the quality flag is the stage's, never set yet).
-    fzgl::CDX11CubeTexture* cube = nullptr;
-    fzgl::CDX11Surface* cubeDepth = nullptr;
+    // The point lights' cubes, one (with its depth target) per light slot: the listed
+    // lights are shaded in one pass, which reads every slot's cube at once. (The quality
+    // flag that asks for larger cubes is the stage's, never set yet.)
+    fzgl::CDX11CubeTexture* cube[kPointLights] = {};
+    fzgl::CDX11Surface* cubeDepth[kPointLights] = {};
     // The point records of one view's build.
     SFrameLinearBuffer pointRecords;
     std::unique_ptr<std::uint32_t[]> pointPool;
@@ -90,6 +93,7 @@ constexpr std::uint32_t kCubeEdge = 128;
 constexpr std::uint32_t kLevels = 255;
 // The cascade size of the run, fixed at its first creation (0: none made yet).
 std::uint32_t g_cascadeMapSize = 0;
+std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
 
 } // namespace
 
@@ -133,18 +137,43 @@ std::uint32_t CShadowRenderSystem::CascadeMapSize(std::uint32_t shadowSetting) {
     return g_cascadeMapSize;
 }
 
+void CShadowRenderSystem::SetStageClothShadowDrawer(decltype(SStageClothShadowHooks::draw) draw) {
+    g_clothDrawer.store(draw, std::memory_order_release);
+}
+
+bool CShadowRenderSystem::DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
+                                           SPrimSetScene& scene) {
+    const auto draw = g_clothDrawer.load(std::memory_order_acquire);
+    const std::uint8_t* indices = nullptr;
+    const std::uint32_t count = ClothCastersListed(buffer % kFrameBuffers, view, cascade, &indices);
+    if (draw == nullptr || count == 0) return false;
+    draw(buffer % kFrameBuffers, view, indices, count, scene);
+    m_clothDrawn += count;
+    return true;
+}
+
 // The listed casters of each cascade into the view's coordinators, at levels growing by
-// 255 / count so the worker's near-to-far order is the draw order.
+// 255 / count so the worker's near-to-far order is the draw order; the stage's cloth
+// (its tags among the view's cloth tags) into the buffer's cloth lists instead.
 void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view) {
     if (m_draw == nullptr) return;
     m_draw->records.Reset();
+    const std::uint32_t b = m_pendingBuffer[view] % kFrameBuffers;
+    const std::uint8_t* clothFirst = m_clothTags[view];
     for (std::uint32_t c = 0; c < kCascades; ++c) {
+        m_clothCount[b][view][c] = 0;
         CVeskShadowSceneCoordinator& actors = m_draw->actors[view * kCascades + c];
         if (actors.IsOpen()) actors.End();
         if (!actors.Begin(&m_draw->records)) continue;
         const std::uint32_t count = result.SubMapCasterCount(c);
         void* const* tags = result.SubMapCasters(c);
         for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
+            const auto* tag = static_cast<const std::uint8_t*>(tags[i]);
+            if (tag >= clothFirst && tag < clothFirst + kClothCasters) {
+                std::uint8_t& listed = m_clothCount[b][view][c];
+                if (listed < kClothCasters) m_clothListed[b][view][c][listed++] = static_cast<std::uint8_t>(tag - clothFirst);
+                continue;
+            }
             auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
             if (object == nullptr) continue;
             const std::uint32_t level = std::min<std::uint32_t>(i * kLevels / count, kLevels - 1);
@@ -245,16 +274,20 @@ bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_draw == nullptr || device == nullptr) return false;
     SDrawSide& draw = *m_draw;
-    if (draw.cube != nullptr) return true;
-    draw.cube = device->CreateCubeRenderTexture(kCubeEdge, 1, 2, 0, 0);
-    draw.cubeDepth = draw.cube != nullptr ? device->CreateDepthSurface(kCubeEdge, kCubeEdge, 108, 0, 0) : nullptr;
-    if (draw.cubeDepth == nullptr) return ReleaseTargets(&manager), false;
-    // Every group's mappers of every buffer draw into the one cube; the fits already
-    // applied this frame stay.
+    if (draw.cube[0] != nullptr) return true;
+    for (std::uint32_t k = 0; k < kPointLights; ++k) {
+        draw.cube[k] = device->CreateCubeRenderTexture(kCubeEdge, 1, 2, 0, 0);
+        draw.cubeDepth[k] =
+            draw.cube[k] != nullptr ? device->CreateDepthSurface(kCubeEdge, kCubeEdge, 108, 0, 0) : nullptr;
+        if (draw.cubeDepth[k] == nullptr) return ReleaseTargets(&manager), false;
+    }
+    // Group k's mappers of every buffer draw into slot k's cube; the fits already applied
+    // this frame stay.
     for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
         for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
             fzgl::CCubeShadowMapper* mapper = manager.GetCubeShadowMapper(k, b);
-            if (mapper == nullptr || !mapper->SetCubeTargetKeepMasks(draw.cube, draw.cubeDepth))
+            const std::uint32_t slot = k < kPointLights ? k : kPointLights - 1;
+            if (mapper == nullptr || !mapper->SetCubeTargetKeepMasks(draw.cube[slot], draw.cubeDepth[slot]))
                 return ReleaseTargets(&manager), false;
             mapper->m_activeMapper = &draw.activeMapper;
         }
@@ -265,7 +298,7 @@ bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
 void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
     for (fzgl::CShadowMapper*& receiver : m_receivers) receiver = nullptr;
     if (m_draw == nullptr) return;
-    if (manager != nullptr && m_draw->cube != nullptr) {
+    if (manager != nullptr && m_draw->cube[0] != nullptr) {
         for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
             for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
                 fzgl::CCubeShadowMapper* mapper = manager->GetCubeShadowMapper(k, b);
@@ -275,10 +308,12 @@ void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
             }
         }
     }
-    if (m_draw->cube != nullptr) fzgl::ReleaseRefLocked(m_draw->cube);
-    if (m_draw->cubeDepth != nullptr) fzgl::ReleaseRefLocked(m_draw->cubeDepth);
-    m_draw->cube = nullptr;
-    m_draw->cubeDepth = nullptr;
+    for (std::uint32_t k = 0; k < kPointLights; ++k) {
+        if (m_draw->cube[k] != nullptr) fzgl::ReleaseRefLocked(m_draw->cube[k]);
+        if (m_draw->cubeDepth[k] != nullptr) fzgl::ReleaseRefLocked(m_draw->cubeDepth[k]);
+        m_draw->cube[k] = nullptr;
+        m_draw->cubeDepth[k] = nullptr;
+    }
     if (manager != nullptr) {
         fzgl::CDX11Texture* const none[kCascades] = {};
         fzgl::CDX11Surface* const noDepth[kCascades] = {};
@@ -364,13 +399,13 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
         draw.targetsTried = true;
         if (!CreateTargets(manager, shadowSetting)) return false;
     }
-    if (mode == 1 && draw.cube == nullptr && !draw.cubeTried) {
+    if (mode == 1 && draw.cube[0] == nullptr && !draw.cubeTried) {
         draw.cubeTried = true;
         (void)CreateCubeTargets(manager);
     }
     if (!LoadShaders(manager)) return false;
     fzgl::CShadowMapShader* shader = mode == 0 ? draw.shaders[0] : draw.pointShaders[0];
-    if ((mode == 0 ? draw.colour[0] == nullptr : draw.cube == nullptr) || shader == nullptr) return false;
+    if ((mode == 0 ? draw.colour[0] == nullptr : draw.cube[0] == nullptr) || shader == nullptr) return false;
     // Every material of the casters is the plain shadow shader during the pass.
     std::fill(std::begin(draw.table), std::end(draw.table), shader);
     SPrimSetScene scene;
@@ -378,8 +413,8 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
     scene.shaders = draw.table;
     scene.noColourChange = true;
     scene.noStateChange = true;
-    // The five slots share one cube: a face this light does not draw may hold another
-    // light's casters, so every face is cleared or drawn.
+    // A face this light does not draw may hold the casters an earlier frame's light of the
+    // slot left, so every face is cleared or drawn.
     if (mode == 1) mapper->m_clearMask = (1u << kCubeFaces) - 1;
     const std::uint32_t passes = mode == 0 ? kCascades : kCubeFaces;
     const std::uint32_t actorFirst = mode == 0 ? kActorCascadeCategory : kActorPointCategory + kCubeFaces * light;
@@ -392,6 +427,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
             drawn |= manager.CategoryHasEntries(view, actorFirst + p);
             (void)manager.DrawCategory(view, actorFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             (void)manager.DrawCategory(view, stageFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+            if (mode == 0) drawn |= DrawClothCasters(d, view, p, scene);
         }
         if (scene.current != nullptr) scene.current->End();
         scene.current = nullptr;

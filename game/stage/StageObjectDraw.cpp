@@ -11,6 +11,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/render/LightManager.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageClothSlots.h"
 #include "game/stage/StageCoordinators.h"
@@ -77,6 +78,11 @@ struct SDrawSide {
     Matrix44 clothJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
     // A view's sheets refill their own streams.
     fzgl::CClothSheetStreams streams[kViews][kClothDraws];
+    // The cloth the sun's cascades draw: their own records, streams and coordinator.
+    CStageClothCoordinator shadowCoordinator;
+    CStageClothModelObject shadowObjects[kClothDraws];
+    Matrix44 shadowJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
+    fzgl::CClothSheetStreams shadowStreams[kClothDraws];
     std::array<fzgl::CShader*, SPrimSetScene::kShaderEntries> shaders{};
     bool ready = false;
 };
@@ -92,6 +98,7 @@ SDrawSide* DrawSide() {
         ok &= c.Init(&g_draw->heap, 1024, 4 * kCapacity, kCapacity, 8000.0f);
     for (CStageClothCoordinator& c : g_draw->clothCoordinators)
         ok &= c.Init(&g_draw->heap, 1024, 4 * kClothCapacity, kClothCapacity, 8000.0f);
+    ok &= g_draw->shadowCoordinator.Init(&g_draw->heap, 1024, 4 * kClothDraws, kClothDraws, 8000.0f);
     g_draw->ready = ok;
     return ok ? g_draw.get() : nullptr;
 }
@@ -294,6 +301,66 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     g_drawnViews.fetch_add(1, std::memory_order_relaxed);
     return entries;
 }
+
+std::uint32_t ListStageClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out,
+                                    std::uint32_t capacity) {
+    const CStageObjectManager* manager = GetStageObjectManager();
+    if (buffer >= kStageFrameBuffers || view >= kViews || out == nullptr || manager == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    const SViewFrame& frame = g_frames[buffer][view];
+    std::uint32_t n = 0;
+    for (; n < frame.clothCount && n < capacity; ++n) {
+        const CStageObjectManager::SViewDraw& draw = frame.cloth[n].draw;
+        const SStageObject* object = manager->GetObject(draw.object);
+        const Vector4 at{draw.world.m[3][0], draw.world.m[3][1], draw.world.m[3][2], 1.0f};
+        // An object gone since the step casts from a point, which no cascade keeps.
+        out[n].boxMin = object != nullptr ? object->worldBoxMin : at;
+        out[n].boxMax = object != nullptr ? object->worldBoxMax : at;
+    }
+    return n;
+}
+
+void DrawStageClothShadows(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices, std::uint32_t count,
+                           SPrimSetScene& scene) {
+    CStageResourceManager* resources = GetStageResourceManager();
+    SDrawSide* side = DrawSide();
+    if (buffer >= kStageFrameBuffers || view >= kViews || indices == nullptr || resources == nullptr ||
+        side == nullptr || !side->shadowCoordinator.BeginFrame())
+        return;
+    std::uint32_t used = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_frameLock);
+        const SViewFrame& frame = g_frames[buffer][view];
+        for (std::uint32_t i = 0; i < count && used < kClothDraws; ++i) {
+            if (indices[i] >= frame.clothCount) continue;
+            const SClothDraw& cloth = frame.cloth[indices[i]];
+            const StageModelEntry* entry = resources->GetGroupModel(0, cloth.draw.model);
+            if (entry == nullptr || entry->model == nullptr || !side->shadowCoordinator.TryReserve()) continue;
+            // Every mesh names the table's first entry (all of it the shadow shader).
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            CStageClothModelObject& object = side->shadowObjects[used];
+            if (!object.BindDraw(entry->model, cloth.draw.world, side->shadowJoints[used],
+                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->shadowStreams[used]))
+                continue;
+            // Depth only: no stencil, the whole sheet.
+            object.stencilWrite = 0;
+            if (!side->shadowCoordinator.AddByDistance(&object, cloth.draw.distance, false, nullptr)) {
+                object.UnbindDraw();
+                continue;
+            }
+            ++used;
+        }
+    }
+    side->shadowCoordinator.EndFrame();
+    side->shadowCoordinator.Draw(scene);
+    for (std::uint32_t i = 0; i < used; ++i) side->shadowObjects[i].UnbindDraw();
+}
+
+void InstallStageClothShadows() {
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ListStageClothCasters, &DrawStageClothShadows});
+}
+void RemoveStageClothShadows() { CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{}); }
 
 void ClearStageObjectFrames() {
     std::lock_guard<std::mutex> lock(g_frameLock);

@@ -11,6 +11,8 @@ namespace fzgl {
 class CShader;
 struct S_CAMERA;
 }
+struct SPrimSetScene;
+struct SStageClothCaster;
 
 // Step side: the views with a camera (null: none) into frame buffer `buffer`.
 void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views);
@@ -22,6 +24,16 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
                                   fzgl::CShader* writer = nullptr, std::uint8_t stencil = 0);
 // Every buffer emptied (the stage's objects are going).
 void ClearStageObjectFrames();
+// The frame buffer's cloth objects of a view as the sun's cascades take them (caster i is
+// the buffer's cloth object i, its world box), and the ones a cascade listed drawn into
+// it through the shadow pass's scene: the shadow render system's stage cloth hooks, which
+// InstallStageClothShadows hands it.
+std::uint32_t ListStageClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out,
+                                    std::uint32_t capacity);
+void DrawStageClothShadows(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices, std::uint32_t count,
+                           SPrimSetScene& scene);
+void InstallStageClothShadows();
+void RemoveStageClothShadows();
 // The draw side's coordinators and objects, on the drawing thread's way out.
 void ReleaseStageObjectDraws();
 // Totals since the stage's load: views recorded, objects chosen, coordinator entries drawn.

@@ -1,5 +1,6 @@
 #include "tools/shaderlib/DeferredLibraries.h"
 
+#include "engine/shader/DeferredShadingShader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
@@ -35,6 +36,14 @@ std::string Receiving(std::string d) {
     return d;
 }
 
+// The five cube shadow slots of the listed point lights, resources 48-52.
+std::string CubeShadowTextures() {
+    std::string t;
+    for (std::uint32_t k = 0; k < fzgl::kDeferredCubeShadows; ++k)
+        t += " tex=sCube" + std::to_string(k) + ":" + std::to_string(fzgl::kDeferredCubeShadowResource + k) + ":0";
+    return t;
+}
+
 fixtures::Bytes Build(const std::string& description) {
     if (!fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso")) return {};
     BuildResult built = BuildShaderLibrary(description, StandardMaterialPrograms());
@@ -64,7 +73,7 @@ std::string DeferredShadingDescription(const std::string& name, bool volumes) {
                         std::string("pass vs=DeferredShading.vs.hlsl ps=") +
                             (volumes ? "DeferredShadingVolumes.ps.hlsl" : "DeferredShading.ps.hlsl") +
                             " tex=sDepth:8:0 tex=sGBuf0:128:0 tex=sGBuf1:129:0 tex=sGBuf4:132:0 tex=sAmbMap:26:0" +
-                            (volumes ? " tex=sLight0:133:0" : ""),
+                            (volumes ? " tex=sLight0:133:0" : "") + CubeShadowTextures(),
                         extra);
 }
 

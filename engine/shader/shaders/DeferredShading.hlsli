@@ -12,10 +12,13 @@
 // "vClstZPrm" the view depth (1 / z = depth x .x + .y) and the slice parameters. A point
 // light is a position and range, then two parameter elements (the colour; the falloff
 // word); a spot light fifteen floats (position, direction, colour, falloff word and
-// range squared, the two cone terms).
+// range squared, the two cone terms). A point light's colour element holds in .w its
+// cube shadow slot plus one (0: none); slot k's cube is "sCubek" with its terms
+// "vCubeLitk" (CubeShadow.hlsli), a .w of 0 meaning its cube was not drawn this frame.
 #include "PhysicallyBased.hlsli"
 #include "GBuffer.hlsli"
 #include "ClusterLists.hlsli"
+#include "CubeShadow.hlsli"
 
 cbuffer DeferredConstants : register(b7) {
     row_major float4x4 mP2W;
@@ -23,6 +26,11 @@ cbuffer DeferredConstants : register(b7) {
     int nClstPtch[2];
     float4 vClstZPrm;
     float2 vFadeDist;
+    float4 vCubeLit0;
+    float4 vCubeLit1;
+    float4 vCubeLit2;
+    float4 vCubeLit3;
+    float4 vCubeLit4;
 };
 
 // Slot 0 is texture stage 0's (ShaderGlobals.hlsli), which the material inputs fill.
@@ -38,6 +46,16 @@ ByteAddressBuffer clusterLightIndices : register(t5);
 StructuredBuffer<float4> clusterLightPositions : register(t6);
 StructuredBuffer<float4> clusterLightAttributes : register(t7);
 ByteAddressBuffer clusterSpotAttributes : register(t10);
+TextureCube sCube0 : register(t11);
+TextureCube sCube1 : register(t12);
+TextureCube sCube2 : register(t13);
+TextureCube sCube3 : register(t14);
+TextureCube sCube4 : register(t15);
+SamplerState smpCube0 : register(s11);
+SamplerState smpCube1 : register(s12);
+SamplerState smpCube2 : register(s13);
+SamplerState smpCube3 : register(s14);
+SamplerState smpCube4 : register(s15);
 #ifdef DEFERRED_LIGHT_VOLUMES
 Texture2D sLight0 : register(t9);
 SamplerState smpLight0 : register(s9);
@@ -46,7 +64,17 @@ SamplerState smpLight0 : register(s9);
 float SpotFloat(uint light, uint k) { return asfloat(clusterSpotAttributes.Load((light * 15 + k) * 4)); }
 float3 SpotFloat3(uint light, uint k) { return float3(SpotFloat(light, k), SpotFloat(light, k + 1), SpotFloat(light, k + 2)); }
 
-float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world) {
+// The light of cube shadow slot + 1 `shadow` (0: unshadowed) at the point.
+float ClusterCubeShadow(uint shadow, float3 world, float spread) {
+    if (shadow == 1) return CubeShadowTerm(sCube0, smpCube0, vCubeLit0, world, spread);
+    if (shadow == 2) return CubeShadowTerm(sCube1, smpCube1, vCubeLit1, world, spread);
+    if (shadow == 3) return CubeShadowTerm(sCube2, smpCube2, vCubeLit2, world, spread);
+    if (shadow == 4) return CubeShadowTerm(sCube3, smpCube3, vCubeLit3, world, spread);
+    if (shadow == 5) return CubeShadowTerm(sCube4, smpCube4, vCubeLit4, world, spread);
+    return 1.0;
+}
+
+float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world, float spread) {
     const uint across = uint(max(nClstPtch[0], 1));
     const uint perSlice = uint(max(nClstPtch[1], 1));
     const float viewZ = 1.0 / max(depth * vClstZPrm.x + vClstZPrm.y, 1e-6);
@@ -61,8 +89,9 @@ float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world) {
         const float3 toLight = clusterLightPositions[index].xyz - world;
         const float d2 = dot(toLight, toLight);
         const float3 l = toLight * rsqrt(max(d2, 1e-8));
-        light += clusterLightAttributes[2 * index].rgb * max(dot(n, l), 0.0) *
-                 ClusterFalloff(d2, clusterLightAttributes[2 * index + 1].xyz);
+        const float4 colour = clusterLightAttributes[2 * index];
+        light += colour.rgb * max(dot(n, l), 0.0) * ClusterFalloff(d2, clusterLightAttributes[2 * index + 1].xyz) *
+                 ClusterCubeShadow(uint(colour.w + 0.5), world, spread);
     }
     for (uint s = 0; s < spots; ++s) {
         const uint index = ClusterEntry(clusterLightIndices, first + points + s);
@@ -88,7 +117,9 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     const float4 world = mul(clip, mP2W);
     const float3 p = world.xyz / world.w;
-    const float3 light = PbDiffuseLight(n, normal.a) + ClusterLights(pos.xy, depth, n, p) +
+    // Taken here, where every pixel of the quad runs: the lights' loops branch per cluster.
+    const float spread = length(fwidth(p));
+    const float3 light = PbDiffuseLight(n, normal.a) + ClusterLights(pos.xy, depth, n, p, spread) +
                         sGBuf4.Sample(smpGBuf4, uv).rgb;
 #ifdef DEFERRED_LIGHT_VOLUMES
     // The volumes' light is already the albedo's share.

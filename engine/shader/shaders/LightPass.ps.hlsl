@@ -12,6 +12,7 @@
 #include "PhysicallyBased.hlsli"
 #include "GBuffer.hlsli"
 #include "ClusterLists.hlsli"
+#include "CubeShadow.hlsli"
 
 cbuffer LightPassConstants : register(b6) {
     row_major float4x4 mV2W;
@@ -32,19 +33,6 @@ SamplerState smpGBuf1 : register(s3);
 TextureCube sCube : register(t4);
 SamplerState smpCube : register(s4);
 
-// 1 where the light reaches the point, 0 behind a caster. The margin grows with the
-// distance's change across the pixel, so a receiver never shadows itself.
-float CubeShadowLit(float3 world) {
-    const float3 v = (world + vCubeLit.xyz) * vCubeLit.w;
-    const float distance = length(v);
-    // The mapper draws its face 4 looking down -z and face 5 down +z, which the sampler
-    // reads as the +z and -z faces: with z turned the direction reaches the texel drawn
-    // for it on every face.
-    const float caster = sCube.SampleLevel(smpCube, float3(v.xy, -v.z), 0).x;
-    const float margin = 0.004 + 4.0 * fwidth(distance);
-    return min(distance, 1.0) - margin > caster ? 0.0 : 1.0;
-}
-
 float4 main(float4 pos : SV_Position) : SV_Target {
     GBufferPixel px;
     if (!ReadGBufferPixel(sGBuf0, smpGBuf0, sGBuf1, smpGBuf1, pos.xy, px)) discard;
@@ -62,7 +50,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
         light += litCol[kMaxDirLights + p].rgb * max(dot(n, toLight * rsqrt(max(d2, 1e-8))), 0.0) *
                  ClusterFalloff(d2, litAtt[p].xyz);
     }
-    if (fCubeShadow > 0.5) light *= CubeShadowLit(world);
+    if (fCubeShadow > 0.5) light *= CubeShadowTerm(sCube, smpCube, vCubeLit, world, length(fwidth(world)));
     const float fade = vCamRange.z > 0.0 ? saturate(vCamRange.w - viewZ * vCamRange.z) : 1.0;
     return float4(px.albedo.rgb * light * fade, 1.0);
 }

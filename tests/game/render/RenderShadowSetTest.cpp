@@ -348,6 +348,64 @@ TEST_F(ShadowRequest, TheListedCastersAreCommittedIntoTheCascadeCategoriesOfTheW
     shadows.End(manager.get());
 }
 
+// The stage's cloth casters (kind 5): the stage names a banner beside the body and one far
+// beyond the view. The cascade worker culls them with the actors: the near banner is in
+// the first cascade's cloth list of the write buffer, the far one in none, and neither
+// reaches the actors' categories, which keep the body alone. A frame without the stage's
+// hooks lists no cloth.
+std::uint32_t g_clothCasterCalls = 0;
+std::uint32_t ScriptedClothCasters(std::uint32_t, std::uint32_t view, SStageClothCaster* out, std::uint32_t capacity) {
+    ++g_clothCasterCalls;
+    if (view != 0 || capacity < 2) return 0;
+    out[0] = SStageClothCaster{{100, 0, -20, 1}, {250, 300, 20, 1}};
+    out[1] = SStageClothCaster{{0, 0, 90000, 1}, {150, 300, 90040, 1}};
+    return 2;
+}
+
+TEST_F(ShadowRequest, TheStagesClothCastersListedByACascadeAreKeptForTheStageToDraw) {
+    ASSERT_TRUE(shadows.Init());
+    OneMeshBody body;
+    Matrix44 posed[1];
+    body.object.jointMatrices = &posed[0];
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    EXPECT_EQ(g_clothCasterCalls, 1u);
+    EXPECT_EQ(shadows.ClothCastersSent(), 2u);
+    const std::uint8_t* listed = nullptr;
+    ASSERT_EQ(shadows.ClothCastersListed(b, 0, 0, &listed), 1u) << "the near banner, not the far one";
+    EXPECT_EQ(listed[0], 0u);
+    // The second cascade reaches past the first: the banner may be in it too, the far one never.
+    for (std::uint32_t i = 0; i < shadows.ClothCastersListed(b, 0, 1, &listed); ++i) EXPECT_EQ(listed[i], 0u);
+    EXPECT_EQ(shadows.ClothCastersListed(b, 1, 0, nullptr), 0u) << "view 1 asked nothing";
+    EXPECT_TRUE(shadows.CommitCascadeLists(*manager, 0));
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    const auto* actors =
+        manager->GetCategoryListOf<fzgl::CClothHairModelObject>(0, CShadowRenderSystem::kActorCascadeCategory);
+    ASSERT_NE(actors, nullptr);
+    ASSERT_EQ(actors->opaqueCount[manager->GetDrawIndex()], 1u) << "the body alone";
+    EXPECT_EQ(actors->opaqueEntries[manager->GetDrawIndex()][0].drawState->object,
+              static_cast<const fzgl::S_MODEL_OBJECT*>(&body.object));
+    manager->EndDrawFrame();
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    for (std::uint32_t frame = 0; frame < CShadowRenderSystem::kFrameBuffers; ++frame) {
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+        ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+        ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+        EXPECT_EQ(shadows.ClothCastersListed(manager->GetUpdateIndex(), 0, 0, nullptr), 0u) << "no hooks, no cloth";
+        manager->EndUpdateFrame();
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        manager->EndDrawFrame();
+    }
+    EXPECT_EQ(g_clothCasterCalls, 1u);
+    shadows.End(manager.get());
+}
+
 // The lamps' listed casters go into categories 14 + 6k + s: the body under five casting
 // lamps is in some face of each of their cubes, and no face of a sixth cube exists.
 TEST_F(ShadowRequest, TheCubeFacesListedCastersAreCommittedIntoThePointCategories) {

@@ -5,13 +5,17 @@
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathVector.h"
+#include "engine/model/Camera.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/stage/StageClothSlots.h"
+#include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "source/system/Random.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/stage/GimmickStandIns.h"
+#include "tests/game/stage/StageZeroObjects.h"
 #include "tools/datagen/StageCloth.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageObjects.h"
@@ -34,25 +38,8 @@ protected:
     void SetUp() override {
         SystemHeapTest::SetUp();
         ASSERT_TRUE(m_scope.IsReady());
-        CStageResourceManager::Create();
-        ASSERT_TRUE(GetStageResourceManager()->Initialize());
-        m_package = datagen::BuildStageModelPackage(0);
-        ASSERT_TRUE(GetStageResourceManager()->LoadModelPackageBytes(m_package.data(), m_package.size()));
-        m_collision = datagen::BuildStageCollisionFile(0);
-        ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(),
-                                                                   static_cast<std::uint32_t>(m_collision.size())));
-        ASSERT_TRUE(CGimmickManager::Create());
-        ASSERT_TRUE(CStageObjectManager::Create());
-        datagen::StageTerrainHeights flat;
-        flat.side = 1;
-        flat.cell = 64000.0f;
-        flat.heights.assign(4, 0.0f);
-        m_objects = fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, flat), datagen::StageGimmickData(0));
-        ASSERT_TRUE(Manager().LoadContainer(m_objects.data(), m_objects.size(), 0));
-        const std::int16_t model = datagen::StageGroupModelIndex(0, "bannerframe");
-        ASSERT_GE(model, 0);
-        for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o)
-            if (Manager().GetObject(o)->modelIndices[0] == model) m_banner = static_cast<std::int32_t>(o);
+        LoadStageZeroObjects(m_files, &m_banner);
+        if (HasFatalFailure()) return;
         ASSERT_GE(m_banner, 0);
     }
     void TearDown() override {
@@ -81,7 +68,7 @@ protected:
 
     fixtures::NullGraphics m_device{64ull << 20};
     BattleCollisionScope m_scope;
-    fixtures::Bytes m_package, m_collision, m_objects;
+    SStageZeroFiles m_files;
     std::int32_t m_banner = -1;
 };
 
@@ -179,6 +166,35 @@ TEST_F(StageCloth, AHiddenBannerLetsItsSlotGoAndASuspendedOneStaysAsItIs) {
     Manager().ShowObject(Banner());
     Manager().StepCloth(1.0f / 60.0f, wind);
     EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 1u) << "shown again, it takes a slot again";
+}
+
+// The sun's cascades take the banner as a cloth caster: recorded into a frame buffer
+// through a camera that sees it, the buffer's view lists it by its world box; the other
+// view, and the banner hidden, list none.
+TEST_F(StageCloth, TheBannerSeenByAViewIsItsFrameBuffersClothCaster) {
+    Manager().Start();
+    for (int step = 0; step < 10; ++step) Manager().StepCloth(1.0f / 60.0f, Vector4{100, 0, 0, 0});
+    const Vector4 at = Banner().centre;
+    fzgl::CCamera camera;
+    camera.Set({at.x, at.y + 200.0f, at.z - 1500.0f, 1}, at, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 20000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    const fzgl::S_CAMERA* cameras[2] = {&camera, nullptr};
+    constexpr std::uint32_t kBuffer = 1;
+    RecordStageObjectFrame(kBuffer, cameras, 2);
+    SStageClothCaster casters[CShadowRenderSystem::kClothCasters];
+    ASSERT_EQ(ListStageClothCasters(kBuffer, 0, casters, CShadowRenderSystem::kClothCasters), 1u);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ((&casters[0].boxMin.x)[axis], (&Banner().worldBoxMin.x)[axis]) << axis;
+        EXPECT_EQ((&casters[0].boxMax.x)[axis], (&Banner().worldBoxMax.x)[axis]) << axis;
+    }
+    EXPECT_EQ(ListStageClothCasters(kBuffer, 1, casters, CShadowRenderSystem::kClothCasters), 0u) << "no camera";
+    EXPECT_EQ(ListStageClothCasters(kBuffer, 0, casters, 0), 0u) << "no room";
+    EXPECT_EQ(ListStageClothCasters(3, 0, casters, CShadowRenderSystem::kClothCasters), 0u) << "no such buffer";
+    Manager().HideObject(Banner());
+    Manager().StepCloth(1.0f / 60.0f, Vector4{100, 0, 0, 0});
+    RecordStageObjectFrame(kBuffer, cameras, 2);
+    EXPECT_EQ(ListStageClothCasters(kBuffer, 0, casters, CShadowRenderSystem::kClothCasters), 0u) << "hidden";
+    ClearStageObjectFrames();
 }
 
 } // namespace

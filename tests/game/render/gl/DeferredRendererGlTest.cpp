@@ -26,6 +26,7 @@
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
+#include "tests/game/render/gl/ShadowMapGl.h"
 #include "tests/engine/graphics/TestSurface.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
@@ -497,100 +498,102 @@ TEST_F(DeferredLightVolumesGl, LightsPastTheShadowSlotsDrawOnceWithoutTheirShado
 }
 
 // A lamp's cube shadow: the generated character stands 300 in front of the wall, a lamp
-// 400 before it (its shadow slot the second). Listed as the actors list it, culled on the cube channel's worker and
-// committed, the character is drawn into the lamp's cube by the light volume pass just
-// before the lamp, and the lamp's first pass keeps its light off the wall where the
-// character stands between them (about 1.75 times its size, around the wall's centre).
-// The same frame with the lamp's shadow slot withheld lights that patch.
-TEST_F(DeferredLightVolumesGl, ALampsCubeShadowDarkensTheWallBehindTheCharacter) {
-    gltest::CharacterFrameSet character;
-    character.Load(gfx_, system_->m_allocator, "FrameSkinned.vs.hlsl");
-    if (HasFatalFailure()) return character.Release();
-    frames_.Init();
-    CShadowRenderSystem* shadows = CShadowRenderSystem::Create();
-    ASSERT_NE(shadows, nullptr);
-    ASSERT_TRUE(shadows->Init());
-    // Both sets as the generator writes file 168.
-    std::vector<fixtures::Bytes> sets;
-    for (std::uint32_t which = 0; which < 2; ++which) {
-        fixtures::PackedContainerWriter set(0);
-        for (std::uint32_t i = 0; i < 6; ++i) {
-            const std::string name = "Shadow" + std::to_string(129 + i);
-            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                which == 0 ? shaderlib::ShadowMapDescription(name) : shaderlib::PointShadowMapDescription(name),
-                shaderlib::StandardMaterialPrograms());
-            ASSERT_TRUE(built.ok) << built.message;
-            set.Add(built.file);
+// 400 before it (its shadow slot the second). Listed as the actors list it, culled on the
+// cube channel's worker and committed, the character is drawn into the lamp's cube, and
+// the lamp's light is kept off the wall where the character stands between them (about
+// 1.75 times its size, around the wall's centre). The same frame with the lamp's shadow
+// slot withheld lights that patch. Drawn as volumes the cube is drawn just before the
+// lamp's volume; listed, every slot's cube is drawn before the deferred shading, which
+// reads the lamp's through its slot in the light list.
+class DeferredLampShadowGl : public DeferredLightVolumesGl {
+protected:
+    void ExpectTheCharactersShadow(bool volumes) {
+        gltest::CharacterFrameSet character;
+        character.Load(gfx_, system_->m_allocator, "FrameSkinned.vs.hlsl");
+        if (HasFatalFailure()) return character.Release();
+        frames_.Init();
+        CShadowRenderSystem* shadows = CShadowRenderSystem::Create();
+        ASSERT_NE(shadows, nullptr);
+        ASSERT_TRUE(shadows->Init());
+        std::vector<fixtures::Bytes> sets = {gltest::BuildShadowShaderSet(false), gltest::BuildShadowShaderSet(true)};
+        ASSERT_FALSE(sets[0].empty() || sets[1].empty());
+        ASSERT_TRUE(shadows->LoadShaderSet(frames_.GetCascadeShadowMapper(0), sets[0].data(),
+                                           static_cast<std::uint32_t>(sets[0].size()), 0));
+        ASSERT_TRUE(shadows->LoadShaderSet(frames_.GetCubeShadowMapper(0, 0), sets[1].data(),
+                                           static_cast<std::uint32_t>(sets[1].size()), 1));
+        // A casting lamp behind the eye comes first (the nearest) and takes slot 0, though
+        // its volume is culled and it reaches no caster: the wall's lamp is slot 1's.
+        for (const Vector4& at : {Vector4{0, 0, -2500, 1}, Vector4{0, 90, -700, 1}}) {
+            const float reach = at.z < -2000.0f ? 100.0f : 1500.0f;
+            ASSERT_LT(lights_->GetPointLights().Add(at, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, reach, 1.0f, 0.0f, -1, 1),
+                      CPointLightPool::kLights);
         }
-        sets.push_back(set.Build());
+        lights_->UpdateFrame();
+        // The walker's pose moved 300 towards the camera.
+        std::vector<Matrix44> joints = gltest::PoseCharacter(character.character, character.walk, 12.0f);
+        for (Matrix44& joint : joints) joint.m[3][2] -= 300.0f;
+        CVeskMainModelObject object;
+        object.SetResources(character.character, nullptr, nullptr, nullptr, nullptr);
+        object.jointMatrices = joints.data();
+        const fzgl::S_MODEL_MESH_GROUP* group = character.character->SkeletonGroup(0);
+        for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
+        bool cast = true;
+        update_ = [&] {
+            if (!cast) return;
+            SShadowCasterRecord* record = frames_.GetShadowRecord(1, 0);
+            record->boxMin[0] = Vector4{-60, 0, -360, 1};
+            record->boxMax[0] = Vector4{60, 200, -240, 1};
+            record->objects[0] = &object;
+            record->boxCount = record->objectCount = 1;
+            EXPECT_TRUE(shadows->PrepareView(frames_, lights_.get(), 0));
+            EXPECT_TRUE(shadows->BuildPointLists(frames_, 0));
+            EXPECT_TRUE(shadows->CommitPointLists(frames_, 0));
+        };
+        CClusteredShadingMgr* renderer = GetDeferredRenderer();
+        const std::vector<std::uint8_t> shadowed = Frame(volumes);
+        EXPECT_EQ(shadows->PointRequests(), 2u);
+        EXPECT_GT(shadows->PointCastersListed(), 0u) << "the character reaches some face of the lamp's cube";
+        EXPECT_GE(shadows->FacesDrawn(), 1u) << "the faces the character reaches";
+        // Volumes: the lamp's first pass reads its cube. Listed: only the lamp's slot drew
+        // a caster (the lamp behind the eye reaches none).
+        EXPECT_EQ(renderer->GetCubeShadowedVolumes(), volumes ? 1u : 0u);
+        EXPECT_EQ(renderer->GetListedCubesDrawn(), volumes ? 0u : 1u);
+        cast = false;
+        const std::vector<std::uint8_t> open = Frame(volumes);
+        EXPECT_EQ(renderer->GetCubeShadowedVolumes() + renderer->GetListedCubesDrawn(), 1u) << "no slot, no cube";
+        ASSERT_EQ(shadowed.size(), std::size_t{4} * width_ * height_);
+        ASSERT_EQ(open.size(), shadowed.size());
+        // The character's shadow: its chest seen from the lamp lands on the wall near
+        // (0, 90 + (120 - 90) x 1.75) = (0, 143), about 26 pixels above the centre.
+        const auto at = [&](const std::vector<std::uint8_t>& image, std::int32_t dx, std::int32_t dy) {
+            const std::size_t x = static_cast<std::size_t>(static_cast<std::int32_t>(width_ / 2) + dx);
+            const std::size_t y = static_cast<std::size_t>(static_cast<std::int32_t>(height_ / 2) + dy);
+            return static_cast<int>(image[(y * width_ + x) * 4]);
+        };
+        EXPECT_GT(at(open, 0, -26), 60) << "the lamp lights the wall there without its shadow";
+        EXPECT_LT(at(shadowed, 0, -26), at(open, 0, -26) / 2) << "behind the character the lamp is kept off";
+        // Far to the side the lamp reaches the wall past the character either way.
+        EXPECT_NEAR(at(shadowed, 150, -26), at(open, 150, -26), 3);
+        std::uint32_t darker = 0;
+        for (std::size_t p = 0; p < shadowed.size(); p += 4) darker += shadowed[p] + 8 < open[p] ? 1u : 0u;
+        EXPECT_GT(darker, 200u);
+        EXPECT_LT(darker, width_ * height_ / 8) << "only the character's shadow";
+        update_ = nullptr;
+        shadows->WaitPending(frames_);
+        shadows->End(&frames_);
+        CShadowRenderSystem::Destroy();
+        // The set lives in the system heap, which the fixture lets go of before the manager.
+        frames_.Terminate();
+        object.jointMatrices = nullptr;
+        object.ReleaseResources();
+        character.Release();
     }
-    ASSERT_TRUE(shadows->LoadShaderSet(frames_.GetCascadeShadowMapper(0), sets[0].data(),
-                                       static_cast<std::uint32_t>(sets[0].size()), 0));
-    ASSERT_TRUE(shadows->LoadShaderSet(frames_.GetCubeShadowMapper(0, 0), sets[1].data(),
-                                       static_cast<std::uint32_t>(sets[1].size()), 1));
-    // A casting lamp behind the eye comes first (the nearest) and takes slot 0, though its
-    // volume is culled: the wall's lamp is slot 1's.
-    for (const Vector4& at : {Vector4{0, 0, -2500, 1}, Vector4{0, 90, -700, 1}}) {
-        const float reach = at.z < -2000.0f ? 100.0f : 1500.0f;
-        ASSERT_LT(lights_->GetPointLights().Add(at, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, reach, 1.0f, 0.0f, -1, 1),
-                  CPointLightPool::kLights);
-    }
-    lights_->UpdateFrame();
-    // The walker's pose moved 300 towards the camera.
-    std::vector<Matrix44> joints = gltest::PoseCharacter(character.character, character.walk, 12.0f);
-    for (Matrix44& joint : joints) joint.m[3][2] -= 300.0f;
-    CVeskMainModelObject object;
-    object.SetResources(character.character, nullptr, nullptr, nullptr, nullptr);
-    object.jointMatrices = joints.data();
-    const fzgl::S_MODEL_MESH_GROUP* group = character.character->SkeletonGroup(0);
-    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
-    bool cast = true;
-    update_ = [&] {
-        if (!cast) return;
-        SShadowCasterRecord* record = frames_.GetShadowRecord(1, 0);
-        record->boxMin[0] = Vector4{-60, 0, -360, 1};
-        record->boxMax[0] = Vector4{60, 200, -240, 1};
-        record->objects[0] = &object;
-        record->boxCount = record->objectCount = 1;
-        EXPECT_TRUE(shadows->PrepareView(frames_, lights_.get(), 0));
-        EXPECT_TRUE(shadows->BuildPointLists(frames_, 0));
-        EXPECT_TRUE(shadows->CommitPointLists(frames_, 0));
-    };
-    CClusteredShadingMgr* renderer = GetDeferredRenderer();
-    const std::vector<std::uint8_t> shadowed = Frame(true);
-    EXPECT_EQ(shadows->PointRequests(), 2u);
-    EXPECT_GT(shadows->PointCastersListed(), 0u) << "the character reaches some face of the lamp's cube";
-    EXPECT_GE(shadows->FacesDrawn(), 1u) << "the faces the character reaches, just before the lamp";
-    EXPECT_EQ(renderer->GetCubeShadowedVolumes(), 1u) << "the lamp's first pass reads its cube";
-    cast = false;
-    const std::vector<std::uint8_t> open = Frame(true);
-    EXPECT_EQ(renderer->GetCubeShadowedVolumes(), 1u) << "no slot, no cube";
-    ASSERT_EQ(shadowed.size(), std::size_t{4} * width_ * height_);
-    ASSERT_EQ(open.size(), shadowed.size());
-    // The character's shadow: its chest seen from the lamp lands on the wall near
-    // (0, 90 + (120 - 90) x 1.75) = (0, 143), about 26 pixels above the centre.
-    const auto at = [&](const std::vector<std::uint8_t>& image, std::int32_t dx, std::int32_t dy) {
-        const std::size_t x = static_cast<std::size_t>(static_cast<std::int32_t>(width_ / 2) + dx);
-        const std::size_t y = static_cast<std::size_t>(static_cast<std::int32_t>(height_ / 2) + dy);
-        return static_cast<int>(image[(y * width_ + x) * 4]);
-    };
-    EXPECT_GT(at(open, 0, -26), 60) << "the lamp lights the wall there without its shadow";
-    EXPECT_LT(at(shadowed, 0, -26), at(open, 0, -26) / 2) << "behind the character the lamp is kept off";
-    // Far to the side the lamp reaches the wall past the character either way.
-    EXPECT_NEAR(at(shadowed, 150, -26), at(open, 150, -26), 3);
-    std::uint32_t darker = 0;
-    for (std::size_t p = 0; p < shadowed.size(); p += 4) darker += shadowed[p] + 8 < open[p] ? 1u : 0u;
-    EXPECT_GT(darker, 200u);
-    EXPECT_LT(darker, width_ * height_ / 8) << "only the character's shadow";
-    update_ = nullptr;
-    shadows->WaitPending(frames_);
-    shadows->End(&frames_);
-    CShadowRenderSystem::Destroy();
-    // The set lives in the system heap, which the fixture lets go of before the manager.
-    frames_.Terminate();
-    object.jointMatrices = nullptr;
-    object.ReleaseResources();
-    character.Release();
+};
+
+TEST_F(DeferredLampShadowGl, ALampsCubeShadowDarkensTheWallBehindTheCharacter) { ExpectTheCharactersShadow(true); }
+
+TEST_F(DeferredLampShadowGl, AListedLampsCubeShadowDarkensTheWallBehindTheCharacter) {
+    ExpectTheCharactersShadow(false);
 }
 
 // A decal over the wall's centre: a box 800 wide and high, 200 deep across the wall, its

@@ -20,6 +20,7 @@
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tests/engine/shadow/gl/ReadBackSink.h"
+#include "tests/game/render/gl/ShadowMapGl.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/DeferredLibraries.h"
@@ -62,16 +63,8 @@ protected:
         lights->Init();
         lights->UpdateFrame();
         ASSERT_TRUE(shadows.Init());
-        // The cascade set as the generator writes item 0 of file 168.
-        fixtures::PackedContainerWriter set(0);
-        for (std::uint32_t i = 0; i < 6; ++i) {
-            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                shaderlib::ShadowMapDescription("CascadeShadow" + std::to_string(129 + i)),
-                shaderlib::StandardMaterialPrograms());
-            ASSERT_TRUE(built.ok) << built.message;
-            set.Add(built.file);
-        }
-        shaderSet = set.Build();
+        shaderSet = gltest::BuildShadowShaderSet(false);
+        ASSERT_FALSE(shaderSet.empty());
         ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCascadeShadowMapper(0), shaderSet.data(),
                                           static_cast<std::uint32_t>(shaderSet.size()), 0));
     }
@@ -124,18 +117,7 @@ protected:
         gfx->SetDefaultRenderStates();
         CCascadeShadowMapper* mapper = manager->GetCascadeShadowMapper(manager->GetDrawIndex());
         drawn = shadows.RenderShadowPass(*manager, 0, 0, 0, setting);
-        CDX11Texture* map = mapper != nullptr ? mapper->m_targets[cascade] : nullptr;
-        EXPECT_NE(map, nullptr);
-        if (map != nullptr) {
-            size = map->m_binding.m_width;
-            CDX11Surface* surface = map->m_surfaces;
-            EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
-            shadowgltest::ReadBackSink sink;
-            EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, size * 4), std::uint64_t{size} * 4 * size);
-            gfx->PopRenderTargets(0);
-            texels.assign(sink.data.size() / 4, 0.0f);
-            if (!sink.data.empty()) std::memcpy(texels.data(), sink.data.data(), sink.data.size());
-        }
+        texels = gltest::ReadCascadeMap(gfx, mapper, cascade, &size);
         gfx->EndScene(0);
         manager->EndDrawFrame();
         gfx->SubmitFrame(nullptr);
@@ -146,9 +128,7 @@ protected:
     }
     // Texels nearer the light than the map's clear value.
     static std::uint32_t Covered(const std::vector<float>& texels, float clear) {
-        std::uint32_t covered = 0;
-        for (const float t : texels) covered += t < clear - 1e-4f;
-        return covered;
+        return gltest::CoveredTexels(texels, clear);
     }
 
     bool heapUp = false;
