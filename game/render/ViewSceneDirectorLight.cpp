@@ -319,6 +319,9 @@ void CViewSceneDirector::RecordSceneLight(std::uint32_t view) {
             scaleSpot(0.0f);
             break;
         }
+        // The step published its lights before the record step: the frame is handed
+        // the lights as relit here.
+        (void)set.Publish(view);
     }
     // The third fog record draws toward a near, faint fog in proportion to the lighting,
     // from the record as the lighting found it: nothing else rewrites it every step, so

@@ -89,6 +89,8 @@ TEST_F(ViewSceneDirectorLight, TheFinishLightsTheSceneInTwentyStepsAndGivesItBac
     for (int i = 0; i < 10; ++i) Step();
     const SDirectionalLight* r0 = m_lights->GetDirectionalLights().GetRecord(0, 0);
     EXPECT_NEAR(r0->colour.x, main.x * 0.02f, 1e-6f);
+    // The lights the frame is handed are the relit ones.
+    EXPECT_NEAR(m_lights->GetDirectionalLights().GetPublished(0, 0).colour.x, main.x * 0.02f, 1e-6f);
     const EngineFogRecord& fog = m_lights->GetFogRecord(2, 0);
     EXPECT_EQ(fog.kind, 4u);
     EXPECT_NEAR(fog.start, 0.7f * 1000.0f + 0.3f * 3000.0f, 1e-2f);
