@@ -230,12 +230,11 @@ private:
         // The scene lighting: its state, the blends of the lighting (A) and of the return
         // (B), its on flag, the base lights captured when it began (the first one's colour
         // at 0.02), and the saved and current copies of directional lights 0 and 1
-        // (direction, colour). The finish lights its own scene while no player does.
+        // (direction, colour).
         std::uint32_t lightState = 0;
         float blendA = 0.0f;
         float blendB = 0.0f;
         bool lightOn = false;
-        bool finishLit = false;
         Vector4 base[2][2] = {};
         Vector4 saved[2][2] = {};
         Vector4 current[2][2] = {};
@@ -261,8 +260,6 @@ private:
     void SetUpSceneSpot(std::uint32_t view, const SSceneLightEntry& entry);
     void StepSceneLight(std::uint32_t view);
     void RecordSceneLight(std::uint32_t view);
-    // The finish's own scene light: on while it dims and freezes, faded back after.
-    void LightFinish(std::uint32_t view);
     void GiveBackSceneFog(std::uint32_t view);
 
     Slot m_slots[kActorDataSlots];

@@ -136,16 +136,15 @@ void CViewSceneDirector::ProcessEvents() {
         Dispatch(event);
     }
     // A player's scene light lets its spot light go once the camera leaves the motion
-    // view; the finish's own light has no motion view to leave.
+    // view.
     const CCameraManager* cameras = CCameraManager::Get();
     for (std::uint32_t view = 0; view < kViewCount; ++view) {
         ViewState& v = m_views[view];
         const bool motion = cameras != nullptr && cameras->IsMotionView(view);
-        if (v.lightOn && !v.finishLit && (v.lightState == 1 || v.lightState == 2) && !motion) v.lightState = 3;
+        if (v.lightOn && (v.lightState == 1 || v.lightState == 2) && !motion) v.lightState = 3;
     }
     for (std::uint32_t view = 0; view < kViewCount; ++view) {
         if (!CViewManager::IsViewEnabled(view)) continue;
-        LightFinish(view);
         StepSceneLight(view);
         StepFinish(view);
     }
@@ -168,8 +167,7 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
                             ActionTimeOf(event.source), GetScaledFrameStep());
         break;
     case kSceneLightEnd:
-        // The player's other motions end the player's light, not the finish's.
-        if (IsPlayerControlled(event.source) && !view.finishLit) EndSceneLight(ViewOf(event.source));
+        if (IsPlayerControlled(event.source)) EndSceneLight(ViewOf(event.source));
         break;
     case kRumbleStart: view.rumble = true; break;
     case kRumbleStop: view.rumble = false; break;
@@ -229,7 +227,6 @@ void CViewSceneDirector::ResetViews() {
         v.lightState = 0;
         v.blendA = v.blendB = 0.0f;
         v.lightOn = false;
-        v.finishLit = false;
     }
 }
 

@@ -1,5 +1,5 @@
-// The scene lighting: while a player's motion of the scene-light kind plays (and while a
-// notable defeat's finish dims and freezes), the view's main light sinks to a small share
+// The scene lighting: while a player's motion of the scene-light kind plays, the view's
+// main light sinks to a small share
 // of the environment's, its second light turns to come from the camera, a spot light
 // follows the actor, and the third fog record draws nearer and fainter. It fades in over
 // 20 steps, holds, lets the spot light go when the camera leaves the motion view, and
@@ -31,10 +31,6 @@ constexpr float kFogEnd = 12000.0f;
 constexpr std::uint32_t kSceneFog = 2;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 180.0f / kPi;
-// The finish's light: curves 0..4 of the view's set, a little above and ahead of the
-// felled unit, pointing down at it.
-constexpr SSceneLightEntry kFinishLight = {{7071, 0, 0, 7071}, {0, 180, -60}, {0, 1, 2, 3, 4}, 0};
-
 // The light class of the actor (the personal data record's byte 16) is not read by the
 // actor layer yet: every actor lights as class 0.
 std::uint32_t LightClassOf(const CVeskModuleStatusBase* /*actor*/) { return 0; }
@@ -179,23 +175,6 @@ void CViewSceneDirector::EndSceneLight(std::uint32_t view) {
     v.blendB = 1.0f;
 }
 
-void CViewSceneDirector::LightFinish(std::uint32_t view) {
-    ViewState& v = m_views[view];
-    const bool plays = v.finishState >= 1 && v.finishState <= 4 && v.finishActor != nullptr;
-    if (plays && !v.finishLit) {
-        static constexpr SSceneLightItem kItem = {0, &kFinishLight};
-        static constexpr const SSceneLightItem* kItems[1] = {&kItem};
-        const SSceneLightList list{kItems, 0, 1};
-        BeginSceneLight(view, v.finishActor, &list, 0.0f, 1.0f);
-        v.finishLit = true;
-    }
-    if (!v.finishLit) return;
-    if (!plays) EndSceneLight(view);
-    // Lit through its fade-back, on the felled unit while it is there.
-    v.lightActor = v.finishActor;
-    if (!v.lightOn) v.finishLit = false;
-}
-
 void CViewSceneDirector::GiveBackSceneFog(std::uint32_t view) {
     ViewState& v = m_views[view];
     if (!v.fogHeld) return;
@@ -261,7 +240,7 @@ void CViewSceneDirector::StepSceneLight(std::uint32_t view) {
 
 void CViewSceneDirector::RecordSceneLight(std::uint32_t view) {
     ViewState& v = m_views[view];
-    if (!v.lightOn || m_lights == nullptr || (v.lightActor == nullptr && !v.finishLit)) {
+    if (!v.lightOn || m_lights == nullptr || v.lightActor == nullptr) {
         // The fog this lighting moved goes back as it was found.
         if (!v.lightOn) GiveBackSceneFog(view);
         return;

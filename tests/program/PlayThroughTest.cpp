@@ -208,8 +208,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
               "")
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
-                                                  "frozen moment, [1-9][0-9]* frames blurred\\).*; 1 scene lights \\([0-9]+ steps lit, "
-                                                  "[1-9][0-9]* fully\\)")))
+                                                  "frozen moment, [1-9][0-9]* frames blurred\\)")))
         << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;

@@ -36,7 +36,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -212,10 +211,6 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_NE(text.find("Scene Director : finish on view 0 through its frozen moment", finish), std::string::npos) << text;
     EXPECT_LT(finish, end);
     EXPECT_NE(text.find("; 1 finishes (1 through the frozen moment, "), std::string::npos) << text;
-    // The finish lights its scene: in over 20 steps, held while it freezes, given back
-    // after.
-    EXPECT_TRUE(std::regex_search(text, std::regex("; 1 scene lights \\([0-9]+ steps lit, [1-9][0-9]* fully\\)")))
-        << text;
     EXPECT_EQ(text.find("Battle Units : 14 felled"), std::string::npos) << text;
     // The battle's runner reads the result the frame ended with ("result 0"), not the
     // environment's, which the scene's teardown has reset by then.

@@ -1,10 +1,13 @@
-// The director's scene lighting on a light manager of its own: the finish's light fading
-// in over 20 steps and back over 46, the third fog record eased toward the near fog, and
+// The director's scene lighting on a light manager of its own: a player's light fading
+// in over 20 steps under the motion camera and back over 46, the third fog record eased toward the near fog, and
 // which of a motion's light items a step arms.
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/render/CameraManager.h"
 #include "game/render/LightManager.h"
+#include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/SystemHeap.h"
 
@@ -19,6 +22,20 @@ namespace {
 class NoArmiesWorld final : public IActionWorld {
 public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t) const override { return 536u; }
+};
+
+// An actor with no modules: its action time reads 0.
+class ModulelessActor final : public CVeskDataBase {
+public:
+    CVeskModuleActionBase* GetActionModule() override { return nullptr; }
+    CVeskModuleCollisionBase* GetCollisionModule() override { return nullptr; }
+    CVeskModuleInputBase* GetInputModule() override { return nullptr; }
+    CVeskModuleModelBase* GetModelModule() override { return nullptr; }
+    CVeskModuleMotionBase* GetMotionModule() override { return nullptr; }
+    CVeskModulePositionBase* GetPositionModule() override { return nullptr; }
+    CVeskModuleEffectBase* GetEffectModule() override { return nullptr; }
+    CVeskModuleBehaviorBase* GetBehaviorModule() override { return nullptr; }
+    CVeskModuleStatusBase* GetStatusModule() override { return nullptr; }
 };
 
 class ViewSceneDirectorLight : public ::testing::Test {
@@ -39,14 +56,21 @@ protected:
         fog.density = 0.5f;
         fog.firstColour = {0.5f, 0.5f, 0.5f, 1.0f};
         m_fog = fog;
+        CViewManager::Create();
         CViewSceneDirector::Create();
         Director().Initialize();
         Director().SetLightManager(m_lights.get());
         m_actor.SetIdentity(reinterpret_cast<CVeskDataBase*>(&m_actorStandIn), 1, 40, 0);
+        // Player one's unit.
+        m_player.SetIdentity(&m_playerActor, 2, 41, 0);
+        m_player.SetState(kPlayerOne);
     }
     void TearDown() override {
         Director().SetLightManager(nullptr);
+        if (CCameraManager::Get() != nullptr) CCameraManager::Get()->End();
+        CCameraManager::Destroy();
         CViewSceneDirector::Destroy();
+        CViewManager::Destroy();
         m_lights.reset();
         ResetTimeState();
         SetActionWorld(nullptr);
@@ -64,21 +88,41 @@ protected:
     NoArmiesWorld m_world;
     std::unique_ptr<CLightManager> m_lights;
     EngineFogRecord m_fog;
+    static constexpr std::uint64_t kPlayerOne = 1ull << 0;
     CVeskModuleStatusBase m_actor;
+    ModulelessActor m_playerActor;
+    CVeskModuleStatusBase m_player;
     alignas(16) unsigned char m_actorStandIn[16] = {};
 };
 
-TEST_F(ViewSceneDirectorLight, TheFinishLightsTheSceneInTwentyStepsAndGivesItBackInFortySix) {
+TEST_F(ViewSceneDirectorLight, APlayersLightComesInOverTwentyStepsAndGoesBackOverFortySix) {
+    CCameraManager::Create();
+    CCameraManager& camera = *CCameraManager::Get();
+    camera.Begin();
+    camera.RequestMotionView(0);
+    UpdateCameraManager();
+    ASSERT_TRUE(camera.IsMotionView(0));
     const std::uint32_t published = m_lights->GetDirectionalLights().Publish(0);
     ASSERT_GE(published, 2u);
     const Vector4 main = m_lights->GetDirectionalLights().GetPublished(0, 0).colour;
-    Director().PostEvent(&m_actor, nullptr, CViewSceneDirector::kFinish);
+    const SSceneLightEntry entry;
+    const SSceneLightItem item{0, &entry};
+    const SSceneLightItem* items[1] = {&item};
+    const SSceneLightList list{items, 0, 1};
+    // The player's scene-light motion posts its list every step it plays.
+    const auto lit = [&] {
+        Director().PostEvent(&m_player, &list, CViewSceneDirector::kSceneLight);
+        Step();
+    };
+    // Someone else's light does nothing.
+    Director().PostEvent(&m_actor, &list, CViewSceneDirector::kSceneLight);
+    Step();
+    EXPECT_FALSE(Director().IsSceneLightOn(0));
     EXPECT_FLOAT_EQ(Director().GetEnvironmentDim(0), 1.0f);
-    std::vector<std::uint32_t> states;
-    for (int i = 0; i < 19; ++i) Step();
+    for (int i = 0; i < 19; ++i) lit();
     EXPECT_EQ(Director().GetSceneLightState(0), 1u) << "still fading in after 19 steps";
     EXPECT_NEAR(Director().GetSceneLightBlendA(0), 0.95f, 1e-5f);
-    Step();
+    lit();
     EXPECT_EQ(Director().GetSceneLightState(0), 2u) << "fully in after 20 steps";
     EXPECT_FLOAT_EQ(Director().GetSceneLightBlendA(0), 1.0f);
     EXPECT_NEAR(Director().GetEnvironmentDim(0), 0.2f, 1e-6f);
@@ -86,7 +130,7 @@ TEST_F(ViewSceneDirectorLight, TheFinishLightsTheSceneInTwentyStepsAndGivesItBac
     EXPECT_FALSE(Director().KeepsShadows(0));
     // Fully in, the main light is the captured one at 0.02, and the fog has moved 0.3 of
     // the way toward 3000 to 12000, as often as the step records it.
-    for (int i = 0; i < 10; ++i) Step();
+    for (int i = 0; i < 10; ++i) lit();
     const SDirectionalLight* r0 = m_lights->GetDirectionalLights().GetRecord(0, 0);
     EXPECT_NEAR(r0->colour.x, main.x * 0.02f, 1e-6f);
     // The lights the frame is handed are the relit ones.
@@ -99,10 +143,8 @@ TEST_F(ViewSceneDirectorLight, TheFinishLightsTheSceneInTwentyStepsAndGivesItBac
     EXPECT_NEAR(fog.firstColour.x, 0.35f, 1e-6f);
     EXPECT_NEAR(fog.firstColour.w, 0.7f, 1e-6f);
 
-    // The finish passes its frozen moment; its light then falls 0.022 a step.
-    int steps = 0;
-    while (Director().GetFinishState(0) != 0 && ++steps < 1000) Step();
-    ASSERT_EQ(Director().GetFinishState(0), 0u);
+    // The motion ends; the light then falls 0.022 a step.
+    Director().PostEvent(&m_player, nullptr, CViewSceneDirector::kSceneLightEnd);
     EXPECT_EQ(Director().GetSceneLightState(0), 2u);
     int back = 0;
     do {
