@@ -142,12 +142,14 @@ bool IsCaptureName(const char* word) {
 // One line's command; false with the reason.
 bool ParseLine(const Words& w, InputScriptCommand* c, const char** reason) {
     std::memset(c, 0, sizeof *c);
-    if (std::strcmp(w.word[0], "wait") == 0) {
+    const bool until = std::strcmp(w.word[0], "until") == 0;
+    if (until || std::strcmp(w.word[0], "wait") == 0) {
         if (w.count < 2) return (*reason = "wait without a text", false);
         const char* text = w.rest;
         std::size_t length = w.restLength;
         if (length >= kInputScriptTextChars) return (*reason = "the awaited text is too long", false);
         c->op = InputScriptOp::Wait;
+        c->action = until ? InputScriptAction::Down : InputScriptAction::Up;
         std::memcpy(c->text, text, length);
         return true;
     }
@@ -303,6 +305,8 @@ struct ScriptPlayer {
     PadState pad{};
     PadRelease releases[16] = {};
     int releaseCount = 0;
+    // The keys the script holds down (not its taps), let go when an `until` cuts in.
+    bool keysHeld[256] = {};
     char capture[kInputScriptTextChars] = "";
     InputScriptQuitHandler quit = nullptr;
 };
@@ -344,6 +348,7 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
     switch (c.op) {
     case InputScriptOp::Key:
         HeadlessInputKey(frame, static_cast<std::uint8_t>(c.a), down);
+        if (c.action != InputScriptAction::Tap) p.keysHeld[c.a & 0xFF] = down;
         if (c.action == InputScriptAction::Tap) HeadlessInputKey(frame + kTapFrames, static_cast<std::uint8_t>(c.a), false);
         break;
     case InputScriptOp::Pad: {
@@ -387,6 +392,26 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
     }
 }
 
+// An `until` whose line was seen while the stretch before it still runs: the rest of
+// that stretch is dropped and what it held down is let go at this frame.
+void CutStretchShort(ScriptPlayer& p, int frame) {
+    std::int32_t w = p.next;
+    while (w < p.script.count && p.script.commands[w].op != InputScriptOp::Wait) ++w;
+    if (w == p.next || w >= p.script.count || p.seenThrough < w) return;
+    if (p.script.commands[w].action != InputScriptAction::Down) return;
+    for (int key = 0; key < 256; ++key) {
+        if (!p.keysHeld[key]) continue;
+        HeadlessInputKey(frame, static_cast<std::uint8_t>(key), false);
+        p.keysHeld[key] = false;
+    }
+    if (p.pad.buttons != 0) {
+        p.pad.buttons = 0;
+        SendPad(p, frame);
+    }
+    p.releaseCount = 0;
+    p.next = w;
+}
+
 } // namespace
 
 void StartInputScript(const InputScript& script) {
@@ -401,6 +426,7 @@ void StartInputScript(const InputScript& script) {
     p.padConnected = false;
     p.pad = PadState{};
     p.releaseCount = 0;
+    for (bool& held : p.keysHeld) held = false;
     p.capture[0] = 0;
     p.seenThrough = -1;
     WatchNextWait(p);
@@ -493,6 +519,7 @@ void StepInputScript(int frame) {
         }
     }
     if (padChanged) SendPad(p, frame);
+    CutStretchShort(p, frame);
     while (p.next < p.script.count) {
         const InputScriptCommand& c = p.script.commands[p.next];
         if (c.op == InputScriptOp::Wait) {

@@ -23,6 +23,11 @@
 //   wait <text>                          holds the script until a log line holding the
 //                                        text has been written, then counts frames from 0
 //                                        again at the frame step that sees it
+//   until <text>                         a wait that also cuts the stretch before it
+//                                        short: once its line has been written, the
+//                                        commands of that stretch not yet run are
+//                                        dropped, the keys and pad buttons they held
+//                                        down let go (a fight's swings end at the fall)
 //
 // A tap is down at its frame and up two frames later. Frames count from the first frame
 // step of the run (1) or from the last wait passed (0), never backwards within one
@@ -39,6 +44,7 @@
 namespace plat {
 
 enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit, Close };
+// A wait whose action is Down cuts the stretch before it short (the `until` line).
 enum class InputScriptAction : std::uint8_t { Up, Down, Tap };
 
 constexpr int kInputScriptCapacity = 2048;

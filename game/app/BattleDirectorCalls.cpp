@@ -29,11 +29,12 @@ void LogFigures(const CViewSceneDirector& director) {
     LogPrintf(GetLog(),
               "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
               "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes (%llu through the frozen moment, %llu "
-              "frames blurred), %llu rumbles, %llu rumble sounds\n",
+              "frames blurred), %llu rumbles, %llu rumble sounds; %llu scene lights (%llu steps lit, %llu fully)\n",
               n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
               n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
               n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
-              n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds));
+              n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds), n(f.sceneLights), n(f.litSteps),
+              n(f.fullyLitSteps));
 }
 
 } // namespace
@@ -70,6 +71,9 @@ void RunBattleDirectorCall(EBattleCall call, const SBattleCallArgs& args) {
             const bool variants = director->LoadEffectVariants();
             const bool cameras = director->LoadCameraTables();
             const bool units = director->LoadUnitTables();
+            const bool curves = director->LoadViewScenes(0) && director->LoadViewScenes(1);
+            LogPrintf(GetLog(), "Scene Director : light curves %s, %u a view\n", curves ? "loaded" : "not loaded",
+                      director->GetLightCurves(0).GetCount());
             const CViewSceneTables& t = director->GetTables();
             LogPrintf(GetLog(),
                       "Scene Director : tables loaded (hit sets %s, %u/%u/%u/%u/%u rows; effect variants %s, %u rows; "

@@ -8,6 +8,9 @@
 // unit uses it) and the battle's data tables. Loads come from "BackRead" while the views
 // read on the main thread: one lock, never held across a file read. The ring's lock is
 // its own, as the actor jobs post from several workers at once.
+#include "engine/math/MathTypes.h"
+#include "engine/shader/EngineFogRecord.h"
+#include "game/data/CurveSet.h"
 #include "game/main/Singleton.h"
 #include "game/render/CameraShake.h"
 #include "game/render/ViewSceneTables.h"
@@ -16,7 +19,29 @@
 #include <atomic>
 #include <cstdint>
 
+class CLightManager;
 class CVeskModuleStatusBase;
+
+// A scene light of a motion: the spot light's turn (a quaternion in ten-thousandths),
+// its offset from the actor or joint, the light-curve numbers of its outer and inner cone
+// angles (degrees), its range ratio, falloff exponent and range, and the joint (under 1:
+// the actor itself).
+struct SSceneLightEntry {
+    std::int16_t rotation[4] = {0, 0, 0, 10000};
+    std::int16_t offset[3] = {};
+    std::int16_t curves[5] = {};
+    std::int8_t joint = 0;
+};
+struct SSceneLightItem {
+    std::uint32_t triggerFrame = 0;
+    const SSceneLightEntry* entry = nullptr;
+};
+// What a scene-light event carries: the motion node's light items from `first` on.
+struct SSceneLightList {
+    const SSceneLightItem* const* items = nullptr;
+    std::uint32_t first = 0;
+    std::uint16_t count = 0;
+};
 
 // One posted event: the posting actor's status (null for a gimmick), kind-dependent data
 // (an event list of the motion node, an action module) and the kind 1..12.
@@ -127,6 +152,35 @@ public:
     // a band candidate is taken only when the effect system holds it loaded.
     void SelectEffectVariant(std::uint32_t variant, std::uint32_t* effectId, bool unconditional) const;
 
+    // The scene lighting: the view's light curves (archive file 3438, each item one curve)
+    // read whole; false, the view without curves, when the file is missing or damaged.
+    bool LoadViewScenes(std::uint32_t view);
+    void ReleaseViewScenes();
+    const CCurveSet& GetLightCurves(std::uint32_t view) const { return m_curves[view % kViewCount]; }
+    // The manager whose directional lights 0 and 1, fog record 2 and one spot light the
+    // scene lighting writes; null while there is no scene. The spot light is taken here.
+    void SetLightManager(CLightManager* lights);
+    // A scene light of a player's motion at action time t with step d: the first time
+    // the base lights are captured, and an item due in [t, t + d) sets up the spot light.
+    void BeginSceneLight(std::uint32_t view, const CVeskModuleStatusBase* actor, const SSceneLightList* list, float t,
+                         float d);
+    // The motion ended: the lighting fades back.
+    void EndSceneLight(std::uint32_t view);
+    // 0 off, 1 fading in, 2 in, 3 spot light fading, 4 spot light out, 5 fading back,
+    // 6 finished.
+    std::uint32_t GetSceneLightState(std::uint32_t view) const { return m_views[view % kViewCount].lightState; }
+    float GetSceneLightBlendA(std::uint32_t view) const { return m_views[view % kViewCount].blendA; }
+    float GetSceneLightBlendB(std::uint32_t view) const { return m_views[view % kViewCount].blendB; }
+    bool IsSceneLightOn(std::uint32_t view) const { return m_views[view % kViewCount].lightOn; }
+    // The actor layer's brightness, the stage environment's and whether shadows are kept.
+    float GetSceneDim(std::uint32_t view) const;
+    float GetEnvironmentDim(std::uint32_t view) const;
+    bool KeepsShadows(std::uint32_t view) const;
+    // The spot light's record as set up (position offset, direction, colour,
+    // attenuation, cone) and its pool index (-1 none).
+    const Vector4* GetSceneSpotParameters() const { return m_spot.vectors; }
+    std::int32_t GetSceneSpotIndex() const { return m_spotIndex; }
+
     // What the battle's closing log line counts.
     struct SFigures {
         std::uint64_t posted = 0;
@@ -137,6 +191,9 @@ public:
         std::uint64_t rumbleSounds = 0;
         std::uint64_t finishes = 0;
         std::uint64_t blurredFrames = 0;
+        std::uint64_t sceneLights = 0;
+        std::uint64_t litSteps = 0;
+        std::uint64_t fullyLitSteps = 0;
     };
     const SFigures& GetFigures() const { return m_figures; }
     void ClearFigures() { m_figures = SFigures{}; }
@@ -170,6 +227,24 @@ private:
         float blurSpot[4] = {};
         float blurScaleA = 1.0f;
         float blurScaleB = 1.0f;
+        // The scene lighting: its state, the blends of the lighting (A) and of the return
+        // (B), its on flag, the base lights captured when it began (the first one's colour
+        // at 0.02), and the saved and current copies of directional lights 0 and 1
+        // (direction, colour).
+        std::uint32_t lightState = 0;
+        float blendA = 0.0f;
+        float blendB = 0.0f;
+        bool lightOn = false;
+        Vector4 base[2][2] = {};
+        Vector4 saved[2][2] = {};
+        Vector4 current[2][2] = {};
+        EngineFogRecord savedFog;
+        bool fogHeld = false;
+    };
+    // The spot light's parameter record: offset, direction, colour, attenuation, cone.
+    struct SSpotParameters {
+        Vector4 vectors[5] = {};
+        std::int32_t joint = 0;
     };
     void Dispatch(const SDirectorEvent& event);
     void StepFinish(std::uint32_t view);
@@ -181,6 +256,11 @@ private:
     void RecordSpotBlur(std::uint32_t view);
     bool IsSkipped(const CVeskModuleStatusBase* source) const;
     void ResetViews();
+    void CaptureBaseLights(std::uint32_t view);
+    void SetUpSceneSpot(std::uint32_t view, const SSceneLightEntry& entry);
+    void StepSceneLight(std::uint32_t view);
+    void RecordSceneLight(std::uint32_t view);
+    void GiveBackSceneFog(std::uint32_t view);
 
     Slot m_slots[kActorDataSlots];
     mutable plat::CriticalSection m_lock;
@@ -194,4 +274,8 @@ private:
     ViewState m_views[kViewCount];
     CViewSceneTables m_tables;
     SFigures m_figures;
+    CCurveSet m_curves[kViewCount];
+    CLightManager* m_lights = nullptr;
+    SSpotParameters m_spot;
+    std::int32_t m_spotIndex = -1;
 };

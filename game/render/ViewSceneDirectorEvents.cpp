@@ -1,7 +1,10 @@
 // The director's event ring, its drain onto the views and the record step's hand-over.
 #include "game/render/ViewSceneDirector.h"
 
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameOptions.h"
@@ -19,6 +22,7 @@
 
 namespace {
 
+constexpr std::uint64_t kPlayerOneBit = 1ull << 0;
 constexpr std::uint64_t kPlayerTwoBit = 1ull << 1;
 constexpr std::uint64_t kRemovingBit = 1ull << 2;
 constexpr std::uint64_t kArmyExcludedBit = 1ull << 5;
@@ -30,6 +34,16 @@ constexpr std::uint32_t kVibrationOption = 16;
 
 std::uint32_t ViewOf(const CVeskModuleStatusBase* source) {
     return source != nullptr && source->TestState(kPlayerTwoBit) ? 1u : 0u;
+}
+
+bool IsPlayerControlled(const CVeskModuleStatusBase* source) {
+    return source != nullptr && (source->TestState(kPlayerOneBit) || source->TestState(kPlayerTwoBit));
+}
+
+float ActionTimeOf(const CVeskModuleStatusBase* source) {
+    const CVeskDataBase* actor = source != nullptr ? source->GetActor() : nullptr;
+    const CVeskModuleActionBase* action = actor != nullptr ? actor->GetActionModule() : nullptr;
+    return action != nullptr ? action->GetActionTime() : 0.0f;
 }
 
 bool VibrationOff() {
@@ -78,6 +92,7 @@ void CViewSceneDirector::Terminate() {
         v = ViewState{};
     }
     m_tables.UnloadAll();
+    ReleaseViewScenes();
 }
 
 bool CViewSceneDirector::PostEvent(const CVeskModuleStatusBase* source, const void* data, std::uint32_t kind) {
@@ -120,9 +135,19 @@ void CViewSceneDirector::ProcessEvents() {
         ++m_figures.byKind[event.kind < kEventKinds ? event.kind : 0];
         Dispatch(event);
     }
-    // The scene lights' steps come before the finish's once they are played.
-    for (std::uint32_t view = 0; view < kViewCount; ++view)
-        if (CViewManager::IsViewEnabled(view)) StepFinish(view);
+    // A player's scene light lets its spot light go once the camera leaves the motion
+    // view.
+    const CCameraManager* cameras = CCameraManager::Get();
+    for (std::uint32_t view = 0; view < kViewCount; ++view) {
+        ViewState& v = m_views[view];
+        const bool motion = cameras != nullptr && cameras->IsMotionView(view);
+        if (v.lightOn && (v.lightState == 1 || v.lightState == 2) && !motion) v.lightState = 3;
+    }
+    for (std::uint32_t view = 0; view < kViewCount; ++view) {
+        if (!CViewManager::IsViewEnabled(view)) continue;
+        StepSceneLight(view);
+        StepFinish(view);
+    }
 }
 
 void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
@@ -136,6 +161,14 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
                   event.source != nullptr ? event.source->GetId() : -1,
                   IsSpecialFinish(event.source, true) ? "the longer finish of a marked unit" : "an ordinary finish");
         break;
+    case kSceneLight:
+        if (IsPlayerControlled(event.source))
+            BeginSceneLight(ViewOf(event.source), event.source, static_cast<const SSceneLightList*>(event.data),
+                            ActionTimeOf(event.source), GetScaledFrameStep());
+        break;
+    case kSceneLightEnd:
+        if (IsPlayerControlled(event.source)) EndSceneLight(ViewOf(event.source));
+        break;
     case kRumbleStart: view.rumble = true; break;
     case kRumbleStop: view.rumble = false; break;
     // The camera scenes, scene lights, motion sounds, blurs and shakes are played by
@@ -146,7 +179,7 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
 
 void CViewSceneDirector::RecordView(std::uint32_t view) {
     if (view >= kViewCount) return;
-    // The scene lighting's hand-over comes first once it is played.
+    RecordSceneLight(view);
     RecordSpotBlur(view);
     ViewState& v = m_views[view];
     CCameraManager* cameras = CCameraManager::Get();
@@ -188,6 +221,12 @@ void CViewSceneDirector::ResetViews() {
         // A playing rumble sound is not stopped: its handle is only forgotten.
         v.rumbleSound = 0;
         v.blurWeight = 0.0f;
+    }
+    for (std::uint32_t view = 0; view < kViewCount; ++view) GiveBackSceneFog(view);
+    for (ViewState& v : m_views) {
+        v.lightState = 0;
+        v.blendA = v.blendB = 0.0f;
+        v.lightOn = false;
     }
 }
 

@@ -96,6 +96,35 @@ TEST_F(InputScriptPlay, AWaitsLineCountsOnceTheWaitBeforeItWasSeen) {
     EXPECT_EQ(Step(), "48+ ");
 }
 
+// An `until` cuts the stretch before it short once its line is written: the keys not
+// yet pressed are dropped and the one held down is let go at once; as a plain wait it
+// holds the commands after it until then. Without its line the stretch runs whole.
+TEST_F(InputScriptPlay, AnUntilEndsTheStretchBeforeItAtItsLineAndLetsGoOfWhatItHeld) {
+    const std::string text = "1 key a down\n1 pad x down\n6 key a up\n7 key b tap\nuntil fell\n1 key c tap\n";
+    Start(text);
+    EXPECT_EQ(Step(), "30+ ");
+    EXPECT_EQ(Step(), "");
+    EXPECT_EQ(Step(), "");
+    const char fell[] = "Units : 11 fell\n";
+    plat::InputScriptSawLog(fell, std::strlen(fell));
+    // a (30) let go in the step that sees the line, b (48) never pressed, c (46) one
+    // frame after the line.
+    std::string keys;
+    for (int i = 0; i < 10; ++i) keys += Step();
+    EXPECT_EQ(keys, "30- 46+ 46- ");
+    EXPECT_TRUE(plat::IsInputScriptFinished());
+
+    plat::ResetInputForTest();
+    system = plat::OpenInputSystem();
+    Start(text);
+    keys.clear();
+    for (int i = 0; i < 10; ++i) keys += Step();
+    EXPECT_EQ(keys, "30+ 30- 48+ 48- ") << "with its line unwritten the stretch runs whole and c waits";
+    plat::InputScriptSawLog(fell, std::strlen(fell));
+    EXPECT_EQ(Step(), "");
+    EXPECT_EQ(Step(), "46+ ");
+}
+
 TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
     Start("1 pad a tap\n1 stick left 1000 -2000\n2 capture title\n");
     plat::BeginInputUpdate();
@@ -201,11 +230,11 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     fixtures::InputScriptWriter w;
     w.Wait("Music : title plays").Key(1, "200", "down").Pad(2, "start", "up").Trigger(3, "left", 7);
     w.MouseMove(4, -3, 4).MouseButton(5, 2, "down").Wheel(6, -1).Capture(7, "mid-battle_2").Line("8 quit  # done");
-    w.Line("9 close");
+    w.Line("9 close").Until("Units : 11 felled");
     std::unique_ptr<plat::InputScript> script(new plat::InputScript());
     plat::InputScriptError error;
     ASSERT_TRUE(plat::ParseInputScript(w.Text().data(), w.Text().size(), script.get(), &error)) << error.reason;
-    ASSERT_EQ(script->count, 10);
+    ASSERT_EQ(script->count, 11);
     const plat::InputScriptCommand* c = script->commands;
     EXPECT_STREQ(c[0].text, "Music : title plays");
     EXPECT_EQ(c[1].a, 200);
@@ -221,6 +250,9 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     EXPECT_EQ(c[8].op, plat::InputScriptOp::Quit);
     EXPECT_EQ(c[8].frame, 8);
     EXPECT_EQ(c[9].op, plat::InputScriptOp::Close);
+    EXPECT_EQ(c[10].op, plat::InputScriptOp::Wait);
+    EXPECT_EQ(c[10].action, plat::InputScriptAction::Down);
+    EXPECT_EQ(c[0].action, plat::InputScriptAction::Up) << "a plain wait cuts nothing short";
 }
 
 TEST(InputScriptParse, AFileThatCannotBeReadIsNamedAsAWhole) {

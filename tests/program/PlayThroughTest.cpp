@@ -43,7 +43,7 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
 const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
-const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle"};
+const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {
@@ -199,7 +199,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
     // director plays its finish, dimmed and slowed through its frozen moment and blurred
     // at the screen's centre, before the battle ends. It is the battle's only one.
+    // The script's swings end at the fall and its picture is taken inside the finish,
+    // before the frozen moment has passed.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
+                                     "Input Script : captured finish_frozen",
                                      "Scene Director : finish on view 0 through its frozen moment",
                                      "Battle Frame : ended in state 13"}),
               "")

@@ -732,13 +732,37 @@ bool WriteActorModels(EntrySink& sink) {
     return sink.PutRaw(Writer::ActorModels, kGoldCoinModel + kCharacterModelId, coin.Build());
 }
 
+namespace {
+
+void PutFloat(fixtures::Bytes& bytes, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+// One light curve: the key count, the default, the lowest and highest value in the
+// header's eight floats, then keys of eight floats (time, value, ..., the value held
+// after the last key at the fifth).
+fixtures::Bytes LightCurve(float first, float last, float lowest, float highest) {
+    fixtures::Bytes bytes;
+    for (float f : {2.0f, 0.0f, first, lowest, highest, 0.0f, 0.0f, 0.0f}) PutFloat(bytes, f);
+    for (float f : {0.0f, first, 0.0f, 0.0f, first, 0.0f, 0.0f, 0.0f}) PutFloat(bytes, f);
+    for (float f : {60.0f, last, 0.0f, 0.0f, last, 0.0f, 0.0f, 0.0f}) PutFloat(bytes, f);
+    return bytes;
+}
+
+} // namespace
+
 bool WriteDirectorActorData(EntrySink& sink) {
+    // The scene lights' curves by number: the outer and inner cone angles (degrees), the
+    // range ratio, the falloff exponent and the range; the first three items are also the
+    // families' director data.
     fixtures::PackedContainerWriter container(0);
-    for (std::uint8_t id = 0; id < 3; ++id) {
-        fixtures::Bytes item(16, 0);
-        item[0] = id;
-        container.Add(std::move(item));
-    }
+    container.Add(LightCurve(40.0f, 46.0f, 1.0f, 120.0f));
+    container.Add(LightCurve(24.0f, 30.0f, 1.0f, 120.0f));
+    container.Add(LightCurve(0.8f, 0.8f, 0.1f, 4.0f));
+    container.Add(LightCurve(1.0f, 1.5f, 0.0f, 8.0f));
+    container.Add(LightCurve(600.0f, 700.0f, 10.0f, 5000.0f));
     return sink.PutRaw(Writer::DirectorData, 3438, container.Build());
 }
 

@@ -100,9 +100,9 @@ bool WriteCharacterModels(EntrySink& sink);
 // item model 33 (1133), the gold coin a felled monster's gold drops as.
 constexpr std::uint32_t kGoldCoinModel = 1133;
 bool WriteActorModels(EntrySink& sink);
-// The scene director's actor data (file 3438): one item per director id 0..2 (the
-// generated families' motion sets), 16 bytes holding the id; what the director reads
-// of them is its own.
+// The scene director's light curves (file 3438): five curves, cone angles, range ratio,
+// falloff and range, which the scene lights name by number; items 0..2 are also the
+// director data of the generated families' motion sets (director ids 0..2).
 bool WriteDirectorActorData(EntrySink& sink);
 
 } // namespace datagen

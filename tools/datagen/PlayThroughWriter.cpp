@@ -17,6 +17,9 @@ constexpr int kTalkSettle = 300;
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them.
 constexpr int kSwingsAtTheLeader = 60;
+// Frames from the finish's start to the picture of its frozen moment: the dimming and
+// brightening take about twelve steps, the freeze about 160 more.
+constexpr int kFrozenCapture = 60;
 
 // The battle as a player fights it, from its first message: the swings at the enemy
 // leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
@@ -38,8 +41,10 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
         w.Key(at + 20, "b", "up");
         if (i == 2 && captures) w.Capture(at + 30, "mid_battle");
     }
-    w.Wait("Units : 11 felled");
-    if (captures) w.Capture(30, "leader_felled");
+    w.Comment("The enemy leader's fall ends the swings: the scene director's finish plays at once, dimmed,");
+    w.Comment("slowed and then frozen for about three seconds of frames, in which the picture is taken.");
+    w.Until("Director : finish begun");
+    if (captures) w.Capture(kFrozenCapture, "finish_frozen");
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/LightManager.h"
+#include "game/render/ViewSceneDirector.h"
 #include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageQueries.h"
@@ -422,6 +423,7 @@ void BuildSceneLights() {
     (void)s.lights->LoadPresets();
     SetActionLightManager(s.lights.get());
     SetStageEnvLightManager(s.lights.get());
+    if (CViewSceneDirector* director = CViewSceneDirector::GetInstance()) director->SetLightManager(s.lights.get());
 }
 
 void DestroySceneLights() {
@@ -429,6 +431,7 @@ void DestroySceneLights() {
     if (s.lights == nullptr) return;
     SetActionLightManager(nullptr);
     SetStageEnvLightManager(nullptr);
+    if (CViewSceneDirector* director = CViewSceneDirector::GetInstance()) director->SetLightManager(nullptr);
     s.lights->Reset();
     s.lights.reset();
 }

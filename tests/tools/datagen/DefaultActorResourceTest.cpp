@@ -26,6 +26,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
+#include "game/data/CurveSet.h"
 #include "game/render/ViewSceneDirector.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
@@ -441,8 +442,18 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(director.GetActorDataUsers(2), 1u);
         std::uint32_t size = 0;
         ASSERT_NE(director.FindActorData(2, &size), nullptr);
-        EXPECT_EQ(size, 16u);
-        EXPECT_EQ(director.FindActorData(2, &size)[0], 2);
+        // A light curve of two keys: its header and keys of eight floats each.
+        EXPECT_EQ(size, 96u);
+        EXPECT_EQ(director.FindActorData(2, &size)[3], 0x40) << "a count of 2.0f";
+        // The file's curves as the scene lights read them: outer cone 40 degrees at
+        // first, a range of 600 growing to 700 over a second.
+        CCurveSet curves;
+        ASSERT_TRUE(curves.Load(3438));
+        EXPECT_EQ(curves.GetCount(), 5u);
+        EXPECT_FLOAT_EQ(curves.Evaluate(0, 0.0f), 40.0f);
+        EXPECT_FLOAT_EQ(curves.Evaluate(1, 0.0f), 24.0f);
+        EXPECT_FLOAT_EQ(curves.Evaluate(4, 30.0f), 650.0f);
+        EXPECT_FLOAT_EQ(curves.Evaluate(4, 90.0f), 700.0f);
         EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
         EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
 

@@ -3,7 +3,7 @@
 // nobody plays (the whole program's and the in-process one) take it: the script up to the
 // battle's first message as it stands, then a wait of as many frames as its fight may
 // last at the most (each stretch of the fight up to its last frame, the waits on the
-// falls passed at once), then a quit.
+// falls passed at once, the fight's own end at its `until`), then a quit.
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -27,10 +27,12 @@ inline SUnfoughtBattleScript CutToTheUnfoughtBattle(const std::string& script) {
             cut.reachesTheBattle = line == "wait Battle Paragraphs : message 1";
             continue;
         }
-        if (line.rfind("wait ", 0) == 0) {
+        // The fight ends at the wait (or the `until`) on the enemy leader's fall or its finish.
+        const bool until = line.rfind("until ", 0) == 0;
+        if (until || line.rfind("wait ", 0) == 0) {
             cut.waitFrames += stretch;
             stretch = 0;
-            if (line == "wait Units : 11 felled") break;
+            if (until || line == "wait Units : 11 felled") break;
             continue;
         }
         if (!line.empty() && line[0] != '#') stretch = std::max(stretch, std::atoll(line.c_str()));
