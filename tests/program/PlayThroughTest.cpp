@@ -306,17 +306,24 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     EXPECT_GE(std::stoi(defeated[1].str()), 1) << log;
     // The monsters fight back: their thinks take the party as their target, close in and
-    // swing, and player 0 ends the battle standing (the script wins it). Whether one of
-    // their blows lands before the leader falls is the fight's own: the unfought battle's
-    // case, where nobody strikes them, checks that their blows land.
-    std::smatch thinks, vitals;
+    // swing. The enemy leader fights on however hard it is hit, so its stones land on
+    // player 0 while the script's swings fell it: each takes 6 +- 1 (half its attack of 15
+    // less a quarter of player 0's defence of 12, at the stone's 150 %), so player 0
+    // ends the battle standing with at least one stone's 5 points less, and every point
+    // it lost is one the enemies' blows took.
+    std::smatch thinks, vitals, taken;
     ASSERT_TRUE(std::regex_search(log, thinks, std::regex("AI Think : ([0-9]+) tree walks, ([0-9]+) actions begun, ([0-9]+) targets taken")))
         << log;
     EXPECT_GT(std::stoi(thinks[2].str()), 0) << log;
     EXPECT_GT(std::stoi(thinks[3].str()), 0) << log;
     ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+), 0 deaths")))
         << log;
-    EXPECT_GT(std::stoi(vitals[1].str()), 0) << log;
+    ASSERT_TRUE(std::regex_search(log, taken, std::regex("Damage Collision : player 0's unit landed [0-9]+ hits and took ([0-9]+) damage")))
+        << log;
+    const int endHp = std::stoi(vitals[1].str()), maxHp = std::stoi(vitals[2].str()), lost = std::stoi(taken[1].str());
+    EXPECT_GT(endHp, 0) << log;
+    EXPECT_GE(lost, 5) << "no enemy's blow landed on player 0\n" << log;
+    EXPECT_EQ(endHp, maxHp - lost) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
     // The leader's unit type is loaded for its actor before the battle starts, beside the

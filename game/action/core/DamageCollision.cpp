@@ -248,6 +248,7 @@ void DamageContactList::Reset() {
     m_damageDealt = 0;
     m_playerLandedHits = 0;
     m_playerDamageTaken = 0;
+    m_playerHitsTaken = 0;
     for (std::uint32_t i = 0; i < kCapacity; ++i) {
         m_contacts[i] = DamageContact{};
         m_order[i] = nullptr;
@@ -385,7 +386,10 @@ std::uint32_t DamageContactList::RunPass() {
                 const CVeskDataBase* master = masterless ? nullptr : ResolveDamageMaster(attacker);
                 if (master != nullptr && static_cast<std::uint32_t>(master->GetStatusModule()->GetId()) == playerIndex)
                     ++m_playerLandedHits;
-                if (targetIndex == playerIndex && hit.m_damage > 0) m_playerDamageTaken += hit.m_damage;
+                if (targetIndex == playerIndex && hit.m_damage > 0) {
+                    m_playerDamageTaken += hit.m_damage;
+                    ++m_playerHitsTaken;
+                }
             }
             if (hit.m_reactionApplied && hit.m_reaction <= 34 && targetIndex < kUnitCount) {
                 m_reactionResults[targetIndex] = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle,

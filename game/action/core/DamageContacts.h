@@ -60,9 +60,11 @@ public:
     // damage they dealt.
     std::uint32_t GetLandedHitCount() const { return m_landedHits; }
     std::int64_t GetDamageDealt() const { return m_damageDealt; }
-    // Of those, the ones whose master is player 0's unit, and the damage that unit took.
+    // Of those, the ones whose master is player 0's unit, the damage that unit took and
+    // the hits that took it.
     std::uint32_t GetPlayerLandedHitCount() const { return m_playerLandedHits; }
     std::int64_t GetPlayerDamageTaken() const { return m_playerDamageTaken; }
+    std::uint32_t GetPlayerHitsTaken() const { return m_playerHitsTaken; }
     const DamageContact& GetContact(std::uint32_t i) const { return m_contacts[i]; }
 
 private:
@@ -78,6 +80,7 @@ private:
     std::int64_t m_damageDealt = 0;
     std::uint32_t m_playerLandedHits = 0;
     std::int64_t m_playerDamageTaken = 0;
+    std::uint32_t m_playerHitsTaken = 0;
 };
 
 // Where the first matching routing rule sends a contact of two categories.

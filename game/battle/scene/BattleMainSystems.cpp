@@ -590,9 +590,10 @@ void LogSceneCombat() {
     LogPrintf(GetLog(), "Damage Collision : %u hits judged, %u landed, %lld damage dealt\n",
               actions != nullptr ? actions->m_damage.GetJudgedHitCount() : 0u, contacts != nullptr ? contacts->GetLandedHitCount() : 0u,
               static_cast<long long>(contacts != nullptr ? contacts->GetDamageDealt() : 0));
-    LogPrintf(GetLog(), "Damage Collision : player 0's unit landed %u hits and took %lld damage\n",
+    LogPrintf(GetLog(), "Damage Collision : player 0's unit landed %u hits and took %lld damage from %u hits\n",
               contacts != nullptr ? contacts->GetPlayerLandedHitCount() : 0u,
-              static_cast<long long>(contacts != nullptr ? contacts->GetPlayerDamageTaken() : 0));
+              static_cast<long long>(contacts != nullptr ? contacts->GetPlayerDamageTaken() : 0),
+              contacts != nullptr ? contacts->GetPlayerHitsTaken() : 0u);
     LogPrintf(GetLog(), "Unit Sorter : %u actors given to near units, %u taken back from far ones\n", g_sceneSorterHooks.GetGivenCount(),
               g_sceneSorterHooks.GetReleasedCount());
     if (const CAlgManager* ai = CAlgManager::GetInstance()) ai->LogThinks();

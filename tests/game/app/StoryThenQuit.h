@@ -53,9 +53,12 @@ inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
 // field the program's own start plays, so the game's random sequence starts again from
 // one set value (a battle fought before in the same process moved it on). Most values
 // give a fight the swings win; from 0, now that the stage's load draws nothing from the
-// sequence, the enemy leader kept out of their reach. False when the script is refused.
+// sequence, the enemy leader kept out of their reach. From 2 the story battle runs as the
+// program's own does (the same world steps to the leader's fall); from 1 the enemy
+// leader's first swing came before the party's first blow. False when the script is
+// refused.
 inline bool StartTheBattleFight() {
-    SetRandomState(1);
+    SetRandomState(2);
     const std::string text = datagen::PlayThroughBattleFightScript();
     auto script = std::make_unique<plat::InputScript>();
     plat::InputScriptError error;
