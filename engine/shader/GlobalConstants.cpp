@@ -4,9 +4,10 @@ namespace fzgl {
 
 namespace {
 
-// Stage masks: 1 vertex, 2 pixel, 3 both.
+// Stage masks: 1 vertex, 2 pixel, 3 both, 8 domain (a tessellated point is projected
+// where the domain stage places it).
 constexpr S_SHADER_CONSTANT_DESC kTransformDesc[] = {
-    {"mL2W", 1, kShaderFloat4, kPaletteRegisters, 0}, {"mW2P", 1, kShaderMatrix, 0, 0},
+    {"mL2W", 1, kShaderFloat4, kPaletteRegisters, 0}, {"mW2P", 9, kShaderMatrix, 0, 0},
     {"mW2S", 3, kShaderMatrix, 4, 0},                {"mP2S", 3, kShaderMatrix, 4, 0},
     {"mL2WPrev", 1, kShaderMatrix, 0, 0},
 };

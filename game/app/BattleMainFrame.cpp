@@ -92,6 +92,7 @@ void CBattleMainFrame::OnEnd() {
     LogPrintf(GetLog(), "Battle Frame : %llu cloth sheets drawn from their particles\n",
               static_cast<unsigned long long>(m_draw.GetSheetsDrawn()));
     m_scene.Finish();
+    m_draw.SetHair(nullptr);
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);
     CBattleActionWorld::SetViewActorQueries(nullptr, nullptr, nullptr);
@@ -124,7 +125,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         // its own steps.
         if (self->IsCamp()) break;
         self->m_worldBegun = true;
-        if (self->m_hair == nullptr) self->m_hair = std::make_unique<CStandInHair>();
+        if (self->m_hair == nullptr) {
+            self->m_hair = std::make_unique<CStandInHair>();
+            self->m_draw.SetHair(self->m_hair.get());
+        }
         self->m_hair->Step(1.0f / GetFrameRate());
         if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_frameLimit) {
             const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -203,6 +207,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_draw.Clear();
+            self->m_draw.SetHair(nullptr);
             self->m_hair.reset();
             self->m_worldBegun = false;
         }

@@ -1,6 +1,8 @@
 #include "game/app/StandInBattleDraw.h"
 
+#include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
+#include "game/app/StandInHair.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
@@ -173,5 +175,17 @@ void CStandInBattleDraw::DrawGBuffer(std::uint32_t view) {
     if (view != 0 || writer == nullptr || !StageGroundDrawsDeferred()) return;
     m_pass.WithFrame(false, [this, view, writer](const CPosedModelDraw::SFrame& frame) {
         (void)m_pass.DrawModelsInto(frame, ReceiverOf(view), writer, kBodyStencil);
+        std::lock_guard<std::mutex> lock(m_hairLock);
+        if (m_hair == nullptr) return;
+        const CPosedModelDraw::SView& seen = frame.view;
+        fzgl::CCamera camera;
+        camera.Set(seen.eye, seen.lookAt, {0, 1, 0, 0}, 0, seen.fieldOfView, seen.nearPlane, seen.farPlane, seen.aspect, 0);
+        camera.Update(true, true);
+        (void)m_hair->DrawGBuffer(camera);
     });
+}
+
+void CStandInBattleDraw::SetHair(CStandInHair* hair) {
+    std::lock_guard<std::mutex> lock(m_hairLock);
+    m_hair = hair;
 }

@@ -6,8 +6,10 @@
 #include "game/app/PosedModelDraw.h"
 
 #include <cstdint>
+#include <mutex>
 
 class CRenderManager;
+class CStandInHair;
 
 class CStandInBattleDraw {
 public:
@@ -29,8 +31,11 @@ public:
     void Draw(std::uint32_t view);
     // Main thread, inside the deferred renderer's G-buffer pass of `view` (view 0 only):
     // the newest frame's bodies through the renderer's G-buffer writer, in the bodies'
-    // shading class.
+    // shading class, then the hair set by SetHair seen by the same camera.
     void DrawGBuffer(std::uint32_t view);
+    // Step thread: the hair the G-buffer pass draws (null: none). Waits for a draw that
+    // reads the one before, so that it may go after.
+    void SetHair(CStandInHair* hair);
     // Main thread, before the deferred shading of `view` (view 0 only): `lights` (the
     // renderer's frame source) takes the ambient and sun the step last took from the
     // stage, which the shading lights the G-buffer by.
@@ -51,4 +56,6 @@ public:
 
 private:
     CPosedModelDraw m_pass;
+    std::mutex m_hairLock;
+    CStandInHair* m_hair = nullptr;
 };

@@ -8,11 +8,19 @@
 #include "engine/model/ModelObject.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
-#include "game/render/TessellatedHairShader.h"
+#include "engine/shader/GlobalConstants.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/ModelSystem.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 // The generated character's body model.
@@ -57,6 +65,9 @@ CStandInHair::CStandInHair() {
     if (m_model == nullptr) return;
     m_object = std::make_unique<fzgl::CModelObject>();
     m_object->SetResources(m_model, nullptr, nullptr, nullptr);
+    // The joints the hair reads its root from: the body's world pose once one is found.
+    m_jointCount = m_object->PosedCount();
+    if (m_jointCount != 0) m_joints = std::make_unique<Matrix44[]>(m_jointCount);
     m_hair = fzgl::CHairManager::Create(device, m_object.get(), nullptr, 0, false);
     if (m_hair != nullptr) m_hair->SetLod(1, 200.0f, 500.0f, 0.05f);
     LogPrintf(GetLog(), "Hair : body model %d has %u hair objects\n", kStandInHairBody, CountHairObjects());
@@ -69,7 +80,9 @@ CStandInHair::CStandInHair() {
 
 CStandInHair::~CStandInHair() {
     if (m_hair != nullptr) {
-        LogPrintf(GetLog(), "Hair : %u steps simulated and tessellated\n", m_steps);
+        LogPrintf(GetLog(), "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches\n",
+                  m_steps, static_cast<unsigned long long>(GetDrawnFrames()),
+                  static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()));
         // Replay reads the hair's buffers from the recorded words: what was recorded is
         // replayed before they go.
         fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
@@ -83,13 +96,75 @@ CStandInHair::~CStandInHair() {
 
 std::uint32_t CStandInHair::CountHairObjects() const { return m_hair != nullptr ? m_hair->m_hairCount : 0; }
 
+bool CStandInHair::FollowBody() {
+    const CVeskModelSystem* models = GetModelSystem();
+    if (models == nullptr || m_joints == nullptr) return false;
+    std::uint32_t count = 0;
+    CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const CVeskModuleModelBase* module = modules[i];
+        if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
+        const CVeskMainModelObject* body = module->GetMainModelObject();
+        // A body of the hair's model: the same hair table and joints.
+        if (body == nullptr || body->jointMatrices == nullptr || body->modelData == nullptr ||
+            body->modelData->m_hair == nullptr || body->modelData->m_hair->count != m_model->m_hair->count ||
+            body->PosedCount() != m_jointCount)
+            continue;
+        std::memcpy(m_joints.get(), body->jointMatrices, sizeof(Matrix44) * m_jointCount);
+        m_object->jointMatrices = m_joints.get();
+        return true;
+    }
+    return false;
+}
+
 void CStandInHair::Step(float timeStep) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_hair == nullptr || device == nullptr) return;
+    const bool placed = FollowBody();
     // On "FrameStepLoop" the main thread records and presents frames meanwhile: the
     // hair's commands go into the device's stream between them, never inside one.
     LockGraphics();
     m_hair->Simulate(device, timeStep, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, false);
     UnlockGraphics();
     ++m_steps;
+    std::lock_guard<std::mutex> lock(m_lock);
+    // A hair on no body is not drawn.
+    m_drawCount = placed ? std::min(m_hair->m_hairCount, kMaxHairs) : 0;
+    for (std::uint32_t i = 0; i < m_drawCount; ++i) MakeHairTessellation(*m_hair->m_hairs[i], &m_draws[i]);
+}
+
+std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera) {
+    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_shader == nullptr || state == nullptr || m_drawCount == 0) return 0;
+    // The strands are placed in the world: the body pass's camera, without its model.
+    fzgl::SetConstantMatrixIfChanged(state->Set(fzgl::kSetTransform), fzgl::kW2P, camera.viewProjection);
+    const float eye[4] = {camera.eye.x, camera.eye.y, camera.eye.z, 1.0f};
+    fzgl::SetConstantVectorCached(state->Set(fzgl::kSetEye), fzgl::kEye, eye);
+    std::uint32_t patches = 0;
+    for (std::uint32_t i = 0; i < m_drawCount; ++i) {
+        const S_HAIR_TESSELLATION& hair = m_draws[i];
+        ApplyHairParameterSet(m_shader, *m_hair->m_hairs[i]);
+        const std::uint32_t drawn = DrawTessellatedHair(m_shader, hair);
+        if (drawn == 0) continue;
+        patches += drawn;
+        const float hairs = hair.density * static_cast<float>(hair.guideCount);
+        m_strandsDrawn += hairs >= 0.0f && hairs < 4.0e9f ? static_cast<std::uint64_t>(hairs) : 0;
+    }
+    m_patchesDrawn += patches;
+    if (patches != 0) ++m_drawnFrames;
+    return patches;
+}
+
+std::uint64_t CStandInHair::GetDrawnFrames() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_drawnFrames;
+}
+std::uint64_t CStandInHair::GetStrandsDrawn() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strandsDrawn;
+}
+std::uint64_t CStandInHair::GetPatchesDrawn() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_patchesDrawn;
 }

@@ -9,6 +9,7 @@
 #include "engine/model/Hair.h"
 #include "engine/model/HairCommands.h"
 #include "engine/model/HairRecord.h"
+#include "engine/model/ModelData.h"
 #include "engine/shader/AccessoryConstants.h"
 
 #include <algorithm>
@@ -30,12 +31,13 @@ constexpr std::uint32_t kPatchKind = 8;
 constexpr std::uint32_t kHairsPerGroup = 64;
 
 // Type codes are (value type << 8) | stage mask: bit 0 vertex, 1 pixel, 2 hull, 3 domain.
+// The hull stage culls by the strand's vertex count as the domain stage places by it.
 constexpr S_SHADER_CONSTANT_DESC kHairNames[16] = {
     {"fDensity", 0x04, kShaderFloat, 0, 0},        {"fWidth", 0x08, kShaderFloat, 0, 0},
     {"fRootRadius", 0x08, kShaderFloat, 0, 0},     {"fTipRadius", 0x08, kShaderFloat, 0, 0},
     {"fDeviationScale", 0x08, kShaderFloat, 0, 0}, {"fHairNumLOD", 0x04, kShaderFloat, 0, 0},
     {"nFirstPatchHair", 0x04, kShaderInt, 0, 0},   {"nSubHairFirstVert", 0x0C, kShaderInt, 0, 0},
-    {"nMaxHairVerts", 0x08, kShaderInt, 0, 0},     {"fHairWidthLOD", 0x08, kShaderFloat, 0, 0},
+    {"nMaxHairVerts", 0x0C, kShaderInt, 0, 0},     {"fHairWidthLOD", 0x08, kShaderFloat, 0, 0},
     {"vRootColor", 0x02, kShaderFloat4, 0, 0},     {"vTipColor", 0x02, kShaderFloat4, 0, 0},
     {"vSpecColor", 0x02, kShaderFloat4, 0, 0},     {"fMaxHairLength", 0x08, kShaderFloat, 0, 0},
     {"fGloss", 0x02, kShaderFloat, 0, 0},          {"vWCenter", 0x03, kShaderFloat4, 0, 0}};
@@ -190,6 +192,55 @@ void CTessellatedHairShaderAdapter<T, kFirst>::DrawTessellationPatch(const void*
         context->Commit(p + 3);
         context->EndCommand();
     }
+}
+
+void ApplyHairParameterSet(CShader* shader, const CHairObject& hair) {
+    if (!shader || !shader->m_constantSet || !hair.m_model || !hair.m_record) return;
+    const std::uint32_t setIndex = HairHeader(*hair.m_record).parameterSet;
+    if (setIndex >= hair.m_model->m_paramSetCount) return;
+    CShaderConstantSet* constants = shader->m_constantSet;
+    const S_MODEL_PARAM_SET& set = hair.m_model->m_paramSets[setIndex];
+    for (std::uint32_t i = 0; i < set.count; ++i) {
+        const S_MODEL_SHADER_PARAM& p = set.params[i];
+        if (p.bindingKind == 1 || !p.name || !p.value || p.elementCount != 1) continue;
+        const std::uint32_t index = CShaderConstantTable::FindIndex(constants->m_table, p.name);
+        if (index >= constants->GetConstantCount()) continue;
+        float v[4] = {0, 0, 0, 0};
+        if (p.valueType == 1 && p.valueSize >= 4) {
+            std::memcpy(v, p.value, 4);
+            SetShaderParamFloat(constants, index, v[0]);
+        } else if ((p.valueType == 4 || p.valueType == 7) && p.valueSize >= 16) {
+            std::memcpy(v, p.value, 16);
+            SetConstantVectorCached(constants, index, v);
+        }
+    }
+}
+
+std::uint32_t DrawTessellatedHair(CShader* shader, const S_HAIR_TESSELLATION& hair) {
+    if (!shader || !shader->Begin()) return 0;
+    std::uint32_t drawn = 0;
+    std::uint32_t groups = 0, strandGroups = 0;
+    if (shader->BeginPass(0) && shader->TessellationQuery(&hair, &groups, &strandGroups) != 0 &&
+        shader->BeginTessellation()) {
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            if (!shader->BeginTessellationPass(g)) continue;
+            for (std::uint32_t k = 0; k < strandGroups; ++k) {
+                if (!shader->BeginTessellationSubPass(k)) continue;
+                // The group's first segment and strand are constants the passes set:
+                // committed before each draw.
+                shader->Apply();
+                shader->DrawTessellationPatch(&hair);
+                shader->EndTessellationSubPass();
+                ++drawn;
+            }
+            shader->EndTessellationPass();
+        }
+    }
+    shader->EndTessellation();
+    shader->EndPass();
+    // The hull and domain programs go with the shader's end: later draws have none.
+    shader->End();
+    return drawn;
 }
 
 template class CTessellatedHairShaderAdapter<CPhysicallyBasedAnisotropicShader, 7>;

@@ -109,6 +109,15 @@ public:
 // The byte of noise texel (column, row), in all four channels.
 std::uint8_t HairNoiseByte(std::uint32_t column, std::uint32_t row);
 
+// The hair's parameter set into the shader: every scalar or four-float constant of the
+// set whose name the shader has (density, width, radii, colours, gloss) takes its value.
+void ApplyHairParameterSet(fzgl::CShader* shader, const fzgl::CHairObject& hair);
+
+// One hair drawn with its tessellated shader: the shader applied, the hair's views bound
+// and every segment group of every strand group drawn as one patch draw, the views
+// unbound after. The patches drawn (0 for no shader or nothing to draw).
+std::uint32_t DrawTessellatedHair(fzgl::CShader* shader, const S_HAIR_TESSELLATION& hair);
+
 class CTessellatedHairShadowMapShader : public CTessellatedHairShaderAdapter<fzgl::CShadowMapShader, 7> {
 public:
     static const fzgl::CShaderConstantTable* ConstantTable() { return TessellatedHairShadowConstantTable(); }

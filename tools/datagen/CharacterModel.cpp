@@ -431,13 +431,16 @@ fixtures::G1mModel CharacterModel() {
                                G1mParam{"vColor", 0, 0xFFFF, 4, 1, Float4Value(0.8f, 0.7f - 0.2f * m, 0.6f, 1.0f)}});
         g.paramSets.back()[0].value.resize(4);
     }
-    // The ponytail's parameter set: its strands' density, width and clump radii.
+    // The ponytail's parameter set: its strands' density, width and clump radii, and the
+    // colours its strands are drawn in (dark brown at the root, lighter at the tip).
     g.paramSets.push_back({G1mParam{"fDensity", 0, 0xFFFF, 1, 1, Float4Value(1.0f, 0, 0, 0)},
                            G1mParam{"fWidth", 0, 0xFFFF, 1, 1, Float4Value(0.3f, 0, 0, 0)},
                            G1mParam{"fRootRadius", 0, 0xFFFF, 1, 1, Float4Value(2.0f, 0, 0, 0)},
                            G1mParam{"fTipRadius", 0, 0xFFFF, 1, 1, Float4Value(0.5f, 0, 0, 0)},
                            G1mParam{"fDeviationScale", 0, 0xFFFF, 1, 1, Float4Value(0.2f, 0, 0, 0)}});
     for (G1mParam& p : g.paramSets.back()) p.value.resize(4);
+    g.paramSets.back().push_back(G1mParam{"vRootColor", 0, 0xFFFF, 4, 1, Float4Value(0.20f, 0.11f, 0.06f, 1.0f)});
+    g.paramSets.back().push_back(G1mParam{"vTipColor", 0, 0xFFFF, 4, 1, Float4Value(0.45f, 0.30f, 0.17f, 1.0f)});
     // Two palettes: the body's joints 2..24 and the head's 12, 13, 22.
     std::vector<G1mPaletteEntry> body, head;
     for (std::uint32_t j = 2; j < kCharacterJointCount; ++j) body.push_back({j, 0, j});

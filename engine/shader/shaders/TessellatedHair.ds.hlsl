@@ -12,7 +12,8 @@ HairPixelIn main(HairFactors f, float2 uv : SV_DomainLocation, const OutputPatch
     const int step = nSubHairFirstVert + (int)round(uv.x * segments);
     const uint index = p[0].strand * (uint)verts + (uint)step;
     HairPixelIn o;
-    o.pos = mul(float4(gPositions[index].xyz, 1.0), mW2P);
+    o.world = gPositions[index].xyz;
+    o.pos = mul(float4(o.world, 1.0), mW2P);
     o.along = (float)step / (float)(verts - 1);
     o.tangent = gTangents[index].xyz;
     o.noiseUv = float2((p[0].strand % 128) + 0.5, (p[0].strand / 128) + 0.5) / 128.0;

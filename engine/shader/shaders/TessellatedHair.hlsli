@@ -2,7 +2,8 @@
 // stage cuts it into isolines of up to 64 segments, the domain stage places every
 // tessellated point on the strand's simulated positions (strand s's points start at
 // s x "nMaxHairVerts": the strands of a hair are equally long) and the pixel program
-// shades the strand from its root colour to its tip colour with a per-hair random value.
+// writes the strand into the G-buffer from its root colour to its tip colour with a
+// per-hair random value.
 #include "ShaderGlobals.hlsli"
 
 // The hair's own constants, after the anisotropic material's seven.
@@ -38,4 +39,5 @@ struct HairPixelIn {
     float along : TEXCOORD0; // 0 at the root, 1 at the tip
     float3 tangent : TEXCOORD1;
     float2 noiseUv : TEXCOORD2;
+    float3 world : TEXCOORD3;
 };

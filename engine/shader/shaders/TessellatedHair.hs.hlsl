@@ -9,7 +9,7 @@ HairFactors HairConstants(InputPatch<HairPoint, 1> p) {
     uint count = 0, stride = 0;
     gHullPositions.GetDimensions(count, stride);
     const int verts = max(nMaxHairVerts, 1);
-    const uint end = (p[0].strand + 1) * (uint)verts;
+    const uint end = ((uint)nFirstPatchHair + p[0].strand + 1) * (uint)verts;
     const int segments = min(verts - 1 - nSubHairFirstVert, 64);
     const bool visible = end <= count && segments > 0 && fHairNumLOD * fDensity > 0.0;
     HairFactors f;
@@ -24,5 +24,7 @@ HairFactors HairConstants(InputPatch<HairPoint, 1> p) {
 [outputcontrolpoints(1)]
 [patchconstantfunc("HairConstants")]
 HairPoint main(InputPatch<HairPoint, 1> p, uint i : SV_OutputControlPointID) {
-    return p[i];
+    HairPoint o;
+    o.strand = (uint)nFirstPatchHair + p[i].strand;
+    return o;
 }

@@ -1,8 +1,9 @@
-// One control point a strand of the group: the strand's index.
+// One control point a strand of the group: its place in the group (the hull stage adds
+// the group's first strand).
 #include "TessellatedHair.hlsli"
 
 HairPoint main(uint id : SV_VertexID) {
     HairPoint o;
-    o.strand = (uint)nFirstPatchHair + id;
+    o.strand = id;
     return o;
 }

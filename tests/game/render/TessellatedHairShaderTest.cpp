@@ -9,6 +9,9 @@
 #include "engine/shader/ShaderFromMemory.h"
 #include "game/render/TessellatedHairShader.h"
 #include "tests/engine/shader/AccessoryRig.h"
+#include "tools/datagen/ShaderLibraries.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,56 @@ TEST(TessellatedHairShadowMapShader, ParameterSetsMatchOnTheirSecondWordToo) {
     EXPECT_TRUE(shader->MatchesParameterSet(a, b));
     b[4] = 1;
     EXPECT_FALSE(shader->MatchesParameterSet(a, b));
+}
+
+// The hair pass's draw with the generated row's library: the four programs bound (the
+// hull and domain ones only around the hair), every segment group of every strand group
+// one patch draw after its constants went out.
+TEST(TessellatedHairDraw, DrawsEachGroupOfEachStrandGroupWithTheHullAndDomainPrograms) {
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(datagen::TessellatedHairDescription("Hair"),
+                                                                       shaderlib::StandardMaterialPrograms());
+    ASSERT_TRUE(built.ok) << built.message;
+    struct Case {
+        std::uint32_t segments, guides, patches;
+    };
+    // Density 80: 10 guides are 800 hairs, 13 strand groups; 3 guides 240 hairs, 4.
+    // (segments + 62) >> 6 segment groups: 1 -> 0, 2 -> 1, 65 -> 1, 66 -> 2, 130 -> 3.
+    for (const Case& c : {Case{1, 10, 0}, Case{2, 10, 13}, Case{65, 3, 4}, Case{66, 3, 8}, Case{130, 10, 39}}) {
+        SCOPED_TRACE(c.segments);
+        ShaderRig rig;
+        auto* shader = static_cast<CTessellatedHairShader*>(
+            rig.Make<CTessellatedHairShader>(built.file, TessellatedHairConstantTable(), true));
+        ASSERT_NE(shader, nullptr);
+        SHairFixture f(c.segments, c.guides);
+        const std::uint32_t* mark = rig.Mark();
+        EXPECT_EQ(DrawTessellatedHair(shader, f.hair), c.patches);
+        const auto words = rig.Since(mark);
+        std::uint32_t draws = 0;
+        std::uint64_t hull = 0, domain = 0;
+        bool boundAtEveryDraw = true;
+        for (const auto& w : words) {
+            if (w.op == kGfxSetHullShader) hull = w.Operand64(1);
+            if (w.op == kGfxSetDomainShader) domain = w.Operand64(1);
+            if (w.op != kGfxDraw) continue;
+            ++draws;
+            EXPECT_EQ(w.High(), 8u) << "patches";
+            EXPECT_EQ(w.words[2], 64u) << "a control point a strand of the group";
+            boundAtEveryDraw = boundAtEveryDraw && hull != 0 && domain != 0;
+        }
+        EXPECT_EQ(draws, c.patches);
+        EXPECT_TRUE(boundAtEveryDraw);
+        if (c.patches != 0) {
+            // The last group's first segment.
+            EXPECT_EQ(IntAt(shader->m_constantSet, kHairSubHairFirstVert),
+                      static_cast<std::int32_t>(64 * (((c.segments + 62) >> 6) - 1)));
+        }
+        // The later draws have no hull or domain program.
+        EXPECT_EQ(hull, 0u);
+        EXPECT_EQ(domain, 0u);
+        EXPECT_EQ(shader->m_currentHair, nullptr);
+        // The words name the programs: replayed before the rig releases them.
+        rig.gfx->WaitFence(rig.gfx->InsertFence());
+    }
 }
 
 } // namespace
