@@ -9,6 +9,7 @@
 #include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredIndirectPassShader.h"
 #include "game/render/LightPassShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
@@ -176,6 +177,34 @@ TEST_F(DeferredIndirectGl, WithoutAVolumeTheQuadGetsNoIndirectLightAndTheRestKee
         {"beside the quad", 24, 32, {32, 32, 32, 255}, 0},
     };
     ExpectProbes(image, probes, 3);
+}
+
+// The generated indirect shader holds the three techniques the shadow quality picks, by
+// their flag word: "Shadow" 0 and 1 the blend of eight cells (value 8, technique 0), 2 the
+// pixel's cell (value 1, technique 1), 3 none (value 0, technique 2); each selection is the
+// one the setting asks for, whichever came before it, and a value the library lacks keeps
+// the technique.
+TEST_F(DeferredIndirectGl, TheShadowSettingPicksTheIndirectTechniqueByItsValue) {
+    const std::string description = datagen::DeferredIndirectDescription("Indirect");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+    if (!FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
+    auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
+    ASSERT_NE(indirect, nullptr);
+    ASSERT_EQ(indirect->m_shaderFile->GetVariantCount(kShaderTechniques), 3u);
+    struct Case {
+        std::uint32_t setting, value, technique;
+    };
+    const Case cases[] = {{3, 0, 2}, {0, 8, 0}, {2, 1, 1}, {1, 8, 0}, {3, 0, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CClusteredShadingMgr::IndirectTechniqueValue(c.setting), c.value) << "setting " << c.setting;
+        EXPECT_TRUE(CClusteredShadingMgr::SelectTechniqueOfValue(indirect, c.value)) << "setting " << c.setting;
+        EXPECT_EQ(indirect->m_selection[kShaderTechniques], c.technique) << "setting " << c.setting;
+        EXPECT_EQ(indirect->m_technique[0], c.value) << "setting " << c.setting;
+    }
+    EXPECT_FALSE(CClusteredShadingMgr::SelectTechniqueOfValue(indirect, 4));
+    EXPECT_EQ(indirect->m_selection[kShaderTechniques], 2u);
+    EXPECT_FALSE(CClusteredShadingMgr::SelectTechniqueOfValue(nullptr, 8));
 }
 
 // A perspective camera on the quad's centre (1, 0, 0) from 10 in front: tan(fov / 2) =
