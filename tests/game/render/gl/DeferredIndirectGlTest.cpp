@@ -152,7 +152,8 @@ protected:
 TEST_F(DeferredIndirectGl, WithoutAVolumeTheQuadGetsNoIndirectLightAndTheRestKeepsTheFrame) {
     const std::string description = datagen::DeferredIndirectDescription("Indirect");
     const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
-    if (!built.ok || !FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    if (!FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
     ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
     ASSERT_NE(indirect, nullptr);
@@ -306,7 +307,8 @@ TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
     ASSERT_NE(description.find(volume), std::string::npos);
     description.replace(description.find(volume), volume.size(), "vs=DeferredShading.vs.hlsl");
     const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
-    if (!built.ok || !FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    if (!FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
     ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* pass = Make<CLightPassShader>(built.file);
     ASSERT_NE(pass, nullptr);
