@@ -318,8 +318,11 @@ void CStageEnvSystem::SetLightManager(CLightManager* lights) {
 // 1 at the inner edge and 0 at the outer one. The cluster lists read the two angles.
 Vector4 SpotConeOfAngles(float outerDegrees, float innerDegrees) {
     constexpr float kDegrees = 3.14159265f / 180.0f;
-    const float outer = std::clamp(outerDegrees, 0.0f, 179.0f) * kDegrees;
-    const float inner = std::clamp(innerDegrees, 0.0f, outerDegrees) * kDegrees;
+    // Angles from the file: a NaN or a negative one is none, the outer at most 179 degrees
+    // and the inner no wider than the outer.
+    const float outerClamped = outerDegrees > 0.0f ? std::min(outerDegrees, 179.0f) : 0.0f;
+    const float outer = outerClamped * kDegrees;
+    const float inner = (innerDegrees > 0.0f ? std::min(innerDegrees, outerClamped) : 0.0f) * kDegrees;
     const float co = std::cos(0.5f * outer), ci = std::cos(0.5f * inner);
     // Equal angles give a hard edge rather than a division by zero.
     const float difference = std::fabs(co - ci) > 1e-4f ? co - ci : -1e-4f;
