@@ -70,7 +70,7 @@ void CClusteredShadingMgr::BindPropagationInputs() {
 
 std::uint32_t CClusteredShadingMgr::IndirectTechniqueValue(std::uint32_t shadowSetting) {
     // The higher shadow qualities blend the volume's cells, the low one reads a cell, and
-    // with shadows off (no reflective shadow map worth its bounce) none is read.
+    // with shadows off the bounce light goes with them: none is read.
     switch (shadowSetting) {
     case 0: case 1: return 8;
     case 2: return 1;
