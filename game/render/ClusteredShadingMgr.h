@@ -197,6 +197,11 @@ public:
     // shading adds the layer; a view it was not written for this frame is cleared then.
     void RenderIndirectLighting(std::uint32_t view);
     void DrawIndirectPass(std::uint32_t view, std::uint32_t kind);
+    // The indirect technique value of a "Shadow" setting (0 or 1: 8, 2: 1, 3: 0), and the
+    // selection on `shader` of its first technique whose flag word is `value` (false, the
+    // technique kept, when it has none).
+    static std::uint32_t IndirectTechniqueValue(std::uint32_t shadowSetting);
+    static bool SelectTechniqueOfValue(fzgl::CShader* shader, std::uint32_t value);
     // Every pass of a full-screen shader over the plane figure, without depth, alpha test
     // or culling, seen through the scene; false when the shader does not begin.
     bool DrawScreenPasses(fzgl::CDX11GraphicsDevice* device, fzgl::CShader* shader, fzgl::S_SCENE_VIEW_BLOCK& scene);

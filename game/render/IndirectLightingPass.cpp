@@ -14,10 +14,12 @@
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/RenderManager.h"
+#include "source/system/Settings.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ constexpr std::uint32_t kIndirectPopColour = 1;
 // The propagation's blend between cascades: a single cascade gives none.
 constexpr float kSingleCascadeBlend = 1.1920929e-5f;
 constexpr float kCascadeBlend = 0.1f;
+constexpr std::uint32_t kTechniqueRecordBytes = 48;
 
 } // namespace
 
@@ -65,6 +68,29 @@ void CClusteredShadingMgr::BindPropagationInputs() {
     parameter->SetCascadeLevelCount(static_cast<std::int32_t>(cascade->m_cascadeCount));
 }
 
+std::uint32_t CClusteredShadingMgr::IndirectTechniqueValue(std::uint32_t shadowSetting) {
+    // The higher shadow qualities blend the volume's cells, the low one reads a cell, and
+    // with shadows off the bounce light goes with them: none is read.
+    switch (shadowSetting) {
+    case 0: case 1: return 8;
+    case 2: return 1;
+    default: return 0;
+    }
+}
+
+bool CClusteredShadingMgr::SelectTechniqueOfValue(fzgl::CShader* shader, std::uint32_t value) {
+    const fzgl::CShaderFile* file = shader != nullptr ? shader->m_shaderFile : nullptr;
+    if (file == nullptr) return false;
+    const std::uint32_t count = file->GetVariantCount(fzgl::kShaderTechniques);
+    const std::uint32_t table = file->GetVariantTable(fzgl::kShaderTechniques);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (file->U32(table + i * kTechniqueRecordBytes) != value) continue;
+        if (shader->m_selection[fzgl::kShaderTechniques] != i) shader->SetTechnique(i);
+        return true;
+    }
+    return false;
+}
+
 void CClusteredShadingMgr::RenderIndirectLighting(std::uint32_t view) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     fzgl::CDX11Texture* layer = m_gbufferSurfaces[kIndirectLayer];
@@ -72,6 +98,7 @@ void CClusteredShadingMgr::RenderIndirectLighting(std::uint32_t view) {
     const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
     fzgl::CDX11Surface* depth = current != nullptr ? current->depth : nullptr;
     BindPropagationInputs();
+    (void)SelectTechniqueOfValue(m_passShaders[kIndirectPass], IndirectTechniqueValue(GameSettings().Get(SettingId::Shadow)));
     fzgl::CDX11Surface* targets[1] = {layer->m_surfaces};
     if (!device->PushRenderTargetsWithDepth(targets, depth, 1, 1, kIndirectClearColour, 0, 1.0f, 0)) return;
     m_indirectView = view;

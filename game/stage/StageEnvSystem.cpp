@@ -12,6 +12,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -311,6 +312,24 @@ void CStageEnvSystem::SetLightManager(CLightManager* lights) {
 // exponent, light group (i16 at 60), no shadow (i16 at 62). Spot record: position,
 // direction, colour, range, ratio, exponent, group (i16 at 60), no shadow (i16 at 62),
 // outer and inner cone angles in degrees at 64 and 68.
+//
+// The light pools hold a spot's cone in the engine's spot-cone form: bias, inner angle,
+// outer angle (full angles, radians), scale, with bias - scale x cos(angle off the axis)
+// 1 at the inner edge and 0 at the outer one. The cluster lists read the two angles.
+Vector4 SpotConeOfAngles(float outerDegrees, float innerDegrees) {
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    // Angles from the file: a NaN or a negative one is none, the outer at most 179 degrees
+    // and the inner no wider than the outer.
+    const float outerClamped = outerDegrees > 0.0f ? std::min(outerDegrees, 179.0f) : 0.0f;
+    const float outer = outerClamped * kDegrees;
+    const float inner = (innerDegrees > 0.0f ? std::min(innerDegrees, outerClamped) : 0.0f) * kDegrees;
+    const float co = std::cos(0.5f * outer), ci = std::cos(0.5f * inner);
+    // Equal angles give a hard edge rather than a division by zero.
+    const float difference = std::fabs(co - ci) > 1e-4f ? co - ci : -1e-4f;
+    const float scale = 1.0f / difference;
+    return {scale * co, inner, outer, scale};
+}
+
 void CStageEnvSystem::RegisterLights() {
     if (m_lights == nullptr) return;
     for (std::uint32_t i = 0; i < m_pointCount; ++i) {
@@ -335,9 +354,7 @@ void CStageEnvSystem::RegisterLights() {
         d.colour = LeVector(r + 32, 1.0f);
         const float range = LeF32(r + 48), ratio = LeF32(r + 52), inner = range * ratio;
         d.attenuation = {inner > 0.0f ? 1.0f / (inner * inner) : 0.0f, LeF32(r + 56) + 1.0f, 0.0f, range * range};
-        constexpr float kDegrees = 3.14159265f / 180.0f;
-        const float outer = LeF32(r + 64), innerAngle = outer - LeF32(r + 68);
-        d.cone = {std::cos(outer * 0.5f * kDegrees), std::cos(innerAngle * 0.5f * kDegrees), 0.0f, 0.0f};
+        d.cone = SpotConeOfAngles(LeF32(r + 64), LeF32(r + 68));
         const std::uint32_t h = m_lights->AddSpotLight(d, LeI16(r + 62) != 0 ? 8 : 0);
         m_spotHandles[i] = h < kNoHandle ? static_cast<std::uint8_t>(h) : kNoHandle;
     }

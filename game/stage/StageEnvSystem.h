@@ -296,6 +296,9 @@ private:
 };
 
 CStageEnvSystem* GetStageEnvSystem();
+// A stage spot's cone (outer and inner full angles in degrees, as its record holds them)
+// in the light pools' spot-cone form: (bias, inner angle, outer angle in radians, scale).
+Vector4 SpotConeOfAngles(float outerDegrees, float innerDegrees);
 bool CreateStageEnvSystem();
 void DestroyStageEnvSystem();
 // The scene's light manager for the environment system there is and the one made

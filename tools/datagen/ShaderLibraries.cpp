@@ -151,13 +151,23 @@ std::string RainDescription(const std::string& name) {
 std::string DeferredIndirectDescription(const std::string& name) {
     // The renderer's inputs: the device's depth (8), G-buffer layers 0 and 1 (128, 129)
     // and the propagation volume "LPV" binds (40) with its shared constants; one 8-byte
-    // record (words 0 and 1 compared).
+    // record (words 0 and 1 compared). Three techniques, their flag word the value the
+    // shadow quality picks them by: 8 blends the eight cells about a pixel, 1 reads its
+    // cell, 0 reads no propagated light.
     std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t technique = d.find("technique 0 ");
+    const std::size_t end = d.find('\n', technique);
+    const std::string words = d.substr(technique + 12, end - technique - 12);
     const std::size_t at = d.find("pass ");
-    return d.substr(0, at) +
-           "parameters 8\nblock 0 0\naccessory AmbientOcc 0 Scaler=1\naccessory LPV 0\n"
-           "pass vs=DeferredShading.vs.hlsl ps=DeferredIndirect.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
-           "tex=sGBuf1:129:0 tex=sLpv:40:0\n";
+    std::string out = d.substr(0, technique);
+    for (const char* value : {"8", "1", "0"}) out += std::string("technique ") + value + " " + words + "\n";
+    out += d.substr(end + 1, at - end - 1) + "parameters 8\nblock 0 0\naccessory AmbientOcc 0 Scaler=1\naccessory LPV 0\n";
+    // The last reads only the albedo layer, for the pixels it covers.
+    for (const char* program : {"DeferredIndirectSmooth", "DeferredIndirect"})
+        out += std::string("pass vs=DeferredShading.vs.hlsl ps=") + program +
+               ".ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 tex=sGBuf1:129:0 tex=sLpv:40:0\n";
+    out += "pass vs=DeferredShading.vs.hlsl ps=DeferredIndirectNone.ps.hlsl tex=sGBuf0:128:0\n";
+    return out;
 }
 
 std::string LightPassDescription(const std::string& name) {

@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -363,6 +365,30 @@ TEST(StageEnvDrawThreads, TheStepRecordsWhileTheDrawReads) {
     draw.join();
     EXPECT_FALSE(IsStageEnvRaining(0)) << "a stage without rain";
     DestroyStageEnvSystem();
+}
+
+// A stage spot's cone from its record's degrees: the inner and outer full angles in
+// radians, with the falloff bias - scale x cos(angle off the axis) 0 at the outer edge and
+// 1 at the inner one; an inner angle wider than the outer is the outer, angles past 179
+// are 179, and a NaN or negative angle is none, so no cone term is ever NaN.
+TEST(StageEnvSystem, ASpotsConeTakesTheLightPoolsFormFromItsDegrees) {
+    constexpr float kRadian = 3.14159265f / 180.0f;
+    struct Case {
+        float outer, inner, wantOuter, wantInner;
+    };
+    const Case cases[] = {{44, 12, 44, 12}, {30, 50, 30, 30}, {200, 190, 179, 179}, {std::nanf(""), 10, 0, 0},
+                          {40, -5, 40, 0}, {40, std::nanf(""), 40, 0}};
+    for (const Case& c : cases) {
+        const Vector4 cone = SpotConeOfAngles(c.outer, c.inner);
+        SCOPED_TRACE(std::to_string(c.outer) + ", " + std::to_string(c.inner));
+        EXPECT_NEAR(cone.y, c.wantInner * kRadian, 1e-5f);
+        EXPECT_NEAR(cone.z, c.wantOuter * kRadian, 1e-5f);
+        EXPECT_TRUE(std::isfinite(cone.x) && std::isfinite(cone.w));
+        if (c.wantInner < c.wantOuter) {
+            EXPECT_NEAR(cone.x - cone.w * std::cos(0.5f * cone.z), 0.0f, 1e-3f);
+            EXPECT_NEAR(cone.x - cone.w * std::cos(0.5f * cone.y), 1.0f, 1e-3f);
+        }
+    }
 }
 
 } // namespace

@@ -118,7 +118,10 @@ TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
 
 // The field's lights reach the light manager: the hall's two lamps and the 64 lanterns,
 // four of them casting shadows, and three spots; every lantern hangs 100 to 400 units
-// over the ground beneath it.
+// over the ground beneath it, and its light reaches that ground: the deferred shading's
+// falloff ends at the light's range times its inner ratio (the attenuation's x is that
+// reach squared), so a lantern hung higher than its reach leaves the grass under it
+// unlit. Each lights a pool at least 150 units about the point beneath it.
 TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
     ASSERT_TRUE(CreateStageEnvSystem());
     CLightManager lights;
@@ -144,9 +147,31 @@ TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
         const float ground = heights.heights[row * (heights.side + 1) + column];
         EXPECT_GT(p.y - ground, 100.0f) << "lantern " << i << " over ground " << ground;
         EXPECT_LT(p.y - ground, 400.0f) << "lantern " << i << " over ground " << ground;
+        const float height = p.y - ground, pool = 150.0f;
+        EXPECT_GE(light.attenuation.x, height * height + pool * pool)
+            << "lantern " << i << " at " << height << " over the ground reaches only " << std::sqrt(light.attenuation.x);
     }
     EXPECT_EQ(lanterns, 64u);
     EXPECT_EQ(casting, 4u);
+    // The spot over the field's centre reaches the ground along its axis, its cone held as
+    // the cluster lists read it: inner and outer full angles in radians, inner the narrower.
+    std::uint32_t fieldSpots = 0;
+    for (std::uint32_t i = 0; i < env.GetSpotLightCount(); ++i) {
+        const SSpotLight* spot = lights.GetSpotLights().GetRecord(env.GetSpotLightHandle(i));
+        ASSERT_NE(spot, nullptr);
+        const SSpotLightDescription& d = spot->light;
+        if (d.position.x > 35000.0f) continue; // the hall's two
+        ++fieldSpots;
+        const auto column = static_cast<std::size_t>(d.position.x / heights.cell + 0.5f);
+        const auto row = static_cast<std::size_t>(d.position.z / heights.cell + 0.5f);
+        const float along = (d.position.y - heights.heights[row * (heights.side + 1) + column]) / -d.direction.y;
+        ASSERT_GT(d.attenuation.x, 0.0f);
+        EXPECT_GT(1.0f / d.attenuation.x, 1.2f * along * along) << "the spot's light ends before the ground";
+        EXPECT_GT(d.cone.y, 0.0f);
+        EXPECT_LT(d.cone.y, d.cone.z);
+        EXPECT_LT(d.cone.z, 3.14159265f);
+    }
+    EXPECT_EQ(fieldSpots, 1u);
     GetStageEnvSystem()->SetLightManager(nullptr);
     DestroyStageEnvSystem();
 }

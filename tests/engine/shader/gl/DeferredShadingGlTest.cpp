@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <optional>
 
@@ -211,6 +213,35 @@ protected:
         }
     }
 
+    // The same lists holding spot 0 instead, as its fifteen floats: position, direction,
+    // colour, falloff word (1 / reach squared, exponent, 0), range squared, and the cone
+    // terms -cb / (ca - cb), -1 / (ca - cb) of the inner and outer half-angle cosines.
+    void ClusterSpot(const Vector4& position, const Vector4& direction, const Vector4& colour, const Vector4& falloff,
+                     float rangeSquared, float ca, float cb) {
+        constexpr std::uint32_t clusters = shaderlib::kDeferredClusterSlices;
+        std::uint16_t entries[clusters * 4 + 2] = {};
+        for (std::uint32_t c = 0; c < clusters; ++c) {
+            entries[4 * c] = clusters * 4;
+            entries[4 * c + 3] = 1;
+        }
+        const float spot[15] = {position.x,  position.y,  position.z, direction.x,  direction.y,
+                                direction.z, colour.x,    colour.y,   colour.z,     falloff.x,
+                                falloff.y,   falloff.z,   rangeSquared, -cb / (ca - cb), -1.0f / (ca - cb)};
+        const Vector4 positions[1] = {{position.x, position.y, position.z, std::sqrt(rangeSquared)}};
+        const Vector4 none[2] = {};
+        CDX11Buffer* b[4] = {gfx->CreateStructuredBuffer(entries, sizeof entries, 4, 1, plat::kBindShaderResource),
+                             gfx->CreateStructuredBuffer(positions, sizeof positions, 16, 1, plat::kBindShaderResource),
+                             gfx->CreateStructuredBuffer(none, sizeof none, 16, 1, plat::kBindShaderResource),
+                             gfx->CreateStructuredBuffer(spot, sizeof spot, 4, 1, plat::kBindShaderResource)};
+        const E_CLUSTER_LIGHT_BUFFER which[4] = {kClusterIndices, kClusterPositions, kClusterAttributes,
+                                                 kClusterSpotAttributes};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            ASSERT_NE(b[i], nullptr);
+            SetClusterLightBuffer(which[i], b[i]);
+            ReleaseRefLocked(b[i]);
+        }
+    }
+
     static void ExpectAgree(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
         ASSERT_EQ(a.size(), b.size());
         int worst = 0;
@@ -267,6 +298,25 @@ TEST_F(DeferredShadingGl, APointLightOfTheClusterListsLightsThePixelsOfItsCluste
     ExpectProbes(deferred, lit, 1);
     // The same light in no cluster's list: the sun and the ambient alone, 0.7 x (0.8, 0.4, 0.2).
     ClusterLamp(position, colour, falloff, false);
+    const gltest::GlFrameProbe unlit[] = {{"quad centre", 40, 32, {143, 71, 36, 255}, 2}};
+    ExpectProbes(DrawDeferred(nullptr), unlit, 1);
+}
+
+TEST_F(DeferredShadingGl, ASpotOfTheClusterListsLightsWhatLiesInsideItsCone) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    // The point light's place, reach and colour, as a spot of inner and outer full angles
+    // 20 and 40 degrees: aimed at the quad's centre it lights it as the point did (the
+    // centre lies on its axis, inside the inner cone); turned a right angle away the
+    // centre lies outside its cone and has the sun and the ambient alone.
+    const Vector4 position{1, 0, -2, 1}, colour{0.6f, 0.6f, 0.6f, 0}, falloff{1.0f / 16.0f, 1, 0, 0};
+    const float ca = std::cos(10.0f * 3.14159265f / 180.0f), cb = std::cos(20.0f * 3.14159265f / 180.0f);
+    ClusterSpot(position, {0, 0, 1, 0}, colour, falloff, 16.0f, ca, cb);
+    const gltest::GlFrameProbe lit[] = {{"quad centre", 40, 32, {235, 117, 59, 255}, 2}};
+    const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
+    ASSERT_FALSE(deferred.empty());
+    ExpectProbes(deferred, lit, 1);
+    ClusterSpot(position, {0, 1, 0, 0}, colour, falloff, 16.0f, ca, cb);
     const gltest::GlFrameProbe unlit[] = {{"quad centre", 40, 32, {143, 71, 36, 255}, 2}};
     ExpectProbes(DrawDeferred(nullptr), unlit, 1);
 }

@@ -5,7 +5,8 @@
 // the field's centre, where no monster stands, so no name plate shows). The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run. The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
-// coloured lanterns as pools on the far ground; an evening forced as the paragraph command
+// coloured lanterns as pools on the grass from the nearest row to the farthest, and the
+// spot's white disc over the field's centre; an evening forced as the paragraph command
 // forces it relights it from the west. The rasteriser's
 // edges may move a pixel here and there: at most 64 pixels may differ by more than 2
 // per channel.

@@ -6,9 +6,12 @@
 #include "engine/graphics/Texture.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/model/MeshMaterialRecord.h"
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/LPVAccessory.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredIndirectPassShader.h"
 #include "game/render/LightPassShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
@@ -19,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -148,7 +152,8 @@ protected:
 TEST_F(DeferredIndirectGl, WithoutAVolumeTheQuadGetsNoIndirectLightAndTheRestKeepsTheFrame) {
     const std::string description = datagen::DeferredIndirectDescription("Indirect");
     const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
-    if (!built.ok || !FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    if (!FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
     ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
     ASSERT_NE(indirect, nullptr);
@@ -178,6 +183,107 @@ TEST_F(DeferredIndirectGl, WithoutAVolumeTheQuadGetsNoIndirectLightAndTheRestKee
     ExpectProbes(image, probes, 3);
 }
 
+// The generated indirect shader holds the three techniques the shadow quality picks, by
+// their flag word: "Shadow" 0 and 1 the blend of eight cells (value 8, technique 0), 2 the
+// pixel's cell (value 1, technique 1), 3 none (value 0, technique 2); each selection is the
+// one the setting asks for, whichever came before it, and a value the library lacks keeps
+// the technique.
+TEST_F(DeferredIndirectGl, TheShadowSettingPicksTheIndirectTechniqueByItsValue) {
+    const std::string description = datagen::DeferredIndirectDescription("Indirect");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+    if (!FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
+    auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
+    ASSERT_NE(indirect, nullptr);
+    ASSERT_EQ(indirect->m_shaderFile->GetVariantCount(kShaderTechniques), 3u);
+    struct Case {
+        std::uint32_t setting, value, technique;
+    };
+    const Case cases[] = {{3, 0, 2}, {0, 8, 0}, {2, 1, 1}, {1, 8, 0}, {3, 0, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CClusteredShadingMgr::IndirectTechniqueValue(c.setting), c.value) << "setting " << c.setting;
+        EXPECT_TRUE(CClusteredShadingMgr::SelectTechniqueOfValue(indirect, c.value)) << "setting " << c.setting;
+        EXPECT_EQ(indirect->m_selection[kShaderTechniques], c.technique) << "setting " << c.setting;
+        EXPECT_EQ(indirect->m_technique[0], c.value) << "setting " << c.setting;
+    }
+    EXPECT_FALSE(CClusteredShadingMgr::SelectTechniqueOfValue(indirect, 4));
+    EXPECT_EQ(indirect->m_selection[kShaderTechniques], 2u);
+    EXPECT_FALSE(CClusteredShadingMgr::SelectTechniqueOfValue(nullptr, 8));
+}
+
+// Each technique drawn over a volume of two cells along x holding a red light of 0.5 (the
+// left cell) and 0.25 (the right one), as its constant coefficient: the quad (world x 0.5
+// .. 1.5 over pixels 32 .. 48) spans the grid once. Technique 1 reads each pixel's cell,
+// so the quad's centre (grid x 0.53) has the right cell's 0.25 (64); technique 8 blends
+// the cells by the pixel's place between their centres, 0.44 x 0.5 + 0.56 x 0.25 (95)
+// there, and both give a cell's own light near the quad's edges; technique 0 gives none.
+TEST_F(DeferredIndirectGl, EachIndirectTechniqueReadsTheVolumeItsOwnWay) {
+    const std::string description = datagen::DeferredIndirectDescription("Indirect");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+    if (!FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
+    ASSERT_NO_FATAL_FAILURE(Geometry());
+    RegisterLPVCreator();
+    auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
+    ASSERT_NE(indirect, nullptr);
+    CDX11VolumeTexture* volume = gfx->CreateVolumeTexture(2, 1, 3, 1, 4);
+    ASSERT_NE(volume, nullptr);
+    std::uint32_t pitches[2] = {};
+    void* texels = nullptr;
+    volume->LockBox(pitches, &texels, 0, 0, 0, 0, 3);
+    ASSERT_NE(texels, nullptr);
+    // Red's coefficients (depth 0), then green's and blue's (none); Y0 x c = the light.
+    constexpr float kY0 = 0.282094792f;
+    for (std::uint32_t z = 0; z < 3; ++z)
+        for (std::uint32_t x = 0; x < 2; ++x) {
+            const float c[4] = {z == 0 ? (x == 0 ? 0.5f : 0.25f) / kY0 : 0.0f, 0, 0, 0};
+            std::memcpy(static_cast<std::uint8_t*>(texels) + z * pitches[1] + x * 16, c, sizeof c);
+        }
+    volume->UnlockBox(0);
+    CLPVParameter* lpv = CLPVParameter::Create(system->m_allocator);
+    ASSERT_NE(lpv, nullptr);
+    // World x 0.5 .. 1.5 onto the grid's x, the quad's y and z onto the middle of the rest.
+    const Matrix44 toGrid{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {-0.5f, 0.5f, 0.5f, 1}}};
+    lpv->SetCascadeTransforms(0, toGrid, toGrid);
+    lpv->SetVolumeSize(2, 1, 1);
+    lpv->SetCurrentView(&volume->m_binding);
+    lpv->SetDiffuseScale(3.14159265f); // the accessory hands on scale / pi
+    lpv->SetNormalDirection(1.0f);
+    InstallDefaultLPVParameter(lpv);
+    S_CAMERA camera;
+    camera.eye = {1, 0, -10, 1};
+    DepthCamera(camera);
+    S_SCENE_VIEW_BLOCK scene{};
+    scene.m_camera = &camera;
+    struct Case {
+        std::uint32_t value;
+        std::uint8_t edge, centre;
+    };
+    for (const Case& c : {Case{1, 128, 64}, Case{8, 128, 95}, Case{0, 0, 0}}) {
+        ASSERT_TRUE(CClusteredShadingMgr::SelectTechniqueOfValue(indirect, c.value));
+        WriteGBuffer(&scene);
+        Pass(indirect, [&] {
+            CDX11Texture* inputs[2] = {targets[0], targets[1]};
+            SetIndirectPassInputs(indirect, inputs, 2);
+            indirect->SetResource(CDeferredIndirectPassShader::kResource8, &targets[2]->m_binding, targets[2]);
+        });
+        const std::vector<std::uint8_t> image = Finish("indirect_technique");
+        SetIndirectPassInputs(indirect, nullptr, 0);
+        indirect->SetResource(CDeferredIndirectPassShader::kResource8, nullptr, nullptr);
+        ASSERT_FALSE(image.empty());
+        const gltest::GlFrameProbe probes[] = {
+            {"left edge", 33, 32, {c.edge, 0, 0, 255}, 3},
+            {"centre", 40, 32, {c.centre, 0, 0, 255}, 3},
+            {"right edge", 47, 32, {static_cast<std::uint8_t>(c.edge / 2), 0, 0, 255}, 3},
+        };
+        SCOPED_TRACE("technique value " + std::to_string(c.value));
+        ExpectProbes(image, probes, 3);
+    }
+    InstallDefaultLPVParameter(nullptr);
+    ReleaseRefLocked(lpv);
+    ReleaseRefLocked(volume);
+}
+
 // A perspective camera on the quad's centre (1, 0, 0) from 10 in front: tan(fov / 2) =
 // 0.1, so the quad (x 0.5 .. 1.5, y -0.5 .. 0.5) covers pixels 16 .. 48.
 void PerspectiveCamera(S_CAMERA& camera) {
@@ -201,7 +307,8 @@ TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
     ASSERT_NE(description.find(volume), std::string::npos);
     description.replace(description.find(volume), volume.size(), "vs=DeferredShading.vs.hlsl");
     const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
-    if (!built.ok || !FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    if (!FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(built.ok) << built.message;
     ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* pass = Make<CLightPassShader>(built.file);
     ASSERT_NE(pass, nullptr);
