@@ -172,7 +172,10 @@ bool CEffectDrawContext::DrawContainerGpu(CEffectContainer& container, CResource
         for (std::uint32_t c = 0; c < container.m_childCount; ++c) {
             CEffect* child = container.GetChild(c);
             if (child == nullptr || child->m_type != kParticleEffectType) continue;
-            std::uint8_t* block = static_cast<CParticleEffect*>(child)->m_block;
+            // The drawing side's own copy of the block, as the GPU passes read it: the
+            // stepping thread moves the live block on (and resets it on a stop) meanwhile.
+            const auto* particles = static_cast<const CParticleEffect*>(child);
+            std::uint8_t* block = particles->m_gpuRenderBlock ? particles->m_gpuRenderBlock : particles->m_block;
             if (block == nullptr) continue;
             for (std::uint32_t i = 0; i < BlockItemCount(block, kElementTable); ++i)
                 DrawGpuElement(BlockItem(block, kElementTable, i), resource, shader);

@@ -3,6 +3,7 @@
 // shader that notes its calls), and the effect system's services and lists.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
+#include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
 #include "engine/effect/element/BlockAllocator.h"
@@ -288,6 +289,22 @@ TEST_F(EffectDrawContextTest, GpuElementsDrawFromTheirWorkBuffers) {
     EXPECT_EQ(rig.gfx->m_states.blendEnable[0], before.blendEnable[0]);
     EXPECT_EQ(rig.gfx->m_states.depthWrite, before.depthWrite);
     EXPECT_EQ(rig.gfx->m_vertexStreams[0], nullptr);
+
+    // Where the effect keeps a drawing side's copy of its block, the draw reads the copy:
+    // the stepping thread may stop the effect and reset the live block meanwhile.
+    auto* particles = static_cast<CParticleEffect*>(played.object->Container(0).GetChild(0));
+    std::vector<std::uint8_t> copy(block, block + particles->BlockSize());
+    particles->m_gpuRenderBlock = copy.data();
+    for (std::uint32_t i = 0; i < 3; ++i) SetElementFlags(elements[i], ElementFlags(elements[i]) & ~element::kFlagGpu);
+    shader.items.clear();
+    ASSERT_TRUE(draw.DrawContainerGpu(played.object->Container(0), textures, frame, &shader, nullptr, nullptr,
+                                      drawState, nullptr));
+    EXPECT_EQ(shader.items.size(), 2u) << "the copy's elements are still GPU ones";
+    particles->m_gpuRenderBlock = nullptr;
+    shader.items.clear();
+    ASSERT_TRUE(draw.DrawContainerGpu(played.object->Container(0), textures, frame, &shader, nullptr, nullptr,
+                                      drawState, nullptr));
+    EXPECT_TRUE(shader.items.empty()) << "without a copy the live block is read";
     ReleaseRefLocked(textures);
 }
 
