@@ -248,16 +248,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The south edge's gates and devices answer the gimmick packs: the breakable gate breaks,
     // the environment map switches, the yard gate opens and closes again once it stood open,
-    // and the water rises to its height. The opening talk holds the packs until it is
-    // confirmed, and then they come a step or two apart: the rising water and the gate's
-    // closing run side by side, and which of them ends first is not the script's to say.
+    // and the water rises to its height.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 73 (type 55) broken",
                                      "gimmick 72 (type 48) asked for 1: taken", "gimmick 70 (type 0) open",
-                                     "gimmick 70 (type 0) closed"}),
-              "")
-        << log;
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 73 (type 55) broken",
-                                     "gimmick 71 (type 28) raised"}),
+                                     "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
               "")
         << log;
     // The harbour's moving ship: the fire on its deck finds the ship below it, the ship
