@@ -5,6 +5,8 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/battle/scene/TalkQueue.h"
+#include "tests/game/battle/scene/ParagraphTestWorld.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/TestBattleWriter.h"
@@ -81,6 +83,8 @@ protected:
     static CParagraphManager& Rules() { return *CParagraphManager::GetInstance(); }
     CBattleEnv env_;
     std::vector<std::int32_t> words_;
+    // Installed by the tests that play a talk; the manager is gone before it.
+    RecordingPresenter presenter_;
 };
 
 } // namespace
@@ -128,6 +132,31 @@ TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsNeverWonByWaiting) {
     env_.ApplyFlagMasks();
     EXPECT_FALSE(env_.IsBattleFlagSet(8)) << "play ended without a decision";
     EXPECT_EQ(env_.GetCountdown(), -1);
+}
+
+// A talk holds the sequential rules while its text is up, and the step counter runs on
+// past the steps they wait for: the first message and the packs still come, once the
+// talk is done, and each once.
+TEST_F(DefaultTestBattleRules, RulesWhoseStepPassesDuringATalkRunWhenItEnds) {
+    CParagraphManager& rules = Rules();
+    presenter_.talks[0] = {};
+    presenter_.textFinished = false;
+    rules.SetPresenter(&presenter_);
+    ASSERT_TRUE(QueueTalkChain(rules.GetTalks(), 0, 0));
+    for (int step = 0; step < 40; ++step) rules.Update();
+    EXPECT_EQ(presenter_.shown, std::vector<std::int32_t>{0});
+    EXPECT_GT(rules.GetState().counters[0].value, 30u) << "the steps count on while the text is up";
+    EXPECT_TRUE(presenter_.messages.empty()) << "the talk holds the message";
+    EXPECT_FALSE(rules.GetState().IsRan(4)) << "and the first pack";
+    presenter_.textFinished = true;
+    for (int step = 0; step < 3; ++step) rules.Update();
+    EXPECT_TRUE(rules.GetTalks().IsEmpty());
+    EXPECT_EQ(presenter_.messages, std::vector<std::int32_t>{1});
+    // Paragraph 4 + k files pack k; packs 1 and the last also wait for gimmicks that no
+    // stage moves here.
+    EXPECT_TRUE(rules.GetState().IsRan(4)) << "pack 0";
+    for (std::int32_t pack = 2; pack < datagen::kStageGimmickPacks; ++pack)
+        EXPECT_TRUE(rules.GetState().IsRan(4 + pack)) << "pack " << pack;
 }
 
 // The stage's side of the packs: which script indices were asked, and which of them
