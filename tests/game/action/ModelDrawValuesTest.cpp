@@ -7,6 +7,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModules.h"
 #include "tests/game/action/ActorFixture.h"
+#include "tests/game/action/ModulelessActor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,9 @@ public:
     float GetValue44() const override { return 0.25f; }
 };
 
-class ActionOnlyActor final : public CVeskDataBase {
+class ActionOnlyActor final : public ModulelessActor {
 public:
     CVeskModuleActionBase* GetActionModule() override { return &action; }
-    CVeskModuleCollisionBase* GetCollisionModule() override { return nullptr; }
-    CVeskModuleInputBase* GetInputModule() override { return nullptr; }
-    CVeskModuleModelBase* GetModelModule() override { return nullptr; }
-    CVeskModuleMotionBase* GetMotionModule() override { return nullptr; }
-    CVeskModulePositionBase* GetPositionModule() override { return nullptr; }
-    CVeskModuleEffectBase* GetEffectModule() override { return nullptr; }
-    CVeskModuleBehaviorBase* GetBehaviorModule() override { return nullptr; }
-    CVeskModuleStatusBase* GetStatusModule() override { return nullptr; }
     ValuedAction action;
 };
 

@@ -14,6 +14,7 @@
 #include "game/action/model/ModelModules.h"
 #include "game/action/model/ModelSystem.h"
 #include "tests/game/action/BodyModelTableFixture.h"
+#include "tests/game/action/ModulelessActor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,10 @@ namespace {
 constexpr float kNoFacing = 6.2831855f;
 
 // An actor that only carries an action and a position module.
-class QueryActor final : public CVeskDataBase {
+class QueryActor final : public ModulelessActor {
 public:
     CVeskModuleActionBase* GetActionModule() override { return action; }
-    CVeskModuleCollisionBase* GetCollisionModule() override { return nullptr; }
-    CVeskModuleInputBase* GetInputModule() override { return nullptr; }
-    CVeskModuleModelBase* GetModelModule() override { return nullptr; }
-    CVeskModuleMotionBase* GetMotionModule() override { return nullptr; }
     CVeskModulePositionBase* GetPositionModule() override { return position; }
-    CVeskModuleEffectBase* GetEffectModule() override { return nullptr; }
-    CVeskModuleBehaviorBase* GetBehaviorModule() override { return nullptr; }
-    CVeskModuleStatusBase* GetStatusModule() override { return nullptr; }
     CVeskModuleActionBase* action = nullptr;
     CVeskModulePositionBase* position = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/SystemHeap.h"
+#include "tests/game/action/ModulelessActor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@ namespace {
 class NoArmiesWorld final : public IActionWorld {
 public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t) const override { return 536u; }
-};
-
-// An actor with no modules: its action time reads 0.
-class ModulelessActor final : public CVeskDataBase {
-public:
-    CVeskModuleActionBase* GetActionModule() override { return nullptr; }
-    CVeskModuleCollisionBase* GetCollisionModule() override { return nullptr; }
-    CVeskModuleInputBase* GetInputModule() override { return nullptr; }
-    CVeskModuleModelBase* GetModelModule() override { return nullptr; }
-    CVeskModuleMotionBase* GetMotionModule() override { return nullptr; }
-    CVeskModulePositionBase* GetPositionModule() override { return nullptr; }
-    CVeskModuleEffectBase* GetEffectModule() override { return nullptr; }
-    CVeskModuleBehaviorBase* GetBehaviorModule() override { return nullptr; }
-    CVeskModuleStatusBase* GetStatusModule() override { return nullptr; }
 };
 
 class ViewSceneDirectorLight : public ::testing::Test {
@@ -90,7 +77,7 @@ protected:
     EngineFogRecord m_fog;
     static constexpr std::uint64_t kPlayerOne = 1ull << 0;
     CVeskModuleStatusBase m_actor;
-    ModulelessActor m_playerActor;
+    ModulelessActor m_playerActor; // no modules: its action time reads 0
     CVeskModuleStatusBase m_player;
     alignas(16) unsigned char m_actorStandIn[16] = {};
 };
