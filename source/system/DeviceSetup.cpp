@@ -41,9 +41,10 @@ const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0
 fzgl::CDX11System* g_engineSystem = nullptr;
 void (*g_gameShaderAccessoryRegistration)() = nullptr;
 
-// Every accessory kind a shader library record may name, before the first shader is
-// built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
-// is registered by the post effects' set-up; "BlendColor" by nothing.
+} // namespace
+
+// A kind left out here is simply absent. Each registration runs once. "ToneMap" is
+// registered by the post effects' set-up; "BlendColor" by nothing.
 void RegisterShaderAccessories() {
     fzgl::RegisterVertexProcCreator();
     fzgl::RegisterEnvMapCreator();
@@ -68,6 +69,8 @@ void RegisterShaderAccessories() {
     fzgl::RegisterHeightFogCreator();
     if (g_gameShaderAccessoryRegistration) g_gameShaderAccessoryRegistration();
 }
+
+namespace {
 
 std::uint32_t CountShaderAccessoryKinds() {
     std::uint32_t n = 0;

@@ -11,6 +11,10 @@ void DetectLargeMemory();
 // The game's own accessory kinds, registered by InitDevices beside the engine's before
 // any shader library is read (the game installs it; null: none).
 void SetGameShaderAccessoryRegistration(void (*registration)());
+// Every accessory kind a shader library record may name, the engine's and the game's
+// installed ones, before the first shader is built (InitDevices calls it; a renderer
+// built without the program calls it too).
+void RegisterShaderAccessories();
 // False when the engine system object cannot be made.
 bool InitDevices();
 // Only while the engine system object exists: the graphics lock, then the object.

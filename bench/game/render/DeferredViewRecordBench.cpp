@@ -4,9 +4,11 @@
 // (pass shader 8), the pass ended, the lighting pass and the three deferred shading
 // passes; beside its natural peer, the forward recording of the same list through the
 // standard material into the bound target. The renderer is built from an archive of
-// the generated pass shaders and renderer files. Goal: p99 at most 6 ms on 2 cores; the
-// per-pass split is in the counters. Every step starts from the same write position once
-// the dispatcher is idle, so nothing recorded is replayed.
+// the generated pass shaders and renderer files, with every accessory kind the game
+// registers; a set-up that leaves any of its 78 pass shaders unbuilt is an error naming
+// the step. Goal: p99 at most 6 ms on 2 cores; the per-pass split is in the counters.
+// Every step starts from the same write position once the dispatcher is idle, so
+// nothing recorded is replayed.
 #include "bench/BenchScratch.h"
 #include "bench/SideBySide.h"
 #include "bench/SkinnedBenchModel.h"
@@ -17,18 +19,18 @@
 #include "engine/graphics/Surface.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
-#include "engine/shader/GBufferAccessory.h"
-#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/Shader.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/PrimSetDisplayList.h"
 #include "game/main/DataArchive.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/GameShaderAccessories.h"
 #include "game/render/RenderManager.h"
 #include "platform/Drive.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
+#include "source/system/DeviceSetup.h"
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
@@ -72,7 +74,8 @@ struct DeferredBenchWorld {
     CDX11Surface backBuffer, backDepth;
     std::uint32_t resolution = 0;
     bool archiveOpen = false;
-    bool ready = false;
+    // Empty once the world is built; otherwise the step that failed, for the error line.
+    std::string failure = "not built";
 
     DeferredBenchWorld() {
         root = benchside::MakeScratchFolder("ovt_deferredviewbench");
@@ -80,29 +83,45 @@ struct DeferredBenchWorld {
         for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i) {
             shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
                 datagen::PassShaderDescription(i, "PassShader" + std::to_string(i)), datagen::PassShaderPrograms());
-            if (!built.ok) return;
+            if (!built.ok) {
+                failure = "pass shader library " + std::to_string(i) + " could not be generated: " + built.message;
+                return;
+            }
             container.Add(std::move(built.file));
         }
         datagen::EntrySink sink;
         if (!sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()) ||
-            !datagen::WriteDeferredRendererFiles(sink) || !sink.Archive().Write(root))
+            !datagen::WriteDeferredRendererFiles(sink) || !sink.Archive().Write(root)) {
+            failure = "the renderer's archive could not be written: " + sink.Error();
             return;
+        }
         if (char* here = getcwd(nullptr, 0)) {
             previousFolder = here;
             std::free(here);
         }
         plat::MapDrive('B', root.c_str(), plat::DriveType::Fixed);
-        if (chdir(root.c_str()) != 0) return;
+        if (chdir(root.c_str()) != 0) {
+            failure = "the scratch folder could not be entered";
+            return;
+        }
         systemBlock.resize(96u << 20);
         const S_SYSTEM_CREATE_PARAM param{{0x220007, 16, 64, 1, 0, 0}, nullptr};
         SetLargeMemoryFlag(false);
         system = CreateSystemInBlock(systemBlock.data(), systemBlock.size(), &param);
         if (!system || !SystemMemoryBlocks() || !SystemHeap::Initialize() ||
-            !SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2))
+            !SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2)) {
+            failure = "the system or its heaps could not be made";
             return;
+        }
         archiveOpen = OpenDataArchive();
-        if (!archiveOpen) return;
-        if (plat::GpuDevice::Create(nullptr, &gpu, &immediate) != plat::kGpuOk) return;
+        if (!archiveOpen) {
+            failure = "the archive could not be opened";
+            return;
+        }
+        if (plat::GpuDevice::Create(nullptr, &gpu, &immediate) != plat::kGpuOk) {
+            failure = "the null device could not be made";
+            return;
+        }
         S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 4, kDefaultContextInitParam,
                                       kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 4u << 20;
@@ -111,17 +130,30 @@ struct DeferredBenchWorld {
         setup.deviceParam.submissionEntriesPerFrame = 64;
         setup.deviceParam.timestampQueriesPerFrame = 4;
         gfx = CDX11GraphicsDevice::Create(setup);
-        if (gfx == nullptr || !MakeTarget(backBuffer, false) || !MakeTarget(backDepth, true)) return;
+        if (gfx == nullptr || !MakeTarget(backBuffer, false) || !MakeTarget(backDepth, true)) {
+            failure = "the graphics device or its back buffer could not be made";
+            return;
+        }
         gfx->SetBackBufferSurfaces(&backBuffer, &backDepth);
-        RegisterGBufferCreator();
-        RegisterClusterLightListCreator();
-        RegisterIndexedRimCreator();
-        RegisterAmbientOcclusionCreator();
+        // Every accessory kind the game registers at start-up, its own beside the engine's:
+        // a pass shader naming a kind left out is not built, and the rows after it neither.
+        SetGameShaderAccessoryRegistration(&RegisterGameShaderAccessories);
+        RegisterShaderAccessories();
+        SetGameShaderAccessoryRegistration(nullptr);
         // The play-through's screen: 640 x 360.
         resolution = GameSettings().Get(SettingId::Resolution);
         GameSettings().Set(SettingId::Resolution, 0);
         CreateDeferredRenderer(false);
-        if (GetDeferredRenderer() == nullptr || !CreateDeferredRendererResources()) return;
+        if (GetDeferredRenderer() == nullptr) {
+            failure = "the renderer could not be made";
+            return;
+        }
+        if (!CreateDeferredRendererResources()) {
+            failure = "the renderer's resources could not be built: " +
+                      std::to_string(GetDeferredRenderer()->GetPassShaderCount()) + " of " +
+                      std::to_string(CClusteredShadingMgr::kPassShaders) + " pass shaders built";
+            return;
+        }
         RebuildDeferredRendererBuffers();
         CCamera camera;
         camera.Set({0, 300, -800, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 16.0f / 9.0f, 0);
@@ -129,7 +161,16 @@ struct DeferredBenchWorld {
         frames.SetViewCamera(0, camera);
         frames.SetViewLighting(0, {0.2f, 0.2f, 0.24f, 1}, {0.4f, -0.8f, -0.45f, 0}, {0.55f, 0.55f, 0.5f, 1});
         SetDeferredRendererFrameSource(&frames);
-        ready = GetDeferredRenderer()->GetPassShader(kGBufferWriter) != nullptr;
+        // Everything the game's renderer reads is built, not only what this view draws: a
+        // kind or file the set-up lacks shows here by name rather than as a quieter view.
+        if (!GetDeferredRenderer()->AreResourcesComplete() ||
+            GetDeferredRenderer()->GetPassShaderCount() != CClusteredShadingMgr::kPassShaders) {
+            failure = "the renderer's resources are incomplete: " +
+                      std::to_string(GetDeferredRenderer()->GetPassShaderCount()) + " of " +
+                      std::to_string(CClusteredShadingMgr::kPassShaders) + " pass shaders built";
+            return;
+        }
+        failure.clear();
     }
     bool MakeTarget(CDX11Surface& surface, bool depth) {
         const plat::GpuTexture2DDesc desc{640, 360, 1, 1,
@@ -181,8 +222,8 @@ struct DeferredBenchWorld {
 
 void BM_DeferredViewRecordBesideForward(benchmark::State& state) {
     DeferredBenchWorld world;
-    if (!world.ready) {
-        state.SkipWithError("the renderer could not be built from the generated pass shaders");
+    if (!world.failure.empty()) {
+        state.SkipWithError(world.failure.c_str());
         return;
     }
     CDX11GraphicsDevice* gfx = world.gfx;
