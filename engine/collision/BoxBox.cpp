@@ -1,6 +1,8 @@
 #include "engine/collision/BoxBox.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 
@@ -239,7 +241,26 @@ void ContactIntervalBoxes(const S_AABB& a, const S_AABB& b, Vector4* pointA, Vec
 // The separating test rounds differently with the roles exchanged, so a pair that
 // grazes within rounding could answer differently in the two orders; every box pair
 // entry runs in one order of the two records and mirrors its outputs.
-bool BoxesInOrder(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) { return std::memcmp(&a, &b, sizeof a) <= 0; }
+// The order is memcmp's (the first byte that differs, unsigned), read eight bytes at a
+// time in place: every box pair entry asks it, and the library call cost more than the
+// compare itself.
+bool BoxesInOrder(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    static_assert(sizeof(S_ORIENTED_BOX) % 8 == 0, "the boxes are compared in whole words");
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
+    for (std::size_t at = 0; at < sizeof a; at += 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, pa + at, 8);
+        std::memcpy(&wb, pb + at, 8);
+        if (wa == wb) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            wa = __builtin_bswap64(wa);
+            wb = __builtin_bswap64(wb);
+        }
+        return wa < wb;
+    }
+    return true;
+}
 
 bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
     if (!BoxesInOrder(a, b)) return BoxesOverlap(b, a);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/collision/BoxBox.h"
@@ -281,6 +283,37 @@ TEST(BoxBoxEdges, AxisChoiceTouchingAndIntervals) {
     ASSERT_TRUE(AabbAabbContactIfOverlapping(&pA, &pB, ia, ib, &n));
     ExpectNearV(n, kX, 0.0f);
     EXPECT_NEAR(pA.x - pB.x, 0.2f, 1e-5f);
+}
+
+// The pair entries run in the records' byte order (the first differing byte, unsigned,
+// at the lowest address decides), whatever the floats' values say.
+TEST(BoxBoxEdges, RecordsRunInTheirByteOrder) {
+    auto withBits = [](float* field, uint32_t bits) { std::memcpy(field, &bits, 4); };
+    struct Case {
+        const char* what;
+        int field;  // float index in the record
+        uint32_t bitsA, bitsB;
+        bool aFirst;
+    };
+    // Byte 0 of 0x3F800001 is 01, of 0x3F7FFFFF is FF: A first though its float is larger.
+    const Case cases[] = {
+        {"low byte decides before the high bytes", 0, 0x3F800001u, 0x3F7FFFFFu, true},
+        {"high byte decides when the low ones agree", 0, 0x3F800000u, 0xBF800000u, true},
+        {"a sign in the high byte", 1, 0xBF800000u, 0x3F800000u, false},
+        {"a later word decides once the first agree", 5, 0x00000100u, 0x00000001u, true},
+        {"the last word", 19, 0x00000000u, 0x80000000u, true},
+    };
+    for (const Case& c : cases) {
+        S_ORIENTED_BOX a, b;
+        SetOrientedBox(&a, Vector4{0.25f, -3, 8, 1}, kX, kY, kZ, Vector4{1, 2, 0.5f, 0});
+        b = a;
+        EXPECT_TRUE(BoxesInOrder(a, b)) << "equal records";
+        withBits(reinterpret_cast<float*>(&a) + c.field, c.bitsA);
+        withBits(reinterpret_cast<float*>(&b) + c.field, c.bitsB);
+        EXPECT_EQ(BoxesInOrder(a, b), c.aFirst) << c.what;
+        EXPECT_EQ(BoxesInOrder(b, a), !c.aFirst) << c.what;
+        EXPECT_EQ(BoxesInOrder(a, b), std::memcmp(&a, &b, sizeof a) <= 0) << c.what;
+    }
 }
 
 TEST(TrianglePairEdges, FaceContactAndCrossingLine) {
