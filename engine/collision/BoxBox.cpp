@@ -134,15 +134,23 @@ void SelectLeastPenetrationAxis(S_BOX_PAIR* pair) {
     for (uint64_t k = 1; k < 6; ++k) {
         if (pair->depth[k] < pair->depth[best]) best = k;
     }
+    // Every edge's scaled depth first, apart from the choice: the roots and divisions
+    // then overlap instead of waiting on each other's comparisons. An edge skipped by the
+    // overlap test may divide by zero here; its value is never used.
+    float scaled[9];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const float a = pair->R[(i + 1) % 3][j], b = pair->R[(i + 2) % 3][j];
+            // An edge axis wins only when it is more than 0.05% shallower than a face.
+            scaled[i * 3 + j] = pair->depth[6 + i * 3 + j] / std::sqrt(a * a + b * b) * 1.0005f;
+        }
+    }
     for (int k = 6; k < 15; ++k) {
         if (pair->depth[k] == FLT_MAX) continue;
         // Dividing by the cross product's length (at most 1) only deepens an edge, so an
         // edge already deeper than the best axis is left unscaled: it cannot win.
         if (pair->depth[k] * 1.0005f > pair->depth[best] * 1.00001f) continue;
-        const int i = (k - 6) / 3, j = (k - 6) % 3;
-        const float a = pair->R[(i + 1) % 3][j], b = pair->R[(i + 2) % 3][j];
-        // An edge axis wins only when it is more than 0.05% shallower than a face.
-        pair->depth[k] = pair->depth[k] / std::sqrt(a * a + b * b) * 1.0005f;
+        pair->depth[k] = scaled[k - 6];
         if (pair->depth[k] < pair->depth[best]) best = static_cast<uint64_t>(k);
     }
     pair->axis = best;
