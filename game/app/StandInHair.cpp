@@ -16,6 +16,7 @@
 #include "game/action/model/ModelSystem.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
+#include "game/render/SceneRenderSystems.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 
@@ -50,6 +51,11 @@ CTessellatedHairShader* MakeHairShader(fzgl::CDX11GraphicsDevice* device) {
     file->Release();
     return static_cast<CTessellatedHairShader*>(shader);
 }
+
+// The hair casts in the view it is drawn in.
+std::uint32_t DrawHairShadow(void* owner, std::uint32_t view, fzgl::CShader* shader) {
+    return view == 0 ? static_cast<CStandInHair*>(owner)->DrawShadow(shader) : 0;
+}
 } // namespace
 
 CStandInHair::CStandInHair() {
@@ -76,13 +82,18 @@ CStandInHair::CStandInHair() {
     LogPrintf(GetLog(), m_shader != nullptr ? "Hair : tessellated hair shader made from pass shader %u\n"
                                             : "Hair : no tessellated hair shader from pass shader %u\n",
               kHairShaderRow);
+    CShadowRenderSystem::SetHairShadowCaster(this, DrawHairShadow);
 }
 
 CStandInHair::~CStandInHair() {
     if (m_hair != nullptr) {
-        LogPrintf(GetLog(), "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches\n",
+        CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+        LogPrintf(GetLog(),
+                  "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches, "
+                  "%llu shadow patches cast\n",
                   m_steps, static_cast<unsigned long long>(GetDrawnFrames()),
-                  static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()));
+                  static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()),
+                  static_cast<unsigned long long>(GetShadowPatchesDrawn()));
         // Replay reads the hair's buffers from the recorded words: what was recorded is
         // replayed before they go.
         fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
@@ -154,6 +165,23 @@ std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera) {
     m_patchesDrawn += patches;
     if (patches != 0) ++m_drawnFrames;
     return patches;
+}
+
+std::uint32_t CStandInHair::DrawShadow(fzgl::CShader* shadowShader) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (shadowShader == nullptr || m_drawCount == 0) return 0;
+    std::uint32_t patches = 0;
+    for (std::uint32_t i = 0; i < m_drawCount; ++i) {
+        ApplyHairParameterSet(shadowShader, *m_hair->m_hairs[i]);
+        patches += DrawTessellatedHair(shadowShader, m_draws[i]);
+    }
+    m_shadowPatchesDrawn += patches;
+    return patches;
+}
+
+std::uint64_t CStandInHair::GetShadowPatchesDrawn() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_shadowPatchesDrawn;
 }
 
 std::uint64_t CStandInHair::GetDrawnFrames() const {

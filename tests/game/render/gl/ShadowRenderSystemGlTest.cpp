@@ -5,8 +5,17 @@
 // cascade maps, read back here. A "Shadow" setting of 3 begins and ends the cascades and
 // draws nothing: the maps keep their clear value. The reflective shadow map renderer lists
 // the same character through the uniform channel and draws it into its normal and colour
-// maps with the generated reflective-shadow-map programs.
+// maps with the generated reflective-shadow-map programs. The hair's strands, simulated
+// and tessellated on the GPU, cast into both cascades through the hair caster and the
+// cascade set's hair slot.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/model/Hair.h"
+#include "engine/model/HairSimulator.h"
+#include "engine/model/HairTessellator.h"
 #include "engine/model/ModelData.h"
+#include "engine/shader/StandardMaterialPrograms.h"
+#include "game/render/TessellatedHairShader.h"
+#include "tests/engine/model/HairFixture.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "game/action/model/MainModelObject.h"
 #include "engine/shader/ReflectiveShadowMapShader.h"
@@ -29,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,12 +73,20 @@ protected:
         lights->Init();
         lights->UpdateFrame();
         ASSERT_TRUE(shadows.Init());
-        shaderSet = gltest::BuildShadowShaderSet(false);
+        // As the generator writes file 168: the hair's shadow form in the sixth slot.
+        shaderSet = gltest::BuildShadowShaderSet(false, FindStandardMaterialProgram("TessellatedHairShadow.ps.cso")
+                                                            ? datagen::TessellatedHairShadowDescription
+                                                            : nullptr);
         ASSERT_FALSE(shaderSet.empty());
         ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCascadeShadowMapper(0), shaderSet.data(),
                                           static_cast<std::uint32_t>(shaderSet.size()), 0));
     }
     void TearDown() override {
+        CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+        if (hair) hair->Release();
+        if (hairModel) ReleaseRefLocked(hairModel);
+        if (simulator) simulator->Release();
+        if (tessellator) tessellator->Release();
         shadows.End(manager.get());
         lights.reset();
         if (CViewManager::Get() != nullptr) CViewManager::Destroy();
@@ -131,6 +149,44 @@ protected:
         return gltest::CoveredTexels(texels, clear);
     }
 
+    // Strands from (x, 150, 40) for x = -50, -30, 30, 50 straight down 28 (no gravity: a
+    // step leaves them there), inside the listed caster's box beside the body.
+    void MakeHair() {
+        simulator = CHairSimulator::Create(gfx, nullptr);
+        tessellator = CHairTessellator::Create(gfx, nullptr);
+        ASSERT_TRUE(simulator && tessellator);
+        hairtest::Constants still;
+        still.gravity = 0.0f;
+        std::vector<hairtest::Strand> strands;
+        for (float x : {-50.0f, -30.0f, 30.0f, 50.0f}) strands.push_back({{x, 150, 40}, {0, -1, 0}});
+        const fixtures::Bytes bytes = fixtures::WriteG1m(hairtest::Model(strands, still));
+        CByteArrayInputStream stream;
+        ASSERT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
+        hairModel = CModelData::CreateModelData(&stream, gfx, system->m_allocator, nullptr);
+        ASSERT_NE(hairModel, nullptr);
+        hair = CHairObject::Create(gfx, hairModel, 0, &attachment, system->m_allocator, 0, false);
+        ASSERT_NE(hair, nullptr);
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        hair->Simulate(gfx, 1.0f / 60.0f, simulator, tessellator, Vector4{0, 0, 0, 1});
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        MakeHairTessellation(*hair, &hairDraw);
+    }
+    static std::uint32_t CastHair(void* owner, std::uint32_t view, CShader* shader) {
+        auto* self = static_cast<ShadowRenderSystemGl*>(owner);
+        ++self->hairCalls;
+        if (view != 0) return 0;
+        ApplyHairParameterSet(shader, *self->hair);
+        return DrawTessellatedHair(shader, self->hairDraw);
+    }
+
+    CHairSimulator* simulator = nullptr;
+    CHairTessellator* tessellator = nullptr;
+    CModelData* hairModel = nullptr;
+    CHairObject* hair = nullptr;
+    hairtest::Attachment attachment;
+    S_HAIR_TESSELLATION hairDraw;
+    std::uint32_t hairCalls = 0;
     bool heapUp = false;
     std::unique_ptr<CRenderManager> manager;
     std::unique_ptr<CLightManager> lights;
@@ -156,6 +212,43 @@ TEST_F(ShadowRenderSystemGl, TheListedCharacterIsDrawnIntoTheFirstCascadeAndSett
     EXPECT_GT(covered, 50u);
     EXPECT_LT(covered, map.size() / 2);
     EXPECT_EQ(shadows.MapsDrawn(), 4u) << "two cascades a frame, also with setting 3";
+}
+
+// The listed body casts without the hair, then with its caster set the strands add their
+// texels to each cascade's map: one patch (4 strands of 29 vertices) a cascade, drawn by
+// the cascade set's hair slot. With the caster cleared the map is the body's alone again.
+TEST_F(ShadowRenderSystemGl, TheHairCasterDrawsTheStrandsIntoBothCascades) {
+    if (!FindStandardMaterialProgram("TessellatedHairShadow.ps.cso")) GTEST_SKIP() << "no hair programs in this build";
+    ASSERT_NO_FATAL_FAILURE(MakeHair());
+    const std::vector<float> body[2] = {Frame(1, 0), Frame(1, 1)};
+    ASSERT_FALSE(body[0].empty());
+    ASSERT_FALSE(body[1].empty());
+    EXPECT_EQ(shadows.HairPatchesCast(), 0u);
+    CShadowRenderSystem::SetHairShadowCaster(this, CastHair);
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "first cascade" : "second cascade");
+        const std::vector<float> withHair = Frame(1, c);
+        ASSERT_EQ(withHair.size(), body[c].size());
+        std::uint32_t nearer = 0, farther = 0;
+        for (std::size_t t = 0; t < withHair.size(); ++t) {
+            nearer += withHair[t] < body[c][t] - 1e-4f;
+            farther += withHair[t] > body[c][t] + 1e-4f;
+        }
+        // Four strands 28 long, a texel or more wide, beside the body: the cascade maps
+        // hold at least a few texels of each.
+        EXPECT_GT(nearer, 20u) << "the strands cast";
+        EXPECT_EQ(farther, 0u) << "nothing of the body's shadow is lost";
+    }
+    // Two frames, each drawing the one patch into both cascades.
+    EXPECT_EQ(shadows.HairPatchesCast(), 4u);
+    EXPECT_EQ(hairCalls, 4u);
+    CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+    const std::vector<float> again = Frame(1, 0);
+    ASSERT_EQ(again.size(), body[0].size());
+    std::uint32_t differ = 0;
+    for (std::size_t t = 0; t < again.size(); ++t) differ += std::fabs(again[t] - body[0][t]) > 1e-4f;
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(hairCalls, 4u);
 }
 
 // The reflective shadow maps of one frame: the character listed by the uniform channel,
