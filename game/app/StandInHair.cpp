@@ -8,9 +8,7 @@
 #include "engine/model/ModelObject.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
-#include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
-#include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
@@ -144,19 +142,13 @@ void CStandInHair::Step(float timeStep) {
     for (std::uint32_t i = 0; i < m_drawCount; ++i) MakeHairTessellation(*m_hair->m_hairs[i], &m_draws[i]);
 }
 
-std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera) {
-    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
+std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_shader == nullptr || state == nullptr || m_drawCount == 0) return 0;
-    // The strands are placed in the world: the body pass's camera, without its model.
-    fzgl::SetConstantMatrixIfChanged(state->Set(fzgl::kSetTransform), fzgl::kW2P, camera.viewProjection);
-    const float eye[4] = {camera.eye.x, camera.eye.y, camera.eye.z, 1.0f};
-    fzgl::SetConstantVectorCached(state->Set(fzgl::kSetEye), fzgl::kEye, eye);
+    if (m_shader == nullptr || m_drawCount == 0) return 0;
     std::uint32_t patches = 0;
     for (std::uint32_t i = 0; i < m_drawCount; ++i) {
         const S_HAIR_TESSELLATION& hair = m_draws[i];
-        ApplyHairParameterSet(m_shader, *m_hair->m_hairs[i]);
-        const std::uint32_t drawn = DrawTessellatedHair(m_shader, hair);
+        const std::uint32_t drawn = DrawTessellatedHairSeen(m_shader, *m_hair->m_hairs[i], hair, camera, receiver);
         if (drawn == 0) continue;
         patches += drawn;
         const float hairs = hair.density * static_cast<float>(hair.guideCount);

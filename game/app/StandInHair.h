@@ -20,6 +20,7 @@ class CHairManager;
 class CModelData;
 class CModelObject;
 class CShader;
+class CShadowMapper;
 struct S_CAMERA;
 } // namespace fzgl
 
@@ -40,8 +41,9 @@ public:
     // where it was and is not drawn), then one simulation and tessellation step.
     void Step(float timeStep);
     // Main thread, inside the G-buffer pass: every hair of the last step seen by
-    // `camera`, through the hair shader. The patches drawn.
-    std::uint32_t DrawGBuffer(const fzgl::S_CAMERA& camera);
+    // `camera`, through the hair shader, receiving the sun's shadow from `receiver`'s
+    // cascades (null: none). The patches drawn.
+    std::uint32_t DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver);
     // Main thread, inside a cascade pass of the sun's shadow (the pass's light transform
     // set): every hair of the last step through the hair's shadow form. The patches drawn.
     std::uint32_t DrawShadow(fzgl::CShader* shadowShader);

@@ -108,12 +108,13 @@ std::string TreeShaderDescription(const std::string& name) {
 
 std::string TessellatedHairDescription(const std::string& name) {
     // The standard material's selections with the hair's four programs: one control point
-    // a strand, isolines from the hull stage, the noise texture at sampler code 128.
+    // a strand, isolines from the hull stage, the noise texture at sampler code 128; the
+    // strands receive the sun's two cascades.
     std::string d = shaderlib::StandardMaterialDescription(name);
     const std::size_t at = d.find("pass ");
-    return d.substr(0, at) +
-           "pass vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl ds=TessellatedHair.ds.hlsl "
-           "ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n";
+    return shaderlib::ReceivingSunShadow(d.substr(0, at) +
+                                         "pass vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl "
+                                         "ds=TessellatedHair.ds.hlsl ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n");
 }
 
 std::string TessellatedHairShadowDescription(const std::string& name) {

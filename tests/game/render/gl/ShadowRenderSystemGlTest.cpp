@@ -7,7 +7,7 @@
 // the same character through the uniform channel and draws it into its normal and colour
 // maps with the generated reflective-shadow-map programs. The hair's strands, simulated
 // and tessellated on the GPU, cast into both cascades through the hair caster and the
-// cascade set's hair slot.
+// cascade set's hair slot, and receive the sun through the cascades in the G-buffer.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/model/Hair.h"
 #include "engine/model/HairSimulator.h"
@@ -180,6 +180,78 @@ protected:
         return DrawTessellatedHair(shader, self->hairDraw);
     }
 
+    // Row 32's hair shader, as the generator writes it.
+    CTessellatedHairShader* MakeColourShader() {
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(datagen::TessellatedHairDescription("Hair"),
+                                                                           shaderlib::StandardMaterialPrograms());
+        EXPECT_TRUE(built.ok) << built.message;
+        CShaderFile* file = OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
+        if (file == nullptr) return nullptr;
+        S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = file;
+        args.table = TessellatedHairConstantTable();
+        args.createPrograms = true;
+        auto* shader = static_cast<CTessellatedHairShader*>(CreateShaderFromFile<CTessellatedHairShader>(args));
+        file->Release();
+        return shader;
+    }
+    // Both cascade maps of the mapper cleared to `colour` (red is the stored depth).
+    void ClearCascadeMaps(const CCascadeShadowMapper* mapper, std::uint32_t colour) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            CDX11Surface* surface = mapper->m_targets[c]->m_surfaces;
+            EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 1, colour));
+            gfx->PopRenderTargets(0);
+        }
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+    }
+    // The strands into a two-layer G-buffer (albedo, normal with the sun in alpha) from 340
+    // in front of them, receiving from `receiver`; per covered pixel (albedo alpha set) the
+    // normal layer's alpha byte.
+    std::vector<std::uint8_t> SunOnTheStrands(CTessellatedHairShader* shader, CShadowMapper* receiver) {
+        const float n = 1.0f, f = 1000.0f, t = 0.2f;
+        S_CAMERA camera;
+        camera.eye = {0, 136, -300, 1};
+        camera.target = {0, 136, 40, 1};
+        camera.nearDistance = n;
+        camera.farDistance = f;
+        camera.fieldOfView = 2.0f * std::atan(t);
+        camera.aspect = 1.0f;
+        camera.view = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -136, 300, 1}}};
+        camera.projection = Matrix44{{{1 / t, 0, 0, 0}, {0, 1 / t, 0, 0}, {0, 0, f / (f - n), 1}, {0, 0, -n * f / (f - n), 0}}};
+        Matrix44Product(&camera.viewProjection, &camera.view, &camera.projection);
+        CDX11Texture* layers[2] = {gfx->CreateRenderTexture(64, 64, 1, 0, 0, 0), gfx->CreateRenderTexture(64, 64, 1, 0, 0, 0)};
+        std::vector<std::uint8_t> sun;
+        if (layers[0] == nullptr || layers[1] == nullptr) {
+            ADD_FAILURE() << "no G-buffer layers";
+        } else {
+            EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+            gfx->SetDefaultRenderStates();
+            CDX11Surface* surfaces[2] = {layers[0]->m_surfaces, layers[1]->m_surfaces};
+            EXPECT_TRUE(gfx->PushRenderTargets(surfaces, 2, 1, 1, 0));
+            EXPECT_EQ(DrawTessellatedHairSeen(shader, *hair, hairDraw, camera, receiver), 1u);
+            gfx->PopRenderTargets(0);
+            std::vector<std::uint8_t> read[2];
+            for (std::uint32_t l = 0; l < 2; ++l) {
+                EXPECT_TRUE(gfx->PushRenderTargets(&surfaces[l], 1, 1, 0, 0));
+                shadowgltest::ReadBackSink sink;
+                EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, 64 * 4), std::uint64_t{64} * 4 * 64);
+                gfx->PopRenderTargets(0);
+                read[l] = sink.data;
+            }
+            gfx->EndScene(0);
+            gfx->SubmitFrame(nullptr);
+            EXPECT_TRUE(gfx->IsDispatcherIdle());
+            for (std::size_t p = 0; p + 3 < read[0].size() && p + 3 < read[1].size(); p += 4)
+                if (read[0][p + 3] >= 128) sun.push_back(read[1][p + 3]);
+        }
+        for (CDX11Texture* layer : layers)
+            if (layer != nullptr) ReleaseRefLocked(layer);
+        return sun;
+    }
+
     CHairSimulator* simulator = nullptr;
     CHairTessellator* tessellator = nullptr;
     CModelData* hairModel = nullptr;
@@ -249,6 +321,37 @@ TEST_F(ShadowRenderSystemGl, TheHairCasterDrawsTheStrandsIntoBothCascades) {
     for (std::size_t t = 0; t < again.size(); ++t) differ += std::fabs(again[t] - body[0][t]) > 1e-4f;
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(hairCalls, 4u);
+}
+
+// The strands' sun in the G-buffer comes from the receiver's cascades: after a frame's
+// cascades the maps are cleared to depth 0 (everything in the fitted box is behind a
+// caster) or 1 (nothing casts). With the receiver every covered pixel of the strands is
+// in shadow (0) over the first and in the sun (255) over the second; without one the
+// strands stand in the sun over either.
+TEST_F(ShadowRenderSystemGl, TheStrandsTakeTheSunFromTheReceiversCascades) {
+    if (!FindStandardMaterialProgram("TessellatedHairShadow.ps.cso")) GTEST_SKIP() << "no hair programs in this build";
+    ASSERT_NO_FATAL_FAILURE(MakeHair());
+    CTessellatedHairShader* shader = MakeColourShader();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_FALSE(Frame(1, 0).empty());
+    auto* mapper = static_cast<CCascadeShadowMapper*>(shadows.GetReceiverMapper(0));
+    ASSERT_NE(mapper, nullptr);
+    struct Case {
+        std::uint32_t mapColour;
+        bool receives;
+        std::uint8_t sun;
+    };
+    for (const Case c : {Case{0xFF000000u, true, 0}, Case{0xFFFFFFFFu, true, 255}, Case{0xFF000000u, false, 255}}) {
+        SCOPED_TRACE(testing::Message() << "map " << std::hex << c.mapColour << (c.receives ? " received" : " not received"));
+        ClearCascadeMaps(mapper, c.mapColour);
+        const std::vector<std::uint8_t> sun = SunOnTheStrands(shader, c.receives ? mapper : nullptr);
+        // Four strands 28 long at 340 away: 28 / (340 x 0.2) x 32 = 13 rows each on 64 x 64.
+        EXPECT_GE(sun.size(), 40u);
+        std::uint32_t other = 0;
+        for (const std::uint8_t s : sun) other += s != c.sun;
+        EXPECT_EQ(other, 0u);
+    }
+    shader->Release();
 }
 
 // The reflective shadow maps of one frame: the character listed by the uniform channel,
