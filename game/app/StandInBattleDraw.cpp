@@ -181,7 +181,7 @@ void CStandInBattleDraw::DrawGBuffer(std::uint32_t view) {
         fzgl::CCamera camera;
         camera.Set(seen.eye, seen.lookAt, {0, 1, 0, 0}, 0, seen.fieldOfView, seen.nearPlane, seen.farPlane, seen.aspect, 0);
         camera.Update(true, true);
-        (void)m_hair->DrawGBuffer(camera);
+        (void)m_hair->DrawGBuffer(camera, ReceiverOf(view));
     });
 }
 

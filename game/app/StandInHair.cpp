@@ -8,14 +8,13 @@
 #include "engine/model/ModelObject.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
-#include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
-#include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
+#include "game/render/SceneRenderSystems.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 
@@ -50,6 +49,11 @@ CTessellatedHairShader* MakeHairShader(fzgl::CDX11GraphicsDevice* device) {
     file->Release();
     return static_cast<CTessellatedHairShader*>(shader);
 }
+
+// The hair casts in the view it is drawn in.
+std::uint32_t DrawHairShadow(void* owner, std::uint32_t view, fzgl::CShader* shader) {
+    return view == 0 ? static_cast<CStandInHair*>(owner)->DrawShadow(shader) : 0;
+}
 } // namespace
 
 CStandInHair::CStandInHair() {
@@ -76,13 +80,18 @@ CStandInHair::CStandInHair() {
     LogPrintf(GetLog(), m_shader != nullptr ? "Hair : tessellated hair shader made from pass shader %u\n"
                                             : "Hair : no tessellated hair shader from pass shader %u\n",
               kHairShaderRow);
+    CShadowRenderSystem::SetHairShadowCaster(this, DrawHairShadow);
 }
 
 CStandInHair::~CStandInHair() {
     if (m_hair != nullptr) {
-        LogPrintf(GetLog(), "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches\n",
+        CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+        LogPrintf(GetLog(),
+                  "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches, "
+                  "%llu shadow patches cast\n",
                   m_steps, static_cast<unsigned long long>(GetDrawnFrames()),
-                  static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()));
+                  static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()),
+                  static_cast<unsigned long long>(GetShadowPatchesDrawn()));
         // Replay reads the hair's buffers from the recorded words: what was recorded is
         // replayed before they go.
         fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
@@ -133,19 +142,13 @@ void CStandInHair::Step(float timeStep) {
     for (std::uint32_t i = 0; i < m_drawCount; ++i) MakeHairTessellation(*m_hair->m_hairs[i], &m_draws[i]);
 }
 
-std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera) {
-    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
+std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_shader == nullptr || state == nullptr || m_drawCount == 0) return 0;
-    // The strands are placed in the world: the body pass's camera, without its model.
-    fzgl::SetConstantMatrixIfChanged(state->Set(fzgl::kSetTransform), fzgl::kW2P, camera.viewProjection);
-    const float eye[4] = {camera.eye.x, camera.eye.y, camera.eye.z, 1.0f};
-    fzgl::SetConstantVectorCached(state->Set(fzgl::kSetEye), fzgl::kEye, eye);
+    if (m_shader == nullptr || m_drawCount == 0) return 0;
     std::uint32_t patches = 0;
     for (std::uint32_t i = 0; i < m_drawCount; ++i) {
         const S_HAIR_TESSELLATION& hair = m_draws[i];
-        ApplyHairParameterSet(m_shader, *m_hair->m_hairs[i]);
-        const std::uint32_t drawn = DrawTessellatedHair(m_shader, hair);
+        const std::uint32_t drawn = DrawTessellatedHairSeen(m_shader, *m_hair->m_hairs[i], hair, camera, receiver);
         if (drawn == 0) continue;
         patches += drawn;
         const float hairs = hair.density * static_cast<float>(hair.guideCount);
@@ -154,6 +157,23 @@ std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera) {
     m_patchesDrawn += patches;
     if (patches != 0) ++m_drawnFrames;
     return patches;
+}
+
+std::uint32_t CStandInHair::DrawShadow(fzgl::CShader* shadowShader) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (shadowShader == nullptr || m_drawCount == 0) return 0;
+    std::uint32_t patches = 0;
+    for (std::uint32_t i = 0; i < m_drawCount; ++i) {
+        ApplyHairParameterSet(shadowShader, *m_hair->m_hairs[i]);
+        patches += DrawTessellatedHair(shadowShader, m_draws[i]);
+    }
+    m_shadowPatchesDrawn += patches;
+    return patches;
+}
+
+std::uint64_t CStandInHair::GetShadowPatchesDrawn() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_shadowPatchesDrawn;
 }
 
 std::uint64_t CStandInHair::GetDrawnFrames() const {

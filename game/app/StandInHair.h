@@ -4,7 +4,9 @@
 // package (body-model resource 0) on the graphics device, holds it to the first posed
 // body of that model and simulates and tessellates it every battle step. The hair's
 // tessellated shader (pass shader 32) is made with it and kept beside the hair objects,
-// and the deferred frame's G-buffer pass draws the strands with it.
+// and the deferred frame's G-buffer pass draws the strands with it; the shadow render
+// system's cascade passes draw them through the hair's shadow form, so the strands cast
+// the sun's shadow on the body and the ground.
 #include "engine/math/MathTypes.h"
 #include "game/render/TessellatedHairShader.h"
 
@@ -17,6 +19,8 @@ namespace fzgl {
 class CHairManager;
 class CModelData;
 class CModelObject;
+class CShader;
+class CShadowMapper;
 struct S_CAMERA;
 } // namespace fzgl
 
@@ -37,13 +41,18 @@ public:
     // where it was and is not drawn), then one simulation and tessellation step.
     void Step(float timeStep);
     // Main thread, inside the G-buffer pass: every hair of the last step seen by
-    // `camera`, through the hair shader. The patches drawn.
-    std::uint32_t DrawGBuffer(const fzgl::S_CAMERA& camera);
+    // `camera`, through the hair shader, receiving the sun's shadow from `receiver`'s
+    // cascades (null: none). The patches drawn.
+    std::uint32_t DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver);
+    // Main thread, inside a cascade pass of the sun's shadow (the pass's light transform
+    // set): every hair of the last step through the hair's shadow form. The patches drawn.
+    std::uint32_t DrawShadow(fzgl::CShader* shadowShader);
 
     // Totals since the hair was made: frames with hair drawn, strands and patches drawn.
     std::uint64_t GetDrawnFrames() const;
     std::uint64_t GetStrandsDrawn() const;
     std::uint64_t GetPatchesDrawn() const;
+    std::uint64_t GetShadowPatchesDrawn() const;
 
 private:
     bool FollowBody();
@@ -62,4 +71,5 @@ private:
     std::uint64_t m_drawnFrames = 0;
     std::uint64_t m_strandsDrawn = 0;
     std::uint64_t m_patchesDrawn = 0;
+    std::uint64_t m_shadowPatchesDrawn = 0;
 };

@@ -15,6 +15,7 @@ namespace fzgl {
 class CShadowMapChannel;
 class CShadowMapChannelResult;
 class CShadowMapper;
+class CShader;
 } // namespace fzgl
 
 // The shadow render system's update side as far as the render manager's channels run it:
@@ -87,6 +88,13 @@ public:
                                      const std::uint8_t** indices) const;
     std::uint64_t ClothCastersSent() const { return m_clothSent; }
     std::uint64_t ClothCastersDrawn() const { return m_clothDrawn; }
+    // The tessellated hair that casts into the sun's cascades: `draw` draws the owner's
+    // strands seen in `view` through `shader` (the cascade set's hair shadow form) inside
+    // the open cascade pass and returns the patches drawn. The owner sets null before it
+    // goes: the draw side holds a lock over every call.
+    using HairShadowDraw = std::uint32_t (*)(void* owner, std::uint32_t view, fzgl::CShader* shader);
+    static void SetHairShadowCaster(void* owner, HairShadowDraw draw);
+    std::uint64_t HairPatchesCast() const { return m_hairPatches; }
 
     // Update side, after BuildCascadeLists: the view's cascade coordinators into the
     // write buffer's categories 9 + c (actors) and 12 + c (the stage, none yet). False
@@ -164,6 +172,9 @@ private:
     static void SetStageClothShadowDrawer(decltype(SStageClothShadowHooks::draw) draw);
     // The cloth casters cascade `cascade` listed for the draw buffer, drawn; true when any.
     bool DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade, SPrimSetScene& scene);
+    // The hair's strands into the open cascade, after the scene's shader has ended; true
+    // when any patch was drawn.
+    bool DrawHairCasters(std::uint32_t view, SPrimSetScene& scene);
 
     std::uint32_t m_setUps = 0;
     std::uint8_t m_ready = 0;
@@ -198,6 +209,7 @@ private:
     std::uint8_t m_clothCount[kFrameBuffers][kViews][kCascades] = {};
     std::uint64_t m_clothSent = 0;
     std::uint64_t m_clothDrawn = 0;
+    std::uint64_t m_hairPatches = 0;
 };
 
 class CQ7Shader;

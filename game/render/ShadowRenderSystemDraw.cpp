@@ -20,11 +20,13 @@
 #include "game/main/PackedContainer.h"
 #include "game/render/ModelSceneCoordinators.h"
 #include "game/render/RenderManager.h"
+#include "game/render/TessellatedHairShader.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -32,6 +34,8 @@ namespace {
 constexpr std::uint32_t kShadowShaders = 6;
 constexpr std::uint32_t kShadowShaderFile = 168;
 constexpr std::uint32_t kCubeFaces = 6;
+// The cascade set's slot of the hair's shadow form.
+constexpr std::uint32_t kHairShadowSlot = 5;
 } // namespace
 
 struct CShadowRenderSystem::SDrawSide {
@@ -94,6 +98,11 @@ constexpr std::uint32_t kLevels = 255;
 // The cascade size of the run, fixed at its first creation (0: none made yet).
 std::uint32_t g_cascadeMapSize = 0;
 std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
+// The hair caster: set and cleared by its owner's thread, called by the draw side, both
+// under the lock so that no draw runs into an owner that has gone.
+std::mutex g_hairCasterLock;
+void* g_hairOwner = nullptr;
+CShadowRenderSystem::HairShadowDraw g_hairDraw = nullptr;
 
 } // namespace
 
@@ -139,6 +148,25 @@ std::uint32_t CShadowRenderSystem::CascadeMapSize(std::uint32_t shadowSetting) {
 
 void CShadowRenderSystem::SetStageClothShadowDrawer(decltype(SStageClothShadowHooks::draw) draw) {
     g_clothDrawer.store(draw, std::memory_order_release);
+}
+
+void CShadowRenderSystem::SetHairShadowCaster(void* owner, HairShadowDraw draw) {
+    std::lock_guard<std::mutex> lock(g_hairCasterLock);
+    g_hairOwner = draw != nullptr ? owner : nullptr;
+    g_hairDraw = owner != nullptr ? draw : nullptr;
+}
+
+bool CShadowRenderSystem::DrawHairCasters(std::uint32_t view, SPrimSetScene& scene) {
+    fzgl::CShadowMapShader* shader = m_draw != nullptr ? m_draw->shaders[kHairShadowSlot] : nullptr;
+    if (shader == nullptr) return false;
+    std::lock_guard<std::mutex> lock(g_hairCasterLock);
+    if (g_hairDraw == nullptr) return false;
+    // The hair's draw begins and ends its own shader: the casters' shader ends first.
+    if (scene.current != nullptr) scene.current->End();
+    scene.current = nullptr;
+    const std::uint32_t patches = g_hairDraw(g_hairOwner, view, shader);
+    m_hairPatches += patches;
+    return patches != 0;
 }
 
 bool CShadowRenderSystem::DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
@@ -362,8 +390,12 @@ bool CShadowRenderSystem::LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_
     (void)set.Attach(0, bytes, size);
     std::uint32_t loaded = 0;
     for (; loaded < kShadowShaders && loaded < set.GetCountHeld() && shaders[loaded] == nullptr; ++loaded) {
-        shaders[loaded] = fzgl::CreateShadowMapShaderFromMemory<fzgl::CShadowMapShader>(
-            set.GetItem(loaded), set.GetItemSize(loaded), mapper, true, 0, nullptr);
+        // The cascades' hair slot is the tessellated strands' shadow form.
+        shaders[loaded] = which == 0 && loaded == kHairShadowSlot
+                              ? fzgl::CreateShadowMapShaderFromMemory<CTessellatedHairShadowMapShader>(
+                                    set.GetItem(loaded), set.GetItemSize(loaded), mapper, true, 0, nullptr)
+                              : fzgl::CreateShadowMapShaderFromMemory<fzgl::CShadowMapShader>(
+                                    set.GetItem(loaded), set.GetItemSize(loaded), mapper, true, 0, nullptr);
         if (shaders[loaded] == nullptr) break;
     }
     LogPrintf(GetLog(), "Shadow Render System : %u of %u %s shadow shaders loaded\n", loaded, kShadowShaders,
@@ -428,6 +460,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
             (void)manager.DrawCategory(view, actorFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             (void)manager.DrawCategory(view, stageFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             if (mode == 0) drawn |= DrawClothCasters(d, view, p, scene);
+            if (mode == 0) drawn |= DrawHairCasters(view, scene);
         }
         if (scene.current != nullptr) scene.current->End();
         scene.current = nullptr;

@@ -11,6 +11,9 @@
 #include "engine/model/HairRecord.h"
 #include "engine/model/ModelData.h"
 #include "engine/shader/AccessoryConstants.h"
+#include "engine/shader/GlobalConstants.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/ShaderStateManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +243,43 @@ std::uint32_t DrawTessellatedHair(CShader* shader, const S_HAIR_TESSELLATION& ha
     shader->EndPass();
     // The hull and domain programs go with the shader's end: later draws have none.
     shader->End();
+    return drawn;
+}
+
+std::uint32_t DrawTessellatedHairSeen(CShader* shader, const CHairObject& object, const S_HAIR_TESSELLATION& hair,
+                                      const S_CAMERA& camera, CShadowMapper* receiver) {
+    CShaderStateManager* state = shader ? shader->m_stateManager : nullptr;
+    if (!state) return 0;
+    // The shader's Begin takes the receiver's cascades from the scene (its technique
+    // receives them); sampling them is the state manager's shadow mode.
+    S_SCENE_VIEW_BLOCK scene{};
+    scene.m_camera = &camera;
+    scene.m_shadowMapper = receiver;
+    S_SCENE_VIEW_BLOCK* const previous = state->GetSceneContext();
+    state->SetSceneContext(&scene);
+    const std::uint32_t sampling = state->m_shadowSampleMode;
+    const std::uint32_t wanted = receiver ? 1u : 0u;
+    if (sampling != wanted) {
+        state->m_shadowSampleMode = wanted;
+        state->SetShadowSampleModeConstants();
+    }
+    // The strands are placed in the world: the camera's transform without a model.
+    SetConstantMatrixIfChanged(state->Set(kSetTransform), kW2P, camera.viewProjection);
+    const float eye[4] = {camera.eye.x, camera.eye.y, camera.eye.z, 1.0f};
+    SetConstantVectorCached(state->Set(kSetEye), kEye, eye);
+    ApplyHairParameterSet(shader, object);
+    const std::uint32_t drawn = DrawTessellatedHair(shader, hair);
+    // The cascade maps are the next frame's targets: no pixel slot keeps one bound.
+    if (receiver && shader->m_context) {
+        for (std::uint32_t i = 0; i < kGfxTextureSlots; ++i)
+            if (shader->m_context->m_boundTextures[kGfxPixelStage][i] != nullptr)
+                shader->m_context->BindTextureCached(kGfxPixelStage, i, nullptr);
+    }
+    if (sampling != wanted) {
+        state->m_shadowSampleMode = sampling;
+        state->SetShadowSampleModeConstants();
+    }
+    state->SetSceneContext(previous);
     return drawn;
 }
 

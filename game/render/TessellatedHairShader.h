@@ -17,6 +17,8 @@ class CDX11Buffer;
 class CDX11GraphicsDevice;
 class CDX11Texture;
 class CHairObject;
+class CShadowMapper;
+struct S_CAMERA;
 } // namespace fzgl
 
 // What the adapter reads of the hair being drawn, filled from a hair object by
@@ -117,6 +119,15 @@ void ApplyHairParameterSet(fzgl::CShader* shader, const fzgl::CHairObject& hair)
 // and every segment group of every strand group drawn as one patch draw, the views
 // unbound after. The patches drawn (0 for no shader or nothing to draw).
 std::uint32_t DrawTessellatedHair(fzgl::CShader* shader, const S_HAIR_TESSELLATION& hair);
+
+// One hair drawn by its colour form as `camera` sees it (the camera's world transform and
+// eye, without a model), its strands receiving the sun's shadow from the cascades of
+// `receiver` (null: the strands stand in full sun): the hair's parameter set applied,
+// then DrawTessellatedHair. The state manager's scene, its shadow sampling and the pixel
+// slots are as they were after. The patches drawn.
+std::uint32_t DrawTessellatedHairSeen(fzgl::CShader* shader, const fzgl::CHairObject& object,
+                                      const S_HAIR_TESSELLATION& hair, const fzgl::S_CAMERA& camera,
+                                      fzgl::CShadowMapper* receiver);
 
 class CTessellatedHairShadowMapShader : public CTessellatedHairShaderAdapter<fzgl::CShadowMapShader, 7> {
 public:

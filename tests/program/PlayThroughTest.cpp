@@ -273,15 +273,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GE(std::stoi(sheets[1].str()), 100) << log;
     // The leader's ponytail gets its tessellated hair shader beside its hair objects.
     EXPECT_NE(log.find("Hair : tessellated hair shader made from pass shader 32"), std::string::npos) << log;
-    // and its strands are drawn into the G-buffer with it, every field frame.
+    // and its strands are drawn into the G-buffer with it, every field frame, and cast
+    // into the sun's two cascades.
     std::smatch hairDrawn;
     ASSERT_TRUE(std::regex_search(log, hairDrawn,
                                   std::regex("Hair : [0-9]+ steps simulated and tessellated, ([0-9]+) frames drawn with "
-                                             "([0-9]+) strands in ([0-9]+) patches")))
+                                             "([0-9]+) strands in ([0-9]+) patches, ([0-9]+) shadow patches cast")))
         << log;
     EXPECT_GE(std::stoll(hairDrawn[1].str()), 100) << log;
     EXPECT_GT(std::stoll(hairDrawn[2].str()), 0) << log;
     EXPECT_GE(std::stoll(hairDrawn[3].str()), std::stoll(hairDrawn[1].str())) << log;
+    EXPECT_GE(std::stoll(hairDrawn[4].str()), 100) << log;
     // The army-unit sorter hands actors to the units near the leader: the three monsters
     // and the side's other unit stand within its reach, so five actors take the field.
     std::smatch actors, given;

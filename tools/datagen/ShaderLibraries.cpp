@@ -108,12 +108,27 @@ std::string TreeShaderDescription(const std::string& name) {
 
 std::string TessellatedHairDescription(const std::string& name) {
     // The standard material's selections with the hair's four programs: one control point
-    // a strand, isolines from the hull stage, the noise texture at sampler code 128.
+    // a strand, isolines from the hull stage, the noise texture at sampler code 128; the
+    // strands receive the sun's two cascades.
     std::string d = shaderlib::StandardMaterialDescription(name);
     const std::size_t at = d.find("pass ");
-    return d.substr(0, at) +
-           "pass vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl ds=TessellatedHair.ds.hlsl "
-           "ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n";
+    return shaderlib::ReceivingSunShadow(d.substr(0, at) +
+                                         "pass vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl "
+                                         "ds=TessellatedHair.ds.hlsl ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n");
+}
+
+std::string TessellatedHairShadowDescription(const std::string& name) {
+    // The shadow map's selections and kind word; both variants (plain and alpha-tested)
+    // cast the strands.
+    std::string d = shaderlib::ShadowMapDescription(name);
+    const std::string hair = "vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl ds=TessellatedHair.ds.hlsl "
+                             "ps=TessellatedHairShadow.ps.hlsl";
+    for (const char* program : {"vs=StandardMaterial.vs.hlsl ps=ShadowMapAlphaTest.ps.hlsl",
+                                "vs=StandardMaterial.vs.hlsl ps=ShadowMap.ps.hlsl"}) {
+        const std::string from = program;
+        for (std::size_t at = d.find(from); at != std::string::npos; at = d.find(from)) d.replace(at, from.size(), hair);
+    }
+    return d;
 }
 
 std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map) {
@@ -360,9 +375,10 @@ bool WriteCommonStageShaders(EntrySink& sink) {
 }
 
 // File 168: the cascade set and the point-light set, each six shadow-map libraries (the
-// plain, alpha-tested translucent and hair slots all draw through the same two variants
-// here: window depth for the cascades, the scaled distance from the light for the cubes).
-// Without the programs the file is not written and no shadow is drawn.
+// plain, alpha-tested and translucent slots all draw through the same two variants here:
+// window depth for the cascades, the scaled distance from the light for the cubes; the
+// cascade set's last slot casts the tessellated hair, the cubes' draws no hair). Without
+// the programs the file is not written and no shadow is drawn.
 bool WriteShadowShaders(EntrySink& sink) {
     if (fzgl::FindStandardMaterialProgram("ShadowMap.ps.cso") == nullptr) return true;
     fixtures::PackedContainerWriter file(0);
@@ -371,8 +387,11 @@ bool WriteShadowShaders(EntrySink& sink) {
         for (std::uint32_t i = 0; i < kShadowShaderSetSize; ++i) {
             const std::string name = set + std::to_string(129 + i);
             const bool cube = std::string(set) == "PointShadow";
+            const bool hair = !cube && i == kShadowShaderHairSlot &&
+                              fzgl::FindStandardMaterialProgram("TessellatedHairShadow.ps.cso") != nullptr;
             shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                cube ? shaderlib::PointShadowMapDescription(name) : shaderlib::ShadowMapDescription(name),
+                cube ? shaderlib::PointShadowMapDescription(name)
+                     : (hair ? TessellatedHairShadowDescription(name) : shaderlib::ShadowMapDescription(name)),
                 PassShaderPrograms());
             if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
             libraries.Add(std::move(built.file));

@@ -39,6 +39,8 @@ inline constexpr std::uint32_t kSceneShaderFileId = 7008;
 // are containers of six shadow-map libraries, for the global slots 129-134.
 inline constexpr std::uint32_t kShadowShaderFileId = 168;
 inline constexpr std::uint32_t kShadowShaderSetSize = 6;
+// The set's slot of the hair's shadow form (the cascade set's sixth).
+inline constexpr std::uint32_t kShadowShaderHairSlot = 5;
 // The effect shaders: items 0 and 1 the two effect shader libraries, item 2 the offscreen
 // pixel program.
 inline constexpr std::uint32_t kEffectShaderFileId = 4371;
@@ -79,6 +81,9 @@ std::uint32_t CharacterShaderType(std::uint32_t index);
 std::string PassShaderDescription(std::uint32_t index, const std::string& name);
 // Row 32's: the tessellated hair's vertex, hull, domain and pixel programs.
 std::string TessellatedHairDescription(const std::string& name);
+// The cascade set's hair slot of file 168: the hair's vertex, hull and domain programs
+// casting the strands' depth.
+std::string TessellatedHairShadowDescription(const std::string& name);
 // Rows 74-76's: the reflective shadow maps' flux (0), normal (1) and colour (2).
 std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map);
 // Rows 67 and 68's: the light and decal cluster count overlays.

@@ -20,22 +20,6 @@ std::string FromStandard(const std::string& name, const std::string& pass, const
 // "fOccScaler" of the programs that light the ambient term.
 const char* const kOcclusionScale = "accessory AmbientOcc 0 Scaler=1\n";
 
-// The description's technique record with its shadow-receiver word (word 8) set and its
-// cascade word (word 9) at 13, two cascades: the shader then takes the scene's two sun
-// maps after its texture stages.
-std::string Receiving(std::string d) {
-    const std::size_t record = d.find("technique ");
-    if (record == std::string::npos) return d;
-    for (const auto& [word, value] : {std::pair<int, const char*>{8, "1"}, {9, "13"}}) {
-        std::size_t at = record;
-        for (int w = 0; w <= word && at != std::string::npos; ++w) at = d.find(' ', at + 1);
-        if (at == std::string::npos) return d;
-        const std::size_t end = d.find_first_of(" \n", at + 1);
-        d.replace(at + 1, end - at - 1, value);
-    }
-    return d;
-}
-
 // The five cube shadow slots of the listed point lights, resources 48-52.
 std::string CubeShadowTextures() {
     std::string t;
@@ -52,6 +36,22 @@ fixtures::Bytes Build(const std::string& description) {
 
 } // namespace
 
+// The description's technique record with its shadow-receiver word (word 8) set and its
+// cascade word (word 9) at 13, two cascades: the shader then takes the scene's two sun
+// maps after its texture stages.
+std::string ReceivingSunShadow(std::string d) {
+    const std::size_t record = d.find("technique ");
+    if (record == std::string::npos) return d;
+    for (const auto& [word, value] : {std::pair<int, const char*>{8, "1"}, {9, "13"}}) {
+        std::size_t at = record;
+        for (int w = 0; w <= word && at != std::string::npos; ++w) at = d.find(' ', at + 1);
+        if (at == std::string::npos) return d;
+        const std::size_t end = d.find_first_of(" \n", at + 1);
+        d.replace(at + 1, end - at - 1, value);
+    }
+    return d;
+}
+
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter) {
     const std::string ps = gbufferWriter ? "PhysicallyBasedGBuffer.ps.hlsl" : "PhysicallyBased.ps.hlsl";
     // Type 4 (the standard PB material) with three layers: albedo, normal, depth. The
@@ -61,7 +61,7 @@ std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbu
                                             : std::string(kOcclusionScale) +
                                                   "accessory GlossinessFader 0\naccessory IndexedRim 0\n";
     // The writer leaves the ambient map to the deferred pass.
-    return Receiving(FromStandard(
+    return ReceivingSunShadow(FromStandard(
         name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"), extra));
 }
 

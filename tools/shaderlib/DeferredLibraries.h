@@ -36,6 +36,10 @@ std::string AmbientOcclusionDescription(const std::string& name);
 // The shadow-map shader: parameter block word 0 selects the variant (0 plain depth, 1
 // alpha-tested by texture stage 0), word 1 the shadow kind (0).
 std::string ShadowMapDescription(const std::string& name);
+// A description's technique record with its shadow-receiver word (word 8) set and its
+// cascade word (word 9) at 13, two cascades: the shader then takes the scene's two sun
+// maps after its texture stages.
+std::string ReceivingSunShadow(std::string description);
 // The point lights' cube shadow-map shader: the same variants for shadow kind 3 (the cube's
 // float colour faces), each writing the caster's distance from the light scaled by the
 // cube mapper's distance value.

@@ -1,8 +1,10 @@
 // The strand into the G-buffer (GBuffer.hlsli's layout): its albedo from the root colour
 // to the tip colour, each hair lightened or darkened by its random value (the noise
-// texture's texel of its strand); its normal across the strand, turned to the viewer.
+// texture's texel of its strand); its normal across the strand, turned to the viewer; the
+// sun that reaches it through the cascades the strands, the body and the ground cast.
 #include "TessellatedHair.hlsli"
 #include "GBuffer.hlsli"
+#include "SunVisibility.hlsli"
 
 Texture2D tHairNoise : register(t0);
 SamplerState smpHairNoise : register(s0);
@@ -16,5 +18,5 @@ GBufferOut main(HairPixelIn i) {
     const float3 t = dot(i.tangent, i.tangent) > 1e-8 ? normalize(i.tangent) : float3(0, 0, 0);
     const float3 across = toEye - t * dot(toEye, t);
     const float3 normal = dot(across, across) > 1e-8 ? across : (dot(toEye, toEye) > 1e-8 ? toEye : float3(0, 1, 0));
-    return PackGBuffer(saturate(colour.rgb * (0.75 + 0.5 * noise)), normal, 1.0, i.pos.z);
+    return PackGBuffer(saturate(colour.rgb * (0.75 + 0.5 * noise)), normal, PbSunVisibility(i.world), i.pos.z);
 }

@@ -19,13 +19,15 @@
 
 namespace gltest {
 
-// Empty (and a test failure) when a library does not build.
-inline fixtures::Bytes BuildShadowShaderSet(bool pointLights) {
+// Empty (and a test failure) when a library does not build. `hairSlot`, when given, makes
+// the sixth library (the hair's shadow form's slot) from its description.
+inline fixtures::Bytes BuildShadowShaderSet(bool pointLights, std::string (*hairSlot)(const std::string&) = nullptr) {
     fixtures::PackedContainerWriter set(0);
     for (std::uint32_t i = 0; i < 6; ++i) {
         const std::string name = "Shadow" + std::to_string(129 + i);
         const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-            pointLights ? shaderlib::PointShadowMapDescription(name) : shaderlib::ShadowMapDescription(name),
+            pointLights ? shaderlib::PointShadowMapDescription(name)
+                        : (i == 5 && hairSlot != nullptr ? hairSlot(name) : shaderlib::ShadowMapDescription(name)),
             shaderlib::StandardMaterialPrograms());
         EXPECT_TRUE(built.ok) << built.message;
         if (!built.ok) return {};

@@ -5,8 +5,17 @@
 // cascade maps, read back here. A "Shadow" setting of 3 begins and ends the cascades and
 // draws nothing: the maps keep their clear value. The reflective shadow map renderer lists
 // the same character through the uniform channel and draws it into its normal and colour
-// maps with the generated reflective-shadow-map programs.
+// maps with the generated reflective-shadow-map programs. The hair's strands, simulated
+// and tessellated on the GPU, cast into both cascades through the hair caster and the
+// cascade set's hair slot, and receive the sun through the cascades in the G-buffer.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/model/Hair.h"
+#include "engine/model/HairSimulator.h"
+#include "engine/model/HairTessellator.h"
 #include "engine/model/ModelData.h"
+#include "engine/shader/StandardMaterialPrograms.h"
+#include "game/render/TessellatedHairShader.h"
+#include "tests/engine/model/HairFixture.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "game/action/model/MainModelObject.h"
 #include "engine/shader/ReflectiveShadowMapShader.h"
@@ -29,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,12 +73,20 @@ protected:
         lights->Init();
         lights->UpdateFrame();
         ASSERT_TRUE(shadows.Init());
-        shaderSet = gltest::BuildShadowShaderSet(false);
+        // As the generator writes file 168: the hair's shadow form in the sixth slot.
+        shaderSet = gltest::BuildShadowShaderSet(false, FindStandardMaterialProgram("TessellatedHairShadow.ps.cso")
+                                                            ? datagen::TessellatedHairShadowDescription
+                                                            : nullptr);
         ASSERT_FALSE(shaderSet.empty());
         ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCascadeShadowMapper(0), shaderSet.data(),
                                           static_cast<std::uint32_t>(shaderSet.size()), 0));
     }
     void TearDown() override {
+        CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+        if (hair) hair->Release();
+        if (hairModel) ReleaseRefLocked(hairModel);
+        if (simulator) simulator->Release();
+        if (tessellator) tessellator->Release();
         shadows.End(manager.get());
         lights.reset();
         if (CViewManager::Get() != nullptr) CViewManager::Destroy();
@@ -131,6 +149,116 @@ protected:
         return gltest::CoveredTexels(texels, clear);
     }
 
+    // Strands from (x, 150, 40) for x = -50, -30, 30, 50 straight down 28 (no gravity: a
+    // step leaves them there), inside the listed caster's box beside the body.
+    void MakeHair() {
+        simulator = CHairSimulator::Create(gfx, nullptr);
+        tessellator = CHairTessellator::Create(gfx, nullptr);
+        ASSERT_TRUE(simulator && tessellator);
+        hairtest::Constants still;
+        still.gravity = 0.0f;
+        std::vector<hairtest::Strand> strands;
+        for (float x : {-50.0f, -30.0f, 30.0f, 50.0f}) strands.push_back({{x, 150, 40}, {0, -1, 0}});
+        const fixtures::Bytes bytes = fixtures::WriteG1m(hairtest::Model(strands, still));
+        CByteArrayInputStream stream;
+        ASSERT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
+        hairModel = CModelData::CreateModelData(&stream, gfx, system->m_allocator, nullptr);
+        ASSERT_NE(hairModel, nullptr);
+        hair = CHairObject::Create(gfx, hairModel, 0, &attachment, system->m_allocator, 0, false);
+        ASSERT_NE(hair, nullptr);
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        hair->Simulate(gfx, 1.0f / 60.0f, simulator, tessellator, Vector4{0, 0, 0, 1});
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        MakeHairTessellation(*hair, &hairDraw);
+    }
+    static std::uint32_t CastHair(void* owner, std::uint32_t view, CShader* shader) {
+        auto* self = static_cast<ShadowRenderSystemGl*>(owner);
+        ++self->hairCalls;
+        if (view != 0) return 0;
+        ApplyHairParameterSet(shader, *self->hair);
+        return DrawTessellatedHair(shader, self->hairDraw);
+    }
+
+    // Row 32's hair shader, as the generator writes it.
+    CTessellatedHairShader* MakeColourShader() {
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(datagen::TessellatedHairDescription("Hair"),
+                                                                           shaderlib::StandardMaterialPrograms());
+        EXPECT_TRUE(built.ok) << built.message;
+        CShaderFile* file = OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
+        if (file == nullptr) return nullptr;
+        S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = file;
+        args.table = TessellatedHairConstantTable();
+        args.createPrograms = true;
+        auto* shader = static_cast<CTessellatedHairShader*>(CreateShaderFromFile<CTessellatedHairShader>(args));
+        file->Release();
+        return shader;
+    }
+    // Both cascade maps of the mapper cleared to `colour` (red is the stored depth).
+    void ClearCascadeMaps(const CCascadeShadowMapper* mapper, std::uint32_t colour) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            CDX11Surface* surface = mapper->m_targets[c]->m_surfaces;
+            EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 1, colour));
+            gfx->PopRenderTargets(0);
+        }
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+    }
+    // The strands into a two-layer G-buffer (albedo, normal with the sun in alpha) from 340
+    // in front of them, receiving from `receiver`; per covered pixel (albedo alpha set) the
+    // normal layer's alpha byte.
+    std::vector<std::uint8_t> SunOnTheStrands(CTessellatedHairShader* shader, CShadowMapper* receiver) {
+        const float n = 1.0f, f = 1000.0f, t = 0.2f;
+        S_CAMERA camera;
+        camera.eye = {0, 136, -300, 1};
+        camera.target = {0, 136, 40, 1};
+        camera.nearDistance = n;
+        camera.farDistance = f;
+        camera.fieldOfView = 2.0f * std::atan(t);
+        camera.aspect = 1.0f;
+        camera.view = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -136, 300, 1}}};
+        camera.projection = Matrix44{{{1 / t, 0, 0, 0}, {0, 1 / t, 0, 0}, {0, 0, f / (f - n), 1}, {0, 0, -n * f / (f - n), 0}}};
+        Matrix44Product(&camera.viewProjection, &camera.view, &camera.projection);
+        CDX11Texture* layers[2] = {gfx->CreateRenderTexture(64, 64, 1, 0, 0, 0), gfx->CreateRenderTexture(64, 64, 1, 0, 0, 0)};
+        std::vector<std::uint8_t> sun;
+        if (layers[0] == nullptr || layers[1] == nullptr) {
+            ADD_FAILURE() << "no G-buffer layers";
+        } else {
+            EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+            gfx->SetDefaultRenderStates();
+            CDX11Surface* surfaces[2] = {layers[0]->m_surfaces, layers[1]->m_surfaces};
+            EXPECT_TRUE(gfx->PushRenderTargets(surfaces, 2, 1, 1, 0));
+            EXPECT_EQ(DrawTessellatedHairSeen(shader, *hair, hairDraw, camera, receiver), 1u);
+            gfx->PopRenderTargets(0);
+            std::vector<std::uint8_t> read[2];
+            for (std::uint32_t l = 0; l < 2; ++l) {
+                EXPECT_TRUE(gfx->PushRenderTargets(&surfaces[l], 1, 1, 0, 0));
+                shadowgltest::ReadBackSink sink;
+                EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, 64 * 4), std::uint64_t{64} * 4 * 64);
+                gfx->PopRenderTargets(0);
+                read[l] = sink.data;
+            }
+            gfx->EndScene(0);
+            gfx->SubmitFrame(nullptr);
+            EXPECT_TRUE(gfx->IsDispatcherIdle());
+            for (std::size_t p = 0; p + 3 < read[0].size() && p + 3 < read[1].size(); p += 4)
+                if (read[0][p + 3] >= 128) sun.push_back(read[1][p + 3]);
+        }
+        for (CDX11Texture* layer : layers)
+            if (layer != nullptr) ReleaseRefLocked(layer);
+        return sun;
+    }
+
+    CHairSimulator* simulator = nullptr;
+    CHairTessellator* tessellator = nullptr;
+    CModelData* hairModel = nullptr;
+    CHairObject* hair = nullptr;
+    hairtest::Attachment attachment;
+    S_HAIR_TESSELLATION hairDraw;
+    std::uint32_t hairCalls = 0;
     bool heapUp = false;
     std::unique_ptr<CRenderManager> manager;
     std::unique_ptr<CLightManager> lights;
@@ -156,6 +284,74 @@ TEST_F(ShadowRenderSystemGl, TheListedCharacterIsDrawnIntoTheFirstCascadeAndSett
     EXPECT_GT(covered, 50u);
     EXPECT_LT(covered, map.size() / 2);
     EXPECT_EQ(shadows.MapsDrawn(), 4u) << "two cascades a frame, also with setting 3";
+}
+
+// The listed body casts without the hair, then with its caster set the strands add their
+// texels to each cascade's map: one patch (4 strands of 29 vertices) a cascade, drawn by
+// the cascade set's hair slot. With the caster cleared the map is the body's alone again.
+TEST_F(ShadowRenderSystemGl, TheHairCasterDrawsTheStrandsIntoBothCascades) {
+    if (!FindStandardMaterialProgram("TessellatedHairShadow.ps.cso")) GTEST_SKIP() << "no hair programs in this build";
+    ASSERT_NO_FATAL_FAILURE(MakeHair());
+    const std::vector<float> body[2] = {Frame(1, 0), Frame(1, 1)};
+    ASSERT_FALSE(body[0].empty());
+    ASSERT_FALSE(body[1].empty());
+    EXPECT_EQ(shadows.HairPatchesCast(), 0u);
+    CShadowRenderSystem::SetHairShadowCaster(this, CastHair);
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "first cascade" : "second cascade");
+        const std::vector<float> withHair = Frame(1, c);
+        ASSERT_EQ(withHair.size(), body[c].size());
+        std::uint32_t nearer = 0, farther = 0;
+        for (std::size_t t = 0; t < withHair.size(); ++t) {
+            nearer += withHair[t] < body[c][t] - 1e-4f;
+            farther += withHair[t] > body[c][t] + 1e-4f;
+        }
+        // Four strands 28 long, a texel or more wide, beside the body: the cascade maps
+        // hold at least a few texels of each.
+        EXPECT_GT(nearer, 20u) << "the strands cast";
+        EXPECT_EQ(farther, 0u) << "nothing of the body's shadow is lost";
+    }
+    // Two frames, each drawing the one patch into both cascades.
+    EXPECT_EQ(shadows.HairPatchesCast(), 4u);
+    EXPECT_EQ(hairCalls, 4u);
+    CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+    const std::vector<float> again = Frame(1, 0);
+    ASSERT_EQ(again.size(), body[0].size());
+    std::uint32_t differ = 0;
+    for (std::size_t t = 0; t < again.size(); ++t) differ += std::fabs(again[t] - body[0][t]) > 1e-4f;
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(hairCalls, 4u);
+}
+
+// The strands' sun in the G-buffer comes from the receiver's cascades: after a frame's
+// cascades the maps are cleared to depth 0 (everything in the fitted box is behind a
+// caster) or 1 (nothing casts). With the receiver every covered pixel of the strands is
+// in shadow (0) over the first and in the sun (255) over the second; without one the
+// strands stand in the sun over either.
+TEST_F(ShadowRenderSystemGl, TheStrandsTakeTheSunFromTheReceiversCascades) {
+    if (!FindStandardMaterialProgram("TessellatedHairShadow.ps.cso")) GTEST_SKIP() << "no hair programs in this build";
+    ASSERT_NO_FATAL_FAILURE(MakeHair());
+    CTessellatedHairShader* shader = MakeColourShader();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_FALSE(Frame(1, 0).empty());
+    auto* mapper = static_cast<CCascadeShadowMapper*>(shadows.GetReceiverMapper(0));
+    ASSERT_NE(mapper, nullptr);
+    struct Case {
+        std::uint32_t mapColour;
+        bool receives;
+        std::uint8_t sun;
+    };
+    for (const Case c : {Case{0xFF000000u, true, 0}, Case{0xFFFFFFFFu, true, 255}, Case{0xFF000000u, false, 255}}) {
+        SCOPED_TRACE(testing::Message() << "map " << std::hex << c.mapColour << (c.receives ? " received" : " not received"));
+        ClearCascadeMaps(mapper, c.mapColour);
+        const std::vector<std::uint8_t> sun = SunOnTheStrands(shader, c.receives ? mapper : nullptr);
+        // Four strands 28 long at 340 away: 28 / (340 x 0.2) x 32 = 13 rows each on 64 x 64.
+        EXPECT_GE(sun.size(), 40u);
+        std::uint32_t other = 0;
+        for (const std::uint8_t s : sun) other += s != c.sun;
+        EXPECT_EQ(other, 0u);
+    }
+    shader->Release();
 }
 
 // The reflective shadow maps of one frame: the character listed by the uniform channel,
