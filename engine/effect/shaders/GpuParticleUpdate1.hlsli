@@ -24,16 +24,51 @@ uint nParticleManagerAddress;
 #define FORCE_SWIRL 6
 #define FORCE_MASS_SWIRL 7
 #define FORCE_FIELD_VALUE 8
+#define FORCE_NOISE 9
 #define FORCE_STABLE_DRAG 10
 #define FORCE_STABLE_WIND 11
 #define FORCE_SPEED_DRAG 12
 #define FORCE_SPEED_WIND 13
 #define FORCE_AXIS_DRAG 14
 #define FORCE_AXIS_WIND 16
+#define ATTR_AGE 3
 #define ATTR_DRAG 29
 #define ATTR_STRENGTH 30
 // Longer force lists than the data's are cut here, so a corrupt count cannot spin.
 #define MAX_FORCES 16u
+
+// The effect engine's noise lattices, bound at these slots for every GPU step: the
+// permutation and the vector table (16 cells a unit of the coordinate).
+StructuredBuffer<uint> _permutation_table : register(t125);
+StructuredBuffer<float4> _tableVectorNoise : register(t127);
+#define NOISE_MAX_OCTAVES 32u
+
+uint NoisePermutation(uint a) { return _permutation_table[a & 255u]; }
+
+// The vector lattice at x, blended between the cell's two ends by a smoothstep; the
+// particle's index offsets the cell. A coordinate that is not finite gives cell 0.
+float4 VectorNoise1D(float x, uint offset) {
+    float c = x * 16.0;
+    const float f = floor(c);
+    c -= f;
+    const int cell = f != f ? 0 : f >= 2147483648.0 ? 2147483647 : f <= -2147483648.0 ? -2147483647 - 1 : int(f);
+    if (!(c >= 0.0 && c < 1.0)) c = 0.0;
+    const float s = (3.0 - 2.0 * c) * c * c;
+    const uint i = uint(cell) + offset;
+    return (1.0 - s) * _tableVectorNoise[NoisePermutation(i)] + s * _tableVectorNoise[NoisePermutation(i + 1u)];
+}
+
+// Octave k adds the lattice at 2^k x, halved k times; one term below two octaves.
+float3 FractalVectorNoise1D(float x, uint octaves, uint offset) {
+    float4 sum = VectorNoise1D(x, offset);
+    float scale = 1.0, amplitude = 1.0;
+    for (uint k = 1u; k < min(octaves, NOISE_MAX_OCTAVES); ++k) {
+        scale *= 2.0;
+        amplitude *= 0.5;
+        sum += amplitude * VectorNoise1D(scale * x, offset);
+    }
+    return sum.xyz;
+}
 
 float3 AttributeRow(uint n, uint id, uint i, uint r) {
     const int o = AttributeOffset(id);
@@ -75,7 +110,8 @@ float3 MassSwirl(float3 f, float3 v, float strength, float mass) {
 // The forces the programs carry, as the CPU's: gravity (times the mass), a constant
 // force, the linear, stable, speed and per-axis drags, and the field forces (wind and
 // its stable, speed and per-axis forms, field acceleration, field force, swirls, the
-// field's value); the noise and expression forces add nothing yet.
+// field's value), and the noise at the particle's age (its index the permutation of
+// its slot, as the CPU's index attribute holds); the expression force adds nothing.
 float3 ForceSum(uint n, uint i, uint motion, float3 v, float mass) {
     float3 f = float3(0, 0, 0);
     const float drag = AttributeScalar(n, ATTR_DRAG, i, 0.0);
@@ -108,6 +144,9 @@ float3 ForceSum(uint n, uint i, uint motion, float3 v, float mass) {
             f += MassSwirl(field, v, strength, mass);
         } else if (kind == FORCE_FIELD_VALUE) {
             f += field;
+        } else if (kind == FORCE_NOISE) {
+            const float x = AttributeScalar(n, ATTR_AGE, i, 0.0) * BlockFloat(force + 20u);
+            f += FractalVectorNoise1D(x, BlockWord(force + 16u), NoisePermutation(i)) * BlockFloat(force + 24u);
         } else if (kind == FORCE_STABLE_DRAG) {
             f -= v * (drag * mass / (drag * dt + mass));
         } else if (kind == FORCE_STABLE_WIND) {
