@@ -37,39 +37,6 @@ uint nParticleManagerAddress;
 // Longer force lists than the data's are cut here, so a corrupt count cannot spin.
 #define MAX_FORCES 16u
 
-// The effect engine's noise lattices, bound at these slots for every GPU step: the
-// permutation and the vector table (16 cells a unit of the coordinate).
-StructuredBuffer<uint> _permutation_table : register(t125);
-StructuredBuffer<float4> _tableVectorNoise : register(t127);
-#define NOISE_MAX_OCTAVES 32u
-
-uint NoisePermutation(uint a) { return _permutation_table[a & 255u]; }
-
-// The vector lattice at x, blended between the cell's two ends by a smoothstep; the
-// particle's index offsets the cell. A coordinate that is not finite gives cell 0.
-float4 VectorNoise1D(float x, uint offset) {
-    float c = x * 16.0;
-    const float f = floor(c);
-    c -= f;
-    const int cell = f != f ? 0 : f >= 2147483648.0 ? 2147483647 : f <= -2147483648.0 ? -2147483647 - 1 : int(f);
-    if (!(c >= 0.0 && c < 1.0)) c = 0.0;
-    const float s = (3.0 - 2.0 * c) * c * c;
-    const uint i = uint(cell) + offset;
-    return (1.0 - s) * _tableVectorNoise[NoisePermutation(i)] + s * _tableVectorNoise[NoisePermutation(i + 1u)];
-}
-
-// Octave k adds the lattice at 2^k x, halved k times; one term below two octaves.
-float3 FractalVectorNoise1D(float x, uint octaves, uint offset) {
-    float4 sum = VectorNoise1D(x, offset);
-    float scale = 1.0, amplitude = 1.0;
-    for (uint k = 1u; k < min(octaves, NOISE_MAX_OCTAVES); ++k) {
-        scale *= 2.0;
-        amplitude *= 0.5;
-        sum += amplitude * VectorNoise1D(scale * x, offset);
-    }
-    return sum.xyz;
-}
-
 float3 AttributeRow(uint n, uint id, uint i, uint r) {
     const int o = AttributeOffset(id);
     if (o < 0) return float3(0, 0, 0);

@@ -396,8 +396,8 @@ TEST_F(GpuParticleGl, TheForcesMoveAsTheirKindsSay) {
 // The field forces and the advecting motion against the CPU's own motion code on the
 // same block and the same particle: each force kind over a field at the position (and
 // one composite by the field frame) of a composite force field behind a turned and
-// moved tracker, with one child of each kind the GPU evaluates; the noise child gives
-// nothing on the GPU and is left out.
+// moved tracker, with one child of each kind the GPU evaluates (the two noise kinds read
+// the lattices the effect engine binds at slots 125 to 127).
 TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
     constexpr std::uint32_t kFieldSize = 208;
     constexpr std::uint32_t kFieldAt = 4096, kCompositeAt = 4160, kTrackerAt = 4352, kChildAt = 4608;
@@ -434,6 +434,14 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
         if (kind == 3 || kind == 4 || kind == 6) put(kChildAt + 96, {0.25f, 3});
         if (kind == 5) put(kChildAt + 64, {0.3f, -0.2f, 0.5f, 0}), put(kChildAt + 128, {0.25f, 3});
         if (kind == 9) put(kChildAt + 96, {0.25f, 3, -1, 0.5f});
+        if (kind == 7 || kind == 8) {
+            // The field's own time 0.75 from its origin 0 by the scale 0.5; amplitude 1.5,
+            // two octaves; the vector noise over x, y and time.
+            put(kChildAt + 16, {0.75f});
+            put(kChildAt + 96, {1.5f, 0.5f});
+            SetEffectU32(b + kChildAt + 104, 2);
+            SetEffectU32(b + kChildAt + 108, 0xB);
+        }
     };
     const auto fieldObject = [&](std::int32_t kind) {
         std::memset(b + kFieldAt, 0, 64);
@@ -452,11 +460,13 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
     };
     std::vector<Case> cases;
     for (std::int32_t force : {3, 4, 5, 6, 7, 8, 11, 13, 16}) cases.push_back({0, force, 2, 0});
-    for (std::int32_t c : {1, 3, 4, 5, 6, 9}) cases.push_back({0, 8, c, 0});
+    for (std::int32_t c : {1, 3, 4, 5, 6, 7, 8, 9}) cases.push_back({0, 8, c, 0});
     cases.push_back({0, 5, 9, 5});
     cases.push_back({1, 0, 6, 0});
     cases.push_back({1, 0, 2, 5});
     std::uint8_t* force = b + kForceAt;
+    ASSERT_TRUE(AcquireNoiseBuffers(gfx));
+    CDX11Buffer* const tables[3] = {NoisePermutationBuffer(), NoiseValueBuffer(), NoiseVectorBuffer()};
     for (const Case& c : cases) {
         child(c.child);
         fieldObject(c.field);
@@ -476,7 +486,11 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
             GpuParticleRecordPass(e, 0.1f, 1);
         });
         const std::vector<std::uint32_t> born = Words(particles);
-        Frame([&] { Update(0.1f); });
+        Frame([&] {
+            for (std::uint32_t k = 0; k < 3; ++k) hair::PutBufferView(gfx, 5, 125 + k, tables[k]);
+            Update(0.1f);
+            for (std::uint32_t k = 0; k < 3; ++k) hair::PutBufferView(gfx, 5, 125 + k, nullptr);
+        });
         const std::vector<std::uint32_t> moved = Words(particles);
         // The CPU form on the particle as it was born.
         std::vector<std::uint8_t> particle(kFieldSize);
@@ -491,6 +505,7 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
         if (c.motion == 1 || c.force != 8) continue;
         EXPECT_NE(EffectF32(particle.data() + 112), 2.0f) << "the field pushed, child " << c.child;
     }
+    ReleaseNoiseBuffers();
 }
 
 // The noise force reads the lattices the effect engine binds at slots 125 to 127: two
