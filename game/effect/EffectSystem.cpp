@@ -608,7 +608,7 @@ void CEffectSystem::UpdateEffects() {
 }
 
 void CEffectSystem::StepInstances() {
-    std::uint32_t live = 0, gpuLive = 0;
+    std::uint32_t live = 0, gpuLive = 0, gpuNoise = 0;
     // The frame's step in sixtieths at the action layer's speed, whole ticks only: each
     // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
     const float scaled = GetScaledFrameStep();
@@ -638,7 +638,10 @@ void CEffectSystem::StepInstances() {
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
             if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
             at->Step(kStep, ticks, channel);
-            if (engine != nullptr) gpuLive += engine->GetGpuParticleCount();
+            if (engine != nullptr) {
+                gpuLive += engine->GetGpuParticleCount();
+                gpuNoise += engine->GetGpuNoiseParticleCount();
+            }
             ++live;
             if (!listed) {
                 listed = true;
@@ -655,6 +658,7 @@ void CEffectSystem::StepInstances() {
     m_counts.gpuLive = gpuLive;
     if (gpuLive > m_counts.gpuPeak) m_counts.gpuPeak = gpuLive;
     if (gpuLive != 0) ++m_counts.gpuFramesCounted;
+    if (gpuNoise > m_counts.gpuNoisePeak) m_counts.gpuNoisePeak = gpuNoise;
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)
         if (m_drawCounts[g] > m_counts.groupIdPeak[g]) m_counts.groupIdPeak[g] = m_drawCounts[g];
     if (m_slotAllocator.GetOpenSlots() > m_counts.slotPeak) m_counts.slotPeak = m_slotAllocator.GetOpenSlots();
@@ -764,8 +768,10 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : %u made unbound while the battle ran, %u operations replayed from the queues, %u lost\n",
               m_counts.deferred, m_counts.queued,
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
-    LogPrintf(GetLog(), "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any\n",
-              m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted);
+    LogPrintf(GetLog(),
+              "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any, "
+              "peak %u moved by noise\n",
+              m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted, m_counts.gpuNoisePeak);
     LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
               m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
               m_counts.groupIdPeak[2]);

@@ -31,6 +31,7 @@ constexpr std::uint32_t kChunkSpirv = FourCc('O', 'S', 'P', 'V');
 constexpr std::uint32_t kChunkGlsl = FourCc('O', 'G', 'L', 'S');
 constexpr std::uint32_t kChunkSamplerPairs = FourCc('O', 'T', 'S', 'P');
 constexpr std::uint32_t kChunkOutputNames = FourCc('O', 'S', 'O', 'N');
+constexpr std::uint32_t kChunkStoragePairs = FourCc('O', 'S', 'B', 'P');
 
 // Resource chunk: 28-byte header, then the shader model 5 extension.
 constexpr std::uint32_t kRdefHeaderSize = 60;
@@ -63,6 +64,7 @@ constexpr std::uint32_t kOperandSampler = 0x00106000;         // no components, 
 constexpr std::uint32_t kOperandResource = 0x00107000;
 
 constexpr std::uint32_t kPrivateRecordSize = 16;
+constexpr std::uint32_t kStoragePairRecordSize = 8;
 constexpr std::uint32_t kSpirvMagic = 0x07230203;
 
 }  // namespace plat::shader_container

@@ -273,6 +273,19 @@ bool ReadSamplerPairChunk(const ContainerChunkIn& c, ShaderReflection& out) {
     return true;
 }
 
+bool ReadStoragePairChunk(const ContainerChunkIn& c, ShaderReflection& out) {
+    std::uint32_t count = 0;
+    if (!c.U32(0, count) || !c.HasRecords(4, count, sc::kStoragePairRecordSize)) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t at = 4 + i * sc::kStoragePairRecordSize;
+        ShaderStoragePair p;
+        c.U32(at, p.slot);
+        c.U32(at + 4, p.binding);
+        out.storagePairs.push_back(p);
+    }
+    return true;
+}
+
 bool ReadOutputNameChunk(const ContainerChunkIn& c, ShaderReflection& out) {
     std::uint32_t count = 0;
     if (!c.U32(0, count) || !c.HasRecords(4, count, sc::kPrivateRecordSize)) return false;
@@ -373,8 +386,10 @@ ShaderContainerError ReadShaderContainer(const std::uint8_t* data, std::size_t s
     const ContainerChunkIn* glsl = find(sc::kChunkGlsl);
     const ContainerChunkIn* pairs = find(sc::kChunkSamplerPairs);
     const ContainerChunkIn* names = find(sc::kChunkOutputNames);
+    const ContainerChunkIn* storage = find(sc::kChunkStoragePairs);
     if ((spirv && !ReadSpirvChunk(*spirv, out)) || (glsl && !ReadGlslChunk(*glsl, out)) ||
-        (pairs && !ReadSamplerPairChunk(*pairs, out)) || (names && !ReadOutputNameChunk(*names, out)))
+        (pairs && !ReadSamplerPairChunk(*pairs, out)) || (names && !ReadOutputNameChunk(*names, out)) ||
+        (storage && !ReadStoragePairChunk(*storage, out)))
         return ShaderContainerError::kBadPrivateChunk;
     return ShaderContainerError::kOk;
 }

@@ -239,6 +239,16 @@ std::vector<std::uint8_t> WriteSamplerPairChunk(const ShaderReflection& r) {
     return out.Finish();
 }
 
+std::vector<std::uint8_t> WriteStoragePairChunk(const ShaderReflection& r) {
+    ContainerChunkOut out;
+    out.U32(static_cast<std::uint32_t>(r.storagePairs.size()));
+    for (const ShaderStoragePair& p : r.storagePairs) {
+        out.U32(p.slot);
+        out.U32(p.binding);
+    }
+    return out.Finish();
+}
+
 std::vector<std::uint8_t> WriteOutputNameChunk(const ShaderReflection& r) {
     ContainerChunkOut out;
     out.U32(static_cast<std::uint32_t>(r.outputNames.size()));
@@ -272,6 +282,7 @@ std::vector<std::uint8_t> WriteShaderContainer(const ShaderReflection& r) {
     if (!r.glsl.empty()) chunks.emplace_back(sc::kChunkGlsl, WriteGlslChunk(r));
     if (!r.samplerPairs.empty()) chunks.emplace_back(sc::kChunkSamplerPairs, WriteSamplerPairChunk(r));
     if (!r.outputNames.empty()) chunks.emplace_back(sc::kChunkOutputNames, WriteOutputNameChunk(r));
+    if (!r.storagePairs.empty()) chunks.emplace_back(sc::kChunkStoragePairs, WriteStoragePairChunk(r));
 
     std::vector<std::uint8_t> bytes(sc::kHeaderSize + 4 * chunks.size(), 0);
     ContainerPutU32(bytes, 0, sc::kMagic);

@@ -188,6 +188,14 @@ struct ShaderSamplerPair {
     std::uint32_t samplerSlot = kShaderNoSlot;
 };
 
+// A storage block of a buffer in a t slot that the binding plan cannot give its slot as
+// binding (slots from the unordered bindings on, 24, are past what many contexts offer
+// or taken): the GL binding the tool gave it instead.
+struct ShaderStoragePair {
+    std::uint32_t slot = 0;
+    std::uint32_t binding = 0;
+};
+
 // The GL output variable that carries an output signature element, for stream output
 // by name.
 struct ShaderOutputName {
@@ -215,6 +223,7 @@ struct ShaderReflection {
     std::vector<std::uint32_t> spirv;
     std::string glsl;
     std::vector<ShaderSamplerPair> samplerPairs;
+    std::vector<ShaderStoragePair> storagePairs;
     std::vector<ShaderOutputName> outputNames;
 
     // The lookups the device's constant tables make.

@@ -243,6 +243,35 @@ MemberUse FindMemberUse(const SpirvModule& m) {
     return use;
 }
 
+// A t slot from the unordered bindings on would share a binding with a u slot (or lie
+// past a context's last binding): such a block gets the lowest binding this program's
+// other blocks leave free, below the unordered ones first, and the pair says so.
+template <typename Storage>
+bool PlaceStorageBlocks(SpirvModule& m, std::vector<Storage>& storage, ShaderReflection& out, std::string& error) {
+    std::sort(storage.begin(), storage.end(), [](const Storage& a, const Storage& b) { return a.slot < b.slot; });
+    auto taken = [&](std::uint32_t binding) {
+        for (const Storage& s : storage)
+            if (s.slot < kUavBindingBase && s.slot == binding) return true;
+        for (const plat::ShaderStoragePair& p : out.storagePairs)
+            if (p.binding == binding) return true;
+        return false;
+    };
+    for (const Storage& s : storage) {
+        if (s.slot < kUavBindingBase) continue;
+        std::uint32_t binding = 0;
+        while (binding < kUavBindingBase && taken(binding)) ++binding;
+        if (binding == kUavBindingBase) binding = kUavBindingBase + kUavSlots;
+        while (taken(binding)) ++binding;
+        if (binding >= kMaxStorageBinding) {
+            error = "no storage binding left for the buffer in slot t" + std::to_string(s.slot);
+            return false;
+        }
+        m.MutableWords()[s.bindingWord] = binding;
+        out.storagePairs.push_back({s.slot, binding});
+    }
+    return true;
+}
+
 bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection& out, ReflectExtras& extras,
                       std::string& error) {
     const std::uint32_t uboBase = static_cast<std::uint32_t>(stage) * kUboBindingsPerStage;
@@ -254,6 +283,12 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
         bool global;
     };
     std::vector<Buffer> buffers;
+    // Read-only storage blocks: their t slot and where the module holds their binding.
+    struct Storage {
+        std::uint32_t slot;
+        std::size_t bindingWord;
+    };
+    std::vector<Storage> storage;
     ReflectTypeBuilder types(m, out);
     const MemberUse use = FindMemberUse(m);
 
@@ -350,6 +385,7 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
                 b.binding.type = plat::kShaderInputStructured;
                 b.binding.bindPoint = binding->value;
                 b.order = 1;
+                storage.push_back({binding->value, binding->valueWord});
             } else {
                 b.binding.type = plat::kShaderInputUavRwStructured;
                 b.binding.bindPoint = binding->value - kUavBindingBase;
@@ -360,6 +396,8 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
         }
         bindings.push_back(std::move(b));
     }
+
+    if (!PlaceStorageBlocks(m, storage, out, error)) return false;
 
     // glslang puts the global buffer at binding 0, unshifted, even when a named buffer
     // holds b0; D3D gives it the first free slot, and so does this.

@@ -13,11 +13,16 @@ namespace shadertool {
 
 // The binding plan shared with the GL backend: a constant buffer in slot s of stage g
 // is UBO binding g x 14 + s; a UAV in slot u is binding 24 + u (image unit or storage
-// buffer); textures and structured buffers keep their t slot; sampler pairs get texture
-// units g x 16 + k.
+// buffer); textures and structured buffers keep their t slot below 24 (a block in a
+// later t slot gets a free binding, listed in the storage pairs); sampler pairs get
+// texture units g x 16 + k.
 inline constexpr std::uint32_t kUboBindingsPerStage = 14;
 inline constexpr std::uint32_t kUavBindingBase = 24;
 inline constexpr std::uint32_t kTextureUnitsPerStage = 16;
+// Storage blocks in t slots from kUavBindingBase on move to free bindings (the
+// reflection's storage pairs); past the unordered ones they start at base + slots.
+inline constexpr std::uint32_t kUavSlots = 8;
+inline constexpr std::uint32_t kMaxStorageBinding = 128;
 
 inline constexpr std::uint32_t kNoLocation = 0xFFFFFFFFu;
 

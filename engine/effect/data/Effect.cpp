@@ -15,6 +15,7 @@
 #include "engine/graphics/Shader.h"
 #include "engine/model/HairCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -188,6 +189,8 @@ std::uint32_t CParticleEffect::GetGpuParticleCount() {
     return count < 0 ? 0u : static_cast<std::uint32_t>(count);
 }
 
+std::uint32_t CParticleEffect::GetGpuNoiseParticleCount() { return m_gpuNoise ? GetGpuParticleCount() : 0u; }
+
 namespace {
 
 namespace el = element;
@@ -198,6 +201,26 @@ constexpr std::uint32_t kBindShaderView = 8, kBindUnordered = 0x80;
 constexpr std::uint32_t kElementR32Uint = 24; // the buffer element format of one u32
 
 bool IsGpuElement(const std::uint8_t* e) { return (ElementFlags(e) & el::kFlagGpu) != 0; }
+
+// Whether a sprite, rotated sprite or plane integrates a noise force (directly, or in the
+// motion a motion with rotation nests), as the GPU programs run it.
+bool MovesByNoise(std::uint8_t* e) {
+    constexpr std::int32_t kIntegrate = 0, kWithRotation = 9, kNoiseForce = 9;
+    constexpr std::uint32_t kMaxForces = 16;
+    if (ElementKind(e) < 0 || ElementKind(e) > 2 || EffectI32(e + el::kMotionLink) == 0) return false;
+    std::uint8_t* motion = EffectLinkTarget(e + el::kMotionLink);
+    if (EffectI32(motion + 4) == kWithRotation) {
+        if (EffectI32(motion + 32) == 0) return false;
+        motion = EffectLinkTarget(motion + 32);
+    }
+    if (EffectI32(motion + 4) != kIntegrate) return false;
+    const std::uint32_t count = std::min(EffectU32(motion + 16), kMaxForces);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint8_t* link = motion + 20 + 4 * k;
+        if (EffectI32(link) != 0 && EffectI32(EffectLinkTarget(link) + 4) == kNoiseForce) return true;
+    }
+    return false;
+}
 
 template <typename Visit>
 void ForEachGpuElement(std::uint8_t* block, Visit visit) {
@@ -292,12 +315,14 @@ void CParticleEffect::TakeGpuRenderCopy() {
 
 void CParticleEffect::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager) {
     bool anyGpu = false;
+    m_gpuNoise = false;
     const std::uint32_t count = BlockItemCount(m_block, kElementTable);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t* e = BlockItem(m_block, kElementTable, i);
         // Only GPU elements hold a manager (other kinds' records need not reach its field).
         if (!IsGpuElement(e)) continue;
         anyGpu = true;
+        m_gpuNoise = m_gpuNoise || MovesByNoise(e);
         auto* held = ElementPointer<CDX11GPUParticleShaderManager>(e, el::kGpuShaderManager);
         if (manager) AddRefLocked(manager);
         if (held) ReleaseRefLocked(held);

@@ -74,6 +74,8 @@ public:
     virtual void SetFadeFactor(float) {}
     virtual bool IsAlive() = 0;
     virtual std::uint32_t GetGpuParticleCount() { return 0; }
+    // The part of that count whose elements a noise force moves.
+    virtual std::uint32_t GetGpuNoiseParticleCount() { return 0; }
     virtual bool RunGpuStage(float, std::uint32_t, std::uint32_t) { return false; }
     virtual bool GpuPrepare(CEffectCamera*, std::uint32_t) { return false; }
     virtual void GpuDraw(CEffectCamera*) {}
@@ -114,6 +116,7 @@ public:
     void SetFadeFactor(float factor) override;
     bool IsAlive() override;
     std::uint32_t GetGpuParticleCount() override;
+    std::uint32_t GetGpuNoiseParticleCount() override;
     bool RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) override;
     bool GpuPrepare(CEffectCamera* camera, std::uint32_t value) override;
     void GpuDraw(CEffectCamera* camera) override;
@@ -145,6 +148,8 @@ public:
     // Written by the drawing side, read by the game's step: one atomic word.
     std::atomic<std::int32_t> m_gpuParticleCount{-3};
     std::uint8_t m_bufferIndex = 0;
+    // A GPU element of the block moves by a noise force (found when the manager is set).
+    bool m_gpuNoise = false;
     CDX11GPUParticleShaderManager* m_gpuManager = nullptr;
     std::uint8_t* m_gpuSnapshot = nullptr;
     std::uint8_t* m_gpuRenderBlock = nullptr;

@@ -282,6 +282,12 @@ std::uint32_t CEffectContainer::GetGpuParticleCount() const {
     return total;
 }
 
+std::uint32_t CEffectContainer::GetGpuNoiseParticleCount() const {
+    std::uint32_t total = 0;
+    for (std::uint32_t c = 0; c < m_childCount; ++c) total += m_children[c]->GetGpuNoiseParticleCount();
+    return total;
+}
+
 std::uint32_t CEffectContainer::GetGpuParticleCapacityA() const {
     std::uint32_t total = 0;
     for (std::uint32_t c = 0; c < m_childCount; ++c) total += m_children[c]->GetGpuParticleCapacityA();

@@ -372,6 +372,12 @@ std::uint32_t CEffectObject::GetGpuParticleCount() {
     return total;
 }
 
+std::uint32_t CEffectObject::GetGpuNoiseParticleCount() {
+    std::uint32_t total = 0;
+    for (std::uint32_t i = 0; i < m_containerCount; ++i) total += m_containers[i].GetGpuNoiseParticleCount();
+    return total;
+}
+
 std::uint32_t CEffectObject::GetGpuParticleCapacityA() {
     std::uint32_t total = 0;
     for (std::uint32_t i = 0; i < m_containerCount; ++i) total += m_containers[i].GetGpuParticleCapacityA();

@@ -99,6 +99,8 @@ public:
     bool UsesThirdSetPasses();
     std::uint32_t GetLiveParticleCount();
     std::uint32_t GetGpuParticleCount();
+    // Of those, the particles a noise force moves.
+    std::uint32_t GetGpuNoiseParticleCount();
     std::uint32_t GetGpuParticleCapacityA();
     std::uint32_t GetGpuParticleCapacityB();
     bool HasGpuLightOutputA() const { return (m_flags & kFlagLightOutputA) != 0; }

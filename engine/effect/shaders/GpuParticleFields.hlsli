@@ -2,9 +2,11 @@
 // kind 0) and composite A turned by the particle's field frame (kind 5), each sampling
 // composite force fields (the point in the field's tracker frame, its children summed,
 // the sum turned by the tracker's rows) whose children are the uniform, point, dipole,
-// line, line-dipole, vortex and swirl kinds, as the CPU evaluates them. The noise
-// children, masked children and every other field kind give the zero vector here.
-// Needs GpuParticle.hlsli first.
+// line, line-dipole, vortex and swirl kinds and the two noise kinds (the vector noise
+// over the chosen axes, the value lattice's differences over space and time), as the
+// CPU evaluates them. Masked children and every other field kind give the zero vector
+// here. Needs GpuParticle.hlsli first.
+#include "GpuParticleNoise.hlsli"
 
 #define ATTR_FIELD_FRAME 13
 #define FIELD_AT_POSITION 0
@@ -61,6 +63,21 @@ float3 ChildFieldValue(uint f, float3 p) {
         const float q0 = BlockFloat(f + 96u), k = BlockFloat(f + 100u);
         const float s = dot(v, v);
         return (s > q0 ? k / s : k / q0) * v;
+    }
+    if (kind == 7 || kind == 8) {
+        // Each space axis from its origin at +48 by its scale at +32, time from +60 by +100.
+        const float4 all = float4((p - BlockFloat3(f + 48u)) * BlockFloat3(f + 32u),
+                                  (BlockFloat(f + 16u) - BlockFloat(f + 60u)) * BlockFloat(f + 100u));
+        const float amplitude = BlockFloat(f + 96u);
+        const uint octaves = BlockWord(f + 104u);
+        if (kind == 8) return FractalNoiseDifference4D(all, amplitude, octaves);
+        const uint mask = BlockWord(f + 108u);
+        float4 coords = float4(0, 0, 0, 0);
+        uint n = 0u;
+        for (uint c = 0u; c < 4u; ++c)
+            if ((mask & (1u << c)) != 0u) coords[n++] = all[c];
+        if (n == 0u) return float3(0, 0, 0);
+        return FractalVectorNoiseND(coords, amplitude, octaves, n);
     }
     if (kind == 9) {
         const float q0 = BlockFloat(f + 96u), k1 = BlockFloat(f + 100u), k2 = BlockFloat(f + 104u), k3 = BlockFloat(f + 108u);

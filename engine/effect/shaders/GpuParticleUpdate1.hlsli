@@ -24,12 +24,14 @@ uint nParticleManagerAddress;
 #define FORCE_SWIRL 6
 #define FORCE_MASS_SWIRL 7
 #define FORCE_FIELD_VALUE 8
+#define FORCE_NOISE 9
 #define FORCE_STABLE_DRAG 10
 #define FORCE_STABLE_WIND 11
 #define FORCE_SPEED_DRAG 12
 #define FORCE_SPEED_WIND 13
 #define FORCE_AXIS_DRAG 14
 #define FORCE_AXIS_WIND 16
+#define ATTR_AGE 3
 #define ATTR_DRAG 29
 #define ATTR_STRENGTH 30
 // Longer force lists than the data's are cut here, so a corrupt count cannot spin.
@@ -75,7 +77,8 @@ float3 MassSwirl(float3 f, float3 v, float strength, float mass) {
 // The forces the programs carry, as the CPU's: gravity (times the mass), a constant
 // force, the linear, stable, speed and per-axis drags, and the field forces (wind and
 // its stable, speed and per-axis forms, field acceleration, field force, swirls, the
-// field's value); the noise and expression forces add nothing yet.
+// field's value), and the noise at the particle's age (its index the permutation of
+// its slot, as the CPU's index attribute holds); the expression force adds nothing.
 float3 ForceSum(uint n, uint i, uint motion, float3 v, float mass) {
     float3 f = float3(0, 0, 0);
     const float drag = AttributeScalar(n, ATTR_DRAG, i, 0.0);
@@ -108,6 +111,9 @@ float3 ForceSum(uint n, uint i, uint motion, float3 v, float mass) {
             f += MassSwirl(field, v, strength, mass);
         } else if (kind == FORCE_FIELD_VALUE) {
             f += field;
+        } else if (kind == FORCE_NOISE) {
+            const float x = AttributeScalar(n, ATTR_AGE, i, 0.0) * BlockFloat(force + 20u);
+            f += FractalVectorNoise1D(x, BlockWord(force + 16u), NoisePermutation(i)) * BlockFloat(force + 24u);
         } else if (kind == FORCE_STABLE_DRAG) {
             f -= v * (drag * mass / (drag * dt + mass));
         } else if (kind == FORCE_STABLE_WIND) {

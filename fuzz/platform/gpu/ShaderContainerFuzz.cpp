@@ -57,6 +57,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     r.glsl = "#version 450\n";
     r.samplerPairs = {{"SPIRV_Cross_Combinedts", 0, 0, 0}};
     r.outputNames = {{"POSITION", 0, 0, "out_POSITION0"}};
+    r.storagePairs = {{125, 1}};
     seeds.push_back(plat::WriteShaderContainer(r));
     r.stage = plat::ShaderStage::kGeometry;
     r.outputs[0].stream = 1;

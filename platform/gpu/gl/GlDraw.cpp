@@ -262,6 +262,13 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
     shader.SetBacking(backing);
     for (const ShaderSamplerPair& p : reflection.samplerPairs)
         backing->pairs.push_back({p.unit, p.textureSlot, p.samplerSlot});
+    for (const ShaderResourceBinding& r : reflection.resources) {
+        if (r.type != kShaderInputStructured && r.type != kShaderInputByteAddress) continue;
+        std::uint32_t binding = r.bindPoint;
+        for (const ShaderStoragePair& p : reflection.storagePairs)
+            if (p.slot == r.bindPoint) binding = p.binding;
+        backing->storage.push_back({r.bindPoint, binding});
+    }
     if (shader.Stage() == ShaderStage::kVertex)
         for (const ShaderSignatureElement& e : reflection.inputs)
             if (e.systemValue == kShaderSvUndefined)
@@ -282,7 +289,16 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
     std::shared_ptr<GlName> program = backing->program;
     auto source = std::make_shared<std::string>(std::move(reflection.glsl));
     const GLenum type = GlDrawStageType(shader.Stage());
-    m_thread->Post([program, source, type, varyings] {
+    auto storage = std::make_shared<std::vector<GlShaderBacking::Storage>>(backing->storage);
+    m_thread->Post([program, source, type, varyings, storage] {
+        // A block past the context's bindings is never fed: say which, rather than only
+        // the compiler's refusal (or, from a driver that accepts it, a buffer read as 0).
+        GLint bindings = 0;
+        glGetIntegerv(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &bindings);
+        for (const GlShaderBacking::Storage& s : *storage)
+            if (s.binding >= static_cast<GLuint>(bindings))
+                std::fprintf(stderr, "GL program cannot bind its buffer of slot t%u: it needs storage binding %u, the context has %d\n",
+                             s.slot, s.binding, bindings);
         const char* text = source->c_str();
         program->value = varyings->empty() ? glCreateShaderProgramv(type, 1, &text)
                                            : GlDrawCaptureProgram(type, text, *varyings);
@@ -412,24 +428,29 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
             if (!cached || GlDrawCache::Differs(cache.unitSamplers[p.unit], samplerName)) glBindSampler(p.unit, samplerName);
         }
     }
+    if (cache.storageBindings < 0) {
+        GLint bindings = 0;
+        glGetIntegerv(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &bindings);
+        cache.storageBindings = bindings;
+    }
     // Unordered views at binding 24 + slot: buffers as storage blocks, textures as images.
     GpuUnorderedView* const* unordered = compute ? s.computeUnordered : s.outputUnordered;
     for (int slot = 0; slot < kMaxUnorderedViews; ++slot) GlDrawBindUnordered(cache, slot, unordered[slot]);
     if (compute) {
-        // Buffer views of the compute program are storage blocks at their slot; the
-        // slots of the unordered bindings (24 + slot) are theirs alone. No program has a
-        // block past the context's bindings, and binding a view there is an error.
-        if (cache.storageBindings < 0) {
-            GLint bindings = 0;
-            glGetIntegerv(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &bindings);
-            cache.storageBindings = bindings;
-        }
-        for (int slot = 0; slot < kMaxShaderViews; ++slot) {
-            if (slot == kGlDrawFirstBufferUnordered) slot += kMaxUnorderedViews;
-            if (slot >= cache.storageBindings) break;
-            const GpuShaderView* view = s.stages[static_cast<int>(ShaderStage::kCompute)].views[slot];
-            if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
-        }
+        // The compute program's storage blocks get the buffer views of their slots at
+        // their bindings (the tool moved those of slots from 24 on to free ones). A
+        // binding past the context's was reported when the program was made; binding a
+        // view there would be an error at every dispatch.
+        const GpuStageBindings& stage = s.stages[static_cast<int>(ShaderStage::kCompute)];
+        const auto* program = stage.shader ? static_cast<const GlShaderBacking*>(stage.shader->Backing()) : nullptr;
+        if (program)
+            for (const GlShaderBacking::Storage& block : program->storage) {
+                if (block.slot >= static_cast<std::uint32_t>(kMaxShaderViews) ||
+                    block.binding >= static_cast<std::uint32_t>(cache.storageBindings))
+                    continue;
+                const GpuShaderView* view = stage.views[block.slot];
+                if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(block.binding, *view);
+            }
         if (op == GpuOp::Dispatch) {
             glDispatchCompute(u[0], u[1], u[2]);
         } else {
@@ -448,6 +469,16 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
         for (int slot = 0; slot < static_cast<int>(kGlDrawFirstUnordered); ++slot) {
             const GpuShaderView* view = s.stages[g].views[slot];
             if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
+        }
+        // Blocks the tool moved from later slots take their views at their bindings.
+        const auto* program = static_cast<const GlShaderBacking*>(s.stages[g].shader->Backing());
+        if (!program) continue;
+        for (const GlShaderBacking::Storage& block : program->storage) {
+            if (block.slot == block.binding || block.slot >= static_cast<std::uint32_t>(kMaxShaderViews) ||
+                block.binding >= static_cast<std::uint32_t>(cache.storageBindings))
+                continue;
+            const GpuShaderView* view = s.stages[g].views[block.slot];
+            if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(block.binding, *view);
         }
     }
 

@@ -49,6 +49,12 @@ struct GlShaderBacking final : GpuBacking {
         std::uint32_t unit, textureSlot, samplerSlot;
     };
     std::vector<Pair> pairs;
+    // The program's read-only storage blocks: the t slot whose buffer view feeds each and
+    // its GL binding (the slot itself unless the tool moved the block).
+    struct Storage {
+        std::uint32_t slot, binding;
+    };
+    std::vector<Storage> storage;
     struct Input {
         std::string semantic; // upper case
         std::uint32_t index, location;

@@ -44,6 +44,7 @@ plat::ShaderReflection WriterTestFullReflection() {
     r.glsl = "#version 450\nvoid main() {}\n";
     r.samplerPairs = {{"SPIRV_Cross_Combinedtexsmp", 0, 5, 3}, {"SPIRV_Cross_CombinedtexSPIRV_Cross_DummySampler", 1, 5, plat::kShaderNoSlot}};
     r.outputNames = {{"SV_Position", 0, 0, "gl_Position"}, {"TEXCOORD", 2, 1, "out_TEXCOORD2"}};
+    r.storagePairs = {{125, 1}, {127, 3}};
     return r;
 }
 
@@ -126,6 +127,9 @@ TEST(ShaderContainerWriter, EverythingWrittenIsReadBack) {
     EXPECT_EQ(r.outputNames[1].semanticIndex, 2u);
     EXPECT_EQ(r.outputNames[1].stream, 1u);
     EXPECT_EQ(r.outputNames[1].varying, "out_TEXCOORD2");
+    ASSERT_EQ(r.storagePairs.size(), 2u);
+    EXPECT_EQ(r.storagePairs[1].slot, 127u);
+    EXPECT_EQ(r.storagePairs[1].binding, 3u);
 }
 
 // Hull and domain programs carry the patch-constant signature; the others do not.

@@ -384,6 +384,8 @@ TEST_F(DefaultEffectFiles, TheStonesSparksFallAlikeInBothVariantsAndCollideOnThe
     fzgl::InstallParticleEmitterFamilies();
     fzgl::InstallForceFieldFamily();
     std::vector<float> fallen[2];
+    std::uint32_t index = 0;
+    float age = 0.0f;
     for (int variant = 0; variant < 2; ++variant) {
         std::vector<std::uint8_t> bytes = EffectItemBytes(RawEntry(*archive, variant == 0 ? 4369u : 4370u), 1);
         ASSERT_FALSE(bytes.empty());
@@ -414,6 +416,10 @@ TEST_F(DefaultEffectFiles, TheStonesSparksFallAlikeInBothVariantsAndCollideOnThe
         ASSERT_EQ(fzgl::ElementAttributeOffset(sprite, 9), 80);
         ASSERT_EQ(fzgl::ElementAttributeOffset(sprite, 10), 144);
         fzgl::SetEffectF32(particle.data() + fzgl::ElementAttributeOffset(sprite, 28), 1.0f);
+        ASSERT_EQ(fzgl::ElementAttributeOffset(sprite, 3), 108) << "the age the noise reads";
+        ASSERT_GE(fzgl::ElementAttributeOffset(sprite, 57), 0) << "the index the noise offsets by";
+        index = fzgl::EffectU32(particle.data() + fzgl::ElementAttributeOffset(sprite, 57));
+        age = fzgl::EffectF32(particle.data() + 108);
         std::uint8_t* motion = fzgl::EffectLinkTarget(sprite + fzgl::element::kMotionLink);
         for (int step = 0; step < 30; ++step) {
             fzgl::ApplyMotionObject(motion, sprite, particle.data(), 1.0f / 60.0f);
@@ -424,9 +430,21 @@ TEST_F(DefaultEffectFiles, TheStonesSparksFallAlikeInBothVariantsAndCollideOnThe
     }
     ASSERT_EQ(fallen[0].size(), fallen[1].size());
     for (std::size_t k = 0; k < fallen[0].size(); ++k) EXPECT_NEAR(fallen[0][k], fallen[1][k], 1e-5f) << "step " << k;
-    // Gravity against the drag, 30 steps of v += (-9.8 - 1.5 v) dt, then y += v dt: 1.00695 m
-    // in half a second.
-    EXPECT_NEAR(fallen[1].back(), -1.00695f, 1e-4f);
+    // Gravity against the drag and the noise, 30 steps of v += (-9.8 + n - 1.5 v) dt, then
+    // y += v dt. The spark's age stays the template's here (nothing but the motion steps
+    // it), so the noise is constant: 3 times the y of three octaves at twice that age,
+    // offset by the template's index.
+    fzgl::SeedNoiseVectorTable(0);
+    float noise[4];
+    fzgl::FractalVectorNoise1D(noise, 2.0f * age, 3, index);
+    const float n = 3.0f * noise[1];
+    float y = 0.0f, v = 0.0f;
+    for (int step = 0; step < 30; ++step) {
+        v += (-9.8f + n - 1.5f * v) / 60.0f;
+        y += v / 60.0f;
+    }
+    EXPECT_NE(n, 0.0f) << "the sparks are stirred";
+    EXPECT_NEAR(fallen[1].back(), y, 1e-4f);
 }
 
 // Without the archive fixture: the device brings a system of its own.

@@ -211,7 +211,7 @@ TEST_F(ShaderTool, EveryBuiltProgramIsValidGlsl) {
         EXPECT_EQ(check.exitCode, 0) << entry.path() << "\n" << check.output << "\n" << r.glsl;
         ++checked;
     }
-    EXPECT_EQ(checked, 7);
+    EXPECT_EQ(checked, 8);
 }
 
 }  // namespace
@@ -246,4 +246,26 @@ TEST_F(ShaderTool, ListsOnlyTheConstantsAProgramReads) {
     }
 }
 
-} // namespace
+// Blocks in t slots from the unordered bindings on get the lowest bindings the
+// program's own blocks leave free, and the pairs say which: slot 125 is past many
+// contexts' bindings and t24 would share u0's.
+TEST(ShaderToolStorage, BlocksPastTheUnorderedBindingsGetFreeBindingsAndPairs) {
+    plat::ShaderReflection r;
+    std::string error;
+    ASSERT_TRUE(LoadBuilt("tables.cs.cso", r, error)) << error;
+    ASSERT_EQ(r.storagePairs.size(), 2u);
+    EXPECT_EQ(r.storagePairs[0].slot, 125u);
+    EXPECT_EQ(r.storagePairs[0].binding, 1u);
+    EXPECT_EQ(r.storagePairs[1].slot, 127u);
+    EXPECT_EQ(r.storagePairs[1].binding, 3u);
+    EXPECT_TRUE(Contains(r.glsl, "layout(binding = 1, std430) readonly buffer permutation")) << r.glsl;
+    EXPECT_TRUE(Contains(r.glsl, "layout(binding = 3, std430) readonly buffer vectors")) << r.glsl;
+    EXPECT_TRUE(Contains(r.glsl, "layout(binding = 2, std430) readonly buffer next")) << r.glsl;
+    EXPECT_FALSE(Contains(r.glsl, "binding = 125")) << r.glsl;
+    // The reflection keeps the D3D slots the device binds by.
+    const plat::ShaderResourceBinding* vectors = r.FindResource("vectors");
+    ASSERT_NE(vectors, nullptr);
+    EXPECT_EQ(vectors->bindPoint, 127u);
+}
+
+}  // namespace

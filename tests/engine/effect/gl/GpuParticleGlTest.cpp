@@ -2,7 +2,8 @@
 // emitted into its ring (wrapping past the end), aged, grown and faded by their value
 // operators, pushed by a constant force and counted, expanded into six vertices each behind a reset indirect draw, and killed at
 // their life, every buffer the dispatches wrote read back; the pattern frame of each
-// mode; the force kinds, and the field forces and advection against the CPU's motion;
+// mode; the force kinds, and the field forces, the noise force and advection against
+// the CPU's motion;
 // spawn parameters from the source's expressions; collision with a depth texture; the
 // particle area; emission from the screen; planes emitted with their matrix (and their
 // shape's axes) and drawn along it; and a particle effect's own step with its live
@@ -14,7 +15,9 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
@@ -393,8 +396,8 @@ TEST_F(GpuParticleGl, TheForcesMoveAsTheirKindsSay) {
 // The field forces and the advecting motion against the CPU's own motion code on the
 // same block and the same particle: each force kind over a field at the position (and
 // one composite by the field frame) of a composite force field behind a turned and
-// moved tracker, with one child of each kind the GPU evaluates; the noise child gives
-// nothing on the GPU and is left out.
+// moved tracker, with one child of each kind the GPU evaluates (the two noise kinds read
+// the lattices the effect engine binds at slots 125 to 127).
 TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
     constexpr std::uint32_t kFieldSize = 208;
     constexpr std::uint32_t kFieldAt = 4096, kCompositeAt = 4160, kTrackerAt = 4352, kChildAt = 4608;
@@ -431,6 +434,14 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
         if (kind == 3 || kind == 4 || kind == 6) put(kChildAt + 96, {0.25f, 3});
         if (kind == 5) put(kChildAt + 64, {0.3f, -0.2f, 0.5f, 0}), put(kChildAt + 128, {0.25f, 3});
         if (kind == 9) put(kChildAt + 96, {0.25f, 3, -1, 0.5f});
+        if (kind == 7 || kind == 8) {
+            // The field's own time 0.75 from its origin 0 by the scale 0.5; amplitude 1.5,
+            // two octaves; the vector noise over x, y and time.
+            put(kChildAt + 16, {0.75f});
+            put(kChildAt + 96, {1.5f, 0.5f});
+            SetEffectU32(b + kChildAt + 104, 2);
+            SetEffectU32(b + kChildAt + 108, 0xB);
+        }
     };
     const auto fieldObject = [&](std::int32_t kind) {
         std::memset(b + kFieldAt, 0, 64);
@@ -449,11 +460,13 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
     };
     std::vector<Case> cases;
     for (std::int32_t force : {3, 4, 5, 6, 7, 8, 11, 13, 16}) cases.push_back({0, force, 2, 0});
-    for (std::int32_t c : {1, 3, 4, 5, 6, 9}) cases.push_back({0, 8, c, 0});
+    for (std::int32_t c : {1, 3, 4, 5, 6, 7, 8, 9}) cases.push_back({0, 8, c, 0});
     cases.push_back({0, 5, 9, 5});
     cases.push_back({1, 0, 6, 0});
     cases.push_back({1, 0, 2, 5});
     std::uint8_t* force = b + kForceAt;
+    ASSERT_TRUE(AcquireNoiseBuffers(gfx));
+    CDX11Buffer* const tables[3] = {NoisePermutationBuffer(), NoiseValueBuffer(), NoiseVectorBuffer()};
     for (const Case& c : cases) {
         child(c.child);
         fieldObject(c.field);
@@ -473,7 +486,11 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
             GpuParticleRecordPass(e, 0.1f, 1);
         });
         const std::vector<std::uint32_t> born = Words(particles);
-        Frame([&] { Update(0.1f); });
+        Frame([&] {
+            for (std::uint32_t k = 0; k < 3; ++k) hair::PutBufferView(gfx, 5, 125 + k, tables[k]);
+            Update(0.1f);
+            for (std::uint32_t k = 0; k < 3; ++k) hair::PutBufferView(gfx, 5, 125 + k, nullptr);
+        });
         const std::vector<std::uint32_t> moved = Words(particles);
         // The CPU form on the particle as it was born.
         std::vector<std::uint8_t> particle(kFieldSize);
@@ -488,6 +505,64 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
         if (c.motion == 1 || c.force != 8) continue;
         EXPECT_NE(EffectF32(particle.data() + 112), 2.0f) << "the field pushed, child " << c.child;
     }
+    ReleaseNoiseBuffers();
+}
+
+// The noise force reads the lattices the effect engine binds at slots 125 to 127: two
+// octaves of the vector noise at age x time scale, offset by the permutation of the
+// particle's slot, times the strength, against the CPU's motion code on the same
+// particle (its index attribute holding that permutation entry). Slots 0 and 5 of the
+// ring give different offsets.
+TEST_F(GpuParticleGl, TheNoiseForceMovesByTheLatticesAtTheParticlesAgeAndIndex) {
+    constexpr std::uint32_t kNoiseSize = 160, kIndexAt = 140;
+    ASSERT_TRUE(AcquireNoiseBuffers(gfx));
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    std::uint8_t* t = b + kTemplateAt;
+    SetEffectU32(t, kNoiseSize);
+    SetEffectF32(t + 112, 2.0f);
+    SetEffectF32(t + 128, 2.0f); // mass
+    for (const auto& [id, at] : {std::pair{3u, 108u}, {28u, 128u}, {57u, kIndexAt}})
+        SetEffectU32(e + element::kAttributeOffsets + 4 * id, at);
+    std::uint8_t* force = b + kForceAt;
+    std::memset(force, 0, 48);
+    SetEffectU32(force + 4, 9);
+    SetEffectU32(force + 16, 2);     // octaves
+    SetEffectF32(force + 20, 3.0f);  // time scale: x = 0.3 after the first step
+    SetEffectF32(force + 24, 40.0f); // strength
+    Reupload(kNoiseSize);
+    AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 6);
+    Frame([&] {
+        GpuParticleRecordPass(e, 0.1f, 0);
+        GpuParticleRecordPass(e, 0.1f, 1);
+    });
+    const std::vector<std::uint32_t> born = Words(particles);
+    CDX11Buffer* const tables[3] = {NoisePermutationBuffer(), NoiseValueBuffer(), NoiseVectorBuffer()};
+    Frame([&] {
+        for (std::uint32_t k = 0; k < 3; ++k) hair::PutBufferView(gfx, 5, 125 + k, tables[k]);
+        Update(0.1f);
+        for (std::uint32_t k = 0; k < 3; ++k) hair::PutBufferView(gfx, 5, 125 + k, nullptr);
+    });
+    const std::vector<std::uint32_t> moved = Words(particles);
+    float pushed[2][3] = {};
+    for (std::uint32_t slot : {0u, 5u}) {
+        // The CPU form on the particle as it was born, aged by the first stage's step.
+        std::vector<std::uint8_t> particle(kNoiseSize);
+        for (std::uint32_t o = 0; o < kNoiseSize; o += 4) SetEffectU32(particle.data() + o, At(born, o, slot));
+        SetEffectF32(particle.data() + 108, EffectF32(particle.data() + 108) + 0.1f);
+        SetEffectU32(particle.data() + kIndexAt, NoisePermutation[slot]);
+        ApplyMotionObject(b + kMotionAt, e, particle.data(), 0.1f);
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            const float cpu = EffectF32(particle.data() + 112 + 4 * c);
+            EXPECT_NEAR(F(At(moved, 112 + 4 * c, slot)), cpu, 1e-4f * (1.0f + std::fabs(cpu))) << "slot " << slot << " axis " << c;
+            EXPECT_NEAR(F(At(moved, 80 + 4 * c, slot)), EffectF32(particle.data() + 80 + 4 * c), 1e-4f)
+                << "moved by the new velocity, slot " << slot << " axis " << c;
+            pushed[slot == 0 ? 0 : 1][c] = F(At(moved, 112 + 4 * c, slot)) - (c == 0 ? 2.0f : 0.0f);
+        }
+    }
+    EXPECT_GT(std::fabs(pushed[0][0]) + std::fabs(pushed[0][1]) + std::fabs(pushed[0][2]), 0.05f) << "the noise pushed";
+    EXPECT_NE(pushed[0][1], pushed[1][1]) << "each slot draws its own noise";
+    ReleaseNoiseBuffers();
 }
 
 // The spawn parameters (operation 5) from the emission source's expressions: a

@@ -1,15 +1,20 @@
 // The thrown stone's sparks as the GPU machines play them (effect 1 of the GPU variant):
-// simulated by the compute programs on the OpenGL backend, they fall from the stone and
-// bounce where they reach the surface the scene's depth shows, 0.3 m below it, off the
-// normal its G-buffer layer holds; without the scene's depth they fall on through it.
+// simulated by the compute programs on the OpenGL backend, they fall from the stone,
+// stirred by the noise over their age that the programs read from the effect engine's
+// noise tables, and bounce where they reach the surface the scene's depth shows, 0.3 m
+// below it, off the normal its G-buffer layer holds; without the scene's depth they fall
+// on through it.
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
+#include "engine/model/HairCommands.h"
 #include "engine/shader/SceneInputs.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -26,14 +32,21 @@ namespace {
 constexpr std::uint32_t kStone = 1;
 constexpr std::uint32_t kCapacity = 64; // the generated sprites' pool
 constexpr std::uint32_t kAliveBit = 0x40000u;
-constexpr std::uint32_t kStateWord = 4, kHeightWord = 84;
+constexpr std::uint32_t kStateWord = 4, kHeightWord = 84, kAgeWord = 108;
+
+// A live spark: its ring slot, its age and its height.
+struct Spark {
+    std::uint32_t slot;
+    float age, height;
+};
 
 class StoneSparksGl : public gltest::ReplayGlFrame {
 protected:
     // The stone's sparks after `frames` frames of 1/60 s, each frame's CPU step, its
-    // snapshot and its GPU passes; with `ground` the manager holds a depth texture whose
-    // surface lies 0.3 m below the stone: the heights of the live sparks.
-    void PlaySparks(bool ground, int frames, std::vector<float>* heights);
+    // snapshot and its GPU passes with the noise tables bound as the display list binds
+    // them; with `ground` the manager holds a depth texture whose surface lies 0.3 m below
+    // the stone: the live sparks.
+    void PlaySparks(bool ground, int frames, std::vector<Spark>* sparks);
 };
 
 // A 4 x 4 texture of one RGBA texel. The depth: one linear depth byte, 128 (format 7,
@@ -77,7 +90,9 @@ fzgl::S_CAMERA LookingDown() {
     return camera;
 }
 
-void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<float>* heights) {
+void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<Spark>* live) {
+    ASSERT_TRUE(fzgl::AcquireNoiseBuffers(gfx));
+    fzgl::CDX11Buffer* const tables[3] = {fzgl::NoisePermutationBuffer(), fzgl::NoiseValueBuffer(), fzgl::NoiseVectorBuffer()};
     std::vector<datagen::EffectSource> sources;
     std::string error;
     ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
@@ -109,7 +124,9 @@ void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<float>* heig
         played.object->CommitSteps();
         played.object->ConsumeSteps();
         ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (std::uint32_t k = 0; k < 3; ++k) fzgl::hair::PutBufferView(gfx, 5, 125 + k, tables[k]);
         for (std::uint32_t stage = 0; stage <= 8; ++stage) effect->RunGpuStage(kStep, 0, stage);
+        for (std::uint32_t k = 0; k < 3; ++k) fzgl::hair::PutBufferView(gfx, 5, 125 + k, nullptr);
         gfx->EndScene(0);
         gfx->SubmitFrame(nullptr);
         ASSERT_TRUE(gfx->IsDispatcherIdle());
@@ -124,26 +141,34 @@ void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<float>* heig
     std::vector<std::uint32_t> words(size / 4);
     std::memcpy(words.data(), data, words.size() * 4);
     storage->Unlock();
-    ASSERT_GE(words.size(), (kHeightWord / 4 + 1) * kCapacity);
+    ASSERT_GE(words.size(), (kAgeWord / 4 + 1) * kCapacity);
     // Word o of particle i at o x N + 4i.
+    const auto word = [&](std::uint32_t o, std::uint32_t i) { return words[(o / 4) * kCapacity + i]; };
     for (std::uint32_t i = 0; i < kCapacity; ++i)
-        if (words[(kStateWord / 4) * kCapacity + i] & kAliveBit) heights->push_back(fzgl::GfxBitsFloat(words[(kHeightWord / 4) * kCapacity + i]));
+        if (word(kStateWord, i) & kAliveBit)
+            live->push_back({i, fzgl::GfxBitsFloat(word(kAgeWord, i)), fzgl::GfxBitsFloat(word(kHeightWord, i))});
     manager->SetDepthBuffer(nullptr, nullptr, nullptr, 0, nullptr, nullptr, false);
     played.object->Container(0).SetGpuParticleShaderManager(nullptr);
     fzgl::ReleaseRefLocked(manager);
+    fzgl::ReleaseNoiseBuffers();
 }
 
 // A spark's height after `steps` frames of 1/60 s from rest at the stone, as the GPU
-// steps it: gravity against the drag, v += (-9.8 - 1.5 v) dt, then y += v dt; with the
+// steps it: gravity against the drag and the noise, v += (-9.8 - 1.5 v + n) dt, then
+// y += v dt, where n is 3 times the y of three octaves of the vector noise at twice the
+// spark's age (the age stepped first), offset by the permutation entry of its slot; with the
 // ground, a spark moving down within the half metre behind the surface at y = -0.29998
 // (the depth byte's 50.206 ahead of the eye 49.906 up) bounces: with N = (0, 1, 0) and
 // vn = v, nothing lies along the surface for the friction, v becomes v - 1.4 vn (the
 // restitution 0.4) and y moves by -vn dt, back out.
-float SparkHeight(int steps, bool ground) {
+float SparkHeight(int steps, std::uint32_t slot, bool ground) {
     constexpr float kStep = 1.0f / 60.0f, kSurface = -0.29998f, kThickness = 0.5f;
-    float y = 0.0f, v = 0.0f;
+    float y = 0.0f, v = 0.0f, age = 0.0f;
     for (int k = 0; k < steps; ++k) {
-        v += (-9.8f - 1.5f * v) * kStep;
+        age += kStep;
+        float noise[4];
+        fzgl::FractalVectorNoise1D(noise, 2.0f * age, 3, fzgl::NoisePermutation[slot & 255u]);
+        v += (-9.8f - 1.5f * v + 3.0f * noise[1]) * kStep;
         y += v * kStep;
         if (ground && y < kSurface && y > kSurface - kThickness && v <= 0.0f) {
             const float vn = v;
@@ -155,30 +180,41 @@ float SparkHeight(int steps, bool ground) {
 }
 
 // Forty frames, past the sparks' half-second life: one spark is born every other frame
-// (30 a second), so 15 live, aged 1 to 29 frames, the oldest about a metre down without
+// (30 a second), so 15 live, aged 1 to 29 frames, the oldest near a metre down without
 // the scene's depth. Over the surface the same 15 live, none below it: each bounced
-// where it reached it, at the height the steps above give.
+// where it reached it. Each spark stands at the height the steps above give for its age
+// and slot, which the noise sets apart from its neighbours'.
 TEST_F(StoneSparksGl, TheSparksBounceWhereTheyReachTheScenesSurface) {
-    std::vector<float> through, bounced;
+    std::vector<Spark> through, bounced;
     PlaySparks(false, 40, &through);
     if (HasFatalFailure()) return;
     PlaySparks(true, 40, &bounced);
     if (HasFatalFailure()) return;
-    std::vector<float> fallen, expected;
-    for (int age = 1; age <= 29; age += 2) {
-        fallen.push_back(SparkHeight(age, false));
-        expected.push_back(SparkHeight(age, true));
+    constexpr float kStep = 1.0f / 60.0f;
+    const auto steps = [&](const Spark& s) { return static_cast<int>(std::lround(s.age / kStep)); };
+    std::vector<int> ages;
+    for (const Spark& s : through) ages.push_back(steps(s));
+    std::sort(ages.begin(), ages.end());
+    std::vector<int> born;
+    for (int age = 1; age <= 29; age += 2) born.push_back(age);
+    EXPECT_EQ(ages, born);
+    float lowest = 0.0f, calm = 0.0f, stirred = 0.0f;
+    for (const Spark& s : through) {
+        EXPECT_NEAR(s.height, SparkHeight(steps(s), s.slot, false), 1e-3f) << "slot " << s.slot;
+        lowest = std::min(lowest, s.height);
+        // Without the noise a spark this old would stand where the slot-free steps put it.
+        float y = 0.0f, v = 0.0f;
+        for (int k = 0; k < steps(s); ++k) v += (-9.8f - 1.5f * v) * kStep, y += v * kStep;
+        calm = std::max(calm, std::fabs(y));
+        stirred = std::max(stirred, std::fabs(s.height - y));
     }
-    std::sort(through.begin(), through.end());
-    std::sort(bounced.begin(), bounced.end());
-    std::sort(fallen.begin(), fallen.end());
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(through.size(), 15u);
-    EXPECT_LT(through.front(), -0.9f) << "without the scene's depth they fall through the surface";
-    for (std::size_t k = 0; k < fallen.size(); ++k) EXPECT_NEAR(through[k], fallen[k], 1e-3f) << k;
+    EXPECT_LT(lowest, -0.6f) << "without the scene's depth they fall through the surface";
+    EXPECT_GT(stirred, 0.01f) << "the noise moves them (the largest drift from the plain fall, of " << calm << " m)";
     ASSERT_EQ(bounced.size(), 15u) << "a bounce kills none";
-    EXPECT_GT(bounced.front(), -0.3f) << "none below the surface";
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(bounced[k], expected[k], 2e-3f) << k;
+    for (const Spark& s : bounced) {
+        EXPECT_GT(s.height, -0.3f) << "none below the surface, slot " << s.slot;
+        EXPECT_NEAR(s.height, SparkHeight(steps(s), s.slot, true), 2e-3f) << "slot " << s.slot;
+    }
 }
 
 } // namespace
