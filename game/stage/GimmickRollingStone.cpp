@@ -7,6 +7,7 @@
 #include "game/stage/StageDebrisPool.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageObjectManager.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 
@@ -91,6 +92,9 @@ bool CGimmickRollingStone::SetState(std::int32_t s) {
         return true;
     case 3:
         if (state == 3) return false;
+        if (stone != nullptr)
+            LogPrintf(GetLog(), "Stage Gimmicks : rolling stone (id %d) broke %.0f from its start, %.0f below it\n", id,
+                      static_cast<double>(DistanceFromStart()), static_cast<double>(startPosition.y - stone->position.y));
         gimmick::HideObjects(group, true, hitVector);
         soundHandle = 0;
         if (Body() != kBattleCollisionNone) SetBodyFrozen(Body(), true);
@@ -100,9 +104,15 @@ bool CGimmickRollingStone::SetState(std::int32_t s) {
     }
 }
 
+float CGimmickRollingStone::DistanceFromStart() const {
+    const Vector4 d{stone->position.x - startPosition.x, stone->position.y - startPosition.y, stone->position.z - startPosition.z, 0.0f};
+    return Vector3Length(&d);
+}
+
 void CGimmickRollingStone::Launch() {
     timer = kRollSeconds;
     rollSteps = 0;
+    struckWall = false;
     soundHandle = 0;
     if (stone == nullptr) return;
     gimmick::ShowObject(stone);
@@ -137,6 +147,37 @@ void CGimmickRollingStone::Update(float step) {
     Roll(step);
 }
 
+// Moving into the surface of the normal, it bounces back with 0.6 of its speed into it.
+bool CGimmickRollingStone::Bounce(std::uint32_t body, const Vector4& normal, const Vector4& motion, float step) {
+    const float n = Vector3Dot(&normal, &motion);
+    if (n >= -gimmick::kEpsilon) return false;
+    const float change = -(1.0f + kBounce) * n / step;
+    AddBodyVelocity(body, Vector4{normal.x * change, normal.y * change, normal.z * change, 0.0f});
+    return true;
+}
+
+// The stage's ground is no body of the physics (the terrain is in the collision world
+// only, for rays and the units), so nothing but the stone's own step holds it up: when the
+// ground under its centre is nearer than half its extent, the stone is set back on it,
+// and, moving into it, bounces as off anything it runs into (unless it has this step).
+void CGimmickRollingStone::KeepOnGround(std::uint32_t body, const Vector4& motion, float step, bool bounced) {
+    const float radius = stone->extent * 0.5f;
+    if (body == kBattleCollisionNone || step <= 0.0f || radius <= 0.0f) return;
+    const Vector4 from = stone->position;
+    Vector4 hit{}, normal{};
+    if (CastCollisionRay(&hit, &normal, from, Vector4{from.x, from.y - radius, from.z, 1.0f}, kProbeGroups, nullptr) < 0)
+        return;
+    const float depth = hit.y + radius - from.y;
+    if (depth > 0.0f) {
+        Matrix44 pose;
+        GetObjectMatrix(body, &pose);
+        SetObjectPosition(body, Vector4{pose.m[3][0], pose.m[3][1] + depth, pose.m[3][2], 1.0f});
+        gimmick::PlaceObject(stone, Vector4{from.x, from.y + depth, from.z, 1.0f});
+        if (group != nullptr) UpdateGroupBounds(*group);
+    }
+    if (!bounced) (void)Bounce(body, normal, motion, step);
+}
+
 void CGimmickRollingStone::Roll(float step) {
     if (stone == nullptr) return;
     const Vector4 before = stone->position;
@@ -164,14 +205,18 @@ void CGimmickRollingStone::Roll(float step) {
     const float ahead = stone->extent * 0.5f / moved;
     const Vector4 to{stone->position.x + motion.x * ahead, stone->position.y + motion.y * ahead, stone->position.z + motion.z * ahead, 1.0f};
     Vector4 hit{}, normal{};
+    bool bounced = false;
     if (body != kBattleCollisionNone && step > 0.0f &&
         CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0) {
-        const float n = Vector3Dot(&normal, &motion);
-        if (n < -gimmick::kEpsilon) {
-            const float change = -(1.0f + kBounce) * n / step;
-            AddBodyVelocity(body, Vector4{normal.x * change, normal.y * change, normal.z * change, 0.0f});
+        bounced = Bounce(body, normal, motion, step);
+        // Steep enough to stand across its way: a wall (the first one it meets is told).
+        if (bounced && std::fabs(normal.y) < kWallSteepness && !struckWall) {
+            struckWall = true;
+            LogPrintf(GetLog(), "Stage Gimmicks : rolling stone (id %d) ran into a wall %.0f from its start and bounced off\n",
+                      id, static_cast<double>(DistanceFromStart()));
         }
     }
+    KeepOnGround(body, motion, step, bounced);
     // Dust where it rolls on the ground, every tenth of a second while it touches it.
     dustTimer -= step;
     if (dustTimer <= 0.0f) {
