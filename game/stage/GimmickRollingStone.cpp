@@ -7,6 +7,7 @@
 #include "game/stage/StageDebrisPool.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
 #include "source/system/LogFile.h"
 
 #include <cmath>
@@ -206,8 +207,10 @@ void CGimmickRollingStone::Roll(float step) {
     const Vector4 to{stone->position.x + motion.x * ahead, stone->position.y + motion.y * ahead, stone->position.z + motion.z * ahead, 1.0f};
     Vector4 hit{}, normal{};
     bool bounced = false;
+    // The stage area's walls first; only when none is crossed, the collision world.
     if (body != kBattleCollisionNone && step > 0.0f &&
-        CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0) {
+        (StageCollisionRay(before, to, &hit, &normal, 0.0f) ||
+         CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0)) {
         bounced = Bounce(body, normal, motion, step);
         // Steep enough to stand across its way: a wall (the first one it meets is told).
         if (bounced && std::fabs(normal.y) < kWallSteepness && !struckWall) {
