@@ -1,6 +1,7 @@
 #include "game/stage/GimmickRollingStone.h"
 
 #include "engine/math/Math.h"
+#include "engine/physics/CollisionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/stage/GimmickObjectOps.h"
@@ -20,6 +21,16 @@ constexpr std::uint32_t kMaterialKindByte = 494;
 constexpr std::uint16_t kAiBlockBit = 0x40;
 // The probe's groups: the ground and the stage objects.
 constexpr std::uint64_t kProbeGroups = 0x1Cu;
+
+// The stone's probes start at its centre, inside its own body: they look past it.
+class CPastItself final : public fzgl::ICollisionObjectVisitor {
+public:
+    explicit CPastItself(std::uint32_t body) : m_self(GetBattleCollisionObject(body)) {}
+    bool Visit(fzgl::CCollisionShape* object) override { return object != m_self; }
+
+private:
+    const fzgl::CCollisionShape* m_self;
+};
 
 Vector4 Rotate(const Quaternion& q, const Vector4& v) {
     Vector4 out;
@@ -127,6 +138,7 @@ void CGimmickRollingStone::Launch() {
     }
     const Quaternion inverse{-stone->rotation.x, -stone->rotation.y, -stone->rotation.z, stone->rotation.w};
     bodyOffset = Rotate(inverse, Vector4{centre.x - stone->position.x, centre.y - stone->position.y, centre.z - stone->position.z, 0.0f});
+    bodyCentre = centre;
     SetBodyFrozen(body, false);
     const std::uint8_t kind = stone->definition != nullptr ? stone->definition[kMaterialKindByte] : 0;
     const float* material = GetStageMaterialParameters(kind);
@@ -149,6 +161,8 @@ void CGimmickRollingStone::Update(float step) {
 }
 
 // Moving into the surface of the normal, it bounces back with 0.6 of its speed into it.
+// The motion is the body's own over the step, so n / step is its speed into the surface
+// and the bounce is the same at any step length.
 bool CGimmickRollingStone::Bounce(std::uint32_t body, const Vector4& normal, const Vector4& motion, float step) {
     const float n = Vector3Dot(&normal, &motion);
     if (n >= -gimmick::kEpsilon) return false;
@@ -159,33 +173,45 @@ bool CGimmickRollingStone::Bounce(std::uint32_t body, const Vector4& normal, con
 
 // The stage's ground is no body of the physics (the terrain is in the collision world
 // only, for rays and the units), so nothing but the stone's own step holds it up: when the
-// ground under its centre is nearer than half its extent, the stone is set back on it,
-// and, moving into it, bounces as off anything it runs into (unless it has this step).
-void CGimmickRollingStone::KeepOnGround(std::uint32_t body, const Vector4& motion, float step, bool bounced) {
-    const float radius = stone->extent * 0.5f;
-    if (body == kBattleCollisionNone || step <= 0.0f || radius <= 0.0f) return;
-    const Vector4 from = stone->position;
+// ground under its body's centre is nearer than the body reaches down, the stone is set
+// back on it, and, moving into it, bounces as off anything it runs into (unless it has
+// this step). The lift only undoes the sinking: the body's speed is left to the bounce.
+void CGimmickRollingStone::KeepOnGround(std::uint32_t body, const Vector4& bodyMotion, float step, bool bounced) {
+    CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    if (body == kBattleCollisionNone || step <= 0.0f || world == nullptr) return;
+    // The body's own reach below its centre: the model's bounds grow and shrink as it turns.
+    Vector4 half{};
+    world->GetObjectExtents(body, &half);
+    const float radius = half.y;
+    if (!(radius > 0.0f)) return;
+    const Vector4 from = bodyCentre;
     Vector4 hit{}, normal{};
-    if (CastCollisionRay(&hit, &normal, from, Vector4{from.x, from.y - radius, from.z, 1.0f}, kProbeGroups, nullptr) < 0)
+    CPastItself pastItself(body);
+    if (CastCollisionRay(&hit, &normal, from, Vector4{from.x, from.y - radius, from.z, 1.0f}, kProbeGroups, &pastItself) < 0)
         return;
     const float depth = hit.y + radius - from.y;
     if (depth > 0.0f) {
-        Matrix44 pose;
-        GetObjectMatrix(body, &pose);
-        SetObjectPosition(body, Vector4{pose.m[3][0], pose.m[3][1] + depth, pose.m[3][2], 1.0f});
-        gimmick::PlaceObject(stone, Vector4{from.x, from.y + depth, from.z, 1.0f});
+        bodyCentre.y += depth;
+        SetObjectPosition(body, bodyCentre);
+        const Vector4& at = stone->position;
+        gimmick::PlaceObject(stone, Vector4{at.x, at.y + depth, at.z, 1.0f});
         if (group != nullptr) UpdateGroupBounds(*group);
     }
-    if (!bounced) (void)Bounce(body, normal, motion, step);
+    if (!bounced) (void)Bounce(body, normal, bodyMotion, step);
 }
 
 void CGimmickRollingStone::Roll(float step) {
     if (stone == nullptr) return;
     const Vector4 before = stone->position;
     const std::uint32_t body = Body();
+    // What the physics moved the body itself this step (from where the last step left it).
+    Vector4 bodyMotion{};
     if (body != kBattleCollisionNone) {
         Matrix44 pose;
         GetObjectMatrix(body, &pose);
+        const Vector4 now{pose.m[3][0], pose.m[3][1], pose.m[3][2], 1.0f};
+        bodyMotion = Vector4{now.x - bodyCentre.x, now.y - bodyCentre.y, now.z - bodyCentre.z, 0.0f};
+        bodyCentre = now;
         GetObjectRotation(body, &stone->rotation);
         const Vector4 offset = Rotate(stone->rotation, bodyOffset);
         gimmick::PlaceObject(stone, Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f});
@@ -207,11 +233,12 @@ void CGimmickRollingStone::Roll(float step) {
     const Vector4 to{stone->position.x + motion.x * ahead, stone->position.y + motion.y * ahead, stone->position.z + motion.z * ahead, 1.0f};
     Vector4 hit{}, normal{};
     bool bounced = false;
+    CPastItself pastItself(body);
     // The stage area's walls first; only when none is crossed, the collision world.
     if (body != kBattleCollisionNone && step > 0.0f &&
         (StageCollisionRay(before, to, &hit, &normal, 0.0f) ||
-         CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0)) {
-        bounced = Bounce(body, normal, motion, step);
+         CastCollisionRay(&hit, &normal, before, to, kProbeGroups, &pastItself) >= 0)) {
+        bounced = Bounce(body, normal, bodyMotion, step);
         // Steep enough to stand across its way: a wall (the first one it meets is told).
         if (bounced && std::fabs(normal.y) < kWallSteepness && !struckWall) {
             struckWall = true;
@@ -219,7 +246,7 @@ void CGimmickRollingStone::Roll(float step) {
                       id, static_cast<double>(DistanceFromStart()));
         }
     }
-    KeepOnGround(body, motion, step, bounced);
+    KeepOnGround(body, bodyMotion, step, bounced);
     // Dust where it rolls on the ground, every tenth of a second while it touches it.
     dustTimer -= step;
     if (dustTimer <= 0.0f) {

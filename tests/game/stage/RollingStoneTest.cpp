@@ -97,7 +97,8 @@ namespace {
 // The generated yard's stone (id 93) on stage 0's own models, collision shapes and ground:
 // the objects stand on the generated terrain, whose heightfield is in the collision world
 // as the stage puts it there; the wall across the stone's run is in it with no view near.
-class GeneratedRollingStone : public SystemHeapTest {
+// The battle steps by the frame's length: 1/30 s, or 1/60 s at the finer rate.
+class GeneratedRollingStone : public SystemHeapTest, public ::testing::WithParamInterface<std::uint32_t> {
 protected:
     void SetUp() override {
         SystemHeapTest::SetUp();
@@ -139,9 +140,10 @@ protected:
     }
     // As in the battle step: the gimmicks, then the collision world and the physics.
     void Step() {
-        CGimmickManager::Instance()->Update(1.0f / 30.0f);
+        const float step = 1.0f / static_cast<float>(GetParam());
+        CGimmickManager::Instance()->Update(step);
         GetBattleCollisionWorld()->Update();
-        StepBattlePhysics(1.0f / 30.0f);
+        StepBattlePhysics(step);
     }
     float Ground(float x, float z) const { return datagen::SampleTerrainHeight(m_heights, x, z); }
 
@@ -151,7 +153,7 @@ protected:
     fixtures::Bytes m_package, m_collision, m_objects;
 };
 
-TEST_F(GeneratedRollingStone, TheYardsBallRollsDownItsSlopeIntoTheWallAndBreaksWhenItsTimeIsUp) {
+TEST_P(GeneratedRollingStone, TheYardsBallRollsDownItsSlopeIntoTheWallAndBreaksWhenItsTimeIsUp) {
     CGimmickBasic* found = CGimmickManager::Instance()->FindById(93);
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(found->type, 23);
@@ -177,25 +179,34 @@ TEST_F(GeneratedRollingStone, TheYardsBallRollsDownItsSlopeIntoTheWallAndBreaksW
     EXPECT_EQ(ball->GetKind(), fzgl::SHAPE_SPHERE) << "a round stone";
     const std::uint32_t debrisBefore = objects.GetDebrisPool().CountInUse();
     float farthest = start.z, backAfterFarthest = 0.0f, highest = 0.0f, struckAt = -1.0f;
+    // Its front wherever it is across the wall's width: once turned back, it may roll on past
+    // the wall's end, but never through it.
+    const float r = datagen::kStageBoulderRadius;
+    float frontAcrossWall = start.z + r;
+    const std::uint32_t rate = GetParam();
     std::uint32_t steps = 0;
-    for (; steps < 12 * 30 && stone.state == 1; ++steps) {
+    for (; steps < 12 * rate && stone.state == 1; ++steps) {
         Step();
         const Vector4& at = stone.stone->position;
         farthest = std::fmax(farthest, at.z);
+        if (at.x > wall->worldBoxMin.x - r && at.x < wall->worldBoxMax.x + r)
+            frontAcrossWall = std::fmax(frontAcrossWall, at.z + r);
         backAfterFarthest = std::fmax(backAfterFarthest, farthest - at.z);
-        const float above = at.y - datagen::kStageBoulderRadius - Ground(at.x, at.z);
+        const float above = at.y - r - Ground(at.x, at.z);
         if (stone.struckWall && struckAt < 0.0f) struckAt = at.z;
         highest = std::fmax(highest, above);
-        ASSERT_GT(above, -datagen::kStageBoulderRadius) << "it never sinks into the ground, step " << steps;
+        ASSERT_GT(above, -r) << "it never sinks into the ground, step " << steps;
     }
-    EXPECT_LT(highest, 100.0f) << "it hops down the slope's facets but keeps to the ground";
+    EXPECT_LT(highest, r * 0.25f) << "it keeps to the ground down the slope's facets, within a quarter of its radius";
     EXPECT_GT(farthest - start.z, 600.0f) << "it rolled down the slope and on along the flat";
-    EXPECT_LT(farthest + datagen::kStageBoulderRadius, wall->worldBoxMin.z + 10.0f) << "the wall stops it within a step";
+    EXPECT_LT(frontAcrossWall, wall->worldBoxMin.z + 10.0f) << "the wall stops it within a step";
     EXPECT_GT(backAfterFarthest, 10.0f) << "it bounced back off the wall";
-    EXPECT_GT(struckAt + datagen::kStageBoulderRadius, wall->worldBoxMin.z - 30.0f) << "told as a wall there, not the ground";
+    EXPECT_GT(struckAt + r, wall->worldBoxMin.z - 30.0f) << "told as a wall there, not the ground";
     EXPECT_EQ(stone.state, 2) << "it breaks once its time is up or it rests";
-    EXPECT_GE(steps, 2u * 30u) << "not at once: it rolled first";
+    EXPECT_GE(steps, 2u * rate) << "not at once: it rolled first";
     EXPECT_GT(objects.GetDebrisPool().CountInUse(), debrisBefore) << "into pieces";
 }
+
+INSTANTIATE_TEST_SUITE_P(StepsPerSecond, GeneratedRollingStone, ::testing::Values(30u, 60u));
 
 } // namespace
