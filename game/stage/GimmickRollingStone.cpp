@@ -1,12 +1,15 @@
 #include "game/stage/GimmickRollingStone.h"
 
 #include "engine/math/Math.h"
+#include "engine/physics/CollisionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/stage/GimmickObjectOps.h"
 #include "game/stage/StageDebrisPool.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 
@@ -18,6 +21,16 @@ constexpr std::uint32_t kMaterialKindByte = 494;
 constexpr std::uint16_t kAiBlockBit = 0x40;
 // The probe's groups: the ground and the stage objects.
 constexpr std::uint64_t kProbeGroups = 0x1Cu;
+
+// The stone's probes start at its centre, inside its own body: they look past it.
+class CPastItself final : public fzgl::ICollisionObjectVisitor {
+public:
+    explicit CPastItself(std::uint32_t body) : m_self(GetBattleCollisionObject(body)) {}
+    bool Visit(fzgl::CCollisionShape* object) override { return object != m_self; }
+
+private:
+    const fzgl::CCollisionShape* m_self;
+};
 
 Vector4 Rotate(const Quaternion& q, const Vector4& v) {
     Vector4 out;
@@ -91,6 +104,9 @@ bool CGimmickRollingStone::SetState(std::int32_t s) {
         return true;
     case 3:
         if (state == 3) return false;
+        if (stone != nullptr)
+            LogPrintf(GetLog(), "Stage Gimmicks : rolling stone (id %d) broke %.0f from its start, %.0f below it\n", id,
+                      static_cast<double>(DistanceFromStart()), static_cast<double>(startPosition.y - stone->position.y));
         gimmick::HideObjects(group, true, hitVector);
         soundHandle = 0;
         if (Body() != kBattleCollisionNone) SetBodyFrozen(Body(), true);
@@ -100,9 +116,15 @@ bool CGimmickRollingStone::SetState(std::int32_t s) {
     }
 }
 
+float CGimmickRollingStone::DistanceFromStart() const {
+    const Vector4 d{stone->position.x - startPosition.x, stone->position.y - startPosition.y, stone->position.z - startPosition.z, 0.0f};
+    return Vector3Length(&d);
+}
+
 void CGimmickRollingStone::Launch() {
     timer = kRollSeconds;
     rollSteps = 0;
+    struckWall = false;
     soundHandle = 0;
     if (stone == nullptr) return;
     gimmick::ShowObject(stone);
@@ -116,6 +138,7 @@ void CGimmickRollingStone::Launch() {
     }
     const Quaternion inverse{-stone->rotation.x, -stone->rotation.y, -stone->rotation.z, stone->rotation.w};
     bodyOffset = Rotate(inverse, Vector4{centre.x - stone->position.x, centre.y - stone->position.y, centre.z - stone->position.z, 0.0f});
+    bodyCentre = centre;
     SetBodyFrozen(body, false);
     const std::uint8_t kind = stone->definition != nullptr ? stone->definition[kMaterialKindByte] : 0;
     const float* material = GetStageMaterialParameters(kind);
@@ -137,13 +160,58 @@ void CGimmickRollingStone::Update(float step) {
     Roll(step);
 }
 
+// Moving into the surface of the normal, it bounces back with 0.6 of its speed into it.
+// The motion is the body's own over the step, so n / step is its speed into the surface
+// and the bounce is the same at any step length.
+bool CGimmickRollingStone::Bounce(std::uint32_t body, const Vector4& normal, const Vector4& motion, float step) {
+    const float n = Vector3Dot(&normal, &motion);
+    if (n >= -gimmick::kEpsilon) return false;
+    const float change = -(1.0f + kBounce) * n / step;
+    AddBodyVelocity(body, Vector4{normal.x * change, normal.y * change, normal.z * change, 0.0f});
+    return true;
+}
+
+// The stage's ground is no body of the physics (the terrain is in the collision world
+// only, for rays and the units), so nothing but the stone's own step holds it up: when the
+// ground under its body's centre is nearer than the body reaches down, the stone is set
+// back on it, and, moving into it, bounces as off anything it runs into (unless it has
+// this step). The lift only undoes the sinking: the body's speed is left to the bounce.
+void CGimmickRollingStone::KeepOnGround(std::uint32_t body, const Vector4& bodyMotion, float step, bool bounced) {
+    CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    if (body == kBattleCollisionNone || step <= 0.0f || world == nullptr) return;
+    // The body's own reach below its centre: the model's bounds grow and shrink as it turns.
+    Vector4 half{};
+    world->GetObjectExtents(body, &half);
+    const float radius = half.y;
+    if (!(radius > 0.0f)) return;
+    const Vector4 from = bodyCentre;
+    Vector4 hit{}, normal{};
+    CPastItself pastItself(body);
+    if (CastCollisionRay(&hit, &normal, from, Vector4{from.x, from.y - radius, from.z, 1.0f}, kProbeGroups, &pastItself) < 0)
+        return;
+    const float depth = hit.y + radius - from.y;
+    if (depth > 0.0f) {
+        bodyCentre.y += depth;
+        SetObjectPosition(body, bodyCentre);
+        const Vector4& at = stone->position;
+        gimmick::PlaceObject(stone, Vector4{at.x, at.y + depth, at.z, 1.0f});
+        if (group != nullptr) UpdateGroupBounds(*group);
+    }
+    if (!bounced) (void)Bounce(body, normal, bodyMotion, step);
+}
+
 void CGimmickRollingStone::Roll(float step) {
     if (stone == nullptr) return;
     const Vector4 before = stone->position;
     const std::uint32_t body = Body();
+    // What the physics moved the body itself this step (from where the last step left it).
+    Vector4 bodyMotion{};
     if (body != kBattleCollisionNone) {
         Matrix44 pose;
         GetObjectMatrix(body, &pose);
+        const Vector4 now{pose.m[3][0], pose.m[3][1], pose.m[3][2], 1.0f};
+        bodyMotion = Vector4{now.x - bodyCentre.x, now.y - bodyCentre.y, now.z - bodyCentre.z, 0.0f};
+        bodyCentre = now;
         GetObjectRotation(body, &stone->rotation);
         const Vector4 offset = Rotate(stone->rotation, bodyOffset);
         gimmick::PlaceObject(stone, Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f});
@@ -164,14 +232,21 @@ void CGimmickRollingStone::Roll(float step) {
     const float ahead = stone->extent * 0.5f / moved;
     const Vector4 to{stone->position.x + motion.x * ahead, stone->position.y + motion.y * ahead, stone->position.z + motion.z * ahead, 1.0f};
     Vector4 hit{}, normal{};
+    bool bounced = false;
+    CPastItself pastItself(body);
+    // The stage area's walls first; only when none is crossed, the collision world.
     if (body != kBattleCollisionNone && step > 0.0f &&
-        CastCollisionRay(&hit, &normal, before, to, kProbeGroups, nullptr) >= 0) {
-        const float n = Vector3Dot(&normal, &motion);
-        if (n < -gimmick::kEpsilon) {
-            const float change = -(1.0f + kBounce) * n / step;
-            AddBodyVelocity(body, Vector4{normal.x * change, normal.y * change, normal.z * change, 0.0f});
+        (StageCollisionRay(before, to, &hit, &normal, 0.0f) ||
+         CastCollisionRay(&hit, &normal, before, to, kProbeGroups, &pastItself) >= 0)) {
+        bounced = Bounce(body, normal, bodyMotion, step);
+        // Steep enough to stand across its way: a wall (the first one it meets is told).
+        if (bounced && std::fabs(normal.y) < kWallSteepness && !struckWall) {
+            struckWall = true;
+            LogPrintf(GetLog(), "Stage Gimmicks : rolling stone (id %d) ran into a wall %.0f from its start and bounced off\n",
+                      id, static_cast<double>(DistanceFromStart()));
         }
     }
+    KeepOnGround(body, bodyMotion, step, bounced);
     // Dust where it rolls on the ground, every tenth of a second while it touches it.
     dustTimer -= step;
     if (dustTimer <= 0.0f) {

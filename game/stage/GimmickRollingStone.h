@@ -31,12 +31,21 @@ public:
     float dustTimer = 0.0f;
     // Where the body's centre sits in the stone's own frame, taken at the launch.
     Vector4 bodyOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    // The body's centre as the last step left it (lifted onto the ground).
+    Vector4 bodyCentre{0.0f, 0.0f, 0.0f, 1.0f};
     // Rolling steps since the launch: the first cannot have moved yet.
     std::uint32_t rollSteps = 0;
+    // Whether it has run into a wall since the launch (told once in the log).
+    bool struckWall = false;
+    // A surface whose normal rises less than this is a wall across its way, not ground.
+    static constexpr float kWallSteepness = 0.5f;
 
 private:
     void Launch();
     void Roll(float step);
+    bool Bounce(std::uint32_t body, const Vector4& normal, const Vector4& motion, float step);
+    void KeepOnGround(std::uint32_t body, const Vector4& bodyMotion, float step, bool bounced);
     void Rest();
     std::uint32_t Body() const;
+    float DistanceFromStart() const;
 };

@@ -231,9 +231,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 45, id 32) dropped its reward: kind 0, amount 150, thrown on the ground"}),
               "")
         << log;
-    // The yard's rolling stone is launched at step 50 (it breaks once it comes to rest,
-    // which the battle's end may come before).
-    EXPECT_NE(log.find("(type 23, id 93) state 0 -> 1"), std::string::npos) << log;
+    // The yard's rolling stone is launched at step 50, rolls down its knoll and runs into
+    // the wall at the foot (it breaks once it rests or ten seconds pass, which the battle's
+    // end may come before).
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 23, id 93) state 0 -> 1",
+                                     "rolling stone (id 93) ran into a wall"}),
+              "")
+        << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 58, id 59) level request 2 -> 10",
                                      "(type 58, id 59) level request 10 -> 3"}),
               "")

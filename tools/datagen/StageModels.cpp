@@ -149,6 +149,31 @@ fixtures::G1mModel StageRockModel() {
     return StageRigidModel("rock", vertices, indices, color);
 }
 
+fixtures::G1mModel StageBoulderModel() {
+    // A ball of latitude rings: 8 bands of 12 sides, outward normals.
+    constexpr int kBands = 8, kSides = 12;
+    std::vector<StageVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int b = 0; b <= kBands; ++b) {
+        const float polar = static_cast<float>(b) * 3.14159265f / kBands;
+        for (int k = 0; k <= kSides; ++k) {
+            const float around = static_cast<float>(k) * 2.0f * 3.14159265f / kSides;
+            const float n[3] = {std::sin(polar) * std::cos(around), std::cos(polar), std::sin(polar) * std::sin(around)};
+            vertices.push_back({{kStageBoulderRadius * n[0], kStageBoulderRadius * n[1], kStageBoulderRadius * n[2]},
+                                {n[0], n[1], n[2]},
+                                {static_cast<float>(k) / kSides, static_cast<float>(b) / kBands}});
+        }
+    }
+    for (std::uint32_t b = 0; b < kBands; ++b) {
+        for (std::uint32_t k = 0; k < kSides; ++k) {
+            const std::uint32_t i = b * (kSides + 1) + k, j = i + kSides + 1;
+            for (std::uint32_t v : {i, i + 1, j, i + 1, j + 1, j}) indices.push_back(v);
+        }
+    }
+    const float color[4] = {0.46f, 0.44f, 0.42f, 1.0f};
+    return StageRigidModel("boulder", vertices, indices, color);
+}
+
 fixtures::G1mModel GoldCoinModel() {
     // Two octagonal faces (front at z = +3, back at z = -3) and the rim between them.
     constexpr int kSides = 8;
@@ -251,6 +276,15 @@ fixtures::Bytes BoxShapeSet(float hx, float hy, float hz) {
     return collisiontest::WriteShapeSetImage(layout);
 }
 
+// A ball of the radius about the origin.
+fixtures::Bytes SphereShapeSet(float radius) {
+    collisiontest::ShapeSetLayout layout;
+    layout.types = {1};
+    layout.count = 1;
+    collisiontest::PackShapeSetSphere(layout.body, fzgl::S_SPHERE{{0, 0, 0, 0}, radius});
+    return collisiontest::WriteShapeSetImage(layout);
+}
+
 } // namespace
 
 std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
@@ -278,6 +312,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(PyramidModel("crown", 130, 420, leaves));
     models.push_back(BoxModel("crossing", kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth, wood));
     models.push_back(StageBannerModel());
+    models.push_back(StageBoulderModel());
     return models;
 }
 
@@ -351,14 +386,15 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     std::vector<fixtures::Bytes> objects;
     // In the battle's units, the size of the models they stand for: the tent, the fence and
     // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
-    // the low crossing's deck and a ship's hull (its deck the hull model's top).
+    // the low crossing's deck, a ship's hull (its deck the hull model's top) and the
+    // rolling stone's ball.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
         objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth), BoxShapeSet(60, 110, 8),
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
                    BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
-                   BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength)};
+                   BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius)};
     }
     return CountedRecords(objects);
 }

@@ -18,6 +18,10 @@ constexpr float kStageGroundHalf = 4000.0f;
 fixtures::G1mModel StageGroundModel();
 // A rock 80 wide and 50 high standing on y = 0.
 fixtures::G1mModel StageRockModel();
+// A round stone of the radius about its centre (the origin): the yard's rolling stone,
+// whose place is its centre as its rolling follows it.
+inline constexpr float kStageBoulderRadius = 25.0f;
+fixtures::G1mModel StageBoulderModel();
 // A coin standing upright about its centre, 24 across and 6 thick, gold: the look of a
 // felled monster's gold as it falls and spins on the field.
 fixtures::G1mModel GoldCoinModel();

@@ -26,7 +26,7 @@ using fixtures::StageObjectType;
 enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -87,6 +87,7 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
                 kDeckHalfThickness = kBridgeDeckHalfThickness;
 
 void Stage0GimmickYard(CLayout& layout);
+void RollingStoneRun(CLayout& layout);
 void Stage0Harbour(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
@@ -131,6 +132,10 @@ struct SDeckRider {
 constexpr SDeckRider kDeckRiders[] = {
     {47, kDeckCrate, 60.0f, -300.0f}, {49, kDeckFire, 0.0f, 250.0f}, {50, kDeckLamp, -80.0f, -420.0f}, {51, kDeckSignal, 80.0f, -420.0f}};
 constexpr float kDeckTop = 2.0f * kHullHalfHeight;
+
+// The rolling stone's place on the knoll's flank (terrain_0.txt's hill at (28200, 37000))
+// and how far ahead along +z the wall stands across its way.
+constexpr float kStoneRunX = 28200.0f, kStoneRunZ = 37600.0f, kStoneRunLength = 1000.0f;
 
 // Where they stand: two rows along the island's south edge.
 constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
@@ -413,6 +418,29 @@ void Stage0Harbour(CLayout& layout) {
     dummy.shipIndex = kDummyShipIndex;
 }
 
+// The rolling stone's run, south-west of the yard's rows: a round stone high on the
+// northern flank of a knoll of the ground (the terrain's own slope), and a wall across
+// the foot of the slope, which stays in the world wherever the view is (the stone may
+// roll unseen). Launched along +z, the stone rolls down, runs into the wall and breaks
+// into pieces once it stops or its time is up.
+void RollingStoneRun(CLayout& layout) {
+    StageObjectModel stone;
+    stone.models[0] = StageGroupModelIndex(0, "boulder");
+    stone.boxMin = {-kStageBoulderRadius, -kStageBoulderRadius, -kStageBoulderRadius};
+    stone.boxMax = {kStageBoulderRadius, kStageBoulderRadius, kStageBoulderRadius};
+    stone.firstCollision = kBallShape;
+    stone.shadowClass = 1;
+    stone.firstDebris = kDebris;
+    stone.debrisCount = 3;
+    stone.debrisLifetime = 2;
+    stone.materialKind = 1;
+    // Its centre a radius above the ground.
+    layout.Place(layout.Type({stone}, 23), kStoneRunX, kStoneRunZ, 0.0f, kStageBoulderRadius).gimmickId = kYardStone;
+    StageObjectModel wall = BoxObject(kWall, 250, 120, 20, kWallShape);
+    wall.alwaysCollide = 1;
+    layout.Place(layout.Type({wall}), kStoneRunX, kStoneRunZ + kStoneRunLength);
+}
+
 // The gimmick yard: one of each stage piece the battles meet, in rows well north of the
 // story field (six kilometres from where its units meet and off the valley they walk), so
 // that nothing of it stands in their way or in the field camera's view. Paragraphs of the
@@ -504,14 +532,7 @@ void Stage0GimmickYard(CLayout& layout) {
     top.position = {0.0f, 200.0f, 0.0f};
     place(typed({storey, top}, 58), 59);
     place(typed({storey, top}, 59), 60);
-    // The rolling stone, a rough block that tumbles off along +z when launched and
-    // breaks into pieces once it stops.
-    StageObjectModel stone = BoxObject(kRock, 25, 20, 25, kPieceShape);
-    stone.firstDebris = kDebris;
-    stone.debrisCount = 3;
-    stone.debrisLifetime = 2;
-    stone.materialKind = 1;
-    place(typed({stone}, 23), kYardStone);
+    RollingStoneRun(layout);
 }
 
 void Stage52Objects(CLayout& layout) {
