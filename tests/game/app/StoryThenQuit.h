@@ -18,31 +18,43 @@
 
 inline constexpr std::uint32_t kStoryBattleTestLimit = 1200;
 
-inline std::int32_t RunShortStoryBattle(std::int32_t scenario, bool& won) {
-    return RunStoryBattleScene(scenario, won, kStoryBattleTestLimit);
+// The battle capped at Limit world steps: a test that only looks at the battle's first
+// steps ends it there.
+template <std::uint32_t Limit>
+std::int32_t RunStoryBattleWithin(std::int32_t scenario, bool& won) {
+    return RunStoryBattleScene(scenario, won, Limit);
 }
 
-inline const SFlowFrameRunners& ShortBattleRunners() {
+inline std::int32_t RunShortStoryBattle(std::int32_t scenario, bool& won) {
+    return RunStoryBattleWithin<kStoryBattleTestLimit>(scenario, won);
+}
+
+template <std::uint32_t Limit>
+const SFlowFrameRunners& BattleRunnersWithin() {
     static const SFlowFrameRunners runners = [] {
         SFlowFrameRunners r = DefaultFlowFrameRunners();
-        r.runBattleScene = RunShortStoryBattle;
+        r.runBattleScene = RunStoryBattleWithin<Limit>;
         r.runCampScene = nullptr;
         return r;
     }();
     return runners;
 }
 
-inline CGameflow* StoryThenQuit(std::int32_t number) {
+inline const SFlowFrameRunners& ShortBattleRunners() { return BattleRunnersWithin<kStoryBattleTestLimit>(); }
+
+template <std::uint32_t Limit>
+CGameflow* StoryThenQuitWithin(std::int32_t number) {
     if (number != kFlowStartup) {
         SetFlowFrameRunners(nullptr);
         CMain::Instance()->SetQuitFlag(1);
         return nullptr;
     }
-    SetFlowFrameRunners(&ShortBattleRunners());
+    SetFlowFrameRunners(&BattleRunnersWithin<Limit>());
     if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
     return CreateGameflow(kFlowStoryMode);
 }
 
+inline CGameflow* StoryThenQuit(std::int32_t number) { return StoryThenQuitWithin<kStoryBattleTestLimit>(number); }
 
 // The cap of a story battle a test fights to its win: room for the fight's longest run.
 inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;

@@ -51,6 +51,9 @@ constexpr std::uint32_t kAllowedDiffering = 64;
 // The world step whose drawn frame is kept: far enough in that every resource the loader
 // reads in the background is in.
 constexpr std::uint64_t kShownStep = 30;
+// Each world step is drawn through the whole lit pipeline: the battle ends a little after
+// the last step a case keeps (the shown step and 60 more), not at the stories' cap.
+constexpr std::uint32_t kDrawnSteps = 100;
 
 // What the main thread's frames drew: the battle draw's last frame, read as each scene
 // ends, and the presented image of the first frame that showed kShownStep.
@@ -186,7 +189,7 @@ protected:
             return false;
         }
         SetFrameRenderHooks(&kCaptureHooks);
-        SetGameflowFactory(StoryThenQuit);
+        SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
@@ -221,7 +224,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
         GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     }
     SetFrameRenderHooks(&kCaptureHooks);
-    SetGameflowFactory(StoryThenQuit);
+    SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
     SetFrameRenderHooks(nullptr);
