@@ -175,7 +175,10 @@ public:
     // The actor layer's brightness, the stage environment's and whether shadows are kept.
     float GetSceneDim(std::uint32_t view) const;
     float GetEnvironmentDim(std::uint32_t view) const;
-    bool KeepsShadows(std::uint32_t view) const;
+    // As the last step left it: the shadow system asks from its own jobs.
+    bool KeepsShadows(std::uint32_t view) const {
+        return m_keepsShadows[view % kViewCount].load(std::memory_order_acquire);
+    }
     // The spot light's record as set up (position offset, direction, colour,
     // attenuation, cone) and its pool index (-1 none).
     const Vector4* GetSceneSpotParameters() const { return m_spot.vectors; }
@@ -261,6 +264,9 @@ private:
     void StepSceneLight(std::uint32_t view);
     void RecordSceneLight(std::uint32_t view);
     void GiveBackSceneFog(std::uint32_t view);
+    // Shadows are let go only while the scene lighting is fully in.
+    bool ComputeKeepsShadows(std::uint32_t view) const;
+    void PublishKeepsShadows();
 
     Slot m_slots[kActorDataSlots];
     mutable plat::CriticalSection m_lock;
@@ -278,4 +284,5 @@ private:
     CLightManager* m_lights = nullptr;
     SSpotParameters m_spot;
     std::int32_t m_spotIndex = -1;
+    std::atomic<bool> m_keepsShadows[kViewCount] = {true, true};
 };

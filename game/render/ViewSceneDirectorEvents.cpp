@@ -148,6 +148,7 @@ void CViewSceneDirector::ProcessEvents() {
         StepSceneLight(view);
         StepFinish(view);
     }
+    PublishKeepsShadows();
 }
 
 void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
@@ -228,6 +229,7 @@ void CViewSceneDirector::ResetViews() {
         v.blendA = v.blendB = 0.0f;
         v.lightOn = false;
     }
+    PublishKeepsShadows();
 }
 
 void CViewSceneDirector::Reset() {

@@ -328,7 +328,12 @@ float CViewSceneDirector::GetEnvironmentDim(std::uint32_t view) const {
     return v.lightOn ? (1.0f - v.blendA) * 0.8f + 0.2f : 1.0f;
 }
 
-bool CViewSceneDirector::KeepsShadows(std::uint32_t view) const {
+bool CViewSceneDirector::ComputeKeepsShadows(std::uint32_t view) const {
     const ViewState& v = m_views[view % kViewCount];
     return !v.lightOn || std::fabs(v.blendA - 1.0f) > 1.1920929e-5f;
+}
+
+void CViewSceneDirector::PublishKeepsShadows() {
+    for (std::uint32_t view = 0; view < kViewCount; ++view)
+        m_keepsShadows[view].store(ComputeKeepsShadows(view), std::memory_order_release);
 }
