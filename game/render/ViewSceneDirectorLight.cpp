@@ -77,20 +77,24 @@ bool CViewSceneDirector::LoadViewScenes(std::uint32_t view) {
     if (view >= kViewCount) return false;
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && !env->IsCombatScene()) return false;
+    (void)LoadCameraMotions(view);
     m_curves[view].Unload();
-    const std::uint32_t size = GetArchiveFileSize(kActorDataFile);
-    void* file = size != 0 ? ReadArchiveFile(kActorDataFile, nullptr, 0, 0, nullptr) : nullptr;
-    if (file == nullptr) return false;
     CPackedContainer container;
-    const bool attached = container.Attach(0, file, size);
-    const bool loaded = attached && m_curves[view].LoadFrom(container);
+    const bool loaded = container.LoadFile(0, kActorDataFile) && m_curves[view].LoadFrom(container);
     container.Release();
-    SystemHeap::Free(file, true);
     return loaded;
 }
 
 void CViewSceneDirector::ReleaseViewScenes() {
-    for (CCurveSet& curves : m_curves) curves.Unload();
+    m_sharedMotions.ReleaseAll();
+    for (std::uint32_t view = 0; view < kViewCount; ++view) {
+        m_curves[view].Unload();
+        m_viewMotions[view].ReleaseAll();
+        m_views[view].cameraMotion = nullptr;
+        // The requests stay: the motion sets that made them may stay loaded for the
+        // next battle, whose load then reads their motions again.
+        m_cameraLoaded[view] = 0;
+    }
 }
 
 void CViewSceneDirector::SetLightManager(CLightManager* lights) {
