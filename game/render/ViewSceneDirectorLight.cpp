@@ -10,6 +10,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/UnitKey.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/render/CameraManager.h"
@@ -28,6 +29,7 @@ constexpr float kBaseShare = 0.02f;
 constexpr float kFogShare = 0.3f;
 constexpr float kFogStart = 3000.0f;
 constexpr float kFogEnd = 12000.0f;
+constexpr std::uint16_t kShadowKeepingCharacter = 43;
 constexpr std::uint32_t kSceneFog = 2;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 180.0f / kPi;
@@ -334,7 +336,12 @@ float CViewSceneDirector::GetEnvironmentDim(std::uint32_t view) const {
 
 bool CViewSceneDirector::ComputeKeepsShadows(std::uint32_t view) const {
     const ViewState& v = m_views[view % kViewCount];
-    return !v.lightOn || std::fabs(v.blendA - 1.0f) > 1.1920929e-5f;
+    if (!v.lightOn || std::fabs(v.blendA - 1.0f) > 1.1920929e-5f) return true;
+    // Character 43's scenes keep their shadows under the full scene light.
+    CUnitKey key;
+    const std::int32_t unit = v.lightActor != nullptr ? v.lightActor->GetId() : -1;
+    return unit >= 0 && GetActionWorld().GetUnitKeyOfUnit(static_cast<std::uint32_t>(unit), &key) &&
+           key.kind == CUnitKey::kFamilyMember && key.id == kShadowKeepingCharacter;
 }
 
 void CViewSceneDirector::PublishKeepsShadows() {
