@@ -23,18 +23,22 @@ void ForgetDirectorActor(std::int32_t actorId) {
         director->ForgetActor(static_cast<std::uint32_t>(actorId));
 }
 
+// The load step by which the units' resources are in.
+constexpr std::int32_t kScenesLoadStep = 10;
+
 void LogFigures(const CViewSceneDirector& director) {
     const CViewSceneDirector::SFigures& f = director.GetFigures();
     const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
     LogPrintf(GetLog(),
               "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
               "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes (%llu through the frozen moment, %llu "
-              "frames blurred), %llu rumbles, %llu rumble sounds; %llu scene lights (%llu steps lit, %llu fully)\n",
+              "frames blurred), %llu rumbles, %llu rumble sounds; %llu scene lights (%llu steps lit, %llu fully); %llu "
+              "camera scenes (%llu steps under the motion camera)\n",
               n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
               n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
               n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
               n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds), n(f.sceneLights), n(f.litSteps),
-              n(f.fullyLitSteps));
+              n(f.fullyLitSteps), n(f.cameraScenes), n(f.cameraSceneSteps));
 }
 
 } // namespace
@@ -71,9 +75,6 @@ void RunBattleDirectorCall(EBattleCall call, const SBattleCallArgs& args) {
             const bool variants = director->LoadEffectVariants();
             const bool cameras = director->LoadCameraTables();
             const bool units = director->LoadUnitTables();
-            const bool curves = director->LoadViewScenes(0) && director->LoadViewScenes(1);
-            LogPrintf(GetLog(), "Scene Director : light curves %s, %u a view\n", curves ? "loaded" : "not loaded",
-                      director->GetLightCurves(0).GetCount());
             const CViewSceneTables& t = director->GetTables();
             LogPrintf(GetLog(),
                       "Scene Director : tables loaded (hit sets %s, %u/%u/%u/%u/%u rows; effect variants %s, %u rows; "
@@ -93,6 +94,17 @@ void RunBattleDirectorCall(EBattleCall call, const SBattleCallArgs& args) {
         director->UnloadEffectVariants();
         director->UnloadHitSets();
         director->Terminate();
+        break;
+    case EBattleCall::kLoadJobBStep:
+        // The views' scenes once the units have loaded their motion sets, which ask for
+        // the camera motions they name.
+        if (args.number != kScenesLoadStep || !director->IsInitialized()) break;
+        {
+            const bool curves = director->LoadViewScenes(0) && director->LoadViewScenes(1);
+            LogPrintf(GetLog(), "Scene Director : light curves %s, %u a view; camera motions %u of %u loaded\n",
+                      curves ? "loaded" : "not loaded", director->GetLightCurves(0).GetCount(),
+                      director->GetLoadedCameraMotionCount(0), director->GetCameraMotionCount(0));
+        }
         break;
     case EBattleCall::kSceneDirectorEvents: director->ProcessEvents(); break;
     case EBattleCall::kDirectorViewRecord: director->RecordView(args.view); break;

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+class CViewSceneDirector;
+namespace fzgl {
+class CMotionData2;
+}
+
 // Type 0, the field camera. While the controlled character stands on the field it
 // stands behind it: the look-at follows the character within the lag allowances, the
 // eye keeps its offset within the distance and pitch limits, the right stick turns it
@@ -169,26 +174,45 @@ public:
 };
 
 // Type 1: an authored camera motion the scene director hands to a view, placed by its
-// scene actor. The director holds no motions or scene actors yet (issue 190), so the
-// motion ends at once and the normal camera takes over; the blend of the lens back
-// (10 frames, motion kind 1) and the restore of the lens at the end are its own.
+// scene actor; the game runs at a held frame step of 2 while it plays. It ends when the
+// motion runs out or the director holds no scene actor, handing the view back to the
+// normal camera (or, for a non-player scene the finish still holds, after a 10-frame
+// blend of the lens to the vanish camera).
 class CViewModuleMotion final : public CViewModuleBase {
 public:
+    void Update() override;
     void UpdateInput() override;
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override;
     std::int32_t GetTarget() const override { return motionKind; }
     std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    Vector4 scenePosition{0, 0, 0, 0};
+    Vector4 sceneAngles{0, 0, 0, 0};
+    Vector4 sceneScale{0, 0, 0, 0};
+    const fzgl::CMotionData2* motionData = nullptr;
     float playRate = 1.0f, playTime = 0.0f;
     float savedFov = 0.0f, savedRoll = 0.0f, savedNear = 0.0f, savedFar = 0.0f;
     float lastFov = 0.0f, lastRoll = 0.0f, lastNear = 0.0f, lastFar = 0.0f;
     float blendOutTime = -1.0f;
     std::int32_t motionKind = -1;
     std::uint8_t eventFlag = 1;
+    bool holdsFrameStep = false;
+    // Updates that sampled the motion.
+    std::uint32_t playedSteps = 0;
 
 private:
     void EndMotion();
+    void TakeScenePlacement(const CViewSceneDirector& director);
 };
+
+// A camera motion's eye, look-at point and lens (x the roll, y the field of view, in
+// radians) at a 16.16 frame time, from its first entry's tracks of kinds 0, 1 and 2;
+// false for a motion without entries.
+bool SampleCameraMotion(const fzgl::CMotionData2& motion, std::uint32_t time16, Vector4* eye, Vector4* lookAt,
+                        Vector4* lens);
+// A point of a camera motion placed in the world: scaled, turned by the Euler angles
+// (about x, then y, then z) and moved.
+Vector4 PlaceCameraPoint(const Vector4& p, const Vector4& position, const Vector4& angles, const Vector4& scale);
 
 // Type 5: stays where the previous camera left the view, watches the player's actor
 // and lifts the eye for 60 frames.

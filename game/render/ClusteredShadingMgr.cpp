@@ -38,7 +38,7 @@
 namespace {
 
 template <class T>
-void ReleaseHeld(T*& object) {
+void ReleaseHeldObject(T*& object) {
     if (object != nullptr) fzgl::ReleaseRefLocked(object);
     object = nullptr;
 }
@@ -221,23 +221,23 @@ void CClusteredShadingMgr::Terminate() {
 void CClusteredShadingMgr::ReleaseOwnObjects() {
     ReleaseResources();
     ReleaseBuffers();
-    ReleaseHeld(m_decalCopy);
-    ReleaseHeld(m_pointLightCopy);
+    ReleaseHeldObject(m_decalCopy);
+    ReleaseHeldObject(m_pointLightCopy);
     m_decalCopyCount = m_pointLightCopyCount = 0;
-    ReleaseHeld(m_copyTexture);
+    ReleaseHeldObject(m_copyTexture);
     ReleaseScreenSpaceTargets();
     if (m_glossinessFader != nullptr) fzgl::CGlossinessFaderAccessory::SetDefaultParameter(nullptr);
-    ReleaseHeld(m_glossinessFader);
-    ReleaseHeld(m_physicallyBasedParameter);
-    for (std::uint32_t i = kGBufferSurfaces; i-- > 0;) ReleaseHeld(m_gbufferCopies[i]);
+    ReleaseHeldObject(m_glossinessFader);
+    ReleaseHeldObject(m_physicallyBasedParameter);
+    for (std::uint32_t i = kGBufferSurfaces; i-- > 0;) ReleaseHeldObject(m_gbufferCopies[i]);
     if (m_volumeSystem != nullptr && m_volumeSystem->Release() == 0) delete m_volumeSystem;
     m_volumeSystem = nullptr;
     if (m_lpvParameter != nullptr) fzgl::InstallDefaultLPVParameter(nullptr);
-    ReleaseHeld(m_lpvParameter);
-    ReleaseHeld(m_irradianceVolume);
+    ReleaseHeldObject(m_lpvParameter);
+    ReleaseHeldObject(m_irradianceVolume);
     if (m_irradianceData != nullptr) SystemHeapFree(m_irradianceData);
     m_irradianceData = nullptr;
-    for (std::uint32_t i = 2; i-- > 0;) ReleaseHeld(m_scarTextures[i]);
+    for (std::uint32_t i = 2; i-- > 0;) ReleaseHeldObject(m_scarTextures[i]);
     ReleaseDecals();
 }
 
@@ -282,7 +282,7 @@ bool CClusteredShadingMgr::CreateResources() {
         void* data = size != 0 ? ReadArchiveFile(kOcclusionCompositeFileId, nullptr, 0, 0, nullptr) : nullptr;
         if (data == nullptr) return false;
         if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance()) {
-            ReleaseHeld(m_occlusionComposite);
+            ReleaseHeldObject(m_occlusionComposite);
             LockGraphics();
             m_occlusionComposite = device->CreatePixelShader(data, size);
             UnlockGraphics();
@@ -317,9 +317,9 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
     CPackedContainer programs;
     const bool read = programs.LoadFile(0, kComputeProgramFileId);
     if (read) {
-        ReleaseHeld(m_lightAssignment);
-        ReleaseHeld(m_decalAssignment);
-        ReleaseHeld(m_bufferClear);
+        ReleaseHeldObject(m_lightAssignment);
+        ReleaseHeldObject(m_decalAssignment);
+        ReleaseHeldObject(m_bufferClear);
         m_lightAssignment = MakeComputeProgram(programs, 0);
         m_decalAssignment = MakeComputeProgram(programs, 2);
         m_bufferClear = MakeComputeProgram(programs, 5);
@@ -347,8 +347,8 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         decals->SetConstantByName("nDclNumCeil", fzgl::kShaderInt, 1, &decalCeiling);
         decals->SetConstantByName("nClusterIndexZ", fzgl::kShaderInt, 1, &slice);
     }
-    ReleaseHeld(m_pointLightCopy);
-    ReleaseHeld(m_decalCopy);
+    ReleaseHeldObject(m_pointLightCopy);
+    ReleaseHeldObject(m_decalCopy);
     bool pointRead = false, decalRead = false;
     m_pointLightCopy = LoadCopyProgram(kPointLightCopyFileId, "nPointLightNum", &m_pointLightCopyCount, &pointRead);
     m_decalCopy = LoadCopyProgram(kDecalCopyFileId, "nDecalNum", &m_decalCopyCount, &decalRead);
@@ -370,7 +370,7 @@ void CClusteredShadingMgr::LoadDecals() {
 void CClusteredShadingMgr::ReleaseDecals() {
     if (fzgl::CShader* decals = m_passShaders[kDeferredDecalPass]; decals != nullptr && PassShaderRow(kDeferredDecalPass).kind == 19)
         for (std::uint32_t i = 0; i < CDecalSet::kTextures; ++i) decals->SetResource(kDecalTextureResource + i, nullptr, nullptr);
-    for (std::uint32_t i = CDecalSet::kTextures; i-- > 0;) ReleaseHeld(m_decalTextures[i]);
+    for (std::uint32_t i = CDecalSet::kTextures; i-- > 0;) ReleaseHeldObject(m_decalTextures[i]);
     m_decals.Clear();
 }
 
@@ -381,10 +381,10 @@ void CClusteredShadingMgr::ReleaseResources() {
     }
     ClearSceneSlots();
     ReleasePassShaders();
-    ReleaseHeld(m_decalAssignment);
-    ReleaseHeld(m_lightAssignment);
-    ReleaseHeld(m_bufferClear);
-    ReleaseHeld(m_occlusionComposite);
+    ReleaseHeldObject(m_decalAssignment);
+    ReleaseHeldObject(m_lightAssignment);
+    ReleaseHeldObject(m_bufferClear);
+    ReleaseHeldObject(m_occlusionComposite);
     // The stage goes with the resources it was loaded with.
     m_stagePermits = screenspace::SStagePermits{};
     CDeferredRenderingBase::ReleaseResources();
@@ -412,7 +412,7 @@ void CClusteredShadingMgr::ReleaseViewBindings() {
 bool CClusteredShadingMgr::LoadIrradianceVolume() {
     m_volumeDimensions[0] = m_volumeDimensions[1] = m_volumeDimensions[2] = 32.0f;
     m_volumeDimensions[3] = 1.0f;
-    ReleaseHeld(m_irradianceVolume);
+    ReleaseHeldObject(m_irradianceVolume);
     if (m_irradianceData != nullptr) SystemHeapFree(m_irradianceData);
     m_irradianceData = nullptr;
     m_irradianceBytes = 0;

@@ -10,6 +10,7 @@
 #include "game/render/RenderManager.h"
 #include "game/render/ShadowCameraBox.h"
 #include "game/render/ViewManager.h"
+#include "game/render/ViewSceneDirector.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
@@ -39,10 +40,10 @@ void CShadowRenderSystem::SetStageClothShadowHooks(const SStageClothShadowHooks&
     SetStageClothShadowDrawer(hooks.draw);
 }
 
-bool CShadowRenderSystem::DirectorKeepsShadows(std::uint32_t) {
-    // The scene director's shadow switch per view is not answered yet (issue 190's
-    // director): every view keeps its shadows.
-    return true;
+bool CShadowRenderSystem::DirectorKeepsShadows(std::uint32_t view) {
+    // Without a running director no scene lighting has put the view in the dark.
+    const CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    return director == nullptr || !director->IsInitialized() || director->KeepsShadows(view);
 }
 
 void CShadowRenderSystem::AddClothCasters(std::uint32_t buffer, std::uint32_t view, fzgl::CShadowMapChannel* channel) {

@@ -10,6 +10,7 @@
 // its own, as the actor jobs post from several workers at once.
 #include "engine/math/MathTypes.h"
 #include "engine/shader/EngineFogRecord.h"
+#include "game/action/model/MotionRscPack.h"
 #include "game/data/CurveSet.h"
 #include "game/main/Singleton.h"
 #include "game/render/CameraShake.h"
@@ -21,6 +22,7 @@
 
 class CLightManager;
 class CVeskModuleStatusBase;
+struct CVeskMotionEntry;
 
 // A scene light of a motion: the spot light's turn (a quaternion in ten-thousandths),
 // its offset from the actor or joint, the light-curve numbers of its outer and inner cone
@@ -57,6 +59,9 @@ public:
     static constexpr std::uint32_t kCameraMotionsPerView = 16;
     static constexpr std::uint32_t kActorDataSlots = 16;
     static constexpr std::int32_t kActorDataFile = 3438;
+    static constexpr std::int32_t kSharedCameraMotionFile = 4367;
+    static constexpr std::int32_t kCameraMotionFile = 4368;
+    static constexpr std::uint32_t kSharedCameraMotions = 4;
 
     static constexpr std::uint32_t kRingCapacity = 4108;
     // Unit ids (the battle's actor entries) and army slots the director looks up.
@@ -152,10 +157,42 @@ public:
     // a band candidate is taken only when the effect system holds it loaded.
     void SelectEffectVariant(std::uint32_t variant, std::uint32_t* effectId, bool unconditional) const;
 
-    // The scene lighting: the view's light curves (archive file 3438, each item one curve)
-    // read whole; false, the view without curves, when the file is missing or damaged.
+    // The view's scenes: the shared camera motions (file 4367, once), the camera motions
+    // the view's units asked for since the last load (items of file 4368 by number) and
+    // the scene lighting's curves (file 3438, each item one curve, read whole). False when
+    // the curves are missing or damaged; a camera motion that fails stays out of the pack.
     bool LoadViewScenes(std::uint32_t view);
     void ReleaseViewScenes();
+    std::uint32_t GetLoadedCameraMotionCount(std::uint32_t view) const {
+        return view < kViewCount ? m_cameraLoaded[view] : 0;
+    }
+    // A camera motion's file bytes built into the view's pack under its number; false
+    // when the pack is full or the bytes are not a motion. The bytes stay the caller's.
+    bool AddCameraMotionData(std::uint32_t view, std::uint32_t number, const void* bytes, std::uint32_t size);
+    // The built camera motion of a number in the view's pack (the shared pack's with
+    // `shared`); null when absent.
+    const fzgl::CMotionData2* FindCameraMotion(std::uint32_t view, std::uint32_t number, bool shared = false) const;
+
+    // The camera-motion scene of a view, as the motion camera reads it: the motion the
+    // scene plays (null: nothing to play), the scene's mode (0 a player's, 1 another
+    // unit's, 2 a special monster's; -1 once the motion camera took it), the scene
+    // actor's action time and time step, and its placement.
+    const fzgl::CMotionData2* GetCurrentCameraMotion(std::uint32_t view) const {
+        return view < kViewCount ? m_views[view].cameraMotion : nullptr;
+    }
+    std::int32_t GetPendingSceneMode(std::uint32_t view) const { return view < kViewCount ? m_views[view].pendingMode : -1; }
+    // The motion camera takes the pending mode as it starts.
+    std::int32_t TakePendingSceneMode(std::uint32_t view);
+    float GetSceneActionTime(std::uint32_t view) const { return view < kViewCount ? m_views[view].sceneTime : 0.0f; }
+    float GetSceneActionStep(std::uint32_t view) const { return view < kViewCount ? m_views[view].sceneStep : 1.0f; }
+    Vector4 GetSceneActorPosition(std::uint32_t view) const;
+    Vector4 GetSceneActorDrawPosition(std::uint32_t view) const;
+    // Euler angles: the actor's yaw about y.
+    Vector4 GetSceneActorRotation(std::uint32_t view) const;
+    // The model's scale is not kept by the actor layer: 1.
+    float GetSceneActorScale(std::uint32_t /*view*/) const { return 1.0f; }
+    bool IsSceneActorUnit(std::uint32_t view, std::int32_t unitId) const;
+    bool HidesStage(std::uint32_t /*view*/) const { return false; }
     const CCurveSet& GetLightCurves(std::uint32_t view) const { return m_curves[view % kViewCount]; }
     // The manager whose directional lights 0 and 1, fog record 2 and one spot light the
     // scene lighting writes; null while there is no scene. The spot light is taken here.
@@ -175,7 +212,10 @@ public:
     // The actor layer's brightness, the stage environment's and whether shadows are kept.
     float GetSceneDim(std::uint32_t view) const;
     float GetEnvironmentDim(std::uint32_t view) const;
-    bool KeepsShadows(std::uint32_t view) const;
+    // As the last step left it: the shadow system asks from its own jobs.
+    bool KeepsShadows(std::uint32_t view) const {
+        return m_keepsShadows[view % kViewCount].load(std::memory_order_acquire);
+    }
     // The spot light's record as set up (position offset, direction, colour,
     // attenuation, cone) and its pool index (-1 none).
     const Vector4* GetSceneSpotParameters() const { return m_spot.vectors; }
@@ -191,6 +231,8 @@ public:
         std::uint64_t rumbleSounds = 0;
         std::uint64_t finishes = 0;
         std::uint64_t blurredFrames = 0;
+        std::uint64_t cameraScenes = 0;
+        std::uint64_t cameraSceneSteps = 0;
         std::uint64_t sceneLights = 0;
         std::uint64_t litSteps = 0;
         std::uint64_t fullyLitSteps = 0;
@@ -212,6 +254,14 @@ private:
     std::uint32_t m_cameraCounts[kViewCount] = {};
     struct ViewState {
         const CVeskModuleStatusBase* sceneActor = nullptr;
+        // The camera scene: the last step's scene actor (a scene that goes on is not
+        // asked for again), the motion it plays, the pending mode, the action time and
+        // step.
+        const CVeskModuleStatusBase* lastSceneActor = nullptr;
+        const fzgl::CMotionData2* cameraMotion = nullptr;
+        std::int32_t pendingMode = -1;
+        float sceneTime = 0.0f;
+        float sceneStep = 1.0f;
         const CVeskModuleStatusBase* lightActor = nullptr;
         const CVeskModuleStatusBase* finishActor = nullptr;
         std::uint32_t finishState = 0;
@@ -247,6 +297,11 @@ private:
         std::int32_t joint = 0;
     };
     void Dispatch(const SDirectorEvent& event);
+    // Kind 1: the due entries of the node's camera list start the view's camera scene.
+    void PlayCameraMotion(std::uint32_t view, const CVeskModuleStatusBase* source, const CVeskMotionEntry* node);
+    void StepCameraScenes();
+    bool LoadCameraMotions(std::uint32_t view);
+    bool GetSceneActorPlacement(std::uint32_t view, Vector4* position, float* yaw) const;
     void StepFinish(std::uint32_t view);
     // The finish actor's unit is the special kind: key id 140 of a monster, or its
     // second flag word's bit 6 (bit 7 too when asked).
@@ -261,6 +316,9 @@ private:
     void StepSceneLight(std::uint32_t view);
     void RecordSceneLight(std::uint32_t view);
     void GiveBackSceneFog(std::uint32_t view);
+    // Shadows are let go only while the scene lighting is fully in.
+    bool ComputeKeepsShadows(std::uint32_t view) const;
+    void PublishKeepsShadows();
 
     Slot m_slots[kActorDataSlots];
     mutable plat::CriticalSection m_lock;
@@ -275,7 +333,11 @@ private:
     CViewSceneTables m_tables;
     SFigures m_figures;
     CCurveSet m_curves[kViewCount];
+    CVeskMotionRscPack m_sharedMotions;
+    CVeskMotionRscPack m_viewMotions[kViewCount];
+    std::uint32_t m_cameraLoaded[kViewCount] = {};
     CLightManager* m_lights = nullptr;
     SSpotParameters m_spot;
     std::int32_t m_spotIndex = -1;
+    std::atomic<bool> m_keepsShadows[kViewCount] = {true, true};
 };

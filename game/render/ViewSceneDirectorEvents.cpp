@@ -13,6 +13,7 @@
 #include "game/render/CameraModuleBase.h"
 #include "game/render/PostEffectManager.h"
 #include "game/render/ViewManager.h"
+#include "game/render/ViewSceneDirectorSource.h"
 #include "game/sound/SoundPlay.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -22,8 +23,11 @@
 
 namespace {
 
-constexpr std::uint64_t kPlayerOneBit = 1ull << 0;
-constexpr std::uint64_t kPlayerTwoBit = 1ull << 1;
+using director_source::ActionTimeOf;
+using director_source::IsPlayerControlled;
+using director_source::kPlayerTwoBit;
+using director_source::ViewOf;
+
 constexpr std::uint64_t kRemovingBit = 1ull << 2;
 constexpr std::uint64_t kArmyExcludedBit = 1ull << 5;
 constexpr std::uint32_t kRumbleLoopSound = 273;
@@ -31,20 +35,6 @@ constexpr std::uint32_t kRumbleEndSound = 274;
 constexpr std::int32_t kRumbleStartShake = 5;
 constexpr std::int32_t kRumbleShake = 9;
 constexpr std::uint32_t kVibrationOption = 16;
-
-std::uint32_t ViewOf(const CVeskModuleStatusBase* source) {
-    return source != nullptr && source->TestState(kPlayerTwoBit) ? 1u : 0u;
-}
-
-bool IsPlayerControlled(const CVeskModuleStatusBase* source) {
-    return source != nullptr && (source->TestState(kPlayerOneBit) || source->TestState(kPlayerTwoBit));
-}
-
-float ActionTimeOf(const CVeskModuleStatusBase* source) {
-    const CVeskDataBase* actor = source != nullptr ? source->GetActor() : nullptr;
-    const CVeskModuleActionBase* action = actor != nullptr ? actor->GetActionModule() : nullptr;
-    return action != nullptr ? action->GetActionTime() : 0.0f;
-}
 
 bool VibrationOff() {
     const CGameOptions* options = GetOptionSettings();
@@ -120,6 +110,7 @@ bool CViewSceneDirector::IsSkipped(const CVeskModuleStatusBase* source) const {
 
 void CViewSceneDirector::ProcessEvents() {
     for (ViewState& v : m_views) {
+        v.lastSceneActor = v.sceneActor;
         v.sceneActor = nullptr;
         v.lightActor = nullptr;
     }
@@ -135,6 +126,7 @@ void CViewSceneDirector::ProcessEvents() {
         ++m_figures.byKind[event.kind < kEventKinds ? event.kind : 0];
         Dispatch(event);
     }
+    StepCameraScenes();
     // A player's scene light lets its spot light go once the camera leaves the motion
     // view.
     const CCameraManager* cameras = CCameraManager::Get();
@@ -148,6 +140,7 @@ void CViewSceneDirector::ProcessEvents() {
         StepSceneLight(view);
         StepFinish(view);
     }
+    PublishKeepsShadows();
 }
 
 void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
@@ -160,6 +153,9 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
         LogPrintf(GetLog(), "Scene Director : finish begun on view %u for unit %d (%s)\n", ViewOf(event.source),
                   event.source != nullptr ? event.source->GetId() : -1,
                   IsSpecialFinish(event.source, true) ? "the longer finish of a marked unit" : "an ordinary finish");
+        break;
+    case kCameraMotion:
+        PlayCameraMotion(ViewOf(event.source), event.source, static_cast<const CVeskMotionEntry*>(event.data));
         break;
     case kSceneLight:
         if (IsPlayerControlled(event.source))
@@ -214,6 +210,11 @@ void CViewSceneDirector::RecordView(std::uint32_t view) {
 void CViewSceneDirector::ResetViews() {
     for (ViewState& v : m_views) {
         v.sceneActor = nullptr;
+        v.lastSceneActor = nullptr;
+        v.cameraMotion = nullptr;
+        v.pendingMode = -1;
+        v.sceneTime = 0.0f;
+        v.sceneStep = GetFrameStepAsFloat();
         v.lightActor = nullptr;
         v.finishActor = nullptr;
         v.rumble = false;
@@ -228,6 +229,7 @@ void CViewSceneDirector::ResetViews() {
         v.blendA = v.blendB = 0.0f;
         v.lightOn = false;
     }
+    PublishKeepsShadows();
 }
 
 void CViewSceneDirector::Reset() {
@@ -252,6 +254,7 @@ void CViewSceneDirector::ForgetActor(std::uint32_t unitId) {
     };
     for (ViewState& v : m_views) {
         forget(v.sceneActor);
+        forget(v.lastSceneActor);
         forget(v.lightActor);
         forget(v.finishActor);
     }

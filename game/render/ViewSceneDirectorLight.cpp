@@ -10,6 +10,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/UnitKey.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/render/CameraManager.h"
@@ -28,6 +29,7 @@ constexpr float kBaseShare = 0.02f;
 constexpr float kFogShare = 0.3f;
 constexpr float kFogStart = 3000.0f;
 constexpr float kFogEnd = 12000.0f;
+constexpr std::uint16_t kShadowKeepingCharacter = 43;
 constexpr std::uint32_t kSceneFog = 2;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 180.0f / kPi;
@@ -77,20 +79,24 @@ bool CViewSceneDirector::LoadViewScenes(std::uint32_t view) {
     if (view >= kViewCount) return false;
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && !env->IsCombatScene()) return false;
+    (void)LoadCameraMotions(view);
     m_curves[view].Unload();
-    const std::uint32_t size = GetArchiveFileSize(kActorDataFile);
-    void* file = size != 0 ? ReadArchiveFile(kActorDataFile, nullptr, 0, 0, nullptr) : nullptr;
-    if (file == nullptr) return false;
     CPackedContainer container;
-    const bool attached = container.Attach(0, file, size);
-    const bool loaded = attached && m_curves[view].LoadFrom(container);
+    const bool loaded = container.LoadFile(0, kActorDataFile) && m_curves[view].LoadFrom(container);
     container.Release();
-    SystemHeap::Free(file, true);
     return loaded;
 }
 
 void CViewSceneDirector::ReleaseViewScenes() {
-    for (CCurveSet& curves : m_curves) curves.Unload();
+    m_sharedMotions.ReleaseAll();
+    for (std::uint32_t view = 0; view < kViewCount; ++view) {
+        m_curves[view].Unload();
+        m_viewMotions[view].ReleaseAll();
+        m_views[view].cameraMotion = nullptr;
+        // The requests stay: the motion sets that made them may stay loaded for the
+        // next battle, whose load then reads their motions again.
+        m_cameraLoaded[view] = 0;
+    }
 }
 
 void CViewSceneDirector::SetLightManager(CLightManager* lights) {
@@ -328,7 +334,17 @@ float CViewSceneDirector::GetEnvironmentDim(std::uint32_t view) const {
     return v.lightOn ? (1.0f - v.blendA) * 0.8f + 0.2f : 1.0f;
 }
 
-bool CViewSceneDirector::KeepsShadows(std::uint32_t view) const {
+bool CViewSceneDirector::ComputeKeepsShadows(std::uint32_t view) const {
     const ViewState& v = m_views[view % kViewCount];
-    return !v.lightOn || std::fabs(v.blendA - 1.0f) > 1.1920929e-5f;
+    if (!v.lightOn || std::fabs(v.blendA - 1.0f) > 1.1920929e-5f) return true;
+    // Character 43's scenes keep their shadows under the full scene light.
+    CUnitKey key;
+    const std::int32_t unit = v.lightActor != nullptr ? v.lightActor->GetId() : -1;
+    return unit >= 0 && GetActionWorld().GetUnitKeyOfUnit(static_cast<std::uint32_t>(unit), &key) &&
+           key.kind == CUnitKey::kFamilyMember && key.id == kShadowKeepingCharacter;
+}
+
+void CViewSceneDirector::PublishKeepsShadows() {
+    for (std::uint32_t view = 0; view < kViewCount; ++view)
+        m_keepsShadows[view].store(ComputeKeepsShadows(view), std::memory_order_release);
 }

@@ -1,6 +1,7 @@
 #include "tools/datagen/DirectorTables.h"
 
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/CameraMotions.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/ShakePresetTableWriter.h"
 #include "tools/fixtures/XlTableBuilder.h"
@@ -142,7 +143,7 @@ bool WriteDirectorTables(EntrySink& sink) {
            sink.PutRaw(Writer::DirectorTables, 4363, UnitTable(kU16, 9, 4)) &&
            sink.PutRaw(Writer::DirectorTables, 4364, UnitTable(kU8, 7, 4)) &&
            sink.PutRaw(Writer::DirectorTables, 4365, UnitTable(kU8, 13, 4)) &&
-           sink.PutRaw(Writer::DirectorTables, 6033, VoiceAlternatives());
+           sink.PutRaw(Writer::DirectorTables, 6033, VoiceAlternatives()) && WriteCameraMotions(sink);
 }
 
 } // namespace datagen

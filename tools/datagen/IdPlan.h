@@ -42,7 +42,7 @@ enum class Writer : std::uint8_t {
     OpeningPictures,  // 148..155: the opening's first picture and its second per language
     ActorModels,      // 1106, 1506, 1507, 1936, 1939: part model 0, weapon models 0 and 1, item models 30 and 33
     DirectorData,     // 3438: the scene director's actor data by director id
-    DirectorTables,   // 4358..4365, 6033: the scene director's data tables and voice alternatives
+    DirectorTables,   // 4358..4365, 4367, 4368, 6033: the scene director's data tables, camera motions and voice alternatives
     SkillSheet,       // 5611..5616: the church's skill sheet per language
     MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183, 5663..5669, 5651..5653, 5617..5630, 5700..5722, 5595, 5654..5655, 7007: menu parts, letter, portraits, commendation icons, result sheet, diary sheet, signs, picture sheets, world-map and banner sheets, preview stills, commendation medals, theater thumbnails
     ScenarioPictures, // 5656..5662: the picture set per language
@@ -135,6 +135,7 @@ inline constexpr IdRange kIdPlan[] = {
     {1939, 1939, Writer::ActorModels},
     {3438, 3438, Writer::DirectorData},
     {4358, 4365, Writer::DirectorTables},
+    {4367, 4368, Writer::DirectorTables},
     {6033, 6033, Writer::DirectorTables},
     {5611, 5616, Writer::SkillSheet},
     {5597, 5610, Writer::MenuSheets},

@@ -1,5 +1,6 @@
 #include "tools/datagen/MotionCartridges.h"
 
+#include "tools/datagen/CameraMotions.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/AttackRecordWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
@@ -224,7 +225,9 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddEvent(second, fixtures::AttackRecordBytes(LandingTrap()));
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
-    w.AddCameraValue(idle, 5);
+    // The second swing, the attack string's finishing blow, names its camera shot: motion
+    // number in the low half, the frame it starts at in the high half.
+    w.AddCameraValue(second, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
     if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));

@@ -441,8 +441,11 @@ void CVeskModuleActionMotNode::PostDirectorEvents() {
     const bool player = IsPlayerControlled() && !clone;
     const std::uint8_t category =
         m_currentNode != nullptr ? CVeskNodeHeader(m_currentNode->nodeRecord).Category() : 0;
-    // The node sets carry no director records yet: only the events that name none are
-    // posted.
+    // The node's camera list (its first director record) starts a player's camera scene.
+    // The motion sounds, the scene-light list and the blur records are not in the node
+    // sets yet: of those, only the events that name none are posted.
+    if (player && m_currentNode != nullptr && m_currentNode->cameraValues.count != 0)
+        GetActionWorld().PostDirectorEvent(m_status->GetId(), 1, m_currentNode);
     if (player && category != 6) GetActionWorld().PostDirectorEvent(m_status->GetId(), 3);
     if (!clone && (m_stateFlags & Bit(25)) != 0) GetActionWorld().PostDirectorEvent(m_status->GetId(), 10);
 }

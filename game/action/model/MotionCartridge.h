@@ -68,6 +68,9 @@ struct CVeskMotionEntry {
     SVeskRecordRange members;      // item-8 member records (list 7)
     SVeskRecordRange pairs;        // item-10 record pairs (lists 9 and 10)
     SVeskRecordRange cameraValues; // item-11 values (list 11)
+    // The entry's camera list, its item-11 values from the first on: each a camera motion
+    // number (low 16 bits, signed) and the frame it is due at (high 16 bits, signed).
+    const std::uint32_t* cameraList = nullptr;
     // The entry's transition references: u16 indices into the transition records.
     const std::uint8_t* transitionIndices = nullptr;
 };

@@ -94,9 +94,11 @@ bool CVeskMotionCartridgeData::ReadCameraValues(const std::uint8_t* item, std::u
             if (value == nullptr || values.GetItemSize(j) < 4 || m_cameraValueCount >= kCameraValueCapacity) return false;
             m_cameraValues[m_cameraValueCount++] = motnode::ReadU32(value);
         }
-        if (k < m_entryCount)
+        if (k < m_entryCount) {
             m_entries[k].cameraValues = {static_cast<std::uint16_t>(start),
                                          static_cast<std::uint16_t>(m_cameraValueCount - start)};
+            m_entries[k].cameraList = m_cameraValues + start;
+        }
     }
     return true;
 }

@@ -213,6 +213,11 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_LT(finish, end);
     EXPECT_NE(text.find("; 1 finishes (1 through the frozen moment, "), std::string::npos) << text;
     EXPECT_EQ(text.find("Battle Units : 14 felled"), std::string::npos) << text;
+    // The player's attack string names a camera shot on its second swing: the battle's
+    // load reads it, and the closing figure counts the scenes played.
+    EXPECT_NE(text.find("; camera motions 1 of 1 loaded"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("; [0-9]+ camera scenes \\([0-9]+ steps under the motion camera\\)")))
+        << text;
     // The enemy leader strikes back while it is fought down: its stones land on the
     // player's unit, 6 +- 1 each (half its attack of 15 less a quarter of the unit's
     // defence of 12, at the stone's 150 %, spread by a sixteenth and one), and the unit's

@@ -13,6 +13,10 @@
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
+#include "game/render/CameraManager.h"
+#include "game/render/ViewSceneDirector.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "tests/game/action/ModulelessActor.h"
 #include "platform/Thread.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -404,6 +408,48 @@ TEST_F(ShadowRequest, TheStagesClothCastersListedByACascadeAreKeptForTheStageToD
     }
     EXPECT_EQ(g_clothCasterCalls, 1u);
     shadows.End(manager.get());
+}
+
+// While a player's scene lighting is fully in, the director lets the view's shadows go:
+// the stage's cloth casters are not sent; once the light fades back they are again.
+TEST_F(ShadowRequest, TheClothCastersFollowTheDirectorsShadowSwitch) {
+    ASSERT_TRUE(shadows.Init());
+    CViewSceneDirector::Create();
+    CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
+    director.Initialize();
+    CCameraManager::Create();
+    CCameraManager::Get()->Begin();
+    CCameraManager::Get()->RequestMotionView(0);
+    UpdateCameraManager();
+    ModulelessActor playerActor;
+    CVeskModuleStatusBase player;
+    player.SetIdentity(&playerActor, 2, 41, 0);
+    player.SetState(1ull << 0);
+    const SSceneLightList list{};
+    const auto frame = [&](bool lit) {
+        if (lit) director.PostEvent(&player, &list, CViewSceneDirector::kSceneLight);
+        director.ProcessEvents();
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+        ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+        manager->EndUpdateFrame();
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        manager->EndDrawFrame();
+    };
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
+    for (int i = 0; i < 19; ++i) frame(true);
+    EXPECT_EQ(shadows.ClothCastersSent(), 2u * 19u) << "fading in, the shadows are kept";
+    frame(true);
+    ASSERT_FALSE(director.KeepsShadows(0));
+    EXPECT_EQ(shadows.ClothCastersSent(), 2u * 19u) << "fully in: none sent";
+    director.PostEvent(&player, nullptr, CViewSceneDirector::kSceneLightEnd);
+    frame(false);
+    EXPECT_EQ(shadows.ClothCastersSent(), 2u * 20u) << "fading back, kept again";
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    shadows.End(manager.get());
+    CCameraManager::Get()->End();
+    CCameraManager::Destroy();
+    CViewSceneDirector::Destroy();
 }
 
 // The lamps' listed casters go into categories 14 + 6k + s: the body under five casting

@@ -5,6 +5,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/data/UnitKey.h"
 #include "game/render/CameraManager.h"
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
@@ -23,6 +24,13 @@ namespace {
 class NoArmiesWorld final : public IActionWorld {
 public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t) const override { return 536u; }
+    // The units' keys: none, unless a test names the player's character.
+    bool GetUnitKeyOfUnit(std::uint32_t unit, CUnitKey* key) const override {
+        if (unit != 41 || playerKey.IsEmpty()) return false;
+        *key = playerKey;
+        return true;
+    }
+    CUnitKey playerKey;
 };
 
 class ViewSceneDirectorLight : public ::testing::Test {
@@ -115,9 +123,17 @@ TEST_F(ViewSceneDirectorLight, APlayersLightComesInOverTwentyStepsAndGoesBackOve
     EXPECT_NEAR(Director().GetEnvironmentDim(0), 0.2f, 1e-6f);
     EXPECT_NEAR(Director().GetSceneDim(0), 0.0f, 1e-6f);
     EXPECT_FALSE(Director().KeepsShadows(0));
+    // Character 43 keeps its shadows under the full light; another character does not.
+    m_world.playerKey = CUnitKey::Make(42, CUnitKey::kFamilyMember, 0);
+    lit();
+    EXPECT_FALSE(Director().KeepsShadows(0));
+    m_world.playerKey = CUnitKey::Make(43, CUnitKey::kFamilyMember, 0);
+    lit();
+    EXPECT_TRUE(Director().KeepsShadows(0));
+    m_world.playerKey = CUnitKey{};
     // Fully in, the main light is the captured one at 0.02, and the fog has moved 0.3 of
     // the way toward 3000 to 12000, as often as the step records it.
-    for (int i = 0; i < 10; ++i) lit();
+    for (int i = 0; i < 8; ++i) lit();
     const SDirectionalLight* r0 = m_lights->GetDirectionalLights().GetRecord(0, 0);
     EXPECT_NEAR(r0->colour.x, main.x * 0.02f, 1e-6f);
     // The lights the frame is handed are the relit ones.

@@ -27,6 +27,7 @@
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/data/CurveSet.h"
+#include "game/render/CameraModules.h"
 #include "game/render/ViewSceneDirector.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
@@ -39,6 +40,8 @@
 #include "tools/datagen/MotionPacks.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <chrono>
 #include <cstring>
@@ -456,6 +459,32 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_FLOAT_EQ(curves.Evaluate(4, 90.0f), 700.0f);
         EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
         EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
+        // The view's scenes load that camera motion (file 4368's item 5) and the two shared
+        // ones (file 4367). The swing's shot starts 420 in front of the actor at a
+        // bearing of 40 degrees, 170 up, looking at its chest through a 50-degree lens.
+        CViewSceneDirector& scenes = *CViewSceneDirector::GetInstance();
+        EXPECT_FALSE(scenes.LoadViewScenes(0)) << "a scene without combat loads none";
+        EXPECT_EQ(scenes.GetLoadedCameraMotionCount(0), 0u);
+        CBattleEnv::GetInstance()->SetScenarioSetupWord(1);
+        EXPECT_TRUE(scenes.LoadViewScenes(0));
+        EXPECT_EQ(scenes.GetLoadedCameraMotionCount(0), 1u);
+        EXPECT_NE(scenes.FindCameraMotion(0, 0, true), nullptr);
+        EXPECT_NE(scenes.FindCameraMotion(0, 1, true), nullptr);
+        EXPECT_EQ(scenes.FindCameraMotion(0, 2, true), nullptr);
+        EXPECT_EQ(scenes.FindCameraMotion(0, 4), nullptr) << "not asked for";
+        const fzgl::CMotionData2* shot = scenes.FindCameraMotion(0, 5);
+        ASSERT_NE(shot, nullptr);
+        Vector4 eye{}, lookAt{}, lens{};
+        ASSERT_TRUE(SampleCameraMotion(*shot, 0, &eye, &lookAt, &lens));
+        EXPECT_NEAR(eye.x, 420.0f * std::sin(40.0f * 3.14159265f / 180.0f), 0.05f);
+        EXPECT_NEAR(eye.y, 170.0f, 0.05f);
+        EXPECT_NEAR(eye.z, 420.0f * std::cos(40.0f * 3.14159265f / 180.0f), 0.05f);
+        EXPECT_NEAR(lookAt.y, 100.0f, 0.05f);
+        EXPECT_NEAR(lens.y, 50.0f * 3.14159265f / 180.0f, 1e-4f);
+        scenes.ReleaseViewScenes();
+        EXPECT_EQ(scenes.FindCameraMotion(0, 5), nullptr);
+        EXPECT_EQ(scenes.GetCameraMotionCount(0), 1u) << "the request stays for the next load";
+        CBattleEnv::GetInstance()->SetScenarioSetupWord(0);
 
         // File 2309: the first swing's event names effect 1 of category 0 (the stone's
         // ribbon), the second swing's effect 2 (the slash wave's blades).
@@ -468,8 +497,10 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
         EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);
         EXPECT_EQ(cartridge->GetMotion(11)->pairs.count, 1);
-        ASSERT_EQ(cartridge->GetMotion(0)->cameraValues.count, 1);
-        EXPECT_EQ(cartridge->GetCameraValue(cartridge->GetMotion(0)->cameraValues.start), 5u);
+        // The second swing names its camera shot, motion 5 from its frame 2.
+        EXPECT_EQ(cartridge->GetMotion(10)->cameraValues.count, 0);
+        ASSERT_EQ(cartridge->GetMotion(11)->cameraValues.count, 1);
+        EXPECT_EQ(cartridge->GetMotion(11)->cameraList[0], 5u | 2u << 16);
 
         // The idle loader's first cycle takes the battle's mode 4 and selects nothing:
         // every info keeps priority -1 and the largest distance.
