@@ -345,7 +345,8 @@ CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeRenderTextureArray(std::uint32_
                 view->Release();
                 surface.m_variant = static_cast<std::uint8_t>(asked);
                 surface.m_variantWord = asked;
-                surface.m_index = mip;
+                // The face's subresource (layer x mips + mip), which copies and read-backs name.
+                surface.m_index = slice * mips + mip;
             }
         }
     }

@@ -46,12 +46,15 @@ bool CShadowRenderSystem::DirectorKeepsShadows(std::uint32_t view) {
     return director == nullptr || !director->IsInitialized() || director->KeepsShadows(view);
 }
 
-void CShadowRenderSystem::AddClothCasters(std::uint32_t buffer, std::uint32_t view, fzgl::CShadowMapChannel* channel) {
+std::uint32_t CShadowRenderSystem::TakeClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out) {
     const auto casters = g_clothCasters.load(std::memory_order_acquire);
-    if (casters == nullptr || view >= kViews || !DirectorKeepsShadows(view)) return;
-    SStageClothCaster found[kClothCasters];
-    const std::uint32_t n = std::min(casters(buffer % kFrameBuffers, view, found, kClothCasters), kClothCasters);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    if (casters == nullptr || view >= kViews || !DirectorKeepsShadows(view)) return 0;
+    return std::min(casters(buffer % kFrameBuffers, view, out, kClothCasters), kClothCasters);
+}
+
+void CShadowRenderSystem::AddClothCasters(const SStageClothCaster* found, std::uint32_t count, std::uint32_t view,
+                                          fzgl::CShadowMapChannel* channel) {
+    for (std::uint32_t i = 0; i < count && i < kClothCasters; ++i) {
         if (channel->AddCaster(shadowcamera::AxisBoxOf(found[i].boxMin, found[i].boxMax), &m_clothTags[view][i]))
             ++m_clothSent;
         else
@@ -59,11 +62,31 @@ void CShadowRenderSystem::AddClothCasters(std::uint32_t buffer, std::uint32_t vi
     }
 }
 
+bool CShadowRenderSystem::FileClothCaster(const void* tag, std::uint32_t buffer, std::uint32_t view,
+                                          std::uint32_t list) {
+    const auto* cloth = static_cast<const std::uint8_t*>(tag);
+    const std::uint8_t* first = m_clothTags[view];
+    if (cloth < first || cloth >= first + kClothCasters) return false;
+    std::uint8_t& listed = m_clothCount[buffer % kFrameBuffers][view][list];
+    if (listed < kClothCasters)
+        m_clothListed[buffer % kFrameBuffers][view][list][listed++] = static_cast<std::uint8_t>(cloth - first);
+    return true;
+}
+
 std::uint32_t CShadowRenderSystem::ClothCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
                                                       const std::uint8_t** indices) const {
     if (buffer >= kFrameBuffers || view >= kViews || cascade >= kCascades) return 0;
     if (indices != nullptr) *indices = m_clothListed[buffer][view][cascade];
     return m_clothCount[buffer][view][cascade];
+}
+
+std::uint32_t CShadowRenderSystem::PointClothCastersListed(std::uint32_t buffer, std::uint32_t view,
+                                                           std::uint32_t light, std::uint32_t face,
+                                                           const std::uint8_t** indices) const {
+    if (buffer >= kFrameBuffers || view >= kViews || light >= kPointLights || face >= 6) return 0;
+    const std::uint32_t list = kCascades + light * 6 + face;
+    if (indices != nullptr) *indices = m_clothListed[buffer][view][list];
+    return m_clothCount[buffer][view][list];
 }
 
 void CShadowRenderSystem::Destroy() { delete g_shadowRenderSystem.exchange(nullptr, std::memory_order_acq_rel); }
@@ -84,8 +107,10 @@ bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManag
         record == nullptr ? 0u : record->boxCount < record->objectCount ? record->boxCount : record->objectCount;
     m_viewCasters[view][0] = m_recordCursor < end ? m_recordCursor : end;
     m_viewCasters[view][1] = m_recordCursor = end;
-    const bool cascade = PrepareCascade(manager, *lights, view, b);
-    const bool points = PreparePointLights(manager, *lights, view, b);
+    SStageClothCaster cloth[kClothCasters];
+    const std::uint32_t clothCount = TakeClothCasters(b, view, cloth);
+    const bool cascade = PrepareCascade(manager, *lights, view, b, cloth, clothCount);
+    const bool points = PreparePointLights(manager, *lights, view, b, cloth, clothCount);
     return cascade || points;
 }
 
@@ -99,7 +124,7 @@ void CShadowRenderSystem::AddViewCasters(CRenderManager& manager, std::uint32_t 
 }
 
 bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
-                                         std::uint32_t b) {
+                                         std::uint32_t b, const SStageClothCaster* cloth, std::uint32_t clothCount) {
     fzgl::CShadowMapChannel* channel = manager.GetCascadeShadowChannel();
     fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(b);
     fzgl::CShadowMapChannelResult* result = manager.GetCascadeShadowResult(b);
@@ -114,7 +139,7 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
     const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
     (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
     AddViewCasters(manager, view, channel);
-    AddClothCasters(b, view, channel);
+    AddClothCasters(cloth, clothCount, view, channel);
     shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
@@ -123,7 +148,8 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
 }
 
 bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLightManager& lights,
-                                             std::uint32_t view, std::uint32_t b) {
+                                             std::uint32_t view, std::uint32_t b, const SStageClothCaster* cloth,
+                                             std::uint32_t clothCount) {
     if (m_pointPending[view] != 0) return false;
     const CPointLightPool& points = lights.GetPointLights();
     const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
@@ -139,6 +165,7 @@ bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLig
             break;
         (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
         AddViewCasters(manager, view, channel);
+        AddClothCasters(cloth, clothCount, view, channel);
         const SPointLightDescription& lamp = points.GetVisible(view, i);
         fzgl::ShadowLightRecord light{};
         light.lightPosition = Vector4{lamp.position.x, lamp.position.y, lamp.position.z, 1.0f};
@@ -198,14 +225,15 @@ void CShadowRenderSystem::LogFigures() const {
               "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
               "requests, %llu casters sent (%llu refused), %llu listed in cascade 0, %llu in cascade 1, %llu on cube "
               "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn, %llu stage cloth "
-              "casters sent and %llu drawn into cascades\n",
+              "casters sent, %llu drawn into cascades and %llu into cube faces\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
               static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
               static_cast<unsigned long long>(m_castersRefused),
               static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
               static_cast<unsigned long long>(m_pointListed), static_cast<unsigned long long>(m_committed),
               static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn),
-              static_cast<unsigned long long>(m_clothSent), static_cast<unsigned long long>(m_clothDrawn));
+              static_cast<unsigned long long>(m_clothSent), static_cast<unsigned long long>(m_clothDrawn),
+              static_cast<unsigned long long>(m_clothCubeDrawn));
 }
 
 bool CShadowRenderSystem::ExtendAlongLight(const CLightManager& lights, std::uint32_t view, Vector4& boxMin,

@@ -22,10 +22,11 @@ class CShader;
 // per view the sun's cascade request (the view's culling box and the actors' casters) is
 // handed to the cascade channel's worker as the record step begins and waited for and
 // applied to the write buffer's cascade mapper when the step has recorded the views.
-// The stage's cloth casters (kind 5) go to the sun's cascades beside the actors: the stage
-// names the cloth objects its frame buffer holds for a view by their world boxes, the
-// cascade worker culls them with the actors, and the cascade pass has the stage draw the
-// ones each cascade listed, their sheets as the step left them.
+// The stage's cloth casters (kind 5) go to the sun's cascades and the point lights' cubes
+// beside the actors: the stage names the cloth objects its frame buffer holds for a view
+// by their world boxes, the cascade and cube workers cull them with the actors, and the
+// cascade and cube passes have the stage draw the ones each cascade or face listed, their
+// sheets as the step left them.
 struct SStageClothCaster {
     Vector4 boxMin, boxMax;
 };
@@ -86,6 +87,10 @@ public:
     // The cloth casters cascade `cascade` of the view listed for frame buffer `buffer`.
     std::uint32_t ClothCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
                                      const std::uint8_t** indices) const;
+    // The cloth casters face `face` of light slot `light`'s cube listed.
+    std::uint32_t PointClothCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t light,
+                                          std::uint32_t face, const std::uint8_t** indices) const;
+    // Sent once to each channel that culls them (the cascades' and every lit slot's).
     std::uint64_t ClothCastersSent() const { return m_clothSent; }
     std::uint64_t ClothCastersDrawn() const { return m_clothDrawn; }
     // The tessellated hair that casts into the sun's cascades: `draw` draws the owner's
@@ -95,6 +100,7 @@ public:
     using HairShadowDraw = std::uint32_t (*)(void* owner, std::uint32_t view, fzgl::CShader* shader);
     static void SetHairShadowCaster(void* owner, HairShadowDraw draw);
     std::uint64_t HairPatchesCast() const { return m_hairPatches; }
+    std::uint64_t ClothCastersDrawnIntoCubes() const { return m_clothCubeDrawn; }
 
     // Update side, after BuildCascadeLists: the view's cascade coordinators into the
     // write buffer's categories 9 + c (actors) and 12 + c (the stage, none yet). False
@@ -157,24 +163,34 @@ public:
     void LogFigures() const;
 
 private:
-    bool PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view, std::uint32_t b);
+    // `cloth`: the view's cloth casters, sent beside the actors'.
+    bool PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view, std::uint32_t b,
+                        const SStageClothCaster* cloth, std::uint32_t clothCount);
     bool PreparePointLights(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
-                            std::uint32_t b);
+                            std::uint32_t b, const SStageClothCaster* cloth, std::uint32_t clothCount);
     // The casters the actors listed for the view this frame, into the bound request.
     void AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel);
     void FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view);
     void FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view, std::uint32_t light);
-    // The stage's cloth casters of the buffer's view into the bound cascade request.
-    void AddClothCasters(std::uint32_t buffer, std::uint32_t view, fzgl::CShadowMapChannel* channel);
+    // The stage's cloth casters of the buffer's view (none while the director drops the
+    // view's shadows), taken once as the view is prepared; their number.
+    std::uint32_t TakeClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out);
+    // Those casters into the bound cascade or cube request.
+    void AddClothCasters(const SStageClothCaster* found, std::uint32_t count, std::uint32_t view,
+                         fzgl::CShadowMapChannel* channel);
+    // A listed tag that names one of the view's cloth casters, filed into list `list` of
+    // the buffer (cascade c, or kCascades + 6 x light + face); false for an actor's.
+    bool FileClothCaster(const void* tag, std::uint32_t buffer, std::uint32_t view, std::uint32_t list);
     // Whether the scene director keeps the view's shadows, which the cloth casters follow.
     static bool DirectorKeepsShadows(std::uint32_t view);
     // The draw side's half of the hooks (ShadowRenderSystemDraw.cpp).
     static void SetStageClothShadowDrawer(decltype(SStageClothShadowHooks::draw) draw);
-    // The cloth casters cascade `cascade` listed for the draw buffer, drawn; true when any.
-    bool DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade, SPrimSetScene& scene);
     // The hair's strands into the open cascade, after the scene's shader has ended; true
     // when any patch was drawn.
     bool DrawHairCasters(std::uint32_t view, SPrimSetScene& scene);
+    // The cloth casters list `list` (as FileClothCaster files them) holds for the draw
+    // buffer, drawn; true when any.
+    bool DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list, SPrimSetScene& scene);
 
     std::uint32_t m_setUps = 0;
     std::uint8_t m_ready = 0;
@@ -203,13 +219,16 @@ private:
     std::uint8_t m_pointBuilt[kViews] = {};
     fzgl::CShadowMapper* m_receivers[kViews] = {};
     // The cloth casters' channel tags (their addresses name caster i of the view) and,
-    // per frame buffer, view and cascade, the ones the cascade listed.
+    // per frame buffer, view and list (each cascade, then each slot's six faces), the
+    // ones the cascade or face listed.
+    static constexpr std::uint32_t kClothLists = kCascades + kPointLights * 6;
     std::uint8_t m_clothTags[kViews][kClothCasters] = {};
-    std::uint8_t m_clothListed[kFrameBuffers][kViews][kCascades][kClothCasters] = {};
-    std::uint8_t m_clothCount[kFrameBuffers][kViews][kCascades] = {};
+    std::uint8_t m_clothListed[kFrameBuffers][kViews][kClothLists][kClothCasters] = {};
+    std::uint8_t m_clothCount[kFrameBuffers][kViews][kClothLists] = {};
     std::uint64_t m_clothSent = 0;
     std::uint64_t m_clothDrawn = 0;
     std::uint64_t m_hairPatches = 0;
+    std::uint64_t m_clothCubeDrawn = 0;
 };
 
 class CQ7Shader;

@@ -169,14 +169,14 @@ bool CShadowRenderSystem::DrawHairCasters(std::uint32_t view, SPrimSetScene& sce
     return patches != 0;
 }
 
-bool CShadowRenderSystem::DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t cascade,
+bool CShadowRenderSystem::DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list,
                                            SPrimSetScene& scene) {
     const auto draw = g_clothDrawer.load(std::memory_order_acquire);
-    const std::uint8_t* indices = nullptr;
-    const std::uint32_t count = ClothCastersListed(buffer % kFrameBuffers, view, cascade, &indices);
-    if (draw == nullptr || count == 0) return false;
-    draw(buffer % kFrameBuffers, view, indices, count, scene);
-    m_clothDrawn += count;
+    if (draw == nullptr || view >= kViews || list >= kClothLists) return false;
+    const std::uint32_t count = m_clothCount[buffer % kFrameBuffers][view][list];
+    if (count == 0) return false;
+    draw(buffer % kFrameBuffers, view, m_clothListed[buffer % kFrameBuffers][view][list], count, scene);
+    (list < kCascades ? m_clothDrawn : m_clothCubeDrawn) += count;
     return true;
 }
 
@@ -187,7 +187,6 @@ void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelR
     if (m_draw == nullptr) return;
     m_draw->records.Reset();
     const std::uint32_t b = m_pendingBuffer[view] % kFrameBuffers;
-    const std::uint8_t* clothFirst = m_clothTags[view];
     for (std::uint32_t c = 0; c < kCascades; ++c) {
         m_clothCount[b][view][c] = 0;
         CVeskShadowSceneCoordinator& actors = m_draw->actors[view * kCascades + c];
@@ -196,12 +195,7 @@ void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelR
         const std::uint32_t count = result.SubMapCasterCount(c);
         void* const* tags = result.SubMapCasters(c);
         for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
-            const auto* tag = static_cast<const std::uint8_t*>(tags[i]);
-            if (tag >= clothFirst && tag < clothFirst + kClothCasters) {
-                std::uint8_t& listed = m_clothCount[b][view][c];
-                if (listed < kClothCasters) m_clothListed[b][view][c][listed++] = static_cast<std::uint8_t>(tag - clothFirst);
-                continue;
-            }
+            if (FileClothCaster(tags[i], b, view, c)) continue;
             auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
             if (object == nullptr) continue;
             const std::uint32_t level = std::min<std::uint32_t>(i * kLevels / count, kLevels - 1);
@@ -213,18 +207,23 @@ void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelR
     m_built[view] = 1;
 }
 
-// Light k's listed casters of each face into its six coordinators of the view.
+// Light k's listed casters of each face into its six coordinators of the view; the
+// stage's cloth into the buffer's cloth list of that face.
 void CShadowRenderSystem::FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view,
                                                 std::uint32_t light) {
     if (m_draw == nullptr || light >= kPointLights) return;
     if (light == 0) m_draw->pointRecords.Reset();
+    const std::uint32_t b = m_pendingBuffer[view] % kFrameBuffers;
     for (std::uint32_t face = 0; face < kCubeFaces; ++face) {
+        const std::uint32_t list = kCascades + light * kCubeFaces + face;
+        m_clothCount[b][view][list] = 0;
         CVeskShadowSceneCoordinator& actors = m_draw->points[(view * kPointLights + light) * kCubeFaces + face];
         if (actors.IsOpen()) actors.End();
         if (!actors.Begin(&m_draw->pointRecords)) continue;
         const std::uint32_t count = result.SubMapCasterCount(face);
         void* const* tags = result.SubMapCasters(face);
         for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
+            if (FileClothCaster(tags[i], b, view, list)) continue;
             if (auto* object = static_cast<CVeskMainModelObject*>(tags[i]))
                 (void)actors.AddPrimSetToDisplayList(object, 0, CClothHairSceneCoordinator::kAllOpaque, 0, 0, 0, nullptr);
         }
@@ -459,7 +458,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
             drawn |= manager.CategoryHasEntries(view, actorFirst + p);
             (void)manager.DrawCategory(view, actorFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             (void)manager.DrawCategory(view, stageFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
-            if (mode == 0) drawn |= DrawClothCasters(d, view, p, scene);
+            drawn |= DrawClothCasters(d, view, mode == 0 ? p : kCascades + kCubeFaces * light + p, scene);
             if (mode == 0) drawn |= DrawHairCasters(view, scene);
         }
         if (scene.current != nullptr) scene.current->End();

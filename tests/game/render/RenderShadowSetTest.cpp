@@ -493,6 +493,42 @@ TEST_F(ShadowRequest, TheCubeFacesListedCastersAreCommittedIntoThePointCategorie
     shadows.End(manager.get());
 }
 
+// The stage's cloth casters go to the cubes too: under one casting lamp the near banner
+// of the scripted stage is on some face of the lamp's cube list and the far one on none;
+// the stage is asked once for the view, for the cascades and the cube alike.
+TEST_F(ShadowRequest, TheStagesClothCastersListedByACubeFaceAreKeptForTheStageToDraw) {
+    ASSERT_TRUE(shadows.Init());
+    CPointLightPool& points = lights->GetPointLights();
+    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
+    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+    points.GetRecord(light).range = 600.0f;
+    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    lights->UpdateFrame();
+    OneMeshBody body;
+    g_clothCasterCalls = 0;
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    (void)shadows.BuildCascadeLists(*manager, 0);
+    EXPECT_EQ(g_clothCasterCalls, 1u);
+    std::uint32_t faces = 0;
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        const std::uint8_t* listed = nullptr;
+        const std::uint32_t count = shadows.PointClothCastersListed(b, 0, 0, face, &listed);
+        for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(listed[i], 0u) << "the far banner on face " << face;
+        faces += count != 0 ? 1u : 0u;
+        EXPECT_EQ(shadows.PointClothCastersListed(b, 0, 1, face, nullptr), 0u) << "no second lamp";
+    }
+    EXPECT_GE(faces, 1u) << "the near banner is on some face of the lamp's cube";
+    EXPECT_EQ(shadows.PointClothCastersListed(b, 0, 0, 6, nullptr), 0u) << "a cube has six faces";
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    shadows.End(manager.get());
+}
+
 // The cascade size is the first creation's for the rest of the run: a "Shadow" setting
 // changed from 0 to 1 afterwards keeps 2048.
 // The stage's boxes grow towards where the sun throws their shadow: by the light's

@@ -116,13 +116,15 @@ TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
     EXPECT_EQ(g.connectionCount, 3u) << "the zones are the AI's connections";
 }
 
-// The field's lights reach the light manager: the hall's two lamps and the 64 lanterns,
-// four of them casting shadows, and three spots; every lantern hangs 100 to 400 units
-// over the ground beneath it, and its light reaches that ground: the deferred shading's
-// falloff ends at the light's range times its inner ratio (the attenuation's x is that
-// reach squared), so a lantern hung higher than its reach leaves the grass under it
-// unlit. Each lights a pool at least 150 units about the point beneath it.
-TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
+// The field's lights reach the light manager: the hall's two lamps, the 64 lanterns, four
+// of them casting shadows, the casting lamp over where the story battle's units meet (so
+// that a unit's cube shadow lies on the ground there), and three spots; every lamp of the
+// field hangs 100 to 400 units over the ground beneath it, and its light reaches that
+// ground: the deferred shading's falloff ends at the light's range times its inner ratio
+// (the attenuation's x is that reach squared), so a lamp hung higher than its reach
+// leaves the grass under it unlit. Each lights a pool at least 150 units about the point
+// beneath it.
+TEST(DefaultStageAreas, TheFieldsLampsHangOverItsFloorAndFiveCastShadows) {
     ASSERT_TRUE(CreateStageEnvSystem());
     CLightManager lights;
     lights.Init();
@@ -130,7 +132,7 @@ TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
     SLoadedStage s = LoadGeneratedStage(0);
     ASSERT_TRUE(s.loaded);
     const CStageEnvSystem& env = *GetStageEnvSystem();
-    EXPECT_EQ(env.GetPointLightCount(), 66u);
+    EXPECT_EQ(env.GetPointLightCount(), 67u);
     EXPECT_EQ(env.GetSpotLightCount(), 3u);
     datagen::StageTerrainHeights heights;
     std::string error;
@@ -151,8 +153,8 @@ TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
         EXPECT_GE(light.attenuation.x, height * height + pool * pool)
             << "lantern " << i << " at " << height << " over the ground reaches only " << std::sqrt(light.attenuation.x);
     }
-    EXPECT_EQ(lanterns, 64u);
-    EXPECT_EQ(casting, 4u);
+    EXPECT_EQ(lanterns, 65u) << "the 64 lanterns and the lamp over the units";
+    EXPECT_EQ(casting, 5u);
     // The spot over the field's centre reaches the ground along its axis, its cone held as
     // the cluster lists read it: inner and outer full angles in radians, inner the narrower.
     std::uint32_t fieldSpots = 0;
@@ -176,12 +178,13 @@ TEST(DefaultStageAreas, TheFieldsLanternsHangOverItsFloorAndFourCastShadows) {
     DestroyStageEnvSystem();
 }
 
-// Seen from the story battle's field camera, the field's four casting lanterns are the
-// nearest lights that cast, so each takes a cube of its own; a unit standing under one
-// of them is culled onto some face of that lantern's cube.
+// Seen from the story battle's field camera, the field's four casting lanterns and the
+// casting lamp over where its units meet are the nearest lights that cast, so each takes
+// a cube of its own; a unit standing under one of them, the near lantern or the lamp where
+// the enemy leader stands, is culled onto some face of that light's cube.
 class DefaultStageLanterns : public SystemHeapTest {};
 
-TEST_F(DefaultStageLanterns, TheFourCastingLanternsAreAskedForCubeShadowsFromTheFieldCamera) {
+TEST_F(DefaultStageLanterns, TheFiveCastingLampsAreAskedForCubeShadowsFromTheFieldCamera) {
     ASSERT_TRUE(CreateStageEnvSystem());
     CLightManager lights;
     lights.Init();
@@ -197,26 +200,32 @@ TEST_F(DefaultStageLanterns, TheFourCastingLanternsAreAskedForCubeShadowsFromThe
     CViewManager::Get()->UpdateCameras();
     lights.UpdateFrame();
     fixtures::NullGraphics device(32ull << 20);
-    auto manager = std::make_unique<CRenderManager>();
-    manager->Init();
-    CShadowRenderSystem shadows;
-    ASSERT_TRUE(manager->BeginUpdateFrame());
-    // A unit's box under the lantern at (32180, 470, 32150), on the ground 220 below it.
-    SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
-    record->boxMin[0] = Vector4{32140, 250, 32010, 1};
-    record->boxMax[0] = Vector4{32220, 430, 32090, 1};
-    record->objects[0] = reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x10});
-    record->boxCount = record->objectCount = 1;
-    (void)shadows.PrepareView(*manager, &lights, 0);
-    EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
-    (void)shadows.BuildCascadeLists(*manager, 0);
-    manager->EndUpdateFrame();
-    EXPECT_EQ(shadows.PointRequests(), 4u);
-    EXPECT_GT(shadows.PointCastersListed(), 0u);
-    ASSERT_TRUE(manager->BeginDrawFrame());
-    EXPECT_EQ(manager->GetShadowValue(), 4u);
-    manager->EndDrawFrame();
-    manager.reset();
+    // A unit's box under the lantern at (32180, 470, 32150), on the ground 220 below it;
+    // one where the story battle's enemy leader stands (30600, 32300), 470 from the foot
+    // of the lamp at (30350, 630, 31900), inside the pool it lights 380 below it.
+    const struct {
+        Vector4 boxMin, boxMax;
+    } units[] = {{{32140, 250, 32010, 1}, {32220, 430, 32090, 1}}, {{30560, 250, 32260, 1}, {30640, 430, 32340, 1}}};
+    for (const auto& unit : units) {
+        auto manager = std::make_unique<CRenderManager>();
+        manager->Init();
+        CShadowRenderSystem shadows;
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
+        record->boxMin[0] = unit.boxMin;
+        record->boxMax[0] = unit.boxMax;
+        record->objects[0] = reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x10});
+        record->boxCount = record->objectCount = 1;
+        (void)shadows.PrepareView(*manager, &lights, 0);
+        EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
+        (void)shadows.BuildCascadeLists(*manager, 0);
+        manager->EndUpdateFrame();
+        EXPECT_EQ(shadows.PointRequests(), 5u);
+        EXPECT_GT(shadows.PointCastersListed(), 0u) << "the unit at x " << unit.boxMin.x;
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        EXPECT_EQ(manager->GetShadowValue(), 5u);
+        manager->EndDrawFrame();
+    }
     CViewManager::Destroy();
     GetStageEnvSystem()->SetLightManager(nullptr);
     DestroyStageEnvSystem();

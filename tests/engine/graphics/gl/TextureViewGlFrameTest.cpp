@@ -1,8 +1,11 @@
 // Render textures read back by the built-in 2D texture program on the OpenGL backend:
 // a depth render texture after the pass that wrote it, and a texture bound through a
-// view of another format kind. Point sampled over the whole 64 x 64 back buffer.
+// view of another format kind. Point sampled over the whole 64 x 64 back buffer. And a
+// cube render texture's faces, each read back as its own.
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/Texture.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/engine/shadow/gl/ReadBackSink.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,41 @@ TEST_F(TextureViewGlFrame, ATextureBoundInAnotherFormatKindSamplesItsTexels) {
     const std::vector<std::uint8_t> frame = Finish();
     const GlFrameProbe probes[] = {{"texel", 32, 32, {200, 100, 50, 255}, 1}};
     ExpectProbes(frame, probes, std::size(probes));
+}
+
+// Each face of a cube render texture is a target of its own: cleared to its own red
+// (0, 40, .. 200), every face reads back its own red, not the first face's, at both
+// levels of a two-level cube.
+TEST_F(TextureViewGlFrame, EachFaceOfACubeRenderTextureReadsBackItsOwnTexels) {
+    constexpr std::uint32_t kEdge = 16, kMips = 2;
+    fzgl::CDX11CubeTexture* cube = gfx->CreateCubeRenderTexture(kEdge, kMips, 0, 0, 0);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        for (std::uint32_t mip = 0; mip < kMips; ++mip) {
+            fzgl::CDX11Surface* surface = &cube->m_surfaces[face * kMips + mip];
+            ASSERT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0x01, 0xFF000000u | ((40u * face + mip) << 16)));
+            gfx->PopRenderTargets(1);
+        }
+    }
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        for (std::uint32_t mip = 0; mip < kMips; ++mip) {
+            SCOPED_TRACE(face * 10 + mip);
+            const std::uint32_t edge = kEdge >> mip;
+            fzgl::CDX11Surface* surface = &cube->m_surfaces[face * kMips + mip];
+            ASSERT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
+            shadowgltest::ReadBackSink sink;
+            EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, edge * 4), std::uint64_t{edge} * edge * 4);
+            gfx->PopRenderTargets(0);
+            ASSERT_EQ(sink.data.size(), std::size_t{edge} * edge * 4);
+            EXPECT_EQ(sink.data[2], 40u * face + mip) << "red, the third byte read";
+            EXPECT_EQ(sink.data[sink.data.size() - 2], 40u * face + mip);
+        }
+    }
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    gfx->WaitDispatcherIdle();
+    fzgl::ReleaseRefLocked(cube);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // camera, the shadow render system sends it to the cascade worker by its world box and
 // the cascade pass has the stage draw its sheet into the first cascade's map, read back
 // here (the sheet in the second cascade's too). Without the stage's hooks the map keeps
-// its clear value.
+// its clear value. The same sheet goes to the cube of a casting lamp that reaches it, the
+// cube's worker culling it with the actors, and the cube pass has the stage draw it into
+// the faces that see it.
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
@@ -75,6 +77,10 @@ protected:
         ASSERT_FALSE(shaderSet.empty());
         ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCascadeShadowMapper(0), shaderSet.data(),
                                           static_cast<std::uint32_t>(shaderSet.size()), 0));
+        pointSet = gltest::BuildShadowShaderSet(true);
+        ASSERT_FALSE(pointSet.empty());
+        ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCubeShadowMapper(0, 0), pointSet.data(),
+                                          static_cast<std::uint32_t>(pointSet.size()), 1));
     }
     void TearDown() override {
         RemoveStageClothShadows();
@@ -119,6 +125,41 @@ protected:
         EXPECT_TRUE(gfx->IsDispatcherIdle());
         return texels;
     }
+    // One frame of the lamps' cubes: asked, built and committed, slots 0 and 1 drawn and
+    // their six faces each read back ([slot][face]); which slot drew anything in `cubeDrawn`.
+    std::vector<std::vector<float>> CubeFrame() {
+        EXPECT_TRUE(manager->BeginUpdateFrame());
+        cubeBuffer = manager->GetUpdateIndex();
+        const fzgl::S_CAMERA* cameras[2] = {CViewManager::Get()->GetCamera(0), nullptr};
+        RecordStageObjectFrame(cubeBuffer % kStageFrameBuffers, cameras, 2);
+        EXPECT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+        EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
+        (void)shadows.BuildCascadeLists(*manager, 0);
+        EXPECT_TRUE(shadows.CommitPointLists(*manager, 0));
+        manager->EndUpdateFrame();
+        std::vector<std::vector<float>> faces;
+        EXPECT_TRUE(manager->BeginDrawFrame());
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        for (std::uint32_t light = 0; light < 2; ++light) {
+            cubeDrawn[light] = shadows.RenderShadowPass(*manager, 0, 1, light, 1);
+            const CCubeShadowMapper* mapper = manager->GetCubeShadowMapper(light, manager->GetDrawIndex());
+            for (std::uint32_t face = 0; face < CCubeShadowMapper::kFaces; ++face)
+                faces.push_back(gltest::ReadCubeFace(gfx, mapper, face));
+        }
+        gfx->EndScene(0);
+        manager->EndDrawFrame();
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        return faces;
+    }
+    // The faces of slot `light`'s cube that listed cloth in the last cube frame.
+    std::uint32_t ClothFaces(std::uint32_t light) const {
+        std::uint32_t faces = 0;
+        for (std::uint32_t face = 0; face < CCubeShadowMapper::kFaces; ++face)
+            faces += shadows.PointClothCastersListed(cubeBuffer, 0, light, face, nullptr) != 0 ? 1u : 0u;
+        return faces;
+    }
     static std::uint32_t Covered(const std::vector<float>& texels, float clear) {
         return gltest::CoveredTexels(texels, clear);
     }
@@ -127,12 +168,14 @@ protected:
     bool heapUp = false;
     std::unique_ptr<BattleCollisionScope> collision;
     SStageZeroFiles files;
-    fixtures::Bytes shaderSet;
+    fixtures::Bytes shaderSet, pointSet;
     SStageObject* banner = nullptr;
     std::unique_ptr<CRenderManager> manager;
     std::unique_ptr<CLightManager> lights;
     CShadowRenderSystem shadows;
     bool drawn = false;
+    bool cubeDrawn[2] = {};
+    std::uint32_t cubeBuffer = 0;
 };
 
 TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoBothSunCascadesOnlyThroughTheStagesHooks) {
@@ -154,6 +197,49 @@ TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoBothSunCascadesOnlyThroughTheStag
     EXPECT_LT(covered, map.size() / 2);
     // The second cascade, over a wider reach, holds it too.
     EXPECT_GT(Covered(Frame(1), clear), 50u);
+}
+
+// A casting lamp 300 before the banner's face reaches the sheet: the sheet is listed on
+// some face of that lamp's cube, and drawn there it covers a patch of those faces; a
+// second casting lamp in view 1,600 beyond it, whose reach ends 1,400 short of it, lists
+// it on no face and draws nothing. Without the stage's hooks both cubes hold their clear
+// value.
+TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoTheCubeOfTheLampThatReachesIt) {
+    if (!IsReady()) GTEST_SKIP() << "no OpenGL context";
+    const Vector4 at = banner->centre;
+    for (const Vector4& lamp : {Vector4{at.x, at.y + 100.0f, at.z - 300.0f, 1}, Vector4{at.x + 600.0f, at.y, at.z + 1500.0f, 1}}) {
+        const float reach = lamp.z > at.z ? 200.0f : 1000.0f;
+        ASSERT_LT(lights->GetPointLights().Add(lamp, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, reach, 1.0f, 0.0f, -1, 1),
+                  CPointLightPool::kLights);
+    }
+    lights->UpdateFrame();
+    const std::vector<std::vector<float>> empty = CubeFrame();
+    ASSERT_EQ(empty.size(), 2u * CCubeShadowMapper::kFaces);
+    ASSERT_FALSE(empty[0].empty());
+    EXPECT_EQ(shadows.PointRequests(), 2u);
+    EXPECT_EQ(ClothFaces(0) + ClothFaces(1), 0u) << "no hooks, no cloth";
+    EXPECT_FALSE(cubeDrawn[0] || cubeDrawn[1]);
+    const float clear = empty[0][empty[0].size() / 2];
+    for (const std::vector<float>& face : empty) EXPECT_EQ(Covered(face, clear), 0u);
+    InstallStageClothShadows();
+    const std::vector<std::vector<float>> faces = CubeFrame();
+    ASSERT_EQ(faces.size(), empty.size());
+    // Which slot each lamp took follows the visible order: the near one lists the sheet.
+    const std::uint32_t near = ClothFaces(0) != 0 ? 0u : 1u;
+    EXPECT_GE(ClothFaces(near), 1u) << "the near lamp's cube lists the banner";
+    EXPECT_EQ(ClothFaces(1 - near), 0u) << "the far lamp's reach ends short of the banner";
+    EXPECT_TRUE(cubeDrawn[near]);
+    EXPECT_FALSE(cubeDrawn[1 - near]);
+    EXPECT_EQ(shadows.ClothCastersDrawnIntoCubes(), ClothFaces(near)) << "once on each face that listed it";
+    std::uint32_t covered[2] = {}, texels = 0;
+    for (std::uint32_t f = 0; f < faces.size(); ++f) {
+        ASSERT_FALSE(faces[f].empty());
+        covered[f / CCubeShadowMapper::kFaces] += Covered(faces[f], clear);
+        texels += f / CCubeShadowMapper::kFaces == near ? static_cast<std::uint32_t>(faces[f].size()) : 0u;
+    }
+    EXPECT_GT(covered[near], 50u) << "the sheet covers a patch of the faces that see it";
+    EXPECT_LT(covered[near], texels / 6) << "the sheet, not the whole cube";
+    EXPECT_EQ(covered[1 - near], 0u);
 }
 
 } // namespace
