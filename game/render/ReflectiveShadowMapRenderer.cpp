@@ -125,10 +125,12 @@ bool CReflectiveShadowMapRenderer::Initialize(CRenderManager& manager) {
         if (mapper == nullptr || !mapper->SetTarget(p.depth, &p.colour[0]->m_surfaces[0], 0)) return false;
         mapper->m_activeMapper = &p.activeMapper;
     }
+    m_mapsReady.store(true, std::memory_order_release);
     return true;
 }
 
 void CReflectiveShadowMapRenderer::Terminate(CRenderManager* manager) {
+    m_mapsReady.store(false, std::memory_order_release);
     if (manager != nullptr) WaitPending(*manager);
     m_lists.reset();
     if (m_parts == nullptr) return;
@@ -182,6 +184,7 @@ void CReflectiveShadowMapRenderer::PlaceLightCamera(fzgl::CCamera& camera, float
 }
 
 bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view) {
+    if (!m_mapsReady.load(std::memory_order_acquire)) return false;
     if (view >= kViews || lights == nullptr || m_lists == nullptr || m_pending[view] != 0 ||
         manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
         return false;

@@ -9,6 +9,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/model/Camera.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -57,7 +58,9 @@ public:
     // nothing is listed then).
     bool Setup();
     // Drawing side, once: the four targets bound to the manager's three plain mappers
-    // (false when a target cannot be made: nothing is drawn then).
+    // (false when a target cannot be made: nothing is drawn then). Binding a target writes
+    // each mapper's fits, which the update side reads: it prepares no view before this has
+    // returned true.
     bool Initialize(CRenderManager& manager);
     // Lets the mappers go of the targets and releases everything Initialize made.
     void Terminate(CRenderManager* manager);
@@ -71,7 +74,8 @@ public:
     static void PlaceLightCamera(fzgl::CCamera& camera, float pullBack, float nearDistance, float farDistance);
     // Update side: the light camera placed and the uniform channel asked to cull the
     // casters for it. False when the channel, mapper or result is missing or the channel
-    // refuses: nothing is listed or drawn for the view this frame.
+    // refuses, or the drawing side has not yet made the maps: nothing is listed or drawn for
+    // the view this frame.
     bool PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view);
     // Update side: waits for the view's culling and sorts what it listed into the view's
     // coordinators. False when nothing was asked.
@@ -108,6 +112,8 @@ private:
     struct SParts;
     std::unique_ptr<SLists> m_lists;
     std::unique_ptr<SParts> m_parts;
+    // Set once Initialize has bound every mapper's target, cleared before Terminate lets them go.
+    std::atomic<bool> m_mapsReady{false};
     fzgl::CShadowMapShader* m_shaders[kMaps] = {};
     std::uint8_t m_gaveMapper[kMaps] = {};
     fzgl::CCamera m_lightCamera;
