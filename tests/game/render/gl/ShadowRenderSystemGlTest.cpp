@@ -15,7 +15,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "game/render/TessellatedHairShader.h"
-#include "tests/engine/model/HairFixture.h"
+#include "tests/engine/model/gl/StillHairGl.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "game/action/model/MainModelObject.h"
 #include "engine/shader/ReflectiveShadowMapShader.h"
@@ -83,10 +83,7 @@ protected:
     }
     void TearDown() override {
         CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
-        if (hair) hair->Release();
-        if (hairModel) ReleaseRefLocked(hairModel);
-        if (simulator) simulator->Release();
-        if (tessellator) tessellator->Release();
+        stillHair.Release();
         shadows.End(manager.get());
         lights.reset();
         if (CViewManager::Get() != nullptr) CViewManager::Destroy();
@@ -152,24 +149,11 @@ protected:
     // Strands from (x, 150, 40) for x = -50, -30, 30, 50 straight down 28 (no gravity: a
     // step leaves them there), inside the listed caster's box beside the body.
     void MakeHair() {
-        simulator = CHairSimulator::Create(gfx, nullptr);
-        tessellator = CHairTessellator::Create(gfx, nullptr);
-        ASSERT_TRUE(simulator && tessellator);
-        hairtest::Constants still;
-        still.gravity = 0.0f;
         std::vector<hairtest::Strand> strands;
         for (float x : {-50.0f, -30.0f, 30.0f, 50.0f}) strands.push_back({{x, 150, 40}, {0, -1, 0}});
-        const fixtures::Bytes bytes = fixtures::WriteG1m(hairtest::Model(strands, still));
-        CByteArrayInputStream stream;
-        ASSERT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
-        hairModel = CModelData::CreateModelData(&stream, gfx, system->m_allocator, nullptr);
-        ASSERT_NE(hairModel, nullptr);
-        hair = CHairObject::Create(gfx, hairModel, 0, &attachment, system->m_allocator, 0, false);
+        stillHair.Make(gfx, system->m_allocator, strands);
+        hair = stillHair.hair;
         ASSERT_NE(hair, nullptr);
-        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-        hair->Simulate(gfx, 1.0f / 60.0f, simulator, tessellator, Vector4{0, 0, 0, 1});
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
         MakeHairTessellation(*hair, &hairDraw);
     }
     static std::uint32_t CastHair(void* owner, std::uint32_t view, CShader* shader) {
@@ -252,11 +236,8 @@ protected:
         return sun;
     }
 
-    CHairSimulator* simulator = nullptr;
-    CHairTessellator* tessellator = nullptr;
-    CModelData* hairModel = nullptr;
+    hairtest::StillHairGl stillHair;
     CHairObject* hair = nullptr;
-    hairtest::Attachment attachment;
     S_HAIR_TESSELLATION hairDraw;
     std::uint32_t hairCalls = 0;
     bool heapUp = false;
@@ -360,6 +341,9 @@ TEST_F(ShadowRenderSystemGl, TheStrandsTakeTheSunFromTheReceiversCascades) {
 TEST_F(ShadowRenderSystemGl, TheReflectiveShadowMapsHoldTheListedCharacter) {
     CReflectiveShadowMapRenderer maps;
     ASSERT_TRUE(maps.Setup());
+    // Until the drawing side has bound the mappers' targets the update side prepares nothing:
+    // binding writes the fits the preparation reads.
+    EXPECT_FALSE(maps.PrepareView(*manager, lights.get(), 0));
     ASSERT_TRUE(maps.Initialize(*manager));
     for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
         const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(

@@ -12,7 +12,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/render/TessellatedHairShader.h"
-#include "tests/engine/model/HairFixture.h"
+#include "tests/engine/model/gl/StillHairGl.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
 #include "tools/datagen/ShaderLibraries.h"
 
@@ -29,34 +29,17 @@ protected:
     void TearDown() override {
         if (shader) shader->Release();
         if (file) file->Release();
-        if (hair) hair->Release();
-        if (model) ReleaseRefLocked(model);
-        if (simulator) simulator->Release();
-        if (tessellator) tessellator->Release();
+        stillHair.Release();
         MaterialGlScene::TearDown();
     }
 
     // Strands at x = -6, -2, 2, 6 from y = 0 down to y = -28 (8 particles 4 apart),
     // without gravity: one step leaves them where they are.
     void MakeHair() {
-        simulator = CHairSimulator::Create(gfx, nullptr);
-        tessellator = CHairTessellator::Create(gfx, nullptr);
-        ASSERT_TRUE(simulator && tessellator);
-        hairtest::Constants still;
-        still.gravity = 0.0f;
         std::vector<hairtest::Strand> strands;
         for (float x : {-6.0f, -2.0f, 2.0f, 6.0f}) strands.push_back({{x, 0, 0}, {0, -1, 0}});
-        const fixtures::Bytes bytes = fixtures::WriteG1m(hairtest::Model(strands, still));
-        CByteArrayInputStream stream;
-        ASSERT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
-        model = CModelData::CreateModelData(&stream, gfx, system->m_allocator, nullptr);
-        ASSERT_NE(model, nullptr);
-        hair = CHairObject::Create(gfx, model, 0, &attachment, system->m_allocator, 0, false);
-        ASSERT_NE(hair, nullptr);
-        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-        hair->Simulate(gfx, 1.0f / 60.0f, simulator, tessellator, Vector4{0, 0, 0, 1});
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
+        stillHair.Make(gfx, system->m_allocator, strands);
+        hair = stillHair.hair;
     }
 
     void MakeShader() {
@@ -124,11 +107,8 @@ protected:
         return false;
     }
 
-    CHairSimulator* simulator = nullptr;
-    CHairTessellator* tessellator = nullptr;
-    CModelData* model = nullptr;
+    hairtest::StillHairGl stillHair;
     CHairObject* hair = nullptr;
-    hairtest::Attachment attachment;
     CShaderFile* file = nullptr;
     CTessellatedHairShader* shader = nullptr;
 };
