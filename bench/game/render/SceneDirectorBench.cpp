@@ -11,6 +11,7 @@
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
+#include "tests/game/action/ModulelessActor.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,21 +21,6 @@
 
 namespace {
 
-// The events' actor: a real shell with no modules, as the director asks an actor for its
-// action module (a player's scene light reads its action time).
-class ModulelessActor final : public CVeskDataBase {
-public:
-    CVeskModuleActionBase* GetActionModule() override { return nullptr; }
-    CVeskModuleCollisionBase* GetCollisionModule() override { return nullptr; }
-    CVeskModuleInputBase* GetInputModule() override { return nullptr; }
-    CVeskModuleModelBase* GetModelModule() override { return nullptr; }
-    CVeskModuleMotionBase* GetMotionModule() override { return nullptr; }
-    CVeskModulePositionBase* GetPositionModule() override { return nullptr; }
-    CVeskModuleEffectBase* GetEffectModule() override { return nullptr; }
-    CVeskModuleBehaviorBase* GetBehaviorModule() override { return nullptr; }
-    CVeskModuleStatusBase* GetStatusModule() override { return nullptr; }
-};
-
 constexpr std::uint32_t kActors = 64;
 constexpr std::uint32_t kEvents = CViewSceneDirector::kRingCapacity;
 constexpr std::uint32_t kThreads = 6;
@@ -43,7 +29,8 @@ constexpr std::uint32_t kPostsPerThread = kEvents / kThreads;
 struct DirectorBench {
     bool ready = false;
     std::unique_ptr<CVeskModuleStatusBase[]> actors{new CVeskModuleStatusBase[kActors]};
-    ModulelessActor actorStandIn;
+    // The events' actor: the director asks it for its action module (a player's scene light).
+    ModulelessActor eventActor;
     std::vector<SDirectorEvent> events;
 
     DirectorBench() {
@@ -52,7 +39,7 @@ struct DirectorBench {
         if (CViewSceneDirector::GetInstance() == nullptr) return;
         CViewSceneDirector::GetInstance()->Initialize();
         for (std::uint32_t a = 0; a < kActors; ++a) {
-            actors[a].SetIdentity(&actorStandIn, 1, static_cast<std::int32_t>(a), 0);
+            actors[a].SetIdentity(&eventActor, 1, static_cast<std::int32_t>(a), 0);
             actors[a].SetState(a % 2 == 0 ? 1u : 2u);
         }
         // Mixed kinds; every ninth event has no actor, as the elevator's.
