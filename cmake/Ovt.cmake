@@ -1,4 +1,5 @@
-# Shared build rules: one static library per source folder, one test program per
+# Shared build rules: one library per source folder (static, or shared in the test
+# presets), one test program per
 # library, one benchmark program per library, fuzz targets that double as tests.
 
 set(OVT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
@@ -68,7 +69,11 @@ function(ovt_library target)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
     return()
   endif()
-  add_library(${target} STATIC ${sources})
+  set(kind STATIC)
+  if(OVT_SHARED_LIBS)
+    set(kind SHARED)
+  endif()
+  add_library(${target} ${kind} ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
   target_compile_options(${target} PRIVATE ${OVT_WARNINGS} -fno-exceptions)
