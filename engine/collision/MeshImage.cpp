@@ -122,14 +122,6 @@ const char* DescribeMeshImageError(MeshImageError error) {
     return "unknown";
 }
 
-void GetMeshTriangleCorners(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out) {
-    uint16_t idx[3];
-    ReadMeshTriangleIndices(mesh, triangle, idx);
-    out->vertex[0] = ReadMeshVertex(mesh, idx[0]);
-    out->vertex[1] = ReadMeshVertex(mesh, mirrored ? idx[2] : idx[1]);
-    out->vertex[2] = ReadMeshVertex(mesh, mirrored ? idx[1] : idx[2]);
-}
-
 void SetMeshTrianglePlane(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* t) {
     if (mesh.planes == nullptr) {
         UpdateTrianglePlane(t);

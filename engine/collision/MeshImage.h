@@ -60,6 +60,16 @@ inline S_MESH_NODE ReadMeshNode(const S_MESH_VIEW& mesh, uint32_t offset) {
     return S_MESH_NODE{{ReadImagePoint(p), ReadImagePoint(p + 16)},
                             ReadImageU32(p + 32), ReadImageU32(p + 36), ReadImageU32(p + 40), ReadImageU32(p + 44)};
 }
+// The halves of a node, for a walk that tests a child's box before it needs its links.
+inline S_AABB ReadMeshNodeBox(const S_MESH_VIEW& mesh, uint32_t offset) {
+    const uint8_t* p = mesh.image + offset;
+    return S_AABB{ReadImagePoint(p), ReadImagePoint(p + 16)};
+}
+// The box is left empty.
+inline S_MESH_NODE ReadMeshNodeLinks(const S_MESH_VIEW& mesh, uint32_t offset) {
+    const uint8_t* p = mesh.image + offset;
+    return S_MESH_NODE{{}, ReadImageU32(p + 32), ReadImageU32(p + 36), ReadImageU32(p + 40), ReadImageU32(p + 44)};
+}
 inline void ReadMeshTriangleIndices(const S_MESH_VIEW& mesh, uint32_t triangle, uint16_t out[3]) {
     const uint8_t* p = mesh.image + mesh.indexOffset + 6u * triangle;
     out[0] = ReadImageU16(p);
@@ -75,7 +85,14 @@ inline Vector4 ReadMeshVertex(const S_MESH_VIEW& mesh, uint32_t index) {
 void GetMeshTriangle(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out);
 // The two halves of GetMeshTriangle, for a query that needs the plane of few of the
 // triangles it reads (a ray's best hit): the corners, then the plane of those corners.
-void GetMeshTriangleCorners(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out);
+// The corners are read inline: they sit in the innermost loop of the ray walks.
+inline void GetMeshTriangleCorners(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out) {
+    uint16_t idx[3];
+    ReadMeshTriangleIndices(mesh, triangle, idx);
+    out->vertex[0] = ReadMeshVertex(mesh, idx[0]);
+    out->vertex[1] = ReadMeshVertex(mesh, mirrored ? idx[2] : idx[1]);
+    out->vertex[2] = ReadMeshVertex(mesh, mirrored ? idx[1] : idx[2]);
+}
 void SetMeshTrianglePlane(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* t);
 // One plane per triangle, in triangle order, computed from the unmirrored vertices.
 void ComputeMeshPlanes(const S_MESH_VIEW& mesh, S_PLANE* out);

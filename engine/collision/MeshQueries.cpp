@@ -275,8 +275,11 @@ int MeshLeafFirstBelow(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NO
 // go to the first triangle the plain walk meets.
 class MeshRayClosestSearch {
 public:
-    MeshRayClosestSearch(const S_MESH_VIEW& mesh, bool mirrored, const S_RAY& local, bool cull)
-        : m_mesh(mesh), m_mirrored(mirrored), m_ray(local), m_cull(cull), m_slabs(local) {}
+    // reachSquared: no hit or box farther (squared, mesh space) is looked at; infinity
+    // for none.
+    MeshRayClosestSearch(const S_MESH_VIEW& mesh, bool mirrored, const S_RAY& local, bool cull, float reachSquared)
+        : m_mesh(mesh), m_mirrored(mirrored), m_ray(local), m_cull(cull), m_slabs(local), m_limit(reachSquared),
+          m_reach(reachSquared) {}
 
     void Run(MeshRayBest* best) {
         m_best = best;
@@ -287,12 +290,14 @@ public:
             ScanLeaf(m_mesh.root, root);
             return;
         }
+        if (Beyond(entry)) return;
         uint32_t depth = 0;
         m_pending[depth++] = {m_mesh.root, entry};
         while (depth > 0) {
             const Pending p = m_pending[--depth];
             if (Beyond(p.entry)) continue;
-            const S_MESH_NODE node = ReadMeshNode(m_mesh, p.node);
+            // The box was tested when the node was pushed: only its links are read now.
+            const S_MESH_NODE node = ReadMeshNodeLinks(m_mesh, p.node);
             if (node.childCount == 0) {
                 ScanLeaf(p.node, node);
                 continue;
@@ -304,13 +309,21 @@ public:
             for (uint32_t c = 0; c < node.childCount; ++c) {
                 const uint32_t at = first + c * kMeshNodeSize;
                 float t;
-                if (!m_slabs.Meets(ReadMeshNode(m_mesh, at).box, &t) || Beyond(t)) continue;
+                if (!m_slabs.Meets(ReadMeshNodeBox(m_mesh, at), &t) || Beyond(t)) continue;
                 uint32_t j = n++;
                 while (j > 0 && met[j - 1].entry < t) {
                     met[j] = met[j - 1];
                     --j;
                 }
                 met[j] = {at, t};
+                // The child's own children (or triangles) are read when it is taken: ask
+                // for their first bytes now, while its siblings are still tested.
+                const S_MESH_NODE links = ReadMeshNodeLinks(m_mesh, at);
+                if (links.childCount != 0) {
+                    __builtin_prefetch(m_mesh.image + at + links.firstChild * kMeshNodeSize);
+                } else {
+                    __builtin_prefetch(m_mesh.image + m_mesh.indexOffset + 6u * links.firstTriangle);
+                }
             }
             for (uint32_t i = 0; i < n; ++i) m_pending[depth++] = met[i];
         }
@@ -322,7 +335,8 @@ private:
         float entry;
     };
 
-    bool Beyond(float entry) const { return m_best->hit && entry * entry > m_best->best * 1.0001f + 1e-6f; }
+    // A box entered farther than the reach cannot hold a hit the search keeps.
+    bool Beyond(float entry) const { return entry * entry > m_reach; }
 
     void ScanLeaf(uint32_t offset, const S_MESH_NODE& leaf) {
         for (uint32_t i = 0; i < leaf.triangleCount; ++i) {
@@ -339,7 +353,7 @@ private:
             if (!IntersectRayTriangle(&hit, t, m_ray)) continue;
             const Vector4 d = WithW(hit - m_ray.origin, 0.0f);
             const float dd = Dot3V(d, d);
-            if (dd > m_best->best || (dd == m_best->best && !ComesFirst(offset, i))) continue;
+            if (dd > m_limit || dd > m_best->best || (dd == m_best->best && !ComesFirst(offset, i))) continue;
             if (!m_cull) SetMeshTrianglePlane(m_mesh, index, m_mirrored, &t);
             m_best->best = dd;
             m_best->hit = true;
@@ -347,6 +361,7 @@ private:
             m_best->normal = t.plane.nd;
             m_best->leaf = offset;
             m_best->slot = i;
+            m_reach = std::fmin(m_limit, dd * 1.0001f + 1e-6f);
         }
     }
 
@@ -367,6 +382,8 @@ private:
     S_RAY m_ray;
     bool m_cull;
     MeshRaySlabs m_slabs;
+    float m_limit;  // the caller's bound, squared
+    float m_reach;  // the bound or, once there is a best, a hair past it
     MeshRayBest* m_best = nullptr;
     // Each level leaves at most seven siblings waiting beside the node it descends.
     Pending m_pending[kMeshMaxDepth * kMeshMaxChildren];
@@ -417,14 +434,29 @@ bool ClosestPointsMeshShape(Vector4* pointMesh, Vector4* pointShape, const S_SHA
 bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE& instance, const S_RAY& ray,
                          const S_RAY_QUERY_OPTIONS* options) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
+    const Matrix44 inverse = GetInstanceInverse(instance);
     S_RAY local = ray;
-    TransformRay(&local, GetInstanceInverse(instance));
+    TransformRay(&local, inverse);
     const bool cull = options != nullptr && options->cullBackFaces != 0;
+    const float bound = options != nullptr ? options->maximumLength : 0.0f;
+    // The bound in mesh space (the placement may scale), taken a hair long so that the
+    // rounding of the two spaces never drops a hit the world test below keeps.
+    float reach = INFINITY;
+    if (bound > 0.0f) {
+        const Vector4 end = TransformInstancePoint(inverse, ray.origin + ray.direction * bound, 0.0f);
+        const Vector4 span = WithW(end - local.origin, 0.0f);
+        reach = Dot3V(span, span) * 1.0001f + 1e-6f;
+    }
     MeshRayBest best;
-    MeshRayClosestSearch search(mesh, instance.mirrored != 0, local, cull);
+    MeshRayClosestSearch search(mesh, instance.mirrored != 0, local, cull, reach);
     search.Run(&best);
     if (!best.hit) return false;
-    *point = MeshPointToWorld(instance, best.point);
+    const Vector4 hit = MeshPointToWorld(instance, best.point);
+    if (bound > 0.0f) {
+        const Vector4 d = WithW(hit - ray.origin, 0.0f);
+        if (Dot3V(d, d) > bound * bound) return false;
+    }
+    *point = hit;
     Vector4 n = WithW(best.normal, 0.0f), wn;
     Vector4Transform(&wn, &instance.matrix, &n);
     const float len = std::sqrt(Dot3V(wn, wn));

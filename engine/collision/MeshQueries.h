@@ -44,7 +44,10 @@ bool ClosestPointsShapeMesh(Vector4* pointShape, Vector4* pointMesh, const S_TRI
 bool ClosestPointsMeshShape(Vector4* pointMesh, Vector4* pointShape, const S_SHAPE_INSTANCE& mesh,
                             const S_TRIANGLE& shape);
 
-// Closest hit (the first of equal distances met); options may be null (no culling).
+// Closest hit (the first of equal distances met); options may be null (no culling, no
+// bound). A positive maximum length gives the answer of the unbounded cast when that hit
+// lies within the length of the origin (world units), else none, and spares the search
+// every box beyond it.
 bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE& mesh, const S_RAY& ray,
                          const S_RAY_QUERY_OPTIONS* options);
 bool RayHitsTriangleMesh(const S_SHAPE_INSTANCE& mesh, const S_RAY& ray, const S_RAY_QUERY_OPTIONS* options);

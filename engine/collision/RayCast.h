@@ -22,7 +22,8 @@ struct alignas(16) S_RAY_HIT {
     uint8_t inside;  // the origin lies inside the shape
 };
 
-// Read only by the mesh and heightfield casts; null means all options off.
+// Read only by the mesh and heightfield casts; null means all options off. A maximum
+// length of 0 is none; the collision world passes none, so a bound is a direct caller's.
 struct S_RAY_QUERY_OPTIONS {
     uint8_t cullBackFaces;
     float maximumLength;

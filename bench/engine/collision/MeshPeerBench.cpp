@@ -86,12 +86,13 @@ void RayVsBullet(benchmark::State& state, bool longRays) {
     const TerrainBench& terrain = GetTerrainBench();
     const BulletTerrain& bt = GetBulletTerrain();
     const std::vector<RayCase> rays = TerrainRays(longRays ? 52 : 51, longRays);
-    S_RAY_QUERY_OPTIONS options{0, 0.0f};
+    // Both sides search the same segment: ours is bounded by its length as the peer is
+    // by its end point.
     auto ours = [&](int i) {
+        const S_RAY_QUERY_OPTIONS options{0, rays[i].length};
         Vector4 p, n;
         if (!CastRayTriangleMesh(&p, &n, terrain.mesh.instance, rays[i].ray, &options)) return -1.0f;
-        const float t = Length3(p - rays[i].ray.origin);
-        return t <= rays[i].length ? t : -1.0f;
+        return Length3(p - rays[i].ray.origin);
     };
     auto peer = [&](int i) {
         const btVector3 from = ToBt(rays[i].ray.origin);
@@ -121,7 +122,7 @@ void RayVsBullet(benchmark::State& state, bool longRays) {
     TimeSideBySide(
         state, kCaseCount, "bullet", [&](int i) { return ours(i) >= 0; }, [&](int i) { return peer(i) >= 0; },
         [](int) {});
-    state.SetLabel(longRays ? "long rays (60 m); ours unbounded, cut after" : "short rays; ours unbounded, cut after");
+    state.SetLabel(longRays ? "long rays (60 m), both bounded" : "short rays, both bounded");
 }
 void BM_VsBullet_MeshRayShort(benchmark::State& state) { RayVsBullet(state, false); }
 void BM_VsBullet_MeshRayLong(benchmark::State& state) { RayVsBullet(state, true); }

@@ -230,6 +230,53 @@ TEST(MeshQueries, RayTieGoesToTheFirstTriangleInWalkOrderWhateverTheBoxOrder) {
     }
 }
 
+// A ray bounded by a maximum length answers as the unbounded cast cut at that length in
+// world units, on a mesh placed with a scale below and above 1 (the bound is carried into
+// mesh space, where the search prunes by it): bounds just past and just short of the hit,
+// across the fan-outs, culled or not.
+TEST(MeshQueries, ABoundedRayIsTheUnboundedHitWithinItsLength) {
+    const float s = std::sqrt(0.5f);
+    for (const MeshCase& k : kMeshCases) {
+        for (const float scale : {1.0f, 0.5f, 2.0f}) {
+            PlacedMesh mesh;
+            LoadTerrain(&mesh, k);
+            SetInstanceTransform(&mesh.instance, Quaternion{0, s, 0, s}, scale, Vector4{3, 1, -2, 0});
+            ShapeRng rng(41);
+            int cut = 0, kept = 0;
+            for (int i = 0; i < 200; ++i) {
+                const std::string what = CaseName(k) + " scale " + std::to_string(scale) + " case " + std::to_string(i);
+                Vector4 d{rng.Uniform(-0.6f, 0.6f), -1.0f, rng.Uniform(-0.6f, 0.6f), 0};
+                d = WithW(d * (1.0f / Length3(d)), 0.0f);
+                // Above the placed terrain (local x, z within 6 of its middle).
+                const Vector4 above{rng.Uniform(-6, 6), rng.Uniform(2, 6), rng.Uniform(-6, 6), 0};
+                const S_RAY ray{Vector4{3, 1, -2, 0} + above * scale, d};
+                const uint8_t cull = uint8_t(i % 2);
+                const S_RAY_QUERY_OPTIONS unbounded{cull, 0.0f};
+                Vector4 p0, n0;
+                const bool hit = CastRayTriangleMesh(&p0, &n0, mesh.instance, ray, &unbounded);
+                const float far = hit ? Length3(p0 - ray.origin) : 4.0f;
+                for (const float length : {far * 1.001f, far * 0.999f, far * 0.5f, far * 3.0f}) {
+                    const S_RAY_QUERY_OPTIONS bounded{cull, length};
+                    Vector4 p1{9, 9, 9, 9}, n1{9, 9, 9, 9};
+                    const bool within = hit && Length3(p0 - ray.origin) <= length;
+                    ASSERT_EQ(CastRayTriangleMesh(&p1, &n1, mesh.instance, ray, &bounded), within)
+                        << what << " length " << length;
+                    if (within) {
+                        ++kept;
+                        EXPECT_EQ(Dist2(p1, p0), 0.0f) << what;
+                        EXPECT_EQ(Dist2(n1, n0), 0.0f) << what;
+                    } else {
+                        cut += hit ? 1 : 0;
+                        EXPECT_EQ(p1.x, 9.0f) << "untouched without a hit " << what;
+                    }
+                }
+            }
+            EXPECT_GT(kept, 50) << CaseName(k) << " scale " << scale;
+            EXPECT_GT(cut, 50) << CaseName(k) << " scale " << scale;
+        }
+    }
+}
+
 // A mesh placed by a turn, a scale of 2 and a shift answers as the plain mesh does for
 // the shape carried back: a sphere at the same place relative to the mesh.
 TEST(MeshQueries, PlacedMeshAnswersInWorldSpace) {
