@@ -321,7 +321,18 @@ bool CFbIkLuDecomposition::Decompose(const CFbIkMatrix& a) {
             const float* __restrict pivotRow = rj;
             ri[j] = ri[j] / pivot;
             const float factor = ri[j];
-            for (int32_t k = j + 1; k < n; ++k) ri[k] -= factor * pivotRow[k];
+            // Four independent columns a step, which the compiler turns into one vector
+            // operation at the default optimisation (a loop of unknown length it leaves
+            // scalar); each element still takes the same multiply and subtract.
+            int32_t k = j + 1;
+            for (; k + 4 <= n; k += 4) {
+                float a[4], b[4];
+                for (int32_t l = 0; l < 4; ++l) a[l] = ri[k + l];
+                for (int32_t l = 0; l < 4; ++l) b[l] = pivotRow[k + l];
+                for (int32_t l = 0; l < 4; ++l) a[l] -= factor * b[l];
+                for (int32_t l = 0; l < 4; ++l) ri[k + l] = a[l];
+            }
+            for (; k < n; ++k) ri[k] -= factor * pivotRow[k];
         }
     }
     return true;
