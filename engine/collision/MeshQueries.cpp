@@ -320,7 +320,8 @@ public:
                 // for their first bytes now, while its siblings are still tested.
                 const S_MESH_NODE links = ReadMeshNodeLinks(m_mesh, at);
                 if (links.childCount != 0) {
-                    __builtin_prefetch(m_mesh.image + at + links.firstChild * kMeshNodeSize);
+                    const uint8_t* children = m_mesh.image + at + links.firstChild * kMeshNodeSize;
+                    for (uint32_t b = 0; b < links.childCount * kMeshNodeSize; b += 64) __builtin_prefetch(children + b);
                 } else {
                     __builtin_prefetch(m_mesh.image + m_mesh.indexOffset + 6u * links.firstTriangle);
                 }
