@@ -3,7 +3,10 @@
 // of the chosen voice set is read whole into the channel's buffer (at once or on the
 // background-read thread) and played from memory through the sound manager's
 // in-memory player, plain or positioned. A voice that has played 1200 sixtieths
-// without pause counts as finished.
+// without pause counts as finished. A headless run (the fixed step of a sixtieth a frame)
+// times its voices by the step count instead of by the threads: the voice is read when it
+// is asked for, and it ends when its play time reaches its own length, so a talk waiting
+// on it shows and closes at the same step whatever the machine's load.
 #include "engine/math/MathTypes.h"
 #include "game/main/PackedContainer.h"
 
@@ -27,6 +30,8 @@ struct VoiceChannel {
     float pan;
     Vector4 position;
     Vector4 velocity;
+    // The voice's own length in sixtieths, read from its stream as it starts (0: unknown).
+    std::uint32_t length;
 };
 
 class CVoiceManager {
@@ -111,6 +116,8 @@ public:
     std::uint32_t GetVoiceSize(std::uint32_t group, std::uint32_t index);
     static void AdvancePlayTime(VoiceChannel& channel, std::uint32_t step);
     static bool IsPlayTimeOver(const VoiceChannel& channel) { return channel.playTime >= kPlayTimeLimit; }
+    // The play time at which a step-timed voice has ended: its length, within the limit.
+    static std::uint32_t StepTimedEnd(const VoiceChannel& channel);
     // The background-read job: reads the pending piece into the pending buffer.
     static void ReadPendingVoice();
 

@@ -1,6 +1,7 @@
 #include "tests/game/sound/SoundArchiveFixture.h"
 
 #include "game/data/Archive.h"
+#include "game/main/Main.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/VoiceFixData.h"
 #include "game/sound/BattleSoundManager.h"
@@ -127,6 +128,31 @@ TEST_F(VoiceArchive, APlayingVoiceTimesOutAfter1200SixtiethsUnlessPaused) {
     EXPECT_EQ(m_voices->FindFreeChannel(), 0);
     EXPECT_TRUE(IsVoicePlaying(1));
     EXPECT_LT(m_voices->GetChannel(1)->playTime, 10u);
+}
+
+// A run stepped a fixed sixtieth a frame times its voices by the step count: a voice
+// asked for is read there and then, starts on the next frame and plays exactly its own
+// length in sixtieths, whether the mixer got through it at once (many passes a frame) or
+// not at all (none), so a talk waiting on it shows and closes at the same step.
+TEST_F(VoiceArchive, AFixedStepRunTimesAVoiceByItsLengthNotByTheMixer) {
+    CMain::Instance()->SetFixedFrameStep(true);
+    SetVoiceSetOption(1);
+    for (const std::uint32_t passes : {0u, 64u}) {
+        SCOPED_TRACE(passes);
+        // Voice 0 of set 1: 4800 frames at 48 kHz, six sixtieths.
+        ASSERT_EQ(PlayVoiceAuto(0, false, 1.0f, 0.0f, 0.0f, 0), 0);
+        EXPECT_TRUE(IsVoiceChannelBusy(0));
+        Frame(passes);
+        EXPECT_FALSE(IsVoiceChannelBusy(0)) << "the voice was read when asked for and started on the next frame";
+        EXPECT_EQ(m_voices->GetChannel(0)->length, 6u);
+        for (int frame = 1; frame < 6; ++frame) {
+            EXPECT_TRUE(IsVoicePlaying(0)) << "after " << frame << " sixtieths";
+            Frame(passes);
+        }
+        EXPECT_FALSE(IsVoicePlaying(0)) << "after its six sixtieths";
+        EXPECT_EQ(m_voices->GetChannel(0)->id, CVoiceManager::kNoVoice);
+    }
+    CMain::Instance()->SetFixedFrameStep(false);
 }
 
 TEST_F(VoiceArchive, ReplacingAPlayingVoiceAndSwitchingTheVoiceSetReadTheRightArchive) {
