@@ -212,6 +212,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
+    // The battle's opening talk speaks its voice line on the talk channel.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Voice : talk voice 0 plays on channel 0"}), "")
+        << log;
     // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader
     // from the common shader set's ocean slot.
     EXPECT_EQ(FirstStepMissing(log, {"Stage Env : stage 0: the sea's shader from common shader slot 35",
