@@ -240,7 +240,7 @@ bool CVoiceManager::Prepare(std::uint32_t channel, std::uint32_t id) {
         if (!archive.ReadItem(id, c.buffer, size)) return false;
     }
     // A new voice starts without the talk flag of the one before it.
-    c.flags = (c.flags & ~kTalk) | kLoading;
+    c.flags = (c.flags & ~(kTalk | kStepEnded)) | kLoading;
     c.size = size;
     c.id = id;
     c.playTime = 0;
@@ -384,8 +384,12 @@ void CVoiceManager::SetPosition(std::uint32_t channel, const Vector4& position) 
 bool CVoiceManager::IsChannelActive(std::uint32_t channel) {
     fzgl::CSoundInMemoryStreamPlayer* player = VoicePlayer();
     if (channel >= kChannels || !player) return false;
-    if (const VoiceChannel& c = m_channels[channel]; VoicesByStep() && c.id != kNoVoice && (c.flags & kPlaying))
-        return (c.flags & kPaused) || c.playTime < StepTimedEnd(c);
+    if (const VoiceChannel& c = m_channels[channel]; VoicesByStep()) {
+        if (c.id == kNoVoice && (c.flags & kStepEnded)) return false;
+        // A voice whose stream gives no length has no step at which it ends: it ends as the
+        // player's slot says, like any voice of a window run.
+        if (c.id != kNoVoice && (c.flags & kPlaying) && c.length != 0) return (c.flags & kPaused) || c.playTime < StepTimedEnd(c);
+    }
     fzsl::SStreamChannelStatus status;
     float level = 0.0f;
     if (!player->GetInfoByIndex(channel, &status, &level) || !(status.status & 1)) return false;
@@ -395,7 +399,7 @@ bool CVoiceManager::IsChannelActive(std::uint32_t channel) {
 }
 
 std::uint32_t CVoiceManager::StepTimedEnd(const VoiceChannel& c) {
-    return c.length != 0 && c.length < kPlayTimeLimit ? c.length : kPlayTimeLimit;
+    return c.length < kPlayTimeLimit ? c.length : kPlayTimeLimit;
 }
 
 bool CVoiceManager::IsPlayingWithoutPosition(std::uint32_t channel) {
@@ -528,7 +532,9 @@ void CVoiceManager::Update() {
     for (std::uint32_t i = 0; i < kChannels; ++i) {
         VoiceChannel& c = m_channels[i];
         if (c.flags & kHeld) continue;
-        if ((c.flags & kLoading) && !IsChannelActive(i) && (!m_backgroundLoading || m_readFile == kNoReadFile))
+        // A headless run read the voice once the library had let its buffer go (Prepare):
+        // it starts at this step, not once the player's thread has put the last one away.
+        if ((c.flags & kLoading) && (VoicesByStep() || !IsChannelActive(i)) && (!m_backgroundLoading || m_readFile == kNoReadFile))
             StartChannel(i);
         if ((c.flags & kPauseRequest) && (c.flags & kPlaying) && !(c.flags & kPaused)) {
             if (player) player->Pause(VoiceMask(i), 1, 0);
@@ -542,7 +548,10 @@ void CVoiceManager::Update() {
         if ((c.flags & kPlaying) && !IsChannelActive(i)) {
             // A voice ended by its play time may still sound for the mixer: it stops here,
             // as the step count says.
-            if (player && VoicesByStep()) player->Stop(VoiceMask(i), 0, 0);
+            if (VoicesByStep()) {
+                if (player) player->Stop(VoiceMask(i), 0, 0);
+                c.flags |= kStepEnded;
+            }
             c.flags &= ~kPlaying;
             c.id = kNoVoice;
         }

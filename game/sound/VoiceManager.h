@@ -6,7 +6,8 @@
 // without pause counts as finished. A headless run (the fixed step of a sixtieth a frame)
 // times its voices by the step count instead of by the threads: the voice is read when it
 // is asked for, and it ends when its play time reaches its own length, so a talk waiting
-// on it shows and closes at the same step whatever the machine's load.
+// on it shows and closes at the same step whatever the machine's load. A voice whose stream
+// gives no length ends as the player's slot says.
 #include "engine/math/MathTypes.h"
 #include "game/main/PackedContainer.h"
 
@@ -46,7 +47,10 @@ public:
     // Channel flags.
     static constexpr std::uint32_t kPositioned = 0x1, kLoading = 0x2, kPlaying = 0x4, kHeld = 0x8,
                                    kLongFade = 0x10, kPaused = 0x20, kPauseRequest = 0x40,
-                                   kResumeRequest = 0x80, kTalk = 0x100, kRequested = 0x200;
+                                   kResumeRequest = 0x80, kTalk = 0x100, kRequested = 0x200,
+                                   // A headless run's step count ended the voice: the channel is free
+                                   // though the player's slot may take a while yet to let it go.
+                                   kStepEnded = 0x400;
 
     CVoiceManager();
     virtual ~CVoiceManager();
