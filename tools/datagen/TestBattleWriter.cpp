@@ -83,16 +83,23 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // After ten steps, battle message 1 once.
     w.Add(20, w.Node(20, {0, 10, 3}), always, w.Command(0, {1}));
     // After twenty steps, gimmick pack 0.
-    w.Add(30, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
     // Then, two steps apart, the packs of the stage's south-edge gimmicks: the yard gate
     // opens, the water rises, the environment map switches, the breakable gate breaks,
     // the gust blows, the machine runs, the trap is armed and the yard gate closes again.
     // The closing waits until the gate stands open (pack 1's gimmick in its state).
     // The yard gate opens only once the yard's lever, pulled at step 20, stands pulled.
-    w.Add(30 + 1, w.AllOf({w.Node(20, {0, 22, 3}), w.Node(370, {kYardLeverPack, 1})}), always, w.Command(750, {1}));
+    // They are rules of the range that runs on while a message shows: the first message
+    // holds the sequential rules for the 222 steps its strip is up, and packs held that
+    // long would all come in one step, the gate's opening and closing then racing the
+    // water's rise and the fight's end.
+    constexpr std::int32_t kSouthEdgeRules = 6100;
+    w.Add(kSouthEdgeRules, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
+    w.Add(kSouthEdgeRules + 1, w.AllOf({w.Node(20, {0, 22, 3}), w.Node(370, {kYardLeverPack, 1})}), always,
+          w.Command(750, {1}));
     for (std::int32_t pack = 2; pack < kStageGimmickPacks; ++pack)
-        w.Add(30 + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
-    w.Add(30 + kStageGimmickPacks, w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
+        w.Add(kSouthEdgeRules + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
+    w.Add(kSouthEdgeRules + kStageGimmickPacks,
+          w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
           w.Command(750, {kStageGimmickPacks}));
     // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
     // rule of the range that runs on while a message holds the sequential ones.

@@ -114,9 +114,9 @@ TEST_F(DefaultTestBattleRules, FellingTheLeaderWinsTheBattleWhileOtherEnemiesSta
     CParagraphManager& rules = Rules();
     CBattle& world = *CBattle::GetInstance();
     CArmy& leader = world.GetArmy(datagen::kTestBattleLeaderSlot);
-    // Thirty counted steps (play starts on the first): the yard's rule of step 30 has run
-    // and no other runs on the next one to hold the sequential rules back.
-    for (int step = 0; step < 31; ++step) rules.Update();
+    // Sixty counted steps (play starts on the first): the last timed rule (step 50) has run
+    // and none runs on the next one to hold the sequential rules back.
+    for (int step = 0; step < 61; ++step) rules.Update();
     EXPECT_EQ(env_.GetResult(), -1) << "both enemies stand";
     leader.SetFlags(1ull << 3); // defeated
     rules.Update();
@@ -140,10 +140,13 @@ TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsNeverWonByWaiting) {
 // A talk holds the sequential rules while its text is up, and the step counter with
 // them: it starts once the talk is done, so the first message and the packs come as many
 // steps after the talk as they would after the start, each once and two steps apart.
+// The message's strip stays up through them all: it holds only the sequential rules, and
+// the packs are not among them.
 TEST_F(DefaultTestBattleRules, TheStepCounterStartsOnceTheOpeningTalkIsDone) {
     CParagraphManager& rules = Rules();
     presenter_.talks[0] = {};
     presenter_.textFinished = false;
+    presenter_.messageHoldsPanel = true;
     rules.SetPresenter(&presenter_);
     ASSERT_TRUE(QueueTalkChain(rules.GetTalks(), 0, 0));
     for (int step = 0; step < 40; ++step) rules.Update();
@@ -158,8 +161,8 @@ TEST_F(DefaultTestBattleRules, TheStepCounterStartsOnceTheOpeningTalkIsDone) {
     EXPECT_TRUE(presenter_.messages.empty()) << "the message waits its ten steps";
     rules.Update();
     EXPECT_EQ(presenter_.messages, std::vector<std::int32_t>{1});
-    // Paragraph 4 + k files pack k at step 20 + 2k (a step later when a rule of the yard ran
-    // just before); packs 1 and the last also wait for gimmicks that no stage moves here.
+    // Paragraph 4 + k files pack k at step 20 + 2k; packs 1 and the last also wait for
+    // gimmicks that no stage moves here.
     auto stepTo = [&](std::uint32_t count) {
         while (rules.GetState().counters[0].value < count) rules.Update();
     };
@@ -173,6 +176,7 @@ TEST_F(DefaultTestBattleRules, TheStepCounterStartsOnceTheOpeningTalkIsDone) {
         stepTo(static_cast<std::uint32_t>(20 + 2 * pack + 1));
         EXPECT_TRUE(rules.GetState().IsRan(4 + pack)) << "pack " << pack;
     }
+    EXPECT_FALSE(presenter_.panelIdle) << "the message's strip was up all along";
 }
 
 // The stage's side of the packs: which script indices were asked, and which of them
