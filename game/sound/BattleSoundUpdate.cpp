@@ -64,12 +64,14 @@ void CBattleSoundManager::UpdateVoiceLines() {
             if (active) line.pending = 0;
             continue;
         }
-        if (!line.tracked) continue;
+        // A line ends with its voice whether or not it follows a speaker: a talk's line left
+        // busy would hold back every request that waits for both lines (the level-up cheers)
+        // for the rest of the battle.
         if (!active) {
             ResetVoiceLine(channel);
             continue;
         }
-        if (line.actor >= kNoActor) continue;
+        if (!line.tracked || line.actor >= kNoActor) continue;
         Vector4 at;
         if (GetSoundWorld().GetActorPosition(line.actor, &at)) {
             line.position = {at.x, at.y, at.z, 1.0f};

@@ -3,6 +3,7 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundSettings.h"
 #include "source/system/FrameStep.h"
@@ -45,6 +46,22 @@ fzgl::CSoundInMemoryStreamPlayer* VoicePlayer() {
 
 std::uint32_t VoiceMask(std::uint32_t channel) { return 1u << channel; }
 
+// A headless run's pictures are fixed by its step count: there a voice is read on the
+// stepping thread as it is asked for (the next step starts it) rather than whenever the
+// background-read thread gets to it, and it ends by its play time against its own length
+// rather than when the mixer's threads reach its end.
+bool VoicesByStep() { return CMain::Instance()->IsFixedFrameStep(); }
+
+// The voice's length in sixtieths, rounded up; 0 when its stream does not say.
+std::uint32_t StreamLengthSixtieths(fzgl::CSoundStreamset* set) {
+    fzsl::SStreamInfo info{};
+    if (set == nullptr || fzsl::FzslStreamGetFileInfo(set->GetStreamFile(), 0, &info) != 0 || info.sampleRate == 0)
+        return 0;
+    const std::uint64_t sixtieths = (std::uint64_t{info.totalFrames} * 60u + info.sampleRate - 1u) / info.sampleRate;
+    return sixtieths > CVoiceManager::kPlayTimeLimit ? CVoiceManager::kPlayTimeLimit
+                                                     : static_cast<std::uint32_t>(sixtieths);
+}
+
 } // namespace
 
 CVoiceManager* GetVoiceManager() { return g_voiceManager; }
@@ -82,6 +99,7 @@ void CVoiceManager::ResetChannel(VoiceChannel& c) {
     c.pan = 0.0f;
     c.position = Vector4{0, 0, 0, 0};
     c.velocity = Vector4{0, 0, 0, 0};
+    c.length = 0;
 }
 
 void CVoiceManager::Initialize() {
@@ -203,7 +221,7 @@ bool CVoiceManager::Prepare(std::uint32_t channel, std::uint32_t id) {
     if (!VoiceExists(id)) return false;
     const std::uint32_t file = GetVoiceSetOption() == 1 ? kSet1Archive : kSet0Archive;
     const std::uint32_t size = GetVoiceSize(0, id);
-    if (m_backgroundLoading) {
+    if (m_backgroundLoading && !VoicesByStep()) {
         m_readFile = file;
         m_readBuffer = c.buffer;
         m_readIndex = id;
@@ -222,10 +240,11 @@ bool CVoiceManager::Prepare(std::uint32_t channel, std::uint32_t id) {
         if (!archive.ReadItem(id, c.buffer, size)) return false;
     }
     // A new voice starts without the talk flag of the one before it.
-    c.flags = (c.flags & ~kTalk) | kLoading;
+    c.flags = (c.flags & ~(kTalk | kStepEnded)) | kLoading;
     c.size = size;
     c.id = id;
     c.playTime = 0;
+    c.length = 0;
     return true;
 }
 
@@ -365,12 +384,22 @@ void CVoiceManager::SetPosition(std::uint32_t channel, const Vector4& position) 
 bool CVoiceManager::IsChannelActive(std::uint32_t channel) {
     fzgl::CSoundInMemoryStreamPlayer* player = VoicePlayer();
     if (channel >= kChannels || !player) return false;
+    if (const VoiceChannel& c = m_channels[channel]; VoicesByStep()) {
+        if (c.id == kNoVoice && (c.flags & kStepEnded)) return false;
+        // A voice whose stream gives no length has no step at which it ends: it ends as the
+        // player's slot says, like any voice of a window run.
+        if (c.id != kNoVoice && (c.flags & kPlaying) && c.length != 0) return (c.flags & kPaused) || c.playTime < StepTimedEnd(c);
+    }
     fzsl::SStreamChannelStatus status;
     float level = 0.0f;
     if (!player->GetInfoByIndex(channel, &status, &level) || !(status.status & 1)) return false;
     const VoiceChannel& c = m_channels[channel];
     if (c.id == kNoVoice || !(c.flags & kPlaying)) return true;
     return (c.flags & kPaused) || !IsPlayTimeOver(c);
+}
+
+std::uint32_t CVoiceManager::StepTimedEnd(const VoiceChannel& c) {
+    return c.length < kPlayTimeLimit ? c.length : kPlayTimeLimit;
 }
 
 bool CVoiceManager::IsPlayingWithoutPosition(std::uint32_t channel) {
@@ -461,8 +490,9 @@ void CVoiceManager::StartChannel(std::uint32_t i) {
         }
     }
     c.flags = (c.flags & ~kLoading) | kPlaying;
+    c.length = StreamLengthSixtieths(c.set);
     // Talks are few; the many short unit lines are left out of the log.
-    if (c.flags & kTalk) LogPrintf(GetLog(), "Voice : talk voice %u plays on channel %u\n", c.id, i);
+    if (c.flags & kTalk) LogPrintf(GetLog(), "Voice : talk voice %u plays on channel %u (%u sixtieths long)\n", c.id, i, c.length);
 }
 
 void CVoiceManager::DropLoadingChannels() {
@@ -502,7 +532,9 @@ void CVoiceManager::Update() {
     for (std::uint32_t i = 0; i < kChannels; ++i) {
         VoiceChannel& c = m_channels[i];
         if (c.flags & kHeld) continue;
-        if ((c.flags & kLoading) && !IsChannelActive(i) && (!m_backgroundLoading || m_readFile == kNoReadFile))
+        // A headless run read the voice once the library had let its buffer go (Prepare):
+        // it starts at this step, not once the player's thread has put the last one away.
+        if ((c.flags & kLoading) && (VoicesByStep() || !IsChannelActive(i)) && (!m_backgroundLoading || m_readFile == kNoReadFile))
             StartChannel(i);
         if ((c.flags & kPauseRequest) && (c.flags & kPlaying) && !(c.flags & kPaused)) {
             if (player) player->Pause(VoiceMask(i), 1, 0);
@@ -514,6 +546,12 @@ void CVoiceManager::Update() {
         }
         if (c.id != kNoVoice && (c.flags & kPlaying) && !(c.flags & kPaused)) AdvancePlayTime(c, step);
         if ((c.flags & kPlaying) && !IsChannelActive(i)) {
+            // A voice ended by its play time may still sound for the mixer: it stops here,
+            // as the step count says.
+            if (VoicesByStep()) {
+                if (player) player->Stop(VoiceMask(i), 0, 0);
+                c.flags |= kStepEnded;
+            }
             c.flags &= ~kPlaying;
             c.id = kNoVoice;
         }

@@ -3,7 +3,11 @@
 // of the chosen voice set is read whole into the channel's buffer (at once or on the
 // background-read thread) and played from memory through the sound manager's
 // in-memory player, plain or positioned. A voice that has played 1200 sixtieths
-// without pause counts as finished.
+// without pause counts as finished. A headless run (the fixed step of a sixtieth a frame)
+// times its voices by the step count instead of by the threads: the voice is read when it
+// is asked for, and it ends when its play time reaches its own length, so a talk waiting
+// on it shows and closes at the same step whatever the machine's load. A voice whose stream
+// gives no length ends as the player's slot says.
 #include "engine/math/MathTypes.h"
 #include "game/main/PackedContainer.h"
 
@@ -27,6 +31,8 @@ struct VoiceChannel {
     float pan;
     Vector4 position;
     Vector4 velocity;
+    // The voice's own length in sixtieths, read from its stream as it starts (0: unknown).
+    std::uint32_t length;
 };
 
 class CVoiceManager {
@@ -41,7 +47,10 @@ public:
     // Channel flags.
     static constexpr std::uint32_t kPositioned = 0x1, kLoading = 0x2, kPlaying = 0x4, kHeld = 0x8,
                                    kLongFade = 0x10, kPaused = 0x20, kPauseRequest = 0x40,
-                                   kResumeRequest = 0x80, kTalk = 0x100, kRequested = 0x200;
+                                   kResumeRequest = 0x80, kTalk = 0x100, kRequested = 0x200,
+                                   // A headless run's step count ended the voice: the channel is free
+                                   // though the player's slot may take a while yet to let it go.
+                                   kStepEnded = 0x400;
 
     CVoiceManager();
     virtual ~CVoiceManager();
@@ -111,6 +120,8 @@ public:
     std::uint32_t GetVoiceSize(std::uint32_t group, std::uint32_t index);
     static void AdvancePlayTime(VoiceChannel& channel, std::uint32_t step);
     static bool IsPlayTimeOver(const VoiceChannel& channel) { return channel.playTime >= kPlayTimeLimit; }
+    // The play time at which a step-timed voice has ended: its length, within the limit.
+    static std::uint32_t StepTimedEnd(const VoiceChannel& channel);
     // The background-read job: reads the pending piece into the pending buffer.
     static void ReadPendingVoice();
 

@@ -212,6 +212,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
+    // The battle's opening talk speaks its voice line on the talk channel.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Voice : talk voice 0 plays on channel 0"}), "")
+        << log;
     // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader
     // from the common shader set's ocean slot.
     EXPECT_EQ(FirstStepMissing(log, {"Stage Env : stage 0: the sea's shader from common shader slot 35",
@@ -247,11 +250,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 0, id 70) state 2 -> 3"}),
               "")
         << log;
-    // The south edge's gates and devices answer the gimmick packs: the breakable gate breaks,
-    // the environment map switches, the yard gate opens and closes again once it stood open,
-    // and the water rises to its height.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 73 (type 55) broken",
-                                     "gimmick 72 (type 48) asked for 1: taken", "gimmick 70 (type 0) open",
+    // The south edge's gates and devices answer the gimmick packs two steps apart, the
+    // first message's strip holding none of them: the yard gate is asked open, the water to
+    // rise, the environment map switches and the breakable gate breaks; the yard gate stands
+    // open, closes again once it stood open, and the water reaches its height.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 70 (type 0) asked for 3: taken",
+                                     "gimmick 71 (type 28) asked for 3: taken", "gimmick 72 (type 48) asked for 1: taken",
+                                     "gimmick 73 (type 55) broken", "gimmick 70 (type 0) open",
                                      "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
               "")
         << log;

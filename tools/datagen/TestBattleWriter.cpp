@@ -11,6 +11,9 @@ namespace datagen {
 
 namespace {
 
+// The paragraph switch that starts the field's step counter once play is free.
+constexpr std::int32_t kPlayStartSwitch = 0;
+
 struct STestBattleRecordKind {
     const char* name;
     std::size_t fields; // after the name
@@ -69,24 +72,34 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(opening, w.Command(50, {0}));
     w.Append(opening, w.Command(830, {1, 32000, 90, 32000, 32000, 200, 32000, 30, 30}));
     w.Add(9000, always, always, opening);
-    // A step counter: counter 0 counts up and the paragraph files itself again.
+    // A step counter: counter 0 counts up and the paragraph files itself again. It counts
+    // the steps of play after the opening's talk (switch 0, below): the counter's range
+    // never pauses, so counting through the talk would bring every rule it holds back in
+    // the same few steps once the talk ends, their spacing lost.
     fixtures::Words tick;
     w.Append(tick, w.Command(230, {0, 0}));
     w.Append(tick, w.Command(270, {2}));
-    w.Add(7100, always, always, tick);
+    w.Add(7100, w.Node(30, {kPlayStartSwitch, 1}), always, tick);
     // After ten steps, battle message 1 once.
     w.Add(20, w.Node(20, {0, 10, 3}), always, w.Command(0, {1}));
     // After twenty steps, gimmick pack 0.
-    w.Add(30, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
     // Then, two steps apart, the packs of the stage's south-edge gimmicks: the yard gate
     // opens, the water rises, the environment map switches, the breakable gate breaks,
     // the gust blows, the machine runs, the trap is armed and the yard gate closes again.
     // The closing waits until the gate stands open (pack 1's gimmick in its state).
     // The yard gate opens only once the yard's lever, pulled at step 20, stands pulled.
-    w.Add(30 + 1, w.AllOf({w.Node(20, {0, 22, 3}), w.Node(370, {kYardLeverPack, 1})}), always, w.Command(750, {1}));
+    // They are rules of the range that runs on while a message shows: the first message
+    // holds the sequential rules for the 222 steps its strip is up, and packs held that
+    // long would all come in one step, the gate's opening and closing then racing the
+    // water's rise and the fight's end.
+    constexpr std::int32_t kSouthEdgeRules = 6100;
+    w.Add(kSouthEdgeRules, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
+    w.Add(kSouthEdgeRules + 1, w.AllOf({w.Node(20, {0, 22, 3}), w.Node(370, {kYardLeverPack, 1})}), always,
+          w.Command(750, {1}));
     for (std::int32_t pack = 2; pack < kStageGimmickPacks; ++pack)
-        w.Add(30 + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
-    w.Add(30 + kStageGimmickPacks, w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
+        w.Add(kSouthEdgeRules + pack, w.Node(20, {0, 20 + 2 * pack, 3}), always, w.Command(750, {pack}));
+    w.Add(kSouthEdgeRules + kStageGimmickPacks,
+          w.AllOf({w.Node(20, {0, 20 + 2 * kStageGimmickPacks, 3}), w.Node(370, {1, 1})}), always,
           w.Command(750, {kStageGimmickPacks}));
     // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
     // rule of the range that runs on while a message holds the sequential ones.
@@ -115,6 +128,9 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // The enemy leader, the unit in slot 11 of every battle on the field, felled (unit
     // state 2): play ends and the battle is won, whoever else still stands.
     w.Add(510, w.Node(170, {kTestBattleLeaderSlot, 2}), always, win);
+    // Play starts: a sequential rule, so it waits for the opening's talk (and anything
+    // else that holds the screen) to end, then starts the step counter.
+    w.Add(10, always, always, w.Command(260, {kPlayStartSwitch, 1}));
     // No time limit: the field is held until one side falls, so a battle nobody fights is
     // never won by waiting.
     return w.Build();

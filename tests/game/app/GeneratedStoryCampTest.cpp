@@ -202,6 +202,13 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     ASSERT_NE(camp, std::string::npos) << "camp modes " << modes << "\n" << text;
     EXPECT_LT(gossip, end);
     EXPECT_LT(end, camp);
+    // The battle opens on its talk, whose voice speaks on the talk channel; the rules it
+    // held go on after it, the first message among them, which the fight waits for.
+    const std::size_t talk = text.find("Voice : talk voice 0 plays on channel 0");
+    ASSERT_NE(talk, std::string::npos) << text;
+    const std::size_t message = text.find("Battle Paragraphs : message 1 shown");
+    ASSERT_NE(message, std::string::npos) << text;
+    EXPECT_LT(talk, message);
     // The enemy leader falls to the player's swings, the fall the scenario counts: the
     // scene director plays its finish through the frozen moment, the battle's only one,
     // and the player stands to the end.

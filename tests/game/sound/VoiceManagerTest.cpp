@@ -1,6 +1,7 @@
 #include "tests/game/sound/SoundArchiveFixture.h"
 
 #include "game/data/Archive.h"
+#include "game/main/Main.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/VoiceFixData.h"
 #include "game/sound/BattleSoundManager.h"
@@ -127,6 +128,31 @@ TEST_F(VoiceArchive, APlayingVoiceTimesOutAfter1200SixtiethsUnlessPaused) {
     EXPECT_EQ(m_voices->FindFreeChannel(), 0);
     EXPECT_TRUE(IsVoicePlaying(1));
     EXPECT_LT(m_voices->GetChannel(1)->playTime, 10u);
+}
+
+// A run stepped a fixed sixtieth a frame times its voices by the step count: a voice
+// asked for is read there and then, starts on the next frame and plays exactly its own
+// length in sixtieths, whether the mixer got through it at once (many passes a frame) or
+// not at all (none), so a talk waiting on it shows and closes at the same step.
+TEST_F(VoiceArchive, AFixedStepRunTimesAVoiceByItsLengthNotByTheMixer) {
+    CMain::Instance()->SetFixedFrameStep(true);
+    SetVoiceSetOption(1);
+    for (const std::uint32_t passes : {0u, 64u}) {
+        SCOPED_TRACE(passes);
+        // Voice 0 of set 1: 4800 frames at 48 kHz, six sixtieths.
+        ASSERT_EQ(PlayVoiceAuto(0, false, 1.0f, 0.0f, 0.0f, 0), 0);
+        EXPECT_TRUE(IsVoiceChannelBusy(0));
+        Frame(passes);
+        EXPECT_FALSE(IsVoiceChannelBusy(0)) << "the voice was read when asked for and started on the next frame";
+        EXPECT_EQ(m_voices->GetChannel(0)->length, 6u);
+        for (int frame = 1; frame < 6; ++frame) {
+            EXPECT_TRUE(IsVoicePlaying(0)) << "after " << frame << " sixtieths";
+            Frame(passes);
+        }
+        EXPECT_FALSE(IsVoicePlaying(0)) << "after its six sixtieths";
+        EXPECT_EQ(m_voices->GetChannel(0)->id, CVoiceManager::kNoVoice);
+    }
+    CMain::Instance()->SetFixedFrameStep(false);
 }
 
 TEST_F(VoiceArchive, ReplacingAPlayingVoiceAndSwitchingTheVoiceSetReadTheRightArchive) {
@@ -283,6 +309,24 @@ TEST_F(SituVoiceArchive, ASideVoiceComesFromOneOfItsFirstThirteenSpeakers) {
     }
 }
 
+// The battle's talk line follows no speaker: it is busy while its voice plays and free
+// once the voice has ended, so the requests that wait for both lines go on.
+TEST_F(SituVoiceArchive, ATalkLineWithoutASpeakerIsFreeOnceItsVoiceEnds) {
+    ASSERT_TRUE(CreateBattleSoundManager());
+    ASSERT_TRUE(BattleSoundPlayVoice(0));
+    EXPECT_TRUE(GetBattleSoundManager()->IsVoiceLine0Busy());
+    ASSERT_TRUE(Frames([] {
+        UpdateBattleSound();
+        return !GetBattleSoundManager()->GetVoiceLine(0).pending;
+    }));
+    EXPECT_TRUE(GetBattleSoundManager()->IsVoiceLine0Busy()) << "its voice plays";
+    EXPECT_FALSE(GetBattleSoundManager()->GetVoiceLine(0).tracked);
+    EXPECT_TRUE(Frames([] {
+        UpdateBattleSound();
+        return !IsVoicePlaying(0) && !GetBattleSoundManager()->IsVoiceLine0Busy();
+    }));
+}
+
 TEST_F(SituVoiceArchive, InABattleSceneAUnitSpeaksOnTheSecondLineAtItsActorUntilTheActorGoes) {
     ASSERT_TRUE(CreateBattleSoundManager());
     m_situ.RequestSituationVoice(3, 11, 100, false);
@@ -304,6 +348,76 @@ TEST_F(SituVoiceArchive, InABattleSceneAUnitSpeaksOnTheSecondLineAtItsActorUntil
     }));
     // Left standing: the managers' end takes it down, and the fixture's end finds every
     // block of the sound allocator given back.
+}
+
+
+// A fixed-step run's voice of each stream form the players read: an Ogg in the library's
+// own container, a plain Ogg and a WAV of a fifth of a second, and bytes that are no stream
+// at all (the player's slot cannot start them, and their length cannot be read).
+class StepTimedStreamForms : public SoundArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        fixtures::VorbisLayout layout;
+        layout.channels = 1;
+        layout.rate = 24000;
+        layout.frames = 12000;
+        const Bytes ogg = fixtures::EncodeVorbis(layout);
+        ASSERT_FALSE(ogg.empty());
+        fixtures::WavLayout wav;
+        wav.rate = 24000;
+        wav.frames = 4800;
+        fixtures::PackedContainerWriter set(0);
+        set.Add(fixtures::WrapFqvs(ogg, {0, 0, 1, 0, 0})).Add(ogg).Add(fixtures::BuildWav(wav)).Add(Bytes(4800, 0x5A));
+        fixtures::LinkDataWriter writer;
+        writer.SetRaw(6788, set.Build());
+        writer.SetRaw(6789, set.Build());
+        StartSound(writer);
+        CMain::Instance()->SetFixedFrameStep(true);
+        m_voices = GetVoiceManager();
+        ASSERT_NE(m_voices, nullptr);
+    }
+    void TearDown() override {
+        CMain::Instance()->SetFixedFrameStep(false);
+        SoundArchiveFixture::TearDown();
+    }
+    void Frame() {
+        CBackReadScheduler::Update();
+        UpdateSoundManagers();
+        fzgl::UpdateSoundAndPresent(nullptr, m_device, nullptr);
+        plat::snd::Engine* engine = fzsl::FzslDeviceGetEngine(m_device->GetLibraryDevice());
+        plat::snd::RunPasses(engine, 1);
+        engine->Release();
+        plat::SleepMs(1);
+    }
+    CVoiceManager* m_voices = nullptr;
+};
+
+// Each form's length comes from its stream: 12000 frames at 24 kHz are 30 sixtieths, 4800
+// are 12; the bytes that are no stream give none.
+TEST_F(StepTimedStreamForms, EachStreamFormGivesItsLengthAndBytesThatAreNoStreamGiveNone) {
+    const std::uint32_t lengths[] = {30, 30, 12, 0};
+    for (std::uint32_t id = 0; id < 4; ++id) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_voices->PlayOnChannel(1, id, false, 1.0f, 0.0f, 0.0f, 0));
+        Frame();
+        EXPECT_EQ(m_voices->GetChannel(1)->length, lengths[id]);
+        m_voices->StopAll();
+        Frame();
+    }
+}
+
+// A voice without a length has no step to end at: it ends as the player's slot says, as
+// soon as the slot gives it up, not after the 1200 sixtieths that would hold every talk
+// and paragraph waiting on the voice channels for twenty seconds.
+TEST_F(StepTimedStreamForms, AVoiceWithoutALengthEndsWhenThePlayersSlotLetsItGo) {
+    ASSERT_EQ(PlayVoiceAuto(3, false, 1.0f, 0.0f, 0.0f, 0), 0);
+    std::uint32_t frames = 0;
+    for (Frame(); IsVoicePlaying(0) && frames < 200; ++frames) Frame();
+    EXPECT_FALSE(IsVoicePlaying(0)) << "still playing after " << frames << " frames";
+    Frame();
+    EXPECT_LT(m_voices->GetChannel(0)->playTime, 60u);
+    EXPECT_EQ(m_voices->GetChannel(0)->id, CVoiceManager::kNoVoice);
 }
 
 } // namespace

@@ -289,11 +289,16 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
         CCameraManager::Destroy();
         CViewManager::Destroy();
     }
-    // The camp's own talks; the battle talks have none.
+    // The camp's own talks; of the battle talks only the battles' opening one, which
+    // speaks generated voice line 0 in every language's tables.
     const CTalkFixDataCommon* campTalk = GetTalkRecord(3, 70);
     ASSERT_NE(campTalk, nullptr);
     EXPECT_EQ(campTalk->GetActiveSpeakerId(), 11);
-    EXPECT_EQ(GetTalkRecord(0, 0), nullptr);
+    const CTalkFixDataCommon* opening = GetBattleScenarioTalk(0);
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->GetVoiceId(), 0);
+    EXPECT_EQ(opening->GetActiveSpeakerId(), 0);
+    EXPECT_EQ(GetBattleScenarioTalk(1), nullptr);
     EXPECT_EQ(GetBattleGenericTalk(0), nullptr);
     // The command and hold rows of the motion sets, as the command assist finds them.
     for (std::int32_t set = 1; set <= 3; ++set) {

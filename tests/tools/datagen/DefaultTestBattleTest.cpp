@@ -70,7 +70,7 @@ protected:
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 15u + datagen::kStageGimmickPacks);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 16u + datagen::kStageGimmickPacks);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }
@@ -95,7 +95,8 @@ TEST_F(DefaultTestBattleRules, TheBattleIsWonByItsRulesOnceNoEnemyStands) {
     EXPECT_EQ(rules.GetState().infoTextId, 1);
     for (int step = 0; step < 12; ++step) rules.Update();
     EXPECT_EQ(env_.GetResult(), -1);
-    EXPECT_EQ(rules.GetState().counters[0].value, 12u);
+    // The first step starts play (nothing holds the screen), the counter counts from the next.
+    EXPECT_EQ(rules.GetState().counters[0].value, 11u);
     EXPECT_TRUE(rules.GetState().IsRan(3)) << "the message after ten steps";
     CBattle::GetInstance()->GetArmy(10).SetFlags(1ull << 6); // defeated and processed: no longer countable
     rules.Update();
@@ -113,7 +114,9 @@ TEST_F(DefaultTestBattleRules, FellingTheLeaderWinsTheBattleWhileOtherEnemiesSta
     CParagraphManager& rules = Rules();
     CBattle& world = *CBattle::GetInstance();
     CArmy& leader = world.GetArmy(datagen::kTestBattleLeaderSlot);
-    for (int step = 0; step < 30; ++step) rules.Update();
+    // Sixty counted steps (play starts on the first): the last timed rule (step 50) has run
+    // and none runs on the next one to hold the sequential rules back.
+    for (int step = 0; step < 61; ++step) rules.Update();
     EXPECT_EQ(env_.GetResult(), -1) << "both enemies stand";
     leader.SetFlags(1ull << 3); // defeated
     rules.Update();
@@ -134,29 +137,46 @@ TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsNeverWonByWaiting) {
     EXPECT_EQ(env_.GetCountdown(), -1);
 }
 
-// A talk holds the sequential rules while its text is up, and the step counter runs on
-// past the steps they wait for: the first message and the packs still come, once the
-// talk is done, and each once.
-TEST_F(DefaultTestBattleRules, RulesWhoseStepPassesDuringATalkRunWhenItEnds) {
+// A talk holds the sequential rules while its text is up, and the step counter with
+// them: it starts once the talk is done, so the first message and the packs come as many
+// steps after the talk as they would after the start, each once and two steps apart.
+// The message's strip stays up through them all: it holds only the sequential rules, and
+// the packs are not among them.
+TEST_F(DefaultTestBattleRules, TheStepCounterStartsOnceTheOpeningTalkIsDone) {
     CParagraphManager& rules = Rules();
     presenter_.talks[0] = {};
     presenter_.textFinished = false;
+    presenter_.messageHoldsPanel = true;
     rules.SetPresenter(&presenter_);
     ASSERT_TRUE(QueueTalkChain(rules.GetTalks(), 0, 0));
     for (int step = 0; step < 40; ++step) rules.Update();
     EXPECT_EQ(presenter_.shown, std::vector<std::int32_t>{0});
-    EXPECT_GT(rules.GetState().counters[0].value, 30u) << "the steps count on while the text is up";
+    EXPECT_EQ(rules.GetState().counters[0].value, 0u) << "no step of play counts while the talk is up";
     EXPECT_TRUE(presenter_.messages.empty()) << "the talk holds the message";
     EXPECT_FALSE(rules.GetState().IsRan(4)) << "and the first pack";
     presenter_.textFinished = true;
-    for (int step = 0; step < 3; ++step) rules.Update();
+    // The talk ends, play starts, and ten counted steps later the message shows.
+    for (int step = 0; step < 11; ++step) rules.Update();
     EXPECT_TRUE(rules.GetTalks().IsEmpty());
+    EXPECT_TRUE(presenter_.messages.empty()) << "the message waits its ten steps";
+    rules.Update();
     EXPECT_EQ(presenter_.messages, std::vector<std::int32_t>{1});
-    // Paragraph 4 + k files pack k; packs 1 and the last also wait for gimmicks that no
-    // stage moves here.
+    // Paragraph 4 + k files pack k at step 20 + 2k; packs 1 and the last also wait for
+    // gimmicks that no stage moves here.
+    auto stepTo = [&](std::uint32_t count) {
+        while (rules.GetState().counters[0].value < count) rules.Update();
+    };
+    stepTo(19);
+    EXPECT_FALSE(rules.GetState().IsRan(4)) << "pack 0 waits for step 20";
+    stepTo(21);
     EXPECT_TRUE(rules.GetState().IsRan(4)) << "pack 0";
-    for (std::int32_t pack = 2; pack < datagen::kStageGimmickPacks; ++pack)
+    for (std::int32_t pack = 2; pack < datagen::kStageGimmickPacks; ++pack) {
+        stepTo(static_cast<std::uint32_t>(20 + 2 * pack - 1));
+        EXPECT_FALSE(rules.GetState().IsRan(4 + pack)) << "pack " << pack << " comes at its own step, not earlier";
+        stepTo(static_cast<std::uint32_t>(20 + 2 * pack + 1));
         EXPECT_TRUE(rules.GetState().IsRan(4 + pack)) << "pack " << pack;
+    }
+    EXPECT_FALSE(presenter_.panelIdle) << "the message's strip was up all along";
 }
 
 // The stage's side of the packs: which script indices were asked, and which of them
@@ -182,7 +202,8 @@ TEST_F(DefaultTestBattleRules, TheYardGateWaitsForTheLeverToStandPulled) {
     PackStage stage;
     packs.SetStage(&stage);
     CParagraphManager& rules = Rules();
-    for (int step = 0; step < 19; ++step) rules.Update();
+    // Play starts on the first step; the counter counts from the next.
+    for (int step = 0; step < 20; ++step) rules.Update();
     EXPECT_FALSE(stage.Asked(10));
     for (int step = 0; step < 11; ++step) rules.Update();
     EXPECT_TRUE(stage.Asked(10)) << "the lever pulled";

@@ -48,7 +48,9 @@ public:
     void ShowMessage(std::int32_t id, const char* text) override {
         messages.push_back(id);
         messageTexts.push_back(text);
+        panelIdle = !messageHoldsPanel;
     }
+    bool IsMessagePanelIdle() const override { return panelIdle; }
     void ShowEndPanel(std::uint32_t, std::uint8_t outcome) override { endPanels.push_back(outcome); }
     void SetPlayInputDisabled(bool disabled) override { inputOff.push_back(disabled); }
     void SetMapDisplayMode(std::int32_t mode) override { mapMode = mode; }
@@ -60,6 +62,9 @@ public:
 
     std::map<std::int32_t, STalk> talks;
     bool requestPending = false, channelBusy = false, voicePlaying = false, textShown = true, textFinished = true;
+    // A shown message holds the panel (as the HUD's strip does while it is up) until the
+    // test lets it go.
+    bool messageHoldsPanel = false, panelIdle = true;
     std::vector<std::int32_t> voices, shown, nextSpeakers, messages, endPanels, banners;
     std::int32_t mapMode = 99;
     std::uint32_t mapMask = 0;
