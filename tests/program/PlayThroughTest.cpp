@@ -254,6 +254,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 0, id 70) state 2 -> 3"}),
               "")
         << log;
+    // So does the yard's drawbridge, which then turns out and lies lowered.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 29, id 41) state 0 -> 2",
+                                     "(type 5, id 43) state 0 -> 1", "(type 5, id 43) state 1 -> 2"}),
+              "")
+        << log;
     // The south edge's gates and devices answer the gimmick packs: the breakable gate breaks,
     // the environment map switches, the yard gate opens and closes again once it stood open,
     // and the water rises to its height.

@@ -97,7 +97,7 @@ enum EStage0Gimmick : std::int16_t {
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
     kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93,
-    kYardActingPoint = 58
+    kYardDrawbridge = 43, kYardActingPoint = 58
 };
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
@@ -506,7 +506,7 @@ void Stage0GimmickYard(CLayout& layout) {
     place(typed(wheel, 38), 42);
     StageObjectModel bridge = BoxObject(kBridge, kDeckHalfLength, kDeckHalfThickness, kDeckHalfWidth * 0.4f, kDeckShape);
     StageObjectModel raised = BoxObject(kWall, 80, 80, 10, kWallShape);
-    place(typed({bridge, raised}, 5), 43);
+    place(typed({bridge, raised}, 5), kYardDrawbridge);
     StageObjectModel rungs = BoxObject(kTrunk, 20, 120, 5, -1);
     place(typed({rungs, rungs}, 11), 44);
     place(typed({rungs, rungs}, 12, 0), 45);
@@ -661,6 +661,8 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     // Script indices 19 and 20: the yard's acting point is shown, and later hidden.
     data.values.push_back(entry(kYardActingPoint, 0));
     data.values.push_back(entry(kYardActingPoint, 1));
+    // Script index 21: the yard's drawbridge turns out (lowers), once the lever stands pulled.
+    data.values.push_back(entry(kYardDrawbridge, 3));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

@@ -111,6 +111,9 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // attack points, and at step 60 hidden, freeing it again.
     w.Add(6096, w.Node(20, {0, 55, 3}), always, w.Command(750, {kActingPointPack}));
     w.Add(6097, w.Node(20, {0, 60, 3}), always, w.Command(750, {kActingPointPack + 1}));
+    // From step 42, once the yard's lever stands pulled, its drawbridge lowers.
+    w.Add(6098, w.AllOf({w.Node(20, {0, 42, 3}), w.Node(370, {kYardLeverPack, 1})}), always,
+          w.Command(750, {kDrawbridgePack}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));
@@ -222,6 +225,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     // Packs 18 and 19: the yard's acting point shown and hidden (script indices 19, 20).
     packs.Pack(19, 255, 255);
     packs.Pack(20, 255, 255);
+    // Pack 20: the yard's drawbridge lowers (script index 21).
+    packs.Pack(21, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

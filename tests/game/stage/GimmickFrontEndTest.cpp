@@ -220,7 +220,10 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     EXPECT_EQ(StandIn(gimmicks.FindById(58)).requestedState, 0);
     EXPECT_TRUE(RequestScriptGimmickState(20));
     EXPECT_EQ(StandIn(gimmicks.FindById(58)).requestedState, 1);
-    EXPECT_FALSE(RequestScriptGimmickState(21)) << "past the list";
+    // Index 21 lowers the yard's drawbridge (id 43).
+    EXPECT_TRUE(RequestScriptGimmickState(21));
+    EXPECT_EQ(StandIn(gimmicks.FindById(43)).requestedState, 3);
+    EXPECT_FALSE(RequestScriptGimmickState(22)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();
