@@ -19,6 +19,7 @@
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/BattleMusicControl.h"
 #include "game/battle/BattleObjects.h"
+#include "game/battle/BattlePoints.h"
 #include "game/battle/BulletGenerator.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
@@ -943,6 +944,9 @@ public:
     CBulletGenerator* GetBulletGenerator(std::uint32_t index) {
         return index < CBulletGenerator::kCount ? &m_bulletGenerators[index] : nullptr;
     }
+    // The attack points the stage publishes.
+    CBattlePointTable& GetBattlePoints() { return m_battlePoints; }
+    const CBattlePointTable& GetBattlePoints() const { return m_battlePoints; }
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
     const CStoneMarker* GetStoneMarker(std::uint32_t index) const {
@@ -1198,6 +1202,7 @@ private:
     CWarpGate m_warpGates[CWarpGate::kCount];
     std::int32_t m_warpGateLast = -1;
     CBulletGenerator m_bulletGenerators[CBulletGenerator::kCount];
+    CBattlePointTable m_battlePoints;
     std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};

@@ -94,6 +94,7 @@ void CBattle::Update() {
     lap(SBattleStepProfile::kCrowds);
     if (CBarManager* bar = CBarManager::GetInstance()) bar->Step();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Update(seconds);
+    m_battlePoints.Update(seconds);
     lap(SBattleStepProfile::kGenerators);
     UpdateScenario190();
     lap(SBattleStepProfile::kScenario190);

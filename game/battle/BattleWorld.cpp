@@ -239,6 +239,7 @@ void CBattle::ResetTables() {
     m_outsideEnemies = 0;
     m_music.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    m_battlePoints.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
     CMonsterNameManager::Get().Reset();
     CMonsterNameManager::Get().Shuffle();
@@ -284,6 +285,7 @@ void CBattle::Term() {
     // The points' looping effects and sounds end with the battle.
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    m_battlePoints.Reset();
     CBarManager::Destroy();
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
     CArmyConditionMgr::Destroy();

@@ -1,8 +1,13 @@
 #include "game/stage/GimmickAttackPoint.h"
 
+#include "engine/math/MathQuaternion.h"
+#include "engine/math/MathScalar.h"
+#include "engine/math/MathVector.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorSpawning.h"
+#include "game/battle/BattlePoints.h"
 #include "game/stage/GimmickObjectOps.h"
+#include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
 
 #include <cfloat>
@@ -12,12 +17,41 @@
 namespace {
 
 constexpr std::uint32_t kNoOccupant = 0xFFFFFFFFu;
+// A model record's part entries: Euler angles, position, kind and value.
+constexpr std::uint32_t kEntryPosition = 16, kEntryKind = 32, kEntryValue = 34;
+constexpr std::uint16_t kMarkedSpot = 1;
 
+Vector4 EntryVector(const std::uint8_t* p, float w) {
+    return Vector4{StageObjectF32(p), StageObjectF32(p + 4), StageObjectF32(p + 8), w};
+}
 
 } // namespace
 
-std::int32_t RegisterBattleAttackPoint(std::int32_t /*value*/, const Vector4& /*position*/, float /*heading*/) { return -1; }
-void ReleaseBattleAttackPoint(std::int32_t /*entry*/) {}
+bool FindMarkedSpot(const SStageObject& object, std::int32_t* value, Vector4* position, float* heading) {
+    if (object.definition == nullptr) return false;
+    for (std::uint32_t e = 0; e < CStageObjectData::kAttachments; ++e) {
+        const std::uint8_t* entry = object.definition + CStageObjectData::kAttachmentOffset + e * CStageObjectData::kAttachmentBytes;
+        if (StageObjectU16(entry + kEntryKind) != kMarkedSpot) continue;
+        *value = StageObjectI16(entry + kEntryValue);
+        const Vector4 local = EntryVector(entry + kEntryPosition, 1.0f);
+        Vector3TransformPoint(position, &object.worldMatrix, &local);
+        // The spot faces along its own forward axis turned by its angles, then by the
+        // object's matrix.
+        const Vector4 euler = EntryVector(entry, 0.0f);
+        const float angles[3] = {euler.x, euler.y, euler.z};
+        Quaternion turn;
+        QuaternionFromEuler(&turn, angles);
+        const Vector4 ahead{0.0f, 0.0f, 1.0f, 0.0f};
+        Vector4 f;
+        QuaternionRotateVector(&f, &turn, &ahead);
+        const Matrix44& m = object.worldMatrix;
+        const float x = f.x * m.m[0][0] + f.y * m.m[1][0] + f.z * m.m[2][0];
+        const float z = f.x * m.m[0][2] + f.y * m.m[1][2] + f.z * m.m[2][2];
+        *heading = Atan2Wrapped(x, z);
+        return true;
+    }
+    return false;
+}
 
 // Occupied point.
 
@@ -141,7 +175,7 @@ void CGimmickActAttackPoint::InitFromData(SStageObjectGroup* data) {
 }
 
 void CGimmickActAttackPoint::Start() {
-    if (unit >= 0) ReleaseBattleAttackPoint(unit);
+    if (unit >= 0) ReleaseBattlePoint(unit);
     SetUp();
 }
 
@@ -155,18 +189,18 @@ bool CGimmickActAttackPoint::SetState(std::int32_t s) {
     if (s == 0 && state == 1) {
         gimmick::ShowAll(group);
         effectsStopped = 1;
-        // The marked spot is the first effect point of object 0 taken into the world.
         const SStageObject* o = gimmick::ObjectAt(group, 0);
         std::int32_t value = -1;
-        Vector4 position{}, euler{};
-        if (o != nullptr && o->GetEffectPoint(0, &value, &position, &euler, false)) {
-            const float heading = std::atan2(o->worldMatrix.m[2][0], o->worldMatrix.m[2][2]);
-            unit = RegisterBattleAttackPoint(value, position, heading);
+        Vector4 position{};
+        float heading = 0.0f;
+        if (o != nullptr && FindMarkedSpot(*o, &value, &position, &heading)) {
+            const std::int32_t entry = FindFreeBattlePoint();
+            if (entry >= 0 && RegisterBattlePoint(entry, value, position, heading)) unit = entry;
         }
     } else if (s == 1 && state == 0) {
         gimmick::HideAll(group);
         gimmick::StopAllEffects(group);
-        if (unit >= 0) ReleaseBattleAttackPoint(unit);
+        if (unit >= 0) ReleaseBattlePoint(unit);
         unit = -1;
     } else {
         return false;

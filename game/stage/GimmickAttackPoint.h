@@ -50,8 +50,7 @@ private:
     void SetUp();
 };
 
-// The battle's table of eight attack points (issue 82 builds it): an entry registered
-// with its value, position and heading, the first free one or -1 when all are taken, and
-// released again. Until the table stands nothing is registered.
-std::int32_t RegisterBattleAttackPoint(std::int32_t value, const Vector4& position, float heading);
-void ReleaseBattleAttackPoint(std::int32_t entry);
+// The first part entry of kind 1 among the object's eight: its value, its place in the
+// world and its heading (the spot's forward axis through its angles and the object's
+// matrix); false when the object has none.
+bool FindMarkedSpot(const SStageObject& object, std::int32_t* value, Vector4* position, float* heading);

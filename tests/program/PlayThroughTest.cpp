@@ -241,6 +241,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "rolling stone (id 93) ran into a wall"}),
               "")
         << log;
+    // The yard's acting point is shown at step 55 and publishes its marked spot (value 1:
+    // a point on a timer) as the battle's first attack point; hidden at step 60, it frees it.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle : attack point 0 registered (value 1) at (",
+                                     "(type 63, id 58) state 1 -> 0", "Battle : attack point 0 released",
+                                     "(type 63, id 58) state 0 -> 1"}),
+              "")
+        << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 58, id 59) level request 2 -> 10",
                                      "(type 58, id 59) level request 10 -> 3"}),
               "")
@@ -248,6 +255,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The yard gate waits for the yard's lever to stand pulled.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 29, id 41) state 0 -> 2",
                                      "(type 0, id 70) state 2 -> 3"}),
+              "")
+        << log;
+    // So does the yard's drawbridge, which then turns out and lies lowered.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "(type 29, id 41) state 0 -> 2",
+                                     "(type 5, id 43) state 0 -> 1", "(type 5, id 43) state 1 -> 2"}),
               "")
         << log;
     // The south edge's gates and devices answer the gimmick packs two steps apart, the

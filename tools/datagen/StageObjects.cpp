@@ -96,7 +96,8 @@ enum EStage0Gimmick : std::int16_t {
     kYardLever = 41, kYardGate = 70, kWaterBody = 71, kMapSwitch = 72, kBreakGate = 73, kGust = 74, kSlidingGate = 75,
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
-    kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93
+    kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93,
+    kYardDrawbridge = 43, kYardActingPoint = 58
 };
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
@@ -505,7 +506,7 @@ void Stage0GimmickYard(CLayout& layout) {
     place(typed(wheel, 38), 42);
     StageObjectModel bridge = BoxObject(kBridge, kDeckHalfLength, kDeckHalfThickness, kDeckHalfWidth * 0.4f, kDeckShape);
     StageObjectModel raised = BoxObject(kWall, 80, 80, 10, kWallShape);
-    place(typed({bridge, raised}, 5), 43);
+    place(typed({bridge, raised}, 5), kYardDrawbridge);
     StageObjectModel rungs = BoxObject(kTrunk, 20, 120, 5, -1);
     place(typed({rungs, rungs}, 11), 44);
     place(typed({rungs, rungs}, 12, 0), 45);
@@ -526,7 +527,11 @@ void Stage0GimmickYard(CLayout& layout) {
     // Attack points and the towers.
     place(typed({knob}, 16), 56);
     place(typed({knob}, 31, 1), 57);
-    place(typed({knob}, 63), 58);
+    // The acting point marks a spot 60 in front of it, facing its own right (+x), which it
+    // publishes to the battle while shown: value 1, a point on a timer.
+    StageObjectModel marked = knob;
+    marked.attachments.push_back({{0.0f, 1.5707964f, 0.0f}, {0.0f, 0.0f, 60.0f}, 1, 1});
+    place(typed({marked}, 63), kYardActingPoint);
     StageObjectModel storey = BoxObject(kWall, 100, 100, 100, kWallShape);
     StageObjectModel top = storey;
     top.position = {0.0f, 200.0f, 0.0f};
@@ -653,6 +658,11 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kDummyShip, 1));
     // Script index 18: the yard's rolling stone is launched.
     data.values.push_back(entry(kYardStone, 1));
+    // Script indices 19 and 20: the yard's acting point is shown, and later hidden.
+    data.values.push_back(entry(kYardActingPoint, 0));
+    data.values.push_back(entry(kYardActingPoint, 1));
+    // Script index 21: the yard's drawbridge turns out (lowers), once the lever stands pulled.
+    data.values.push_back(entry(kYardDrawbridge, 3));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

@@ -120,6 +120,13 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(6090, w.Node(20, {0, 45, 3}), always, ships);
     // At step 50 the yard's rolling stone is launched down its row.
     w.Add(6095, w.Node(20, {0, 50, 3}), always, w.Command(750, {kStonePack}));
+    // At step 55 the yard's acting point is shown, publishing its spot to the battle's
+    // attack points, and at step 60 hidden, freeing it again.
+    w.Add(6096, w.Node(20, {0, 55, 3}), always, w.Command(750, {kActingPointPack}));
+    w.Add(6097, w.Node(20, {0, 60, 3}), always, w.Command(750, {kActingPointPack + 1}));
+    // From step 42, once the yard's lever stands pulled, its drawbridge lowers.
+    w.Add(6098, w.AllOf({w.Node(20, {0, 42, 3}), w.Node(370, {kYardLeverPack, 1})}), always,
+          w.Command(750, {kDrawbridgePack}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));
@@ -231,6 +238,11 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     for (std::int32_t k = 0; k < kShipPacks; ++k) packs.Pack(static_cast<std::uint8_t>(11 + k), 255, 255);
     // Pack 17: the rolling stone (script index 18).
     packs.Pack(18, 255, 255);
+    // Packs 18 and 19: the yard's acting point shown and hidden (script indices 19, 20).
+    packs.Pack(19, 255, 255);
+    packs.Pack(20, 255, 255);
+    // Pack 20: the yard's drawbridge lowers (script index 21).
+    packs.Pack(21, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

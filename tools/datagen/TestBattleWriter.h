@@ -27,6 +27,10 @@ inline constexpr std::int32_t kShipPackA = kYardLeverPack + 1;
 inline constexpr std::int32_t kShipPacks = 7;
 // Pack 17: the yard's rolling stone is launched (script index 18).
 inline constexpr std::int32_t kStonePack = kShipPackA + kShipPacks;
+// Packs 18 and 19: the yard's acting point is shown, then hidden (script indices 19, 20).
+inline constexpr std::int32_t kActingPointPack = kStonePack + 1;
+// Pack 20: the yard's drawbridge lowers (script index 21).
+inline constexpr std::int32_t kDrawbridgePack = kActingPointPack + 2;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

@@ -215,7 +215,15 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     // Index 18 launches the yard's rolling stone (id 93).
     EXPECT_TRUE(RequestScriptGimmickState(18));
     EXPECT_EQ(StandIn(gimmicks.FindById(93)).requestedState, 1);
-    EXPECT_FALSE(RequestScriptGimmickState(19)) << "past the list";
+    // Indices 19 and 20 show and hide the yard's acting point (id 58).
+    EXPECT_TRUE(RequestScriptGimmickState(19));
+    EXPECT_EQ(StandIn(gimmicks.FindById(58)).requestedState, 0);
+    EXPECT_TRUE(RequestScriptGimmickState(20));
+    EXPECT_EQ(StandIn(gimmicks.FindById(58)).requestedState, 1);
+    // Index 21 lowers the yard's drawbridge (id 43).
+    EXPECT_TRUE(RequestScriptGimmickState(21));
+    EXPECT_EQ(StandIn(gimmicks.FindById(43)).requestedState, 3);
+    EXPECT_FALSE(RequestScriptGimmickState(22)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

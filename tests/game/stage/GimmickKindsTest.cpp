@@ -2,11 +2,16 @@
 // requests from each state, what its updates move, and the edge cases of their rules.
 // No stage object manager or view runs here, so objects show and hide by their flags and
 // nobody sees any group.
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattlePoints.h"
 #include "game/render/ViewSceneDirector.h"
 #include "game/stage/GimmickCalls.h"
 #include "game/stage/GimmickClassTree.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageObjectData.h"
 #include "game/stage/StageObjectManager.h"
 #include "tests/game/main/SystemHeapScope.h"
 
@@ -14,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -411,10 +417,78 @@ TEST_F(GimmickKinds, AnEmptiedPointIsFreeAgainAndType31FallsUnderHits) {
     EXPECT_TRUE(tower.fixture.Hidden(0));
     ASSERT_TRUE(tower.gimmick.RequestState(0));
     EXPECT_FLOAT_EQ(tower.gimmick.hp, 50.0f);
+}
 
+// Object 0's model record: an effect entry first, then the marked spot (kind 1, value 1)
+// 60 ahead of it and turned a quarter right; the object faces +x at (1000, 100, 2000).
+struct SMarkedObject {
+    std::uint8_t model[CStageObjectData::kAttachmentOffset + 8 * CStageObjectData::kAttachmentBytes] = {};
+    explicit SMarkedObject(SStageObject& object) {
+        const auto put = [&](std::uint32_t entry, std::uint32_t at, float v) {
+            std::memcpy(model + CStageObjectData::kAttachmentOffset + entry * CStageObjectData::kAttachmentBytes + at, &v, 4);
+        };
+        std::uint8_t* spot = model + CStageObjectData::kAttachmentOffset + CStageObjectData::kAttachmentBytes;
+        spot[32] = 1;
+        spot[34] = 1;
+        put(1, 4, 1.5707964f);
+        put(1, 24, 60.0f);
+        put(0, 16, 500.0f); // the effect's place, which is no spot
+        for (std::uint32_t e = 2; e < 8; ++e) model[CStageObjectData::kAttachmentOffset + e * CStageObjectData::kAttachmentBytes + 32] = 2;
+        object.definition = model;
+        const float angles[3] = {0.0f, 1.5707964f, 0.0f};
+        QuaternionFromEuler(&object.rotation, angles);
+        object.position = Vector4{1000.0f, 100.0f, 2000.0f, 1.0f};
+        Matrix44FromQuaternionTranslation(&object.worldMatrix, &object.rotation, &object.position);
+    }
+};
+
+TEST_F(GimmickKinds, TheActingPointPublishesItsMarkedSpotWhileShownAndNothingWhenAllEightAreTaken) {
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    CBattlePointTable& table = battle->GetBattlePoints();
+    ASSERT_TRUE(table.Register(0, 7, Vector4{}, 0.0f)) << "entry 0 already held by another point";
     SKind<CGimmickActAttackPoint> act(63, 1);
+    const SMarkedObject marked(act.fixture.objects[0]);
+    EXPECT_TRUE(act.fixture.Hidden(0));
     ASSERT_TRUE(act.gimmick.RequestState(0));
-    EXPECT_EQ(act.gimmick.unit, -1) << "the battle's table takes nothing until it stands";
+    EXPECT_FALSE(act.fixture.Hidden(0));
+    ASSERT_EQ(act.gimmick.unit, 1) << "the first free entry";
+    const SBattlePoint& point = *table.Get(1);
+    EXPECT_EQ(point.value, 1) << "the kind-1 entry's value, not the effect before it";
+    // 60 along the object's forward axis (+x); the spot's quarter turn right of that
+    // faces -z.
+    EXPECT_NEAR(point.position.x, 1060.0f, 1e-3f);
+    EXPECT_NEAR(point.position.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(point.position.z, 2000.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(point.heading), 3.1415927f, 1e-4f);
+    EXPECT_TRUE(point.timer.running) << "value 1: a point on a timer";
+    ASSERT_TRUE(act.gimmick.RequestState(1));
+    EXPECT_TRUE(act.fixture.Hidden(0));
+    EXPECT_EQ(act.gimmick.unit, -1);
+    EXPECT_EQ(table.Get(1)->state, 0u) << "hidden, its entry is free again";
+    EXPECT_EQ(table.CountTaken(), 1u) << "the other point's entry kept";
+
+    for (std::int32_t i = 1; i < 8; ++i) ASSERT_TRUE(table.Register(i, 7, Vector4{}, 0.0f));
+    ASSERT_TRUE(act.gimmick.RequestState(0)) << "shown all the same";
+    EXPECT_FALSE(act.fixture.Hidden(0));
+    EXPECT_EQ(act.gimmick.unit, -1) << "all eight taken: nothing registered";
+    ASSERT_TRUE(act.gimmick.RequestState(1));
+    EXPECT_EQ(table.CountTaken(), 8u) << "hiding it frees nobody else's entry";
+
+    // A restart lets go of what it holds.
+    table.Release(3);
+    ASSERT_TRUE(act.gimmick.RequestState(0));
+    ASSERT_EQ(act.gimmick.unit, 3);
+    act.gimmick.Start();
+    EXPECT_EQ(act.gimmick.unit, -1);
+    EXPECT_EQ(table.Get(3)->state, 0u);
+    CBattle::SetInstance(nullptr);
+
+    // Without a battle a shown point holds no entry.
+    SKind<CGimmickActAttackPoint> alone(63, 1);
+    const SMarkedObject spot(alone.fixture.objects[0]);
+    ASSERT_TRUE(alone.gimmick.RequestState(0));
+    EXPECT_EQ(alone.gimmick.unit, -1);
 }
 
 TEST_F(GimmickKinds, TowersMoveBetweenSevenLevels) {

@@ -70,7 +70,7 @@ protected:
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 16u + datagen::kStageGimmickPacks);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 19u + datagen::kStageGimmickPacks);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }
