@@ -608,7 +608,7 @@ void CEffectSystem::UpdateEffects() {
 }
 
 void CEffectSystem::StepInstances() {
-    std::uint32_t live = 0, gpuLive = 0, gpuNoise = 0;
+    std::uint32_t live = 0, gpuLive = 0, gpuNoise = 0, gpuRotation = 0;
     // The frame's step in sixtieths at the action layer's speed, whole ticks only: each
     // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
     const float scaled = GetScaledFrameStep();
@@ -640,7 +640,8 @@ void CEffectSystem::StepInstances() {
             at->Step(kStep, ticks, channel);
             if (engine != nullptr) {
                 gpuLive += engine->GetGpuParticleCount();
-                gpuNoise += engine->GetGpuNoiseParticleCount();
+                gpuNoise += engine->GetGpuParticleCountWith(fzgl::kGpuMovesByNoise);
+                gpuRotation += engine->GetGpuParticleCountWith(fzgl::kGpuTurnsByRotation);
             }
             ++live;
             if (!listed) {
@@ -659,6 +660,7 @@ void CEffectSystem::StepInstances() {
     if (gpuLive > m_counts.gpuPeak) m_counts.gpuPeak = gpuLive;
     if (gpuLive != 0) ++m_counts.gpuFramesCounted;
     if (gpuNoise > m_counts.gpuNoisePeak) m_counts.gpuNoisePeak = gpuNoise;
+    if (gpuRotation > m_counts.gpuRotationPeak) m_counts.gpuRotationPeak = gpuRotation;
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)
         if (m_drawCounts[g] > m_counts.groupIdPeak[g]) m_counts.groupIdPeak[g] = m_drawCounts[g];
     if (m_slotAllocator.GetOpenSlots() > m_counts.slotPeak) m_counts.slotPeak = m_slotAllocator.GetOpenSlots();
@@ -770,8 +772,8 @@ void CEffectSystem::LogReport() {
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
     LogPrintf(GetLog(),
               "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any, "
-              "peak %u moved by noise\n",
-              m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted, m_counts.gpuNoisePeak);
+              "peak %u moved by noise, peak %u turned by rotation\n",
+              m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted, m_counts.gpuNoisePeak, m_counts.gpuRotationPeak);
     LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
               m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
               m_counts.groupIdPeak[2]);

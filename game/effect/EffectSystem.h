@@ -57,7 +57,7 @@ struct SEffectSystemCounts {
     std::uint32_t retired = 0;     // finished instances let go
     std::uint32_t liveObjects = 0;
     // Live GPU particles as read back (two frames late): the last frame's and the peak.
-    std::uint32_t gpuLive = 0, gpuPeak = 0, gpuFramesCounted = 0, gpuNoisePeak = 0;
+    std::uint32_t gpuLive = 0, gpuPeak = 0, gpuFramesCounted = 0, gpuNoisePeak = 0, gpuRotationPeak = 0;
     std::uint64_t drawnEntries = 0;
     std::uint64_t drawnFrames = 0;
     std::uint32_t slotPeak = 0;         // most slots of the slot arena open after an update

@@ -413,16 +413,18 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
     // The leader's swings throw the stone's sparks, which run on the GPU here (OpenGL has
     // compute, so the GPU machines' effect data is read): their live count, read back two
-    // frames late, rises above 0 in the battle, and the sparks are stirred by the noise
-    // force the GPU programs read the noise tables for.
+    // frames late, rises above 0 in the battle, the sparks are stirred by the noise
+    // force the GPU programs read the noise tables for, and the chips of light tumbling
+    // off the stone are GPU planes their rotation object turns.
     std::smatch gpu;
     ASSERT_TRUE(std::regex_search(log, gpu, std::regex("Effects : GPU particles read back two frames late: [0-9]+ live at "
                                                        "the end, peak ([0-9]+), ([0-9]+) frames with any, peak "
-                                                       "([0-9]+) moved by noise")))
+                                                       "([0-9]+) moved by noise, peak ([0-9]+) turned by rotation")))
         << log;
     EXPECT_GT(std::stoi(gpu[1].str()), 0) << log;
     EXPECT_GT(std::stoi(gpu[2].str()), 0) << log;
     EXPECT_GT(std::stoi(gpu[3].str()), 0) << log;
+    EXPECT_GT(std::stoi(gpu[4].str()), 0) << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace datagen {
 
@@ -229,6 +231,9 @@ bool ParseEffectSeconds(const std::string& text, float* out) {
     return true;
 }
 
+// Elements with a GPU form of their own, by their index in the block's elements.
+using GpuForms = std::vector<std::pair<std::size_t, fixtures::ParticleItemDesc>>;
+
 // The shapes by the names the descriptions use, in kind order (the texture source
 // needs a screen to read and is not described).
 constexpr const char* kEffectShapeNames[] = {"sphere", "box",  "cylinder", "sphere-surface", "disc", "rectangle",
@@ -250,7 +255,7 @@ struct EffectElementName {
     std::int32_t kind;
 };
 constexpr EffectElementName kEffectElementNames[] = {{"plane", 2}, {"ribbon", 4}, {"line", 5}, {"blade", 6},
-                                                     {"mesh", 7},  {"chain", 9},  {"spin", 1}};
+                                                     {"mesh", 7},  {"chain", 9},  {"spin", 1}, {"turning-plane", 2}};
 constexpr std::uint32_t kEffectTrailSamples = 8;
 // The group kinds an emission may feed: carriers that throw sparks, and emitter groups
 // that lay chains. Their children are their own; their particles live the emission's life.
@@ -310,6 +315,43 @@ void AddKindDrift(fixtures::ParticleElementDesc& desc) {
         {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
 }
 
+// "turning-plane": small planes that tumble as rigid bodies, each turning its drawn matrix
+// (which is its rotation frame too) about its own place. A constant torque spins them up
+// on the CPU from the source's spin (none); the GPU programs read no torques, and there
+// the template's spin, along no principal axis of the moments, turns them through the
+// gyroscopic term alone. With "gpu" on the effect's emissions the planes are GPU particles
+// as well. Each is born at the emitter with its axes, sized by the source's scale.
+constexpr std::int32_t kPlaneMatrix = 80, kPlaneWidth = 52, kPlaneHeight = 56;
+constexpr std::int32_t kPlaneInverse = 168, kPlaneSpin = 232, kPlaneMoments = 248, kPlaneVelocity = 264,
+                       kPlaneMass = 280;
+constexpr std::uint32_t kTurningPlaneBytes = 288;
+constexpr float kPlaneSpinRate[3] = {1.5f, 5.0f, 2.0f};
+constexpr float kPlaneMomentValues[3] = {0.02f, 0.05f, 0.08f};
+constexpr float kPlaneTorque[3] = {0.0f, 0.3f, 0.1f};
+constexpr float kPlaneSize = 0.25f;
+
+void AddKindTurn(fixtures::ParticleElementDesc& desc) {
+    desc.particleSize = kTurningPlaneBytes;
+    desc.width = desc.height = kPlaneSize;
+    desc.attributes.insert(desc.attributes.end(), {{5, kPlaneMatrix}, {7, kPlaneMatrix}, {8, kPlaneInverse},
+                                                   {11, kPlaneSpin}, {16, kPlaneMoments}, {10, kPlaneVelocity},
+                                                   {28, kPlaneMass}, {33, kPlaneWidth}, {34, kPlaneHeight}});
+    // After the clock: the world matrix at the emitter (the frame), its rigid inverse, the
+    // source's velocity and spin, its mass, then the sizes and moments it scales; the life.
+    desc.program = {{0, 1}, {1, 8}, {12, 8}, {2, 1}, {3, 2}, {5, 1}, {8, 2}, {5, 0}};
+    // The GPU's particles start as the template: the world's axes, their inverse, the spin.
+    for (std::int32_t k = 0; k < 3; ++k) {
+        desc.templateFloats.push_back({static_cast<std::uint32_t>(kPlaneMatrix + 20 * k), 1.0f});
+        desc.templateFloats.push_back({static_cast<std::uint32_t>(kPlaneInverse + 20 * k), 1.0f});
+        desc.templateFloats.push_back({static_cast<std::uint32_t>(kPlaneSpin + 4 * k), kPlaneSpinRate[k]});
+        desc.templateFloats.push_back({static_cast<std::uint32_t>(kPlaneMoments + 4 * k), kPlaneMomentValues[k]});
+    }
+    desc.templateFloats.push_back({static_cast<std::uint32_t>(kPlaneInverse + 60), 1.0f});
+    desc.templateFloats.push_back({static_cast<std::uint32_t>(kPlaneMass), 1.0f});
+    desc.motion = fixtures::RigidBodyMotion(fixtures::IntegrateMotion({}),
+                                            {fixtures::TorqueRecord(0, kPlaneTorque[0], kPlaneTorque[1], kPlaneTorque[2], 0.0f)});
+}
+
 // The mesh particles are coins: flat boxes 16 cm across drawn as the coin meshes of the
 // effect mesh file, finer near the view (levels up to 6 m, 15 m, then the coarsest).
 constexpr std::uint16_t kMeshRecordKind = 6;
@@ -333,8 +375,9 @@ void MakeCoinMeshes(fixtures::ParticleElementDesc& desc) {
 }
 
 // "into <name>": the block's element of that kind, added the first time a source of
-// the block names it; -1 for an unknown name.
-std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
+// the block names it; -1 for an unknown name. The GPU machines' form of an element that
+// has one goes to `gpuForms` with its index.
+std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms) {
     if (name == "carrier" || name == "emitter-group") {
         const std::int32_t kind = name == "carrier" ? 3 : 8;
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
@@ -353,18 +396,26 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
         if (e.kind == 7) MakeCoinMeshes(desc);
         if (e.kind >= 4 && e.kind <= 7) AddKindDrift(desc);
+        const bool turns = name == "turning-plane";
+        if (turns) AddKindTurn(desc);
         AddKindFade(desc);
         elements.push_back(fixtures::MakeParticleElement(desc));
+        if (turns) {
+            desc.flags |= kEffectElementFlagGpu;
+            desc.material[kMaterialCategoryAt] = kAdditiveCategory;
+            gpuForms->push_back({elements.size() - 1, fixtures::MakeParticleElement(desc)});
+        }
         return static_cast<std::int32_t>(elements.size() - 1);
     }
     return -1;
 }
 
 // Reads the optional "into <name>" that ends an emission.
-bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* source, fixtures::ParticleBlockDesc* block) {
+bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* source, fixtures::ParticleBlockDesc* block,
+                       GpuForms* gpuForms) {
     std::string name;
     if (!(in >> name)) return false;
-    source->element = EffectElementInto(name, block);
+    source->element = EffectElementInto(name, block, gpuForms);
     return source->element >= 0;
 }
 
@@ -378,7 +429,7 @@ constexpr float kWideShapeScale = 0.12f;
 constexpr float kHighShapeLift = 3.0f;
 constexpr float kTallShapeScale = 0.03f, kTallShapeLift = 2.0f;
 
-bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block) {
+bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms) {
     std::istringstream in(text);
     std::string head, rate, life, option;
     in >> head >> rate >> life;
@@ -390,7 +441,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     if (head == "burst") {
         source.rate = fixtures::ScalarConstantCode(perSecond);
         std::string option;
-        if (in >> option && (option != "into" || !ParseEffectTarget(in, &source, block))) return false;
+        if (in >> option && (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms))) return false;
         block->items[1].push_back(fixtures::MakeBurstItem(source));
         return in.eof() || (in >> std::ws).eof();
     }
@@ -420,7 +471,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
                  option == "bounces" || option == "billows")
             continue; // the sprite's options
-        else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
+        else if (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms)) return false;
     }
     emitter.sources.push_back(source);
     AddEmitterSpeedPulse(emitter);
@@ -428,13 +479,13 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     return true;
 }
 
-bool ParseEffectEmissions(const std::string& text, fixtures::ParticleBlockDesc* block) {
+bool ParseEffectEmissions(const std::string& text, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms) {
     if (text == "none") return true;
     std::size_t begin = 0;
     while (begin <= text.size()) {
         const std::size_t plus = text.find(" + ", begin);
         const std::string one = text.substr(begin, plus == std::string::npos ? std::string::npos : plus - begin);
-        if (!ParseEffectEmission(one, block)) return false;
+        if (!ParseEffectEmission(one, block, gpuForms)) return false;
         if (plus == std::string::npos) break;
         begin = plus + 3;
     }
@@ -618,7 +669,8 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         if (!ParseSourceNumber(line.fields[3], 1, 8, &children)) return fail("bad particle effect count");
         if (!ParseEffectFade(line.fields[4], &block)) return fail("bad fade");
         if (!ParseEffectWarmUp(line.fields[5], &block)) return fail("bad warm-up");
-        if (!ParseEffectEmissions(line.fields[6], &block)) return fail("bad emission");
+        GpuForms gpuForms;
+        if (!ParseEffectEmissions(line.fields[6], &block, &gpuForms)) return fail("bad emission");
 
         for (const EffectSource& e : effects)
             if (e.id == id) return fail("effect id twice");
@@ -632,6 +684,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         if (onGpu) {
             fixtures::ParticleBlockDesc gpuBlock = block;
             gpuBlock.items[2][0] = fixtures::MakeParticleElement(gpuSprite);
+            for (auto& [index, item] : gpuForms) gpuBlock.items[2][index] = std::move(item);
             for (fixtures::EffectChildDesc& child : container.children) child.block = gpuBlock;
         }
         effect.gpuDesc.containers.push_back(container);

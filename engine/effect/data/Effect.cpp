@@ -189,7 +189,9 @@ std::uint32_t CParticleEffect::GetGpuParticleCount() {
     return count < 0 ? 0u : static_cast<std::uint32_t>(count);
 }
 
-std::uint32_t CParticleEffect::GetGpuNoiseParticleCount() { return m_gpuNoise ? GetGpuParticleCount() : 0u; }
+std::uint32_t CParticleEffect::GetGpuParticleCountWith(std::uint32_t traits) {
+    return (m_gpuTraits & traits) != 0 ? GetGpuParticleCount() : 0u;
+}
 
 namespace {
 
@@ -220,6 +222,24 @@ bool MovesByNoise(std::uint8_t* e) {
         if (EffectI32(link) != 0 && EffectI32(EffectLinkTarget(link) + 4) == kNoiseForce) return true;
     }
     return false;
+}
+
+// Whether a plane's motion with rotation reaches, through at most three of the wrappers
+// the GPU programs follow, a rotation kind they run.
+bool TurnsByRotation(std::uint8_t* e) {
+    constexpr std::int32_t kWithRotation = 9, kPivot = 11, kWorldFromFrame = 16, kExtra = 17;
+    constexpr std::uint32_t kMaxWrappers = 3;
+    if (ElementKind(e) != 2 || EffectI32(e + el::kMotionLink) == 0) return false;
+    std::uint8_t* motion = EffectLinkTarget(e + el::kMotionLink);
+    if (EffectI32(motion + 4) != kWithRotation || EffectI32(motion + 16) == 0) return false;
+    std::uint8_t* rotation = EffectLinkTarget(motion + 16);
+    for (std::uint32_t k = 0;; ++k) {
+        const std::int32_t kind = EffectI32(rotation + 4);
+        if (kind == 6 || kind == 7 || kind == 13) return true;
+        if (k == kMaxWrappers || (kind != kPivot && kind != kWorldFromFrame && kind != kExtra) || EffectI32(rotation + 16) == 0)
+            return false;
+        rotation = EffectLinkTarget(rotation + 16);
+    }
 }
 
 template <typename Visit>
@@ -315,14 +335,14 @@ void CParticleEffect::TakeGpuRenderCopy() {
 
 void CParticleEffect::SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager) {
     bool anyGpu = false;
-    m_gpuNoise = false;
+    m_gpuTraits = 0;
     const std::uint32_t count = BlockItemCount(m_block, kElementTable);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t* e = BlockItem(m_block, kElementTable, i);
         // Only GPU elements hold a manager (other kinds' records need not reach its field).
         if (!IsGpuElement(e)) continue;
         anyGpu = true;
-        m_gpuNoise = m_gpuNoise || MovesByNoise(e);
+        m_gpuTraits |= (MovesByNoise(e) ? kGpuMovesByNoise : 0u) | (TurnsByRotation(e) ? kGpuTurnsByRotation : 0u);
         auto* held = ElementPointer<CDX11GPUParticleShaderManager>(e, el::kGpuShaderManager);
         if (manager) AddRefLocked(manager);
         if (held) ReleaseRefLocked(held);

@@ -31,6 +31,12 @@ const std::uint8_t* CopyEffectState16(S_EFFECT_TIME_RECORD* destination, const s
 
 constexpr std::uint32_t kParticleEffectType = 1;
 
+// What the GPU programs do to a GPU element's particles beyond the plain motion.
+enum GpuElementTrait : std::uint32_t {
+    kGpuMovesByNoise = 1u,     // an integrating motion with a noise force
+    kGpuTurnsByRotation = 2u,  // a plane's motion with rotation that turns its frame
+};
+
 // Memory carved in order from one block that its owner frees: an effect object places
 // all its children in its own allocation, so that making and releasing one costs one
 // allocation rather than one per child. Pieces are cleared as they are taken, except
@@ -74,8 +80,9 @@ public:
     virtual void SetFadeFactor(float) {}
     virtual bool IsAlive() = 0;
     virtual std::uint32_t GetGpuParticleCount() { return 0; }
-    // The part of that count whose elements a noise force moves.
-    virtual std::uint32_t GetGpuNoiseParticleCount() { return 0; }
+    // That count when a GPU element of the effect has one of `traits` (GpuElementTrait
+    // bits), else 0.
+    virtual std::uint32_t GetGpuParticleCountWith(std::uint32_t) { return 0; }
     virtual bool RunGpuStage(float, std::uint32_t, std::uint32_t) { return false; }
     virtual bool GpuPrepare(CEffectCamera*, std::uint32_t) { return false; }
     virtual void GpuDraw(CEffectCamera*) {}
@@ -116,7 +123,7 @@ public:
     void SetFadeFactor(float factor) override;
     bool IsAlive() override;
     std::uint32_t GetGpuParticleCount() override;
-    std::uint32_t GetGpuNoiseParticleCount() override;
+    std::uint32_t GetGpuParticleCountWith(std::uint32_t traits) override;
     bool RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) override;
     bool GpuPrepare(CEffectCamera* camera, std::uint32_t value) override;
     void GpuDraw(CEffectCamera* camera) override;
@@ -148,8 +155,8 @@ public:
     // Written by the drawing side, read by the game's step: one atomic word.
     std::atomic<std::int32_t> m_gpuParticleCount{-3};
     std::uint8_t m_bufferIndex = 0;
-    // A GPU element of the block moves by a noise force (found when the manager is set).
-    bool m_gpuNoise = false;
+    // The GpuElementTrait bits of the block's GPU elements (found when the manager is set).
+    std::uint32_t m_gpuTraits = 0;
     CDX11GPUParticleShaderManager* m_gpuManager = nullptr;
     std::uint8_t* m_gpuSnapshot = nullptr;
     std::uint8_t* m_gpuRenderBlock = nullptr;

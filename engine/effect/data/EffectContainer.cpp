@@ -282,9 +282,9 @@ std::uint32_t CEffectContainer::GetGpuParticleCount() const {
     return total;
 }
 
-std::uint32_t CEffectContainer::GetGpuNoiseParticleCount() const {
+std::uint32_t CEffectContainer::GetGpuParticleCountWith(std::uint32_t traits) const {
     std::uint32_t total = 0;
-    for (std::uint32_t c = 0; c < m_childCount; ++c) total += m_children[c]->GetGpuNoiseParticleCount();
+    for (std::uint32_t c = 0; c < m_childCount; ++c) total += m_children[c]->GetGpuParticleCountWith(traits);
     return total;
 }
 

@@ -82,7 +82,7 @@ public:
     bool HasParticleManagerElement() const;
     bool HasGpuElement() const;
     std::uint32_t GetGpuParticleCount() const;
-    std::uint32_t GetGpuNoiseParticleCount() const;
+    std::uint32_t GetGpuParticleCountWith(std::uint32_t traits) const;
     std::uint32_t GetGpuParticleCapacityA() const;
     std::uint32_t GetGpuParticleCapacityB() const;
     std::uint32_t RecordGpuLightOutputA(void* outputs, std::uint32_t base);

@@ -372,9 +372,9 @@ std::uint32_t CEffectObject::GetGpuParticleCount() {
     return total;
 }
 
-std::uint32_t CEffectObject::GetGpuNoiseParticleCount() {
+std::uint32_t CEffectObject::GetGpuParticleCountWith(std::uint32_t traits) {
     std::uint32_t total = 0;
-    for (std::uint32_t i = 0; i < m_containerCount; ++i) total += m_containers[i].GetGpuNoiseParticleCount();
+    for (std::uint32_t i = 0; i < m_containerCount; ++i) total += m_containers[i].GetGpuParticleCountWith(traits);
     return total;
 }
 

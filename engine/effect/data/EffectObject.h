@@ -99,8 +99,9 @@ public:
     bool UsesThirdSetPasses();
     std::uint32_t GetLiveParticleCount();
     std::uint32_t GetGpuParticleCount();
-    // Of those, the particles a noise force moves.
-    std::uint32_t GetGpuNoiseParticleCount();
+    // Of those, the particles of effects with a GPU element of one of `traits`
+    // (GpuElementTrait bits).
+    std::uint32_t GetGpuParticleCountWith(std::uint32_t traits);
     std::uint32_t GetGpuParticleCapacityA();
     std::uint32_t GetGpuParticleCapacityB();
     bool HasGpuLightOutputA() const { return (m_flags & kFlagLightOutputA) != 0; }

@@ -1,7 +1,7 @@
 // Update stage 1 of the sprite and plane kinds: an integrating motion moves the particle
 // by the sum of its forces over its mass, an advecting one carries it with its field;
-// the plane also runs the motion nested in a motion with rotation (its rotation object
-// is not run on the GPU yet). Then every live particle is counted.
+// the plane also runs the motion nested in a motion with rotation, then its rotation
+// object. Then every live particle is counted.
 #define PARTICLE_BUFFER_SLOT u0
 #include "GpuParticle.hlsli"
 #include "GpuParticleFields.hlsli"
@@ -11,6 +11,10 @@ RWStructuredBuffer<uint> ParticleCountBuffer : register(u1);
 uint nMaxParticleNum;
 float dt;
 uint nParticleManagerAddress;
+
+#ifdef PLANE_PARTICLES
+#include "GpuParticleRotation.hlsli"
+#endif
 
 #define MOTION_INTEGRATE 0
 #define MOTION_ADVECT 1
@@ -166,6 +170,8 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
         if (asint(BlockWord(motion + 4u)) == MOTION_WITH_ROTATION) {
             const uint nested = BlockLink(motion + 32u);
             if (nested != 0u) RunMotion(n, i, nested);
+            const uint rotation = BlockLink(motion + 16u);
+            if (rotation != 0u) RunRotation(n, i, rotation);
         } else {
             RunMotion(n, i, motion);
         }

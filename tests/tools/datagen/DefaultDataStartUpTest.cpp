@@ -499,15 +499,15 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.refused, 0u);
     // 18 particle effects (the slash wave's blades the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
-    // stone's ribbon, the slash wave's blade, three coin meshes, the spawn point's two
+    // stone's ribbon and planes, the slash wave's blade, three coin meshes, the spawn point's two
     // chains and two planes, its closing blade and line, the near closing's spin; 16 slots
     // each; and the two closings' groups, 8 carriers with 64 sparks and 8 emitter groups
     // with a 128-link chain. The stage's and the weather's effects add 11 sprites (the
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin.
-    EXPECT_EQ(counts.elements, 44u);
-    // The near loop's two sprites and the stone's are GPU elements in this variant (4369):
-    // no pools.
+    EXPECT_EQ(counts.elements, 45u);
+    // The near loop's two sprites and the stone's sprite and planes are GPU elements in
+    // this variant (4369): no pools.
     EXPECT_EQ(counts.poolSlots, 26u * 64u + 13u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
@@ -527,13 +527,13 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 23 effect data, 0 meshes, 0 refused, 44 elements, 2080 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 23 effect data, 0 meshes, 0 refused, 45 elements, 2080 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
-    // Each sprite carries a width, a height and a fade curve, each of the 12 elements the
-    // emissions feed a fade of its own alpha byte; each of the 24 continuous emitters
-    // (the stone's two, the slash wave's, the blow's debris, 2434 and 2435 two in each of
+    // Each sprite carries a width, a height and a fade curve, each of the 13 elements the
+    // emissions feed a fade of its own alpha byte; each of the 25 continuous emitters
+    // (the stone's three, the slash wave's, the blow's debris, 2434 and 2435 two in each of
     // their two particle effects, the closings' group emitters, the two full-gauge glows,
     // the recovery's swirl) a speed expression. All of them change their values while
     // the objects step, but for the curves of the 5 sprites no emission feeds (the coins'
@@ -542,24 +542,24 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 11 sprites, the burst's spin and their 13 continuous emitters (the brew's and the
     // burst's two, the dust's and the mist's one, one in each particle effect of the
     // drizzle, the rain and the splashes) add theirs, all of them moving.
-    EXPECT_EQ(counts.valueOperators, 29u * 3u + 13u + 37u);
-    EXPECT_EQ(counts.curves, 29u * 3u + 13u);
-    EXPECT_EQ(counts.expressions, 37u);
-    // Nor do the three GPU sprites' curves (the near loop's two, the stone's), which the
-    // CPU never steps.
-    EXPECT_EQ(counts.movedValues, (29u - 5u - 3u) * 3u + 13u + 37u);
-    EXPECT_NE(LogText().find("Effect Values : 137 operators, 100 curves, 37 expressions, 113 moved, "), std::string::npos)
+    EXPECT_EQ(counts.valueOperators, 29u * 3u + 14u + 38u);
+    EXPECT_EQ(counts.curves, 29u * 3u + 14u);
+    EXPECT_EQ(counts.expressions, 38u);
+    // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
+    // stone's GPU planes' fade, which the CPU never steps.
+    EXPECT_EQ(counts.movedValues, (29u - 5u - 3u) * 3u + 13u + 38u);
+    EXPECT_NE(LogText().find("Effect Values : 139 operators, 101 curves, 38 expressions, 114 moved, "), std::string::npos)
         << LogText();
-    // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
+    // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
     // the near loop's two sprites keep to their kill areas; the recovery's sprite swirls
     // in a vortex field of its own; the trails' and blades' particles (the stone's ribbon,
     // the slash wave's blade, the closing's blade and line) and the three coin meshes
     // drift under gravity and drag; the gust's dust (stirred by noise), the drizzle's two
     // and the rain's three sprites fall.
-    EXPECT_EQ(counts.movingElements, 18u);
+    EXPECT_EQ(counts.movingElements, 19u);
     EXPECT_EQ(counts.forceFields, 3u);
-    EXPECT_NE(LogText().find("Effect Motion : 18 moving elements, 2 areas, 3 force fields"), std::string::npos);
+    EXPECT_NE(LogText().find("Effect Motion : 19 moving elements, 2 areas, 3 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,12 +219,13 @@ void CollectParticle(std::uint8_t*, std::uint8_t* particle, float) { g_particles
 // from the generator behind it.
 class SeededEffect {
 public:
-    SeededEffect(const datagentest::GeneratedArchive& archive, std::uint32_t id) : m_memory(4u << 20) {
+    SeededEffect(const datagentest::GeneratedArchive& archive, std::uint32_t id, std::uint32_t variant = 4369)
+        : m_memory(4u << 20) {
         m_heap.Initialize(m_memory.data(), m_memory.size(), 4, 4, 20);
         fzgl::InstallParticleElementFamily();
         fzgl::InstallParticleEmitterFamilies();
         fzgl::InstallForceFieldFamily();
-        m_bytes = EffectItemBytes(RawEntry(archive, 4369), id);
+        m_bytes = EffectItemBytes(RawEntry(archive, variant), id);
         if (m_bytes.empty()) return;
         fzgl::CByteArrayInputStream stream;
         stream.Attach(m_bytes.data(), 0, m_bytes.size());
@@ -246,14 +248,16 @@ public:
         for (int step = 0; step < steps; ++step) m_object->Container(0).Step(dt);
     }
     // The live particles of the sprites of every particle effect, in their order.
-    std::vector<std::uint8_t*> SpriteParticles() const {
+    std::vector<std::uint8_t*> SpriteParticles() const { return ElementParticles(0); }
+    // Those of element `index` of every particle effect's block.
+    std::vector<std::uint8_t*> ElementParticles(std::uint32_t index) const {
         g_particles.clear();
         fzgl::ParticleElementCallback collect = CollectParticle;
         const fzgl::CEffectContainer& container = m_object->Container(0);
         for (std::uint32_t c = 0; c < container.m_childCount; ++c) {
             fzgl::CEffect* child = container.GetChild(c);
             if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
-            std::uint8_t* sprite = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, 0);
+            std::uint8_t* sprite = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, index);
             std::memcpy(sprite + fzgl::element::kCallback, &collect, sizeof collect);
             fzgl::ForEachParticleCallback(sprite, 0.0f);
             std::memset(sprite + fzgl::element::kCallback, 0, sizeof collect);
@@ -445,6 +449,60 @@ TEST_F(DefaultEffectFiles, TheStonesSparksFallAlikeInBothVariantsAndCollideOnThe
     }
     EXPECT_NE(n, 0.0f) << "the sparks are stirred";
     EXPECT_NEAR(fallen[1].back(), y, 1e-4f);
+}
+
+// The chips of light the stone throws (effect 1's planes, its third element): in the GPU
+// machines' variant GPU particles with the same motion as the CPU's, which a rigid body's
+// rotation turns. On the CPU, half a second on, each has a size and has turned its drawn
+// matrix, which stays a rotation (rows of unit length, at right angles), spun up by the
+// constant torque from rest.
+TEST_F(DefaultEffectFiles, TheStonesChipsTumbleAsRigidBodiesInBothVariants) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<std::uint8_t> motions[2];
+    for (std::uint32_t variant : {4369u, 4370u}) {
+        SeededEffect effect(*archive, 1, variant);
+        ASSERT_NE(effect.Object(), nullptr);
+        fzgl::CEffect* child = effect.Object()->Container(0).GetChild(0);
+        ASSERT_TRUE(child != nullptr && child->m_type == fzgl::kParticleEffectType);
+        std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
+        ASSERT_EQ(fzgl::BlockItemCount(block, fzgl::kElementTable), 3u);
+        std::uint8_t* plane = fzgl::BlockItem(block, fzgl::kElementTable, 2);
+        EXPECT_EQ(fzgl::ElementKind(plane), 2);
+        EXPECT_EQ((fzgl::ElementFlags(plane) & fzgl::element::kFlagGpu) != 0, variant == 4369u);
+        std::uint8_t* motion = fzgl::EffectLinkTarget(plane + fzgl::element::kMotionLink);
+        ASSERT_EQ(fzgl::EffectI32(motion + 4), 9) << "a motion with rotation";
+        std::uint8_t* rotation = fzgl::EffectLinkTarget(motion + 16);
+        EXPECT_EQ(fzgl::EffectI32(rotation + 4), 13) << "a rigid body";
+        EXPECT_EQ(fzgl::EffectU32(rotation + 16), 1u) << "one torque";
+        motions[variant == 4369u ? 0 : 1].assign(motion, motion + fzgl::EffectU32(motion));
+        if (variant == 4369u) continue;
+        ASSERT_EQ(fzgl::ElementAttributeOffset(plane, 7), 80) << "the frame is the drawn matrix";
+        ASSERT_EQ(fzgl::ElementAttributeOffset(plane, 5), 80);
+        ASSERT_EQ(fzgl::ElementAttributeOffset(plane, 9), 128) << "and its translation the plane's place";
+        effect.Step(30, 1.0f / 60.0f);
+        const std::vector<std::uint8_t*> chips = effect.ElementParticles(2);
+        std::uint32_t stepped = 0;
+        for (const std::uint8_t* p : chips) {
+            float rows[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) rows[r][c] = fzgl::EffectF32(p + 80 + 16 * r + 4 * c);
+            for (int r = 0; r < 3; ++r)
+                for (int q = 0; q < 3; ++q) {
+                    const float d = rows[r][0] * rows[q][0] + rows[r][1] * rows[q][1] + rows[r][2] * rows[q][2];
+                    EXPECT_NEAR(d, r == q ? 1.0f : 0.0f, 1e-4f) << r << " . " << q;
+                }
+            EXPECT_GT(fzgl::EffectF32(p + 52), 0.0f) << "a width";
+            EXPECT_GT(fzgl::EffectF32(p + 56), 0.0f) << "a height";
+            if (fzgl::EffectF32(p + 156) == 0.0f) continue; // born this step
+            ++stepped;
+            EXPECT_LT(rows[0][0], 0.9999f) << "turned";
+            EXPECT_GT(fzgl::EffectF32(p + 236), 0.0f) << "spun up about y";
+        }
+        EXPECT_GE(stepped, 1u);
+    }
+    EXPECT_EQ(motions[0], motions[1]) << "the GPU planes turn as the CPU's";
 }
 
 // Without the archive fixture: the device brings a system of its own.

@@ -6,7 +6,7 @@
 // the CPU's motion;
 // spawn parameters from the source's expressions; collision with a depth texture; the
 // particle area; emission from the screen; planes emitted with their matrix (and their
-// shape's axes) and drawn along it; and a particle effect's own step with its live
+// shape's axes) and drawn along it; a plane's rotation object against the CPU's; and a particle effect's own step with its live
 // count read back two frames late.
 #include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/Effect.h"
@@ -19,11 +19,13 @@
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/emit/ParticleMotion.h"
+#include "engine/effect/expr/AxisAngleMatrix.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
+#include "engine/math/MathMatrix.h"
 #include "engine/model/HairCommands.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/SceneInputs.h"
@@ -951,6 +953,142 @@ TEST_F(GpuParticleGl, PlanesEmitAgeShowTheirFrameAndDrawAlongTheirMatrix) {
         const float shaped[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
         const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
         for (std::uint32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(F(At(w, 80 + 4 * k, 0)), own ? shaped[k] : world[k]) << own << k;
+    }
+}
+
+// A plane's motion with rotation: the nested motion moves it, then the rotation object
+// turns its frame as the CPU's does: an axis aligned with the velocity (or flipped when
+// against it), the frame looking along the velocity (or aligned, when it moves along the
+// frame's second axis only), a rigid body's gyroscopic step, inside the wrappers that
+// write the world matrix from the frame, add the extra rotation, or turn about the pivot.
+TEST_F(GpuParticleGl, APlanesRotationObjectTurnsItsFrameAsTheCpusDoes) {
+    constexpr std::uint32_t kRotatingSize = 416, kRotationMotionAt = 4096, kChainAt = 4160;
+    constexpr std::uint32_t kWorld = 80, kFrame = 160, kInverse = 224, kVelocity = 288, kSpin = 304, kPivot = 320,
+                            kInertia = 336, kMass = 348, kExtra = 352;
+    bytes.resize(8192, 0);
+    std::uint8_t* b = bytes.data();
+    std::uint8_t* e = Element();
+    std::uint8_t* t = b + kTemplateAt;
+    SetEffectU32(e + element::kKind, 2);
+    SetEffectU32(t, kRotatingSize);
+    SetEffectF32(t + 152, 10.0f); // the plane's life
+    SetEffectU32(e + 520, 0);
+    SetEffectU32(b + kProgramAt, 1); // only the clock: the template holds the frame
+    for (std::uint32_t a = 0; a < element::kAttributeCount; ++a) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
+    for (const auto& [id, at] : {std::pair{5u, kWorld}, {7u, kFrame}, {8u, kInverse}, {9u, kFrame + 48}, {10u, kVelocity},
+                                 {11u, kSpin}, {15u, kPivot}, {16u, kInertia}, {28u, kMass}, {18u, kExtra}})
+        SetEffectU32(e + element::kAttributeOffsets + 4 * id, at);
+    const auto put = [&](std::uint8_t* at, std::initializer_list<float> values) {
+        for (float v : values) SetEffectF32(at, v), at += 4;
+    };
+    const auto putMatrix = [&](std::uint8_t* at, const Matrix44& m) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) SetEffectF32(at + 16 * r + 4 * c, m.m[r][c]);
+    };
+    // A frame turned 0.7 rad about (1, 2, 3) at (5, 6, 7), its rigid inverse; the world
+    // matrix somewhere else, so that writing it shows.
+    Matrix44 frame, inverse, extra;
+    const float axis[3] = {1, 2, 3}, yAxis[3] = {0, 1, 0};
+    AxisAngleMatrix(&frame, axis, std::sin(0.7f), std::cos(0.7f));
+    frame.m[3][0] = 5, frame.m[3][1] = 6, frame.m[3][2] = 7;
+    Matrix44InverseOrthonormal(&inverse, &frame);
+    AxisAngleMatrix(&extra, yAxis, std::sin(0.5f), std::cos(0.5f));
+    putMatrix(t + kFrame, frame);
+    putMatrix(t + kInverse, inverse);
+    putMatrix(t + kExtra, extra);
+    put(t + kWorld, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -2, -3, 1});
+    put(t + kSpin, {1.0f, 2.0f, 0.5f, 0.25f});
+    put(t + kPivot, {0.1f, 0.2f, -0.3f, 0.5f});
+    put(t + kInertia, {0.02f, 0.05f, 0.08f, 1.0f});
+    // Motion 9: the rotation at +16, the integrating motion under the block's gravity at +32.
+    SetEffectU32(e + element::kMotionLink, kRotationMotionAt - kElementAt - element::kMotionLink);
+    SetEffectU32(b + kRotationMotionAt, 48);
+    SetEffectU32(b + kRotationMotionAt + 4, 9);
+    SetEffectU32(b + kRotationMotionAt + 16, kChainAt - kRotationMotionAt - 16);
+    SetEffectU32(b + kRotationMotionAt + 32, kMotionAt - kRotationMotionAt - 32);
+    struct Case {
+        std::vector<std::int32_t> chain; // outermost first
+        std::uint8_t a, b, c;
+        float velocity[3];
+        float gravity;
+        const char* what;
+    };
+    // The frame's row 1 reversed: the velocity against it.
+    const float against[3] = {-2 * frame.m[1][0], -2 * frame.m[1][1], -2 * frame.m[1][2]};
+    const Case cases[] = {
+        {{6}, 1, 0, 2, {3, 4, 0}, -10, "align y"},
+        {{16, 6}, 2, 1, 0, {1, -2, 3}, -10, "align z, the world from the frame"},
+        {{6}, 1, 0, 2, {against[0], against[1], against[2]}, 0, "align y against the velocity: a flip"},
+        {{17, 16, 7}, 0, 1, 2, {2, 1, -3}, -10, "look along x, world from the frame, extra rotation"},
+        {{16, 7}, 0, 1, 2, {0, 3, 0}, 0, "look along a velocity along y only: aligned"},
+        {{11, 16, 13}, 0, 1, 2, {0, 0, 0}, -10, "rigid body about the pivot"},
+        {{13}, 0, 1, 2, {0, 0, 0}, -10, "rigid body"},
+    };
+    for (const Case& c : cases) {
+        std::memset(b + kChainAt, 0, 256);
+        std::uint32_t at = kChainAt;
+        for (std::int32_t kind : c.chain) {
+            SetEffectU32(b + at, kind == c.chain.back() ? 20 : 32);
+            SetEffectU32(b + at + 4, static_cast<std::uint32_t>(kind));
+            if (kind == c.chain.back()) {
+                if (kind != 13) b[at + 16] = c.a, b[at + 17] = c.b, b[at + 18] = c.c; // 13: no torques
+            } else {
+                SetEffectU32(b + at + 16, 16); // the nested object 32 bytes on
+                at += 32;
+            }
+        }
+        put(t + kVelocity, {c.velocity[0], c.velocity[1], c.velocity[2], 0.0f});
+        put(b + kForceAt + 16, {0.0f, c.gravity, 0.0f, 0.0f});
+        Reupload(kRotatingSize);
+        AddGpuEmission(e, b + kEmitterAt, b + kSourceAt, 1);
+        Frame([&] {
+            GpuParticleRecordPass(e, 0.1f, 0);
+            GpuParticleRecordPass(e, 0.1f, 1);
+        });
+        const std::vector<std::uint32_t> born = Words(particles);
+        Frame([&] { Update(0.1f); });
+        const std::vector<std::uint32_t> moved = Words(particles);
+        ASSERT_NE(At(moved, 4, 0) & 0x40000u, 0u) << c.what;
+        std::vector<std::uint8_t> particle(kRotatingSize);
+        for (std::uint32_t o = 0; o < kRotatingSize; o += 4) SetEffectU32(particle.data() + o, At(born, o, 0));
+        ApplyMotionObject(b + kRotationMotionAt, e, particle.data(), 0.1f);
+        for (std::uint32_t o = kWorld; o < kRotatingSize; o += 4) {
+            if (o >= 144 && o < kFrame) continue; // the clock
+            const float cpu = EffectF32(particle.data() + o);
+            EXPECT_NEAR(F(At(moved, o, 0)), cpu, 1e-4f * (1.0f + std::fabs(cpu))) << c.what << " at " << o;
+        }
+        // What the CPU's result must show, so that agreeing means turning.
+        const auto row = [&](std::uint32_t base, std::uint32_t r, std::uint32_t k) { return F(At(moved, base + 16 * r + 4 * k, 0)); };
+        const auto was = [&](std::uint32_t base, std::uint32_t r, std::uint32_t k) { return F(At(born, base + 16 * r + 4 * k, 0)); };
+        const std::int32_t inner = c.chain.back();
+        if (inner == 6 && c.gravity != 0) {
+            const float v[3] = {F(At(moved, kVelocity, 0)), F(At(moved, kVelocity + 4, 0)), F(At(moved, kVelocity + 8, 0))};
+            const float lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            float along = 0;
+            for (std::uint32_t k = 0; k < 3; ++k) along += row(kFrame, c.a, k) * v[k] / lv;
+            EXPECT_NEAR(along, 1.0f, 1e-5f) << c.what << ": the axis lies along the velocity";
+        }
+        if (inner == 6 && c.gravity == 0) {
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(row(kFrame, 1, k), -was(kFrame, 1, k)) << c.what;
+                EXPECT_FLOAT_EQ(row(kFrame, 2, k), -was(kFrame, 2, k)) << c.what;
+                EXPECT_FLOAT_EQ(row(kFrame, 0, k), was(kFrame, 0, k)) << c.what;
+            }
+        }
+        if (inner == 13) {
+            const float spin[3] = {1.0f, 2.0f, 0.5f};
+            float changed = 0;
+            for (std::uint32_t k = 0; k < 3; ++k) changed += std::fabs(F(At(moved, kSpin + 4 * k, 0)) - spin[k]);
+            EXPECT_GT(changed, 1e-3f) << c.what << ": the gyroscopic term changes the spin";
+        }
+        for (std::uint32_t k = 0; k < 16; ++k) {
+            const std::uint32_t world = At(moved, kWorld + 4 * k, 0);
+            const bool fromFrame = (c.chain.size() > 1 && c.chain[0] == 16) || (c.chain[0] == 17 && k >= 12);
+            const std::uint32_t expected = c.chain.size() == 1 ? At(born, kWorld + 4 * k, 0) : At(moved, kFrame + 4 * k, 0);
+            if (fromFrame || c.chain.size() == 1) {
+                EXPECT_EQ(world, expected) << c.what << ": the world from the frame (its translation under 17), or untouched";
+            }
+        }
     }
 }
 

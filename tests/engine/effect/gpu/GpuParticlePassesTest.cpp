@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace fzgl;
@@ -366,6 +368,50 @@ TEST(GpuParticleBlockCopies, TheCommitMovesPendingEmissionAndTheDrawingSideKeeps
     EXPECT_EQ(EffectU32(render + ge::kPending), 0u);
     EXPECT_EQ(EffectU32(render + ge::kRingPosition), 35u);
     EXPECT_EQ(ElementFlags(render) & element::kFlagGpuReinit, 0u);
+    ReleaseRefLocked(manager);
+}
+
+} // namespace
+
+namespace {
+
+// The update side steps the effect, adds emission and commits while the drawing side
+// takes the committed copy and records every GPU pass of it: the two share only what
+// the commit hands over under the queue lock (the thread checker's run finds no race),
+// and every emission the drawing side took moved its ring.
+TEST(GpuParticleBlockCopies, ThreadsStepAndEmitWhileTheDrawingSideRecordsThePasses) {
+    effecttest::SEffectTestDevice device;
+    effecttest::PlayedEffect played(effecttest::GpuSpriteEffectData());
+    ASSERT_NE(played.object, nullptr);
+    CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(device.gfx, &played.heap.heap);
+    if (!manager) GTEST_SKIP() << "no compiled programs";
+    played.object->Container(0).SetGpuParticleShaderManager(manager);
+    CParticleEffect* effect = effecttest::ParticleChild(played.object, 0, 0);
+    std::uint8_t* live = BlockItem(effect->m_block, kElementTable, 0);
+    std::uint8_t* render = effect->m_gpuRenderBlock + (live - effect->m_block);
+    std::uint8_t* fake = effect->m_block + 8; // any emitter and source inside the block
+    constexpr float kStep = 1.0f / 60.0f;
+    std::atomic<bool> done{false};
+    std::atomic<std::uint32_t> frames{0};
+    std::thread drawing([&] {
+        while (!done.load()) {
+            played.object->ConsumeSteps();
+            for (std::uint32_t stage = 0; stage <= 5; ++stage) effect->RunGpuStage(kStep, 0, stage);
+            device.gfx->SubmitFrame(nullptr);
+            frames.fetch_add(1);
+        }
+    });
+    for (int frame = 0; frame < 300; ++frame) {
+        AddGpuEmission(live, fake, fake + 4, 1);
+        played.object->Container(0).Step(kStep);
+        played.object->CommitSteps();
+    }
+    while (frames.load() < 3) std::this_thread::yield();
+    done.store(true);
+    drawing.join();
+    EXPECT_GT(frames.load(), 0u);
+    EXPECT_NE(EffectU32(render + ge::kRingPosition), 0u) << "the drawing side emitted";
+    EXPECT_EQ(EffectU32(live + ge::kPending), 0u) << "the last commit moved the pending emission out";
     ReleaseRefLocked(manager);
 }
 

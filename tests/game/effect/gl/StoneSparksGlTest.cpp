@@ -3,7 +3,7 @@
 // stirred by the noise over their age that the programs read from the effect engine's
 // noise tables, and bounce where they reach the surface the scene's depth shows, 0.3 m
 // below it, off the normal its G-buffer layer holds; without the scene's depth they fall
-// on through it.
+// on through it. The chips of light it throws are GPU planes that tumble as rigid bodies.
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
@@ -46,7 +46,8 @@ protected:
     // snapshot and its GPU passes with the noise tables bound as the display list binds
     // them; with `ground` the manager holds a depth texture whose surface lies 0.3 m below
     // the stone: the live sparks.
-    void PlaySparks(bool ground, int frames, std::vector<Spark>* sparks);
+    // `chips` gets the words of the planes' storage.
+    void PlaySparks(bool ground, int frames, std::vector<Spark>* sparks, std::vector<std::uint32_t>* chips = nullptr);
 };
 
 // A 4 x 4 texture of one RGBA texel. The depth: one linear depth byte, 128 (format 7,
@@ -90,7 +91,20 @@ fzgl::S_CAMERA LookingDown() {
     return camera;
 }
 
-void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<Spark>* live) {
+// The words of a GPU element's storage.
+std::vector<std::uint32_t> StorageWords(std::uint8_t* element) {
+    fzgl::CDX11Buffer* storage = nullptr;
+    std::memcpy(&storage, element + fzgl::element::kGpuParticleBuffer, sizeof storage);
+    if (storage == nullptr) return {};
+    void* data = nullptr;
+    const std::uint32_t size = storage->Lock(&data, 0, 0, 0);
+    std::vector<std::uint32_t> words(data != nullptr ? size / 4 : 0);
+    if (data != nullptr) std::memcpy(words.data(), data, words.size() * 4);
+    storage->Unlock();
+    return words;
+}
+
+void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<Spark>* live, std::vector<std::uint32_t>* chips) {
     ASSERT_TRUE(fzgl::AcquireNoiseBuffers(gfx));
     fzgl::CDX11Buffer* const tables[3] = {fzgl::NoisePermutationBuffer(), fzgl::NoiseValueBuffer(), fzgl::NoiseVectorBuffer()};
     std::vector<datagen::EffectSource> sources;
@@ -132,15 +146,13 @@ void StoneSparksGl::PlaySparks(bool ground, int frames, std::vector<Spark>* live
         ASSERT_TRUE(gfx->IsDispatcherIdle());
     }
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-    fzgl::CDX11Buffer* storage = nullptr;
-    std::memcpy(&storage, sparks + fzgl::element::kGpuParticleBuffer, sizeof storage);
-    ASSERT_NE(storage, nullptr);
-    void* data = nullptr;
-    const std::uint32_t size = storage->Lock(&data, 0, 0, 0);
-    ASSERT_NE(data, nullptr);
-    std::vector<std::uint32_t> words(size / 4);
-    std::memcpy(words.data(), data, words.size() * 4);
-    storage->Unlock();
+    const std::vector<std::uint32_t> words = StorageWords(sparks);
+    if (chips != nullptr) {
+        std::uint8_t* planes = fzgl::BlockItem(effect->m_block, fzgl::kElementTable, 2);
+        ASSERT_EQ(fzgl::ElementKind(planes), 2);
+        ASSERT_NE(fzgl::ElementFlags(planes) & fzgl::element::kFlagGpu, 0u);
+        *chips = StorageWords(planes);
+    }
     ASSERT_GE(words.size(), (kAgeWord / 4 + 1) * kCapacity);
     // Word o of particle i at o x N + 4i.
     const auto word = [&](std::uint32_t o, std::uint32_t i) { return words[(o / 4) * kCapacity + i]; };
@@ -215,6 +227,49 @@ TEST_F(StoneSparksGl, TheSparksBounceWhereTheyReachTheScenesSurface) {
         EXPECT_GT(s.height, -0.3f) << "none below the surface, slot " << s.slot;
         EXPECT_NEAR(s.height, SparkHeight(steps(s), s.slot, true), 2e-3f) << "slot " << s.slot;
     }
+}
+
+// The chips after forty frames: three live (six a second, half a second each), each turned
+// from the world's axes it was born with, its frame still a rotation. Nothing but the
+// gyroscopic term acts on the GPU (its programs read no torques), so the spin, along no
+// principal axis of the moments, changes while the angular momentum L = w I (I the moments
+// turned into the world by the frame) keeps its length, 0.46 for the template's spin.
+TEST_F(StoneSparksGl, TheChipsTumbleAsTorqueFreeRigidBodies) {
+    constexpr std::uint32_t kChipCapacity = 16, kFrame = 80, kSpin = 232, kMoments = 248;
+    std::vector<Spark> sparks;
+    std::vector<std::uint32_t> words;
+    PlaySparks(false, 40, &sparks, &words);
+    if (HasFatalFailure()) return;
+    ASSERT_GE(words.size(), (kMoments / 4 + 3) * kChipCapacity);
+    const auto at = [&](std::uint32_t o, std::uint32_t i) { return fzgl::GfxBitsFloat(words[(o / 4) * kChipCapacity + i]); };
+    const float spin0[3] = {1.5f, 5.0f, 2.0f}, moments[3] = {0.02f, 0.05f, 0.08f};
+    float l0 = 0.0f;
+    for (int k = 0; k < 3; ++k) l0 += spin0[k] * moments[k] * spin0[k] * moments[k];
+    l0 = std::sqrt(l0);
+    std::uint32_t live = 0;
+    for (std::uint32_t i = 0; i < kChipCapacity; ++i) {
+        if (!(words[(kStateWord / 4) * kChipCapacity + i] & kAliveBit)) continue;
+        ++live;
+        float f[3][3], w[3];
+        for (int r = 0; r < 3; ++r) {
+            w[r] = at(kSpin + 4 * r, i);
+            for (int c = 0; c < 3; ++c) f[r][c] = at(kFrame + 16 * r + 4 * c, i);
+        }
+        for (int r = 0; r < 3; ++r)
+            for (int q = 0; q < 3; ++q)
+                EXPECT_NEAR(f[r][0] * f[q][0] + f[r][1] * f[q][1] + f[r][2] * f[q][2], r == q ? 1.0f : 0.0f, 1e-4f) << i;
+        EXPECT_LT(f[0][0], 0.999f) << "turned, slot " << i;
+        // L = w P diag(m) F, with P the transpose of F: (w . row k of F) m_k along row k.
+        float l[3] = {0, 0, 0}, changed = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float along = (w[0] * f[k][0] + w[1] * f[k][1] + w[2] * f[k][2]) * moments[k];
+            for (int c = 0; c < 3; ++c) l[c] += along * f[k][c];
+            changed += std::fabs(w[k] - spin0[k]);
+        }
+        EXPECT_NEAR(std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]), l0, 0.02f * l0) << "slot " << i;
+        EXPECT_GT(changed, 0.01f) << "the gyroscopic term turns the spin, slot " << i;
+    }
+    EXPECT_EQ(live, 3u);
 }
 
 } // namespace

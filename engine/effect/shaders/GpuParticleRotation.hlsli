@@ -1,0 +1,192 @@
+// The rotation object of a plane's motion with rotation, as the CPU's: up to three
+// wrappers (about the pivot, the world matrix from the frame, the extra rotation) around
+// an innermost kind that turns the frame (align an axis with the velocity, look along
+// the velocity, or a rigid-body step whose torque list is not read: only its gyroscopic
+// term turns it). Other kinds do nothing. Matrices are rows, vectors rows times them.
+// Needs `dt` and the shared particle helpers.
+
+#define ROTATION_ALIGN 6
+#define ROTATION_LOOK 7
+#define ROTATION_PIVOT 11
+#define ROTATION_RIGID 13
+#define ROTATION_WORLD_FROM_FRAME 16
+#define ROTATION_EXTRA 17
+#define ROTATION_WRAPPERS 3u
+#define ATTR_FRAME_INVERSE 8
+#define ATTR_ANGULAR_VELOCITY 11
+#define ATTR_PIVOT 15
+#define ATTR_INERTIA 16
+#define ATTR_EXTRA_ROTATION 18
+#define ROTATION_ALIGN_EPSILON 0.0011920929
+
+struct Rows {
+    float4 r[4];
+};
+
+float4 AttributeRow4(uint n, uint id, uint i, uint r) {
+    const int o = AttributeOffset(id);
+    if (o < 0) return float4(0, 0, 0, 0);
+    const uint at = uint(o) + 16u * r;
+    return float4(ParticleFloat(n, at, i), ParticleFloat(n, at + 4u, i), ParticleFloat(n, at + 8u, i), ParticleFloat(n, at + 12u, i));
+}
+Rows LoadRows(uint n, uint id, uint i) {
+    Rows m;
+    for (uint r = 0u; r < 4u; ++r) m.r[r] = AttributeRow4(n, id, i, r);
+    return m;
+}
+void StoreRows(uint n, uint id, uint i, Rows m) {
+    const int o = AttributeOffset(id);
+    if (o < 0) return;
+    for (uint r = 0u; r < 4u; ++r) {
+        StoreParticleFloat(n, uint(o) + 16u * r, i, m.r[r].x);
+        StoreParticleFloat(n, uint(o) + 16u * r + 4u, i, m.r[r].y);
+        StoreParticleFloat(n, uint(o) + 16u * r + 8u, i, m.r[r].z);
+        StoreParticleFloat(n, uint(o) + 16u * r + 12u, i, m.r[r].w);
+    }
+}
+float3x3 Rows3(Rows m) { return float3x3(m.r[0].xyz, m.r[1].xyz, m.r[2].xyz); }
+
+// The rotation about `axis` by the angle of that sine and cosine; a nearly unit axis is
+// taken as it stands, as the CPU's does.
+float3x3 AxisAngle(float3 axis, float sine, float cosine) {
+    const float k = 1.0 - cosine;
+    const float square = dot(axis, axis);
+    float xx = axis.x * axis.x, yy = axis.y * axis.y, zz = axis.z * axis.z;
+    float xy = axis.x * axis.y, xz = axis.x * axis.z, yz = axis.y * axis.z;
+    float3 s = axis * sine;
+    if (square < 0.9999881 || square > 1.0000119) {
+        xx /= square, yy /= square, zz /= square, xy /= square, xz /= square, yz /= square;
+        s /= sqrt(square);
+    }
+    return float3x3(xx * k + cosine, xy * k + s.z, xz * k - s.y,
+                    xy * k - s.z, yy * k + cosine, yz * k + s.x,
+                    xz * k + s.y, yz * k - s.x, zz * k + cosine);
+}
+void TurnRows(inout Rows f, float3x3 r) {
+    for (uint k = 0u; k < 3u; ++k) f.r[k].xyz = mul(f.r[k].xyz, r);
+}
+// Rows 0-2 turned by the angle whose tangent is |v x scale| about v; a zero v leaves them.
+void RotateFrameRows(inout Rows f, float3 v, float scale) {
+    const float3 w = v * scale;
+    const float square = dot(w, w);
+    if (!(square > 0.0)) return;
+    const float l = sqrt(square);
+    const float root = sqrt(square + 1.0);
+    TurnRows(f, AxisAngle(w / l, l / root, 1.0 / root));
+}
+
+// Kind 6: axis a turned onto the velocity by the least rotation; against it, rows a and
+// c flip instead of a half turn about an arbitrary axis.
+void AlignAxis(uint n, uint i, uint a, uint c) {
+    const float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
+    if (dot(v, v) < TIME_STEP_THRESHOLD) return;
+    Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
+    const float3 d = f.r[a].xyz;
+    const float cosine = dot(d, v) / (length(d) * length(v));
+    if (1.0 - cosine < ROTATION_ALIGN_EPSILON) return;
+    if (1.0 + cosine < ROTATION_ALIGN_EPSILON) {
+        f.r[a] = -f.r[a];
+        f.r[c] = -f.r[c];
+    } else {
+        TurnRows(f, AxisAngle(cross(d, v), sqrt(max(0.0, 1.0 - cosine * cosine)), cosine));
+    }
+    StoreRows(n, ATTR_ROTATION_FRAME, i, f);
+}
+
+// Kind 7: row a along the velocity, row c level across it, row b their cross; a
+// velocity along axis b alone turns as kind 6.
+void LookAlong(uint n, uint i, uint a, uint b, uint c) {
+    const int o = AttributeOffset(ATTR_VELOCITY);
+    const float4 v = o < 0 ? float4(0, 0, 0, 0) : AttributeRow4(n, ATTR_VELOCITY, i, 0u);
+    if (abs(v[c]) >= TIME_STEP_THRESHOLD || abs(v[a]) >= TIME_STEP_THRESHOLD) {
+        Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
+        f.r[a] = float4(v.xyz / length(v.xyz), v.w);
+        const float3 across = cross(float3(0, 1, 0), f.r[a].xyz);
+        f.r[c] = float4(across / length(across), 0.0);
+        f.r[b] = float4(cross(f.r[a].xyz, f.r[c].xyz), 0.0);
+        StoreRows(n, ATTR_ROTATION_FRAME, i, f);
+    } else if (abs(v[b]) >= TIME_STEP_THRESHOLD) {
+        AlignAxis(n, i, a, c);
+    }
+}
+
+// The matrix S with v S = a x v.
+float3x3 CrossMatrix(float3 a) { return float3x3(0.0, a.z, -a.y, -a.z, 0.0, a.x, a.y, -a.x, 0.0); }
+// The inverse by cofactors, as the CPU's; zero when singular.
+float3x3 Inverse3(float3x3 m) {
+    const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const float c10 = m[0][2] * m[2][1] - m[0][1] * m[2][2];
+    const float c20 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+    const float det = m[0][0] * c00 + m[1][0] * c10 + m[2][0] * c20;
+    if (det == 0.0) return float3x3(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const float r = 1.0 / det;
+    return float3x3(c00 * r, c10 * r, c20 * r,
+                    (m[2][0] * m[1][2] - m[1][0] * m[2][2]) * r, (m[0][0] * m[2][2] - m[2][0] * m[0][2]) * r,
+                    (m[1][0] * m[0][2] - m[0][0] * m[1][2]) * r,
+                    (m[1][0] * m[2][1] - m[2][0] * m[1][1]) * r, (m[2][0] * m[0][1] - m[0][0] * m[2][1]) * r,
+                    (m[0][0] * m[1][1] - m[1][0] * m[0][1]) * r);
+}
+
+// Kind 13 with no torque: the implicit step of the gyroscopic term alone, then the frame
+// turned by the new angular velocity and its rigid inverse stored.
+void RigidStep(uint n, uint i) {
+    float4 av = AttributeRow4(n, ATTR_ANGULAR_VELOCITY, i, 0u);
+    Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
+    const float3x3 p = Rows3(LoadRows(n, ATTR_FRAME_INVERSE, i));
+    const float3 d = AttributeVector(n, ATTR_INERTIA, i, float3(0, 0, 0));
+    const float3x3 inertia = mul(mul(p, float3x3(d.x, 0, 0, 0, d.y, 0, 0, 0, d.z)), Rows3(f));
+    const float3 l = mul(av.xyz, inertia);
+    const float3 torque = -cross(av.xyz, l);
+    const float3x3 j = inertia + dt * (mul(inertia, CrossMatrix(av.xyz)) - CrossMatrix(l));
+    av.xyz += dt * mul(torque, Inverse3(j));
+    StoreAttributeVector(n, ATTR_ANGULAR_VELOCITY, i, av.xyz, av.w);
+    RotateFrameRows(f, av.xyz, dt);
+    StoreRows(n, ATTR_ROTATION_FRAME, i, f);
+    Rows inverse;
+    for (uint k = 0u; k < 3u; ++k) inverse.r[k] = float4(f.r[0][k], f.r[1][k], f.r[2][k], 0.0);
+    inverse.r[3] = float4(-dot(f.r[3].xyz, f.r[0].xyz), -dot(f.r[3].xyz, f.r[1].xyz), -dot(f.r[3].xyz, f.r[2].xyz), 1.0);
+    StoreRows(n, ATTR_FRAME_INVERSE, i, inverse);
+}
+
+// The pivot through the world matrix's 3 x 3 taken off (-1) or put back on (+1) its
+// translation row.
+void ShiftByPivot(uint n, uint i, float sign) {
+    Rows w = LoadRows(n, ATTR_WORLD_MATRIX, i);
+    const float4 p = AttributeRow4(n, ATTR_PIVOT, i, 0u);
+    w.r[3] += sign * float4(mul(p.xyz, Rows3(w)), p.w);
+    StoreRows(n, ATTR_WORLD_MATRIX, i, w);
+}
+
+void RunRotation(uint n, uint i, uint object) {
+    uint wrappers[ROTATION_WRAPPERS];
+    uint count = 0u;
+    int kind = asint(BlockWord(object + 4u));
+    while (count < ROTATION_WRAPPERS && object != 0u &&
+           (kind == ROTATION_PIVOT || kind == ROTATION_WORLD_FROM_FRAME || kind == ROTATION_EXTRA)) {
+        wrappers[count++] = object;
+        if (kind == ROTATION_PIVOT) ShiftByPivot(n, i, -1.0);
+        object = BlockLink(object + 16u);
+        kind = object != 0u ? asint(BlockWord(object + 4u)) : 0;
+    }
+    if (object != 0u) {
+        const uint axes = BlockWord(object + 16u);
+        const uint a = (axes & 255u) % 3u, b = ((axes >> 8) & 255u) % 3u, c = ((axes >> 16) & 255u) % 3u;
+        if (kind == ROTATION_ALIGN) AlignAxis(n, i, a, c);
+        else if (kind == ROTATION_LOOK) LookAlong(n, i, a, b, c);
+        else if (kind == ROTATION_RIGID) RigidStep(n, i);
+    }
+    while (count > 0u) {
+        const uint wrapper = wrappers[--count];
+        const int outer = asint(BlockWord(wrapper + 4u));
+        if (outer == ROTATION_PIVOT) {
+            ShiftByPivot(n, i, 1.0);
+        } else if (outer == ROTATION_WORLD_FROM_FRAME) {
+            StoreRows(n, ATTR_WORLD_MATRIX, i, LoadRows(n, ATTR_ROTATION_FRAME, i));
+        } else {
+            Rows w = LoadRows(n, ATTR_WORLD_MATRIX, i);
+            const float3x3 turned = mul(Rows3(w), Rows3(LoadRows(n, ATTR_EXTRA_ROTATION, i)));
+            for (uint k = 0u; k < 3u; ++k) w.r[k].xyz = turned[k];
+            StoreRows(n, ATTR_WORLD_MATRIX, i, w);
+        }
+    }
+}
