@@ -59,6 +59,10 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
     }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    // A plate stretched along x from its left cap (the name plates): the rim runs along
+    // the top, the bottom and the left end only, so the columns right of the cap that
+    // the bar stretches are the same body the cap shows and the cap reads as part of it.
+    if (art == "plate") return u < border || v < border || v + border >= h ? 2 : 1;
     // A cursor drawn over what it picks (the name keyboard's cell): only its rim, so
     // the letter under it shows.
     if (art == "ring") return edge ? 2 : 0;

@@ -6,6 +6,7 @@
 #include "tests/game/main/ArchiveFixture.h"
 #include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/prim/UIColor.h"
+#include "game/ui/text/CommonSheet.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
@@ -65,6 +66,31 @@ TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
     EXPECT_EQ(alpha(cell->w / 4, cell->h / 2), 0) << "inside the rim";
     EXPECT_EQ(alpha(2, cell->h / 2), 255) << "the rim";
     EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
+}
+
+// The talk boxes' name plate (common sprite 56, three-slice style 0 along x): the name
+// is written over the left cap and on into the stretched middle, so every row of the cap
+// carries the same colour as the middle there. Painted as a framed box, the cap's body
+// showed as a square against the border columns the middle stretched.
+TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& c) { return c.number == 56; });
+    ASSERT_NE(cell, layout.cells.end());
+    const ThreeSliceStyle& style = GetThreeSliceStyle(0);
+    ASSERT_EQ(style.horizontal, 1u);
+    ASSERT_EQ(static_cast<std::uint32_t>(style.capA + style.middle + style.capB), cell->w);
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+    const auto texel = [&](std::uint32_t u, std::uint32_t v) {
+        const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+        return std::vector<std::uint8_t>(p, p + 4);
+    };
+    const std::uint32_t underName = 40, middle = static_cast<std::uint32_t>(style.capA + style.middle / 2);
+    for (std::uint32_t v = 1; v + 1 < cell->h; ++v) {
+        SCOPED_TRACE("row " + std::to_string(v));
+        EXPECT_EQ(texel(underName, v), texel(middle, v));
+        EXPECT_EQ(texel(middle, v)[3], 255);
+    }
 }
 
 // Plates light words are written on are dark under them: the guide bars (common sprite
