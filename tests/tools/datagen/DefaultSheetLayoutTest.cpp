@@ -93,6 +93,37 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
     }
 }
 
+// The portraits of the persons who speak (the twins' portrait kinds 0 and 1 and the
+// guide's 2, from the actor table) are drawn faces, not flat squares: skin at the
+// middle, dark eyes either side above it, hair above the forehead, and the cell's own
+// colour in the corners, which the menus' probes read.
+TEST(DefaultSheetLayouts, TheSpeakersPortraitsAreDrawnFaces) {
+    const datagen::SheetLayout layout = Layout("portraits.txt");
+    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 2, 0);
+    for (std::uint32_t number : {0u, 1u, 2u}) {
+        SCOPED_TRACE("portrait " + std::to_string(number));
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(cell, layout.cells.end());
+        const auto rgb = [&](float fu, float fv) {
+            const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell->w));
+            const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell->h));
+            const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
+            return std::vector<std::uint8_t>(p, p + 3);
+        };
+        std::uint8_t own[4];
+        datagen::MenuSheetColour(2, number, own);
+        const std::vector<std::uint8_t> skin(datagen::kMenuFaceSkin, datagen::kMenuFaceSkin + 3);
+        const std::vector<std::uint8_t> eyes(datagen::kMenuFaceEyes, datagen::kMenuFaceEyes + 3);
+        EXPECT_EQ(rgb(0.02f, 0.02f), std::vector<std::uint8_t>(own, own + 3)) << "the corner";
+        EXPECT_EQ(rgb(0.5f, 0.6f), skin) << "the cheeks";
+        EXPECT_EQ(rgb(0.4f, 0.49f), eyes) << "the left eye";
+        EXPECT_EQ(rgb(0.6f, 0.49f), eyes) << "the right eye";
+        EXPECT_NE(rgb(0.5f, 0.3f), skin) << "the hair";
+        EXPECT_NE(rgb(0.5f, 0.3f), std::vector<std::uint8_t>(own, own + 3)) << "the hair";
+    }
+}
+
 // Plates light words are written on are dark under them: the guide bars (common sprite
 // 8, whatever slices of it a bar stretches) under text colour 14, the title bars (7)
 // under 25, and the twins' cards in either shade under their names' colours. Light
