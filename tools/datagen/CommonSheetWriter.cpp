@@ -75,8 +75,8 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     SheetHue(cell.number, base);
     for (int i = 0; i < 3; ++i) light[i] = static_cast<std::uint8_t>(std::min(255, base[i] + 64));
     // A plate light text is written on: its hue darkened, the edge too, so the words
-    // read against it.
-    if (cell.art == "dark") {
+    // read against it. The name plates carry the talk's light names.
+    if (cell.art == "dark" || cell.art == "plate") {
         for (int i = 0; i < 3; ++i) {
             light[i] = static_cast<std::uint8_t>(base[i] / 3);
             base[i] = static_cast<std::uint8_t>(base[i] / 4);

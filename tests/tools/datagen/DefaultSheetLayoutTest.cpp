@@ -126,7 +126,7 @@ TEST(DefaultSheetLayouts, TheSpeakersPortraitsAreDrawnFaces) {
 
 // Plates light words are written on are dark under them: the guide bars (common sprite
 // 8, whatever slices of it a bar stretches) under text colour 14, the title bars (7)
-// under 25, and the twins' cards in either shade under their names' colours. Light
+// under 25, the talk boxes' name plates (56) under the names' 14, and the twins' cards in either shade under their names' colours. Light
 // words on the light plates hardly read.
 TEST(DefaultSheetLayouts, PlatesUnderLightWordsAreDarkUnderThem) {
     struct Case {
@@ -138,6 +138,7 @@ TEST(DefaultSheetLayouts, PlatesUnderLightWordsAreDarkUnderThem) {
     const Case cases[] = {
         {"guide bar", 8, 14, 255},
         {"title bar", 7, 25, 255},
+        {"talk name plate", 56, 14, 255},
         {"chosen twin's card", CProtagonistCard::kSprite, CProtagonistCard::kTextColour[1], CProtagonistCard::kShade[1]},
         {"other twin's card", CProtagonistCard::kSprite, CProtagonistCard::kTextColour[0], CProtagonistCard::kShade[0]},
     };
