@@ -59,6 +59,10 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
     }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    // A plate stretched along x from its left cap (the name plates): the rim runs along
+    // the top, the bottom and the left end only, so the columns right of the cap that
+    // the bar stretches are the same body the cap shows and the cap reads as part of it.
+    if (art == "plate") return u < border || v < border || v + border >= h ? 2 : 1;
     // A cursor drawn over what it picks (the name keyboard's cell): only its rim, so
     // the letter under it shows.
     if (art == "ring") return edge ? 2 : 0;
@@ -71,8 +75,8 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     SheetHue(cell.number, base);
     for (int i = 0; i < 3; ++i) light[i] = static_cast<std::uint8_t>(std::min(255, base[i] + 64));
     // A plate light text is written on: its hue darkened, the edge too, so the words
-    // read against it.
-    if (cell.art == "dark") {
+    // read against it. The name plates carry the talk's light names.
+    if (cell.art == "dark" || cell.art == "plate") {
         for (int i = 0; i < 3; ++i) {
             light[i] = static_cast<std::uint8_t>(base[i] / 3);
             base[i] = static_cast<std::uint8_t>(base[i] / 4);

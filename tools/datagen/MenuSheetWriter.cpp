@@ -6,6 +6,7 @@
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <mutex>
 
@@ -61,7 +62,45 @@ void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const 
     }
 }
 
+// A drawn face over the cell's own colour, for the portraits of the persons who speak:
+// hair, a face with eyes and a mouth, shoulders. The corners keep the cell's colour, so
+// a probe there still tells the cell; the hair and the clothes differ by cell.
+void DrawMenuFace(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+    static constexpr std::uint8_t kHair[3][3] = {{112, 68, 38}, {214, 172, 86}, {150, 150, 164}};
+    static constexpr std::uint8_t kCloth[3][3] = {{176, 48, 52}, {52, 120, 184}, {92, 140, 72}};
+    const std::uint8_t* hair = kHair[cell.number % 3];
+    const std::uint8_t* cloth = kCloth[cell.number % 3];
+    for (std::uint32_t v = 0; v < cell.h; ++v) {
+        for (std::uint32_t u = 0; u < cell.w; ++u) {
+            const std::uint8_t* c = MenuFaceTexel(u, v, cell.w, cell.h, hair, cloth);
+            if (!c) continue;
+            std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+            for (int i = 0; i < 3; ++i) p[i] = c[i];
+        }
+    }
+}
+
 } // namespace
+
+const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h,
+                                  const std::uint8_t hair[3], const std::uint8_t cloth[3]) {
+    const float x = (static_cast<float>(u) + 0.5f) / static_cast<float>(w) - 0.5f;
+    const float y = (static_cast<float>(v) + 0.5f) / static_cast<float>(h) - 0.5f;
+    const auto inside = [&](float cx, float cy, float rx, float ry) {
+        const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0f;
+    };
+    const bool face = inside(0.0f, 0.04f, 0.25f, 0.3f);
+    if (face) {
+        if (y < -0.14f) return hair; // the fringe
+        if (inside(-0.1f, -0.01f, 0.035f, 0.045f) || inside(0.1f, -0.01f, 0.035f, 0.045f)) return kMenuFaceEyes;
+        if (std::fabs(y - 0.16f) < 0.014f && std::fabs(x) < 0.08f) return kMenuFaceMouth;
+        return kMenuFaceSkin;
+    }
+    if (inside(0.0f, -0.06f, 0.32f, 0.34f)) return hair;
+    if (y > 0.3f && inside(0.0f, 0.64f, 0.42f, 0.3f)) return cloth;
+    return nullptr;
+}
 
 std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index,
                                           std::uint32_t language) {
@@ -78,6 +117,7 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
                 for (int i = 0; i < 4; ++i) p[i] = c[i];
             }
         }
+        if (cell.art == "face") DrawMenuFace(rgba, width, cell);
         if (!cell.words.empty()) LetterMenuCell(rgba, width, cell, language);
     }
     return rgba;

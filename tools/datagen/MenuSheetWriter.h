@@ -4,7 +4,7 @@
 // accessory_pictures.txt, guard_pictures.txt, small_pictures.txt): every cell one flat
 // colour of its sheet and number, the same in each language's file, so a probe of a
 // drawn cell tells which cell it is. Menu parts are files 5597..5603, the letter sheet
-// 5604..5610, the portraits 5647, the commendation icons 5648, the result sheet
+// 5604..5610, the portraits 5647 (the speakers' cells drawn faces), the commendation icons 5648, the result sheet
 // 5670..5676, the signs 5663..5669, the accessory, guard and 120-pixel pictures 5651..5653, the world-map
 // sheets 5617..5623 with their banner sheets 5624..5630 and the preview stills
 // 5700..5722 and 5595 (worldmap.txt, worldmap_banner.txt, preview_still.txt), the
@@ -48,6 +48,14 @@ void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out
 inline constexpr std::uint8_t kMenuSheetPaper[4] = {236, 226, 198, 255};
 // The colour of a cell's words (a layout's ninth field), over its dark plate.
 inline constexpr std::uint8_t kMenuSheetLettering[4] = {250, 246, 232, 255};
+// A "face" cell (the portraits of the persons who speak) is drawn: hair, skin, eyes and a
+// mouth over the cell's colour, which the corners keep.
+inline constexpr std::uint8_t kMenuFaceSkin[4] = {236, 194, 162, 255};
+inline constexpr std::uint8_t kMenuFaceEyes[4] = {36, 28, 30, 255};
+inline constexpr std::uint8_t kMenuFaceMouth[4] = {152, 62, 62, 255};
+// The colour texel (u, v) of a w x h face takes, or null where the cell's own shows.
+const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h,
+                                  const std::uint8_t hair[3], const std::uint8_t cloth[3]);
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
 // "paper" cell takes kMenuSheetPaper; a cell with words has them lettered over it.
 // Words lettered in the language's script face (`LanguageTextTile`).

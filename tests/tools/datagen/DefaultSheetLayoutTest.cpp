@@ -6,6 +6,7 @@
 #include "tests/game/main/ArchiveFixture.h"
 #include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/prim/UIColor.h"
+#include "game/ui/text/CommonSheet.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
@@ -67,9 +68,65 @@ TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
     EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
 }
 
+// The talk boxes' name plate (common sprite 56, three-slice style 0 along x): the name
+// is written over the left cap and on into the stretched middle, so every row of the cap
+// carries the same colour as the middle there. Painted as a framed box, the cap's body
+// showed as a square against the border columns the middle stretched.
+TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& c) { return c.number == 56; });
+    ASSERT_NE(cell, layout.cells.end());
+    const ThreeSliceStyle& style = GetThreeSliceStyle(0);
+    ASSERT_EQ(style.horizontal, 1u);
+    ASSERT_EQ(static_cast<std::uint32_t>(style.capA + style.middle + style.capB), cell->w);
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+    const auto texel = [&](std::uint32_t u, std::uint32_t v) {
+        const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+        return std::vector<std::uint8_t>(p, p + 4);
+    };
+    const std::uint32_t underName = 40, middle = static_cast<std::uint32_t>(style.capA + style.middle / 2);
+    for (std::uint32_t v = 1; v + 1 < cell->h; ++v) {
+        SCOPED_TRACE("row " + std::to_string(v));
+        EXPECT_EQ(texel(underName, v), texel(middle, v));
+        EXPECT_EQ(texel(middle, v)[3], 255);
+    }
+}
+
+// The portraits of the persons who speak (the twins' portrait kinds 0 and 1 and the
+// guide's 2, from the actor table) are drawn faces, not flat squares: skin at the
+// middle, dark eyes either side above it, hair above the forehead, and the cell's own
+// colour in the corners, which the menus' probes read.
+TEST(DefaultSheetLayouts, TheSpeakersPortraitsAreDrawnFaces) {
+    const datagen::SheetLayout layout = Layout("portraits.txt");
+    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 2, 0);
+    for (std::uint32_t number : {0u, 1u, 2u}) {
+        SCOPED_TRACE("portrait " + std::to_string(number));
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(cell, layout.cells.end());
+        const auto rgb = [&](float fu, float fv) {
+            const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell->w));
+            const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell->h));
+            const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
+            return std::vector<std::uint8_t>(p, p + 3);
+        };
+        std::uint8_t own[4];
+        datagen::MenuSheetColour(2, number, own);
+        const std::vector<std::uint8_t> skin(datagen::kMenuFaceSkin, datagen::kMenuFaceSkin + 3);
+        const std::vector<std::uint8_t> eyes(datagen::kMenuFaceEyes, datagen::kMenuFaceEyes + 3);
+        EXPECT_EQ(rgb(0.02f, 0.02f), std::vector<std::uint8_t>(own, own + 3)) << "the corner";
+        EXPECT_EQ(rgb(0.5f, 0.6f), skin) << "the cheeks";
+        EXPECT_EQ(rgb(0.4f, 0.49f), eyes) << "the left eye";
+        EXPECT_EQ(rgb(0.6f, 0.49f), eyes) << "the right eye";
+        EXPECT_NE(rgb(0.5f, 0.3f), skin) << "the hair";
+        EXPECT_NE(rgb(0.5f, 0.3f), std::vector<std::uint8_t>(own, own + 3)) << "the hair";
+    }
+}
+
 // Plates light words are written on are dark under them: the guide bars (common sprite
 // 8, whatever slices of it a bar stretches) under text colour 14, the title bars (7)
-// under 25, and the twins' cards in either shade under their names' colours. Light
+// under 25, the talk boxes' name plates (56) under the names' 14, and the twins' cards in either shade under their names' colours. Light
 // words on the light plates hardly read.
 TEST(DefaultSheetLayouts, PlatesUnderLightWordsAreDarkUnderThem) {
     struct Case {
@@ -81,6 +138,7 @@ TEST(DefaultSheetLayouts, PlatesUnderLightWordsAreDarkUnderThem) {
     const Case cases[] = {
         {"guide bar", 8, 14, 255},
         {"title bar", 7, 25, 255},
+        {"talk name plate", 56, 14, 255},
         {"chosen twin's card", CProtagonistCard::kSprite, CProtagonistCard::kTextColour[1], CProtagonistCard::kShade[1]},
         {"other twin's card", CProtagonistCard::kSprite, CProtagonistCard::kTextColour[0], CProtagonistCard::kShade[0]},
     };

@@ -109,22 +109,25 @@ class TextGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
     // Draws what `queue` puts on the default layer and compares the frame with the
     // golden image `name`; ink must show inside the box (x, y, w, h) of the screen: more
-    // than `minInk` light pixels. On a dark plate only the glyphs are light, so a box
-    // round a short name there holds fewer than a light plate lit.
+    // than `minInk` light pixels (no box: the caller checks its own pixels). On a dark
+    // plate only the glyphs are light, so a box round a short name there holds fewer
+    // than a light plate lit.
     void DrawAndCompare(const std::function<void()>& queue, const char* name, const int inkBox[4],
                         std::uint32_t minInk = 200) {
         DrawDefaultLayer(queue);
         if (HasFatalFailure()) return;
         ASSERT_EQ(shown.width, static_cast<std::uint32_t>(kUiWidth));
 
-        std::uint32_t lit = 0;
-        for (int y = inkBox[1]; y < inkBox[1] + inkBox[3]; ++y) {
-            for (int x = inkBox[0]; x < inkBox[0] + inkBox[2]; ++x) {
-                const UiRgb c = Pixel(x, y);
-                if (c.r + c.g + c.b > 300) ++lit;
+        if (inkBox) {
+            std::uint32_t lit = 0;
+            for (int y = inkBox[1]; y < inkBox[1] + inkBox[3]; ++y) {
+                for (int x = inkBox[0]; x < inkBox[0] + inkBox[2]; ++x) {
+                    const UiRgb c = Pixel(x, y);
+                    if (c.r + c.g + c.b > 300) ++lit;
+                }
             }
+            EXPECT_GT(lit, minInk) << name << ": the glyphs show ink";
         }
-        EXPECT_GT(lit, minInk) << name << ": the glyphs show ink";
         // The rasteriser's edges may move a pixel here and there: at most 64 pixels
         // differ by more than the tolerance.
         uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, name, 64u);
@@ -531,9 +534,20 @@ TEST_F(TextGlTest, TheConversationBoxWithItsNamePlate) {
     box.Show(0, 1, 0, GameTextSet().GetExtraText(0, 0), false, false, 0);
     for (int i = 0; i < 200; ++i) box.Update(TalkTick{1.0f / 60.0f, 1, 0, 0}, false);
     ASSERT_EQ(box.state, 2u);
-    // The plate: 312 x 72 at (box x - 220, 988), a third of that on the 640 x 360 frame.
-    const int plateInk[4] = {static_cast<int>(box.pos[0] - 220.0f) / 3, 988 / 3, 104, 24};
-    DrawAndCompare([] { box.Draw(); }, "conversation_box_english", plateInk);
+    DrawAndCompare([] { box.Draw(); }, "conversation_box_english", nullptr);
+    // The plate: 312 x 72 at (box x - 220, 988), a third of that on the 640 x 360 frame,
+    // dark under the light name wherever the caps and the middle meet (no name is
+    // loaded here, so only the plate shows).
+    std::uint32_t dark = 0;
+    const int plate[4] = {static_cast<int>(box.pos[0] - 220.0f) / 3, 988 / 3, 104, 24};
+    for (int y = plate[1]; y < plate[1] + plate[3]; ++y) {
+        for (int x = plate[0]; x < plate[0] + plate[2]; ++x) {
+            const UiRgb c = Pixel(x, y);
+            const int sum = c.r + c.g + c.b;
+            if (sum > 60 && sum < 300) ++dark;
+        }
+    }
+    EXPECT_GT(dark, static_cast<std::uint32_t>(plate[2] * plate[3] * 9 / 10)) << "the plate under the name";
 }
 
 // The box's top border is drawn over the name plate's lower rows: the speaker's name
@@ -558,14 +572,14 @@ TEST_F(TextGlTest, TheSpeakersNameStandsWholeAboveTheBoxsTopBorder) {
         const auto* end = reinterpret_cast<const unsigned char*>(&frame.box);
         DrawDefaultLayer([&] { list->Add(first, static_cast<std::uint32_t>(end - first), CPrimDrawList::kNoLayer); });
         if (HasFatalFailure()) return;
-        // The plate's middle is light: the name's ink (its dark outline) is what is dark
-        // there, from the plate's top to its bottom.
+        // The plate is dark: the name's ink (its light fill) is what is light there,
+        // from the plate's top to its bottom.
         const int left = static_cast<int>(pos[0] + 96.0f) / 3, right = static_cast<int>(frame.plate[1].corners[2]) / 3;
         int lowest = -1;
         for (int y = static_cast<int>(pos[1] - 44.0f) / 3; y < static_cast<int>(pos[1] + 28.0f) / 3; ++y) {
             for (int x = left; x < right; ++x) {
                 const UiRgb c = Pixel(x, y);
-                if (c.r + c.g + c.b < 300) lowest = y;
+                if (c.r + c.g + c.b > 300) lowest = y;
             }
         }
         ASSERT_GE(lowest, 0) << "the name shows";
