@@ -16,9 +16,9 @@ CDisplayListMgr::SDisplayListBase* MakeStageDisplayList(ECategoryKind kind, fzgl
 
 void InstallStageDisplayLists() {
     SetStageDisplayListFactory(&MakeStageDisplayList);
-    InstallStageClothShadows();
+    InstallStageShadowCasters();
 }
 void RemoveStageDisplayLists() {
     SetStageDisplayListFactory(nullptr);
-    RemoveStageClothShadows();
+    RemoveStageShadowCasters();
 }

@@ -22,6 +22,7 @@ namespace {
 
 std::atomic<CShadowRenderSystem*> g_shadowRenderSystem{nullptr};
 std::atomic<std::uint32_t (*)(std::uint32_t, std::uint32_t, SStageClothCaster*, std::uint32_t)> g_clothCasters{nullptr};
+std::atomic<decltype(SStageModelShadowHooks::casters)> g_modelCasters{nullptr};
 
 
 } // namespace
@@ -38,6 +39,52 @@ CShadowRenderSystem* CShadowRenderSystem::Get() { return g_shadowRenderSystem.lo
 void CShadowRenderSystem::SetStageClothShadowHooks(const SStageClothShadowHooks& hooks) {
     g_clothCasters.store(hooks.casters, std::memory_order_release);
     SetStageClothShadowDrawer(hooks.draw);
+}
+
+void CShadowRenderSystem::SetStageModelShadowHooks(const SStageModelShadowHooks& hooks) {
+    g_modelCasters.store(hooks.casters, std::memory_order_release);
+    SetStageModelShadowDrawer(hooks.draw);
+}
+
+std::uint32_t CShadowRenderSystem::TakeModelCasters(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out) {
+    const auto casters = g_modelCasters.load(std::memory_order_acquire);
+    if (casters == nullptr || view >= kViews) return 0;
+    return std::min(casters(buffer % kFrameBuffers, view, out, kStageCasters), kStageCasters);
+}
+
+void CShadowRenderSystem::AddStageCasters(const SStageCasters& stage, std::uint32_t view,
+                                          fzgl::CShadowMapChannel* channel) {
+    AddClothCasters(stage.cloth, stage.clothCount, view, channel);
+    for (std::uint32_t i = 0; i < stage.modelCount && i < kStageCasters; ++i) {
+        if (channel->AddCaster(shadowcamera::AxisBoxOf(stage.models[i].boxMin, stage.models[i].boxMax),
+                               &m_stageTags[view][i]))
+            ++m_stageSent;
+        else
+            ++m_castersRefused;
+    }
+}
+
+bool CShadowRenderSystem::FileModelCaster(const void* tag, std::uint32_t buffer, std::uint32_t view,
+                                          std::uint32_t list) {
+    const auto* caster = static_cast<const std::uint8_t*>(tag);
+    const std::uint8_t* first = m_stageTags[view];
+    if (caster < first || caster >= first + kStageCasters) return false;
+    std::uint16_t& listed = m_stageCount[buffer % kFrameBuffers][view][list];
+    if (listed < kStageCasters)
+        m_stageListed[buffer % kFrameBuffers][view][list][listed++] = static_cast<std::uint16_t>(caster - first);
+    return true;
+}
+
+void CShadowRenderSystem::ClearStageList(std::uint32_t buffer, std::uint32_t view, std::uint32_t list) {
+    m_clothCount[buffer % kFrameBuffers][view][list] = 0;
+    m_stageCount[buffer % kFrameBuffers][view][list] = 0;
+}
+
+std::uint32_t CShadowRenderSystem::StageCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t list,
+                                                      const std::uint16_t** indices) const {
+    if (buffer >= kFrameBuffers || view >= kViews || list >= kCasterLists) return 0;
+    if (indices != nullptr) *indices = m_stageListed[buffer][view][list];
+    return m_stageCount[buffer][view][list];
 }
 
 bool CShadowRenderSystem::DirectorKeepsShadows(std::uint32_t view) {
@@ -95,8 +142,8 @@ bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManag
     if (view >= kViews || lights == nullptr || manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
         return false;
     const std::uint32_t b = manager.GetUpdateIndex();
-    // The buffer's cloth lists are this frame's, or empty.
-    for (std::uint8_t& count : m_clothCount[b % kFrameBuffers][view]) count = 0;
+    // The buffer's stage lists are this frame's, or empty.
+    for (std::uint32_t list = 0; list < kCasterLists; ++list) ClearStageList(b, view, list);
     // The actors add their casters for the view to the cascades' record, which the update
     // frame began empty; the view's requests take those no earlier view of the frame took.
     SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
@@ -107,10 +154,11 @@ bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManag
         record == nullptr ? 0u : record->boxCount < record->objectCount ? record->boxCount : record->objectCount;
     m_viewCasters[view][0] = m_recordCursor < end ? m_recordCursor : end;
     m_viewCasters[view][1] = m_recordCursor = end;
-    SStageClothCaster cloth[kClothCasters];
-    const std::uint32_t clothCount = TakeClothCasters(b, view, cloth);
-    const bool cascade = PrepareCascade(manager, *lights, view, b, cloth, clothCount);
-    const bool points = PreparePointLights(manager, *lights, view, b, cloth, clothCount);
+    SStageCasters stage;
+    stage.clothCount = TakeClothCasters(b, view, stage.cloth);
+    stage.modelCount = TakeModelCasters(b, view, stage.models);
+    const bool cascade = PrepareCascade(manager, *lights, view, b, stage);
+    const bool points = PreparePointLights(manager, *lights, view, b, stage);
     return cascade || points;
 }
 
@@ -124,7 +172,7 @@ void CShadowRenderSystem::AddViewCasters(CRenderManager& manager, std::uint32_t 
 }
 
 bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
-                                         std::uint32_t b, const SStageClothCaster* cloth, std::uint32_t clothCount) {
+                                         std::uint32_t b, const SStageCasters& stage) {
     fzgl::CShadowMapChannel* channel = manager.GetCascadeShadowChannel();
     fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(b);
     fzgl::CShadowMapChannelResult* result = manager.GetCascadeShadowResult(b);
@@ -139,7 +187,7 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
     const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
     (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
     AddViewCasters(manager, view, channel);
-    AddClothCasters(cloth, clothCount, view, channel);
+    AddStageCasters(stage, view, channel);
     shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
@@ -148,8 +196,7 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
 }
 
 bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLightManager& lights,
-                                             std::uint32_t view, std::uint32_t b, const SStageClothCaster* cloth,
-                                             std::uint32_t clothCount) {
+                                             std::uint32_t view, std::uint32_t b, const SStageCasters& stage) {
     if (m_pointPending[view] != 0) return false;
     const CPointLightPool& points = lights.GetPointLights();
     const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
@@ -165,7 +212,7 @@ bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLig
             break;
         (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
         AddViewCasters(manager, view, channel);
-        AddClothCasters(cloth, clothCount, view, channel);
+        AddStageCasters(stage, view, channel);
         const SPointLightDescription& lamp = points.GetVisible(view, i);
         fzgl::ShadowLightRecord light{};
         light.lightPosition = Vector4{lamp.position.x, lamp.position.y, lamp.position.z, 1.0f};
@@ -225,7 +272,8 @@ void CShadowRenderSystem::LogFigures() const {
               "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
               "requests, %llu casters sent (%llu refused), %llu listed in cascade 0, %llu in cascade 1, %llu on cube "
               "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn, %llu stage cloth "
-              "casters sent, %llu drawn into cascades and %llu into cube faces\n",
+              "casters sent, %llu drawn into cascades and %llu into cube faces, %llu stage model casters sent, %llu "
+              "drawn into cascades and %llu into cube faces\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
               static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
               static_cast<unsigned long long>(m_castersRefused),
@@ -233,7 +281,8 @@ void CShadowRenderSystem::LogFigures() const {
               static_cast<unsigned long long>(m_pointListed), static_cast<unsigned long long>(m_committed),
               static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn),
               static_cast<unsigned long long>(m_clothSent), static_cast<unsigned long long>(m_clothDrawn),
-              static_cast<unsigned long long>(m_clothCubeDrawn));
+              static_cast<unsigned long long>(m_clothCubeDrawn), static_cast<unsigned long long>(m_stageSent),
+              static_cast<unsigned long long>(m_stageDrawn), static_cast<unsigned long long>(m_stageCubeDrawn));
 }
 
 bool CShadowRenderSystem::ExtendAlongLight(const CLightManager& lights, std::uint32_t view, Vector4& boxMin,

@@ -27,9 +27,10 @@ class CShader;
 // by their world boxes, the cascade and cube workers cull them with the actors, and the
 // cascade and cube passes have the stage draw the ones each cascade or face listed, their
 // sheets as the step left them.
-struct SStageClothCaster {
+struct SStageCasterBox {
     Vector4 boxMin, boxMax;
 };
+using SStageClothCaster = SStageCasterBox;
 struct SStageClothShadowHooks {
     // Frame buffer `buffer`'s cloth objects of `view`, at most `capacity`, into `out`
     // (caster i is the buffer's cloth object i); their number.
@@ -37,6 +38,22 @@ struct SStageClothShadowHooks {
                              std::uint32_t capacity) = nullptr;
     // The buffer's cloth objects `indices` of the view drawn through the open pass's scene.
     void (*draw)(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices, std::uint32_t count,
+                 SPrimSetScene& scene) = nullptr;
+};
+
+// The stage's own models that cast (walls, houses, the gimmicks' pieces) go the same way:
+// the stage names the casters its frame buffer holds for a view by their world boxes (at
+// most kStageCasters), the cascade and cube workers cull them with the actors, and each
+// cascade or face has the stage draw the ones it listed where the pass draws the stage's
+// categories (12 + c, 44 + 6k + s). Actors go to a channel first: the stage's casters
+// take the room its 256 casters leave.
+struct SStageModelShadowHooks {
+    // Frame buffer `buffer`'s casters of `view`, at most `capacity`, into `out` (caster i
+    // is the buffer's caster i of the view); their number.
+    std::uint32_t (*casters)(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out,
+                             std::uint32_t capacity) = nullptr;
+    // The buffer's casters `indices` of the view drawn through the open pass's scene.
+    void (*draw)(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices, std::uint32_t count,
                  SPrimSetScene& scene) = nullptr;
 };
 
@@ -101,15 +118,28 @@ public:
     static void SetHairShadowCaster(void* owner, HairShadowDraw draw);
     std::uint64_t HairPatchesCast() const { return m_hairPatches; }
     std::uint64_t ClothCastersDrawnIntoCubes() const { return m_clothCubeDrawn; }
+    // The stage's model casters (null hooks: none).
+    static void SetStageModelShadowHooks(const SStageModelShadowHooks& hooks);
+    static constexpr std::uint32_t kStageCasters = 256;
+    // The stage's casters list `list` of the view listed for frame buffer `buffer`: cascade
+    // c for c below kCascades, else light slot (list - kCascades) / 6's face (list -
+    // kCascades) % 6. None for a list out of range.
+    static constexpr std::uint32_t kCasterLists = kCascades + kPointLights * 6;
+    std::uint32_t StageCastersListed(std::uint32_t buffer, std::uint32_t view, std::uint32_t list,
+                                     const std::uint16_t** indices) const;
+    std::uint64_t StageCastersSent() const { return m_stageSent; }
+    std::uint64_t StageCastersDrawn() const { return m_stageDrawn; }
+    std::uint64_t StageCastersDrawnIntoCubes() const { return m_stageCubeDrawn; }
 
     // Update side, after BuildCascadeLists: the view's cascade coordinators into the
-    // write buffer's categories 9 + c (actors) and 12 + c (the stage, none yet). False
+    // write buffer's categories 9 + c (actors) and 12 + c (the stage's own draw through its
+    // hooks from the stage lists, so none committed there). False
     // when nothing was built for the view this frame.
     bool CommitCascadeLists(CRenderManager& manager, std::uint32_t view);
     static constexpr std::uint32_t kActorCascadeCategory = 9;
     static constexpr std::uint32_t kStageCascadeCategory = 12;
     // Update side, after BuildPointLists: light k's face s into category 14 + 6k + s
-    // (actors) and 44 + 6k + s (the stage, none yet).
+    // (actors) and 44 + 6k + s (the stage's: none committed, as for the cascades).
     bool CommitPointLists(CRenderManager& manager, std::uint32_t view);
     static constexpr std::uint32_t kActorPointCategory = 14;
     static constexpr std::uint32_t kStagePointCategory = 44;
@@ -163,11 +193,34 @@ public:
     void LogFigures() const;
 
 private:
-    // `cloth`: the view's cloth casters, sent beside the actors'.
+    // What the stage casts for the view this frame: its cloth and its models.
+    struct SStageCasters {
+        SStageCasterBox cloth[kClothCasters];
+        std::uint32_t clothCount = 0;
+        SStageCasterBox models[kStageCasters];
+        std::uint32_t modelCount = 0;
+    };
+    // `stage`: the view's stage casters, sent beside the actors'.
     bool PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view, std::uint32_t b,
-                        const SStageClothCaster* cloth, std::uint32_t clothCount);
+                        const SStageCasters& stage);
     bool PreparePointLights(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
-                            std::uint32_t b, const SStageClothCaster* cloth, std::uint32_t clothCount);
+                            std::uint32_t b, const SStageCasters& stage);
+    // The stage's casters into the bound cascade or cube request.
+    void AddStageCasters(const SStageCasters& stage, std::uint32_t view, fzgl::CShadowMapChannel* channel);
+    // The stage's model casters of the buffer's view, taken once as the view is prepared.
+    std::uint32_t TakeModelCasters(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out);
+    // A listed tag that names one of the view's model casters, filed into list `list` of
+    // the buffer; false for any other.
+    bool FileModelCaster(const void* tag, std::uint32_t buffer, std::uint32_t view, std::uint32_t list);
+    // A listed tag of the stage (cloth or model) filed; false for an actor's.
+    bool FileStageCaster(const void* tag, std::uint32_t buffer, std::uint32_t view, std::uint32_t list) {
+        return FileClothCaster(tag, buffer, view, list) || FileModelCaster(tag, buffer, view, list);
+    }
+    // The buffer's list `list` emptied of the stage's casters.
+    void ClearStageList(std::uint32_t buffer, std::uint32_t view, std::uint32_t list);
+    // The model casters list `list` holds for the draw buffer, drawn; true when any.
+    bool DrawModelCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list, SPrimSetScene& scene);
+    static void SetStageModelShadowDrawer(decltype(SStageModelShadowHooks::draw) draw);
     // The casters the actors listed for the view this frame, into the bound request.
     void AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel);
     void FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view);
@@ -229,6 +282,14 @@ private:
     std::uint64_t m_clothDrawn = 0;
     std::uint64_t m_hairPatches = 0;
     std::uint64_t m_clothCubeDrawn = 0;
+    // The stage's model casters: their tags, and per frame buffer, view and list the ones
+    // listed (as the cloth's).
+    std::uint8_t m_stageTags[kViews][kStageCasters] = {};
+    std::uint16_t m_stageListed[kFrameBuffers][kViews][kCasterLists][kStageCasters] = {};
+    std::uint16_t m_stageCount[kFrameBuffers][kViews][kCasterLists] = {};
+    std::uint64_t m_stageSent = 0;
+    std::uint64_t m_stageDrawn = 0;
+    std::uint64_t m_stageCubeDrawn = 0;
 };
 
 class CQ7Shader;

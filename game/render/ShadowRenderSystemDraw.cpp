@@ -98,6 +98,7 @@ constexpr std::uint32_t kLevels = 255;
 // The cascade size of the run, fixed at its first creation (0: none made yet).
 std::uint32_t g_cascadeMapSize = 0;
 std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
+std::atomic<decltype(SStageModelShadowHooks::draw)> g_modelDrawer{nullptr};
 // The hair caster: set and cleared by its owner's thread, called by the draw side, both
 // under the lock so that no draw runs into an owner that has gone.
 std::mutex g_hairCasterLock;
@@ -150,6 +151,21 @@ void CShadowRenderSystem::SetStageClothShadowDrawer(decltype(SStageClothShadowHo
     g_clothDrawer.store(draw, std::memory_order_release);
 }
 
+void CShadowRenderSystem::SetStageModelShadowDrawer(decltype(SStageModelShadowHooks::draw) draw) {
+    g_modelDrawer.store(draw, std::memory_order_release);
+}
+
+bool CShadowRenderSystem::DrawModelCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list,
+                                           SPrimSetScene& scene) {
+    const auto draw = g_modelDrawer.load(std::memory_order_acquire);
+    if (draw == nullptr || view >= kViews || list >= kCasterLists) return false;
+    const std::uint32_t count = m_stageCount[buffer % kFrameBuffers][view][list];
+    if (count == 0) return false;
+    draw(buffer % kFrameBuffers, view, m_stageListed[buffer % kFrameBuffers][view][list], count, scene);
+    (list < kCascades ? m_stageDrawn : m_stageCubeDrawn) += count;
+    return true;
+}
+
 void CShadowRenderSystem::SetHairShadowCaster(void* owner, HairShadowDraw draw) {
     std::lock_guard<std::mutex> lock(g_hairCasterLock);
     g_hairOwner = draw != nullptr ? owner : nullptr;
@@ -181,21 +197,21 @@ bool CShadowRenderSystem::DrawClothCasters(std::uint32_t buffer, std::uint32_t v
 }
 
 // The listed casters of each cascade into the view's coordinators, at levels growing by
-// 255 / count so the worker's near-to-far order is the draw order; the stage's cloth
-// (its tags among the view's cloth tags) into the buffer's cloth lists instead.
+// 255 / count so the worker's near-to-far order is the draw order; the stage's cloth and
+// models (their tags among the view's stage tags) into the buffer's stage lists instead.
 void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view) {
     if (m_draw == nullptr) return;
     m_draw->records.Reset();
     const std::uint32_t b = m_pendingBuffer[view] % kFrameBuffers;
     for (std::uint32_t c = 0; c < kCascades; ++c) {
-        m_clothCount[b][view][c] = 0;
+        ClearStageList(b, view, c);
         CVeskShadowSceneCoordinator& actors = m_draw->actors[view * kCascades + c];
         if (actors.IsOpen()) actors.End();
         if (!actors.Begin(&m_draw->records)) continue;
         const std::uint32_t count = result.SubMapCasterCount(c);
         void* const* tags = result.SubMapCasters(c);
         for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
-            if (FileClothCaster(tags[i], b, view, c)) continue;
+            if (FileStageCaster(tags[i], b, view, c)) continue;
             auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
             if (object == nullptr) continue;
             const std::uint32_t level = std::min<std::uint32_t>(i * kLevels / count, kLevels - 1);
@@ -208,7 +224,7 @@ void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelR
 }
 
 // Light k's listed casters of each face into its six coordinators of the view; the
-// stage's cloth into the buffer's cloth list of that face.
+// stage's cloth and models into the buffer's stage lists of that face.
 void CShadowRenderSystem::FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view,
                                                 std::uint32_t light) {
     if (m_draw == nullptr || light >= kPointLights) return;
@@ -216,14 +232,14 @@ void CShadowRenderSystem::FillPointCoordinators(const fzgl::CShadowMapChannelRes
     const std::uint32_t b = m_pendingBuffer[view] % kFrameBuffers;
     for (std::uint32_t face = 0; face < kCubeFaces; ++face) {
         const std::uint32_t list = kCascades + light * kCubeFaces + face;
-        m_clothCount[b][view][list] = 0;
+        ClearStageList(b, view, list);
         CVeskShadowSceneCoordinator& actors = m_draw->points[(view * kPointLights + light) * kCubeFaces + face];
         if (actors.IsOpen()) actors.End();
         if (!actors.Begin(&m_draw->pointRecords)) continue;
         const std::uint32_t count = result.SubMapCasterCount(face);
         void* const* tags = result.SubMapCasters(face);
         for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
-            if (FileClothCaster(tags[i], b, view, list)) continue;
+            if (FileStageCaster(tags[i], b, view, list)) continue;
             if (auto* object = static_cast<CVeskMainModelObject*>(tags[i]))
                 (void)actors.AddPrimSetToDisplayList(object, 0, CClothHairSceneCoordinator::kAllOpaque, 0, 0, 0, nullptr);
         }
@@ -458,7 +474,9 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
             drawn |= manager.CategoryHasEntries(view, actorFirst + p);
             (void)manager.DrawCategory(view, actorFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             (void)manager.DrawCategory(view, stageFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
-            drawn |= DrawClothCasters(d, view, mode == 0 ? p : kCascades + kCubeFaces * light + p, scene);
+            const std::uint32_t list = mode == 0 ? p : kCascades + kCubeFaces * light + p;
+            drawn |= DrawClothCasters(d, view, list, scene);
+            drawn |= DrawModelCasters(d, view, list, scene);
             if (mode == 0) drawn |= DrawHairCasters(view, scene);
         }
         if (scene.current != nullptr) scene.current->End();

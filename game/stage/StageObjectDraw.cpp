@@ -39,6 +39,7 @@ constexpr std::uint32_t kStandardSlot = 0;
 // Cloth objects a view's frame carries with their sheets; more draw as regular objects.
 constexpr std::uint32_t kClothDraws = 4;
 constexpr std::uint32_t kClothCapacity = CStageClothSlots::kSlots;
+constexpr std::uint32_t kCasterCapacity = CStageObjectManager::SViewCasters::kCapacity;
 
 // A cloth object of the frame: where it stands and its sheets as the step left them.
 struct SClothDraw {
@@ -51,6 +52,8 @@ struct SViewFrame {
     std::uint32_t count = 0;
     SClothDraw cloth[kClothDraws];
     std::uint32_t clothCount = 0;
+    // The objects that cast shadows for the view, in view or not.
+    CStageObjectManager::SViewCasters casters;
     // The sun and ambient colour as the step left them for this frame: the step thread
     // rewrites the light manager while the draw of an earlier frame runs.
     fzgl::S_DIRECTIONAL_LIGHT sun{};
@@ -83,6 +86,10 @@ struct SDrawSide {
     CStageClothModelObject shadowObjects[kClothDraws];
     Matrix44 shadowJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
     fzgl::CClothSheetStreams shadowStreams[kClothDraws];
+    // The model casters a cascade or face draws: their coordinator, objects and joints.
+    CStageObjectCoordinator casterCoordinator;
+    std::unique_ptr<CStageModelObject[]> casterObjects = std::make_unique<CStageModelObject[]>(kCasterCapacity);
+    alignas(16) std::uint8_t casterJoints[kCasterCapacity * 64 * 2];
     std::array<fzgl::CShader*, SPrimSetScene::kShaderEntries> shaders{};
     bool ready = false;
 };
@@ -99,6 +106,7 @@ SDrawSide* DrawSide() {
     for (CStageClothCoordinator& c : g_draw->clothCoordinators)
         ok &= c.Init(&g_draw->heap, 1024, 4 * kClothCapacity, kClothCapacity, 8000.0f);
     ok &= g_draw->shadowCoordinator.Init(&g_draw->heap, 1024, 4 * kClothDraws, kClothDraws, 8000.0f);
+    ok &= g_draw->casterCoordinator.Init(&g_draw->heap, 1024, 4 * kCasterCapacity, kCasterCapacity, 8000.0f);
     g_draw->ready = ok;
     return ok ? g_draw.get() : nullptr;
 }
@@ -187,10 +195,11 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         SViewFrame& frame = g_frames[buffer][v];
         frame.count = 0;
         frame.clothCount = 0;
+        frame.casters.count = 0;
         RecordLighting(frame);
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
-                                           CStageObjectManager::ViewEyeRegion(v));
+                                           CStageObjectManager::ViewEyeRegion(v), &frame.casters);
         TakeClothDraws(frame, *manager);
         g_recordedViews.fetch_add(1, std::memory_order_relaxed);
         g_chosenObjects.fetch_add(frame.count, std::memory_order_relaxed);
@@ -357,15 +366,73 @@ void DrawStageClothShadows(std::uint32_t buffer, std::uint32_t view, const std::
     for (std::uint32_t i = 0; i < used; ++i) side->shadowObjects[i].UnbindDraw();
 }
 
-void InstallStageClothShadows() {
-    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ListStageClothCasters, &DrawStageClothShadows});
+std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out,
+                                    std::uint32_t capacity) {
+    const CStageObjectManager* manager = GetStageObjectManager();
+    if (buffer >= kStageFrameBuffers || view >= kViews || out == nullptr || manager == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    const CStageObjectManager::SViewCasters& casters = g_frames[buffer][view].casters;
+    std::uint32_t n = 0;
+    for (; n < casters.count && n < capacity; ++n) {
+        const CStageObjectManager::SViewDraw& draw = casters.draws[n];
+        const SStageObject* object = manager->GetObject(draw.object);
+        const Vector4 at{draw.world.m[3][0], draw.world.m[3][1], draw.world.m[3][2], 1.0f};
+        out[n].boxMin = object != nullptr ? object->worldBoxMin : at;
+        out[n].boxMax = object != nullptr ? object->worldBoxMax : at;
+    }
+    return n;
 }
-void RemoveStageClothShadows() { CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{}); }
+
+void DrawStageModelShadows(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices, std::uint32_t count,
+                           SPrimSetScene& scene) {
+    CStageResourceManager* resources = GetStageResourceManager();
+    SDrawSide* side = DrawSide();
+    if (buffer >= kStageFrameBuffers || view >= kViews || indices == nullptr || resources == nullptr ||
+        side == nullptr || !side->casterCoordinator.BeginFrame())
+        return;
+    SFrameLinearBuffer joints{side->casterJoints, 0, sizeof side->casterJoints};
+    std::uint32_t used = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_frameLock);
+        const CStageObjectManager::SViewCasters& casters = g_frames[buffer][view].casters;
+        for (std::uint32_t i = 0; i < count && used < kCasterCapacity; ++i) {
+            if (indices[i] >= casters.count) continue;
+            const CStageObjectManager::SViewDraw& draw = casters.draws[indices[i]];
+            const StageModelEntry* entry = resources->GetGroupModel(0, draw.model);
+            if (entry == nullptr || entry->model == nullptr || !side->casterCoordinator.TryReserve()) continue;
+            // Every mesh names the table's first entry (all of it the shadow shader).
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            CStageModelObject& object = side->casterObjects[used];
+            object.Bind(entry->model, nullptr, nullptr);
+            // Depth only: no stencil.
+            object.stencilWrite = 0;
+            if (!object.SetupStatic(0, &joints, draw.world) ||
+                !side->casterCoordinator.AddWithKind(&object, draw.distance, true)) {
+                object.ReleaseResources();
+                continue;
+            }
+            ++used;
+        }
+    }
+    side->casterCoordinator.EndFrame();
+    side->casterCoordinator.Draw(scene);
+    for (std::uint32_t i = 0; i < used; ++i) side->casterObjects[i].ReleaseResources();
+}
+
+void InstallStageShadowCasters() {
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ListStageClothCasters, &DrawStageClothShadows});
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ListStageModelCasters, &DrawStageModelShadows});
+}
+void RemoveStageShadowCasters() {
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
+}
 
 void ClearStageObjectFrames() {
     std::lock_guard<std::mutex> lock(g_frameLock);
     for (auto& buffer : g_frames)
-        for (SViewFrame& frame : buffer) frame.count = frame.clothCount = 0;
+        for (SViewFrame& frame : buffer) frame.count = frame.clothCount = frame.casters.count = 0;
 }
 
 void ReleaseStageObjectDraws() {

@@ -12,7 +12,8 @@ class CShader;
 struct S_CAMERA;
 }
 struct SPrimSetScene;
-struct SStageClothCaster;
+struct SStageCasterBox;
+using SStageClothCaster = SStageCasterBox;
 
 // Step side: the views with a camera (null: none) into frame buffer `buffer`.
 void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views);
@@ -27,13 +28,20 @@ void ClearStageObjectFrames();
 // The frame buffer's cloth objects of a view as the sun's cascades take them (caster i is
 // the buffer's cloth object i, its world box), and the ones a cascade listed drawn into
 // it through the shadow pass's scene: the shadow render system's stage cloth hooks, which
-// InstallStageClothShadows hands it.
+// InstallStageShadowCasters hands it.
 std::uint32_t ListStageClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out,
                                     std::uint32_t capacity);
 void DrawStageClothShadows(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices, std::uint32_t count,
                            SPrimSetScene& scene);
-void InstallStageClothShadows();
-void RemoveStageClothShadows();
+// The same for the objects that cast (the buffer's casters of the view, in view or not):
+// their world boxes, and the listed ones drawn as depth into the open cascade or face.
+std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out,
+                                    std::uint32_t capacity);
+void DrawStageModelShadows(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices, std::uint32_t count,
+                           SPrimSetScene& scene);
+// Both kinds of the stage's casters handed to the shadow render system, or taken back.
+void InstallStageShadowCasters();
+void RemoveStageShadowCasters();
 // The draw side's coordinators and objects, on the drawing thread's way out.
 void ReleaseStageObjectDraws();
 // Totals since the stage's load: views recorded, objects chosen, coordinator entries drawn.

@@ -31,6 +31,7 @@ CStageObjectManager* g_objectManager = nullptr;
 // Model record fields.
 constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin = 48, kModelBoxMax = 64,
                         kModelIndices = 464, kFirstCollision = 478, kCollisionCount = 480, kDistanceClass = 482,
+                        kShadowClass = 484,
                         kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kDeckMark = 493,
                         kLinkId = 503;
 // Object type fields.
@@ -144,6 +145,10 @@ void SStageObject::Clear() {
 
 std::int32_t SStageObject::DistanceClass() const {
     return definition != nullptr ? static_cast<std::int8_t>(definition[kDistanceClass]) : 5;
+}
+
+std::int32_t SStageObject::ShadowClass() const {
+    return definition != nullptr ? static_cast<std::int8_t>(definition[kShadowClass]) : 0;
 }
 
 bool SStageObject::HasBodies() const {
@@ -720,8 +725,11 @@ std::int32_t CStageObjectManager::ViewEyeRegion(std::uint32_t view) {
 }
 
 std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection,
-                                              SViewDraw* out, std::uint32_t capacity, std::int32_t eyeRegion) {
+                                              SViewDraw* out, std::uint32_t capacity, std::int32_t eyeRegion,
+                                              SViewCasters* casters) {
     if (view == 0) m_drawCount = 0;
+    if (casters != nullptr) casters->count = 0;
+    const float shadowReach = m_distance[13];
     view &= 1;
     const CStageManager* stage = CStageManager::GetInstance();
     const CStageAreaData* area = GetStageAreaData();
@@ -755,6 +763,13 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
                 const float reach = m_distance[cls < 0 ? 0 : cls > 9 ? 9 : cls] + object.diagonal * 0.5f;
                 if (d2 > reach * reach) continue;
             }
+            // A caster need not be in view to shadow what is; the cloth casts through its
+            // own sheets, the water not at all.
+            if (casters != nullptr && casters->count < SViewCasters::kCapacity && object.ShadowClass() > 0 &&
+                d2 < shadowReach * shadowReach && (object.flags & (SStageObject::kCloth | SStageObject::kWater)) == 0 &&
+                object.modelIndices[0] >= 0)
+                casters->draws[casters->count++] = SViewDraw{object.worldMatrix, object.modelIndices[0], 0, 0,
+                                                             std::sqrt(d2), static_cast<std::uint32_t>(object.index)};
             if (IsBoxOutsideClip(viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax)) {
                 object.drawState[view & 1] = 2;
                 continue;
@@ -768,6 +783,13 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
                                  distance, static_cast<std::uint32_t>(object.index)};
             ++m_drawCount;
         }
+    }
+    // Each caster takes a draw state of the frame after the view's own draws, while the
+    // frame's states last.
+    if (casters != nullptr) {
+        const std::uint32_t left = m_drawCount < kMaxDraws ? kMaxDraws - m_drawCount : 0u;
+        if (casters->count > left) casters->count = left;
+        m_drawCount += casters->count;
     }
     return n;
 }

@@ -56,6 +56,9 @@ struct SStageObject {
 
     void Clear();
     std::int32_t DistanceClass() const;
+    // The model record's shadow class: 0 casts none, above 0 casts (1..3 the main list,
+    // 4..6 the cascades', 7..9 both).
+    std::int32_t ShadowClass() const;
     bool HasBodies() const;
 
     // The effect points of the part table (the model's leading attached effects): each
@@ -234,12 +237,21 @@ public:
     };
     static constexpr std::uint32_t kMaxDraws = 2048;
     static constexpr std::uint32_t kRegularCapacity = 1536;
+    // The view's shadow casters: the objects within the shadow range (entry 13) whose
+    // record casts, drawn or not, cloth and water aside (their model slot 0, distance
+    // from the eye to the centre); at most 256 a view.
+    struct SViewCasters {
+        static constexpr std::uint32_t kCapacity = 256;
+        SViewDraw draws[kCapacity];
+        std::uint32_t count = 0;
+    };
     // The view's visible groups from the sector grid (the regions seen from `eyeRegion`,
     // -1 all), by distance and view volume, then their objects by distance class and
     // clip space, into `out` (at most `capacity`, and kMaxDraws across both views of a
-    // frame: view 0 starts the count). The count written.
+    // frame: view 0 starts the count). The count written. With `casters` the view's
+    // shadow casters too, each taking one of the frame's draws after the view's own.
     std::uint32_t RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
-                             std::uint32_t capacity, std::int32_t eyeRegion = -1);
+                             std::uint32_t capacity, std::int32_t eyeRegion = -1, SViewCasters* casters = nullptr);
     // The eye region the stage environment tracks for the view (-1 none).
     static std::int32_t ViewEyeRegion(std::uint32_t view);
     std::uint32_t GetDrawCount() const { return m_drawCount; }

@@ -65,16 +65,16 @@ float SpotFloat(uint light, uint k) { return asfloat(clusterSpotAttributes.Load(
 float3 SpotFloat3(uint light, uint k) { return float3(SpotFloat(light, k), SpotFloat(light, k + 1), SpotFloat(light, k + 2)); }
 
 // The light of cube shadow slot + 1 `shadow` (0: unshadowed) at the point.
-float ClusterCubeShadow(uint shadow, float3 world, float spread) {
-    if (shadow == 1) return CubeShadowTerm(sCube0, smpCube0, vCubeLit0, world, spread);
-    if (shadow == 2) return CubeShadowTerm(sCube1, smpCube1, vCubeLit1, world, spread);
-    if (shadow == 3) return CubeShadowTerm(sCube2, smpCube2, vCubeLit2, world, spread);
-    if (shadow == 4) return CubeShadowTerm(sCube3, smpCube3, vCubeLit3, world, spread);
-    if (shadow == 5) return CubeShadowTerm(sCube4, smpCube4, vCubeLit4, world, spread);
+float ClusterCubeShadow(uint shadow, float3 world, float3 n) {
+    if (shadow == 1) return CubeShadowTerm(sCube0, smpCube0, vCubeLit0, world, n);
+    if (shadow == 2) return CubeShadowTerm(sCube1, smpCube1, vCubeLit1, world, n);
+    if (shadow == 3) return CubeShadowTerm(sCube2, smpCube2, vCubeLit2, world, n);
+    if (shadow == 4) return CubeShadowTerm(sCube3, smpCube3, vCubeLit3, world, n);
+    if (shadow == 5) return CubeShadowTerm(sCube4, smpCube4, vCubeLit4, world, n);
     return 1.0;
 }
 
-float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world, float spread) {
+float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world) {
     const uint across = uint(max(nClstPtch[0], 1));
     const uint perSlice = uint(max(nClstPtch[1], 1));
     const float viewZ = 1.0 / max(depth * vClstZPrm.x + vClstZPrm.y, 1e-6);
@@ -91,7 +91,7 @@ float3 ClusterLights(float2 pixel, float depth, float3 n, float3 world, float sp
         const float3 l = toLight * rsqrt(max(d2, 1e-8));
         const float4 colour = clusterLightAttributes[2 * index];
         light += colour.rgb * max(dot(n, l), 0.0) * ClusterFalloff(d2, clusterLightAttributes[2 * index + 1].xyz) *
-                 ClusterCubeShadow(uint(colour.w + 0.5), world, spread);
+                 ClusterCubeShadow(uint(colour.w + 0.5), world, n);
     }
     for (uint s = 0; s < spots; ++s) {
         const uint index = ClusterEntry(clusterLightIndices, first + points + s);
@@ -117,9 +117,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     const float4 world = mul(clip, mP2W);
     const float3 p = world.xyz / world.w;
-    // Taken here, where every pixel of the quad runs: the lights' loops branch per cluster.
-    const float spread = length(fwidth(p));
-    const float3 light = PbDiffuseLight(n, normal.a) + ClusterLights(pos.xy, depth, n, p, spread) +
+    const float3 light = PbDiffuseLight(n, normal.a) + ClusterLights(pos.xy, depth, n, p) +
                         sGBuf4.Sample(smpGBuf4, uv).rgb;
 #ifdef DEFERRED_LIGHT_VOLUMES
     // The volumes' light is already the albedo's share.

@@ -50,7 +50,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
         light += litCol[kMaxDirLights + p].rgb * max(dot(n, toLight * rsqrt(max(d2, 1e-8))), 0.0) *
                  ClusterFalloff(d2, litAtt[p].xyz);
     }
-    if (fCubeShadow > 0.5) light *= CubeShadowTerm(sCube, smpCube, vCubeLit, world, length(fwidth(world)));
+    if (fCubeShadow > 0.5) light *= CubeShadowTerm(sCube, smpCube, vCubeLit, world, n);
     const float fade = vCamRange.z > 0.0 ? saturate(vCamRange.w - viewZ * vCamRange.z) : 1.0;
     return float4(px.albedo.rgb * light * fade, 1.0);
 }

@@ -529,6 +529,77 @@ TEST_F(ShadowRequest, TheStagesClothCastersListedByACubeFaceAreKeptForTheStageTo
     shadows.End(manager.get());
 }
 
+// The stage's model casters (kind 4) beside its cloth: the scripted stage offers a wall
+// beside the body, one far beyond the view and every further record it is given room for.
+// The system asks for at most 256 a view, once for the cascades and the cube together;
+// the cascade and the lamp's cube list the near wall (caster 0) and nothing far, in the
+// model lists of the write buffer, apart from the cloth's (whose caster 0 is the near
+// banner). A stage without model hooks lists none.
+std::uint32_t g_modelCasterCalls = 0, g_modelCapacity = 0;
+std::uint32_t ScriptedModelCasters(std::uint32_t, std::uint32_t view, SStageCasterBox* out, std::uint32_t capacity) {
+    ++g_modelCasterCalls;
+    g_modelCapacity = capacity;
+    if (view != 0 || capacity < 2) return 0;
+    out[0] = SStageCasterBox{{-200, 0, -40, 1}, {-100, 300, 40, 1}};
+    for (std::uint32_t i = 1; i < capacity; ++i) out[i] = SStageCasterBox{{0, 0, 90000, 1}, {150, 300, 90040, 1}};
+    return capacity + 1;
+}
+
+TEST_F(ShadowRequest, TheStagesModelCastersListedByTheCascadesAndTheCubesAreKeptForTheStageToDraw) {
+    ASSERT_TRUE(shadows.Init());
+    CPointLightPool& points = lights->GetPointLights();
+    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
+    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+    points.GetRecord(light).range = 600.0f;
+    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    lights->UpdateFrame();
+    OneMeshBody body;
+    g_clothCasterCalls = g_modelCasterCalls = 0;
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ScriptedModelCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    EXPECT_EQ(g_modelCasterCalls, 1u) << "once for the view";
+    EXPECT_EQ(g_modelCapacity, CShadowRenderSystem::kStageCasters);
+    EXPECT_GT(shadows.StageCastersSent(), 0u);
+    const std::uint16_t* listed = nullptr;
+    ASSERT_EQ(shadows.StageCastersListed(b, 0, 0, &listed), 1u) << "the near wall in the first cascade";
+    EXPECT_EQ(listed[0], 0u);
+    const std::uint8_t* cloth = nullptr;
+    ASSERT_EQ(shadows.ClothCastersListed(b, 0, 0, &cloth), 1u) << "the banner stays the cloth's";
+    EXPECT_EQ(cloth[0], 0u);
+    std::uint32_t faces = 0;
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        const std::uint32_t list = CShadowRenderSystem::kCascades + face;
+        const std::uint32_t count = shadows.StageCastersListed(b, 0, list, &listed);
+        for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(listed[i], 0u) << "a far wall on face " << face;
+        faces += count != 0 ? 1u : 0u;
+        EXPECT_EQ(shadows.StageCastersListed(b, 0, list + 6, nullptr), 0u) << "no second lamp";
+    }
+    EXPECT_GE(faces, 1u) << "the near wall is on some face of the lamp's cube";
+    EXPECT_EQ(shadows.StageCastersListed(b, 0, CShadowRenderSystem::kCasterLists, nullptr), 0u);
+    EXPECT_EQ(shadows.StageCastersListed(b, 1, 0, nullptr), 0u) << "view 1 asked nothing";
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    manager->EndDrawFrame();
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    EXPECT_EQ(shadows.StageCastersListed(manager->GetUpdateIndex(), 0, 0, nullptr), 0u) << "no hooks, no walls";
+    EXPECT_EQ(shadows.ClothCastersListed(manager->GetUpdateIndex(), 0, 0, nullptr), 1u);
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    EXPECT_EQ(g_modelCasterCalls, 1u);
+    shadows.End(manager.get());
+}
+
 // The cascade size is the first creation's for the rest of the run: a "Shadow" setting
 // changed from 0 to 1 afterwards keeps 2048.
 // The stage's boxes grow towards where the sun throws their shadow: by the light's

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -560,6 +561,42 @@ TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u);
     EXPECT_EQ(Manager().RecordView(1, camera.eye, camera.viewProjection, draws.data(), 1536), 548u);
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u) << "a new frame";
+}
+
+// A view's shadow casters: the objects whose record casts within the shadow range (6,000),
+// in view or behind the eye, not a non-casting one nor one past the range though it is
+// drawn; at most 256 a view, each taking one of the frame's 2,048 draws after the view's
+// own, so view 1 has what is left and no caster once they are gone.
+TEST_F(StageObjects, AViewListsItsShadowCastersWithinTheShadowRangeInViewOrNot) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel casting = Box(-1, 5);
+    casting.shadowClass = 1;
+    file.models = {casting, Box(-1, 5)};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, -3000.0f), At(0, 0.0f, 3000.0f), At(0, 0.0f, -7000.0f), At(1, 0.0f, -2000.0f)};
+    ASSERT_TRUE(Load(file));
+    fzgl::CCamera camera;
+    camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(2048);
+    auto casters = std::make_unique<CStageObjectManager::SViewCasters>();
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16, -1, casters.get()), 3u);
+    ASSERT_EQ(casters->count, 2u) << "the near one ahead and the one behind the eye";
+    EXPECT_EQ(casters->draws[0].object, 0u);
+    EXPECT_EQ(casters->draws[1].object, 1u);
+    EXPECT_EQ(casters->draws[1].model, 1);
+    EXPECT_NEAR(casters->draws[1].distance, std::sqrt(3000.0f * 3000.0f + 75.0f * 75.0f), 0.01f);
+    EXPECT_EQ(Manager().GetObject(1)->drawState[0], 2) << "not drawn, yet it casts";
+    EXPECT_EQ(Manager().GetDrawCount(), 5u) << "three draws and two casters";
+
+    file.placements.assign(1500, At(0, 0.0f, -3000.0f));
+    ASSERT_TRUE(Load(file));
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536, -1, casters.get()), 1500u);
+    EXPECT_EQ(casters->count, CStageObjectManager::SViewCasters::kCapacity);
+    EXPECT_EQ(Manager().RecordView(1, camera.eye, camera.viewProjection, draws.data(), 1536, -1, casters.get()),
+              2048u - 1500u - 256u);
+    EXPECT_EQ(casters->count, 0u) << "the frame's draws are gone";
+    EXPECT_EQ(Manager().GetDrawCount(), 2048u);
 }
 
 // The effect side as the stage sees it: what it was asked to play and stop, and the

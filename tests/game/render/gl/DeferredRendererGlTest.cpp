@@ -376,10 +376,10 @@ protected:
         Fill(0, 0xFFB0B0B0u);
         Fill(1, 0xFF008080u);
         // Written through its depth surface; the pop copies it where the shaders read it.
-        EXPECT_TRUE(gfx_->PushDepthTarget(depthLayer_->m_surfaces, 1, kClearDepth, kWallDepth, 0));
+        EXPECT_TRUE(gfx_->PushDepthTarget(depthLayer_->m_surfaces, 1, kClearDepth, wallDepth_, 0));
         gfx_->PopRenderTargets(kCopyDepthOnPop);
         // The frame's depth holds the wall too: the volumes are tested against it.
-        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, kWallDepth, 1));
+        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil | kClearDepth, wallDepth_, 1));
         gfx_->PopRenderTargets(0);
         if (decals_) {
             PrepareDecals(0);
@@ -405,6 +405,8 @@ protected:
     static constexpr float kWallDepth = 254.0f / 255.0f;
     static constexpr float kWall = 2262.0f, kNear = 10.0f, kFar = 20000.0f, kFieldOfView = 0.8f;
     std::uint32_t savedResolution_ = 0;
+    // The wall's window depth as the frames write it.
+    float wallDepth_ = kWallDepth;
     bool decals_ = false;
     std::unique_ptr<CLightManager> lights_;
     fzgl::CDX11Texture* depthLayer_ = nullptr;
@@ -507,7 +509,24 @@ TEST_F(DeferredLightVolumesGl, LightsPastTheShadowSlotsDrawOnceWithoutTheirShado
 // reads the lamp's through its slot in the light list.
 class DeferredLampShadowGl : public DeferredLightVolumesGl {
 protected:
-    void ExpectTheCharactersShadow(bool volumes) {
+    // The eye's distance from the wall, where the shadow of the character's chest falls
+    // (pixels above the centre) and how many pixels the shadow darkens at least.
+    struct SLampCase {
+        float eye = kWall;
+        std::int32_t chestRow = -26;
+        std::uint32_t darkened = 200;
+    };
+    void ExpectTheCharactersShadow(bool volumes) { ExpectTheCharactersShadow(volumes, SLampCase{}); }
+    void ExpectTheCharactersShadow(bool volumes, const SLampCase& c) {
+        if (c.eye != kWall) {
+            const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+            CView* view = CViewManager::Get()->GetView(0);
+            view->Set({0, 0, -c.eye, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, kFieldOfView, kNear, kFar, aspect, 0);
+            view->Update(false);
+            CViewManager::Get()->UpdateCameras();
+            // The wall at view depth e: window depth f (e - n) / (e (f - n)).
+            wallDepth_ = kFar * (c.eye - kNear) / (c.eye * (kFar - kNear));
+        }
         gltest::CharacterFrameSet character;
         character.Load(gfx_, system_->m_allocator, "FrameSkinned.vs.hlsl");
         if (HasFatalFailure()) return character.Release();
@@ -570,13 +589,13 @@ protected:
             const std::size_t y = static_cast<std::size_t>(static_cast<std::int32_t>(height_ / 2) + dy);
             return static_cast<int>(image[(y * width_ + x) * 4]);
         };
-        EXPECT_GT(at(open, 0, -26), 60) << "the lamp lights the wall there without its shadow";
-        EXPECT_LT(at(shadowed, 0, -26), at(open, 0, -26) / 2) << "behind the character the lamp is kept off";
+        EXPECT_GT(at(open, 0, c.chestRow), 60) << "the lamp lights the wall there without its shadow";
+        EXPECT_LT(at(shadowed, 0, c.chestRow), at(open, 0, c.chestRow) / 2) << "behind the character the lamp is kept off";
         // Far to the side the lamp reaches the wall past the character either way.
-        EXPECT_NEAR(at(shadowed, 150, -26), at(open, 150, -26), 3);
+        EXPECT_NEAR(at(shadowed, 150, c.chestRow), at(open, 150, c.chestRow), 3);
         std::uint32_t darker = 0;
         for (std::size_t p = 0; p < shadowed.size(); p += 4) darker += shadowed[p] + 8 < open[p] ? 1u : 0u;
-        EXPECT_GT(darker, 200u);
+        EXPECT_GT(darker, c.darkened);
         EXPECT_LT(darker, width_ * height_ / 8) << "only the character's shadow";
         update_ = nullptr;
         shadows->WaitPending(frames_);
@@ -594,6 +613,19 @@ TEST_F(DeferredLampShadowGl, ALampsCubeShadowDarkensTheWallBehindTheCharacter) {
 
 TEST_F(DeferredLampShadowGl, AListedLampsCubeShadowDarkensTheWallBehindTheCharacter) {
     ExpectTheCharactersShadow(false);
+}
+
+// The receiver's margin from the cube's caster distance is the cube's texel and its own
+// slope to the lamp, not how far it moves across a screen pixel: the same lamp and
+// character seen from 9,000 (a pixel about 18 across on the wall) still shadow the wall
+// behind the chest (about 8 pixels above the centre), as they do where a unit stands
+// among grass blades whose edges make the pixels' positions jump by as much.
+TEST_F(DeferredLampShadowGl, ALampsCubeShadowFallsBehindTheCharacterHoweverWideItsPixels) {
+    SLampCase c;
+    c.eye = 9000.0f;
+    c.chestRow = -8;
+    c.darkened = 20;
+    ExpectTheCharactersShadow(true, c);
 }
 
 // A decal over the wall's centre: a box 800 wide and high, 200 deep across the wall, its

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -83,7 +84,8 @@ protected:
                                           static_cast<std::uint32_t>(pointSet.size()), 1));
     }
     void TearDown() override {
-        RemoveStageClothShadows();
+        RemoveStageShadowCasters();
+        CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
         shadows.End(manager.get());
         lights.reset();
         if (CViewManager::Get() != nullptr) CViewManager::Destroy();
@@ -160,6 +162,26 @@ protected:
             faces += shadows.PointClothCastersListed(cubeBuffer, 0, light, face, nullptr) != 0 ? 1u : 0u;
         return faces;
     }
+    // The faces of slot `light`'s cube that listed the stage's models, and how many.
+    std::uint32_t ModelFaces(std::uint32_t light, std::uint32_t* listed = nullptr) const {
+        std::uint32_t faces = 0;
+        for (std::uint32_t face = 0; face < CCubeShadowMapper::kFaces; ++face) {
+            const std::uint32_t n =
+                shadows.StageCastersListed(cubeBuffer, 0, CShadowRenderSystem::kCascades + 6 * light + face, nullptr);
+            faces += n != 0 ? 1u : 0u;
+            if (listed != nullptr) *listed += n;
+        }
+        return faces;
+    }
+    // The stage's cloth casters alone (the far lamp reaches the stage's models).
+    static void InstallClothHooks() {
+        CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ListStageClothCasters, &DrawStageClothShadows});
+    }
+    // The stage's model casters alone (no cloth).
+    static void InstallModelHooks() {
+        CShadowRenderSystem::SetStageModelShadowHooks(
+            SStageModelShadowHooks{&ListStageModelCasters, &DrawStageModelShadows});
+    }
     static std::uint32_t Covered(const std::vector<float>& texels, float clear) {
         return gltest::CoveredTexels(texels, clear);
     }
@@ -186,7 +208,7 @@ TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoBothSunCascadesOnlyThroughTheStag
     EXPECT_FALSE(drawn);
     const float clear = empty[empty.size() / 2];
     EXPECT_EQ(Covered(empty, clear), 0u);
-    InstallStageClothShadows();
+    InstallClothHooks();
     const std::vector<float> map = Frame();
     ASSERT_EQ(map.size(), empty.size());
     EXPECT_TRUE(drawn);
@@ -221,7 +243,7 @@ TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoTheCubeOfTheLampThatReachesIt) {
     EXPECT_FALSE(cubeDrawn[0] || cubeDrawn[1]);
     const float clear = empty[0][empty[0].size() / 2];
     for (const std::vector<float>& face : empty) EXPECT_EQ(Covered(face, clear), 0u);
-    InstallStageClothShadows();
+    InstallClothHooks();
     const std::vector<std::vector<float>> faces = CubeFrame();
     ASSERT_EQ(faces.size(), empty.size());
     // Which slot each lamp took follows the visible order: the near one lists the sheet.
@@ -239,6 +261,86 @@ TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoTheCubeOfTheLampThatReachesIt) {
     }
     EXPECT_GT(covered[near], 50u) << "the sheet covers a patch of the faces that see it";
     EXPECT_LT(covered[near], texels / 6) << "the sheet, not the whole cube";
+    EXPECT_EQ(covered[1 - near], 0u);
+}
+
+// The stage's own models cast as its cloth does: with the model hooks alone (no cloth)
+// the walls, rocks and pieces the frame buffer records within the shadow range through
+// view 0 are sent to the cascade worker by their world boxes and the listed ones drawn
+// into the first cascade's map, which holds its clear value without the hooks.
+TEST_F(StageClothShadowGl, TheStagesModelsAreDrawnIntoTheSunCascadesThroughTheStagesHooks) {
+    if (!IsReady()) GTEST_SKIP() << "no OpenGL context";
+    const std::vector<float> empty = Frame();
+    ASSERT_FALSE(empty.empty());
+    EXPECT_FALSE(drawn);
+    const float clear = empty[empty.size() / 2];
+    InstallModelHooks();
+    const std::vector<float> map = Frame();
+    ASSERT_EQ(map.size(), empty.size());
+    EXPECT_TRUE(drawn);
+    EXPECT_GT(shadows.StageCastersSent(), 0u);
+    std::uint32_t listed = 0;
+    for (std::uint32_t b = 0; b < CShadowRenderSystem::kFrameBuffers; ++b) listed += shadows.StageCastersListed(b, 0, 0, nullptr);
+    EXPECT_GT(listed, 0u) << "the first cascade lists some";
+    EXPECT_GT(shadows.StageCastersDrawn(), 0u);
+    EXPECT_EQ(shadows.ClothCastersSent(), 0u) << "no cloth hooks";
+    EXPECT_GT(Covered(map, clear), 50u) << "the stage's models cover a patch of the map";
+    // The stage's display lists hand both kinds over.
+    const std::uint64_t models = shadows.StageCastersSent();
+    InstallStageShadowCasters();
+    (void)Frame();
+    EXPECT_EQ(shadows.ClothCastersSent(), 1u);
+    EXPECT_EQ(shadows.StageCastersSent(), 2 * models);
+}
+
+// A casting lamp 300 before the stage's nearest casting object (towards the eye) draws it
+// into its cube: some face lists it and the faces that do are covered; a second casting
+// lamp high above the field, reaching 200, lists no model and draws nothing.
+TEST_F(StageClothShadowGl, TheStagesModelsAreDrawnIntoTheCubeOfTheLampThatReachesThem) {
+    if (!IsReady()) GTEST_SKIP() << "no OpenGL context";
+    const CStageObjectManager& stage = *GetStageObjectManager();
+    const Vector4 eye = CViewManager::Get()->GetCamera(0)->eye;
+    const SStageObject* nearest = nullptr;
+    float best = 1e30f;
+    for (std::uint32_t i = 0; i < stage.GetObjectCount(); ++i) {
+        const SStageObject& object = *stage.GetObject(i);
+        if (object.ShadowClass() <= 0 || (object.flags & (SStageObject::kCloth | SStageObject::kHidden)) != 0) continue;
+        const float dx = object.centre.x - eye.x, dy = object.centre.y - eye.y, dz = object.centre.z - eye.z;
+        if (dx * dx + dy * dy + dz * dz < best) best = dx * dx + dy * dy + dz * dz, nearest = &object;
+    }
+    ASSERT_NE(nearest, nullptr);
+    ASSERT_LT(best, 4000.0f * 4000.0f) << "a casting object near the eye";
+    const float length = std::sqrt(best);
+    const Vector4 c = nearest->centre;
+    const Vector4 lamp{c.x + (eye.x - c.x) * 300.0f / length, c.y + (eye.y - c.y) * 300.0f / length,
+                       c.z + (eye.z - c.z) * 300.0f / length, 1};
+    ASSERT_LT(lights->GetPointLights().Add(lamp, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, 1000.0f, 1.0f, 0.0f, -1, 1),
+              CPointLightPool::kLights);
+    ASSERT_LT(lights->GetPointLights().Add(Vector4{eye.x, eye.y + 4000.0f, eye.z, 1}, {0.6f, 0.6f, 0.6f, 1},
+                                           {0, 0, 0, 0}, 200.0f, 1.0f, 0.0f, -1, 1),
+              CPointLightPool::kLights);
+    lights->UpdateFrame();
+    const std::vector<std::vector<float>> empty = CubeFrame();
+    ASSERT_EQ(empty.size(), 2u * CCubeShadowMapper::kFaces);
+    ASSERT_FALSE(empty[0].empty());
+    const std::uint32_t slots = static_cast<std::uint32_t>(shadows.PointRequests());
+    ASSERT_GE(slots, 1u);
+    EXPECT_EQ(ModelFaces(0) + ModelFaces(1), 0u) << "no hooks, no models";
+    const float clear = empty[0][empty[0].size() / 2];
+    InstallModelHooks();
+    const std::vector<std::vector<float>> faces = CubeFrame();
+    ASSERT_EQ(faces.size(), empty.size());
+    // The lamp that lists models is the near one, whichever slot it took.
+    const std::uint32_t near = ModelFaces(0) != 0 ? 0u : 1u;
+    std::uint32_t listed = 0;
+    EXPECT_GE(ModelFaces(near, &listed), 1u) << "the near lamp's cube lists the object";
+    EXPECT_EQ(ModelFaces(1 - near), 0u) << "the lamp above the field reaches nothing";
+    EXPECT_TRUE(cubeDrawn[near]);
+    EXPECT_FALSE(cubeDrawn[1 - near]);
+    EXPECT_EQ(shadows.StageCastersDrawnIntoCubes(), listed) << "each listed once on each face that listed it";
+    std::uint32_t covered[2] = {};
+    for (std::uint32_t f = 0; f < faces.size(); ++f) covered[f / CCubeShadowMapper::kFaces] += Covered(faces[f], clear);
+    EXPECT_GT(covered[near], 50u) << "the object covers a patch of the faces that see it";
     EXPECT_EQ(covered[1 - near], 0u);
 }
 
