@@ -112,6 +112,24 @@ bool CVeskHairSimulateModelObject::Capture(CVeskMainModelObject* object, std::in
     return true;
 }
 
+void CVeskHairSimulateModelObject::Simulate(fzgl::CDX11SynergisticGraphicsContext* context, float seconds,
+                                            const Vector4& viewer0, const Vector4& viewer1) {
+    if (m_hair == nullptr) return;
+    if (m_object != nullptr && m_object->m_hairReset != 0) {
+        m_hair->ResetSimulation();
+        m_object->m_hairReset = 0;
+    }
+    if (context == nullptr) return;
+    const Vector4& viewer = m_kind == 1 ? viewer1 : viewer0;
+    for (std::uint32_t i = 0; i < m_hair->m_hairCount; ++i) {
+        fzgl::CHairObject& hair = *m_hair->m_hairs[i];
+        fzgl::IModelAttachment* source = hair.m_owner;
+        hair.m_owner = this;
+        hair.Simulate(context, seconds, m_hair->m_simulator, m_hair->m_tessellator, viewer);
+        hair.m_owner = source;
+    }
+}
+
 Matrix44* CVeskHairSimulateModelObject::GetBoneMatrix(std::uint32_t jointId, Matrix44* out) {
     const fzgl::S_MODEL_MESH_GROUP* group =
         m_object != nullptr && m_object->modelData != nullptr ? m_object->modelData->SkeletonGroup(m_skeletonIndex)

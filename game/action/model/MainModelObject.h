@@ -10,6 +10,7 @@
 
 namespace fzgl {
 class CClothSheetStreams;
+class CDX11SynergisticGraphicsContext;
 class CShader;
 struct S_CLOTH_SHEET_FRAME;
 struct S_MODEL_MESH;
@@ -102,6 +103,12 @@ public:
     // False without hair, or when the skeleton has more joints than the record holds
     // (a partial copy would pose the hair against missing joints).
     bool Capture(CVeskMainModelObject* object, std::int32_t kind, bool reset);
+    // The drawing side's step of the captured hair: a pending reset first, then every
+    // hair simulated and tessellated hanging from this record's joints (the pose of the
+    // buffer drawn, not the object's live one), seen from the viewer of the record's
+    // kind; each hair's own joint source afterwards.
+    void Simulate(fzgl::CDX11SynergisticGraphicsContext* context, float seconds, const Vector4& viewer0,
+                  const Vector4& viewer1);
 
     Matrix44* GetBoneMatrix(std::uint32_t jointId, Matrix44* out) override;
     void GetBoneMatrixInverse(std::uint32_t, Matrix44*) override {}

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,34 @@ TEST_F(StandInHairTest, EachModelObjectOfTheCharacterOwnsItsHairUpToTheBound) {
     bodies[3].ReleaseResources();
     for (std::uint32_t i = 0; i <= kBound; ++i) bodies[i].ReleaseResources();
     EXPECT_EQ(CVeskMainModelObject::CountHairSets(), 0u);
+}
+
+// The drawing side's step of a captured record: the hair hangs from the pose captured for
+// the buffer drawn, not from the joints the update side has moved on to since, and is its
+// object's own again afterwards; the reset the capture asked for is taken.
+TEST_F(StandInHairTest, ACapturedRecordSimulatesTheHairOnTheCapturedPose) {
+    device.Start();
+    LoadCharacter();
+    if (HasFatalFailure()) return;
+    auto at = [](float x) { return Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}}; };
+    CVeskMainModelObject body;
+    body.Setup(model);
+    ASSERT_NE(body.GetHairObject(), nullptr);
+    std::vector<Matrix44> joints(body.PosedCount(), at(10.0f));
+    body.jointMatrices = joints.data();
+    CVeskHairSimulateModelObject record;
+    ASSERT_TRUE(record.Capture(&body, 0, true));
+    EXPECT_EQ(body.m_hairReset, 1u);
+    for (Matrix44& m : joints) m = at(500.0f);
+
+    device.gfx->StartFrame(0);
+    record.Simulate(device.gfx, 1.0f / 60.0f, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 1});
+    const fzgl::CHairObject& hair = *body.GetHairObject()->m_hairs[0];
+    EXPECT_FLOAT_EQ(hair.m_previousTransform.m[3][0], 10.0f) << "the captured pose";
+    EXPECT_EQ(hair.m_owner, &body);
+    EXPECT_EQ(body.m_hairReset, 0u);
+    body.jointMatrices = nullptr;
+    body.ReleaseResources();
 }
 
 } // namespace
