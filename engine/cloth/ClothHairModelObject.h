@@ -1,16 +1,17 @@
 #pragma once
 // Model objects that carry cloth: each owns one cloth object set built from its model
 // data and destroyed with it (different model data always means a new set), and the
-// characters' object also holds a hair object.
+// characters' object also owns its hair.
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/model/ExpressiveModelObject.h"
+#include "engine/model/Hair.h"
 
 #include <cstdint>
 #include <type_traits>
 
 namespace fzgl {
 
-class CHairManager;
+class CDX11GraphicsDevice;
 class IMemoryAllocator;
 
 template <class Base> class CClothModelObjectTemplate : public Base {
@@ -68,11 +69,23 @@ class CClothExpressiveModelObject : public CClothModelObjectTemplate<CExpressive
 
 template <class Base> class CHairModelObjectTemplate : public Base {
 public:
-    // The hair manager is owned by whoever made it; the object only points at it.
-    void SetHairObject(CHairManager* hair) { m_hair = hair; }
-    CHairManager* GetHairObject() const { return m_hair; }
-    void ReleaseResources() override {
+    // The object's own hair: one hair object per hair record of its model data, posed by
+    // this object's joints (the hair's owner) and simulated from its own state. True when
+    // one now exists; the old one is released first. A null allocator is the system's.
+    bool CreateHair(CDX11GraphicsDevice* device, IMemoryAllocator* allocator, std::uint32_t extraColliders,
+                    bool buildExpansion) {
+        ReleaseHair();
+        m_hair = CHairManager::Create(device, this, allocator, extraColliders, buildExpansion);
+        return m_hair != nullptr;
+    }
+    void ReleaseHair() {
+        if (m_hair != nullptr) m_hair->Release();
         m_hair = nullptr;
+    }
+    CHairManager* GetHairObject() const { return m_hair; }
+    // The hair goes before the cloth and the model data it reads.
+    void ReleaseResources() override {
+        ReleaseHair();
         Base::ReleaseResources();
     }
 

@@ -90,8 +90,8 @@ private:
     S_BATTLE_SCENARIO_SETUP m_setup;
     CBattleMain m_scene;
     CStandInBattleDraw m_draw;
-    // The generated character's hair, simulated with the battle's steps until the
-    // model objects own it.
+    // The units' own hair (each body's model object owns it), simulated with the
+    // battle's steps and drawn with the hair shader kept here.
     std::unique_ptr<CStandInHair> m_hair;
     SBattleCallTable m_calls;
     std::uint32_t m_frameLimit;

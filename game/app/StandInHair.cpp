@@ -4,26 +4,21 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/Hair.h"
-#include "engine/model/ModelData.h"
-#include "engine/model/ModelObject.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/SceneInputs.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
-#include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
 #include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-// The generated character's body model.
-constexpr std::int32_t kStandInHairBody = 0;
 // The pass shaders' archive file and its tessellated hair row.
 constexpr std::uint32_t kPassShaderFile = 173;
 constexpr std::uint32_t kHairShaderRow = 32;
@@ -58,24 +53,7 @@ std::uint32_t DrawHairShadow(void* owner, std::uint32_t view, fzgl::CShader* sha
 
 CStandInHair::CStandInHair() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    const std::int32_t package = GetModelPackageFileId(kStandInHairBody);
-    CPackedContainer container;
-    if (device == nullptr || package < 0 || !container.LoadFile(0, static_cast<std::uint32_t>(package))) return;
-    const std::uint8_t* model = container.GetItem(0);
-    if (model == nullptr) return;
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(model, 0, container.GetItemSize(0));
-    m_model = fzgl::CModelData::CreateModelData(&stream, device, nullptr, nullptr);
-    if (m_model == nullptr) return;
-    m_object = std::make_unique<fzgl::CModelObject>();
-    m_object->SetResources(m_model, nullptr, nullptr, nullptr);
-    // The joints the hair reads its root from: the body's world pose once one is found.
-    m_jointCount = m_object->PosedCount();
-    if (m_jointCount != 0) m_joints = std::make_unique<Matrix44[]>(m_jointCount);
-    m_hair = fzgl::CHairManager::Create(device, m_object.get(), nullptr, 0, false);
-    if (m_hair != nullptr) m_hair->SetLod(1, 200.0f, 500.0f, 0.05f);
-    LogPrintf(GetLog(), "Hair : body model %d has %u hair objects\n", kStandInHairBody, CountHairObjects());
-    if (m_hair == nullptr) return;
+    if (device == nullptr) return;
     m_shader = MakeHairShader(device);
     LogPrintf(GetLog(), m_shader != nullptr ? "Hair : tessellated hair shader made from pass shader %u\n"
                                             : "Hair : no tessellated hair shader from pass shader %u\n",
@@ -84,62 +62,90 @@ CStandInHair::CStandInHair() {
 }
 
 CStandInHair::~CStandInHair() {
-    if (m_hair != nullptr) {
-        CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
-        LogPrintf(GetLog(),
-                  "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches, "
-                  "%llu shadow patches cast\n",
-                  m_steps, static_cast<unsigned long long>(GetDrawnFrames()),
-                  static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()),
-                  static_cast<unsigned long long>(GetShadowPatchesDrawn()));
-        // Replay reads the hair's buffers from the recorded words: what was recorded is
-        // replayed before they go.
-        fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-        if (device != nullptr && m_steps != 0) device->WaitFence(device->InsertFence());
-        m_hair->Release();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return;
+    CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+    LogPrintf(GetLog(),
+              "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches, "
+              "%llu shadow patches cast\n",
+              m_steps, static_cast<unsigned long long>(GetDrawnFrames()),
+              static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()),
+              static_cast<unsigned long long>(GetShadowPatchesDrawn()));
+    LogPrintf(GetLog(), "Hair : at most %u bodies drew hair of their own in one step\n", GetMostBodies());
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_drawCount = 0;
     }
+    // Replay reads the hair's buffers from the recorded words: what was recorded is
+    // replayed before the bodies' objects release them.
+    if (m_steps != 0) device->WaitFence(device->InsertFence());
     if (m_shader != nullptr) m_shader->Release();
-    if (m_object != nullptr) m_object->ReleaseResources();
-    if (m_model != nullptr) fzgl::ReleaseRefLocked(m_model);
-}
-
-std::uint32_t CStandInHair::CountHairObjects() const { return m_hair != nullptr ? m_hair->m_hairCount : 0; }
-
-bool CStandInHair::FollowBody() {
-    const CVeskModelSystem* models = GetModelSystem();
-    if (models == nullptr || m_joints == nullptr) return false;
-    std::uint32_t count = 0;
-    CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const CVeskModuleModelBase* module = modules[i];
-        if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
-        const CVeskMainModelObject* body = module->GetMainModelObject();
-        // A body of the hair's model: the same hair table and joints.
-        if (body == nullptr || body->jointMatrices == nullptr || body->modelData == nullptr ||
-            body->modelData->m_hair == nullptr || body->modelData->m_hair->count != m_model->m_hair->count ||
-            body->PosedCount() != m_jointCount)
-            continue;
-        std::memcpy(m_joints.get(), body->jointMatrices, sizeof(Matrix44) * m_jointCount);
-        m_object->jointMatrices = m_joints.get();
-        return true;
-    }
-    return false;
 }
 
 void CStandInHair::Step(float timeStep) {
+    const CViewManager* views = CViewManager::Get();
+    const CView* view = views != nullptr ? views->GetView(0) : nullptr;
+    Step(timeStep, view != nullptr ? Vector4{view->eye.x, view->eye.y, view->eye.z, 1.0f} : Vector4{0, 0, 0, 1});
+}
+
+void CStandInHair::Step(float timeStep, const Vector4& viewer) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (m_hair == nullptr || device == nullptr) return;
-    const bool placed = FollowBody();
+    const CVeskModelSystem* models = GetModelSystem();
+    if (device == nullptr || models == nullptr) return;
+    SHairDraw draws[kMaxHairs];
+    std::uint32_t count = 0, bodies = 0, over = 0;
+    std::uint32_t listed = 0;
+    CVeskModuleModelBase* const* modules = models->GetFrameList(&listed);
     // On "FrameStepLoop" the main thread records and presents frames meanwhile: the
     // hair's commands go into the device's stream between them, never inside one.
     LockGraphics();
-    m_hair->Simulate(device, timeStep, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, false);
+    for (std::uint32_t i = 0; i < listed; ++i) {
+        const CVeskModuleModelBase* module = modules[i];
+        if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
+        const CVeskMainModelObject* body = module->GetMainModelObject();
+        // A body not posed yet has no joints to hang its hair from.
+        if (body == nullptr || body->m_hair == nullptr || body->jointMatrices == nullptr) continue;
+        fzgl::CHairManager& hair = *body->m_hair;
+        hair.Simulate(device, timeStep, viewer, false);
+        ++bodies;
+        for (std::uint32_t h = 0; h < hair.m_hairCount; ++h) {
+            if (count == kMaxHairs) {
+                ++over;
+                continue;
+            }
+            draws[count].hair = hair.m_hairs[h];
+            MakeHairTessellation(*hair.m_hairs[h], &draws[count].tessellation);
+            ++count;
+        }
+    }
     UnlockGraphics();
-    ++m_steps;
+    if (bodies != 0) ++m_steps;
+    if (over != 0 && !m_overLogged) {
+        m_overLogged = true;
+        LogPrintf(GetLog(), "Hair : %u hair objects of a step are not drawn: a step draws %u\n", over, kMaxHairs);
+    }
     std::lock_guard<std::mutex> lock(m_lock);
-    // A hair on no body is not drawn.
-    m_drawCount = placed ? std::min(m_hair->m_hairCount, kMaxHairs) : 0;
-    for (std::uint32_t i = 0; i < m_drawCount; ++i) MakeHairTessellation(*m_hair->m_hairs[i], &m_draws[i]);
+    std::copy(draws, draws + count, m_draws);
+    m_drawCount = count;
+    m_bodies = bodies;
+    m_mostBodies = std::max(m_mostBodies, bodies);
+}
+
+std::uint32_t CStandInHair::CountBodies() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bodies;
+}
+std::uint32_t CStandInHair::CountHairs() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_drawCount;
+}
+std::uint32_t CStandInHair::GetMostBodies() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_mostBodies;
+}
+const fzgl::CHairObject* CStandInHair::GetHair(std::uint32_t index) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return index < m_drawCount ? m_draws[index].hair : nullptr;
 }
 
 std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver) {
@@ -147,8 +153,8 @@ std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CSha
     if (m_shader == nullptr || m_drawCount == 0) return 0;
     std::uint32_t patches = 0;
     for (std::uint32_t i = 0; i < m_drawCount; ++i) {
-        const S_HAIR_TESSELLATION& hair = m_draws[i];
-        const std::uint32_t drawn = DrawTessellatedHairSeen(m_shader, *m_hair->m_hairs[i], hair, camera, receiver);
+        const S_HAIR_TESSELLATION& hair = m_draws[i].tessellation;
+        const std::uint32_t drawn = DrawTessellatedHairSeen(m_shader, *m_draws[i].hair, hair, camera, receiver);
         if (drawn == 0) continue;
         patches += drawn;
         const float hairs = hair.density * static_cast<float>(hair.guideCount);
@@ -164,8 +170,8 @@ std::uint32_t CStandInHair::DrawShadow(fzgl::CShader* shadowShader) {
     if (shadowShader == nullptr || m_drawCount == 0) return 0;
     std::uint32_t patches = 0;
     for (std::uint32_t i = 0; i < m_drawCount; ++i) {
-        ApplyHairParameterSet(shadowShader, *m_hair->m_hairs[i]);
-        patches += DrawTessellatedHair(shadowShader, m_draws[i]);
+        ApplyHairParameterSet(shadowShader, *m_draws[i].hair);
+        patches += DrawTessellatedHair(shadowShader, m_draws[i].tessellation);
     }
     m_shadowPatchesDrawn += patches;
     return patches;

@@ -305,6 +305,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoll(hairDrawn[2].str()), 0) << log;
     EXPECT_GE(std::stoll(hairDrawn[3].str()), std::stoll(hairDrawn[1].str())) << log;
     EXPECT_GE(std::stoll(hairDrawn[4].str()), 100) << log;
+    // The leader and the side's other unit are of one model: each carries its own hair.
+    std::smatch hairBodies;
+    ASSERT_TRUE(std::regex_search(log, hairBodies, std::regex("Hair : at most ([0-9]+) bodies drew hair of their own in one step")))
+        << log;
+    EXPECT_GE(std::stoi(hairBodies[1].str()), 2) << log;
     // The army-unit sorter hands actors to the units near the leader: the three monsters
     // and the side's other unit stand within its reach, so five actors take the field.
     std::smatch actors, given;

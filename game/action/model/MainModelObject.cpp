@@ -1,14 +1,29 @@
 #include "game/action/model/MainModelObject.h"
 
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/Hair.h"
 #include "engine/model/ModelData.h"
 #include "game/action/core/ActionWorld.h"
+#include "source/system/LogFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
 
 const Matrix44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+// Model objects holding hair, over every model system (the showcase's too).
+std::atomic<std::uint32_t> g_hairSets{0};
+
+// A slot of the bounded hair sets, or false when all are held.
+bool TakeHairSet() {
+    std::uint32_t held = g_hairSets.load(std::memory_order_relaxed);
+    while (held < CVeskMainModelObject::kMaxHairSets)
+        if (g_hairSets.compare_exchange_weak(held, held + 1, std::memory_order_relaxed)) return true;
+    return false;
+}
 
 } // namespace
 
@@ -23,15 +38,41 @@ void CVeskMainModelObject::Setup(fzgl::CModelData* modelData) {
     SetResources(nullptr, modelData, nullptr, nullptr, nullptr, nullptr, 0, true, true);
     if (m_clothSet != nullptr) m_clothSet->SetHardLimitEnabled(true);
     OnResourcesChanged(0);
+    GiveHair();
     m_modelData = modelData;
     // Dual-quaternion palettes take their second variant.
     m_scaledJoints = 1;
 }
 
+void CVeskMainModelObject::GiveHair() {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    const fzgl::S_MODEL_TABLE* records = modelData != nullptr ? modelData->m_hair : nullptr;
+    if (device == nullptr || records == nullptr || records->count == 0 || m_hair != nullptr) return;
+    if (!TakeHairSet()) {
+        LogPrintf(GetLog(), "Hair : a model object's %u hair records get no hair: all %u hair sets are held\n",
+                  records->count, kMaxHairSets);
+        return;
+    }
+    if (!CreateHair(device, nullptr, 0, false)) {
+        g_hairSets.fetch_sub(1, std::memory_order_relaxed);
+        LogPrintf(GetLog(), "Hair : a model object's %u hair records could not be made into hair\n", records->count);
+        return;
+    }
+    // Thinner with distance, from 200 to 500 units down to a twentieth; settled in at
+    // least 60 iterations a step.
+    m_hair->SetLod(1, 200.0f, 500.0f, 0.05f);
+    for (std::uint32_t i = 0; i < m_hair->m_hairCount; ++i)
+        m_hair->m_hairs[i]->m_iterations = std::max(m_hair->m_hairs[i]->m_iterations, kHairSettleIterations);
+}
+
+std::uint32_t CVeskMainModelObject::CountHairSets() { return g_hairSets.load(std::memory_order_relaxed); }
+
 void CVeskMainModelObject::ReleaseResources() {
     m_modelData = nullptr;
     m_hairReset = 0;
     OnResourcesChanged(0);
+    // The hair goes first (the cloth level releases it) and gives its set back.
+    if (m_hair != nullptr) g_hairSets.fetch_sub(1, std::memory_order_relaxed);
     // The cloth set goes with the resources (the cloth level destroys it).
     fzgl::CClothHairModelObject::ReleaseResources();
     skeletonIndex = 0;
@@ -69,6 +110,24 @@ bool CVeskHairSimulateModelObject::Capture(CVeskMainModelObject* object, std::in
     for (std::uint32_t i = 0; i < count; ++i) m_joints[i] = object->jointMatrices[i];
     if (reset) object->m_hairReset = 1;
     return true;
+}
+
+void CVeskHairSimulateModelObject::Simulate(fzgl::CDX11SynergisticGraphicsContext* context, float seconds,
+                                            const Vector4& viewer0, const Vector4& viewer1) {
+    if (m_hair == nullptr) return;
+    if (m_object != nullptr && m_object->m_hairReset != 0) {
+        m_hair->ResetSimulation();
+        m_object->m_hairReset = 0;
+    }
+    if (context == nullptr) return;
+    const Vector4& viewer = m_kind == 1 ? viewer1 : viewer0;
+    for (std::uint32_t i = 0; i < m_hair->m_hairCount; ++i) {
+        fzgl::CHairObject& hair = *m_hair->m_hairs[i];
+        fzgl::IModelAttachment* source = hair.m_owner;
+        hair.m_owner = this;
+        hair.Simulate(context, seconds, m_hair->m_simulator, m_hair->m_tessellator, viewer);
+        hair.m_owner = source;
+    }
 }
 
 Matrix44* CVeskHairSimulateModelObject::GetBoneMatrix(std::uint32_t jointId, Matrix44* out) {

@@ -10,6 +10,7 @@
 
 namespace fzgl {
 class CClothSheetStreams;
+class CDX11SynergisticGraphicsContext;
 class CShader;
 struct S_CLOTH_SHEET_FRAME;
 struct S_MODEL_MESH;
@@ -19,12 +20,20 @@ class CVeskMainModelObject : public fzgl::CClothHairModelObject {
 public:
     static constexpr std::uint32_t kBuffers = 3;
     static constexpr std::uint8_t kNoIndex = 255;
+    // Model objects that own hair at one time (each holds its strands' GPU buffers): a
+    // further object of a haired model is drawn without its hair.
+    static constexpr std::uint32_t kMaxHairSets = 16;
+    // Constraint iterations each hair settles in at least.
+    static constexpr std::uint32_t kHairSettleIterations = 60;
 
     CVeskMainModelObject();
     ~CVeskMainModelObject() override = default;
     // Binds the model data: the engine object over its first skeleton, dual-quaternion
-    // palettes in their second variant.
+    // palettes in their second variant, and, on the graphics device while fewer than
+    // kMaxHairSets are held, its own hair from the model's hair records.
     void Setup(fzgl::CModelData* modelData);
+    // The model objects that own hair now.
+    static std::uint32_t CountHairSets();
     void ReleaseResources() override;
     // The hook the engine class offers; nothing here.
     virtual void OnResourcesChanged(std::uint32_t /*flag*/) {}
@@ -66,6 +75,9 @@ public:
     // set, a cloth mesh whose sheet the frame holds is drawn from its particles.
     const fzgl::S_CLOTH_SHEET_FRAME* m_clothSheets = nullptr;
     fzgl::CClothSheetStreams* m_clothSheetStreams = nullptr;
+
+private:
+    void GiveHair();
 };
 
 // The render manager's update index (0-2): the buffer slot the update side writes.
@@ -91,6 +103,12 @@ public:
     // False without hair, or when the skeleton has more joints than the record holds
     // (a partial copy would pose the hair against missing joints).
     bool Capture(CVeskMainModelObject* object, std::int32_t kind, bool reset);
+    // The drawing side's step of the captured hair: a pending reset first, then every
+    // hair simulated and tessellated hanging from this record's joints (the pose of the
+    // buffer drawn, not the object's live one), seen from the viewer of the record's
+    // kind; each hair's own joint source afterwards.
+    void Simulate(fzgl::CDX11SynergisticGraphicsContext* context, float seconds, const Vector4& viewer0,
+                  const Vector4& viewer1);
 
     Matrix44* GetBoneMatrix(std::uint32_t jointId, Matrix44* out) override;
     void GetBoneMatrixInverse(std::uint32_t, Matrix44*) override {}

@@ -400,11 +400,7 @@ void CVeskModelSystem::SimulateHair(fzgl::CDX11SynergisticGraphicsContext* conte
     for (CVeskHairSimulateModelObject* const* record = m_hairLists[buffer]; *record != nullptr; ++record) {
         CVeskHairSimulateModelObject& r = **record;
         if (r.m_hair == nullptr) continue;
-        if (r.m_object != nullptr && r.m_object->m_hairReset != 0) {
-            r.m_hair->ResetSimulation();
-            r.m_object->m_hairReset = 0;
-        }
-        if (context != nullptr) r.m_hair->Simulate(context, elapsed, r.m_kind == 1 ? viewer1 : viewer0, false);
+        r.Simulate(context, elapsed, viewer0, viewer1);
         r.Reset();
     }
     m_lastSimulated = captured;

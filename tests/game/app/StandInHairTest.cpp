@@ -1,18 +1,24 @@
-// The stand-in battle's hair over the generated archive: the character's package gives
-// one hair object and its tessellated shader on the graphics device, each step records its simulation and
-// tessellation; without a device nothing is made.
+// The battle's hair over the generated archive: each model object of the character owns
+// hair of its own on the graphics device (a bounded number of them), and the battle's hair
+// makes the tessellated shader; without a device nothing is made.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
-#include "engine/graphics/GraphicsCommand.h"
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/model/Hair.h"
+#include "engine/model/ModelData.h"
+#include "game/action/model/MainModelObject.h"
 #include "game/app/StandInHair.h"
-#include "game/render/TessellatedHairShader.h"
+#include "game/data/ModelResourceFixData.h"
 #include "game/main/DataArchive.h"
-#include "tests/engine/graphics/GfxDecoder.h"
+#include "game/main/PackedContainer.h"
+#include "game/render/TessellatedHairShader.h"
 #include "tests/engine/graphics/NullGfxDevice.h"
 #include "tests/game/main/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,38 +31,116 @@ protected:
         ASSERT_TRUE(OpenDataArchive());
     }
     void TearDown() override {
+        if (model != nullptr) fzgl::ReleaseRefLocked(model);
         device.Stop();
         ArchiveFixture::TearDown();
     }
+    // The generated character's body model (resource 0) on the device.
+    void LoadCharacter() {
+        const std::int32_t package = GetModelPackageFileId(0);
+        ASSERT_GE(package, 0);
+        ASSERT_TRUE(container.LoadFile(0, static_cast<std::uint32_t>(package)));
+        fzgl::CByteArrayInputStream stream;
+        ASSERT_TRUE(stream.Attach(container.GetItem(0), 0, container.GetItemSize(0)));
+        model = fzgl::CModelData::CreateModelData(&stream, fzgl::CDX11GraphicsDevice::GetInstance(), nullptr, nullptr);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->m_hair, nullptr);
+        ASSERT_EQ(model->m_hair->count, 1u);
+    }
     NullGfxDevice device;
+    CPackedContainer container;
+    fzgl::CModelData* model = nullptr;
 };
 
-TEST_F(StandInHairTest, TheCharactersPonytailIsMadeAndSteppedOnTheDevice) {
+TEST_F(StandInHairTest, TheHairShaderIsMadeOnTheDevice) {
     {
         CStandInHair none;
-        EXPECT_EQ(none.CountHairObjects(), 0u) << "no device";
+        EXPECT_EQ(none.GetHairShader(), nullptr) << "no device";
         none.Step(1.0f / 60.0f);
         EXPECT_EQ(none.CountSteps(), 0u);
     }
     device.Start();
     CStandInHair hair;
-    ASSERT_EQ(hair.CountHairObjects(), 1u);
     // The hair's shader comes from pass shader 32 with the hair's constants after the
     // anisotropic material's.
     ASSERT_NE(hair.GetHairShader(), nullptr);
     EXPECT_EQ(fzgl::CShaderConstantTable::FindIndex(hair.GetHairShader()->m_constantSet->m_table, "vWCenter"),
               std::uint32_t{kHairWCenter});
-    device.gfx->StartFrame(0);
-    const std::uint32_t* from = device.gfx->m_write;
+    // No model system, no bodies: nothing is stepped or kept to draw.
     hair.Step(1.0f / 60.0f);
-    std::uint32_t dispatches = 0, draws = 0;
-    for (const gfxtest::DecodedCommand& c : gfxtest::DecodeWords(from, device.gfx->m_write)) {
-        dispatches += c.op == fzgl::kGfxDispatch;
-        draws += c.op == fzgl::kGfxDraw;
+    EXPECT_EQ(hair.CountSteps(), 0u);
+    EXPECT_EQ(hair.CountHairs(), 0u);
+}
+
+// Every actor's model object of the character carries its own ponytail, thinned with
+// distance and settled in 60 iterations, until the hair sets are all held; a released
+// object gives its set back.
+TEST_F(StandInHairTest, EachModelObjectOfTheCharacterOwnsItsHairUpToTheBound) {
+    device.Start();
+    LoadCharacter();
+    if (HasFatalFailure()) return;
+    constexpr std::uint32_t kBound = CVeskMainModelObject::kMaxHairSets;
+    ASSERT_EQ(CVeskMainModelObject::CountHairSets(), 0u);
+    auto bodies = std::make_unique<CVeskMainModelObject[]>(kBound + 1);
+    for (std::uint32_t i = 0; i <= kBound; ++i) bodies[i].Setup(model);
+    for (std::uint32_t i = 0; i < kBound; ++i) {
+        const fzgl::CHairManager* hair = bodies[i].GetHairObject();
+        ASSERT_NE(hair, nullptr) << i;
+        ASSERT_EQ(hair->m_hairCount, 1u);
+        const fzgl::CHairObject& strands = *hair->m_hairs[0];
+        EXPECT_EQ(strands.m_owner, &bodies[i]) << "posed by its own joints";
+        EXPECT_EQ(strands.m_lodEnabled, 1u);
+        EXPECT_EQ(strands.m_nearDistance, 200.0f);
+        EXPECT_EQ(strands.m_farDistance, 500.0f);
+        EXPECT_FLOAT_EQ(strands.m_minimumDensity, 0.05f);
+        EXPECT_EQ(strands.m_iterations, 60u);
+        if (i != 0) {
+            EXPECT_NE(hair->m_hairs[0]->m_positions, bodies[0].GetHairObject()->m_hairs[0]->m_positions);
+        }
     }
-    EXPECT_EQ(dispatches, 1u);
-    EXPECT_EQ(draws, 2u);
-    EXPECT_EQ(hair.CountSteps(), 1u);
+    EXPECT_EQ(bodies[kBound].GetHairObject(), nullptr) << "past the bound";
+    EXPECT_EQ(CVeskMainModelObject::CountHairSets(), kBound);
+
+    // One goes: the object set up again takes its set.
+    bodies[3].ReleaseResources();
+    EXPECT_EQ(bodies[3].GetHairObject(), nullptr);
+    EXPECT_EQ(CVeskMainModelObject::CountHairSets(), kBound - 1);
+    bodies[kBound].ReleaseResources();
+    bodies[kBound].Setup(model);
+    EXPECT_NE(bodies[kBound].GetHairObject(), nullptr);
+    EXPECT_EQ(CVeskMainModelObject::CountHairSets(), kBound);
+    // An object without resources holds none (the second release gives nothing back).
+    bodies[3].ReleaseResources();
+    for (std::uint32_t i = 0; i <= kBound; ++i) bodies[i].ReleaseResources();
+    EXPECT_EQ(CVeskMainModelObject::CountHairSets(), 0u);
+}
+
+// The drawing side's step of a captured record: the hair hangs from the pose captured for
+// the buffer drawn, not from the joints the update side has moved on to since, and is its
+// object's own again afterwards; the reset the capture asked for is taken.
+TEST_F(StandInHairTest, ACapturedRecordSimulatesTheHairOnTheCapturedPose) {
+    device.Start();
+    LoadCharacter();
+    if (HasFatalFailure()) return;
+    auto at = [](float x) { return Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}}; };
+    CVeskMainModelObject body;
+    body.Setup(model);
+    ASSERT_NE(body.GetHairObject(), nullptr);
+    std::vector<Matrix44> joints(body.PosedCount(), at(10.0f));
+    body.jointMatrices = joints.data();
+    CVeskHairSimulateModelObject record;
+    ASSERT_TRUE(record.Capture(&body, 0, true));
+    EXPECT_EQ(body.m_hairReset, 1u);
+    for (Matrix44& m : joints) m = at(500.0f);
+
+    device.gfx->StartFrame(0);
+    record.Simulate(device.gfx, 1.0f / 60.0f, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 1});
+    const fzgl::CHairObject& hair = *body.GetHairObject()->m_hairs[0];
+    EXPECT_FLOAT_EQ(hair.m_previousTransform.m[3][0], 10.0f) << "the captured pose";
+    EXPECT_EQ(hair.m_owner, &body);
+    EXPECT_EQ(body.m_hairReset, 0u);
+    body.jointMatrices = nullptr;
+    body.ReleaseResources();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // dispatcher and replay, its particles read back. Strands stick out sideways from their
 // joint, 8 particles 4 apart; the expected values are worked out by hand from the
 // integration (gravity 980 a second squared, 60 steps a second) and the geometry.
+#include "engine/cloth/ClothHairModelObject.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/model/Hair.h"
@@ -198,6 +199,71 @@ TEST_F(HairGl, TheTessellationPassesFollowTheStrands) {
         EXPECT_NEAR(tangents[v].w, 2.0f - 1.5f * x / 28.0f, 1e-4f) << v;
         EXPECT_NEAR(frames[v].w, 1.0f, 1e-4f) << v;
         EXPECT_NEAR(frames[v].x, 0.0f, 1e-4f) << v;
+    }
+}
+
+// Two actors of one model: each model object owns its hair, hung from its own joints and
+// simulated from its own state, so the strands of a body that walks off go with it and
+// the other body's stay where they were.
+TEST_F(HairGl, TwoObjectsOfOneModelCarryStrandSetsOfTheirOwn) {
+    hairtest::Constants still;
+    still.gravity = 0.0f;
+    const fixtures::Bytes bytes = fixtures::WriteG1m(hairtest::Model({{{0, 0, 0}, {1, 0, 0}}}, still));
+    CByteArrayInputStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
+    model = CModelData::CreateModelData(&stream, gfx, system->m_allocator, nullptr);
+    ASSERT_NE(model, nullptr);
+    auto at = [](float x, float z) { return Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, z, 1}}}; };
+    CClothHairModelObject bodies[2];
+    std::vector<Matrix44> joints[2];
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        bodies[b].SetResources(system->m_allocator, model, nullptr, nullptr, nullptr, nullptr, 0, false, false);
+        ASSERT_NE(bodies[b].PosedCount(), 0u);
+        joints[b].assign(bodies[b].PosedCount(), at(100.0f * static_cast<float>(b), 0.0f));
+        bodies[b].jointMatrices = joints[b].data();
+        ASSERT_TRUE(bodies[b].CreateHair(gfx, system->m_allocator, 0, false));
+        ASSERT_EQ(bodies[b].GetHairObject()->m_hairCount, 1u);
+    }
+    CHairObject* hairs[2] = {bodies[0].GetHairObject()->m_hairs[0], bodies[1].GetHairObject()->m_hairs[0]};
+    ASSERT_NE(hairs[0], hairs[1]);
+    ASSERT_NE(hairs[0]->m_positions, hairs[1]->m_positions);
+    auto step = [&] {
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (CClothHairModelObject& body : bodies) body.GetHairObject()->Simulate(gfx, kStep, Vector4{0, 0, 0, 1}, true);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+    };
+
+    // Both start from the rest pose on their own joints: along +x from x = 0 and x = 100.
+    step();
+    const std::vector<Float4> rest0 = Read(hairs[0]->m_positions), rest1 = Read(hairs[1]->m_positions);
+    ASSERT_EQ(rest0.size(), hairtest::kParticles);
+    ASSERT_EQ(rest1.size(), hairtest::kParticles);
+    for (std::uint32_t k = 0; k < hairtest::kParticles; ++k) {
+        EXPECT_NEAR(rest0[k].x, 4.0f * static_cast<float>(k), 1e-4f) << k;
+        EXPECT_NEAR(rest1[k].x, 100.0f + 4.0f * static_cast<float>(k), 1e-4f) << k;
+        EXPECT_NEAR(rest1[k].z, 0.0f, 1e-4f) << k;
+    }
+
+    // The second body walks 50 along z for three steps: its root goes with it and its
+    // strand follows at its segment lengths; the first body's strand does not stir.
+    for (std::uint32_t b = 0; b < joints[1].size(); ++b) joints[1][b] = at(100.0f, 50.0f);
+    for (int i = 0; i < 3; ++i) step();
+    const std::vector<Float4> still0 = Read(hairs[0]->m_positions), moved1 = Read(hairs[1]->m_positions);
+    for (std::uint32_t k = 0; k < hairtest::kParticles; ++k) {
+        EXPECT_NEAR(still0[k].x, rest0[k].x, 1e-4f) << k;
+        EXPECT_NEAR(still0[k].z, rest0[k].z, 1e-4f) << k;
+        EXPECT_GT(moved1[k].z, 1.0f) << "particle " << k << " followed the body";
+    }
+    EXPECT_NEAR(moved1[0].x, 100.0f, 1e-4f);
+    EXPECT_NEAR(moved1[0].z, 50.0f, 1e-4f);
+    ExpectLengths(moved1, 0, "after the walk");
+
+    // Releasing the resources releases the hair.
+    for (CClothHairModelObject& body : bodies) {
+        body.ReleaseResources();
+        EXPECT_EQ(body.GetHairObject(), nullptr);
     }
 }
 
