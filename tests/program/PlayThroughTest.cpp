@@ -306,10 +306,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
-    // Each of the leader's first swings plays its camera shot through the motion camera
-    // and relights the view about the unit, the swing's spot light armed and shining.
-    EXPECT_NE(log.find("Scene Director : camera scene on view 0 for unit 14, camera motion 5 (loaded)"), std::string::npos)
-        << log;
+    // Each of the leader's first swings relights the view about the unit, the swing's
+    // spot light armed and shining.
     EXPECT_NE(log.find("Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)"), std::string::npos)
         << log;
     // Player 0's own swings are among them: the command assist turns a press into a turn

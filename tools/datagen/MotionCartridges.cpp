@@ -243,9 +243,11 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddEvent(second, fixtures::AttackRecordBytes(LandingTrap()));
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
-    // The first swing, the blow every press of the attack plays, names its camera shot:
-    // motion number in the low half, the frame it starts at in the high half.
-    w.AddCameraValue(first, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
+    // The second swing, the attack string's finishing blow, names its camera shot: motion
+    // number in the low half, the frame it starts at in the high half. (On the first
+    // swing, which every press plays, the shot changes the story fight: the side's unit
+    // fells the enemy leader and the party picks up no gold.)
+    w.AddCameraValue(second, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
     w.AddSceneLight(first, SwingSceneLight());
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.

@@ -503,14 +503,14 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
         EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);
         EXPECT_EQ(cartridge->GetMotion(11)->pairs.count, 1);
-        // The first swing names its camera shot, motion 5 from its frame 2, and is a
-        // scene-light node (category 6) with one spot light armed at its frame 2: 300 up
+        // The second swing names its camera shot, motion 5 from its frame 2. The first is
+        // a scene-light node (category 6) with one spot light armed at its frame 2: 300 up
         // and 200 ahead, turned 135 degrees about x (sin and cos of 67.5 degrees), with
         // the director's curves 0 to 4 (outer and inner cone, range ratio, falloff, range).
         const CVeskMotionEntry* swing = cartridge->GetMotion(10);
-        EXPECT_EQ(cartridge->GetMotion(11)->cameraValues.count, 0);
-        ASSERT_EQ(swing->cameraValues.count, 1);
-        EXPECT_EQ(swing->cameraList[0], 5u | 2u << 16);
+        EXPECT_EQ(swing->cameraValues.count, 0);
+        ASSERT_EQ(cartridge->GetMotion(11)->cameraValues.count, 1);
+        EXPECT_EQ(cartridge->GetMotion(11)->cameraList[0], 5u | 2u << 16);
         EXPECT_EQ(swing->nodeRecord[52], 6);
         ASSERT_EQ(swing->sceneLights.count, 1);
         EXPECT_EQ(cartridge->GetMotion(11)->sceneLights.count, 0);
