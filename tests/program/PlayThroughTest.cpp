@@ -43,7 +43,7 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
 const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
-const char* const kUncompared[] = {"new_slot", "battle_start", "swing_scene", "mid_battle", "finish_frozen"};
+const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {
@@ -306,10 +306,6 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
-    // Each of the leader's first swings relights the view about the unit, the swing's
-    // spot light armed and shining.
-    EXPECT_NE(log.find("Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)"), std::string::npos)
-        << log;
     // Player 0's own swings are among them: the command assist turns a press into a turn
     // only when an attack is on its way to the player, so the script's presses swing.
     std::smatch own;

@@ -17,10 +17,8 @@ constexpr std::uint32_t kSharedCameraMotionFile = 4367;
 constexpr std::uint32_t kCameraMotionFile = 4368;
 constexpr std::uint32_t kSharedCameraMotions = 2;
 constexpr std::uint32_t kCameraMotions = 8;
-// The camera motion of the second swing, the attack string's finishing blow: the eye
-// swings from the actor's side round to behind it, where the field camera that takes the
-// view back stands, so the view the player is left with still looks the way the unit
-// faces.
+// The camera motion of the second swing, the attack string's finishing blow, seen from
+// the front as the eye swings round the actor.
 constexpr std::uint32_t kSwingCameraMotion = 5;
 // The frame of the swing at which its shot starts.
 constexpr std::uint16_t kSwingCameraFrame = 2;

@@ -32,20 +32,6 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     return event;
 }
 
-// The first swing's spot light, armed two frames in: 300 above the unit and 200 ahead
-// of it, turned 135 degrees about the x axis so that it shines down and back onto the
-// unit, with the director's five light curves (cone angles, range ratio, falloff, range).
-fixtures::SceneLightFields SwingSceneLight() {
-    fixtures::SceneLightFields light;
-    light.triggerFrame = kSwingLightFrame;
-    light.rotation[0] = 9239; // sin 67.5 degrees
-    light.rotation[3] = 3827; // cos 67.5 degrees
-    light.offset[1] = 300;
-    light.offset[2] = 200;
-    for (std::int16_t c = 0; c < 5; ++c) light.curves[c] = c;
-    return light;
-}
-
 // The idle node's weapon-hold record, the set's first and so its default: over every
 // frame the bearer carries weapon set 0 (the second set none), no weapon's alpha is
 // overridden, and no motion of its own is named.
@@ -161,11 +147,7 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
                                         .turnRate = kTurnRate, .category = kTurnsWithTheStick});
     const std::size_t run = w.AddNode({.motionNumber = 2, .length = 20, .moveMode = 2, .turnWindowLength = -1,
                                        .turnRate = kTurnRate, .category = kTurnsWithTheStick});
-    // The first swing is a scene-light node (category 6): while a player's unit plays it
-    // the view darkens about it and a spot light shines down on it.
-    constexpr std::uint8_t kSceneLightNode = 6;
-    const std::size_t first = w.AddNode(
-        {.motionNumber = 10, .length = 24, .moveMode = kStill, .specialSlot = 1, .category = kSceneLightNode});
+    const std::size_t first = w.AddNode({.motionNumber = 10, .length = 24, .moveMode = kStill, .specialSlot = 1});
     const std::size_t second = w.AddNode({.motionNumber = 11, .length = 30, .moveMode = kStill, .specialSlot = 2});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
@@ -244,11 +226,8 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
     // The second swing, the attack string's finishing blow, names its camera shot: motion
-    // number in the low half, the frame it starts at in the high half. (On the first
-    // swing, which every press plays, the shot changes the story fight: the side's unit
-    // fells the enemy leader and the party picks up no gold.)
+    // number in the low half, the frame it starts at in the high half.
     w.AddCameraValue(second, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
-    w.AddSceneLight(first, SwingSceneLight());
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
     if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));

@@ -13,8 +13,6 @@ inline constexpr std::uint32_t kFirstMotionCartridgeId = 2308;
 inline constexpr std::uint32_t kMotionCartridgeCount = 3;
 // The common motions: motion pack 297 of motion set 99.
 inline constexpr std::uint32_t kCommonMotionSet = 99;
-// The frame of the first swing at which its spot light is armed.
-inline constexpr std::uint32_t kSwingLightFrame = 2;
 
 bool WriteMotionCartridges(EntrySink& sink);
 

@@ -37,8 +37,6 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
         w.Key(at, "b", "down");
         w.Key(at + 6, "b", "up");
-        // Inside the second press's swing, while its scene light plays.
-        if (i == 1 && captures) w.Capture(at + 8, "swing_scene");
         w.Key(at + 14, "b", "down");
         w.Key(at + 20, "b", "up");
         if (i == 2 && captures) w.Capture(at + 30, "mid_battle");

@@ -213,24 +213,11 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_LT(finish, end);
     EXPECT_NE(text.find("; 1 finishes (1 through the frozen moment, "), std::string::npos) << text;
     EXPECT_EQ(text.find("Battle Units : 14 felled"), std::string::npos) << text;
-    // The player's attack string names a camera shot on its second swing, which the
-    // battle's load reads; its first swing is a scene-light node: each press relights the
-    // view about the player's unit (actor 0, army slot 14) and arms the swing's spot
-    // light, which the light curves let shine.
+    // The player's attack string names a camera shot on its second swing: the battle's
+    // load reads it, and the closing figure counts the scenes played.
     EXPECT_NE(text.find("; camera motions 1 of 1 loaded"), std::string::npos) << text;
-    EXPECT_NE(text.find("Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list"), std::string::npos)
+    EXPECT_TRUE(std::regex_search(text, std::regex("; [0-9]+ camera scenes \\([0-9]+ steps under the motion camera\\)")))
         << text;
-    EXPECT_NE(text.find("Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)"), std::string::npos)
-        << text;
-    std::smatch scenes;
-    ASSERT_TRUE(std::regex_search(text, scenes,
-                                  std::regex("; ([0-9]+) scene lights \\(([0-9]+) steps lit, [0-9]+ fully, ([0-9]+) spot "
-                                             "lights armed\\); ([0-9]+) camera scenes \\(([0-9]+) steps under the motion "
-                                             "camera\\)")))
-        << text;
-    EXPECT_GE(std::stoi(scenes[1].str()), 1) << text;
-    EXPECT_GE(std::stoi(scenes[2].str()), 20) << "the light fades in over 20 steps\n" << text;
-    EXPECT_GE(std::stoi(scenes[3].str()), 1) << text;
     // The enemy leader strikes back while it is fought down: its stones land on the
     // player's unit, 6 +- 1 each (half its attack of 15 less a quarter of the unit's
     // defence of 12, at the stone's 150 %, spread by a sixteenth and one), and the unit's

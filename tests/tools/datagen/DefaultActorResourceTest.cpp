@@ -460,9 +460,8 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
         EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
         // The view's scenes load that camera motion (file 4368's item 5) and the two shared
-        // ones (file 4367). The swing's shot starts 420 from the actor at a bearing of 110
-        // degrees (its right side, a little behind), 170 up, looking at its chest through
-        // a 50-degree lens, and ends behind it at 170 degrees, 130 up, through 42 degrees.
+        // ones (file 4367). The swing's shot starts 420 in front of the actor at a
+        // bearing of 40 degrees, 170 up, looking at its chest through a 50-degree lens.
         CViewSceneDirector& scenes = *CViewSceneDirector::GetInstance();
         EXPECT_FALSE(scenes.LoadViewScenes(0)) << "a scene without combat loads none";
         EXPECT_EQ(scenes.GetLoadedCameraMotionCount(0), 0u);
@@ -477,16 +476,11 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         ASSERT_NE(shot, nullptr);
         Vector4 eye{}, lookAt{}, lens{};
         ASSERT_TRUE(SampleCameraMotion(*shot, 0, &eye, &lookAt, &lens));
-        EXPECT_NEAR(eye.x, 420.0f * std::sin(110.0f * 3.14159265f / 180.0f), 0.05f);
+        EXPECT_NEAR(eye.x, 420.0f * std::sin(40.0f * 3.14159265f / 180.0f), 0.05f);
         EXPECT_NEAR(eye.y, 170.0f, 0.05f);
-        EXPECT_NEAR(eye.z, 420.0f * std::cos(110.0f * 3.14159265f / 180.0f), 0.05f);
+        EXPECT_NEAR(eye.z, 420.0f * std::cos(40.0f * 3.14159265f / 180.0f), 0.05f);
         EXPECT_NEAR(lookAt.y, 100.0f, 0.05f);
         EXPECT_NEAR(lens.y, 50.0f * 3.14159265f / 180.0f, 1e-4f);
-        ASSERT_TRUE(SampleCameraMotion(*shot, 30u * 65536u, &eye, &lookAt, &lens));
-        EXPECT_NEAR(eye.x, 420.0f * std::sin(170.0f * 3.14159265f / 180.0f), 0.05f);
-        EXPECT_NEAR(eye.y, 130.0f, 0.05f);
-        EXPECT_NEAR(eye.z, 420.0f * std::cos(170.0f * 3.14159265f / 180.0f), 0.05f) << "behind the actor";
-        EXPECT_NEAR(lens.y, 42.0f * 3.14159265f / 180.0f, 1e-4f);
         scenes.ReleaseViewScenes();
         EXPECT_EQ(scenes.FindCameraMotion(0, 5), nullptr);
         EXPECT_EQ(scenes.GetCameraMotionCount(0), 1u) << "the request stays for the next load";
@@ -503,27 +497,10 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
         EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);
         EXPECT_EQ(cartridge->GetMotion(11)->pairs.count, 1);
-        // The second swing names its camera shot, motion 5 from its frame 2. The first is
-        // a scene-light node (category 6) with one spot light armed at its frame 2: 300 up
-        // and 200 ahead, turned 135 degrees about x (sin and cos of 67.5 degrees), with
-        // the director's curves 0 to 4 (outer and inner cone, range ratio, falloff, range).
-        const CVeskMotionEntry* swing = cartridge->GetMotion(10);
-        EXPECT_EQ(swing->cameraValues.count, 0);
+        // The second swing names its camera shot, motion 5 from its frame 2.
+        EXPECT_EQ(cartridge->GetMotion(10)->cameraValues.count, 0);
         ASSERT_EQ(cartridge->GetMotion(11)->cameraValues.count, 1);
         EXPECT_EQ(cartridge->GetMotion(11)->cameraList[0], 5u | 2u << 16);
-        EXPECT_EQ(swing->nodeRecord[52], 6);
-        ASSERT_EQ(swing->sceneLights.count, 1);
-        EXPECT_EQ(cartridge->GetMotion(11)->sceneLights.count, 0);
-        const SSceneLightItem* light = swing->sceneLights.items[swing->sceneLights.first];
-        ASSERT_NE(light, nullptr);
-        EXPECT_EQ(light->triggerFrame, 2u);
-        const SSceneLightEntry& entry = *light->entry;
-        EXPECT_EQ((std::vector<int>{entry.rotation[0], entry.rotation[1], entry.rotation[2], entry.rotation[3],
-                                    entry.offset[0], entry.offset[1], entry.offset[2]}),
-                  (std::vector<int>{9239, 0, 0, 3827, 0, 300, 200}));
-        EXPECT_EQ((std::vector<int>{entry.curves[0], entry.curves[1], entry.curves[2], entry.curves[3], entry.curves[4]}),
-                  (std::vector<int>{0, 1, 2, 3, 4}));
-        EXPECT_EQ(entry.joint, 0);
 
         // The idle loader's first cycle takes the battle's mode 4 and selects nothing:
         // every info keeps priority -1 and the largest distance.
