@@ -2,19 +2,22 @@
 
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/model/MotionCartridge.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/LogFile.h"
 
 namespace {
 
-// From the actor jobs: the poster's status module is the event's source; a talker's
-// node is its data.
+// From the actor jobs: the poster's status module is the event's source; its node is the
+// data, but for a scene light, whose data is the node's light list.
 void PostToDirector(std::int32_t actorId, std::int32_t kind, const CVeskMotionEntry* node) {
     CViewSceneDirector* director = CViewSceneDirector::GetInstance();
     CVeskDataBase* actor = GetActorById(actorId);
     if (director == nullptr || actor == nullptr) return;
-    director->PostEvent(actor->GetStatusModule(), node, static_cast<std::uint32_t>(kind));
+    const void* data = node;
+    if (kind == CViewSceneDirector::kSceneLight) data = node != nullptr ? &node->sceneLights : nullptr;
+    director->PostEvent(actor->GetStatusModule(), data, static_cast<std::uint32_t>(kind));
 }
 
 // From the actor manager as it frees a unit's actor.
@@ -32,13 +35,13 @@ void LogFigures(const CViewSceneDirector& director) {
     LogPrintf(GetLog(),
               "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
               "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes (%llu through the frozen moment, %llu "
-              "frames blurred), %llu rumbles, %llu rumble sounds; %llu scene lights (%llu steps lit, %llu fully); %llu "
-              "camera scenes (%llu steps under the motion camera)\n",
+              "frames blurred), %llu rumbles, %llu rumble sounds; %llu scene lights (%llu steps lit, %llu fully, "
+              "%llu spot lights armed); %llu camera scenes (%llu steps under the motion camera)\n",
               n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
               n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
               n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
               n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds), n(f.sceneLights), n(f.litSteps),
-              n(f.fullyLitSteps), n(f.cameraScenes), n(f.cameraSceneSteps));
+              n(f.fullyLitSteps), n(f.sceneLightsArmed), n(f.cameraScenes), n(f.cameraSceneSteps));
 }
 
 } // namespace

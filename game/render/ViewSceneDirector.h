@@ -11,6 +11,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/shader/EngineFogRecord.h"
 #include "game/action/model/MotionRscPack.h"
+#include "game/action/model/SceneLightList.h"
 #include "game/data/CurveSet.h"
 #include "game/main/Singleton.h"
 #include "game/render/CameraShake.h"
@@ -23,27 +24,6 @@
 class CLightManager;
 class CVeskModuleStatusBase;
 struct CVeskMotionEntry;
-
-// A scene light of a motion: the spot light's turn (a quaternion in ten-thousandths),
-// its offset from the actor or joint, the light-curve numbers of its outer and inner cone
-// angles (degrees), its range ratio, falloff exponent and range, and the joint (under 1:
-// the actor itself).
-struct SSceneLightEntry {
-    std::int16_t rotation[4] = {0, 0, 0, 10000};
-    std::int16_t offset[3] = {};
-    std::int16_t curves[5] = {};
-    std::int8_t joint = 0;
-};
-struct SSceneLightItem {
-    std::uint32_t triggerFrame = 0;
-    const SSceneLightEntry* entry = nullptr;
-};
-// What a scene-light event carries: the motion node's light items from `first` on.
-struct SSceneLightList {
-    const SSceneLightItem* const* items = nullptr;
-    std::uint32_t first = 0;
-    std::uint16_t count = 0;
-};
 
 // One posted event: the posting actor's status (null for a gimmick), kind-dependent data
 // (an event list of the motion node, an action module) and the kind 1..12.
@@ -235,6 +215,7 @@ public:
         std::uint64_t cameraSceneSteps = 0;
         std::uint64_t sceneLights = 0;
         std::uint64_t litSteps = 0;
+        std::uint64_t sceneLightsArmed = 0;
         std::uint64_t fullyLitSteps = 0;
     };
     const SFigures& GetFigures() const { return m_figures; }

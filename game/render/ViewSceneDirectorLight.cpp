@@ -15,6 +15,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/render/CameraManager.h"
 #include "game/render/LightManager.h"
+#include "source/system/LogFile.h"
 #include "game/render/ViewManager.h"
 #include "source/system/SystemHeap.h"
 
@@ -158,18 +159,25 @@ void CViewSceneDirector::BeginSceneLight(std::uint32_t view, const CVeskModuleSt
         v.lightOn = false;
         v.lightState = 0;
     }
+    const std::uint32_t lights = list != nullptr && list->items != nullptr ? list->count : 0;
     if (!v.lightOn) {
         CaptureBaseLights(view);
         ++m_figures.sceneLights;
+        LogPrintf(GetLog(), "Scene Director : scene light begun on view %u for unit %d, %u lights in its list\n", view,
+                  actor != nullptr ? actor->GetId() : -1, lights);
     }
     v.lightActor = actor;
-    if (list == nullptr || list->items == nullptr) return;
-    for (std::uint32_t i = 0; i < list->count; ++i) {
+    for (std::uint32_t i = 0; i < lights; ++i) {
         const SSceneLightItem* item = list->items[list->first + i];
         if (item == nullptr || item->entry == nullptr) continue;
         const float f = static_cast<float>(item->triggerFrame);
         // An item due exactly at t + d belongs to the next step.
-        if (t <= f && f < t + d) SetUpSceneSpot(view, *item->entry);
+        if (!(t <= f && f < t + d)) continue;
+        SetUpSceneSpot(view, *item->entry);
+        ++m_figures.sceneLightsArmed;
+        LogPrintf(GetLog(), "Scene Director : scene light armed on view %u at frame %u (joint %d, %s)\n", view,
+                  item->triggerFrame, item->entry->joint,
+                  m_spot.vectors[2].x != 0.0f ? "shining" : "black: no curves or no light class");
     }
 }
 

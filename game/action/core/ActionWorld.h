@@ -309,7 +309,8 @@ public:
     virtual std::uint16_t GetCollisionObjectTagValue(std::uint32_t /*objectId*/) const { return 0xFFFF; }
     // Queues an event of the kind (1..12) for the actor in the view scene director; a
     // talker's event 4 carries its current node, whose lists after the links are the
-    // talk block the director reads (null for none).
+    // talk block the director reads (null for none); events 1 and 2 carry the motion
+    // node, whose camera list and scene-light list the director reads.
     virtual void PostDirectorEvent(std::int32_t /*actorId*/, std::int32_t /*kind*/,
                                    const CVeskMotionEntry* /*node*/ = nullptr) {}
     // The actor is being freed: the scene director lets go of it wherever it holds it.

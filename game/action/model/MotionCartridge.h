@@ -3,7 +3,8 @@
 // twelve items: the header and entry tables (item 0), the 64-byte node records (1), the
 // event, item-3, item-4 and transition records (2-5), the motion ids (6), the node data
 // block (7), each entry's groups of member records (8), 64-byte effect events (9),
-// record pairs (10) and camera motion values (11). The motions themselves stay null
+// record pairs (10) and camera motion values (11); a thirteenth item, when present,
+// holds each entry's scene lights (12). The motions themselves stay null
 // until the owner acquires them from the main motion pack.
 //
 // Records are read in place: the cartridge keeps views into the bytes handed to Read,
@@ -11,6 +12,7 @@
 // is checked before it is kept, so a cartridge that reads is safe to walk.
 #include "game/action/AttackRecordView.h"
 #include "game/action/KeyframeTracks.h"
+#include "game/action/model/SceneLightList.h"
 #include "game/data/UnitKey.h"
 #include "platform/Sync.h"
 
@@ -71,6 +73,8 @@ struct CVeskMotionEntry {
     // The entry's camera list, its item-11 values from the first on: each a camera motion
     // number (low 16 bits, signed) and the frame it is due at (high 16 bits, signed).
     const std::uint32_t* cameraList = nullptr;
+    // The entry's scene lights (item 12), as the view director reads them.
+    SSceneLightList sceneLights;
     // The entry's transition references: u16 indices into the transition records.
     const std::uint8_t* transitionIndices = nullptr;
 };
@@ -105,6 +109,10 @@ public:
     static constexpr std::uint32_t kPairCapacity = 512;
     static constexpr std::uint32_t kCameraValueCapacity = 512;
     static constexpr std::uint32_t kItem4Capacity = 512;
+    // Item 12's light records: u32 trigger frame, four i16 quaternion components, three
+    // i16 offset components, five i16 curve numbers, the i8 joint, padding.
+    static constexpr std::uint32_t kSceneLightBytes = 32;
+    static constexpr std::uint32_t kSceneLightCapacity = 64;
 
     CVeskMotionCartridgeData() { Unload(); }
     CVeskMotionCartridgeData(const CVeskMotionCartridgeData&) = delete;
@@ -151,6 +159,7 @@ public:
     // Item 11: value i; 0 past the count.
     std::uint32_t GetCameraValue(std::uint32_t i) const { return i < m_cameraValueCount ? m_cameraValues[i] : 0; }
     std::uint32_t GetCameraValueCount() const { return m_cameraValueCount; }
+    std::uint32_t GetSceneLightCount() const { return m_sceneLightCount; }
     // The motions of item-4 record i's four slots; null for none or past the count.
     const fzgl::CMotionData2* GetItem4Motion(std::uint32_t i, std::uint32_t slot) const {
         return i < m_item4.count && slot < 4 ? m_item4Motions[i * 4 + slot] : nullptr;
@@ -226,6 +235,7 @@ private:
     bool ReadGroups(const std::uint8_t* item, std::uint32_t size);
     bool ReadPairs(const std::uint8_t* item, std::uint32_t size);
     bool ReadCameraValues(const std::uint8_t* item, std::uint32_t size);
+    bool ReadSceneLights(const std::uint8_t* item, std::uint32_t size);
     void RequestEffects();
     void FixTransition(std::uint8_t* transition, std::uint32_t variant) const;
     void FlagEntryEvents(const CVeskMotionEntry& entry, std::uint32_t bit);
@@ -263,6 +273,10 @@ private:
     std::uint32_t m_pairCount = 0;
     std::uint32_t m_cameraValues[kCameraValueCapacity] = {};
     std::uint32_t m_cameraValueCount = 0;
+    SSceneLightEntry m_sceneLightEntries[kSceneLightCapacity] = {};
+    SSceneLightItem m_sceneLightItems[kSceneLightCapacity] = {};
+    const SSceneLightItem* m_sceneLightTable[kSceneLightCapacity] = {};
+    std::uint32_t m_sceneLightCount = 0;
     const fzgl::CMotionData2* m_item4Motions[kItem4Capacity * 4] = {};
     std::uint32_t m_eventVariantBits[kEventCapacity] = {};
     std::uint32_t m_flaggedVariants = 0;

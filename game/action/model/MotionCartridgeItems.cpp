@@ -80,27 +80,68 @@ bool CVeskMotionCartridgeData::ReadPairs(const std::uint8_t* item, std::uint32_t
     return true;
 }
 
-// Item 11: per entry a container of items, each starting with a u32 value.
-bool CVeskMotionCartridgeData::ReadCameraValues(const std::uint8_t* item, std::uint32_t size) {
+namespace {
+
+// Item k of the outer container is entry k's container of records, each at least `least`
+// bytes: `take` keeps one (false when the cartridge is full), `run` is told each entry's
+// first kept index and count. False for a damaged container or a record refused.
+template <class TTake, class TRun>
+bool ReadEntryRecords(const std::uint8_t* item, std::uint32_t size, std::uint32_t least, std::uint32_t* count,
+                      TTake take, TRun run) {
     CPackedContainer outer;
     if (!CartridgeOuter(item, size, &outer)) return false;
     for (std::uint32_t k = 0; k < outer.GetCount(); ++k) {
-        CPackedContainer values;
-        if (!CartridgeInner(outer, k, &values)) return false;
-        if (!values.IsLoaded()) continue;
-        const std::uint32_t start = m_cameraValueCount;
-        for (std::uint32_t j = 0; j < values.GetCount(); ++j) {
-            const std::uint8_t* value = values.GetItem(j);
-            if (value == nullptr || values.GetItemSize(j) < 4 || m_cameraValueCount >= kCameraValueCapacity) return false;
-            m_cameraValues[m_cameraValueCount++] = motnode::ReadU32(value);
+        CPackedContainer records;
+        if (!CartridgeInner(outer, k, &records)) return false;
+        if (!records.IsLoaded()) continue;
+        const std::uint32_t start = *count;
+        for (std::uint32_t j = 0; j < records.GetCount(); ++j) {
+            const std::uint8_t* record = records.GetItem(j);
+            if (record == nullptr || records.GetItemSize(j) < least || !take(record)) return false;
         }
-        if (k < m_entryCount) {
-            m_entries[k].cameraValues = {static_cast<std::uint16_t>(start),
-                                         static_cast<std::uint16_t>(m_cameraValueCount - start)};
-            m_entries[k].cameraList = m_cameraValues + start;
-        }
+        run(k, start, *count - start);
     }
     return true;
+}
+
+} // namespace
+
+// Item 11: per entry a container of items, each starting with a u32 value.
+bool CVeskMotionCartridgeData::ReadCameraValues(const std::uint8_t* item, std::uint32_t size) {
+    return ReadEntryRecords(
+        item, size, 4, &m_cameraValueCount,
+        [this](const std::uint8_t* value) {
+            if (m_cameraValueCount >= kCameraValueCapacity) return false;
+            m_cameraValues[m_cameraValueCount++] = motnode::ReadU32(value);
+            return true;
+        },
+        [this](std::uint32_t k, std::uint32_t start, std::uint32_t n) {
+            if (k >= m_entryCount) return;
+            m_entries[k].cameraValues = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(n)};
+            m_entries[k].cameraList = m_cameraValues + start;
+        });
+}
+
+// Item 12: per entry a container of light records. The director reads the entries
+// decoded, so each record is read here once, byte by byte.
+bool CVeskMotionCartridgeData::ReadSceneLights(const std::uint8_t* item, std::uint32_t size) {
+    return ReadEntryRecords(
+        item, size, kSceneLightBytes, &m_sceneLightCount,
+        [this](const std::uint8_t* p) {
+            if (m_sceneLightCount >= kSceneLightCapacity) return false;
+            SSceneLightEntry& entry = m_sceneLightEntries[m_sceneLightCount];
+            for (std::uint32_t c = 0; c < 4; ++c) entry.rotation[c] = motnode::ReadI16(p + 4 + 2 * c);
+            for (std::uint32_t c = 0; c < 3; ++c) entry.offset[c] = motnode::ReadI16(p + 12 + 2 * c);
+            for (std::uint32_t c = 0; c < 5; ++c) entry.curves[c] = motnode::ReadI16(p + 18 + 2 * c);
+            entry.joint = static_cast<std::int8_t>(p[28]);
+            m_sceneLightItems[m_sceneLightCount] = {motnode::ReadU32(p), &entry};
+            m_sceneLightTable[m_sceneLightCount] = &m_sceneLightItems[m_sceneLightCount];
+            ++m_sceneLightCount;
+            return true;
+        },
+        [this](std::uint32_t k, std::uint32_t start, std::uint32_t n) {
+            if (k < m_entryCount) m_entries[k].sceneLights = {m_sceneLightTable, start, static_cast<std::uint16_t>(n)};
+        });
 }
 
 // Both effects of every event record (bytes 175 and 126-127, 181 and 182-183) and the

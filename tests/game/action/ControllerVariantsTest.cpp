@@ -681,6 +681,48 @@ TEST_F(TalkControllerTest, EventFourCarriesTheTalkersCurrentNode) {
     EXPECT_EQ(m_world.events.back().node, m_set.GetMotion(2));
 }
 
+// A player's scene-light node (category 6) hands the director its node, whose light list
+// the director reads; any other node of a player ends the scene light; a unit nobody
+// controls posts neither.
+TEST_F(TalkControllerTest, APlayersSceneLightNodePostsItsNodeAndOtherNodesEndTheLight) {
+    MotionCartridgeWriter w;
+    w.AddNode({.motionNumber = 0});
+    const std::size_t lit = w.AddNode({.motionNumber = 1, .category = 6});
+    w.AddSceneLight(lit, fixtures::SceneLightFields{});
+    m_bytes = w.Build();
+    ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
+    CVeskDataBase* unit = MakeUnit(0, 3);
+    ASSERT_NE(unit, nullptr);
+    auto& action = static_cast<CVeskModuleActionMotNode&>(*unit->GetActionModule());
+    action.SetNodeSet(&m_set);
+    const auto kinds = [this] {
+        std::vector<std::int32_t> out;
+        for (const TalkWorld::Event& e : m_world.events) out.push_back(e.kind);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t node;
+        bool player;
+        std::vector<std::int32_t> kinds;
+    };
+    for (const Case& c : {Case{"a player's scene-light node", 1, true, {2}}, Case{"a player's other node", 0, true, {3}},
+                          Case{"nobody's scene-light node", 1, false, {}}}) {
+        action.StartNodeById(c.node, 0.0f);
+        action.m_requestFlags = 0;
+        action.m_stateFlags = 0;
+        if (c.player) unit->GetStatusModule()->SetState(1);
+        else unit->GetStatusModule()->ClearState(1);
+        m_world.events.clear();
+        action.PostDirectorEvents();
+        EXPECT_EQ(kinds(), c.kinds) << c.what;
+        if (c.kinds == std::vector<std::int32_t>{2}) {
+            EXPECT_EQ(m_world.events[0].node, m_set.GetMotion(1)) << c.what;
+            EXPECT_EQ(m_world.events[0].node->sceneLights.count, 1) << c.what;
+        }
+    }
+}
+
 // Units of monster types (base flag 1 or 2) keep their model value; the others take
 // common word 303 while request bit 47 is set.
 TEST_F(TalkControllerTest, ADisplayUnitOfAMonsterTypeKeepsItsModelValue) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using fixtures::Bytes;
@@ -247,6 +249,54 @@ TEST(MotionCartridge, GroupsPairsAndCameraValuesKeepTheirEntriesRuns) {
     EXPECT_EQ(set.GetMemberCount() + set.GetPairCount() + set.GetCameraValueCount() + set.GetGroupCount(), 0u);
 }
 
+// Item 12 is decoded into the lights the view director arms: every field is signed but
+// the trigger frame, and each entry's list runs through one table of items.
+TEST(MotionCartridge, SceneLightsAreDecodedIntoEachEntrysList) {
+    MotionCartridgeWriter w = ThreeNodeCartridge();
+    fixtures::SceneLightFields low;
+    low.triggerFrame = 70000;
+    low.rotation[0] = -9239;
+    low.rotation[3] = 3827;
+    low.offset[0] = -300;
+    low.offset[2] = 32767;
+    for (std::int16_t c = 0; c < 5; ++c) low.curves[c] = static_cast<std::int16_t>(-1 - c);
+    low.joint = -1;
+    fixtures::SceneLightFields joint;
+    joint.triggerFrame = 4;
+    joint.joint = 12;
+    w.AddSceneLight(2, low).AddSceneLight(2, joint).AddSceneLight(0, joint);
+    const Bytes file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    ASSERT_EQ(set.GetSceneLightCount(), 3u);
+    const CVeskMotionEntry* a = set.GetMotion(10);
+    const CVeskMotionEntry* b = set.GetMotion(20);
+    const CVeskMotionEntry* c = set.GetMotion(30);
+    EXPECT_EQ(b->sceneLights.count, 0);
+    ASSERT_EQ(a->sceneLights.count, 1);
+    ASSERT_EQ(c->sceneLights.count, 2);
+    EXPECT_EQ(a->sceneLights.items, c->sceneLights.items) << "one table, runs by first index";
+    EXPECT_EQ(a->sceneLights.first, 0u);
+    EXPECT_EQ(c->sceneLights.first, 1u);
+    const SSceneLightItem& first = *c->sceneLights.items[c->sceneLights.first];
+    EXPECT_EQ(first.triggerFrame, 70000u);
+    const SSceneLightEntry& e = *first.entry;
+    EXPECT_EQ((std::vector<int>{e.rotation[0], e.rotation[1], e.rotation[2], e.rotation[3], e.offset[0], e.offset[1],
+                                e.offset[2], e.curves[0], e.curves[4], e.joint}),
+              (std::vector<int>{-9239, 0, 0, 3827, -300, 0, 32767, -1, -5, -1}));
+    const SSceneLightItem& second = *c->sceneLights.items[c->sceneLights.first + 1];
+    EXPECT_EQ(second.triggerFrame, 4u);
+    EXPECT_EQ(second.entry->joint, 12);
+    EXPECT_EQ(second.entry->rotation[3], 10000);
+    set.Unload();
+    EXPECT_EQ(set.GetSceneLightCount(), 0u);
+    // A set without lights has none on any entry.
+    const Bytes plain = ThreeNodeCartridge().Build();
+    ASSERT_TRUE(set.Read(plain.data(), plain.size(), CUnitKey{}));
+    EXPECT_EQ(set.GetMotion(30)->sceneLights.count, 0);
+    EXPECT_EQ(set.GetMotion(30)->sceneLights.items, nullptr);
+}
+
 TEST(MotionCartridge, DamagedNestedItemsRefuseTheFile) {
     using fixtures::PackedContainerWriter;
     auto nested = [](Bytes leaf) {
@@ -280,6 +330,12 @@ TEST(MotionCartridge, DamagedNestedItemsRefuseTheFile) {
         for (std::uint32_t i = 0; i <= CVeskMotionCartridgeData::kCameraValueCapacity; ++i) values.Add(Bytes(4, 0));
         cases.push_back({"more camera values than the cartridge keeps", 11, PackedContainerWriter(0).Add(values).Build()});
     }
+    cases.push_back({"a scene light of 31 bytes", 12, nested(Bytes(31, 0))});
+    {
+        PackedContainerWriter lights(0);
+        for (std::uint32_t i = 0; i <= CVeskMotionCartridgeData::kSceneLightCapacity; ++i) lights.Add(Bytes(32, 0));
+        cases.push_back({"more scene lights than the cartridge keeps", 12, PackedContainerWriter(0).Add(lights).Build()});
+    }
     for (const Case& c : cases) {
         MotionCartridgeWriter w;
         w.AddNode({.motionNumber = 1});
@@ -287,7 +343,8 @@ TEST(MotionCartridge, DamagedNestedItemsRefuseTheFile) {
         const Bytes file = w.Build();
         CVeskMotionCartridgeData set;
         EXPECT_FALSE(set.Read(file.data(), file.size(), CUnitKey{})) << c.what;
-        EXPECT_EQ(set.GetMemberCount() + set.GetPairCount() + set.GetCameraValueCount(), 0u) << c.what;
+        EXPECT_EQ(set.GetMemberCount() + set.GetPairCount() + set.GetCameraValueCount() + set.GetSceneLightCount(), 0u)
+            << c.what;
     }
 }
 
