@@ -31,8 +31,8 @@ bool CBattlePointTable::Register(std::int32_t entry, std::int32_t value, const V
         }
         (void)point.timer.Start(length);
     }
-    // The effect that marks a point of value 0 is the battle effects' (issue 82 names its
-    // id); until then the point is published unmarked.
+    // The effect that marks a point of value 0 is the battle effects' to name; until they
+    // do, the point is published unmarked.
     LogPrintf(GetLog(), "Battle : attack point %d registered (value %d) at (%.0f, %.0f, %.0f), heading %.2f\n", entry, value,
               static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(position.z),
               static_cast<double>(heading));

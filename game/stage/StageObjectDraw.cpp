@@ -185,6 +185,16 @@ void RecordLighting(SViewFrame& frame) {
     }
 }
 
+// A listed caster's world box; an object gone since the step casts from a point, which no
+// cascade keeps.
+template <typename Caster>
+void CasterBoxOf(const CStageObjectManager& manager, const CStageObjectManager::SViewDraw& draw, Caster& out) {
+    const SStageObject* object = manager.GetObject(draw.object);
+    const Vector4 at{draw.world.m[3][0], draw.world.m[3][1], draw.world.m[3][2], 1.0f};
+    out.boxMin = object != nullptr ? object->worldBoxMin : at;
+    out.boxMax = object != nullptr ? object->worldBoxMax : at;
+}
+
 } // namespace
 
 void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views) {
@@ -319,12 +329,7 @@ std::uint32_t ListStageClothCasters(std::uint32_t buffer, std::uint32_t view, SS
     const SViewFrame& frame = g_frames[buffer][view];
     std::uint32_t n = 0;
     for (; n < frame.clothCount && n < capacity; ++n) {
-        const CStageObjectManager::SViewDraw& draw = frame.cloth[n].draw;
-        const SStageObject* object = manager->GetObject(draw.object);
-        const Vector4 at{draw.world.m[3][0], draw.world.m[3][1], draw.world.m[3][2], 1.0f};
-        // An object gone since the step casts from a point, which no cascade keeps.
-        out[n].boxMin = object != nullptr ? object->worldBoxMin : at;
-        out[n].boxMax = object != nullptr ? object->worldBoxMax : at;
+        CasterBoxOf(*manager, frame.cloth[n].draw, out[n]);
     }
     return n;
 }
@@ -374,11 +379,7 @@ std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SS
     const CStageObjectManager::SViewCasters& casters = g_frames[buffer][view].casters;
     std::uint32_t n = 0;
     for (; n < casters.count && n < capacity; ++n) {
-        const CStageObjectManager::SViewDraw& draw = casters.draws[n];
-        const SStageObject* object = manager->GetObject(draw.object);
-        const Vector4 at{draw.world.m[3][0], draw.world.m[3][1], draw.world.m[3][2], 1.0f};
-        out[n].boxMin = object != nullptr ? object->worldBoxMin : at;
-        out[n].boxMax = object != nullptr ? object->worldBoxMax : at;
+        CasterBoxOf(*manager, casters.draws[n], out[n]);
     }
     return n;
 }
