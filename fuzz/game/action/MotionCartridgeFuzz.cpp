@@ -54,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nested += set.GetMemberRecord(i)[23] + set.GetMemberGroup(i)[31];
     for (std::uint32_t i = 0; i < set.GetPairCount(); ++i) nested += set.GetPairFirst(i)[31] + set.GetPairSecond(i)[33];
     for (std::uint32_t i = 0; i < set.GetCameraValueCount(); ++i) nested += static_cast<std::int32_t>(set.GetCameraValue(i) & 1);
+    // Each entry's scene lights, as the director walks a node's list.
+    for (std::uint32_t i = 0; i < set.GetEntryCount(); ++i) {
+        const SSceneLightList& lights = set.GetEntry(i)->sceneLights;
+        for (std::uint32_t k = 0; k < lights.count; ++k) {
+            const SSceneLightItem* item = lights.items[lights.first + k];
+            nested += static_cast<std::int32_t>(item->triggerFrame & 1u) + item->entry->joint;
+        }
+    }
     g_cartridgeFuzzSink = nested;
     SetTestActionHook(&CartridgeFuzzAction);
     SetMotionNodeConditionHook(&CartridgeFuzzCondition);
@@ -115,6 +123,8 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     w.AddGroup(idle, fixtures::Bytes(32, 1), {fixtures::Bytes(24, 2), fixtures::Bytes(24, 3)});
     w.AddPair(hit, fixtures::Bytes(32, 3), fixtures::Bytes(34, 4));
     w.AddCameraValue(attack, 9);
+    w.AddSceneLight(attack, {.triggerFrame = 2});
+    w.AddSceneLight(attack, {.triggerFrame = 70000});
     w.NodeData(fixtures::EmptyKeyframeBlock(2));
     seeds.push_back(w.Build());
     seeds.push_back(MotionCartridgeWriter().Build());
