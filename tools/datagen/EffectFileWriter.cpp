@@ -352,6 +352,20 @@ void AddKindTurn(fixtures::ParticleElementDesc& desc) {
                                             {fixtures::TorqueRecord(0, kPlaneTorque[0], kPlaneTorque[1], kPlaneTorque[2], 0.0f)});
 }
 
+// "plane": a quad that faces along the emitter's z axis, half a metre across. The spawn
+// copies only the material state and the colour of the template: the plane's two axes
+// (rows 0 and 1 of its matrix, row 3 its centre) and its width and height come through
+// the attribute program, or the particle is a point that draws nothing.
+constexpr float kFacingPlaneSize = 0.5f;
+
+void AddKindFace(fixtures::ParticleElementDesc& desc) {
+    desc.width = desc.height = kFacingPlaneSize;
+    desc.attributes.insert(desc.attributes.end(), {{5, kPlaneMatrix}, {33, kPlaneWidth}, {34, kPlaneHeight}});
+    // After the clock: the world matrix at the emitter instead of the bare centre, then
+    // the sizes the source scales.
+    desc.program = {{0, 1}, {1, 8}, {6, 2}, {5, 0}};
+}
+
 // The mesh particles are coins: flat boxes 16 cm across drawn as the coin meshes of the
 // effect mesh file, finer near the view (levels up to 6 m, 15 m, then the coarsest).
 constexpr std::uint16_t kMeshRecordKind = 6;
@@ -398,6 +412,7 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         if (e.kind >= 4 && e.kind <= 7) AddKindDrift(desc);
         const bool turns = name == "turning-plane";
         if (turns) AddKindTurn(desc);
+        else if (e.kind == 2) AddKindFace(desc);
         AddKindFade(desc);
         elements.push_back(fixtures::MakeParticleElement(desc));
         if (turns) {

@@ -505,6 +505,44 @@ TEST_F(DefaultEffectFiles, TheStonesChipsTumbleAsRigidBodiesInBothVariants) {
     EXPECT_EQ(motions[0], motions[1]) << "the GPU planes turn as the CPU's";
 }
 
+// The spawn point's loop (effect 2435) lays planes over its disc, CPU elements in both
+// variants. The spawn copies only the template's material state and colour, so a plane
+// whose program gave it no axes and no size would be a point that draws nothing: each
+// is born with unit axes at right angles, its centre on the disc (1 m across the
+// origin, flat), half a metre wide and high (the template's 0.5 at the source's scale 1).
+TEST_F(DefaultEffectFiles, TheSpawnPointsPlanesAreBornWithAxesAndASize) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    for (std::uint32_t variant : {4369u, 4370u}) {
+        SeededEffect effect(*archive, 2435, variant);
+        ASSERT_NE(effect.Object(), nullptr) << variant;
+        fzgl::CEffect* child = effect.Object()->Container(0).GetChild(0);
+        ASSERT_TRUE(child != nullptr && child->m_type == fzgl::kParticleEffectType);
+        std::uint8_t* plane = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, 1);
+        ASSERT_EQ(fzgl::ElementKind(plane), 2);
+        EXPECT_EQ(fzgl::ElementFlags(plane) & fzgl::element::kFlagGpu, 0u) << variant;
+        effect.Step(30, 1.0f / 60.0f);
+        const std::vector<std::uint8_t*> planes = effect.ElementParticles(1);
+        EXPECT_GE(planes.size(), 2u) << variant;
+        for (const std::uint8_t* p : planes) {
+            float rows[4][4];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) rows[r][c] = fzgl::EffectF32(p + 80 + 16 * r + 4 * c);
+            for (int r = 0; r < 2; ++r)
+                for (int q = 0; q < 2; ++q) {
+                    const float d = rows[r][0] * rows[q][0] + rows[r][1] * rows[q][1] + rows[r][2] * rows[q][2];
+                    EXPECT_NEAR(d, r == q ? 1.0f : 0.0f, 1e-4f) << "axes " << r << " . " << q;
+                }
+            EXPECT_NEAR(rows[3][1], 0.0f, 1e-5f) << "on the disc";
+            EXPECT_LE(rows[3][0] * rows[3][0] + rows[3][2] * rows[3][2], 1.0001f) << "on the disc";
+            EXPECT_FLOAT_EQ(rows[3][3], 1.0f);
+            EXPECT_FLOAT_EQ(fzgl::EffectF32(p + 52), 0.5f) << "the width";
+            EXPECT_FLOAT_EQ(fzgl::EffectF32(p + 56), 0.5f) << "the height";
+        }
+    }
+}
+
 // Without the archive fixture: the device brings a system of its own.
 TEST(DefaultEffectMeshes, BothMeshFilesLoadOntoADevice) {
     std::string error;

@@ -5,6 +5,9 @@
 // the full-gauge aura in the middle and the stone's trail above it. The GPU machines'
 // sparks of the stone add their light to the scene.
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/effect/EffectSystem.h"
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,6 +41,11 @@ protected:
         bool gpuVariant; // the GPU machines' data, drawn every step (else only the last)
         std::uint32_t background;
         std::vector<Played> played;
+        // Centimetres along x every effect moves each step (a thrown stone flies).
+        float moveX = 0.0f;
+        // The stone's chips drawn at no size: the same particles and random draws, none
+        // of their pixels.
+        bool chipsUnsized = false;
     };
     // Effects played over 60 steps of the generated data and drawn, on the effect
     // channels' workers or here.
@@ -60,8 +70,34 @@ std::uint32_t CountLit(const std::vector<std::uint8_t>& image, std::uint32_t x0,
     return n;
 }
 
+// Pixels of a light grey or white (every channel above 100, red and blue close): the
+// planes', whose colour is white, where the generated effects around them are coloured.
+std::uint32_t CountWhite(const std::vector<std::uint8_t>& image, std::uint32_t x0, std::uint32_t x1) {
+    std::uint32_t n = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::uint8_t* p = image.data() + (std::size_t{y} * kWidth + x) * 4;
+            if (p[0] > 100 && p[1] > 100 && p[2] > 100 && std::abs(int{p[0]} - int{p[2]}) < 60) ++n;
+        }
+    return n;
+}
+
+// The stone's chips (element 2 of its block) with a template of no width and height,
+// which the spawn scales into every chip. An item's body starts 8 bytes into its record.
+void UnsizeChips(fixtures::EffectDataDesc* desc) {
+    fixtures::Bytes& body = desc->containers.at(0).children.at(0).block.items[2].at(2).body;
+    constexpr std::size_t kLink = fzgl::element::kDrawRecordLink - 8;
+    const std::size_t tpl = kLink + static_cast<std::size_t>(fzgl::EffectI32(body.data() + kLink));
+    for (std::size_t at : {tpl + 52, tpl + 56}) fzgl::SetEffectF32(body.data() + at, 0.0f);
+}
+
 void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
+    // The noise tables are built once a process, from the effects' shared random
+    // sequence: built first, they leave every play the same sequence from the same seed.
+    fzgl::SeedNoiseValueTable(0);
+    fzgl::SeedNoiseVectorTable(0);
+    fzgl::SeedEffectRandom(1);
     CViewManager::Create();
     CView* view = CViewManager::Get()->GetView(0);
     ASSERT_NE(view, nullptr);
@@ -77,7 +113,8 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
         Effect::CActionEffectManager manager;
         effecttest::SRunningEffectSystem running;
         Effect::CEffectSystem& effects = running.Get();
-        for (const datagen::EffectSource& e : sources) {
+        for (datagen::EffectSource& e : sources) {
+            if (play.chipsUnsized && e.id == 1) UnsizeChips(&e.desc);
             const fixtures::Bytes bytes = fixtures::WriteEffectData(play.gpuVariant ? e.gpuDesc : e.desc);
             ASSERT_TRUE(effects.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
@@ -93,9 +130,12 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
         if (channels) {
             ASSERT_TRUE(effects.CreateChannels());
         }
-        for (const Played& p : play.played) {
+        std::vector<std::uint32_t> words(play.played.size(), 0u);
+        for (std::size_t k = 0; k < play.played.size(); ++k) {
+            const Played& p = play.played[k];
             if (p.step < 0) {
-                ASSERT_NE(manager.PlayWithMatrix(p.id, At(p.x, p.y, 0), 1, 0), 0u);
+                words[k] = manager.PlayWithMatrix(p.id, At(p.x, p.y, 0), 1, 0);
+                ASSERT_NE(words[k], 0u);
             }
         }
         const auto draw = [&] {
@@ -108,10 +148,16 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
             ASSERT_TRUE(gfx->IsDispatcherIdle());
         };
         for (int step = 0; step < 60; ++step) {
-            for (const Played& p : play.played) {
+            for (std::size_t k = 0; k < play.played.size(); ++k) {
+                const Played& p = play.played[k];
                 if (p.step == step) {
-                    ASSERT_NE(manager.PlayWithMatrix(p.id, At(p.x, p.y, 0), 1, 0), 0u);
+                    words[k] = manager.PlayWithMatrix(p.id, At(p.x, p.y, 0), 1, 0);
+                    ASSERT_NE(words[k], 0u);
                 }
+                if (play.moveX == 0.0f || words[k] == 0u || p.step > step) continue;
+                Effect::SActionEffectRecord* record = manager.FindByWord(words[k]);
+                ASSERT_NE(record, nullptr);
+                manager.MoveByHandle(&record->handle, At(p.x + play.moveX * static_cast<float>(step - std::max(p.step, 0)), p.y, 0));
             }
             effects.UpdateEffects();
             // The GPU particles step when their frame is drawn.
@@ -144,6 +190,9 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
     EXPECT_GT(CountLit(image, 0, kWidth / 3, 24), 200u) << "the left loop";
     EXPECT_GT(CountLit(image, kWidth / 3, 2 * kWidth / 3, 24), 1000u) << "the aura and the stone";
     EXPECT_GT(CountLit(image, 2 * kWidth / 3, kWidth, 24), 200u) << "the right loop";
+    // The right loop's planes, white among its red sprites, faced away from its disc's
+    // centre: some face the view, some are seen edge on.
+    EXPECT_GT(CountWhite(image, 2 * kWidth / 3, kWidth), 100u) << "the right loop's planes";
 
     const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
     const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_slice_generated.rgbz";
@@ -193,6 +242,34 @@ TEST_F(EffectSliceGl, TheStonesGpuSparksAddTheirLightToTheScene) {
     }
     EXPECT_GT(lit, 50u) << "the sparks show";
     EXPECT_EQ(darker, 0u) << "nothing the sparks draw darkens the scene";
+}
+
+// The thrown stone of the CPU machines' data, flying 3 m/s across the view: the chips of
+// light it throws are planes left where they were born, tumbling as the torque spins
+// them up. The same play with chips of no size draws everything else alike, so the
+// pixels that differ are the chips': a fair number, all behind the stone (it stood near
+// the picture's middle half a second before the last step, x 320, and its glow is now
+// about x 430), none in the older part of its path. A still stone hides them in its glow.
+TEST_F(EffectSliceGl, TheStonesChipsTumbleBehindItAsItFlies) {
+    std::vector<std::uint8_t> image, unsized;
+    DrawEffects(false, {false, 0xFF302828u, {{1, -150, 160, -1}}, 5.0f}, &image);
+    if (HasFatalFailure()) return;
+    DrawEffects(false, {false, 0xFF302828u, {{1, -150, 160, -1}}, 5.0f, true}, &unsized);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(image.size(), unsized.size());
+    std::uint32_t chips = 0, behind = 0, older = 0;
+    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
+        bool differs = false;
+        for (int c = 0; c < 3; ++c) differs = differs || std::abs(int{image[p + c]} - int{unsized[p + c]}) > 2;
+        if (!differs) continue;
+        const std::size_t x = (p / 4) % kWidth;
+        ++chips;
+        behind += x >= 300 && x < 460 ? 1 : 0;
+        older += x < 280 ? 1 : 0;
+    }
+    EXPECT_GT(chips, 100u) << "the chips show";
+    EXPECT_GT(behind, chips * 9 / 10) << "behind the stone";
+    EXPECT_EQ(older, 0u) << "none older than their life";
 }
 
 } // namespace
