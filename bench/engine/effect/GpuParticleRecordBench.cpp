@@ -65,25 +65,37 @@ void BM_GpuParticleFrameRecordingBesideItsWords(benchmark::State& state) {
     const std::vector<std::uint32_t> words(from, static_cast<const std::uint32_t*>(gfx->m_write));
     gfx->SubmitFrame(nullptr);
 
+    // Sixteen frames a timed stretch on each side: a frame's words take about as long
+    // as reading the clock, which one frame a stretch would time as much as the words.
+    constexpr int kFrames = 16;
     benchside::PairTimes times;
     for (auto _ : state) {
         const std::uint32_t* before = gfx->m_write;
         const auto t0 = benchside::Clock::now();
-        recordFrame();
+        for (int f = 0; f < kFrames; ++f) recordFrame();
         const auto t1 = benchside::Clock::now();
         const std::uint64_t ours = static_cast<std::uint64_t>(gfx->m_write - before);
-        if (std::uint32_t* p = gfx->Reserve(static_cast<std::uint32_t>(words.size()))) {
-            std::memcpy(p, words.data(), words.size() * 4);
-            gfx->Commit(p + words.size());
+        for (int f = 0; f < kFrames; ++f) {
+            if (std::uint32_t* p = gfx->Reserve(static_cast<std::uint32_t>(words.size()))) {
+                std::memcpy(p, words.data(), words.size() * 4);
+                gfx->Commit(p + words.size());
+            }
         }
         const auto t2 = benchside::Clock::now();
+        const std::uint64_t both = static_cast<std::uint64_t>(gfx->m_write - before);
         gfx->SubmitFrame(nullptr);
-        if (ours != words.size()) {
+        // The replay of the frame runs on the dispatcher's thread: done before the next
+        // stretch, it takes no core from either side. The context hands a segment to the
+        // dispatcher every so many dispatches of the whole frame, which the game spreads
+        // over all its work; the stretch records none (neither side would time it).
+        gfx->WaitDispatcherIdle();
+        gfx->m_kickCountdown = 0x7FFFFFFF;
+        if (ours != kFrames * words.size() || both != 2 * ours) {
             state.SkipWithError("a frame recorded other words than the first");
             break;
         }
-        times.ours += benchside::Seconds(t0, t1);
-        times.peer += benchside::Seconds(t1, t2);
+        times.ours += benchside::Seconds(t0, t1) / kFrames;
+        times.peer += benchside::Seconds(t1, t2) / kFrames;
     }
     gfx->WaitDisplayList(gfx->CloseDisplayList());
     ReleaseRefLocked(particles);

@@ -6,6 +6,7 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
+#include "engine/effect/gpu/GpuPassWords.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
@@ -65,6 +66,13 @@ void PutMatrix(CDX11GraphicsDevice* g, std::uint32_t handle, const Matrix44& m) 
     cmd::PutConstant(g, kGfxSetCsConstants, handle, words, 16);
 }
 
+void PutMatrix(CGpuPassWords& pass, std::uint32_t handle, const Matrix44& m) {
+    float words[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) words[4 * c + r] = m.m[r][c];
+    pass.Constant(handle, words, 16);
+}
+
 // Program bound, work recorded, the program and views let go again.
 struct SComputePass {
     CDX11GraphicsDevice* g;
@@ -78,16 +86,18 @@ bool RecordInit(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleS
     if (!(ElementFlags(e) & el::kFlagGpuReinit) || !m.InitProgram()) return false;
     const std::uint32_t n = Capacity(e);
     const std::uint32_t* h = m.InitHandles();
-    SComputePass pass(g, m.InitProgram());
-    PutU32(g, h[gpuhandle::kInitMax], n);
-    PutU32(g, h[gpuhandle::kInitCounter], ElementParticleSize(e) * n + 16);
-    std::uint32_t prototype[8];
-    std::memcpy(prototype, ElementTemplate(e), 32);
-    prototype[1] &= 0x0000FFFFu; // bytes 6 and 7: the state word, dead
-    cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kInitPrototype], prototype, 8);
-    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
-    g->RecordDispatch(Groups(n, 64), 1, 1);
-    cmd::PutComputeUav(g, 0, nullptr);
+    {
+        CGpuPassWords pass(g, m.InitProgram());
+        pass.U32(h[gpuhandle::kInitMax], n);
+        pass.U32(h[gpuhandle::kInitCounter], ElementParticleSize(e) * n + 16);
+        std::uint32_t prototype[8];
+        std::memcpy(prototype, ElementTemplate(e), 32);
+        prototype[1] &= 0x0000FFFFu; // bytes 6 and 7: the state word, dead
+        pass.Constant(h[gpuhandle::kInitPrototype], prototype, 8);
+        pass.Uav(0, ParticleBufferOf(e));
+        pass.Dispatch(Groups(n, 64), 1, 1);
+        pass.Uav(0, nullptr);
+    }
     SetElementFlags(e, ElementFlags(e) & ~el::kFlagGpuReinit);
     return true;
 }
@@ -174,17 +184,19 @@ bool RecordEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParti
     if (count == 0 || n == 0 || !program) return false;
     const std::uint32_t* h = m.Handles(kGpuEmitGroup, kind);
     const std::uint32_t ring = EffectU32(e + ge::kRingPosition);
-    SComputePass pass(g, program);
-    PutU32(g, h[gpuhandle::kMax], n);
-    PutU32(g, h[gpuhandle::kCreate], count);
-    PutU32(g, h[gpuhandle::kStart], ring);
-    PutU32(g, h[gpuhandle::kSource], LinkAddress(e, ge::kEmitterLink));
-    PutU32(g, h[gpuhandle::kFactory], LinkAddress(e, ge::kSourceLink));
-    PutU32(g, h[gpuhandle::kManager], ElementAddress(e));
-    PutU32(g, h[gpuhandle::kRandom], EffectRandomInteger());
-    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
-    g->RecordDispatch(Groups(count, 64), 1, 1);
-    cmd::PutComputeUav(g, 0, nullptr);
+    {
+        CGpuPassWords pass(g, program);
+        pass.U32(h[gpuhandle::kMax], n);
+        pass.U32(h[gpuhandle::kCreate], count);
+        pass.U32(h[gpuhandle::kStart], ring);
+        pass.U32(h[gpuhandle::kSource], LinkAddress(e, ge::kEmitterLink));
+        pass.U32(h[gpuhandle::kFactory], LinkAddress(e, ge::kSourceLink));
+        pass.U32(h[gpuhandle::kManager], ElementAddress(e));
+        pass.U32(h[gpuhandle::kRandom], EffectRandomInteger());
+        pass.Uav(0, ParticleBufferOf(e));
+        pass.Dispatch(Groups(count, 64), 1, 1);
+        pass.Uav(0, nullptr);
+    }
     SetEffectU32(e + ge::kRingPosition, static_cast<std::uint32_t>((std::uint64_t{ring} + count) % n));
     SetEffectU32(e + ge::kPending, 0);
     return true;
@@ -197,13 +209,13 @@ bool RecordUpdate(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticl
     const std::uint32_t n = Capacity(e);
     if (!program || n == 0) return false;
     const std::uint32_t* h = m.Handles(group, kind);
-    SComputePass pass(g, program);
-    PutU32(g, h[gpuhandle::kUpdateMax], n);
-    PutF32(g, h[gpuhandle::kUpdateDt], dt);
-    PutU32(g, h[gpuhandle::kUpdateManager], ElementAddress(e));
-    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
-    g->RecordDispatch(Groups(n, 64), 1, 1);
-    cmd::PutComputeUav(g, 0, nullptr);
+    CGpuPassWords pass(g, program);
+    pass.U32(h[gpuhandle::kUpdateMax], n);
+    pass.F32(h[gpuhandle::kUpdateDt], dt);
+    pass.U32(h[gpuhandle::kUpdateManager], ElementAddress(e));
+    pass.Uav(0, ParticleBufferOf(e));
+    pass.Dispatch(Groups(n, 64), 1, 1);
+    pass.Uav(0, nullptr);
     return true;
 }
 
@@ -251,14 +263,14 @@ bool InModes(std::uint32_t mode, std::initializer_list<std::uint32_t> modes) {
     return false;
 }
 
-void PutDirectionArray(CDX11GraphicsDevice* g, std::uint32_t handle, const float (*directions)[3], std::uint32_t count) {
+void PutDirectionArray(CGpuPassWords& pass, std::uint32_t handle, const float (*directions)[3], std::uint32_t count) {
     std::uint32_t words[4 * 3];
     for (std::uint32_t k = 0; k < count; ++k) EncodeGpuDirection(directions[k], words + 3 * k);
-    cmd::PutConstantArray(g, kGfxSetCsConstantArray, handle, words, 12, count);
+    pass.ConstantArray(handle, words, 12, count);
 }
 
 // The view lighting constants of the sprite kinds, by the particle draw mode.
-void PutViewLighting(CDX11GraphicsDevice* g, std::uint8_t* e, const std::uint32_t* h, const Matrix44& c) {
+void PutViewLighting(CGpuPassWords& g, std::uint8_t* e, const std::uint32_t* h, const Matrix44& c) {
     const std::uint32_t mode = EffectU16(ElementTemplate(e) + kDrawModeOffset);
     const float right[3] = {c.m[0][0], c.m[0][1], c.m[0][2]};
     const float up[3] = {c.m[1][0], c.m[1][1], c.m[1][2]};
@@ -283,10 +295,10 @@ void PutViewLighting(CDX11GraphicsDevice* g, std::uint8_t* e, const std::uint32_
     } else if (InModes(mode, {42, 43, 44, 45, 46, 47, 2, 5})) {
         if (mode >= 42) {
             EncodeGpuDirection(right, words);
-            cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kVertexTangent], words, 3);
+            g.Constant(h[gpuhandle::kVertexTangent], words, 3);
         }
         EncodeGpuDirection(depth, words);
-        cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kVertexNormal], words, 3);
+        g.Constant(h[gpuhandle::kVertexNormal], words, 3);
     }
 }
 
@@ -299,19 +311,19 @@ void RecordVertices(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParti
     if (!program || !camera || !work || n == 0) return;
     const std::uint32_t* h = m.Handles(kGpuVertexGroup, kind);
     const Matrix44 world = CameraWorld(*camera);
-    SComputePass pass(g, program);
-    PutU32(g, h[gpuhandle::kVertexMax], n);
-    PutU32(g, h[gpuhandle::kVertexIndirect], ElementParticleSize(e) * n);
-    PutMatrix(g, h[gpuhandle::kVertexW2C], camera->m_depthViewProjection);
+    CGpuPassWords pass(g, program);
+    pass.U32(h[gpuhandle::kVertexMax], n);
+    pass.U32(h[gpuhandle::kVertexIndirect], ElementParticleSize(e) * n);
+    PutMatrix(pass, h[gpuhandle::kVertexW2C], camera->m_depthViewProjection);
     const float scale[2] = {camera->m_depthProjection.m[0][0] * 0.5f, camera->m_depthProjection.m[1][1] * 0.5f};
-    cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kVertexClipScale], scale, 2);
-    PutMatrix(g, h[gpuhandle::kVertexLookAt], world);
-    if (kind <= 1) PutViewLighting(g, e, h, world);
-    cmd::PutComputeUav(g, 0, work);
-    cmd::PutComputeUav(g, 1, ParticleBufferOf(e));
-    g->RecordDispatch(Groups(n, 32), 1, 1);
-    cmd::PutComputeUav(g, 0, nullptr);
-    cmd::PutComputeUav(g, 1, nullptr);
+    pass.Constant(h[gpuhandle::kVertexClipScale], scale, 2);
+    PutMatrix(pass, h[gpuhandle::kVertexLookAt], world);
+    if (kind <= 1) PutViewLighting(pass, e, h, world);
+    pass.Uav(0, work);
+    pass.Uav(1, ParticleBufferOf(e));
+    pass.Dispatch(Groups(n, 32), 1, 1);
+    pass.Uav(0, nullptr);
+    pass.Uav(1, nullptr);
 }
 
 } // namespace
@@ -348,12 +360,12 @@ std::uint8_t GpuParticlePrepare(std::uint8_t* e, CEffectCamera* camera, std::uin
         return 1;
     }
     if (mode != 0 || !m->IndirectArgsProgram()) return 0;
-    SComputePass pass(g, m->IndirectArgsProgram());
+    CGpuPassWords pass(g, m->IndirectArgsProgram());
     const std::uint32_t offsets[2] = {ElementParticleSize(e) * Capacity(e), 1};
-    cmd::PutConstant(g, kGfxSetCsConstants, m->IndirectArgsHandle(), offsets, 2);
-    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
-    g->RecordDispatch(1, 1, 1);
-    cmd::PutComputeUav(g, 0, nullptr);
+    pass.Constant(m->IndirectArgsHandle(), offsets, 2);
+    pass.Uav(0, ParticleBufferOf(e));
+    pass.Dispatch(1, 1, 1);
+    pass.Uav(0, nullptr);
     return 1;
 }
 

@@ -194,6 +194,34 @@ TEST_F(GpuParticlePasses, InitialisingRunsOnlyAfterTheFlagAndClearsIt) {
     EXPECT_EQ(gfx->m_computeShader, nullptr) << "the program is let go at the end";
 }
 
+// A pass is handed to the context in one piece: its words in the order the single
+// commands write them, the program and the view let go at the end, the context's record
+// of what is bound left as they leave it, and the dispatch counted towards the next kick.
+// A program bound already is not bound again.
+TEST_F(GpuParticlePasses, APassGoesInWholeAndLeavesTheBindingsAsItsCommandsWould) {
+    std::uint8_t* e = Element();
+    CDX11HLComputeShader* program = manager->Program(kGpuUpdate0Group, 0);
+    ASSERT_NE(program, nullptr);
+    for (bool bound : {false, true}) {
+        if (bound) gfx->SetComputeProgram(program);
+        gfx->m_kickCountdown = 5;
+        gfx->m_computeUavs[0] = work->m_uavView; // a view some other pass left bound
+        const auto words = Recorded([&] { EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 2), 1); });
+        std::vector<std::uint32_t> ops;
+        for (const DecodedCommand& c : words) ops.push_back(c.op);
+        std::vector<std::uint32_t> expected = {kGfxSetCsConstants, kGfxSetCsConstants, kGfxSetCsConstants, kGfxSetComputeUav,
+                                               kGfxDispatch,       kGfxSetComputeUav,  kGfxSetComputeShader};
+        if (!bound) expected.insert(expected.begin(), kGfxSetComputeShader);
+        EXPECT_EQ(ops, expected) << bound;
+        ASSERT_EQ(words.size(), expected.size());
+        const DecodedCommand& release = words.back();
+        EXPECT_EQ(release.words[1] | release.words[2], 0u) << "the program let go";
+        EXPECT_EQ(gfx->m_computeShader, nullptr);
+        EXPECT_EQ(gfx->m_computeUavs[0], nullptr) << "the view let go";
+        EXPECT_EQ(gfx->m_kickCountdown, 4) << "one dispatch counted";
+    }
+}
+
 TEST_F(GpuParticlePasses, EmissionTakesThePendingCountFromTheRingPosition) {
     std::uint8_t* e = Element();
     EXPECT_EQ(GpuParticleRecordPass(e, 0.1f, 1), 0) << "no emitter yet";
