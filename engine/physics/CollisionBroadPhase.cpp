@@ -274,13 +274,6 @@ bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box) {
     return true;
 }
 
-bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b) {
-    for (int k = 0; k < 3; ++k) {
-        if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return false;
-    }
-    return true;
-}
-
 void CCollisionBroadPhase::RefreshBox(uint64_t index) {
     S_AABB box;
     (*m_objects)[index]->GetAabb(&box);

@@ -53,7 +53,13 @@ struct S_AABB;
 // all-3.4028235e38 slot, which overlaps nothing. Answers whether the box was usable.
 bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box);
 // Every axis strictly.
-bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b);
+// Inline: the ray and shape queries test every candidate of their slabs with it.
+inline bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return false;
+    }
+    return true;
+}
 
 struct S_BP_DESC {
     uint64_t slabCountA;

@@ -133,7 +133,13 @@ CCollisionShape* CCollisionWorld::RayCast(S_COLLISION_RAY_QUERY* query) {
     const uint64_t count = std::min<uint64_t>(m_count, bp.m_slabBitsA[0].count);
     QueryBitsets sets = QueryCandidateSets(query->scratch, count);
     const S_RAY ray{origin, WithW(dir, 0.0f)};
-    const S_RAY_QUERY_OPTIONS options{uint8_t(query->rayOptions), 0.0f};
+    // The shapes look no farther than the ray reaches (a little beyond, for rounding):
+    // a hit past its end is refused below anyway, and an unbounded cast of a ray that
+    // runs along a heightfield marches the whole field. The bound is in the ray's own
+    // parameter, so a short direction widens it to the same distance.
+    const float dirLength = std::sqrt(Dot3V(dir, dir));
+    const float bound = dirLength > 0.0f && std::isfinite(dirLength) ? reach / std::min(dirLength, 1.0f) : 0.0f;
+    const S_RAY_QUERY_OPTIONS options{uint8_t(query->rayOptions), std::isfinite(bound) ? bound * 1.0001f + 0.01f : 0.0f};
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {dir.x, dir.y, dir.z};
     for (uint64_t i = 0; i < steps; ++i) {

@@ -5,6 +5,7 @@
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -137,6 +138,19 @@ bool FindShipStandPoint(Vector4* moved, Vector4* turned, const Vector4& point, c
     for (std::uint32_t i = 0; Manager() != nullptr && i < Manager()->GetStandPointCount(); ++i)
         if (CGimmickBasic* g = Manager()->GetStandPoint(i); g != nullptr && g->GetStandPoint(moved, turned, point, velocity, model))
             return true;
+    return false;
+}
+
+bool FindDeckMotion(Vector4* moved, Vector4* turned, const Vector4& point, const Vector4& velocity) {
+    if (Manager() == nullptr || Manager()->GetStandPointCount() == 0) return false;
+    std::int32_t object = -1;
+    (void)CastGroundRay(point, nullptr, &object, true);
+    if (object < 0) return false;
+    for (std::uint32_t i = 0; i < Manager()->GetStandPointCount(); ++i) {
+        CGimmickBasic* g = Manager()->GetStandPoint(i);
+        // The gust's push is no deck's motion: the actors take it by its own question.
+        if (g != nullptr && g->type != 43 && g->GetStandPoint(moved, turned, point, velocity, object)) return true;
+    }
     return false;
 }
 

@@ -40,6 +40,9 @@ void SetThreePartGimmickState1(std::uint32_t i);
 // the asker stands on, -1 none): the first that answers.
 bool FindShipStandPoint(Vector4* moved, Vector4* turned, const Vector4& point, const Vector4& velocity,
                         std::int32_t model);
+// How the ship deck under the point moved it since the last step: the ships of the list
+// asked of the stage object the ground ray finds under the point. False off every deck.
+bool FindDeckMotion(Vector4* moved, Vector4* turned, const Vector4& point, const Vector4& velocity);
 // The first two-part wall of type 10 in state 0 within 500 units of the point and within
 // a quarter turn of the heading; `out` gets its group's first object. False (out -1) when
 // none; false with out untouched without a stage.

@@ -173,31 +173,26 @@ bool CGimmickRollingStone::Bounce(std::uint32_t body, const Vector4& normal, con
 
 // The stage's ground is no body of the physics (the terrain is in the collision world
 // only, for rays and the units), so nothing but the stone's own step holds it up: when the
-// ground under its body's centre is nearer than the body reaches down, the stone is set
-// back on it, and, moving into it, bounces as off anything it runs into (unless it has
+// ground under its body's centre is nearer than the body reaches down, the stone is to be
+// set back on it, and, moving into it, bounces as off anything it runs into (unless it has
 // this step). The lift only undoes the sinking: the body's speed is left to the bounce.
-void CGimmickRollingStone::KeepOnGround(std::uint32_t body, const Vector4& bodyMotion, float step, bool bounced) {
+// Answers whether ground was found under it; the depth it sank is 0 when it did not.
+bool CGimmickRollingStone::FindGround(std::uint32_t body, float step, float* depth, Vector4* normal) const {
+    *depth = 0.0f;
     CBattleCollisionWorld* world = GetBattleCollisionWorld();
-    if (body == kBattleCollisionNone || step <= 0.0f || world == nullptr) return;
+    if (body == kBattleCollisionNone || step <= 0.0f || world == nullptr) return false;
     // The body's own reach below its centre: the model's bounds grow and shrink as it turns.
     Vector4 half{};
     world->GetObjectExtents(body, &half);
     const float radius = half.y;
-    if (!(radius > 0.0f)) return;
-    const Vector4 from = bodyCentre;
-    Vector4 hit{}, normal{};
+    if (!(radius > 0.0f)) return false;
+    const Vector4& from = bodyCentre;
+    Vector4 hit{};
     CPastItself pastItself(body);
-    if (CastCollisionRay(&hit, &normal, from, Vector4{from.x, from.y - radius, from.z, 1.0f}, kProbeGroups, &pastItself) < 0)
-        return;
-    const float depth = hit.y + radius - from.y;
-    if (depth > 0.0f) {
-        bodyCentre.y += depth;
-        SetObjectPosition(body, bodyCentre);
-        const Vector4& at = stone->position;
-        gimmick::PlaceObject(stone, Vector4{at.x, at.y + depth, at.z, 1.0f});
-        if (group != nullptr) UpdateGroupBounds(*group);
-    }
-    if (!bounced) (void)Bounce(body, normal, bodyMotion, step);
+    if (CastCollisionRay(&hit, normal, from, Vector4{from.x, from.y - radius, from.z, 1.0f}, kProbeGroups, &pastItself) < 0)
+        return false;
+    *depth = std::fmax(hit.y + radius - from.y, 0.0f);
+    return true;
 }
 
 void CGimmickRollingStone::Roll(float step) {
@@ -206,6 +201,7 @@ void CGimmickRollingStone::Roll(float step) {
     const std::uint32_t body = Body();
     // What the physics moved the body itself this step (from where the last step left it).
     Vector4 bodyMotion{};
+    Vector4 sunk = before;
     if (body != kBattleCollisionNone) {
         Matrix44 pose;
         GetObjectMatrix(body, &pose);
@@ -214,11 +210,24 @@ void CGimmickRollingStone::Roll(float step) {
         bodyCentre = now;
         GetObjectRotation(body, &stone->rotation);
         const Vector4 offset = Rotate(stone->rotation, bodyOffset);
-        gimmick::PlaceObject(stone, Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f});
+        sunk = Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f};
+    }
+    const Vector4 motion{sunk.x - before.x, sunk.y - before.y, sunk.z - before.z, 0.0f};
+    const float moved = Vector3Length(&motion);
+    // Where the ground holds it, found before the stone is placed so that it is placed
+    // once a step. The lift is upwards only and the extent spans x and z, so the probe
+    // ahead below sees the same extent as before the lift.
+    float depth = 0.0f;
+    Vector4 groundNormal{};
+    const bool onGround = moved > 0.0f && FindGround(body, step, &depth, &groundNormal);
+    if (body != kBattleCollisionNone) {
+        if (depth > 0.0f) {
+            bodyCentre.y += depth;
+            SetObjectPosition(body, bodyCentre);
+        }
+        gimmick::PlaceObject(stone, Vector4{sunk.x, sunk.y + depth, sunk.z, 1.0f});
         if (group != nullptr) UpdateGroupBounds(*group);
     }
-    const Vector4 motion{stone->position.x - before.x, stone->position.y - before.y, stone->position.z - before.z, 0.0f};
-    const float moved = Vector3Length(&motion);
     if (moved <= 0.0f) {
         // Blocked (or no body to roll on): it finishes at the next step. The step of the
         // launch itself comes before the physics has moved the body at all.
@@ -227,10 +236,10 @@ void CGimmickRollingStone::Roll(float step) {
         return;
     }
     ++rollSteps;
-    // A probe along the motion, half the stone's extent ahead of its new place: running
-    // into a surface bounces it back with 0.6 of its speed into it.
+    // A probe along the motion, half the stone's extent ahead of where the body took it:
+    // running into a surface bounces it back with 0.6 of its speed into it.
     const float ahead = stone->extent * 0.5f / moved;
-    const Vector4 to{stone->position.x + motion.x * ahead, stone->position.y + motion.y * ahead, stone->position.z + motion.z * ahead, 1.0f};
+    const Vector4 to{sunk.x + motion.x * ahead, sunk.y + motion.y * ahead, sunk.z + motion.z * ahead, 1.0f};
     Vector4 hit{}, normal{};
     bool bounced = false;
     CPastItself pastItself(body);
@@ -246,7 +255,7 @@ void CGimmickRollingStone::Roll(float step) {
                       id, static_cast<double>(DistanceFromStart()));
         }
     }
-    KeepOnGround(body, bodyMotion, step, bounced);
+    if (onGround && !bounced) (void)Bounce(body, groundNormal, bodyMotion, step);
     // Dust where it rolls on the ground, every tenth of a second while it touches it.
     dustTimer -= step;
     if (dustTimer <= 0.0f) {

@@ -44,7 +44,7 @@ private:
     void Launch();
     void Roll(float step);
     bool Bounce(std::uint32_t body, const Vector4& normal, const Vector4& motion, float step);
-    void KeepOnGround(std::uint32_t body, const Vector4& bodyMotion, float step, bool bounced);
+    bool FindGround(std::uint32_t body, float step, float* depth, Vector4* normal) const;
     void Rest();
     std::uint32_t Body() const;
     float DistanceFromStart() const;

@@ -2,6 +2,7 @@
 
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageQueries.h"
@@ -30,6 +31,14 @@ bool CStageActionAdapter::ResolveStageObjectsAt(Vector4* first, Vector4* second,
     Vector4 end = position, normal{};
     if (!::StageCollisionSweep(start, position, 0.0f, &end, &normal, nullptr)) end = position;
     *first = {end.x - start.x, displacement.y, end.z - start.z, displacement.w};
+    // Whoever stands on a ship's deck goes where the deck took the point it stands on,
+    // on top of its own move.
+    Vector4 carried{}, turned{};
+    if (FindDeckMotion(&carried, &turned, position, displacement)) {
+        first->x += carried.x;
+        first->y += carried.y;
+        first->z += carried.z;
+    }
     *second = *first;
     return true;
 }

@@ -168,6 +168,13 @@ void SStageObjectGroup::Clear() {
     shownParts = ~0u;
 }
 
+namespace {
+// std::fmin and std::fmax as they treat a missing (NaN) side, without the library call
+// they cost where the bounds of every moving object are rebuilt each step.
+inline float Lower(float a, float b) { return b < a || a != a ? b : a; }
+inline float Higher(float a, float b) { return b > a || a != a ? b : a; }
+} // namespace
+
 void UpdateObjectBounds(SStageObject& object) {
     const Vector4& a = object.localBoxMin;
     const Vector4& b = object.localBoxMax;
@@ -176,13 +183,13 @@ void UpdateObjectBounds(SStageObject& object) {
     Vector4 lo = TransformPoint(object.worldMatrix, corners[0]), hi = lo;
     for (int c = 1; c < 4; ++c) {
         const Vector4 p = TransformPoint(object.worldMatrix, corners[c]);
-        lo = Vector4{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z), 1.0f};
-        hi = Vector4{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z), 1.0f};
+        lo = Vector4{Lower(lo.x, p.x), Lower(lo.y, p.y), Lower(lo.z, p.z), 1.0f};
+        hi = Vector4{Higher(hi.x, p.x), Higher(hi.y, p.y), Higher(hi.z, p.z), 1.0f};
     }
     object.worldBoxMin = lo;
     object.worldBoxMax = hi;
     object.centre = Vector4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
-    object.extent = std::fmax(hi.x - lo.x, hi.z - lo.z);
+    object.extent = Higher(hi.x - lo.x, hi.z - lo.z);
     const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
     object.diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -217,8 +224,8 @@ void UpdateGroupBounds(SStageObjectGroup& group) {
     std::int32_t largest = group.firstObject->DistanceClass();
     for (std::uint32_t i = 1; i < group.objectCount; ++i) {
         const SStageObject& o = group.firstObject[i];
-        lo = Vector4{std::fmin(lo.x, o.worldBoxMin.x), std::fmin(lo.y, o.worldBoxMin.y), std::fmin(lo.z, o.worldBoxMin.z), 1.0f};
-        hi = Vector4{std::fmax(hi.x, o.worldBoxMax.x), std::fmax(hi.y, o.worldBoxMax.y), std::fmax(hi.z, o.worldBoxMax.z), 1.0f};
+        lo = Vector4{Lower(lo.x, o.worldBoxMin.x), Lower(lo.y, o.worldBoxMin.y), Lower(lo.z, o.worldBoxMin.z), 1.0f};
+        hi = Vector4{Higher(hi.x, o.worldBoxMax.x), Higher(hi.y, o.worldBoxMax.y), Higher(hi.z, o.worldBoxMax.z), 1.0f};
         if (o.DistanceClass() > largest) largest = o.DistanceClass();
     }
     group.boxMin = lo;
