@@ -5,15 +5,21 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "platform/WindowHeadless.h"
+#include "source/system/FrameLimiter.h"
 #include "source/system/GameHooks.h"
+#include "source/system/InputScriptRun.h"
 #include "source/system/ProcessEntry.h"
 #include "source/system/Settings.h"
 
 namespace {
 
 bool InitApplication() {
-    // The window is made by now: a headless run counts its frames, not the clock.
-    CMain::Instance()->SetFixedFrameStep(plat::IsHeadlessWindows());
+    // The window is made by now: a headless run counts its frames, not the clock, and
+    // so waits for no clock between them.
+    const bool headless = plat::IsHeadlessWindows();
+    CMain::Instance()->SetFixedFrameStep(headless);
+    SetFramePacingOff(headless);
+    ReadBackOnlyCapturedPresents(headless);
     return CMain::Instance()->Init();
 }
 void RunFlows() { CMain::Instance()->RunFlows(); }

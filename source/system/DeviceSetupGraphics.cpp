@@ -11,6 +11,7 @@
 #include "source/system/EngineLock.h"
 #include "source/system/GameWindow.h"
 #include "source/system/FrameFigures.h"
+#include "source/system/FrameLimiter.h"
 #include "source/system/InputScriptRun.h"
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
@@ -82,6 +83,7 @@ plat::GpuBackend* SetupGraphicsBackend(plat::Window* window) {
     }
 #if OVT_GPU_GL
     g_glBackend = SetupGraphicsGlBackend(window, !headless);
+    if (g_glBackend && headless) g_glBackend->PaceOffscreenPresents(!IsFramePacingOff());
     return g_glBackend;
 #else
     (void)window;

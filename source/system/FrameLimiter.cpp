@@ -4,9 +4,12 @@
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 
+#include <atomic>
+
 namespace {
 
 FrameLimiterSleep g_sleep = nullptr;
+std::atomic<bool> g_pacingOff{false};
 void* g_sleepContext = nullptr;
 
 // The engine timer; the platform counter stands in before the system object exists.
@@ -33,12 +36,20 @@ void SetFrameLimiterSleep(FrameLimiterSleep sleep, void* context) {
     g_sleepContext = context;
 }
 
+void SetFramePacingOff(bool off) { g_pacingOff.store(off); }
+
+bool IsFramePacingOff() { return g_pacingOff.load(); }
+
 void FrameLimiterReset(SFrameLimiter* limiter) { *limiter = SFrameLimiter{0, 0}; }
 
 void FrameLimiterStart(SFrameLimiter* limiter) { *limiter = SFrameLimiter{Now(), 0}; }
 
 std::uint64_t FrameLimiter(SFrameLimiter* limiter, std::uint32_t frames) {
     const std::uint64_t now = Now();
+    if (g_pacingOff.load(std::memory_order_relaxed)) {
+        *limiter = SFrameLimiter{now, 0};
+        return now;
+    }
     const std::uint64_t f = Frequency();
     const auto frame = static_cast<std::uint64_t>(static_cast<double>(frames) * static_cast<double>(f) / 60.0);
     std::uint64_t deadline = limiter->previousStart + frame + limiter->owedTicks;

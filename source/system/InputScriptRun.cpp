@@ -26,6 +26,7 @@ constexpr unsigned long long kMemoryLineFrames = 300;
 
 // Whether the present just made was asked to be read back.
 bool g_presentReadBack = false;
+bool g_onlyCapturedReadBack = false;
 
 // The resident set of this process in KB from /proc/self/status; -1 when unreadable.
 long long ResidentKilobytes() {
@@ -116,14 +117,18 @@ void StartInputScriptFromEnvironment() {
     LogPrintf(GetLog(), "Input Script : %d commands from %s\n", script->count, path);
 }
 
+void ReadBackOnlyCapturedPresents(bool on) { g_onlyCapturedReadBack = on; }
+
 void BeforeInputScriptPresent() {
     g_presentReadBack = false;
 #if OVT_GPU_GL
     // A player's window frames are never read back, nor a scripted run's but the one a
     // capture waits for.
     if (plat::GlBackend* backend = GameGlBackend()) {
-        g_presentReadBack = plat::IsInputScriptCapturePending() || !backend->Thread().HasWindow();
-        backend->CaptureWindowPresents(g_presentReadBack && backend->Thread().HasWindow());
+        const bool window = backend->Thread().HasWindow();
+        g_presentReadBack = plat::IsInputScriptCapturePending() || (!window && !g_onlyCapturedReadBack);
+        backend->CaptureWindowPresents(g_presentReadBack && window);
+        if (!window) backend->ReadBackOffscreenPresents(g_presentReadBack);
     }
 #endif
 }

@@ -9,8 +9,12 @@
 // or parsed is named in the log with its line, and the run goes on without input.
 void StartInputScriptFromEnvironment();
 // Before each present: a window's present is read back only when a capture waits for
-// it (the off-screen one always is), as reading back every frame of a window costs
-// the scripted run most of its time.
+// it (the off-screen one always is, unless only captured presents are to be read
+// back), as reading back every frame of a window costs the scripted run most of its
+// time.
 void BeforeInputScriptPresent();
+// The program's headless run: its off-screen presents are read back only for a
+// capture, as a window's are (tests in the process read every present back).
+void ReadBackOnlyCapturedPresents(bool on);
 // After each present: the capture the frame asked for, and the memory line.
 void AfterInputScriptPresent(unsigned long long presentedFrames);

@@ -150,11 +150,13 @@ protected:
         if (!shared.empty()) ASSERT_TRUE(datagentest::CopyDataFolder(shared, data, error)) << error;
         else ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
     }
-    // OVT headless on the data folder with the generated script of that name.
-    int RunScript(const char* script) {
+    // OVT headless on the data folder with the generated script of that name, drawn by
+    // OpenGL, or recorded only (`gpu` "null") for a run whose checks read no picture:
+    // the software rasteriser's frames are most of a battle's time.
+    int RunScript(const char* script, const char* gpu = "gl") {
         return RunProgram({OVT_PROGRAM_PATH},
                           {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
-                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000", "OVT_GPU=gl",
+                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000", std::string("OVT_GPU=") + gpu,
                            "OVT_INPUT_SCRIPT=" + data + "/" + script},
                           data);
     }
@@ -520,10 +522,12 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
     ASSERT_TRUE(cut.reachesTheBattle) << "the script never reaches the battle";
     ASSERT_GT(cut.waitFrames, 600);
     {
+        // A fallen party's battle is lost and cannot be won after: the wait ends a
+        // second after the defeat panel opens.
         std::ofstream out(data + "/playthrough_idle.txt");
-        out << cut.text;
+        out << cut.text << "until Battle Result : lost\n60 quit\n";
     }
-    const int status = RunScript("playthrough_idle.txt");
+    const int status = RunScript("playthrough_idle.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
     ASSERT_NE(log.find("Battle Paragraphs : message 1 shown"), std::string::npos) << log;
@@ -567,7 +571,7 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
         std::ofstream out(data + "/playthrough_crossing.txt");
         out << cut.str();
     }
-    const int status = RunScript("playthrough_crossing.txt");
+    const int status = RunScript("playthrough_crossing.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
     const std::size_t battle = log.find("Stage : stage 0 objects: ");

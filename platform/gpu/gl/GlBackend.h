@@ -53,6 +53,12 @@ public:
     // to ignore the swap interval (as a virtual X server does).
     bool PacesWindowByOwnClock() const { return m_ownWindowPacing.load(); }
     void CaptureWindowPresents(bool on) { m_captureWindow = on; }
+    // Off-screen presents are paced to their sync interval unless this is off (a
+    // headless run counted by its frames, which waits for no clock).
+    void PaceOffscreenPresents(bool on) { m_paceOffscreen.store(on); }
+    // Off-screen presents are read back into LastPresent's image unless this is off:
+    // then a present queued while it is off keeps no image.
+    void ReadBackOffscreenPresents(bool on) { m_readOffscreen.store(on); }
     Presented LastPresent() const;
     // Presents waiting on the GL thread never exceed this; a further one waits.
     static constexpr int kMaxQueuedFrames = 3;
@@ -108,6 +114,8 @@ private:
     std::uint32_t m_watchedSwaps = 0;
     std::uint64_t m_watchStartNs = 0;
     std::atomic<bool> m_ownWindowPacing{false};
+    std::atomic<bool> m_paceOffscreen{true};
+    std::atomic<bool> m_readOffscreen{true};
     std::uint64_t m_shownNs[kShownStampCapacity] = {};
     std::atomic<bool> m_captureWindow{false};
     Presented m_last;

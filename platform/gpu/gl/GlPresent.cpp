@@ -1,7 +1,7 @@
 // Presents: at most a few frames queued. Without a window they are paced on the GL
-// thread to the sync interval and read back; with one they are copied into it and
-// swapped, the driver pacing them, unless the driver is found to ignore the swap
-// interval: the layer's own clock paces them then.
+// thread to the sync interval (unless that pacing is off) and read back; with one
+// they are copied into it and swapped, the driver pacing them, unless the driver is
+// found to ignore the swap interval: the layer's own clock paces them then.
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/gl/GlApi.h"
 #include "platform/gpu/gl/GlThread.h"
@@ -97,8 +97,9 @@ GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool 
         });
         return kGpuOk;
     }
-    m_thread->Post([this, held, back, syncInterval] {
-        if (syncInterval > 0) PaceToOwnClock(syncInterval);
+    const bool readBack = m_readOffscreen.load();
+    m_thread->Post([this, held, back, syncInterval, readBack] {
+        if (syncInterval > 0 && m_paceOffscreen.load()) PaceToOwnClock(syncInterval);
         const GpuSubresourceShape s = back->Shape(0);
         Presented shown;
         shown.shownNs = GlPresentNowNs();
@@ -106,8 +107,12 @@ GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool 
         shown.height = s.height;
         shown.rowPitch = s.rowPitch;
         shown.syncInterval = syncInterval;
-        shown.image.resize(static_cast<std::size_t>(s.rowPitch) * s.rowCount);
-        GlReadRegion(GlRegion{back, 0, GpuBox{0, 0, 0, s.width, s.height, 1}}, shown.image.data());
+        // The read waits for the frame's drawing to end, which the next frame's
+        // commands would otherwise overlap.
+        if (readBack) {
+            shown.image.resize(static_cast<std::size_t>(s.rowPitch) * s.rowCount);
+            GlReadRegion(GlRegion{back, 0, GpuBox{0, 0, 0, s.width, s.height, 1}}, shown.image.data());
+        }
         Shown(std::move(shown));
     });
     return kGpuOk;

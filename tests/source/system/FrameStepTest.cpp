@@ -85,6 +85,17 @@ TEST(FrameLimiterTest, TableOnATenMegahertzClock) {
     FrameLimiterStart(&limiter);
     EXPECT_EQ(limiter.previousStart, 5555u);
     EXPECT_EQ(limiter.owedTicks, 0u);
+    // With pacing off (a headless run counted by its frames) an early step neither
+    // sleeps nor owes: the next starts now.
+    SetFramePacingOff(true);
+    c.sleeps.clear();
+    c.clock.counter = 100000;
+    limiter = SFrameLimiter{0, 5000};
+    EXPECT_EQ(FrameLimiter(&limiter, 2), 100000u);
+    EXPECT_TRUE(c.sleeps.empty());
+    EXPECT_EQ(limiter.previousStart, 100000u);
+    EXPECT_EQ(limiter.owedTicks, 0u);
+    SetFramePacingOff(false);
     SetFrameLimiterSleep(nullptr, nullptr);
     plat::InstallFakeClock(nullptr);
 }

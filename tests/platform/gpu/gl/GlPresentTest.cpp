@@ -84,5 +84,30 @@ TEST_F(GlPresentTest, PresentsWithASyncIntervalArePacedToTheRefresh) {
     EXPECT_EQ(backend->LastPresent().syncInterval, 1u);
 }
 
+// A headless run counted by its frames turns both off: its presents wait for no
+// refresh, and only the one a capture reads keeps a picture.
+TEST_F(GlPresentTest, OffscreenPresentsUnpacedAndUnreadKeepNoPictureUntilReadBackIsOn) {
+    backend->PaceOffscreenPresents(false);
+    backend->ReadBackOffscreenPresents(false);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(chain->Present(1, 0), kGpuOk);
+    backend->Drain();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
+              static_cast<long long>(59 * GlBackend::kFrameNs));
+    EXPECT_TRUE(backend->LastPresent().image.empty());
+    EXPECT_EQ(backend->LastPresent().width, 64u);
+    const float green[4] = {0, 1, 0, 1};
+    immediate->ClearTargetView(backView, green);
+    backend->ReadBackOffscreenPresents(true);
+    EXPECT_EQ(chain->Present(1, 0), kGpuOk);
+    backend->Drain();
+    const GlBackend::Presented shown = backend->LastPresent();
+    ASSERT_GE(shown.image.size(), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(shown.image.begin(), shown.image.begin() + 4),
+              (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    backend->PaceOffscreenPresents(true);
+}
+
 } // namespace
 } // namespace gltest
