@@ -25,6 +25,10 @@ std::atomic<std::uint32_t (*)(std::uint32_t, std::uint32_t, SStageClothCaster*, 
 std::atomic<decltype(SStageModelShadowHooks::casters)> g_modelCasters{nullptr};
 
 
+static_assert(CRenderManager::kShadowRequestCasters ==
+                  SShadowCasterRecord::kCapacity + CShadowRenderSystem::kClothCasters + CShadowRenderSystem::kStageCasters,
+              "a request has room for every caster a view sends");
+
 } // namespace
 
 CShadowRenderSystem* CShadowRenderSystem::Create() {

@@ -45,8 +45,8 @@ struct SStageClothShadowHooks {
 // the stage names the casters its frame buffer holds for a view by their world boxes (at
 // most kStageCasters), the cascade and cube workers cull them with the actors, and each
 // cascade or face has the stage draw the ones it listed where the pass draws the stage's
-// categories (12 + c, 44 + 6k + s). Actors go to a channel first: the stage's casters
-// take the room its 256 casters leave.
+// categories (12 + c, 44 + 6k + s). Actors go to a channel first, then the cloth and the
+// models: a request has room for all three (CRenderManager::kShadowRequestCasters).
 struct SStageModelShadowHooks {
     // Frame buffer `buffer`'s casters of `view`, at most `capacity`, into `out` (caster i
     // is the buffer's caster i of the view); their number.

@@ -600,6 +600,52 @@ TEST_F(ShadowRequest, TheStagesModelCastersListedByTheCascadesAndTheCubesAreKept
     shadows.End(manager.get());
 }
 
+// A crowded battle: the actors fill the cascades' record (255, as many as they list) far
+// beyond the view, the stage adds its banners and its 256 model casters, the near wall
+// last of them. The request has room for all: the wall is listed in the first cascade
+// and on some face of the lamp's cube, the banner in the cascade's cloth list.
+std::uint32_t CrowdedModelCasters(std::uint32_t, std::uint32_t view, SStageCasterBox* out, std::uint32_t capacity) {
+    if (view != 0 || capacity == 0) return 0;
+    for (std::uint32_t i = 0; i + 1 < capacity; ++i) out[i] = SStageCasterBox{{0, 0, 90000, 1}, {150, 300, 90040, 1}};
+    out[capacity - 1] = SStageCasterBox{{-200, 0, -40, 1}, {-100, 300, 40, 1}};
+    return capacity;
+}
+
+TEST_F(ShadowRequest, ACrowdedBattlesRequestStillTakesEveryStageCaster) {
+    ASSERT_TRUE(shadows.Init());
+    CPointLightPool& points = lights->GetPointLights();
+    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
+    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+    points.GetRecord(light).range = 600.0f;
+    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    lights->UpdateFrame();
+    OneMeshBody body;
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&CrowdedModelCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    for (std::uint32_t i = 0; i + 1 < SShadowCasterRecord::kCapacity; ++i)
+        AddCaster(Vector4{static_cast<float>(i) * 100.0f, 0, 90000, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    EXPECT_EQ(shadows.CastersSent(), 2u * (SShadowCasterRecord::kCapacity - 1)) << "the cascade's and the cube's";
+    EXPECT_EQ(shadows.StageCastersSent(), 2u * CShadowRenderSystem::kStageCasters);
+    EXPECT_EQ(shadows.ClothCastersSent(), 4u);
+    const std::uint16_t* listed = nullptr;
+    ASSERT_EQ(shadows.StageCastersListed(b, 0, 0, &listed), 1u) << "the near wall in the first cascade";
+    EXPECT_EQ(listed[0], CShadowRenderSystem::kStageCasters - 1);
+    EXPECT_EQ(shadows.ClothCastersListed(b, 0, 0, nullptr), 1u);
+    std::uint32_t faces = 0;
+    for (std::uint32_t face = 0; face < 6; ++face)
+        faces += shadows.StageCastersListed(b, 0, CShadowRenderSystem::kCascades + face, nullptr);
+    EXPECT_GE(faces, 1u) << "the near wall on the lamp's cube";
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    shadows.End(manager.get());
+}
+
 // The cascade size is the first creation's for the rest of the run: a "Shadow" setting
 // changed from 0 to 1 afterwards keeps 2048.
 // The stage's boxes grow towards where the sun throws their shadow: by the light's
