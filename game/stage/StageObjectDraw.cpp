@@ -380,6 +380,9 @@ std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SS
     std::uint32_t n = 0;
     for (; n < casters.count && n < capacity; ++n) {
         CasterBoxOf(*manager, casters.draws[n], out[n]);
+        // The record's class names the lists; an object gone since the step casts none.
+        const SStageObject* object = manager->GetObject(casters.draws[n].object);
+        out[n].lists = object != nullptr ? StageShadowLists(object->ShadowClass()) : 0u;
     }
     return n;
 }

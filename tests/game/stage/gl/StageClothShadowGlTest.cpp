@@ -304,7 +304,9 @@ TEST_F(StageClothShadowGl, TheStagesModelsAreDrawnIntoTheCubeOfTheLampThatReache
     float best = 1e30f;
     for (std::uint32_t i = 0; i < stage.GetObjectCount(); ++i) {
         const SStageObject& object = *stage.GetObject(i);
-        if (object.ShadowClass() <= 0 || (object.flags & (SStageObject::kCloth | SStageObject::kHidden)) != 0) continue;
+        if ((StageShadowLists(object.ShadowClass()) & kStageCascadeShadowList) == 0 ||
+            (object.flags & (SStageObject::kCloth | SStageObject::kHidden)) != 0)
+            continue;
         const float dx = object.centre.x - eye.x, dy = object.centre.y - eye.y, dz = object.centre.z - eye.z;
         if (dx * dx + dy * dy + dz * dz < best) best = dx * dx + dy * dy + dz * dz, nearest = &object;
     }
