@@ -379,10 +379,10 @@ std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SS
     const CStageObjectManager::SViewCasters& casters = g_frames[buffer][view].casters;
     std::uint32_t n = 0;
     for (; n < casters.count && n < capacity; ++n) {
-        CasterBoxOf(*manager, casters.draws[n], out[n]);
-        // The record's class names the lists; an object gone since the step casts none.
-        const SStageObject* object = manager->GetObject(casters.draws[n].object);
-        out[n].lists = object != nullptr ? StageShadowLists(object->ShadowClass()) : 0u;
+        // The box and the record's class as the step saw them: the class names the lists.
+        out[n].boxMin = casters.boxMin[n];
+        out[n].boxMax = casters.boxMax[n];
+        out[n].lists = StageShadowLists(casters.shadowClass[n]);
     }
     return n;
 }
