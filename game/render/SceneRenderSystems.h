@@ -18,15 +18,6 @@ class CShadowMapper;
 class CShader;
 } // namespace fzgl
 
-// The shadow render system's update side as far as the render manager's channels run it:
-// per view the sun's cascade request (the view's culling box and the actors' casters) is
-// handed to the cascade channel's worker as the record step begins and waited for and
-// applied to the write buffer's cascade mapper when the step has recorded the views.
-// The stage's cloth casters (kind 5) go to the sun's cascades and the point lights' cubes
-// beside the actors: the stage names the cloth objects its frame buffer holds for a view
-// by their world boxes, the cascade and cube workers cull them with the actors, and the
-// cascade and cube passes have the stage draw the ones each cascade or face listed, their
-// sheets as the step left them.
 // The shadow lists a stage model's shadow class (its record's byte) sends it to: 1..3 the
 // main list, which the reflective shadow map draws; 4..6 the shadow render system's,
 // which its sun cascades and lamp cubes draw; 7..9 both; 0 and any other class none.
@@ -37,6 +28,16 @@ constexpr std::uint32_t StageShadowLists(std::int32_t shadowClass) {
            : shadowClass >= 7 && shadowClass <= 9 ? kStageMainShadowList | kStageCascadeShadowList
                                                   : 0u;
 }
+
+// The shadow render system's update side as far as the render manager's channels run it:
+// per view the sun's cascade request (the view's culling box and the actors' casters) is
+// handed to the cascade channel's worker as the record step begins and waited for and
+// applied to the write buffer's cascade mapper when the step has recorded the views.
+// The stage's cloth casters (kind 5) go to the sun's cascades and the point lights' cubes
+// beside the actors: the stage names the cloth objects its frame buffer holds for a view
+// by their world boxes, the cascade and cube workers cull them with the actors, and the
+// cascade and cube passes have the stage draw the ones each cascade or face listed, their
+// sheets as the step left them.
 struct SStageCasterBox {
     Vector4 boxMin, boxMax;
     // The lists it casts into (cloth, casting through its sheets, the cascades' alone).
