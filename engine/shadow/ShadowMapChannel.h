@@ -25,7 +25,8 @@ struct ShadowChannelConfig {
     std::uint32_t processorHint;
     std::uint64_t stackSize;  // 0: the smallest worker stack
 };
-// What the renderer makes its seven channels with.
+// What the renderer makes its seven channels with, its caster room raised to what one of
+// its requests sends.
 inline constexpr ShadowChannelConfig kRendererShadowChannelConfig{256, 1, 3, 0, 0};
 // A worker's stack is its whole reservation here, and the fits keep hexahedra and clip
 // sets on it: never less than this.

@@ -14,6 +14,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/ModelSceneCoordinators.h"
 #include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/render/ShadowCameraBox.h"
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
@@ -189,6 +190,8 @@ bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CL
         manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
         return false;
     const std::uint32_t b = manager.GetUpdateIndex();
+    // The buffer's stage list is this frame's, or empty.
+    m_stageCount[b % kFrameBuffers][view] = 0;
     fzgl::CShadowMapChannel* channel = manager.GetUniformShadowChannel();
     fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(b);
     fzgl::CShadowMapChannelResult* result = manager.GetUniformShadowResult(b);
@@ -203,12 +206,19 @@ bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CL
     if (!channel->BindResult(mapper, result)) return false;
     const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(m_lightCamera, m_lightCamera.farDistance);
     (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
-    // The casters the actors listed this frame (the stage's own join them once it has any).
+    // The casters the actors listed this frame, then the stage's main list.
     if (const SShadowCasterRecord* record = manager.GetShadowRecord(1, 0)) {
         const std::uint32_t end = std::min(record->boxCount, record->objectCount);
         for (std::uint32_t i = 0; i < end; ++i) {
             (void)channel->AddCaster(shadowcamera::AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i]);
         }
+    }
+    SStageCasterBox stage[kStageCasters];
+    const std::uint32_t stageCount = CShadowRenderSystem::ListStageModels(b, view, stage, kStageCasters);
+    for (std::uint32_t i = 0; i < stageCount; ++i) {
+        if ((stage[i].lists & kStageMainShadowList) == 0) continue;
+        if (channel->AddCaster(shadowcamera::AxisBoxOf(stage[i].boxMin, stage[i].boxMax), &m_stageTags[view][i]))
+            ++m_stageSent;
     }
     shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
@@ -233,7 +243,17 @@ bool CReflectiveShadowMapRenderer::BuildLists(CRenderManager& manager, std::uint
     SShadowListFilter filter;
     const std::uint32_t count = result->SubMapCasterCount(0);
     void* const* tags = result->SubMapCasters(0);
+    const std::uint8_t* stageFirst = m_stageTags[view];
+    std::uint16_t& stageListed = m_stageCount[b % kFrameBuffers][view];
+    stageListed = 0;
     for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
+        // The stage's casters stay the stage's to draw.
+        const auto* stage = static_cast<const std::uint8_t*>(tags[i]);
+        if (stage >= stageFirst && stage < stageFirst + kStageCasters) {
+            if (stageListed < kStageCasters)
+                m_stageListed[b % kFrameBuffers][view][stageListed++] = static_cast<std::uint16_t>(stage - stageFirst);
+            continue;
+        }
         auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
         // The actors' records list their main models (kind 0), which carry no skip reference.
         if (object == nullptr || filter.Place(0, false) != EShadowList::kActors) continue;
@@ -293,6 +313,10 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
             scene.noStateChange = true;
             (void)manager.DrawCategory(view, kStageCategory, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
             (void)manager.DrawCategory(view, kActorCategory, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+            const std::uint32_t d = manager.GetDrawIndex() % kFrameBuffers;
+            if (view < kViews &&
+                CShadowRenderSystem::DrawStageModels(d, view, m_stageListed[d][view], m_stageCount[d][view], scene))
+                m_stageDrawn += m_stageCount[d][view];
             if (scene.current != nullptr) scene.current->End();
             fzgl::EndShadowMapperPass(mapper, context);
             drawn = true;
@@ -322,8 +346,18 @@ fzgl::S_TEXTURE_BINDING* CReflectiveShadowMapRenderer::GetDepthMap() const {
     return m_parts != nullptr && m_parts->depth != nullptr ? &m_parts->depth->m_binding : nullptr;
 }
 
+std::uint32_t CReflectiveShadowMapRenderer::StageCastersListed(std::uint32_t buffer, std::uint32_t view,
+                                                               const std::uint16_t** indices) const {
+    if (buffer >= kFrameBuffers || view >= kViews) return 0;
+    if (indices != nullptr) *indices = m_stageListed[buffer][view];
+    return m_stageCount[buffer][view];
+}
+
 void CReflectiveShadowMapRenderer::LogFigures() const {
-    LogPrintf(GetLog(), "Reflective Shadow Maps : %llu requests, %llu casters listed, %llu slices drawn\n",
+    LogPrintf(GetLog(),
+              "Reflective Shadow Maps : %llu requests, %llu casters listed, %llu slices drawn, %llu stage main-list "
+              "casters sent, %llu drawn\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_listed),
-              static_cast<unsigned long long>(m_slicesDrawn));
+              static_cast<unsigned long long>(m_slicesDrawn), static_cast<unsigned long long>(m_stageSent),
+              static_cast<unsigned long long>(m_stageDrawn));
 }

@@ -98,6 +98,14 @@ public:
     const fzgl::CCamera& GetLightCamera() const { return m_lightCamera; }
     std::uint64_t SlicesDrawn() const { return m_slicesDrawn; }
     std::uint64_t CastersListed() const { return m_listed; }
+    // The stage's main-list casters (shadow classes 1..3 and 7..9) go to the channel beside
+    // the actors; the ones the light camera's map listed for frame buffer `buffer` and the
+    // view, kept for the stage to draw into every map (the view's caster indices).
+    static constexpr std::uint32_t kFrameBuffers = 3;
+    static constexpr std::uint32_t kStageCasters = 256;
+    std::uint32_t StageCastersListed(std::uint32_t buffer, std::uint32_t view, const std::uint16_t** indices) const;
+    std::uint64_t StageCastersSent() const { return m_stageSent; }
+    std::uint64_t StageCastersDrawn() const { return m_stageDrawn; }
     // "Reflective Shadow Maps : ..." with the figures above.
     void LogFigures() const;
 
@@ -125,4 +133,10 @@ private:
     std::uint64_t m_slicesDrawn = 0;
     std::uint64_t m_listed = 0;
     std::uint64_t m_requests = 0;
+    // Tag i names the view's stage caster i.
+    std::uint8_t m_stageTags[kViews][kStageCasters] = {};
+    std::uint16_t m_stageListed[kFrameBuffers][kViews][kStageCasters] = {};
+    std::uint16_t m_stageCount[kFrameBuffers][kViews] = {};
+    std::uint64_t m_stageSent = 0;
+    std::uint64_t m_stageDrawn = 0;
 };

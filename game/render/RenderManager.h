@@ -155,6 +155,11 @@ public:
     // which runs in reverse, stops the workers and logs what they fitted.
     static constexpr std::uint64_t kShadowArenaBytes = 0xE00000;
     static constexpr std::uint32_t kCubeGroups = 5;
+    // The casters one request of a channel takes: every actor the cascades' record can
+    // hold, then the stage's cloth (8) and model casters (256) of the view, so a crowded
+    // battle still casts the stage's. The results and the channels' sort keys are sized for
+    // it once, with the set.
+    static constexpr std::uint32_t kShadowRequestCasters = SShadowCasterRecord::kCapacity + 8 + 256;
     bool CreateShadowSet(std::uint64_t arenaBytes = kShadowArenaBytes);
     void ReleaseShadowSet();
     bool HasShadowSet() const { return m_shadowArena != nullptr; }

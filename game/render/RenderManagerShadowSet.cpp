@@ -29,7 +29,7 @@ void SetRendererBias(fzgl::CShadowMapper* mapper) {
 constexpr float kCascadeSplits[4] = {1500.0f, 6000.0f, 6000.0f, 6000.0f};
 constexpr std::uint32_t kCascadeCount = 2;
 constexpr std::uint32_t kResultReceivers = 1;
-constexpr std::uint32_t kResultCasters = 256;
+constexpr std::uint32_t kResultCasters = CRenderManager::kShadowRequestCasters;
 
 } // namespace
 
@@ -81,6 +81,8 @@ bool CRenderManager::CreateShadowSet(std::uint64_t arenaBytes) {
         SetRendererBias(m_plainMappers[b]);
     }
 
+    fzgl::ShadowChannelConfig config = fzgl::kRendererShadowChannelConfig;
+    config.maxCasters = kResultCasters;
     const auto makeResults = [](fzgl::CShadowMapChannel* channel, fzgl::CShadowMapChannelResult** results) {
         for (std::uint32_t b = 0; b < kBuffers; ++b) {
             results[b] = channel->CreateResult(kResultReceivers, kResultCasters);
@@ -89,15 +91,15 @@ bool CRenderManager::CreateShadowSet(std::uint64_t arenaBytes) {
         return true;
     };
     m_cascadeChannel =
-        fzgl::CreateShadowMapChannel(fzgl::EShadowChannelKind::kCascade, fzgl::kRendererShadowChannelConfig, arena);
+        fzgl::CreateShadowMapChannel(fzgl::EShadowChannelKind::kCascade, config, arena);
     if (m_cascadeChannel == nullptr || !makeResults(m_cascadeChannel, m_cascadeResults)) return false;
     for (std::uint32_t g = 0; g < kCubeGroups; ++g) {
         m_cubeChannels[g] =
-            fzgl::CreateShadowMapChannel(fzgl::EShadowChannelKind::kCube, fzgl::kRendererShadowChannelConfig, arena);
+            fzgl::CreateShadowMapChannel(fzgl::EShadowChannelKind::kCube, config, arena);
         if (m_cubeChannels[g] == nullptr || !makeResults(m_cubeChannels[g], m_cubeResults[g])) return false;
     }
     m_uniformChannel =
-        fzgl::CreateShadowMapChannel(fzgl::EShadowChannelKind::kUniform, fzgl::kRendererShadowChannelConfig, arena);
+        fzgl::CreateShadowMapChannel(fzgl::EShadowChannelKind::kUniform, config, arena);
     if (m_uniformChannel == nullptr) return false;
     // The uniform channel's results are made like the cascade ones: the larger kind's
     // results serve the smaller kind.

@@ -25,6 +25,10 @@ std::atomic<std::uint32_t (*)(std::uint32_t, std::uint32_t, SStageClothCaster*, 
 std::atomic<decltype(SStageModelShadowHooks::casters)> g_modelCasters{nullptr};
 
 
+static_assert(CRenderManager::kShadowRequestCasters ==
+                  SShadowCasterRecord::kCapacity + CShadowRenderSystem::kClothCasters + CShadowRenderSystem::kStageCasters,
+              "a request has room for every caster a view sends");
+
 } // namespace
 
 CShadowRenderSystem* CShadowRenderSystem::Create() {
@@ -46,16 +50,24 @@ void CShadowRenderSystem::SetStageModelShadowHooks(const SStageModelShadowHooks&
     SetStageModelShadowDrawer(hooks.draw);
 }
 
-std::uint32_t CShadowRenderSystem::TakeModelCasters(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out) {
+std::uint32_t CShadowRenderSystem::ListStageModels(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out,
+                                                   std::uint32_t capacity) {
     const auto casters = g_modelCasters.load(std::memory_order_acquire);
-    if (casters == nullptr || view >= kViews) return 0;
-    return std::min(casters(buffer % kFrameBuffers, view, out, kStageCasters), kStageCasters);
+    if (casters == nullptr || view >= kViews || out == nullptr) return 0;
+    capacity = std::min(capacity, kStageCasters);
+    return std::min(casters(buffer % kFrameBuffers, view, out, capacity), capacity);
+}
+
+std::uint32_t CShadowRenderSystem::TakeModelCasters(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out) {
+    return ListStageModels(buffer, view, out, kStageCasters);
 }
 
 void CShadowRenderSystem::AddStageCasters(const SStageCasters& stage, std::uint32_t view,
                                           fzgl::CShadowMapChannel* channel) {
     AddClothCasters(stage.cloth, stage.clothCount, view, channel);
     for (std::uint32_t i = 0; i < stage.modelCount && i < kStageCasters; ++i) {
+        // The main list's alone are the reflective shadow map's.
+        if ((stage.models[i].lists & kStageCascadeShadowList) == 0) continue;
         if (channel->AddCaster(shadowcamera::AxisBoxOf(stage.models[i].boxMin, stage.models[i].boxMax),
                                &m_stageTags[view][i]))
             ++m_stageSent;

@@ -18,6 +18,17 @@ class CShadowMapper;
 class CShader;
 } // namespace fzgl
 
+// The shadow lists a stage model's shadow class (its record's byte) sends it to: 1..3 the
+// main list, which the reflective shadow map draws; 4..6 the shadow render system's,
+// which its sun cascades and lamp cubes draw; 7..9 both; 0 and any other class none.
+enum : std::uint32_t { kStageMainShadowList = 1, kStageCascadeShadowList = 2 };
+constexpr std::uint32_t StageShadowLists(std::int32_t shadowClass) {
+    return shadowClass >= 1 && shadowClass <= 3   ? kStageMainShadowList
+           : shadowClass >= 4 && shadowClass <= 6 ? kStageCascadeShadowList
+           : shadowClass >= 7 && shadowClass <= 9 ? kStageMainShadowList | kStageCascadeShadowList
+                                                  : 0u;
+}
+
 // The shadow render system's update side as far as the render manager's channels run it:
 // per view the sun's cascade request (the view's culling box and the actors' casters) is
 // handed to the cascade channel's worker as the record step begins and waited for and
@@ -29,6 +40,8 @@ class CShader;
 // sheets as the step left them.
 struct SStageCasterBox {
     Vector4 boxMin, boxMax;
+    // The lists it casts into (cloth, casting through its sheets, the cascades' alone).
+    std::uint32_t lists = kStageCascadeShadowList;
 };
 using SStageClothCaster = SStageCasterBox;
 struct SStageClothShadowHooks {
@@ -45,8 +58,8 @@ struct SStageClothShadowHooks {
 // the stage names the casters its frame buffer holds for a view by their world boxes (at
 // most kStageCasters), the cascade and cube workers cull them with the actors, and each
 // cascade or face has the stage draw the ones it listed where the pass draws the stage's
-// categories (12 + c, 44 + 6k + s). Actors go to a channel first: the stage's casters
-// take the room its 256 casters leave.
+// categories (12 + c, 44 + 6k + s). Actors go to a channel first, then the cloth and the
+// models: a request has room for all three (CRenderManager::kShadowRequestCasters).
 struct SStageModelShadowHooks {
     // Frame buffer `buffer`'s casters of `view`, at most `capacity`, into `out` (caster i
     // is the buffer's caster i of the view); their number.
@@ -121,6 +134,13 @@ public:
     // The stage's model casters (null hooks: none).
     static void SetStageModelShadowHooks(const SStageModelShadowHooks& hooks);
     static constexpr std::uint32_t kStageCasters = 256;
+    // The stage's model hooks as the reflective shadow map uses them for the main list:
+    // the buffer's casters of the view (their number; none without hooks), and the listed
+    // ones drawn through the open pass's scene.
+    static std::uint32_t ListStageModels(std::uint32_t buffer, std::uint32_t view, SStageCasterBox* out,
+                                         std::uint32_t capacity);
+    static bool DrawStageModels(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices,
+                                std::uint32_t count, SPrimSetScene& scene);
     // The stage's casters list `list` of the view listed for frame buffer `buffer`: cascade
     // c for c below kCascades, else light slot (list - kCascades) / 6's face (list -
     // kCascades) % 6. None for a list out of range.

@@ -155,6 +155,14 @@ void CShadowRenderSystem::SetStageModelShadowDrawer(decltype(SStageModelShadowHo
     g_modelDrawer.store(draw, std::memory_order_release);
 }
 
+bool CShadowRenderSystem::DrawStageModels(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices,
+                                          std::uint32_t count, SPrimSetScene& scene) {
+    const auto draw = g_modelDrawer.load(std::memory_order_acquire);
+    if (draw == nullptr || view >= kViews || indices == nullptr || count == 0) return false;
+    draw(buffer % kFrameBuffers, view, indices, count, scene);
+    return true;
+}
+
 bool CShadowRenderSystem::DrawModelCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list,
                                            SPrimSetScene& scene) {
     const auto draw = g_modelDrawer.load(std::memory_order_acquire);

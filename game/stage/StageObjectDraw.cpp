@@ -66,7 +66,7 @@ std::mutex g_frameLock;
 SViewFrame g_frames[kStageFrameBuffers][kViews];
 
 std::atomic<std::uint64_t> g_recordedViews{0}, g_chosenObjects{0}, g_drawnEntries{0}, g_drawnViews{0};
-std::atomic<std::uint64_t> g_clothDraws{0}, g_sheetsDrawn{0};
+std::atomic<std::uint64_t> g_clothDraws{0}, g_sheetsDrawn{0}, g_piecesChosen{0}, g_piecesCasting{0};
 
 // The drawing thread's own: the coordinators, the model objects they draw and the joint
 // memory the objects pose into, made at the first draw.
@@ -211,6 +211,13 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
                                            CStageObjectManager::ViewEyeRegion(v), &frame.casters);
         TakeClothDraws(frame, *manager);
+        std::uint64_t pieces = 0, casting = 0;
+        for (std::uint32_t i = 0; i < frame.count; ++i)
+            pieces += frame.draws[i].object == CStageObjectManager::kDebrisPiece ? 1u : 0u;
+        for (std::uint32_t i = 0; i < frame.casters.count; ++i)
+            casting += frame.casters.draws[i].object == CStageObjectManager::kDebrisPiece ? 1u : 0u;
+        g_piecesChosen.fetch_add(pieces, std::memory_order_relaxed);
+        g_piecesCasting.fetch_add(casting, std::memory_order_relaxed);
         g_recordedViews.fetch_add(1, std::memory_order_relaxed);
         g_chosenObjects.fetch_add(frame.count, std::memory_order_relaxed);
     }
@@ -379,7 +386,10 @@ std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SS
     const CStageObjectManager::SViewCasters& casters = g_frames[buffer][view].casters;
     std::uint32_t n = 0;
     for (; n < casters.count && n < capacity; ++n) {
-        CasterBoxOf(*manager, casters.draws[n], out[n]);
+        // The box and the record's class as the step saw them: the class names the lists.
+        out[n].boxMin = casters.boxMin[n];
+        out[n].boxMax = casters.boxMax[n];
+        out[n].lists = StageShadowLists(casters.shadowClass[n]);
     }
     return n;
 }
@@ -443,7 +453,8 @@ void ReleaseStageObjectDraws() {
 
 SStageObjectDrawTotals GetStageObjectDrawTotals() {
     return SStageObjectDrawTotals{g_recordedViews.load(), g_chosenObjects.load(), g_drawnEntries.load(),
-                                  g_drawnViews.load(),    g_clothDraws.load(),   g_sheetsDrawn.load()};
+                                  g_drawnViews.load(),    g_clothDraws.load(),   g_sheetsDrawn.load(),
+                                  g_piecesChosen.load(),  g_piecesCasting.load()};
 }
 
 void ResetStageObjectDrawTotals() {
@@ -453,4 +464,6 @@ void ResetStageObjectDrawTotals() {
     g_drawnViews = 0;
     g_clothDraws = 0;
     g_sheetsDrawn = 0;
+    g_piecesChosen = 0;
+    g_piecesCasting = 0;
 }

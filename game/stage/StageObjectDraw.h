@@ -53,6 +53,9 @@ struct SStageObjectDrawTotals {
     // Cloth objects drawn, and their meshes drawn from the particles the step left.
     std::uint64_t clothDraws;
     std::uint64_t sheetsDrawn;
+    // The break pool's pieces the views chose to draw, and listed as casters.
+    std::uint64_t piecesChosen;
+    std::uint64_t piecesCasting;
 };
 SStageObjectDrawTotals GetStageObjectDrawTotals();
 void ResetStageObjectDrawTotals();

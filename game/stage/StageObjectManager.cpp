@@ -774,9 +774,13 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             // own sheets, the water not at all.
             if (casters != nullptr && casters->count < SViewCasters::kCapacity && object.ShadowClass() > 0 &&
                 d2 < shadowReach * shadowReach && (object.flags & (SStageObject::kCloth | SStageObject::kWater)) == 0 &&
-                object.modelIndices[0] >= 0)
+                object.modelIndices[0] >= 0) {
+                casters->boxMin[casters->count] = object.worldBoxMin;
+                casters->boxMax[casters->count] = object.worldBoxMax;
+                casters->shadowClass[casters->count] = static_cast<std::int8_t>(object.ShadowClass());
                 casters->draws[casters->count++] = SViewDraw{object.worldMatrix, object.modelIndices[0], 0, 0,
                                                              std::sqrt(d2), static_cast<std::uint32_t>(object.index)};
+            }
             if (IsBoxOutsideClip(viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax)) {
                 object.drawState[view & 1] = 2;
                 continue;
@@ -791,6 +795,7 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             ++m_drawCount;
         }
     }
+    RecordDebris(eye, viewProjection, out, n, capacity, casters);
     // Each caster takes a draw state of the frame after the view's own draws, while the
     // frame's states last.
     if (casters != nullptr) {

@@ -243,8 +243,13 @@ public:
     struct SViewCasters {
         static constexpr std::uint32_t kCapacity = 256;
         SViewDraw draws[kCapacity];
+        // Each caster's world box and its model record's shadow class, as the step saw them.
+        Vector4 boxMin[kCapacity], boxMax[kCapacity];
+        std::int8_t shadowClass[kCapacity];
         std::uint32_t count = 0;
     };
+    // The object index of a view's draw or caster that is a piece of the break pool.
+    static constexpr std::uint32_t kDebrisPiece = 0xFFFFFFFFu;
     // The view's visible groups from the sector grid (the regions seen from `eyeRegion`,
     // -1 all), by distance and view volume, then their objects by distance class and
     // clip space, into `out` (at most `capacity`, and kMaxDraws across both views of a
@@ -257,6 +262,12 @@ public:
     std::uint32_t GetDrawCount() const { return m_drawCount; }
 
 private:
+    // The break pool's pieces of the view: each scattering whose sphere the view's clip
+    // space meets draws its pieces at their bodies, after the groups and while the frame's
+    // draws last; within the shadow range the pieces cast by their broken model's class, in
+    // view or not.
+    void RecordDebris(const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
+                      std::uint32_t& n, std::uint32_t capacity, SViewCasters* casters);
     bool Build(std::int32_t stageId);
     void BuildGroup(SStageObjectGroup& group, std::int32_t index, const std::uint8_t* placement,
                     const std::uint8_t* definition);

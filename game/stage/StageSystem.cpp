@@ -305,6 +305,10 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
                   g_mostObjectBodies, objects->CountBodies(), static_cast<unsigned long long>(totals.recordedViews),
                   static_cast<unsigned long long>(totals.chosenObjects), static_cast<unsigned long long>(totals.drawnEntries),
                   static_cast<unsigned long long>(totals.drawnViews));
+    if (objects->IsLoaded())
+        LogPrintf(GetLog(), "Stage : break pieces: %llu chosen by the views, %llu listed as shadow casters\n",
+                  static_cast<unsigned long long>(totals.piecesChosen),
+                  static_cast<unsigned long long>(totals.piecesCasting));
     if (objects->IsLoaded()) {
         const SStageDeckGround deck = GetStageDeckGround();
         LogPrintf(GetLog(),

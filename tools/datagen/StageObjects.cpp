@@ -36,7 +36,8 @@ StageObjectModel BoxObject(std::int16_t model, float hx, float hy, float hz, std
     m.boxMin = {-hx, 0.0f, -hz};
     m.boxMax = {hx, 2.0f * hy, hz};
     m.firstCollision = collision;
-    m.shadowClass = 1;
+    // Into the sun's cascades and the lamps' cubes, and the bounce light's main list.
+    m.shadowClass = 7;
     return m;
 }
 
@@ -46,7 +47,7 @@ StageObjectModel PlacedModel(std::int16_t model, float half, float height, std::
     m.models[0] = model;
     m.boxMin = {-half, 0.0f, -half};
     m.boxMax = {half, height, half};
-    m.shadowClass = 1;
+    m.shadowClass = 7;
     m.distanceClass = distanceClass;
     return m;
 }
@@ -278,6 +279,9 @@ void Stage0Objects(CLayout& layout) {
         trunk.distanceClass = 6;
         trunk.position = {x, y, z};
         StageObjectModel crown = PlacedModel(kCrown, 130.0f, 420.0f, 6);
+        // A crown shades the ground through the cascades; the light it would bounce, from
+        // under the canopy, is left to the trunks.
+        crown.shadowClass = 4;
         crown.position = {x, y + 150.0f, z};
         crown.angles = {0.0f, 0.9f * static_cast<float>(i), 0.0f};
         grove.push_back(trunk);
@@ -430,7 +434,7 @@ void RollingStoneRun(CLayout& layout) {
     stone.boxMin = {-kStageBoulderRadius, -kStageBoulderRadius, -kStageBoulderRadius};
     stone.boxMax = {kStageBoulderRadius, kStageBoulderRadius, kStageBoulderRadius};
     stone.firstCollision = kBallShape;
-    stone.shadowClass = 1;
+    stone.shadowClass = 7;
     stone.firstDebris = kDebris;
     stone.debrisCount = 3;
     stone.debrisLifetime = 2;
@@ -551,7 +555,7 @@ void Stage52Objects(CLayout& layout) {
     tent.boxMin = {-150.0f, 0.0f, -150.0f};
     tent.boxMax = {150.0f, 220.0f, 150.0f};
     tent.firstCollision = kTentShape;
-    tent.shadowClass = 1;
+    tent.shadowClass = 7;
     const std::uint16_t tents = layout.Type({tent});
     layout.Place(tents, 12950.0f, 12550.0f, 0.0f);
     layout.Place(tents, 13000.0f, 14450.0f, 0.2f);

@@ -10,6 +10,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/main/Main.h"
 #include "game/render/LightManager.h"
+#include "game/render/ReflectiveShadowMapRenderer.h"
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
@@ -597,6 +598,109 @@ TEST_F(ShadowRequest, TheStagesModelCastersListedByTheCascadesAndTheCubesAreKept
     manager->EndUpdateFrame();
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
     EXPECT_EQ(g_modelCasterCalls, 1u);
+    shadows.End(manager.get());
+}
+
+// A crowded battle: the actors fill the cascades' record (255, as many as they list) far
+// beyond the view, the stage adds its banners and its 256 model casters, the near wall
+// last of them. The request has room for all: the wall is listed in the first cascade
+// and on some face of the lamp's cube, the banner in the cascade's cloth list.
+std::uint32_t CrowdedModelCasters(std::uint32_t, std::uint32_t view, SStageCasterBox* out, std::uint32_t capacity) {
+    if (view != 0 || capacity == 0) return 0;
+    for (std::uint32_t i = 0; i + 1 < capacity; ++i) out[i] = SStageCasterBox{{0, 0, 90000, 1}, {150, 300, 90040, 1}};
+    out[capacity - 1] = SStageCasterBox{{-200, 0, -40, 1}, {-100, 300, 40, 1}};
+    return capacity;
+}
+
+TEST_F(ShadowRequest, ACrowdedBattlesRequestStillTakesEveryStageCaster) {
+    ASSERT_TRUE(shadows.Init());
+    CPointLightPool& points = lights->GetPointLights();
+    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
+    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+    points.GetRecord(light).range = 600.0f;
+    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    lights->UpdateFrame();
+    OneMeshBody body;
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&CrowdedModelCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    for (std::uint32_t i = 0; i + 1 < SShadowCasterRecord::kCapacity; ++i)
+        AddCaster(Vector4{static_cast<float>(i) * 100.0f, 0, 90000, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    EXPECT_EQ(shadows.CastersSent(), 2u * (SShadowCasterRecord::kCapacity - 1)) << "the cascade's and the cube's";
+    EXPECT_EQ(shadows.StageCastersSent(), 2u * CShadowRenderSystem::kStageCasters);
+    EXPECT_EQ(shadows.ClothCastersSent(), 4u);
+    const std::uint16_t* listed = nullptr;
+    ASSERT_EQ(shadows.StageCastersListed(b, 0, 0, &listed), 1u) << "the near wall in the first cascade";
+    EXPECT_EQ(listed[0], CShadowRenderSystem::kStageCasters - 1);
+    EXPECT_EQ(shadows.ClothCastersListed(b, 0, 0, nullptr), 1u);
+    std::uint32_t faces = 0;
+    for (std::uint32_t face = 0; face < 6; ++face)
+        faces += shadows.StageCastersListed(b, 0, CShadowRenderSystem::kCascades + face, nullptr);
+    EXPECT_GE(faces, 1u) << "the near wall on the lamp's cube";
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    shadows.End(manager.get());
+}
+
+// Where a stage model casts by its record's shadow class: 1..3 the main list alone (the
+// reflective shadow map's), 4..6 the sun's cascades and the lamps' cubes alone, 7..9 both,
+// 0 and the classes past 9 nowhere. Caster i is the same near wall with the class of row i.
+struct SClassRow {
+    std::int32_t shadowClass;
+    bool main, cascades;
+};
+constexpr SClassRow kClassRows[] = {{0, false, false}, {1, true, false},  {3, true, false},
+                                    {4, false, true},  {6, false, true},  {7, true, true},
+                                    {9, true, true},   {10, false, false}, {-1, false, false}};
+constexpr std::uint32_t kClassCount = sizeof kClassRows / sizeof kClassRows[0];
+std::uint32_t ClassedModelCasters(std::uint32_t, std::uint32_t view, SStageCasterBox* out, std::uint32_t capacity) {
+    if (view != 0 || capacity < kClassCount) return 0;
+    for (std::uint32_t i = 0; i < kClassCount; ++i)
+        out[i] = SStageCasterBox{{-200, 0, -40, 1}, {-100, 300, 40, 1}, StageShadowLists(kClassRows[i].shadowClass)};
+    return kClassCount;
+}
+
+TEST_F(ShadowRequest, AStageModelsShadowClassSendsItToTheMainListTheCascadesOrBoth) {
+    ASSERT_TRUE(shadows.Init());
+    CReflectiveShadowMapRenderer bounce;
+    ASSERT_TRUE(bounce.Setup());
+    ASSERT_TRUE(bounce.Initialize(*manager));
+    CPointLightPool& points = lights->GetPointLights();
+    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
+    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+    points.GetRecord(light).range = 600.0f;
+    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    lights->UpdateFrame();
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ClassedModelCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(bounce.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    ASSERT_TRUE(bounce.BuildLists(*manager, 0));
+    bool inCascade[kClassCount] = {}, onCube[kClassCount] = {}, inMain[kClassCount] = {};
+    const std::uint16_t* listed = nullptr;
+    for (std::uint32_t i = 0, n = shadows.StageCastersListed(b, 0, 0, &listed); i < n; ++i) inCascade[listed[i]] = true;
+    for (std::uint32_t face = 0; face < 6; ++face)
+        for (std::uint32_t i = 0, n = shadows.StageCastersListed(b, 0, CShadowRenderSystem::kCascades + face, &listed);
+             i < n; ++i)
+            onCube[listed[i]] = true;
+    for (std::uint32_t i = 0, n = bounce.StageCastersListed(b, 0, &listed); i < n; ++i) inMain[listed[i]] = true;
+    for (std::uint32_t i = 0; i < kClassCount; ++i) {
+        SCOPED_TRACE(kClassRows[i].shadowClass);
+        EXPECT_EQ(inMain[i], kClassRows[i].main) << "the reflective shadow map's main list";
+        EXPECT_EQ(inCascade[i], kClassRows[i].cascades) << "the sun's first cascade";
+        EXPECT_EQ(onCube[i], kClassRows[i].cascades) << "the lamp's cube";
+    }
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
+    bounce.Terminate(manager.get());
     shadows.End(manager.get());
 }
 

@@ -1,9 +1,12 @@
 // The debris pool on stage 0's generated models in the battle collision world: pieces
 // made as box bodies of at least 5 each way, lifetimes by class, ids wrapping at 16 bits,
 // a failing piece taking the bodies before it along, and the records' removal.
+#include "engine/model/Camera.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/stage/GimmickManager.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageDebrisPool.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
@@ -31,9 +34,11 @@ protected:
         SystemHeapTest::TearDown();
     }
     // A model record of `count` pieces from group model `first`.
-    static fixtures::Bytes Record(std::int16_t first, std::uint16_t count, std::uint8_t lifetime, std::int8_t kind) {
+    static fixtures::Bytes Record(std::int16_t first, std::uint16_t count, std::uint8_t lifetime, std::int8_t kind,
+                                  std::int8_t shadowClass = 0) {
         fixtures::StageObjectFile file;
         fixtures::StageObjectModel m;
+        m.shadowClass = shadowClass;
         m.firstDebris = first;
         m.debrisCount = count;
         m.debrisLifetime = lifetime;
@@ -130,6 +135,72 @@ TEST_F(StageDebris, TheAccessorRemovesTheObjectManagersRecordsOfAHandleOnly) {
     EXPECT_EQ(WorldObjects(), before + 3u) << "the first record's bodies were queued for removal";
     CStageObjectManager::Destroy();
     RemoveStageCollisionBody(static_cast<std::int32_t>(second));
+}
+
+// The pieces of a scattering go into the view where their bodies lie (the body's rotation,
+// its centre less the piece's own, turned) and, within the shadow range, into the view's
+// casters with the broken model's shadow class and their world boxes: a scattering behind
+// the eye casts and is not drawn, one of a model that casts nothing is drawn and does not
+// cast.
+TEST_F(StageDebris, APiecesBodyPlacesItsDrawAndItCastsAsTheModelItBrokeFrom) {
+    ASSERT_TRUE(CGimmickManager::Create());
+    ASSERT_TRUE(CreateStageEnvSystem());
+    ASSERT_TRUE(CStageObjectManager::Create());
+    CStageObjectManager& manager = *GetStageObjectManager();
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel far;
+    far.models[0] = 1;
+    far.boxMin = {-10.0f, 0.0f, -10.0f};
+    far.boxMax = {10.0f, 20.0f, 10.0f};
+    file.models = {far};
+    file.types = {{0, 1, -1, 0, 0, 0}};
+    fixtures::StageObjectPlacement away;
+    away.type = 0;
+    away.position = {0.0f, 0.0f, -90000.0f};
+    file.placements = {away};
+    const fixtures::Bytes bytes = fixtures::WriteStageObjectContainer(file, {});
+    ASSERT_TRUE(manager.LoadContainer(bytes.data(), bytes.size(), 0));
+    CStageDebrisPool& pool = manager.GetDebrisPool();
+    const fixtures::Bytes casting = Record(4, 3, 7, 3, 7), plain = Record(4, 3, 7, 3, 0);
+    const Quaternion still{0, 0, 0, 1};
+    ASSERT_LT(pool.SpawnFromModelRecord(casting.data(), {100, 200, 300, 1}, still, {}, {100, 200, 300, 1}, 80),
+              StageDebrisRecord::kFree);
+    ASSERT_LT(pool.SpawnFromModelRecord(casting.data(), {0, 200, -3000, 1}, still, {}, {0, 200, -3000, 1}, 80),
+              StageDebrisRecord::kFree);
+    ASSERT_LT(pool.SpawnFromModelRecord(plain.data(), {-100, 200, 300, 1}, still, {}, {-100, 200, 300, 1}, 80),
+              StageDebrisRecord::kFree);
+    fzgl::CCamera camera;
+    camera.Set({0, 200, -1000, 1}, {0, 200, 1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(64);
+    auto casters = std::make_unique<CStageObjectManager::SViewCasters>();
+    ASSERT_EQ(manager.RecordView(0, camera.eye, camera.viewProjection, draws.data(), 64, -1, casters.get()), 6u)
+        << "the pieces ahead, casting or not";
+    const float xs[2] = {100.0f, -100.0f};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(draws[i].object, CStageObjectManager::kDebrisPiece);
+        EXPECT_EQ(draws[i].model, 4 + static_cast<std::int32_t>(i % 3));
+        EXPECT_NEAR(draws[i].world.m[3][0], xs[i / 3], 0.01f);
+        EXPECT_NEAR(draws[i].world.m[3][1], 200.0f, 0.01f);
+        EXPECT_NEAR(draws[i].world.m[3][2], 300.0f, 0.01f);
+        EXPECT_FLOAT_EQ(draws[i].world.m[0][0], 1.0f) << "unturned";
+    }
+    ASSERT_EQ(casters->count, 6u) << "the casting pieces ahead and behind the eye";
+    const float zs[2] = {300.0f, -3000.0f};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(casters->draws[i].object, CStageObjectManager::kDebrisPiece);
+        EXPECT_EQ(casters->shadowClass[i], 7);
+        EXPECT_NEAR(casters->draws[i].world.m[3][2], zs[i / 3], 0.01f);
+        EXPECT_LT(casters->boxMin[i].z, zs[i / 3] + 0.01f);
+        EXPECT_GT(casters->boxMax[i].z, casters->boxMin[i].z) << "the piece's model box at its place";
+        EXPECT_GT(casters->boxMax[i].y, 200.0f - 0.01f);
+    }
+    EXPECT_EQ(manager.GetDrawCount(), 12u) << "six draws and six casters";
+    CStageObjectManager::Destroy();
+    DestroyStageEnvSystem();
+    CGimmickManager::Destroy();
 }
 
 } // namespace

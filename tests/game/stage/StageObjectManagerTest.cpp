@@ -599,6 +599,34 @@ TEST_F(StageObjects, AViewListsItsShadowCastersWithinTheShadowRangeInViewOrNot) 
     EXPECT_EQ(Manager().GetDrawCount(), 2048u);
 }
 
+// The instanced field's objects and the far class's (9) draw through the view's own draws
+// and cast as any other: within the shadow range each is listed with its class and box.
+TEST_F(StageObjects, InstancedAndFarClassObjectsCastAsAnyOther) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel rock = Box(-1, 5), landmark = Box(-1, 9);
+    rock.shadowClass = 7;
+    landmark.shadowClass = 4;
+    file.models = {rock, landmark};
+    file.types = {{0, 1, -1, 0, 0, 1}, {1, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, -2000.0f), At(0, 400.0f, -2000.0f), At(1, 0.0f, -4000.0f)};
+    ASSERT_TRUE(Load(file));
+    ASSERT_NE(Manager().GetObject(0)->flags & SStageObject::kInstanced, 0u);
+    fzgl::CCamera camera;
+    camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(16);
+    auto casters = std::make_unique<CStageObjectManager::SViewCasters>();
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16, -1, casters.get()), 3u);
+    ASSERT_EQ(casters->count, 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SStageObject& object = *Manager().GetObject(casters->draws[i].object);
+        EXPECT_EQ(casters->shadowClass[i], i < 2 ? 7 : 4);
+        EXPECT_EQ(casters->boxMin[i].x, object.worldBoxMin.x);
+        EXPECT_EQ(casters->boxMax[i].z, object.worldBoxMax.z);
+    }
+}
+
 // The effect side as the stage sees it: what it was asked to play and stop, and the
 // handles it answers (from `next`, or `refuse` for every ask).
 class CObjectEffects final : public IStageEffects {

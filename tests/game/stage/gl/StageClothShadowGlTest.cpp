@@ -7,7 +7,11 @@
 // cube's worker culling it with the actors, and the cube pass has the stage draw it into
 // the faces that see it.
 #include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shader/ReflectiveShadowMapShader.h"
+#include "engine/shader/ShaderFromMemory.h"
+#include "engine/shader/StandardMaterialPrograms.h"
 #include "game/render/LightManager.h"
+#include "game/render/ReflectiveShadowMapRenderer.h"
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
@@ -23,6 +27,9 @@
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/stage/GimmickStandIns.h"
 #include "tests/game/stage/StageZeroObjects.h"
+#include "tools/datagen/ShaderLibraries.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +300,78 @@ TEST_F(StageClothShadowGl, TheStagesModelsAreDrawnIntoTheSunCascadesThroughTheSt
     EXPECT_EQ(shadows.StageCastersSent(), 2 * models);
 }
 
+// The stage's main list: the generated stage's casting objects (class 7) reach the
+// reflective shadow map's channel through the model hooks, and the ones it lists are drawn
+// by the stage into the maps, whose normal map covers a patch of texels; without the hooks
+// the maps keep their clear value.
+TEST_F(StageClothShadowGl, TheStagesMainListIsDrawnIntoTheReflectiveShadowMaps) {
+    if (!IsReady()) GTEST_SKIP() << "no OpenGL context";
+    CReflectiveShadowMapRenderer maps;
+    ASSERT_TRUE(maps.Setup());
+    ASSERT_TRUE(maps.Initialize(*manager));
+    for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+            datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m), shaderlib::StandardMaterialPrograms());
+        ASSERT_TRUE(built.ok) << built.message;
+        fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
+        ASSERT_NE(file, nullptr);
+        fzgl::S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = file;
+        args.table = fzgl::CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
+        args.createPrograms = true;
+        auto* shader = static_cast<fzgl::CShadowMapShader*>(
+            fzgl::CreateShaderFromFile<fzgl::CPhysicallyBasedReflectiveShadowMapShader>(args));
+        file->Release();
+        ASSERT_NE(shader, nullptr);
+        maps.SetShader(shader, m);
+        shader->Release();
+    }
+    std::uint32_t buffer = 0;
+    const auto frame = [&]() {
+        EXPECT_TRUE(manager->BeginUpdateFrame());
+        buffer = manager->GetUpdateIndex();
+        const fzgl::S_CAMERA* cameras[2] = {CViewManager::Get()->GetCamera(0), nullptr};
+        RecordStageObjectFrame(buffer % kStageFrameBuffers, cameras, 2);
+        EXPECT_TRUE(maps.PrepareView(*manager, lights.get(), 0));
+        EXPECT_TRUE(maps.BuildLists(*manager, 0));
+        (void)maps.CommitLists(*manager, 0);
+        manager->EndUpdateFrame();
+        EXPECT_TRUE(manager->BeginDrawFrame());
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        (void)maps.Render(*manager, 0);
+        fzgl::CDX11Surface* surface = maps.GetMapSurface(1);
+        EXPECT_NE(surface, nullptr);
+        shadowgltest::ReadBackSink sink;
+        const std::uint32_t row = CReflectiveShadowMapRenderer::kMapSize * 8;
+        if (surface != nullptr && gfx->PushRenderTargets(&surface, 1, 1, 0, 0)) {
+            (void)gfx->WaitAndReadBackRenderTarget(sink, 0, row);
+            gfx->PopRenderTargets(0);
+        }
+        gfx->EndScene(0);
+        manager->EndDrawFrame();
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        std::uint32_t written = 0;
+        for (std::size_t t = 0; t + 8 <= sink.data.size(); t += 8) {
+            std::uint64_t texel = 0;
+            std::memcpy(&texel, &sink.data[t], 8);
+            written += texel != 0;
+        }
+        return written;
+    };
+    EXPECT_EQ(frame(), 0u) << "no hooks, no casters";
+    EXPECT_EQ(maps.StageCastersSent(), 0u);
+    InstallModelHooks();
+    const std::uint32_t written = frame();
+    EXPECT_GT(maps.StageCastersSent(), 0u);
+    EXPECT_GT(maps.StageCastersListed(buffer, 0, nullptr), 0u);
+    EXPECT_GT(maps.StageCastersDrawn(), 0u);
+    EXPECT_GT(written, 50u) << "the stage's objects cover a patch of the normal map";
+    maps.Terminate(manager.get());
+}
+
 // A casting lamp 300 before the stage's nearest casting object (towards the eye) draws it
 // into its cube: some face lists it and the faces that do are covered; a second casting
 // lamp high above the field, reaching 200, lists no model and draws nothing.
@@ -304,7 +383,9 @@ TEST_F(StageClothShadowGl, TheStagesModelsAreDrawnIntoTheCubeOfTheLampThatReache
     float best = 1e30f;
     for (std::uint32_t i = 0; i < stage.GetObjectCount(); ++i) {
         const SStageObject& object = *stage.GetObject(i);
-        if (object.ShadowClass() <= 0 || (object.flags & (SStageObject::kCloth | SStageObject::kHidden)) != 0) continue;
+        if ((StageShadowLists(object.ShadowClass()) & kStageCascadeShadowList) == 0 ||
+            (object.flags & (SStageObject::kCloth | SStageObject::kHidden)) != 0)
+            continue;
         const float dx = object.centre.x - eye.x, dy = object.centre.y - eye.y, dz = object.centre.z - eye.z;
         if (dx * dx + dy * dy + dz * dz < best) best = dx * dx + dy * dy + dz * dz, nearest = &object;
     }
