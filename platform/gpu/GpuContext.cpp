@@ -107,9 +107,14 @@ void GpuCommandList::Append(const GpuCall& call) {
 }
 
 std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
-    m_blocks.emplace_back(new std::uint8_t[size ? size : 1]());
-    if (bytes && size) std::memcpy(m_blocks.back().get(), bytes, size);
-    return m_blocks.back().get();
+    // Filled in one pass, by the copy or by zeros: a value-initialised array was zeroed
+    // byte by byte first, and every mapped buffer of a deferred list paid that twice.
+    const std::size_t n = size ? size : 1;
+    m_blocks.emplace_back(new std::uint8_t[n]);
+    std::uint8_t* block = m_blocks.back().get();
+    if (bytes && size) std::memcpy(block, bytes, size);
+    else std::memset(block, 0, n);
+    return block;
 }
 
 GpuContext::GpuContext(GpuDevice* device, bool deferred)

@@ -10,6 +10,7 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "source/system/BlockHeap.h"
 #include "tests/source/system/EngineSystemFixture.h"
+#include "tests/source/system/ReusedTestBlock.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -22,8 +23,9 @@ protected:
 
     void SetUp() override {
         EngineSystemTest::SetUp();
-        m_heapMemory = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heapMemory, kHeapSize));
+        m_heapMemory = HeapBlock().Take();
+        ASSERT_NE(m_heapMemory, nullptr);
+        ASSERT_TRUE(SystemHeap::Instance().InitializeOverZeroedMemory(m_heapMemory, kHeapSize));
         CreateActionSystem();
         ASSERT_NE(GetActionSystem(), nullptr);
     }
@@ -34,8 +36,13 @@ protected:
         }
         EXPECT_EQ(SystemHeap::Instance().GetFreeBytes(), kHeapSize - 32);
         SystemHeap::Reset();
-        std::free(m_heapMemory);
+        HeapBlock().Give(m_heapMemory);
         EngineSystemTest::TearDown();
+    }
+    // The heap's block, shared by the program's cases (each gets it zeroed).
+    static ReusedTestBlock& HeapBlock() {
+        static ReusedTestBlock block(kHeapSize);
+        return block;
     }
     CVeskActorManager& Actors() { return GetActionSystem()->m_actors; }
 

@@ -3,6 +3,7 @@
 // entries by keyboard or pad, and plays on to the runner's cap.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "StoryThenQuit.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
@@ -66,6 +67,7 @@ protected:
     }
     std::string Log() { return ReadCapturedLog(log_); }
     std::FILE* log_ = nullptr;
+    HeadlessStepping stepping_;
 };
 
 // Nobody plays the story battle: the monsters come and fight the party's side, but

@@ -31,6 +31,7 @@
 #include "tests/tools/datagen/CapturedLog.h"
 
 #include "source/system/SystemHeap.h"
+#include "tests/game/app/HeadlessStepping.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,7 @@ protected:
     }
     bool hadGpu_ = false;
     std::string savedGpu_;
+    HeadlessStepping stepping_;
 };
 
 // A new game's story through its first scenario and the camp, on to the next: the

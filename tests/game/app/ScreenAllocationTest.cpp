@@ -27,6 +27,7 @@
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/HeapWatch.h"
 #include "tests/tools/datagen/CapturedLog.h"
+#include "tests/game/app/HeadlessStepping.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ protected:
         SetGameflowFactory(nullptr);
         GeneratedDataFixture::TearDown();
     }
+    HeadlessStepping stepping_;
 };
 
 // The start-up flow, then the diary straight away; the program ends with it.

@@ -10,8 +10,7 @@
 #include "game/ui/window/NumberDisplays.h"
 #include "source/system/Settings.h"
 #include "tests/game/ui/PrimFixture.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +39,10 @@ class DrawHelpersTest : public PrimFixture {
 protected:
     void SetUp() override {
         PrimFixture::SetUp();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
+        const SGeneratedTextOnce& text = GeneratedTextOnce();
+        ASSERT_TRUE(text.written) << text.sink.Error();
         CloseDataArchive();
-        WriteArchive(sink.Archive());
+        WriteArchive(text.sink.Archive());
         ASSERT_TRUE(OpenDataArchive());
         UseLanguage(kLanguageEnglish);
     }

@@ -13,13 +13,21 @@
 
 #include <vector>
 
-// The generated game text of every language, written once per test program.
-inline const fixtures::LinkDataWriter& GeneratedTextArchive() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
+// The generated game text of every language, written once per test program: the
+// fixtures over it copy the one archive rather than generate it again for every case.
+struct SGeneratedTextOnce {
+    datagen::EntrySink sink;
+    bool written = false;
+};
+
+inline const SGeneratedTextOnce& GeneratedTextOnce() {
+    static SGeneratedTextOnce once;
+    static const bool done = (once.written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, once.sink), true);
+    (void)done;
+    return once;
 }
+
+inline const fixtures::LinkDataWriter& GeneratedTextArchive() { return GeneratedTextOnce().sink.Archive(); }
 
 // The text set's loader over that archive, read in place: no archive file needed.
 inline bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
@@ -33,9 +41,9 @@ class GeneratedTextFixture : public ArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
-        WriteArchive(sink.Archive());
+        const SGeneratedTextOnce& text = GeneratedTextOnce();
+        ASSERT_TRUE(text.written) << text.sink.Error();
+        WriteArchive(text.sink.Archive());
         ASSERT_TRUE(OpenDataArchive());
         SetTextLanguage(kLanguageEnglish);
         GameTextSet().Load(kLanguageEnglish);

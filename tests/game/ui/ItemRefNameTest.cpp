@@ -6,8 +6,7 @@
 #include "game/ui/item/ItemRef.h"
 #include "source/system/Settings.h"
 #include "tests/game/ui/QueryFixture.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include <string>
 
@@ -18,9 +17,9 @@ protected:
     void SetUp() override {
         QueryFixture::SetUp();
         m_language = GetTextLanguage();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
-        WriteArchive(sink.Archive());
+        const SGeneratedTextOnce& text = GeneratedTextOnce();
+        ASSERT_TRUE(text.written) << text.sink.Error();
+        WriteArchive(text.sink.Archive());
         ASSERT_TRUE(OpenDataArchive());
     }
     void TearDown() override {

@@ -16,8 +16,7 @@
 #include "tests/game/ui/HudSheetStandIn.h"
 #include "tests/game/ui/PrimFixture.h"
 #include "tests/game/ui/QueryFixture.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,10 +25,10 @@ class PlateFixture : public PrimFixture {
 protected:
     void SetUp() override {
         PrimFixture::SetUp();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
+        const SGeneratedTextOnce& text = GeneratedTextOnce();
+        ASSERT_TRUE(text.written) << text.sink.Error();
         CloseDataArchive();
-        WriteArchive(sink.Archive());
+        WriteArchive(text.sink.Archive());
         ASSERT_TRUE(OpenDataArchive());
         block = std::make_unique<CGameSaveData>();
         SetCurrentGameData(block.get());

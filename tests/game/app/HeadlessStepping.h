@@ -1,0 +1,29 @@
+#pragma once
+// For the life of a case, the game steps as the headless program does: each world step
+// counts a sixtieth of a second whatever the clock says, and the frame limiter does not
+// wait for the clock between steps. A case then costs the work of its steps, not the
+// real time they would take at sixty a second, and what a step sees (the HUD's and the
+// talk box's clocks beside the world step) depends on the step count, not on how busy
+// the machine was. The step and draw threads still hand each step over as they do.
+#include "game/main/Main.h"
+#include "source/system/FrameLimiter.h"
+
+#include <cstdint>
+
+class HeadlessStepping {
+public:
+    HeadlessStepping() : wasFixed_(CMain::Instance()->IsFixedFrameStep()) {
+        CMain::Instance()->SetFixedFrameStep(true);
+        SetFrameLimiterSleep(NoWait, nullptr);
+    }
+    ~HeadlessStepping() {
+        SetFrameLimiterSleep(nullptr, nullptr);
+        CMain::Instance()->SetFixedFrameStep(wasFixed_);
+    }
+    HeadlessStepping(const HeadlessStepping&) = delete;
+    HeadlessStepping& operator=(const HeadlessStepping&) = delete;
+
+private:
+    static void NoWait(std::uint32_t, void*) {}
+    bool wasFixed_;
+};
