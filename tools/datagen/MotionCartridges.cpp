@@ -206,8 +206,8 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // the attack (action 1), its reactions' action 15 and the skill buttons (5..8) of
     // the skills its panel holds, never action 4, so only a player's unit reaches the
     // node; and action 4 held passes the command assist by, so the press arrives as it is.
-    w.AddLink(idle, {.inputA = kSpecialButton, .testA = 1, .testB = -1, .target = 12, .blendFrames = 4, .blendKind = 0,
-                     .windowStart = 0, .windowEnd = pace});
+    // Unblended, so its clock starts at 0 and its light and shot are due two frames in.
+    w.AddLink(idle, {.inputA = kSpecialButton, .testA = 1, .testB = -1, .target = 12, .windowStart = 0, .windowEnd = pace});
     w.AddLink(idle, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     const struct {
         std::size_t node;
@@ -240,6 +240,9 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddLink(second, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(second, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     w.AddLink(special, fallOnTheBlow);
+    // A press of the attack cuts it short into the first swing, as from the idle node.
+    w.AddLink(special, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0,
+                        .windowStart = 0, .windowEnd = kSpecialLength});
     w.AddLink(special, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(special, {.kind = 1, .target = 0, .blendFrames = 6, .blendKind = 1, .flags = kDefault, .windowEnd = 32767});
     for (std::size_t reaction : reactions)

@@ -155,7 +155,7 @@ bool DefaultCartridgePress(const CVeskModuleInputBase*, std::uint32_t action, st
 // The special attack (node 12, category 6) is reached from the idle node by action 4
 // alone: the actions the AI presses (the attack 1, the turn 2, the reaction's 15 and
 // the skill buttons 5..8) lead elsewhere or nowhere. It plays its 60 frames and goes
-// back to idle.
+// back to idle, unless a press of the attack cuts it short into the first swing.
 TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
     std::string archiveError;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
@@ -188,6 +188,20 @@ TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
                 }
                 EXPECT_EQ(controller.GetCurrentNodeId(), 0) << "set " << i;
                 EXPECT_GE(frames, datagen::kSpecialLength - 1) << "set " << i;
+                // Set off again, the attack cuts it short into the first swing.
+                g_defaultCartridgePressed = datagen::kSpecialButton;
+                for (int frame = 0; frame < 10 && controller.GetCurrentNodeId() != 12; ++frame) {
+                    controller.UpdateFromMotion(nullptr);
+                    controller.UpdateAfterInput(0);
+                    controller.Update(0);
+                }
+                ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
+                g_defaultCartridgePressed = 1;
+                controller.UpdateFromMotion(nullptr);
+                controller.UpdateAfterInput(0);
+                controller.Update(0);
+                EXPECT_EQ(controller.GetCurrentNodeId(), 10) << "set " << i;
+                g_defaultCartridgePressed = -1;
             }
             controller.Term();
         }
