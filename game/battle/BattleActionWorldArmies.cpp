@@ -12,6 +12,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "platform/Thread.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -27,7 +28,12 @@ CArmy* BattleWorldArmyMutable(std::uint32_t slot) {
 } // namespace
 
 void CBattleActionWorld::EndArmyCategory6Mode(std::uint32_t armySlot) {
-    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->EndCategory6Mode();
+    CArmy* army = BattleWorldArmyMutable(armySlot);
+    if (army == nullptr) return;
+    // Which units close a special attack (and so take the release flags and lose their
+    // hit counts): a reader of the log can tell the AI's units never play one.
+    LogPrintf(GetLog(), "Battle Units : %u (side %d) ends its special attack\n", armySlot, static_cast<int>(army->GetSide()));
+    army->EndCategory6Mode();
 }
 void CBattleActionWorld::EndArmyCategory14Mode(std::uint32_t armySlot) {
     if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->EndCategory14Mode();

@@ -212,6 +212,37 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
                                                   "frozen moment, [1-9][0-9]* frames blurred\\)")))
         << log;
+    // Before its first swing the leader plays its special attack (the right shoulder
+    // button): the view darkens about the leader's actor (0) and the spot light armed at
+    // the node's frame 2 shines, while the motion camera plays the node's shot. Its end
+    // closes the gauge special of the leader's unit (army slot 14) alone: no unit of the
+    // AI's reaches the node.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
+                                     "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
+                                     "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
+                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled"}),
+              "")
+        << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
+                                     "Scene Director : camera scene on view 0 for unit 0, camera motion 5 (loaded)",
+                                     "Battle Units : 14 (side 0) ends its special attack"}),
+              "")
+        << log;
+    std::size_t specials = 0;
+    for (std::size_t at = log.find(" ends its special attack"); at != std::string::npos;
+         at = log.find(" ends its special attack", at + 1))
+        ++specials;
+    EXPECT_EQ(specials, 1u) << log;
+    std::smatch lit;
+    ASSERT_TRUE(std::regex_search(log, lit, std::regex("; ([0-9]+) scene lights \\(([0-9]+) steps lit, ([0-9]+) fully, ([0-9]+) "
+                                                       "spot lights armed\\); ([0-9]+) camera scenes")))
+        << log;
+    EXPECT_EQ(std::stoi(lit[1].str()), 1) << log;
+    // It fades in over 20 steps; the view goes on to the spot light's own stage once the
+    // motion camera's shot (about 15 steps) has let go, so it is not counted as wholly in.
+    EXPECT_GE(std::stoi(lit[2].str()), 20) << log;
+    EXPECT_EQ(std::stoi(lit[4].str()), 1) << log;
+    EXPECT_GE(std::stoi(lit[5].str()), 1) << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
     // The battle's opening talk speaks its voice line on the talk channel.

@@ -32,6 +32,21 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     return event;
 }
 
+// The special attack's spot light, armed two frames in: 300 above the unit and 200
+// ahead of it, turned 135 degrees about the x axis so that it shines down and back onto
+// the unit, with the director's five light curves (cone angles, range ratio, falloff,
+// range).
+fixtures::SceneLightFields SpecialSceneLight() {
+    fixtures::SceneLightFields light;
+    light.triggerFrame = kSpecialLightFrame;
+    light.rotation[0] = 9239; // sin 67.5 degrees
+    light.rotation[3] = 3827; // cos 67.5 degrees
+    light.offset[1] = 300;
+    light.offset[2] = 200;
+    for (std::int16_t c = 0; c < 5; ++c) light.curves[c] = c;
+    return light;
+}
+
 // The idle node's weapon-hold record, the set's first and so its default: over every
 // frame the bearer carries weapon set 0 (the second set none), no weapon's alpha is
 // overridden, and no motion of its own is named.
@@ -113,10 +128,10 @@ SAttackRecordView LandingTrap() {
 }
 
 // Node ids of every generated set: 0 idle, 1 the walk and 2 the run, 10 and 11 the
-// attack string, 20..23 the reaction family (front, back and the two sides), 30 the fall. The
-// string's nodes are commands 1 and 2 (their special slots), which the command rows of
-// the motion sets name; an unused input slot has test 255, which the command assist
-// reads as "no button".
+// attack string, 12 the special attack, 20..23 the reaction family (front, back and the
+// two sides), 30 the fall. The string's nodes are commands 1 and 2 (their special slots),
+// which the command rows of the motion sets name; an unused input slot has test 255,
+// which the command assist reads as "no button".
 std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     using fixtures::MotionLinkFields;
     fixtures::MotionCartridgeWriter w;
@@ -149,6 +164,14 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
                                        .turnRate = kTurnRate, .category = kTurnsWithTheStick});
     const std::size_t first = w.AddNode({.motionNumber = 10, .length = 24, .moveMode = kStill, .specialSlot = 1});
     const std::size_t second = w.AddNode({.motionNumber = 11, .length = 30, .moveMode = kStill, .specialSlot = 2});
+    // The special attack: a node of category 6, the kind that relights a player's view
+    // about its unit (the view darkens and a spot light shines down on the unit) and
+    // whose end closes the unit's gauge special. It is no command (no special slot), so
+    // the command assist never turns a press of the attack into it, and it lands no blow:
+    // it is the unit's moment, not a hit.
+    constexpr std::uint8_t kSceneLightNode = 6;
+    const std::size_t special =
+        w.AddNode({.motionNumber = 12, .length = kSpecialLength, .moveMode = kStill, .category = kSceneLightNode});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
         reactions[i] = w.AddNode(
@@ -179,6 +202,12 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddLink(idle, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(idle, {.inputA = kStick, .testA = kPushedHome, .target = 2, .blendFrames = 4, .blendKind = 0});
     w.AddLink(idle, {.inputA = kStick, .testA = kTilted, .target = 1, .blendFrames = 4, .blendKind = 0});
+    // Action 4 (the right shoulder button) pressed: the special attack. The AI presses
+    // the attack (action 1), its reactions' action 15 and the skill buttons (5..8) of
+    // the skills its panel holds, never action 4, so only a player's unit reaches the
+    // node; and action 4 held passes the command assist by, so the press arrives as it is.
+    // Unblended, so its clock starts at 0 and its light and shot are due two frames in.
+    w.AddLink(idle, {.inputA = kSpecialButton, .testA = 1, .testB = -1, .target = 12, .windowStart = 0, .windowEnd = pace});
     w.AddLink(idle, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     const struct {
         std::size_t node;
@@ -210,11 +239,18 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
                       .windowEnd = 32767});
     w.AddLink(second, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(second, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
+    w.AddLink(special, fallOnTheBlow);
+    // A press of the attack cuts it short into the first swing, as from the idle node.
+    w.AddLink(special, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0,
+                        .windowStart = 0, .windowEnd = kSpecialLength});
+    w.AddLink(special, {.target = 20, .flags = kReaction | kFourWays});
+    w.AddLink(special, {.kind = 1, .target = 0, .blendFrames = 6, .blendKind = 1, .flags = kDefault, .windowEnd = 32767});
     for (std::size_t reaction : reactions)
         w.AddLink(reaction, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     // Motion A of each node from the main pack: 0 the walk cycle (idle and the walk), 1
     // and 2 the attacks, 3 the reactions, 4 the run (the walk cycle at a quicker pace).
     w.MotionIds(idle, 0, 0).MotionIds(walk, 0, 0).MotionIds(run, 0, 4).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
+    w.MotionIds(special, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
     w.MotionIds(down, 0, 3);
     // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is
@@ -228,6 +264,9 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // The second swing, the attack string's finishing blow, names its camera shot: motion
     // number in the low half, the frame it starts at in the high half.
     w.AddCameraValue(second, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
+    // The special attack plays the same shot and carries its spot light.
+    w.AddCameraValue(special, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
+    w.AddSceneLight(special, SpecialSceneLight());
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
     if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));

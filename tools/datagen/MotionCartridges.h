@@ -1,7 +1,8 @@
 #pragma once
 // The motion cartridges of the default archive: small node sets (an idle node, a walk
-// and a run under the stick, a two-hit attack string with a reserved follow-up, a hit
-// reaction family and a fall back to idle) so the running program has node sets to read.
+// and a run under the stick, a two-hit attack string with a reserved follow-up, a
+// special attack on a button of its own, a hit reaction family and a fall back to idle)
+// so the running program has node sets to read.
 #include <cstdint>
 
 namespace datagen {
@@ -13,6 +14,11 @@ inline constexpr std::uint32_t kFirstMotionCartridgeId = 2308;
 inline constexpr std::uint32_t kMotionCartridgeCount = 3;
 // The common motions: motion pack 297 of motion set 99.
 inline constexpr std::uint32_t kCommonMotionSet = 99;
+// The special attack (node 12): the action that leads into it from the idle node (the
+// right shoulder button), its length in frames and the frame its spot light is armed at.
+inline constexpr std::uint8_t kSpecialButton = 4;
+inline constexpr std::int16_t kSpecialLength = 60;
+inline constexpr std::uint32_t kSpecialLightFrame = 2;
 
 bool WriteMotionCartridges(EntrySink& sink);
 

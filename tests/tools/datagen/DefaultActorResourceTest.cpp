@@ -178,7 +178,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         for (std::int32_t pack : {5, 6}) {
             const CVeskMotionCartridgeData* cartridge = set.FindCartridge(pack);
             ASSERT_NE(cartridge, nullptr) << pack;
-            EXPECT_EQ(cartridge->GetEntryCount(), 10u);
+            EXPECT_EQ(cartridge->GetEntryCount(), 11u);
             ASSERT_NE(cartridge->GetMotion(0), nullptr);
             EXPECT_NE(cartridge->GetMotion(0)->motionA, nullptr) << pack; // the walk cycle, from 2306
             EXPECT_NE(cartridge->GetMotion(10)->motionA, nullptr) << pack;
@@ -501,6 +501,42 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(cartridge->GetMotion(10)->cameraValues.count, 0);
         ASSERT_EQ(cartridge->GetMotion(11)->cameraValues.count, 1);
         EXPECT_EQ(cartridge->GetMotion(11)->cameraList[0], 5u | 2u << 16);
+        // The special attack (node 12) plays the same shot and is a scene-light node
+        // (category 6) of no command (special slot 255), so the command assist never
+        // issues it. Its one spot light is armed at frame 2: 300 up and 200 ahead, turned
+        // 135 degrees about x (sin and cos of 67.5 degrees), with the director's curves 0
+        // to 4 (outer and inner cone, range ratio, falloff, range). No swing is one.
+        const CVeskMotionEntry* special = cartridge->GetMotion(12);
+        ASSERT_NE(special, nullptr);
+        EXPECT_EQ(special->nodeRecord[52], 6);
+        EXPECT_EQ(special->nodeRecord[49], 0xFF);
+        ASSERT_EQ(special->cameraValues.count, 1);
+        EXPECT_EQ(special->cameraList[0], 5u | 2u << 16);
+        EXPECT_EQ(cartridge->GetMotion(10)->nodeRecord[52], 0);
+        EXPECT_EQ(cartridge->GetMotion(10)->sceneLights.count, 0);
+        ASSERT_EQ(special->sceneLights.count, 1);
+        const SSceneLightItem* light = special->sceneLights.items[special->sceneLights.first];
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->triggerFrame, 2u);
+        const SSceneLightEntry& entry = *light->entry;
+        EXPECT_EQ((std::vector<int>{entry.rotation[0], entry.rotation[1], entry.rotation[2], entry.rotation[3],
+                                    entry.offset[0], entry.offset[1], entry.offset[2]}),
+                  (std::vector<int>{9239, 0, 0, 3827, 0, 300, 200}));
+        EXPECT_EQ((std::vector<int>{entry.curves[0], entry.curves[1], entry.curves[2], entry.curves[3], entry.curves[4]}),
+                  (std::vector<int>{0, 1, 2, 3, 4}));
+        // Only the idle node leads into it, on action 4 pressed (the right shoulder
+        // button, which the AI never presses): input byte 21, test byte 22, target 26.
+        std::vector<std::vector<int>> intoSpecial;
+        for (const int node : {0, 1, 2, 10, 11, 12, 20, 21, 22, 23, 30}) {
+            const CVeskMotionEntry* from = cartridge->GetMotion(node);
+            ASSERT_NE(from, nullptr) << node;
+            for (std::uint32_t i = 0; i < from->transitions.count; ++i) {
+                const std::uint8_t* link = cartridge->GetEntryTransition(*from, i);
+                ASSERT_NE(link, nullptr);
+                if (static_cast<std::int16_t>(link[26] | link[27] << 8) == 12) intoSpecial.push_back({node, link[21], link[22]});
+            }
+        }
+        EXPECT_EQ(intoSpecial, (std::vector<std::vector<int>>{{0, 4, 1}}));
 
         // The idle loader's first cycle takes the battle's mode 4 and selects nothing:
         // every info keeps priority -1 and the largest distance.

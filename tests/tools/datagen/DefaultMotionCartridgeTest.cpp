@@ -44,7 +44,7 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
                                        body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
         CVeskMotionCartridgeData set;
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
-        EXPECT_EQ(set.GetEntryCount(), 10u);
+        EXPECT_EQ(set.GetEntryCount(), 11u);
         EXPECT_EQ(set.GetSpecialSlot(0), 0);
         // The attack string's nodes are commands 1 and 2 of the command rows.
         EXPECT_EQ(set.GetSpecialSlot(1), 10);
@@ -143,6 +143,69 @@ TEST(DefaultMotionCartridges, TheStickWalksRunsAndStandsTheUnit) {
     }
     g_defaultCartridgeStick = -1;
     controller.Term();
+    SetTestActionHook(nullptr);
+}
+
+// The one action the hook answers as pressed (mode 1), -1 none.
+std::int32_t g_defaultCartridgePressed = -1;
+bool DefaultCartridgePress(const CVeskModuleInputBase*, std::uint32_t action, std::uint32_t mode, float) {
+    return mode == 1 && static_cast<std::int32_t>(action) == g_defaultCartridgePressed;
+}
+
+// The special attack (node 12, category 6) is reached from the idle node by action 4
+// alone: the actions the AI presses (the attack 1, the turn 2, the reaction's 15 and
+// the skill buttons 5..8) lead elsewhere or nowhere. It plays its 60 frames and goes
+// back to idle, unless a press of the attack cuts it short into the first swing.
+TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    SetTestActionHook(&DefaultCartridgePress);
+    for (std::uint32_t i = 0; i < datagen::kMotionCartridgeCount; ++i) {
+        const std::uint8_t* record = archive->index.data() + 32u * (datagen::kFirstMotionCartridgeId + i);
+        std::vector<std::uint8_t> file(archive->body.begin() + DefaultCartridgeWord(record),
+                                       archive->body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
+        CVeskMotionCartridgeData set;
+        ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
+        const struct {
+            std::int32_t action, node;
+        } presses[] = {{1, 10}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {15, 0}, {datagen::kSpecialButton, 12}};
+        for (const auto& press : presses) {
+            CVeskModuleActionMotNode controller;
+            controller.SetNodeSet(&set);
+            controller.Init();
+            controller.OnSpawned();
+            g_defaultCartridgePressed = press.action;
+            controller.Update(0);
+            EXPECT_EQ(controller.GetCurrentNodeId(), press.node) << "set " << i << ", action " << press.action;
+            g_defaultCartridgePressed = -1;
+            if (press.node == 12) {
+                int frames = 0;
+                for (; frames < 200 && controller.GetCurrentNodeId() == 12; ++frames) {
+                    controller.UpdateFromMotion(nullptr);
+                    controller.UpdateAfterInput(0);
+                    controller.Update(0);
+                }
+                EXPECT_EQ(controller.GetCurrentNodeId(), 0) << "set " << i;
+                EXPECT_GE(frames, datagen::kSpecialLength - 1) << "set " << i;
+                // Set off again, the attack cuts it short into the first swing.
+                g_defaultCartridgePressed = datagen::kSpecialButton;
+                for (int frame = 0; frame < 10 && controller.GetCurrentNodeId() != 12; ++frame) {
+                    controller.UpdateFromMotion(nullptr);
+                    controller.UpdateAfterInput(0);
+                    controller.Update(0);
+                }
+                ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
+                g_defaultCartridgePressed = 1;
+                controller.UpdateFromMotion(nullptr);
+                controller.UpdateAfterInput(0);
+                controller.Update(0);
+                EXPECT_EQ(controller.GetCurrentNodeId(), 10) << "set " << i;
+                g_defaultCartridgePressed = -1;
+            }
+            controller.Term();
+        }
+    }
     SetTestActionHook(nullptr);
 }
 
