@@ -117,10 +117,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord:
         if (args.view != 0 || self->m_scene.GetState() != CBattleMain::kBattle) {
-            if (args.view == 0 && self->IsCamp()) CStandInBattleDraw::PlaceFieldCamera();
+            if (args.view == 0 && self->IsCamp()) CBattleActorDraw::PlaceFieldCamera(self->m_scene.GetRenderManager());
+            else if (args.view == 0) CBattleActorDraw::RecordViewLight(self->m_scene.GetRenderManager(), 0);
             break;
         }
-        self->m_draw.Record();
+        if (CRenderManager* manager = self->m_scene.GetRenderManager()) self->m_draw.Record(*manager, args.view);
         // The camp's people are drawn as the battle's units are; its frame ends with
         // its own steps.
         if (self->IsCamp()) break;
@@ -159,15 +160,15 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (self->IsCamp()) self->m_worldBegun = true;
         break;
     case EBattleCall::kStageOpaque:
-        self->m_draw.Draw(args.view);
+        self->m_draw.Draw(self->m_scene.GetRenderManager(), args.view);
         break;
     // With the deferred renderer the bodies are drawn into its G-buffer, and its shading
     // lights the G-buffer by the stage's sun.
     case EBattleCall::kActorGBuffer:
-        self->m_draw.DrawGBuffer(args.view);
+        self->m_draw.DrawGBuffer(self->m_scene.GetRenderManager(), args.view);
         break;
     case EBattleCall::kGBufferEnd:
-        CStandInBattleDraw::LightShading(args.view, self->m_scene.GetRenderManager());
+        CBattleActorDraw::LightShading(self->m_scene.GetRenderManager(), args.view);
         break;
     // The effects: the action effect manager's requests become running effects after
     // the action jobs, each view's are recorded on the step thread and drawn on the
@@ -176,6 +177,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         Effect::WaitForEffectJobs();
         break;
     case EBattleCall::kEffectRecordBegin:
+        CBattleActorDraw::BeginRecord(self->m_scene.GetRenderManager());
         Effect::UpdateEffects();
         break;
     case EBattleCall::kEffectViewRecord:
@@ -206,7 +208,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
-            self->m_draw.Clear();
+            self->m_draw.Clear(self->m_scene.GetRenderManager());
             self->m_draw.SetHair(nullptr);
             self->m_hair.reset();
             self->m_worldBegun = false;
