@@ -6,11 +6,11 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
-#include "game/app/StandInHair.h"
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 #include "game/render/CameraManager.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/HairRenderer.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
@@ -224,9 +224,20 @@ void CBattleActorDraw::DrawGBuffer(CRenderManager* manager, std::uint32_t view) 
     if (m_hair != nullptr) (void)m_hair->DrawGBuffer(*manager->GetDrawView(view), ReceiverOf(view));
 }
 
-void CBattleActorDraw::SetHair(CStandInHair* hair) {
+void CBattleActorDraw::SetHair(CHairRenderer* hair) {
     std::lock_guard<std::mutex> lock(m_hairLock);
     m_hair = hair;
+}
+
+void CBattleActorDraw::StepHair(CRenderManager* manager, std::uint32_t view) {
+    const fzgl::CCamera* first = manager != nullptr && view == 0 ? manager->GetDrawView(0) : nullptr;
+    if (first == nullptr) return;
+    // A second view off keeps the first's eye for the records measured from it.
+    const fzgl::CCamera* second = CViewManager::IsViewEnabled(1) ? manager->GetDrawView(1) : nullptr;
+    const Vector4 eye0{first->eye.x, first->eye.y, first->eye.z, 1.0f};
+    const Vector4 eye1 = second != nullptr ? Vector4{second->eye.x, second->eye.y, second->eye.z, 1.0f} : eye0;
+    std::lock_guard<std::mutex> lock(m_hairLock);
+    if (m_hair != nullptr) m_hair->Step(fzgl::CDX11GraphicsDevice::GetInstance(), eye0, eye1);
 }
 
 void CBattleActorDraw::LightShading(CRenderManager* manager, std::uint32_t view) {

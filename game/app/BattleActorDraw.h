@@ -12,7 +12,7 @@
 #include <mutex>
 
 class CRenderManager;
-class CStandInHair;
+class CHairRenderer;
 class CVeskMainModelObject;
 struct SRenderFrameData;
 
@@ -51,8 +51,12 @@ public:
     // buffer's actor lists through the renderer's G-buffer writer, then the hair set by
     // SetHair seen by the same camera.
     void DrawGBuffer(CRenderManager* manager, std::uint32_t view);
-    // Step thread: the hair the G-buffer pass draws (null: none).
-    void SetHair(CStandInHair* hair);
+    // Step thread: the hair the drawing side steps and the G-buffer pass draws (null:
+    // none). Waits for a draw side that holds the one before, so that it may go after.
+    void SetHair(CHairRenderer* hair);
+    // Main thread, before the shadow pass of `view` (view 0 only): the hair's step of
+    // the draw buffer's captured records, seen from the draw buffer's cameras.
+    void StepHair(CRenderManager* manager, std::uint32_t view);
     // Main thread, before the deferred shading of `view`: the manager's view lighting
     // from the draw buffer's light, which the shading lights the G-buffer by.
     static void LightShading(CRenderManager* manager, std::uint32_t view);
@@ -87,9 +91,10 @@ private:
     std::uint64_t m_recordedSteps = 0;
     std::unique_ptr<SBufferSheets[]> m_sheets;
     std::unique_ptr<fzgl::CClothSheetStreams[]> m_streams;
-    // Held while the G-buffer pass draws the hair, so that the hair may go after SetHair.
+    // Held while the drawing side steps or draws the hair, so that the hair may go after
+    // SetHair.
     std::mutex m_hairLock;
-    CStandInHair* m_hair = nullptr;
+    CHairRenderer* m_hair = nullptr;
     std::atomic<std::uint64_t> m_drawnStep{0};
     std::atomic<std::uint32_t> m_drawnModels{0};
     std::atomic<std::uint64_t> m_drawnFrames{0};

@@ -3,7 +3,6 @@
 #include "game/app/BattleDeferredCalls.h"
 #include "game/app/BattleDirectorCalls.h"
 #include "game/app/BattleShadowCalls.h"
-#include "game/app/StandInHair.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/town/TownSceneTriggers.h"
 
@@ -11,6 +10,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
+#include "game/render/HairRenderer.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -104,6 +104,8 @@ void CBattleMainFrame::OnEnd() {
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
     if (self->OnEndAndSoundCall(call, args)) return;
+    // The hair hangs from the draw buffer's poses before the sun's cascades take it.
+    if (call == EBattleCall::kShadowPass) self->m_draw.StepHair(self->m_scene.GetRenderManager(), args.view);
     RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
     RunBattleDeferredCall(call, args);
     RunBattleDirectorCall(call, args);
@@ -127,10 +129,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (self->IsCamp()) break;
         self->m_worldBegun = true;
         if (self->m_hair == nullptr) {
-            self->m_hair = std::make_unique<CStandInHair>();
+            self->m_hair = std::make_unique<CHairRenderer>();
             self->m_draw.SetHair(self->m_hair.get());
         }
-        self->m_hair->Step(1.0f / GetFrameRate());
         if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_frameLimit) {
             const CBattleEnv* env = CBattleEnv::GetInstance();
             if (env == nullptr || !env->HasResult()) self->CFrame::SetEndState(kFinished);

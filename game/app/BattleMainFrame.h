@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-class CStandInHair;
+class CHairRenderer;
 
 class CBattleMainFrame final : public CFrame, private IBattleFrameHost {
 public:
@@ -90,9 +90,9 @@ private:
     S_BATTLE_SCENARIO_SETUP m_setup;
     CBattleMain m_scene;
     CBattleActorDraw m_draw;
-    // The units' own hair (each body's model object owns it), simulated with the
-    // battle's steps and drawn with the hair shader kept here.
-    std::unique_ptr<CStandInHair> m_hair;
+    // The units' own hair (each body's model object owns it), stepped on the drawing
+    // side from the records the battle's steps capture, and drawn with its shader.
+    std::unique_ptr<CHairRenderer> m_hair;
     SBattleCallTable m_calls;
     std::uint32_t m_frameLimit;
     std::atomic<std::uint32_t> m_worldStepsRun{0};

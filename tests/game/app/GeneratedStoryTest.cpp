@@ -276,6 +276,14 @@ TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItE
         << text;
     EXPECT_GT(std::stoll(field[1].str()), 0) << text;
     EXPECT_GT(std::stoll(field[2].str()), 0) << text;
+    // The drawing side steps the hair its buffers captured, every drawn frame, each of the
+    // bodies with hair of its own.
+    std::smatch hair;
+    ASSERT_TRUE(std::regex_search(text, hair, std::regex("Hair : ([0-9]+) steps simulated and tessellated"))) << text;
+    EXPECT_GE(std::stoll(hair[1].str()), 100) << text;
+    std::smatch bodies;
+    ASSERT_TRUE(std::regex_search(text, bodies, std::regex("Hair : at most ([0-9]+) bodies drew hair of their own"))) << text;
+    EXPECT_GE(std::stoll(bodies[1].str()), 2) << text;
 }
 
 // The generated data with the headless window the scripted pad plays through.
