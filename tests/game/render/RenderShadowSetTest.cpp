@@ -148,6 +148,17 @@ protected:
         CViewManager::Destroy();
         RenderShadowSet::TearDown();
     }
+    // One white lamp above the origin that casts, reaching 600: the lamp the stage's
+    // casters are listed for on its cube's faces.
+    std::uint32_t AddCastingLamp() {
+        CPointLightPool& points = lights->GetPointLights();
+        const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
+        points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+        points.GetRecord(light).range = 600.0f;
+        points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+        lights->UpdateFrame();
+        return light;
+    }
     // A caster the actors would list: an axis box around `centre`.
     void AddCaster(const Vector4& centre, CVeskMainModelObject* tag) {
         SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
@@ -499,12 +510,7 @@ TEST_F(ShadowRequest, TheCubeFacesListedCastersAreCommittedIntoThePointCategorie
 // the stage is asked once for the view, for the cascades and the cube alike.
 TEST_F(ShadowRequest, TheStagesClothCastersListedByACubeFaceAreKeptForTheStageToDraw) {
     ASSERT_TRUE(shadows.Init());
-    CPointLightPool& points = lights->GetPointLights();
-    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
-    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
-    points.GetRecord(light).range = 600.0f;
-    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
-    lights->UpdateFrame();
+    AddCastingLamp();
     OneMeshBody body;
     g_clothCasterCalls = 0;
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
@@ -548,12 +554,7 @@ std::uint32_t ScriptedModelCasters(std::uint32_t, std::uint32_t view, SStageCast
 
 TEST_F(ShadowRequest, TheStagesModelCastersListedByTheCascadesAndTheCubesAreKeptForTheStageToDraw) {
     ASSERT_TRUE(shadows.Init());
-    CPointLightPool& points = lights->GetPointLights();
-    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
-    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
-    points.GetRecord(light).range = 600.0f;
-    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
-    lights->UpdateFrame();
+    AddCastingLamp();
     OneMeshBody body;
     g_clothCasterCalls = g_modelCasterCalls = 0;
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
@@ -614,12 +615,7 @@ std::uint32_t CrowdedModelCasters(std::uint32_t, std::uint32_t view, SStageCaste
 
 TEST_F(ShadowRequest, ACrowdedBattlesRequestStillTakesEveryStageCaster) {
     ASSERT_TRUE(shadows.Init());
-    CPointLightPool& points = lights->GetPointLights();
-    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
-    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
-    points.GetRecord(light).range = 600.0f;
-    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
-    lights->UpdateFrame();
+    AddCastingLamp();
     OneMeshBody body;
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ScriptedClothCasters, nullptr});
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&CrowdedModelCasters, nullptr});
@@ -670,12 +666,7 @@ TEST_F(ShadowRequest, AStageModelsShadowClassSendsItToTheMainListTheCascadesOrBo
     CReflectiveShadowMapRenderer bounce;
     ASSERT_TRUE(bounce.Setup());
     ASSERT_TRUE(bounce.Initialize(*manager));
-    CPointLightPool& points = lights->GetPointLights();
-    const std::uint32_t light = lights->AddPointLight(Vector4{0, 250, 0, 1}, -1, -1, -1, 1);
-    points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
-    points.GetRecord(light).range = 600.0f;
-    points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
-    lights->UpdateFrame();
+    AddCastingLamp();
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ClassedModelCasters, nullptr});
     ASSERT_TRUE(manager->BeginUpdateFrame());
     const std::uint32_t b = manager->GetUpdateIndex();
