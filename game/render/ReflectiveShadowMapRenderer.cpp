@@ -50,6 +50,9 @@ constexpr std::uint32_t kColourFormat = 3, kDepthFormat = 78;
 } // namespace
 } // namespace rsm
 
+static_assert(CReflectiveShadowMapRenderer::kClothCasters == CShadowRenderSystem::kClothCasters,
+              "the main list has room for every cloth caster the stage names");
+
 // The update side's part: the coordinators and their index pool.
 struct CReflectiveShadowMapRenderer::SLists {
     CVeskShadowSceneCoordinator actors[kViews];
@@ -190,8 +193,9 @@ bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CL
         manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
         return false;
     const std::uint32_t b = manager.GetUpdateIndex();
-    // The buffer's stage list is this frame's, or empty.
+    // The buffer's stage lists are this frame's, or empty.
     m_stageCount[b % kFrameBuffers][view] = 0;
+    m_clothCount[b % kFrameBuffers][view] = 0;
     fzgl::CShadowMapChannel* channel = manager.GetUniformShadowChannel();
     fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(b);
     fzgl::CShadowMapChannelResult* result = manager.GetUniformShadowResult(b);
@@ -220,6 +224,13 @@ bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CL
         if (channel->AddCaster(shadowcamera::AxisBoxOf(stage[i].boxMin, stage[i].boxMax), &m_stageTags[view][i]))
             ++m_stageSent;
     }
+    SStageClothCaster cloth[kClothCasters];
+    const std::uint32_t clothCount = CShadowRenderSystem::ListStageCloth(b, view, cloth, kClothCasters);
+    for (std::uint32_t i = 0; i < clothCount; ++i) {
+        if ((cloth[i].lists & kStageMainShadowList) == 0) continue;
+        if (channel->AddCaster(shadowcamera::AxisBoxOf(cloth[i].boxMin, cloth[i].boxMax), &m_clothTags[view][i]))
+            ++m_clothSent;
+    }
     shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
@@ -246,12 +257,20 @@ bool CReflectiveShadowMapRenderer::BuildLists(CRenderManager& manager, std::uint
     const std::uint8_t* stageFirst = m_stageTags[view];
     std::uint16_t& stageListed = m_stageCount[b % kFrameBuffers][view];
     stageListed = 0;
+    const std::uint8_t* clothFirst = m_clothTags[view];
+    std::uint8_t& clothListed = m_clothCount[b % kFrameBuffers][view];
+    clothListed = 0;
     for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
-        // The stage's casters stay the stage's to draw.
+        // The stage's casters and cloth stay the stage's to draw.
         const auto* stage = static_cast<const std::uint8_t*>(tags[i]);
         if (stage >= stageFirst && stage < stageFirst + kStageCasters) {
             if (stageListed < kStageCasters)
                 m_stageListed[b % kFrameBuffers][view][stageListed++] = static_cast<std::uint16_t>(stage - stageFirst);
+            continue;
+        }
+        if (stage >= clothFirst && stage < clothFirst + kClothCasters) {
+            if (clothListed < kClothCasters)
+                m_clothListed[b % kFrameBuffers][view][clothListed++] = static_cast<std::uint8_t>(stage - clothFirst);
             continue;
         }
         auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
@@ -288,9 +307,13 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
     const fzgl::S_RENDER_STATE_MIRROR saved = context->m_states;
     bool drawn = false;
     for (std::uint32_t s = 0; s < mapper->m_passCount; ++s) {
+        // The first map's pass settles whether the slice is cleared: every map of the slice
+        // is, or a map the last frame drew keeps what it drew once nothing casts.
+        const std::uint32_t clearMask = mapper->m_clearMask;
         // Each map in turn, its program in place of every material, over the one depth map.
         for (std::uint32_t m = 0; m < kMaps; ++m) {
             if (m_shaders[m] == nullptr) continue;
+            mapper->m_clearMask = clearMask;
             (void)mapper->SetTargetKeepMasks(p.depth, &p.colour[m]->m_surfaces[0]);
             // A slice that cannot be begun is skipped (nothing was pushed to end).
             if (!fzgl::BeginShadowMapperPass(mapper, context, s)) continue;
@@ -317,6 +340,9 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
             if (view < kViews &&
                 CShadowRenderSystem::DrawStageModels(d, view, m_stageListed[d][view], m_stageCount[d][view], scene))
                 m_stageDrawn += m_stageCount[d][view];
+            if (view < kViews &&
+                CShadowRenderSystem::DrawStageCloth(d, view, m_clothListed[d][view], m_clothCount[d][view], scene))
+                m_clothDrawn += m_clothCount[d][view];
             if (scene.current != nullptr) scene.current->End();
             fzgl::EndShadowMapperPass(mapper, context);
             drawn = true;
@@ -353,11 +379,19 @@ std::uint32_t CReflectiveShadowMapRenderer::StageCastersListed(std::uint32_t buf
     return m_stageCount[buffer][view];
 }
 
+std::uint32_t CReflectiveShadowMapRenderer::ClothCastersListed(std::uint32_t buffer, std::uint32_t view,
+                                                               const std::uint8_t** indices) const {
+    if (buffer >= kFrameBuffers || view >= kViews) return 0;
+    if (indices != nullptr) *indices = m_clothListed[buffer][view];
+    return m_clothCount[buffer][view];
+}
+
 void CReflectiveShadowMapRenderer::LogFigures() const {
     LogPrintf(GetLog(),
               "Reflective Shadow Maps : %llu requests, %llu casters listed, %llu slices drawn, %llu stage main-list "
-              "casters sent, %llu drawn\n",
+              "casters sent, %llu drawn, %llu cloth casters sent, %llu drawn\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_listed),
               static_cast<unsigned long long>(m_slicesDrawn), static_cast<unsigned long long>(m_stageSent),
-              static_cast<unsigned long long>(m_stageDrawn));
+              static_cast<unsigned long long>(m_stageDrawn), static_cast<unsigned long long>(m_clothSent),
+              static_cast<unsigned long long>(m_clothDrawn));
 }

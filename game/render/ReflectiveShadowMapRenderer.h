@@ -106,6 +106,11 @@ public:
     std::uint32_t StageCastersListed(std::uint32_t buffer, std::uint32_t view, const std::uint16_t** indices) const;
     std::uint64_t StageCastersSent() const { return m_stageSent; }
     std::uint64_t StageCastersDrawn() const { return m_stageDrawn; }
+    // The stage's cloth of the main list the same way, its sheets as the step left them.
+    static constexpr std::uint32_t kClothCasters = 8;
+    std::uint32_t ClothCastersListed(std::uint32_t buffer, std::uint32_t view, const std::uint8_t** indices) const;
+    std::uint64_t ClothCastersSent() const { return m_clothSent; }
+    std::uint64_t ClothCastersDrawn() const { return m_clothDrawn; }
     // "Reflective Shadow Maps : ..." with the figures above.
     void LogFigures() const;
 
@@ -138,5 +143,10 @@ private:
     std::uint16_t m_stageListed[kFrameBuffers][kViews][kStageCasters] = {};
     std::uint16_t m_stageCount[kFrameBuffers][kViews] = {};
     std::uint64_t m_stageSent = 0;
+    std::uint8_t m_clothTags[kViews][kClothCasters] = {};
+    std::uint8_t m_clothListed[kFrameBuffers][kViews][kClothCasters] = {};
+    std::uint8_t m_clothCount[kFrameBuffers][kViews] = {};
+    std::uint64_t m_clothSent = 0;
+    std::uint64_t m_clothDrawn = 0;
     std::uint64_t m_stageDrawn = 0;
 };

@@ -105,15 +105,24 @@ bool CShadowRenderSystem::DirectorKeepsShadows(std::uint32_t view) {
     return director == nullptr || !director->IsInitialized() || director->KeepsShadows(view);
 }
 
-std::uint32_t CShadowRenderSystem::TakeClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out) {
+std::uint32_t CShadowRenderSystem::ListStageCloth(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out,
+                                                  std::uint32_t capacity) {
     const auto casters = g_clothCasters.load(std::memory_order_acquire);
-    if (casters == nullptr || view >= kViews || !DirectorKeepsShadows(view)) return 0;
-    return std::min(casters(buffer % kFrameBuffers, view, out, kClothCasters), kClothCasters);
+    if (casters == nullptr || view >= kViews || out == nullptr) return 0;
+    capacity = std::min(capacity, kClothCasters);
+    return std::min(casters(buffer % kFrameBuffers, view, out, capacity), capacity);
+}
+
+std::uint32_t CShadowRenderSystem::TakeClothCasters(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out) {
+    if (view >= kViews || !DirectorKeepsShadows(view)) return 0;
+    return ListStageCloth(buffer, view, out, kClothCasters);
 }
 
 void CShadowRenderSystem::AddClothCasters(const SStageClothCaster* found, std::uint32_t count, std::uint32_t view,
                                           fzgl::CShadowMapChannel* channel) {
     for (std::uint32_t i = 0; i < count && i < kClothCasters; ++i) {
+        // The main list's alone are the reflective shadow map's.
+        if ((found[i].lists & kStageCascadeShadowList) == 0) continue;
         if (channel->AddCaster(shadowcamera::AxisBoxOf(found[i].boxMin, found[i].boxMax), &m_clothTags[view][i]))
             ++m_clothSent;
         else

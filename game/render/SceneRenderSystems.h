@@ -33,14 +33,15 @@ constexpr std::uint32_t StageShadowLists(std::int32_t shadowClass) {
 // per view the sun's cascade request (the view's culling box and the actors' casters) is
 // handed to the cascade channel's worker as the record step begins and waited for and
 // applied to the write buffer's cascade mapper when the step has recorded the views.
-// The stage's cloth casters (kind 5) go to the sun's cascades and the point lights' cubes
-// beside the actors: the stage names the cloth objects its frame buffer holds for a view
-// by their world boxes, the cascade and cube workers cull them with the actors, and the
+// The stage's cloth casters (kind 5) go, by their shadow class as the models do, to the
+// sun's cascades and the point lights' cubes beside the actors, to the reflective shadow
+// map, or both: the stage names the cloth objects its frame buffer holds for a view by
+// their world boxes, the cascade and cube workers cull them with the actors, and the
 // cascade and cube passes have the stage draw the ones each cascade or face listed, their
 // sheets as the step left them.
 struct SStageCasterBox {
     Vector4 boxMin, boxMax;
-    // The lists it casts into (cloth, casting through its sheets, the cascades' alone).
+    // The lists its shadow class sends it to.
     std::uint32_t lists = kStageCascadeShadowList;
 };
 using SStageClothCaster = SStageCasterBox;
@@ -141,6 +142,11 @@ public:
                                          std::uint32_t capacity);
     static bool DrawStageModels(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices,
                                 std::uint32_t count, SPrimSetScene& scene);
+    // The stage's cloth hooks the same way (at most kClothCasters).
+    static std::uint32_t ListStageCloth(std::uint32_t buffer, std::uint32_t view, SStageClothCaster* out,
+                                        std::uint32_t capacity);
+    static bool DrawStageCloth(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices,
+                               std::uint32_t count, SPrimSetScene& scene);
     // The stage's casters list `list` of the view listed for frame buffer `buffer`: cascade
     // c for c below kCascades, else light slot (list - kCascades) / 6's face (list -
     // kCascades) % 6. None for a list out of range.

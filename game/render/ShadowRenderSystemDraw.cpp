@@ -163,6 +163,14 @@ bool CShadowRenderSystem::DrawStageModels(std::uint32_t buffer, std::uint32_t vi
     return true;
 }
 
+bool CShadowRenderSystem::DrawStageCloth(std::uint32_t buffer, std::uint32_t view, const std::uint8_t* indices,
+                                         std::uint32_t count, SPrimSetScene& scene) {
+    const auto draw = g_clothDrawer.load(std::memory_order_acquire);
+    if (draw == nullptr || view >= kViews || indices == nullptr || count == 0) return false;
+    draw(buffer % kFrameBuffers, view, indices, count, scene);
+    return true;
+}
+
 bool CShadowRenderSystem::DrawModelCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list,
                                            SPrimSetScene& scene) {
     const auto draw = g_modelDrawer.load(std::memory_order_acquire);

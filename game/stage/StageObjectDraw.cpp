@@ -45,6 +45,8 @@ constexpr std::uint32_t kCasterCapacity = CStageObjectManager::SViewCasters::kCa
 struct SClothDraw {
     CStageObjectManager::SViewDraw draw;
     fzgl::S_CLOTH_SHEET_FRAME sheets;
+    // Its record's shadow class as the step saw it: the lists it casts into.
+    std::int8_t shadowClass = 0;
 };
 
 struct SViewFrame {
@@ -157,6 +159,7 @@ void TakeClothDraws(SViewFrame& frame, const CStageObjectManager& manager) {
             frame.clothCount < kClothDraws) {
             SClothDraw& cloth = frame.cloth[frame.clothCount++];
             cloth.draw = draw;
+            cloth.shadowClass = static_cast<std::int8_t>(object->ShadowClass());
             const CStageClothModelObject* slot = slots->FindSlot(static_cast<std::int32_t>(draw.object));
             if (slot == nullptr || !fzgl::CaptureClothSheets(slot->GetClothObjectSet(), &cloth.sheets))
                 cloth.sheets.Clear();
@@ -337,6 +340,7 @@ std::uint32_t ListStageClothCasters(std::uint32_t buffer, std::uint32_t view, SS
     std::uint32_t n = 0;
     for (; n < frame.clothCount && n < capacity; ++n) {
         CasterBoxOf(*manager, frame.cloth[n].draw, out[n]);
+        out[n].lists = StageShadowLists(frame.cloth[n].shadowClass);
     }
     return n;
 }

@@ -117,6 +117,9 @@ void AddStageClothObjects(std::uint32_t stageId, const StageTerrainHeights& heig
     model.boxMin = {-80.0f, 0.0f, -120.0f};
     model.boxMax = {80.0f, 300.0f, 120.0f};
     model.distanceClass = 6;
+    // The sheet shades the ground through the sun's cascades and the lamps' cubes and
+    // bounces its red into the main list.
+    model.shadowClass = 7;
     fixtures::StageObjectType type;
     type.firstModel = static_cast<std::int16_t>(file.models.size());
     type.modelCount = 1;

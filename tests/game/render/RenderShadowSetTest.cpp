@@ -695,6 +695,56 @@ TEST_F(ShadowRequest, AStageModelsShadowClassSendsItToTheMainListTheCascadesOrBo
     shadows.End(manager.get());
 }
 
+// The stage's cloth casts by its record's class as its models do: cloth caster i is the
+// near banner with the class of row i (the first eight rows, as many as the cloth lists hold).
+constexpr std::uint32_t kClothClassCount = CShadowRenderSystem::kClothCasters;
+static_assert(kClothClassCount <= kClassCount);
+std::uint32_t ClassedClothCasters(std::uint32_t, std::uint32_t view, SStageClothCaster* out, std::uint32_t capacity) {
+    if (view != 0 || capacity < kClothClassCount) return 0;
+    for (std::uint32_t i = 0; i < kClothClassCount; ++i)
+        out[i] = SStageClothCaster{{100, 0, -20, 1}, {250, 300, 20, 1}, StageShadowLists(kClassRows[i].shadowClass)};
+    return kClothClassCount;
+}
+
+TEST_F(ShadowRequest, AStageClothsShadowClassSendsItToTheMainListTheCascadesOrBoth) {
+    ASSERT_TRUE(shadows.Init());
+    CReflectiveShadowMapRenderer bounce;
+    ASSERT_TRUE(bounce.Setup());
+    ASSERT_TRUE(bounce.Initialize(*manager));
+    AddCastingLamp();
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ClassedClothCasters, nullptr});
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(bounce.PrepareView(*manager, lights.get(), 0));
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    ASSERT_TRUE(bounce.BuildLists(*manager, 0));
+    bool inCascade[kClothClassCount] = {}, onCube[kClothClassCount] = {}, inMain[kClothClassCount] = {};
+    const std::uint8_t* listed = nullptr;
+    for (std::uint32_t i = 0, n = shadows.ClothCastersListed(b, 0, 0, &listed); i < n; ++i) inCascade[listed[i]] = true;
+    for (std::uint32_t face = 0; face < 6; ++face)
+        for (std::uint32_t i = 0, n = shadows.PointClothCastersListed(b, 0, 0, face, &listed); i < n; ++i)
+            onCube[listed[i]] = true;
+    for (std::uint32_t i = 0, n = bounce.ClothCastersListed(b, 0, &listed); i < n; ++i) inMain[listed[i]] = true;
+    std::uint32_t main = 0, cascades = 0;
+    for (std::uint32_t i = 0; i < kClothClassCount; ++i) {
+        SCOPED_TRACE(kClassRows[i].shadowClass);
+        EXPECT_EQ(inMain[i], kClassRows[i].main) << "the reflective shadow map's main list";
+        EXPECT_EQ(inCascade[i], kClassRows[i].cascades) << "the sun's first cascade";
+        EXPECT_EQ(onCube[i], kClassRows[i].cascades) << "the lamp's cube";
+        main += kClassRows[i].main ? 1u : 0u;
+        cascades += kClassRows[i].cascades ? 1u : 0u;
+    }
+    EXPECT_EQ(bounce.ClothCastersSent(), main);
+    EXPECT_EQ(shadows.ClothCastersSent(), 2u * cascades) << "to the cascade channel and the lamp's";
+    EXPECT_EQ(bounce.StageCastersListed(b, 0, nullptr), 0u) << "the cloth is no model caster";
+    manager->EndUpdateFrame();
+    CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
+    bounce.Terminate(manager.get());
+    shadows.End(manager.get());
+}
+
 // The cascade size is the first creation's for the rest of the run: a "Shadow" setting
 // changed from 0 to 1 afterwards keeps 2048.
 // The stage's boxes grow towards where the sun throws their shadow: by the light's

@@ -189,6 +189,65 @@ protected:
         CShadowRenderSystem::SetStageModelShadowHooks(
             SStageModelShadowHooks{&ListStageModelCasters, &DrawStageModelShadows});
     }
+    // The reflective shadow maps set up with the generated programs of its four maps.
+    void LoadBounceMaps(CReflectiveShadowMapRenderer& maps) {
+        ASSERT_TRUE(maps.Setup());
+        ASSERT_TRUE(maps.Initialize(*manager));
+        for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
+            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+                datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m),
+                shaderlib::StandardMaterialPrograms());
+            ASSERT_TRUE(built.ok) << built.message;
+            fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
+            ASSERT_NE(file, nullptr);
+            fzgl::S_SHADER_FACTORY_ARGS args;
+            args.context = gfx;
+            args.file = file;
+            args.table = fzgl::CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
+            args.createPrograms = true;
+            auto* shader = static_cast<fzgl::CShadowMapShader*>(
+                fzgl::CreateShaderFromFile<fzgl::CPhysicallyBasedReflectiveShadowMapShader>(args));
+            file->Release();
+            ASSERT_NE(shader, nullptr);
+            maps.SetShader(shader, m);
+            shader->Release();
+        }
+    }
+    // One frame of the maps: the stage records view 0, the light camera's map is asked,
+    // built and committed, the maps drawn and the normal map's texels written counted.
+    std::uint32_t BounceFrame(CReflectiveShadowMapRenderer& maps) {
+        EXPECT_TRUE(manager->BeginUpdateFrame());
+        bounceBuffer = manager->GetUpdateIndex();
+        const fzgl::S_CAMERA* cameras[2] = {CViewManager::Get()->GetCamera(0), nullptr};
+        RecordStageObjectFrame(bounceBuffer % kStageFrameBuffers, cameras, 2);
+        EXPECT_TRUE(maps.PrepareView(*manager, lights.get(), 0));
+        EXPECT_TRUE(maps.BuildLists(*manager, 0));
+        (void)maps.CommitLists(*manager, 0);
+        manager->EndUpdateFrame();
+        EXPECT_TRUE(manager->BeginDrawFrame());
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        (void)maps.Render(*manager, 0);
+        fzgl::CDX11Surface* surface = maps.GetMapSurface(1);
+        EXPECT_NE(surface, nullptr);
+        shadowgltest::ReadBackSink sink;
+        const std::uint32_t row = CReflectiveShadowMapRenderer::kMapSize * 8;
+        if (surface != nullptr && gfx->PushRenderTargets(&surface, 1, 1, 0, 0)) {
+            (void)gfx->WaitAndReadBackRenderTarget(sink, 0, row);
+            gfx->PopRenderTargets(0);
+        }
+        gfx->EndScene(0);
+        manager->EndDrawFrame();
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        std::uint32_t written = 0;
+        for (std::size_t t = 0; t + 8 <= sink.data.size(); t += 8) {
+            std::uint64_t texel = 0;
+            std::memcpy(&texel, &sink.data[t], 8);
+            written += texel != 0;
+        }
+        return written;
+    }
     static std::uint32_t Covered(const std::vector<float>& texels, float clear) {
         return gltest::CoveredTexels(texels, clear);
     }
@@ -205,6 +264,7 @@ protected:
     bool drawn = false;
     bool cubeDrawn[2] = {};
     std::uint32_t cubeBuffer = 0;
+    std::uint32_t bounceBuffer = 0;
 };
 
 TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoBothSunCascadesOnlyThroughTheStagesHooks) {
@@ -307,68 +367,47 @@ TEST_F(StageClothShadowGl, TheStagesModelsAreDrawnIntoTheSunCascadesThroughTheSt
 TEST_F(StageClothShadowGl, TheStagesMainListIsDrawnIntoTheReflectiveShadowMaps) {
     if (!IsReady()) GTEST_SKIP() << "no OpenGL context";
     CReflectiveShadowMapRenderer maps;
-    ASSERT_TRUE(maps.Setup());
-    ASSERT_TRUE(maps.Initialize(*manager));
-    for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
-        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-            datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m), shaderlib::StandardMaterialPrograms());
-        ASSERT_TRUE(built.ok) << built.message;
-        fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
-        ASSERT_NE(file, nullptr);
-        fzgl::S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.table = fzgl::CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
-        args.createPrograms = true;
-        auto* shader = static_cast<fzgl::CShadowMapShader*>(
-            fzgl::CreateShaderFromFile<fzgl::CPhysicallyBasedReflectiveShadowMapShader>(args));
-        file->Release();
-        ASSERT_NE(shader, nullptr);
-        maps.SetShader(shader, m);
-        shader->Release();
-    }
-    std::uint32_t buffer = 0;
-    const auto frame = [&]() {
-        EXPECT_TRUE(manager->BeginUpdateFrame());
-        buffer = manager->GetUpdateIndex();
-        const fzgl::S_CAMERA* cameras[2] = {CViewManager::Get()->GetCamera(0), nullptr};
-        RecordStageObjectFrame(buffer % kStageFrameBuffers, cameras, 2);
-        EXPECT_TRUE(maps.PrepareView(*manager, lights.get(), 0));
-        EXPECT_TRUE(maps.BuildLists(*manager, 0));
-        (void)maps.CommitLists(*manager, 0);
-        manager->EndUpdateFrame();
-        EXPECT_TRUE(manager->BeginDrawFrame());
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        (void)maps.Render(*manager, 0);
-        fzgl::CDX11Surface* surface = maps.GetMapSurface(1);
-        EXPECT_NE(surface, nullptr);
-        shadowgltest::ReadBackSink sink;
-        const std::uint32_t row = CReflectiveShadowMapRenderer::kMapSize * 8;
-        if (surface != nullptr && gfx->PushRenderTargets(&surface, 1, 1, 0, 0)) {
-            (void)gfx->WaitAndReadBackRenderTarget(sink, 0, row);
-            gfx->PopRenderTargets(0);
-        }
-        gfx->EndScene(0);
-        manager->EndDrawFrame();
-        gfx->SubmitFrame(nullptr);
-        EXPECT_TRUE(gfx->IsDispatcherIdle());
-        std::uint32_t written = 0;
-        for (std::size_t t = 0; t + 8 <= sink.data.size(); t += 8) {
-            std::uint64_t texel = 0;
-            std::memcpy(&texel, &sink.data[t], 8);
-            written += texel != 0;
-        }
-        return written;
-    };
-    EXPECT_EQ(frame(), 0u) << "no hooks, no casters";
+    LoadBounceMaps(maps);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(BounceFrame(maps), 0u) << "no hooks, no casters";
     EXPECT_EQ(maps.StageCastersSent(), 0u);
     InstallModelHooks();
-    const std::uint32_t written = frame();
+    const std::uint32_t written = BounceFrame(maps);
     EXPECT_GT(maps.StageCastersSent(), 0u);
-    EXPECT_GT(maps.StageCastersListed(buffer, 0, nullptr), 0u);
+    EXPECT_GT(maps.StageCastersListed(bounceBuffer, 0, nullptr), 0u);
     EXPECT_GT(maps.StageCastersDrawn(), 0u);
     EXPECT_GT(written, 50u) << "the stage's objects cover a patch of the normal map";
+    EXPECT_EQ(maps.ClothCastersSent(), 0u) << "no cloth hooks";
+    maps.Terminate(manager.get());
+}
+
+// The banner's sheet in the main list by its class: the generated banner (class 7) is
+// sent to the reflective shadow map's channel through the cloth hooks alone and drawn by
+// the stage into the maps; given class 4 (the cascades' alone) it is sent nowhere there and
+// the maps keep their clear value, as without the hooks.
+TEST_F(StageClothShadowGl, TheBannerIsDrawnIntoTheReflectiveShadowMapsByItsShadowClass) {
+    if (!IsReady()) GTEST_SKIP() << "no OpenGL context";
+    ASSERT_EQ(banner->ShadowClass(), 7);
+    CReflectiveShadowMapRenderer maps;
+    LoadBounceMaps(maps);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(BounceFrame(maps), 0u) << "no hooks, no cloth";
+    InstallClothHooks();
+    const std::uint32_t written = BounceFrame(maps);
+    EXPECT_EQ(maps.ClothCastersSent(), 1u) << "the banner, once";
+    EXPECT_EQ(maps.ClothCastersListed(bounceBuffer, 0, nullptr), 1u);
+    EXPECT_GT(maps.ClothCastersDrawn(), 0u);
+    EXPECT_GT(written, 50u) << "the sheet covers a patch of the normal map";
+    EXPECT_EQ(maps.StageCastersSent(), 0u) << "no model hooks";
+    // The record's class byte, as a stage file giving the banner class 4 would hold it.
+    auto* record = const_cast<std::uint8_t*>(banner->definition);
+    const std::uint8_t kept = record[484];
+    record[484] = 4;
+    ASSERT_EQ(banner->ShadowClass(), 4);
+    EXPECT_EQ(BounceFrame(maps), 0u) << "the cascades' alone: nothing in the main list";
+    EXPECT_EQ(maps.ClothCastersSent(), 1u);
+    EXPECT_EQ(maps.ClothCastersListed(bounceBuffer, 0, nullptr), 0u);
+    record[484] = kept;
     maps.Terminate(manager.get());
 }
 
