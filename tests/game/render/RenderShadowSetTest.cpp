@@ -159,6 +159,22 @@ protected:
         lights->UpdateFrame();
         return light;
     }
+    // The shadow set and `bounce` made, a casting lamp, and view 0's cascade, cube and
+    // main-list requests asked and built in an open update frame (its buffer's index);
+    // the caller reads the lists, then ends the frame and lets both go.
+    std::uint32_t BuildAllShadowLists(CReflectiveShadowMapRenderer& bounce) {
+        EXPECT_TRUE(shadows.Init());
+        EXPECT_TRUE(bounce.Setup());
+        EXPECT_TRUE(bounce.Initialize(*manager));
+        AddCastingLamp();
+        EXPECT_TRUE(manager->BeginUpdateFrame());
+        EXPECT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+        EXPECT_TRUE(bounce.PrepareView(*manager, lights.get(), 0));
+        EXPECT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+        EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
+        EXPECT_TRUE(bounce.BuildLists(*manager, 0));
+        return manager->GetUpdateIndex();
+    }
     // A caster the actors would list: an axis box around `centre`.
     void AddCaster(const Vector4& centre, CVeskMainModelObject* tag) {
         SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
@@ -662,19 +678,10 @@ std::uint32_t ClassedModelCasters(std::uint32_t, std::uint32_t view, SStageCaste
 }
 
 TEST_F(ShadowRequest, AStageModelsShadowClassSendsItToTheMainListTheCascadesOrBoth) {
-    ASSERT_TRUE(shadows.Init());
-    CReflectiveShadowMapRenderer bounce;
-    ASSERT_TRUE(bounce.Setup());
-    ASSERT_TRUE(bounce.Initialize(*manager));
-    AddCastingLamp();
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ClassedModelCasters, nullptr});
-    ASSERT_TRUE(manager->BeginUpdateFrame());
-    const std::uint32_t b = manager->GetUpdateIndex();
-    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
-    ASSERT_TRUE(bounce.PrepareView(*manager, lights.get(), 0));
-    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
-    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
-    ASSERT_TRUE(bounce.BuildLists(*manager, 0));
+    CReflectiveShadowMapRenderer bounce;
+    const std::uint32_t b = BuildAllShadowLists(bounce);
+    ASSERT_FALSE(HasFailure());
     bool inCascade[kClassCount] = {}, onCube[kClassCount] = {}, inMain[kClassCount] = {};
     const std::uint16_t* listed = nullptr;
     for (std::uint32_t i = 0, n = shadows.StageCastersListed(b, 0, 0, &listed); i < n; ++i) inCascade[listed[i]] = true;
@@ -707,19 +714,10 @@ std::uint32_t ClassedClothCasters(std::uint32_t, std::uint32_t view, SStageCloth
 }
 
 TEST_F(ShadowRequest, AStageClothsShadowClassSendsItToTheMainListTheCascadesOrBoth) {
-    ASSERT_TRUE(shadows.Init());
-    CReflectiveShadowMapRenderer bounce;
-    ASSERT_TRUE(bounce.Setup());
-    ASSERT_TRUE(bounce.Initialize(*manager));
-    AddCastingLamp();
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ClassedClothCasters, nullptr});
-    ASSERT_TRUE(manager->BeginUpdateFrame());
-    const std::uint32_t b = manager->GetUpdateIndex();
-    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
-    ASSERT_TRUE(bounce.PrepareView(*manager, lights.get(), 0));
-    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
-    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
-    ASSERT_TRUE(bounce.BuildLists(*manager, 0));
+    CReflectiveShadowMapRenderer bounce;
+    const std::uint32_t b = BuildAllShadowLists(bounce);
+    ASSERT_FALSE(HasFailure());
     bool inCascade[kClothClassCount] = {}, onCube[kClothClassCount] = {}, inMain[kClothClassCount] = {};
     const std::uint8_t* listed = nullptr;
     for (std::uint32_t i = 0, n = shadows.ClothCastersListed(b, 0, 0, &listed); i < n; ++i) inCascade[listed[i]] = true;
