@@ -3,20 +3,12 @@
 // display list as the callback nodes a cull registers, recorded through the kinds' draw
 // callbacks and drawn additively through the default effect shader over a texture that
 // fades to the strips' edges, at 320 x 180.
-#include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/EffectBytes.h"
-#include "engine/effect/draw/EffectDisplayList.h"
-#include "engine/effect/draw/EffectSystem.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/CallbackDraw.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/TrailElement.h"
-#include "engine/graphics/GraphicsCommand.h"
-#include "engine/graphics/VertexDeclaration.h"
-#include "engine/graphics/VertexStream.h"
-#include "engine/math/MathMatrix.h"
-#include "tests/engine/graphics/gl/GoldenImage.h"
-#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/engine/effect/gl/EffectListGl.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +21,13 @@ namespace {
 using namespace fzgl;
 namespace tr = trail;
 
-constexpr std::uint32_t kWidth = 320, kHeight = 180;
-constexpr std::uint32_t kAdditiveBlend = 0x00114400u;
 constexpr std::uint16_t kSamples = 16;
 constexpr float kInterval = 1.0f / 16.0f;
 constexpr float kStep = 1.0f / 48.0f;
 constexpr int kSteps = 48;
 constexpr float kPi = 3.14159265f;
 
-class TrailFrameGl : public gltest::ReplayGlFrame {
-protected:
-    TrailFrameGl() { width = kWidth, height = kHeight; }
-};
+class TrailFrameGl : public effectgl::EffectListGlFrame {};
 
 // A history element of 16 samples a sixteenth of a second apart, its alpha halved
 // after 2/3 s, drawing particles whose draw header holds its kind's callback.
@@ -77,10 +64,6 @@ TEST_F(TrailFrameGl, ARibbonAlongAWaveAndABladeSweepMatchTheirGoldenImage) {
     const std::vector<std::uint8_t> texels = EdgeFadeTexels();
     S_TEXTURE_BINDING texture;
     MakeTexture(32, 32, texels.data(), texture);
-    CCamera camera;
-    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
-               static_cast<float>(kWidth) / kHeight, 0);
-    camera.Update(true, true);
 
     // The ribbon: an orange point 0.12 wide crossing the left half on one period of a
     // sine; the blade: edge A rising over the right half while its 1.2-long edge turns
@@ -128,42 +111,12 @@ TEST_F(TrailFrameGl, ARibbonAlongAWaveAndABladeSweepMatchTheirGoldenImage) {
     for (const S_EFFECT_DRAW_ENTRY& e : drawn) EXPECT_EQ(e.word >> 20, 2u * kSamples + 2u);
     list->Draw();
 
-    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
-    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
-    ASSERT_NE(declaration, nullptr);
-    EffectDrawContext draw{gfx, &texture, {}};
-    for (std::uint32_t& w : draw.blendWords) w = kAdditiveBlend;
-    S_EFFECT_SCENE scene;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
-    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
-    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF101018u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
-    gfx->m_states.SetBlendEnable(0, true);
-    gfx->m_states.SetDepthTest(false);
-    gfx->SetVertexDeclaration(declaration);
-    gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
-    ASSERT_TRUE(shader.Begin(draw, scene, noFog, nullptr, nullptr, 0));
-    ASSERT_TRUE(shader.SetPass(draw, 0));
-    for (const S_EFFECT_DRAW_ENTRY& e : drawn) shader.DrawItem(draw, EffectDrawItem{e.word, e.firstVertex, nullptr, 0, nullptr});
-    shader.EndPass(draw);
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    ASSERT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(DrawAdditively(shader, &texture, frame, drawn, &image));
     shader.ReleasePrograms(nullptr);
-    ReleaseRefLocked(declaration);
     ReleaseRefLocked(list);
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-
-    auto at = [&](float x, float y) {
-        Vector4 p{x, y, 0, 1};
-        Vector4Transform(&p, &camera.viewProjection, &p);
-        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kWidth);
-        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kHeight);
-        return image.data() + (static_cast<std::size_t>(sy) * kWidth + sx) * 4;
-    };
+    auto at = [&](float x, float y) { return At(image, x, y); };
     // The ribbon where the point was a sample ago, nearly opaque (alpha 1 / (1 + 1.5 /
     // 16)): blue and green over the clear colour (24, 16, 16); where it was a second
     // back less a sample, faded to 1 / (1 + 1.5 x 14 / 16).
@@ -190,17 +143,7 @@ TEST_F(TrailFrameGl, ARibbonAlongAWaveAndABladeSweepMatchTheirGoldenImage) {
     EXPECT_NEAR(above[0], 24, 2);
     EXPECT_NEAR(above[1], 16, 2);
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/trail_frame.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "trail_frame.rgbz", got);
-    EXPECT_EQ(differing, 0u);
+    ExpectGolden(image, "trail_frame.rgbz");
 }
 
 } // namespace
