@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ constexpr std::uint32_t kWidth = 320, kHeight = 180;
 // Colour and alpha: source x source alpha + destination.
 constexpr std::uint32_t kAdditiveBlend = 0x00114400u;
 
+// A 32 x 32 texture for strips: white, its alpha falling from the middle of v to both
+// edges.
+inline std::vector<std::uint8_t> EdgeFadeTexels() {
+    std::vector<std::uint8_t> t(32 * 32 * 4, 255);
+    for (int y = 0; y < 32; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / 32.0f;
+        const float a = 1.0f - std::fabs(2.0f * v - 1.0f);
+        for (int x = 0; x < 32; ++x) t[(y * 32 + x) * 4 + 3] = static_cast<std::uint8_t>(255.0f * std::sqrt(a));
+    }
+    return t;
+}
+
 class EffectListGlFrame : public gltest::ReplayGlFrame {
 protected:
     EffectListGlFrame() {
@@ -32,6 +45,11 @@ protected:
         camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
                    static_cast<float>(kWidth) / kHeight, 0);
         camera.Update(true, true);
+    }
+
+    void MakeEdgeFadeTexture(fzgl::S_TEXTURE_BINDING& texture) {
+        edgeFade = EdgeFadeTexels();
+        MakeTexture(32, 32, edgeFade.data(), texture);
     }
 
     // The entries in order over the clear colour (24, 16, 16), the frame's stream bound
@@ -95,6 +113,7 @@ protected:
     }
 
     fzgl::CCamera camera;
+    std::vector<std::uint8_t> edgeFade;
 };
 
 } // namespace effectgl

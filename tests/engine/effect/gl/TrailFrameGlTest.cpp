@@ -47,26 +47,14 @@ struct TrailPiece {
     std::vector<std::uint8_t> element, particle;
 };
 
-// White, its alpha falling from the middle of v to both edges.
-std::vector<std::uint8_t> EdgeFadeTexels() {
-    std::vector<std::uint8_t> t(32 * 32 * 4, 255);
-    for (int y = 0; y < 32; ++y) {
-        const float v = (static_cast<float>(y) + 0.5f) / 32.0f;
-        const float a = 1.0f - std::fabs(2.0f * v - 1.0f);
-        for (int x = 0; x < 32; ++x) t[(y * 32 + x) * 4 + 3] = static_cast<std::uint8_t>(255.0f * std::sqrt(a));
-    }
-    return t;
-}
-
 TEST_F(TrailFrameGl, ARibbonAlongAWaveAndABladeSweepMatchTheirGoldenImage) {
     CDX11DefaultEffectShader shader;
     ASSERT_TRUE(shader.CreatePrograms(gfx));
-    const std::vector<std::uint8_t> texels = EdgeFadeTexels();
     S_TEXTURE_BINDING texture;
-    MakeTexture(32, 32, texels.data(), texture);
+    MakeEdgeFadeTexture(texture);
 
-    // The ribbon: an orange point 0.12 wide crossing the left half on one period of a
-    // sine; the blade: edge A rising over the right half while its 1.2-long edge turns
+    // The ribbon: a blue point 0.12 wide crossing the left half on one period of a
+    // sine; the blade, gold: edge A rising over the right half while its 1.2-long edge turns
     // from leaning left to leaning right.
     TrailPiece ribbon(4), blade(6);
     std::uint8_t* rp = ribbon.particle.data();
