@@ -43,6 +43,7 @@ constexpr std::uint32_t kEffectSpriteCapacity = 64;
 // and an effect with its pools must fit the 64 KiB slot the game builds it in.
 constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
+constexpr std::uint32_t kEffectSourceFlagInheritVelocity = 0x10;
 // "gpu" on an emission: the effect's sprite keeps its particles in GPU storage.
 constexpr std::uint32_t kEffectElementFlagGpu = 0x200;
 // The GPU sprite draws additively (the draw state's category 1: the source by its alpha,
@@ -482,7 +483,12 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
             emitter.shape.matrix[13] = kTallShapeLift;
         }
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
-        else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
+        else if (option == "inherits") {
+            // The particles carry on with the emitter's own motion: a blade off a swung
+            // hand keeps sweeping along the swing's arc.
+            source.flags |= kEffectSourceFlagInheritVelocity;
+            source.inheritFactor = 1.0f;
+        } else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
                  option == "bounces" || option == "billows")
             continue; // the sprite's options

@@ -9,8 +9,9 @@ namespace datagen {
 
 namespace {
 
-// A 64-byte effect event: effect 1 of category 0 on joint 1 of the actor itself over
-// frames [start, end), unrotated at unit scale, fading when the node changes.
+// A 64-byte effect event: the swing's blade (effect 3 of category 0) on the right hand,
+// joint 20, where the weapon hangs, over frames [start, end), unrotated at unit scale,
+// fading when the node changes.
 std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t end) {
     std::vector<std::uint8_t> event(64, 0);
     auto put = [&event](std::size_t at, std::uint16_t value) {
@@ -18,13 +19,13 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
         event[at + 1] = static_cast<std::uint8_t>(value >> 8);
     };
     put(6, 10000); // quaternion w
-    put(14, 1);
+    put(14, 3);
     put(16, 100);
     put(18, 100);
     put(20, 100);
     put(22, start);
     put(24, end);
-    event[28] = 1;
+    event[28] = 20;
     event[29] = 255;
     for (std::size_t key = 32; key < 48; key += 2) put(key, 0x7FFF);
     put(48, 0x7FFF);
@@ -64,7 +65,7 @@ std::vector<std::uint8_t> DefaultHoldRecord() {
 
 // An event record's two effects are a category byte and a number; category 0xFF is
 // none. The stone names effect 1 of category 0 (its ribbon), the slash wave effect 2
-// (its blades).
+// (its blades); the first swing's own event names effect 3 (the weapon's blade).
 constexpr std::uint8_t kNoEffect = 0xFF;
 
 // Byte 10 is both an entry's start (tenths of a frame) and the object's life (frames).

@@ -495,23 +495,24 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 23u);
+    EXPECT_EQ(counts.effectData, 24u);
     EXPECT_EQ(counts.refused, 0u);
-    // 18 particle effects (the slash wave's blades the latest), each with one 64-slot
+    // 19 particle effects (the swing's blade the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
-    // stone's ribbon and planes, the slash wave's blade, three coin meshes, the spawn point's two
+    // stone's ribbon and planes, the slash wave's blade, the swing's blade, three coin meshes, the spawn point's two
     // chains and two planes, its closing blade and line, the near closing's spin; 16 slots
     // each; and the two closings' groups, 8 carriers with 64 sparks and 8 emitter groups
     // with a 128-link chain. The stage's and the weather's effects add 11 sprites (the
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin.
-    EXPECT_EQ(counts.elements, 45u);
+    EXPECT_EQ(counts.elements, 47u);
     // The near loop's two sprites and the stone's sprite and planes are GPU elements in
     // this variant (4369): no pools.
-    EXPECT_EQ(counts.poolSlots, 26u * 64u + 13u * 16u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.poolSlots, 27u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
-    // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
+    // After two seconds the bursts (life 1 s, the coins' meshes too) and the swing's blade
+    // (ended at 0.6 s) are gone and each
     // continuous emitter holds about rate x life particles (its source emits 1.0 on
     // average), the near loop's kill area keeping half of its sprite's: the stone's ribbon
     // 8 (its sparks are on the GPU), 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
@@ -527,43 +528,43 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 23 effect data, 0 meshes, 0 refused, 45 elements, 2080 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 24 effect data, 0 meshes, 0 refused, 47 elements, 2160 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
-    // Each sprite carries a width, a height and a fade curve, each of the 13 elements the
-    // emissions feed a fade of its own alpha byte; each of the 25 continuous emitters
-    // (the stone's three, the slash wave's, the blow's debris, 2434 and 2435 two in each of
+    // Each sprite carries a width, a height and a fade curve, each of the 14 elements the
+    // emissions feed a fade of its own alpha byte; each of the 26 continuous emitters
+    // (the stone's three, the slash wave's, the swing's, the blow's debris, 2434 and 2435 two in each of
     // their two particle effects, the closings' group emitters, the two full-gauge glows,
     // the recovery's swirl) a speed expression. All of them change their values while
-    // the objects step, but for the curves of the 5 sprites no emission feeds (the coins'
+    // the objects step, but for the curves of the 6 sprites no emission feeds (the coins'
     // three, fed into their meshes, the soon closing's, fed into its blade, line and
-    // carriers, and the slash wave's, fed into its blade). The stage's and the weather's
+    // carriers, and the slash wave's and the swing's, fed into their blades). The stage's and the weather's
     // 11 sprites, the burst's spin and their 13 continuous emitters (the brew's and the
     // burst's two, the dust's and the mist's one, one in each particle effect of the
     // drizzle, the rain and the splashes) add theirs, all of them moving.
-    EXPECT_EQ(counts.valueOperators, 29u * 3u + 14u + 38u);
-    EXPECT_EQ(counts.curves, 29u * 3u + 14u);
-    EXPECT_EQ(counts.expressions, 38u);
+    EXPECT_EQ(counts.valueOperators, 30u * 3u + 15u + 39u);
+    EXPECT_EQ(counts.curves, 30u * 3u + 15u);
+    EXPECT_EQ(counts.expressions, 39u);
     // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
     // stone's GPU planes' fade, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (29u - 5u - 3u) * 3u + 13u + 38u);
-    EXPECT_NE(LogText().find("Effect Values : 139 operators, 101 curves, 38 expressions, 114 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (30u - 6u - 3u) * 3u + 14u + 39u);
+    EXPECT_NE(LogText().find("Effect Values : 144 operators, 105 curves, 39 expressions, 116 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
     // the near loop's two sprites keep to their kill areas; the recovery's sprite swirls
     // in a vortex field of its own; the trails' and blades' particles (the stone's ribbon,
-    // the slash wave's blade, the closing's blade and line) and the three coin meshes
+    // the slash wave's blade, the swing's blade, the closing's blade and line) and the three coin meshes
     // drift under gravity and drag; the gust's dust (stirred by noise), the drizzle's two
     // and the rain's three sprites fall.
-    EXPECT_EQ(counts.movingElements, 19u);
+    EXPECT_EQ(counts.movingElements, 20u);
     EXPECT_EQ(counts.forceFields, 3u);
-    EXPECT_NE(LogText().find("Effect Motion : 19 moving elements, 2 areas, 3 force fields"), std::string::npos);
+    EXPECT_NE(LogText().find("Effect Motion : 20 moving elements, 2 areas, 3 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.
-    EXPECT_EQ(counts.commandElements, 39u);
+    EXPECT_EQ(counts.commandElements, 41u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -595,7 +596,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 23u);
+    EXPECT_EQ(counts.framesRecorded, 24u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
@@ -604,7 +605,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 23 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 24 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

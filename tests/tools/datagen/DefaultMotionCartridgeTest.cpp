@@ -72,7 +72,9 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         ASSERT_TRUE(ReadMotionNodeEffectEvents(&controller, &events));
         ASSERT_EQ(events.count, i == 0 ? 1u : 0u);
         if (i == 0) {
-            EXPECT_EQ(events.Event(0)[14], 1);
+            // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20).
+            EXPECT_EQ(events.Event(0)[14], 3);
+            EXPECT_EQ(events.Event(0)[28], 20);
             EXPECT_EQ(events.Event(0)[22], 4);
             EXPECT_EQ(events.Event(0)[29], 255);
         }

@@ -13,6 +13,7 @@
 #include "engine/math/MathMatrix.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/engine/effect/gl/EffectListGl.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,10 @@ namespace {
 
 using namespace fzgl;
 
-constexpr std::uint32_t kWidth = 320, kHeight = 180;
-// Colour and alpha: source x source alpha + destination.
-constexpr std::uint32_t kAdditiveBlend = 0x00114400u;
+using effectgl::kHeight;
+using effectgl::kWidth;
 
-class EffectFrameGl : public gltest::ReplayGlFrame {
-protected:
-    EffectFrameGl() { width = kWidth, height = kHeight; }
-};
+class EffectFrameGl : public effectgl::EffectListGlFrame {};
 
 struct Record {
     alignas(16) std::uint8_t b[144] = {};
@@ -76,11 +73,6 @@ TEST_F(EffectFrameGl, RecordedPrimitivesMatchTheirGoldenImage) {
     const std::vector<std::uint8_t> texels = AtlasTexels();
     S_TEXTURE_BINDING atlas;
     MakeTexture(64, 64, texels.data(), atlas);
-
-    CCamera camera;
-    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
-               static_cast<float>(kWidth) / kHeight, 0);
-    camera.Update(true, true);
 
     Record plain(0, 0, 0, -3.0f, 1.0f, 1.6f, 0.0f);
     Record colourBlend(0, primrec::kFlagColourBlend, 0, -1.0f, 1.0f, 1.6f, 0.5f);
@@ -136,45 +128,12 @@ TEST_F(EffectFrameGl, RecordedPrimitivesMatchTheirGoldenImage) {
     std::vector<S_EFFECT_DRAW_ENTRY> drawn(frame.list.entries, frame.list.entries + entries);
     list->Draw();
 
-    // Words A and B hold their bytes blue, green, red, alpha (format 14).
-    const S_VERTEX_ELEMENT elements[4] = {{0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0}};
-    CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 4);
-    ASSERT_NE(declaration, nullptr);
-    EffectDrawContext draw{gfx, &atlas, {}};
-    for (std::uint32_t& w : draw.blendWords) w = kAdditiveBlend;
-    S_EFFECT_SCENE scene;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
-    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
-
-    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF101018u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    // Glows add up where they overlap, both blended frames included: no depth test.
-    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
-    gfx->m_states.SetBlendEnable(0, true);
-    gfx->m_states.SetDepthTest(false);
-    gfx->SetVertexDeclaration(declaration);
-    gfx->SetVertexStream(0, frame.stream, sizeof(S_EFFECT_VERTEX), 0);
-    ASSERT_TRUE(shader.Begin(draw, scene, noFog, nullptr, nullptr, 0));
-    ASSERT_TRUE(shader.SetPass(draw, 0));
-    for (const S_EFFECT_DRAW_ENTRY& e : drawn) shader.DrawItem(draw, EffectDrawItem{e.word, e.firstVertex, nullptr, 0, nullptr});
-    shader.EndPass(draw);
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    ASSERT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(DrawAdditively(shader, &atlas, frame, drawn, &image));
     shader.ReleasePrograms(nullptr);
-    ReleaseRefLocked(declaration);
     ReleaseRefLocked(list);
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-
-    auto at = [&](float x, float y) {
-        Vector4 p{x, y, 0, 1};
-        Vector4Transform(&p, &camera.viewProjection, &p);
-        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kWidth);
-        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kHeight);
-        return image.data() + (static_cast<std::size_t>(sy) * kWidth + sx) * 4;
-    };
+    auto at = [&](float x, float y) { return At(image, x, y); };
     // The clear colour (24, 16, 16) plus each draw's texel x colour x alpha; the disc
     // centres are opaque.
     const std::uint8_t* corner = image.data();
@@ -193,17 +152,7 @@ TEST_F(EffectFrameGl, RecordedPrimitivesMatchTheirGoldenImage) {
     EXPECT_NEAR(half[1], 16 + 115, 4);
     EXPECT_NEAR(half[2], 16 + 20, 4);
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_frame.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_frame.rgbz", got);
-    EXPECT_EQ(differing, 0u);
+    ExpectGolden(image, "effect_frame.rgbz");
 }
 
 } // namespace
@@ -217,10 +166,6 @@ TEST_F(EffectFrameGl, AFrameDrawnThroughTheDrawContextMatchesItsGoldenImage) {
     const S_EFFECT_SYSTEM_SETTINGS settings{};
     CEffectSystem* effects = CEffectSystem::Create(gfx, &settings, system->m_allocator);
     ASSERT_NE(effects, nullptr);
-    CCamera camera;
-    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
-               static_cast<float>(kWidth) / kHeight, 0);
-    camera.Update(true, true);
     // Red, half-transparent green over it, a rotated blue one and a yellow one behind.
     struct Sprite {
         std::uint16_t kind;
@@ -265,13 +210,7 @@ TEST_F(EffectFrameGl, AFrameDrawnThroughTheDrawContextMatchesItsGoldenImage) {
     ReleaseRefLocked(list);
     ReleaseRefLocked(effects);
 
-    auto at = [&](float x, float y) {
-        Vector4 p{x, y, 0, 1};
-        Vector4Transform(&p, &camera.viewProjection, &p);
-        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kWidth);
-        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kHeight);
-        return image.data() + (static_cast<std::size_t>(sy) * kWidth + sx) * 4;
-    };
+    auto at = [&](float x, float y) { return At(image, x, y); };
     const std::uint8_t* grey = image.data();
     EXPECT_NEAR(grey[0], 96, 1);
     const std::uint8_t* red = at(-2.2f, 0.9f); // red alone
@@ -286,17 +225,7 @@ TEST_F(EffectFrameGl, AFrameDrawnThroughTheDrawContextMatchesItsGoldenImage) {
     EXPECT_NEAR(greenOverGrey[1], (96 * 127 + 255 * 128) / 255, 3);
     EXPECT_NEAR(greenOverGrey[0], (96 * 127 + 32 * 128) / 255, 3);
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_frame_drawn.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_frame_drawn.rgbz", got);
-    EXPECT_EQ(differing, 0u);
+    ExpectGolden(image, "effect_frame_drawn.rgbz");
 }
 
 } // namespace
