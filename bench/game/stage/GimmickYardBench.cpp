@@ -209,17 +209,20 @@ void BM_GimmickYardStep(benchmark::State& state) {
         return;
     }
     const double ours = workSeconds / static_cast<double>(steps), floor = idleSeconds / kSteps;
-    state.counters["us_per_step"] = ours * 1e6;
-    state.counters["resting_us_per_step"] = floor * 1e6;
+    // The ratio by medians: on a shared machine a few steps slowed by another process
+    // move a mean far more than a median, and the floor's steps are short enough that a
+    // single stray one shifts its mean by several per cent. The means stay beside it.
+    const double oursMedian = Median(workSteps), floorMedian = Median(idleSteps);
+    state.counters["us_per_step"] = oursMedian * 1e6;
+    state.counters["resting_us_per_step"] = floorMedian * 1e6;
     // Peer time over ours, as every side-by-side row: the working yard's cost is 1 / ratio
     // times the floor's (goal: at most 3, a ratio of at least 0.33).
-    state.counters["ratio"] = floor / ours;
-    state.counters["times_floor"] = ours / floor;
-    // The medians, which a busy machine's stray slow steps move less.
-    const double oursMedian = Median(workSteps), floorMedian = Median(idleSteps);
-    state.counters["median_us_per_step"] = oursMedian * 1e6;
-    state.counters["resting_median_us"] = floorMedian * 1e6;
-    state.counters["median_times_floor"] = oursMedian / floorMedian;
+    state.counters["ratio"] = floorMedian / oursMedian;
+    state.counters["times_floor"] = oursMedian / floorMedian;
+    state.counters["mean_us_per_step"] = ours * 1e6;
+    state.counters["resting_mean_us"] = floor * 1e6;
+    state.counters["mean_times_floor"] = ours / floor;
+    state.SetLabel("ratio, times_floor and us_per_step by medians of 3000 steps; mean_* by means");
     state.counters["gimmicks"] = static_cast<double>(manager.GetCount());
     state.counters["stone_launches"] = static_cast<double>(launches);
     state.counters["stone_run"] = farthest;

@@ -82,6 +82,16 @@ struct SComputePass {
     ~SComputePass() { g->SetComputeProgram(nullptr); }
 };
 
+// A kept pass's key starts with its program, whether the context holds that program bound
+// already (then its words do not bind it), and the pass's first value.
+CGpuPassKey PassKey(const CDX11GraphicsDevice* g, CDX11HLComputeShader* program, std::uint32_t first) {
+    CGpuPassKey key;
+    key.Pointer(program);
+    key.Word(program == g->m_computeShader);
+    key.Word(first);
+    return key;
+}
+
 bool RecordInit(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m) {
     if (!(ElementFlags(e) & el::kFlagGpuReinit) || !m.InitProgram()) return false;
     const std::uint32_t n = Capacity(e);
@@ -173,7 +183,7 @@ bool RecordScreenEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GP
     return true;
 }
 
-bool RecordEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m) {
+bool RecordEmission(CDX11GraphicsDevice* g, std::uint8_t* e, CDX11GPUParticleShaderManager& m) {
     if (EffectI32(e + ge::kEmitterLink) == 0 || EffectI32(e + ge::kSourceLink) == 0) return false;
     const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
     std::uint8_t* emitter = EffectLinkTarget(e + ge::kEmitterLink);
@@ -184,36 +194,58 @@ bool RecordEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParti
     if (count == 0 || n == 0 || !program) return false;
     const std::uint32_t* h = m.Handles(kGpuEmitGroup, kind);
     const std::uint32_t ring = EffectU32(e + ge::kRingPosition);
-    {
-        CGpuPassWords pass(g, program);
+    // Drawn whether or not the words are kept: the effects' sequence moves as it always did.
+    const std::uint32_t random = EffectRandomInteger();
+    const std::uint32_t groups = Groups(count, 64);
+    const std::uint32_t source = LinkAddress(e, ge::kEmitterLink), factory = LinkAddress(e, ge::kSourceLink);
+    CDX11Buffer* particles = ParticleBufferOf(e);
+    CGpuPassKey key = PassKey(g, program, n);
+    key.Word(source);
+    key.Word(factory);
+    key.Word(ElementAddress(e));
+    key.Pointer(particles->m_uavView);
+    SGpuCachedPass& slot = m.PassCache().Slot(e, kGpuCachedEmission);
+    if (!CGpuPassWords::Replay(g, slot, e, kGpuCachedEmission, key, {count, ring, random, groups})) {
+        slot.element = e, slot.pass = kGpuCachedEmission;
+        CGpuPassWords pass(g, program, &slot, &key);
         pass.U32(h[gpuhandle::kMax], n);
-        pass.U32(h[gpuhandle::kCreate], count);
-        pass.U32(h[gpuhandle::kStart], ring);
-        pass.U32(h[gpuhandle::kSource], LinkAddress(e, ge::kEmitterLink));
-        pass.U32(h[gpuhandle::kFactory], LinkAddress(e, ge::kSourceLink));
+        const std::uint32_t atCount = pass.U32(h[gpuhandle::kCreate], count);
+        const std::uint32_t atRing = pass.U32(h[gpuhandle::kStart], ring);
+        pass.U32(h[gpuhandle::kSource], source);
+        pass.U32(h[gpuhandle::kFactory], factory);
         pass.U32(h[gpuhandle::kManager], ElementAddress(e));
-        pass.U32(h[gpuhandle::kRandom], EffectRandomInteger());
-        pass.Uav(0, ParticleBufferOf(e));
-        pass.Dispatch(Groups(count, 64), 1, 1);
+        const std::uint32_t atRandom = pass.U32(h[gpuhandle::kRandom], random);
+        pass.Uav(0, particles);
+        const std::uint32_t atGroups = pass.Dispatch(groups, 1, 1);
         pass.Uav(0, nullptr);
+        pass.Patches({atCount, atRing, atRandom, atGroups});
     }
     SetEffectU32(e + ge::kRingPosition, static_cast<std::uint32_t>((std::uint64_t{ring} + count) % n));
     SetEffectU32(e + ge::kPending, 0);
     return true;
 }
 
-bool RecordUpdate(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
-                  EGpuParticleGroup group, float dt) {
+bool RecordUpdate(CDX11GraphicsDevice* g, std::uint8_t* e, CDX11GPUParticleShaderManager& m, EGpuParticleGroup group,
+                  float dt) {
     const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
     CDX11HLComputeShader* program = m.Program(group, kind);
     const std::uint32_t n = Capacity(e);
     if (!program || n == 0) return false;
+    CDX11Buffer* particles = ParticleBufferOf(e);
+    CGpuPassKey key = PassKey(g, program, n);
+    key.Real(dt);
+    key.Word(ElementAddress(e));
+    key.Pointer(particles->m_uavView);
+    const std::uint32_t cached = kGpuCachedUpdate0 + (group - kGpuUpdate0Group);
+    SGpuCachedPass& slot = m.PassCache().Slot(e, cached);
+    if (CGpuPassWords::Replay(g, slot, e, cached, key)) return true;
+    slot.element = e, slot.pass = cached;
     const std::uint32_t* h = m.Handles(group, kind);
-    CGpuPassWords pass(g, program);
+    CGpuPassWords pass(g, program, &slot, &key);
     pass.U32(h[gpuhandle::kUpdateMax], n);
     pass.F32(h[gpuhandle::kUpdateDt], dt);
     pass.U32(h[gpuhandle::kUpdateManager], ElementAddress(e));
-    pass.Uav(0, ParticleBufferOf(e));
+    pass.Uav(0, particles);
     pass.Dispatch(Groups(n, 64), 1, 1);
     pass.Uav(0, nullptr);
     return true;
@@ -302,25 +334,39 @@ void PutViewLighting(CGpuPassWords& g, std::uint8_t* e, const std::uint32_t* h, 
     }
 }
 
-void RecordVertices(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
-                    CEffectCamera* camera) {
+void RecordVertices(CDX11GraphicsDevice* g, std::uint8_t* e, CDX11GPUParticleShaderManager& m, CEffectCamera* camera) {
     const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
     CDX11HLComputeShader* program = m.Program(kGpuVertexGroup, kind);
     auto* work = ElementPointer<CDX11Buffer>(e, el::kGpuWorkBuffer);
     const std::uint32_t n = Capacity(e);
     if (!program || !camera || !work || n == 0) return;
+    CDX11Buffer* particles = ParticleBufferOf(e);
+    const std::uint32_t indirect = ElementParticleSize(e) * n;
+    const float scale[2] = {camera->m_depthProjection.m[0][0] * 0.5f, camera->m_depthProjection.m[1][1] * 0.5f};
+    // The camera's world transform and the lighting words come from its view matrix.
+    CGpuPassKey key = PassKey(g, program, n);
+    key.Word(kind);
+    key.Word(indirect);
+    key.Word(kind <= 1 ? EffectU16(ElementTemplate(e) + kDrawModeOffset) : 0u);
+    key.Reals(&camera->m_depthViewProjection.m[0][0], 16);
+    key.Reals(scale, 2);
+    key.Reals(&camera->view.m[0][0], 16);
+    key.Pointer(work->m_uavView);
+    key.Pointer(particles->m_uavView);
+    SGpuCachedPass& slot = m.PassCache().Slot(e, kGpuCachedVertex);
+    if (CGpuPassWords::Replay(g, slot, e, kGpuCachedVertex, key)) return;
+    slot.element = e, slot.pass = kGpuCachedVertex;
     const std::uint32_t* h = m.Handles(kGpuVertexGroup, kind);
     const Matrix44 world = CameraWorld(*camera);
-    CGpuPassWords pass(g, program);
+    CGpuPassWords pass(g, program, &slot, &key);
     pass.U32(h[gpuhandle::kVertexMax], n);
-    pass.U32(h[gpuhandle::kVertexIndirect], ElementParticleSize(e) * n);
+    pass.U32(h[gpuhandle::kVertexIndirect], indirect);
     PutMatrix(pass, h[gpuhandle::kVertexW2C], camera->m_depthViewProjection);
-    const float scale[2] = {camera->m_depthProjection.m[0][0] * 0.5f, camera->m_depthProjection.m[1][1] * 0.5f};
     pass.Constant(h[gpuhandle::kVertexClipScale], scale, 2);
     PutMatrix(pass, h[gpuhandle::kVertexLookAt], world);
     if (kind <= 1) PutViewLighting(pass, e, h, world);
     pass.Uav(0, work);
-    pass.Uav(1, ParticleBufferOf(e));
+    pass.Uav(1, particles);
     pass.Dispatch(Groups(n, 32), 1, 1);
     pass.Uav(0, nullptr);
     pass.Uav(1, nullptr);
@@ -360,10 +406,17 @@ std::uint8_t GpuParticlePrepare(std::uint8_t* e, CEffectCamera* camera, std::uin
         return 1;
     }
     if (mode != 0 || !m->IndirectArgsProgram()) return 0;
-    CGpuPassWords pass(g, m->IndirectArgsProgram());
+    CDX11HLComputeShader* program = m->IndirectArgsProgram();
+    CDX11Buffer* particles = ParticleBufferOf(e);
     const std::uint32_t offsets[2] = {ElementParticleSize(e) * Capacity(e), 1};
+    CGpuPassKey key = PassKey(g, program, offsets[0]);
+    key.Pointer(particles->m_uavView);
+    SGpuCachedPass& slot = m->PassCache().Slot(e, kGpuCachedIndirect);
+    if (CGpuPassWords::Replay(g, slot, e, kGpuCachedIndirect, key)) return 1;
+    slot.element = e, slot.pass = kGpuCachedIndirect;
+    CGpuPassWords pass(g, program, &slot, &key);
     pass.Constant(m->IndirectArgsHandle(), offsets, 2);
-    pass.Uav(0, ParticleBufferOf(e));
+    pass.Uav(0, particles);
     pass.Dispatch(1, 1, 1);
     pass.Uav(0, nullptr);
     return 1;

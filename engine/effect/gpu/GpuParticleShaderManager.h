@@ -5,6 +5,7 @@
 // inputs of the depth-collision pass with their decoding vectors. It records nothing
 // itself: the elements' GPU passes read it.
 #include "engine/core/Resource.h"
+#include "engine/effect/gpu/GpuPassCache.h"
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
@@ -77,6 +78,9 @@ public:
     const Vector4& DepthDot() const { return m_depthDot; }
     const Vector4& DepthPort() const { return m_depthPort; }
     CDX11GraphicsDevice* Device() const { return m_device; }
+    // The passes' words as last recorded on this manager's device (its programs live as
+    // long as it does, so a kept program pointer names the same program and handles).
+    CGpuPassCache& PassCache() { return m_passCache; }
 
 private:
     CDX11GPUParticleShaderManager() = default;
@@ -105,6 +109,7 @@ private:
     std::uint32_t m_flags = 0;
     Vector4 m_depthDot{0, 0, 0, 0};
     Vector4 m_depthPort{0, 0, 0, 0};
+    CGpuPassCache m_passCache;
 };
 
 } // namespace fzgl

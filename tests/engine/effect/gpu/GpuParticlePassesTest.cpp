@@ -8,6 +8,7 @@
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -325,6 +327,72 @@ TEST_F(GpuParticlePasses, TheVertexPassWritesMatricesTransposedAndTheModesLighti
     const auto indirect = Recorded([&] { EXPECT_EQ(GpuParticlePrepare(e, &camera, 0), 1); });
     EXPECT_EQ(Written(indirect, manager->IndirectArgsHandle()), (std::vector<std::uint32_t>{kParticleSize * kCapacity, 1}));
     EXPECT_EQ(GpuParticlePrepare(e, &camera, 2), 0);
+}
+
+// A pass whose inputs are those of its last recording goes in from the words kept then:
+// a frame after a first one gives the words that working it out afresh gives, the
+// emission's count, ring position, random value and groups being this frame's; so does
+// a frame after any of its inputs changed (the step, the camera, the draw mode, a
+// program the context holds bound already).
+TEST_F(GpuParticlePasses, AFrameFromTheKeptWordsIsTheFrameWorkedOutAfresh) {
+    std::uint8_t* e = Element();
+    std::uint8_t* emitter = block.data() + kEmitterAt;
+    std::uint8_t* source = block.data() + kSourceAt;
+    gfx->m_kickCountdown = 0x7FFFFFFF;
+    S_CAMERA view;
+    view.eye = {1, 2, 3, 1};
+    view.target = {4, 2, 7, 1};
+    view.nearDistance = 1.0f;
+    view.farDistance = 50.0f;
+    CEffectCamera camera;
+    camera.SetFromCamera(&view);
+    SetEffectU16(block.data() + kTemplateAt + 42, 17); // both corner-normal arrays
+    float dt = 1.0f / 60.0f;
+    const auto frame = [&](std::uint32_t count) {
+        const std::uint32_t* from = gfx->m_write;
+        AddGpuEmission(e, emitter, source, count);
+        for (std::uint32_t stage = 1; stage <= 4; ++stage) EXPECT_EQ(GpuParticleRecordPass(e, dt, stage), 1) << stage;
+        EXPECT_EQ(GpuParticlePrepare(e, &camera, 0), 1);
+        EXPECT_EQ(GpuParticlePrepare(e, &camera, 1), 1);
+        return std::vector<std::uint32_t>(from, static_cast<const std::uint32_t*>(gfx->m_write));
+    };
+    struct SChange {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const SChange changes[] = {
+        {"nothing", [] {}},
+        {"the step", [&] { dt = 0.05f; }},
+        {"the camera", [&] {
+             view.eye = {2, 3, 1, 1};
+             camera.SetFromCamera(&view);
+         }},
+        {"the draw mode", [&] { SetEffectU16(block.data() + kTemplateAt + 42, 2); }},
+        {"a bound program", [&] { gfx->SetComputeProgram(manager->Program(kGpuEmitGroup, 0)); }},
+    };
+    for (const SChange& change : changes) {
+        manager->PassCache().Forget();
+        SeedEffectRandom(3);
+        SetEffectU32(e + ge::kRingPosition, 0);
+        const std::vector<std::uint32_t> first = frame(100);
+        change.apply();
+        SetEffectU32(e + ge::kRingPosition, 10);
+        SeedEffectRandom(7);
+        const std::vector<std::uint32_t> kept = frame(30);
+        manager->PassCache().Forget();
+        change.apply();
+        SetEffectU32(e + ge::kRingPosition, 10);
+        SeedEffectRandom(7);
+        const std::vector<std::uint32_t> fresh = frame(30);
+        EXPECT_EQ(kept, fresh) << change.what;
+        EXPECT_NE(kept, first) << change.what << ": this frame's count, ring and random value";
+        EXPECT_EQ(EffectU32(e + ge::kRingPosition), 40u) << change.what;
+        // Back to the first frame's inputs for the next row.
+        dt = 1.0f / 60.0f;
+        view.eye = {1, 2, 3, 1};
+        camera.SetFromCamera(&view);
+        SetEffectU16(block.data() + kTemplateAt + 42, 17);
+    }
 }
 
 TEST(GpuParticleEmission, LinksAreSelfRelativeCountsSaturateAndALinkedElementGetsTheSame) {
