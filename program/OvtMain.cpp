@@ -5,6 +5,7 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "platform/WindowHeadless.h"
+#include "source/system/FrameLimiter.h"
 #include "source/system/GameHooks.h"
 #include "source/system/InputScriptRun.h"
 #include "source/system/ProcessEntry.h"
@@ -13,11 +14,12 @@
 namespace {
 
 bool InitApplication() {
-    // The window is made by now: a headless run counts its frames, not the clock, and
-    // reads back only the frames its captures take. It keeps the frame pacing: the opening
-    // movie runs by the clock, and unpaced frames would end a short run before the title.
+    // The window is made by now: a headless run counts its frames, not the clock (its
+    // movies too), so it waits for no clock between them and reads back only the frames
+    // its captures take.
     const bool headless = plat::IsHeadlessWindows();
     CMain::Instance()->SetFixedFrameStep(headless);
+    SetFramePacingOff(headless);
     ReadBackOnlyCapturedPresents(headless);
     return CMain::Instance()->Init();
 }

@@ -23,7 +23,10 @@ constexpr std::uint32_t kUsagePosition = 0;
 constexpr std::uint32_t kUsageBlendWeight = 1;
 constexpr std::uint32_t kUsageNormal = 3;
 constexpr std::uint32_t kMaxSheetIndices = 6 * S_CLOTH_SHEET_FRAME::kPositions;
-constexpr std::uint32_t kWriteDiscard = 1;
+// The engine's discard lock: the dynamic stream is mapped itself. Every byte of it is
+// written again each frame (WriteSheetVertex clears each vertex first), so the plain
+// write lock's staging copy of the old contents, and the copy back, were needless.
+constexpr std::uint32_t kWriteDiscard = 3;
 constexpr std::uint32_t kIndex16 = 1;
 
 bool Linked(std::uint32_t j, std::uint32_t N) { return j != kClothNoNeighbour && j < N; }

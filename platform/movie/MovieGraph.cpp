@@ -38,6 +38,9 @@ constexpr std::uint32_t kMaxDroppedInRow = 7;
 // longer, is taken to follow it directly, so that no movie waits for ever for a time
 // that never comes.
 constexpr std::int64_t kMaxTimeJump = 10 * 10000000;
+// How long a frame clock's step waits for the decode thread before it gives up: a
+// decoder stuck in a damaged file must not stop the frames.
+constexpr std::uint32_t kFrameClockWaitMs = 5000;
 
 struct MovieEvent {
     std::int32_t code;
@@ -123,6 +126,12 @@ struct MovieGraphImpl {
     std::uint64_t dropped = 0;
     std::uint32_t droppedInRow = 0; // the decode thread's alone
     bool dropLate = true;
+    // The frame clock: its time, the steps asked for and the last step the decode
+    // thread has caught up with.
+    bool frameClock = false;
+    std::int64_t frameNow = 0;
+    std::uint64_t clockSteps = 0;
+    std::uint64_t clockStepsSeen = 0;
 
     MovieGraphImpl() {
         lock.Initialize();
@@ -139,9 +148,17 @@ struct MovieGraphImpl {
     }
 
     // Under lock.
+    std::int64_t NowLocked() const { return frameClock ? frameNow : MovieNowHundredNs(); }
     std::int64_t StreamTimeLocked() const {
         if (current != MovieRunState::Running) return baseTime;
-        return baseTime + (MovieNowHundredNs() - runStart);
+        return baseTime + (NowLocked() - runStart);
+    }
+    // Under lock, on the decode thread about to wait for the clock: every step asked
+    // for so far has been worked through.
+    void CaughtUpWithClockLocked() {
+        if (clockStepsSeen == clockSteps) return;
+        clockStepsSeen = clockSteps;
+        wake.WakeAll();
     }
 
     void StopThread() {
@@ -363,10 +380,12 @@ struct MovieGraphImpl {
                     completePosted = true;
                     PostLocked(kMovieEventComplete);
                 }
+                CaughtUpWithClockLocked();
                 wake.Sleep(lock, completePosted ? 50 : kDecodeWaitMs);
                 continue;
             }
             if (pending.time > now) {
+                CaughtUpWithClockLocked();
                 wake.Sleep(lock, kDecodeWaitMs);
                 continue;
             }
@@ -401,7 +420,7 @@ struct MovieGraphImpl {
         if (state == MovieRunState::Running) {
             if (target != MovieRunState::Running) {
                 baseTime = now;
-                runStart = MovieNowHundredNs();
+                runStart = NowLocked();
             }
         } else {
             baseTime = now;
@@ -409,7 +428,7 @@ struct MovieGraphImpl {
         target = state;
         if (!thread) current = state;
         // The clock must not run before the thread takes the state up.
-        if (state == MovieRunState::Running && current != MovieRunState::Running) runStart = MovieNowHundredNs();
+        if (state == MovieRunState::Running && current != MovieRunState::Running) runStart = NowLocked();
         wake.WakeAll();
         return kMovieOk;
     }
@@ -523,7 +542,7 @@ MovieResult MovieGraph::SetPosition(std::int64_t position) {
     m->seekPending = true;
     m->seekTarget = position;
     m->baseTime = position;
-    m->runStart = MovieNowHundredNs();
+    m->runStart = m->NowLocked();
     m->lastEnd = position;
     m->completePosted = false;
     m->wake.WakeAll();
@@ -576,6 +595,30 @@ std::uint64_t MovieGraph::FramesDropped() const {
 void MovieGraph::SetDropLatePictures(bool on) {
     Lock guard(m->lock);
     m->dropLate = on;
+}
+
+void MovieGraph::UseFrameClock(bool on) {
+    Lock guard(m->lock);
+    if (m->frameClock == on) return;
+    // The stream time carries over: only what moves it changes.
+    const std::int64_t now = m->StreamTimeLocked();
+    m->frameClock = on;
+    m->baseTime = now;
+    m->runStart = m->NowLocked();
+}
+
+void MovieGraph::AdvanceFrameClock(std::int64_t hundredNs) {
+    Lock guard(m->lock);
+    if (!m->frameClock || hundredNs <= 0) return;
+    m->frameNow += hundredNs;
+    const std::uint64_t step = ++m->clockSteps;
+    m->wake.WakeAll();
+    const std::uint32_t start = MillisecondsSinceStart();
+    // A graph paused or stopped has nothing due; one asked to run is waited for until
+    // its thread has taken the run up and caught up with the step.
+    while (m->thread && !m->quit && m->target == MovieRunState::Running && m->clockStepsSeen < step &&
+           MillisecondsSinceStart() - start < kFrameClockWaitMs)
+        m->wake.Sleep(m->lock, 1);
 }
 
 std::uint64_t MovieGraph::FramesRefused() const {

@@ -1,8 +1,8 @@
 #pragma once
 // A movie graph: one file source, its video connected to a renderer through a
 // converter to bottom-up 24-bit rows, its sound to an audio sink, and a decode thread
-// that hands each frame over when the graph's clock (the platform counter) reaches
-// it. State changes, seeks and events never block the caller for long: a change of
+// that hands each frame over when the graph's clock (the platform counter, or the
+// frames' own count) reaches it. State changes, seeks and events never block the caller for long: a change of
 // state is answered as still under way until the thread has taken it up.
 #include "platform/movie/MovieAudioSink.h"
 #include "platform/movie/MovieTypes.h"
@@ -71,6 +71,16 @@ public:
     // On by default; off, every frame is shown however late (a run that measures
     // decoding on a clock far ahead).
     void SetDropLatePictures(bool on);
+
+    // A run counted by its frames: the graph's clock leaves the platform counter and
+    // moves only by AdvanceFrameClock, so a movie plays its whole length in the same
+    // number of frames however fast the frames go. Chosen before Run.
+    void UseFrameClock(bool on);
+    // Moves the frame clock on by `hundredNs`, then waits (for at most a few seconds
+    // of a stuck decoder) until the decode thread has handed over all that is due by
+    // then and waits for the clock again: each frame shows the same picture and the
+    // end comes at the same frame, however long decoding takes.
+    void AdvanceFrameClock(std::int64_t hundredNs);
 
 private:
     MovieGraph() = default;

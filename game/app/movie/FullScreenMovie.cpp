@@ -119,6 +119,9 @@ bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions,
         plat::DebugOutput("movie: the movie file does not open as a movie\n");
         return false;
     }
+    // A run counted by its frames plays the movie by them too (RunFullScreenMovie
+    // moves its clock), so the movie takes the same frames however fast they go.
+    if (CMain::Instance()->IsFixedFrameStep()) stream->GetRenderer()->UseFrameClock();
     return true;
 }
 
@@ -376,6 +379,10 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
         RunFrameSystemTick();
         UnlockGraphics();
+        // The frame is presented: a movie on the frame clock moves on by its step,
+        // outside the graphics lock the picture's upload takes.
+        if (CMovieRenderer* renderer = CMovieStream::Instance()->GetRenderer())
+            renderer->AdvanceFrameClock(GetFrameStep());
     }
     if (main->GetQuitFlag()) result = 4;
     return result;

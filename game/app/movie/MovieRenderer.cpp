@@ -177,6 +177,19 @@ void CMovieRenderer::Update() {
     }
 }
 
+void CMovieRenderer::UseFrameClock() {
+    if (m_graph) m_graph->UseFrameClock(true);
+}
+
+void CMovieRenderer::AdvanceFrameClock(std::uint32_t sixtieths) {
+    if (!m_graph || sixtieths == 0) return;
+    constexpr std::uint64_t kHundredNsPerSecond = 10000000;
+    const std::uint64_t before = m_clockSixtieths * kHundredNsPerSecond / 60;
+    m_clockSixtieths += sixtieths;
+    const std::uint64_t after = m_clockSixtieths * kHundredNsPerSecond / 60;
+    m_graph->AdvanceFrameClock(static_cast<std::int64_t>(after - before));
+}
+
 bool CMovieRenderer::GetDrawQuad(float screen[4], float uv[4]) const {
     if (!m_filter || !m_filter->GetTexture()) return false;
     const fzgl::CDX11Texture* texture = m_filter->GetTexture();

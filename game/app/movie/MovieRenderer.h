@@ -35,6 +35,11 @@ public:
     std::uint32_t GetCurrentFrame();
     plat::MovieResult SeekToFrame(std::uint32_t frame);
     void Update();
+    // A run counted by its frames plays the movie by them: each presented frame moves
+    // its clock on by its step of sixtieths of a second (and waits for the pictures
+    // due by then), never by the wall clock. Chosen before Run.
+    void UseFrameClock();
+    void AdvanceFrameClock(std::uint32_t sixtieths);
     void DrawFrame();
     void DrawRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
 
@@ -62,4 +67,7 @@ private:
     std::int64_t m_x = 0, m_y = 0, m_width = 0, m_height = 0;
     float m_aspect = 0.0f;
     std::uint8_t m_loop = 0;
+    // Sixtieths the frame clock has moved: each step's share is worked out from the
+    // whole count, so no rounding adds up.
+    std::uint64_t m_clockSixtieths = 0;
 };

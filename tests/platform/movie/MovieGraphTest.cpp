@@ -243,6 +243,47 @@ TEST(MovieGraph, PositionFollowsTheClockAndStopsWhilePaused) {
     EXPECT_NEAR(static_cast<double>(position), 1000000.0, 1000.0);
 }
 
+// On the frame clock the movie moves only by the steps: each step hands over every
+// picture due by then before it returns, and the end comes at the same step, whether
+// the wall clock stands still or races a second ahead between steps.
+TEST(MovieGraph, OnTheFrameClockEachStepShowsWhatIsDueAndTheEndComesAtItsStep) {
+    const std::u16string path = movietest::WriteMovieFile(Plan(false)); // 12 pictures, 0.4 s
+    int firstCompletedAt = -1;
+    for (const bool racingWallClock : {false, true}) {
+        FakeClockScope time;
+        RecordingRenderer renderer;
+        std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
+        graph->AddRenderer(&renderer, "VideoTextureRenderer");
+        ASSERT_EQ(graph->LoadFile(path.c_str()), plat::kMovieOk);
+        ASSERT_EQ(graph->ConnectPin("Output", "In"), plat::kMovieOk);
+        graph->UseFrameClock(true);
+        ASSERT_EQ(graph->Run(), plat::kMovieOk);
+        std::int64_t duration = 0;
+        ASSERT_EQ(graph->GetDuration(&duration), plat::kMovieOk);
+        int completedAt = -1;
+        // Steps of a fiftieth of a second: the movie's 0.4 s are 20 of them.
+        for (int step = 1; step <= 30 && completedAt < 0; ++step) {
+            if (racingWallClock) plat::AdvanceFakeCounter(&time.clock, time.clock.frequency);
+            graph->AdvanceFrameClock(200000);
+            // Pictures at 0, 1/30, 2/30 ... s: those at or before step / 50 s.
+            EXPECT_EQ(renderer.frames.load(), std::min(12, step * 3 / 5 + 1)) << step << " racing " << racingWallClock;
+            std::int64_t position = 0;
+            graph->GetPosition(&position);
+            EXPECT_EQ(position, std::min<std::int64_t>(step * 200000, duration)) << step;
+            std::int32_t code = 0;
+            std::intptr_t p1 = 0, p2 = 0;
+            if (graph->GetEvent(&code, &p1, &p2) == plat::kMovieOk && code == plat::kMovieEventComplete)
+                completedAt = step;
+        }
+        // The last picture ends at 0.4 s, give or take the file's millisecond stamps.
+        EXPECT_GE(completedAt, 20) << "racing " << racingWallClock;
+        EXPECT_LE(completedAt, 21) << "racing " << racingWallClock;
+        if (firstCompletedAt < 0) firstCompletedAt = completedAt;
+        EXPECT_EQ(completedAt, firstCompletedAt) << "the same step whatever the wall clock did";
+        EXPECT_EQ(graph->FramesDropped(), 0u);
+    }
+}
+
 TEST(MovieGraph, OpensAndClosesRepeatedly) {
     const std::u16string path = movietest::WriteMovieFile(Plan(true));
     for (int i = 0; i < 20; ++i) {

@@ -10,12 +10,15 @@
 #include "game/ui/StaffrollCtrl.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/TextDrawer.h"
+#include "source/system/FrameLimiter.h"
 #include "source/system/PadManager.h"
 #include "tests/game/app/movie/MovieFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -321,6 +324,41 @@ TEST_F(PlayMovieTest, TheQuitFlagEndsAMovie) {
     CMain::Instance()->SetQuitFlag(1);
     EXPECT_TRUE(PlayMovie(1, true, false, false));
     CMain::Instance()->SetQuitFlag(0);
+}
+
+// A run counted by its frames plays a movie by them: with the wall clock standing
+// still and no pacing, the movie still plays to its end, in the same number of
+// presented frames each time.
+TEST_F(PlayMovieTest, ACountedRunPlaysTheMovieByItsFramesWithTheWallClockStopped) {
+    StartDevice();
+    PutMovie("Low", "m001.dat", ShortPlan(12)); // 0.4 s: 24 sixtieths
+    plat::FakeClock clock;
+    plat::InstallFakeClock(&clock);
+    CMain::Instance()->SetFixedFrameStep(true);
+    SetFramePacingOff(true);
+    // A movie left on the stopped wall clock never ends: the quit flag ends the case then.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 30000 && !done.load(); ++i) plat::SleepMs(1);
+        if (!done.load()) CMain::Instance()->SetQuitFlag(1);
+    });
+    int frames[2] = {0, 0};
+    for (int& f : frames) {
+        RenderRecord::Get().Clear();
+        EXPECT_FALSE(PlayMovie(1, true, false, false)) << "played to its end, not quit";
+        f = RenderRecord::Get().ticks.load();
+    }
+    done = true;
+    watchdog.join();
+    CMain::Instance()->SetQuitFlag(0);
+    SetFramePacingOff(false);
+    CMain::Instance()->SetFixedFrameStep(false);
+    plat::InstallFakeClock(nullptr);
+    EXPECT_EQ(frames[0], frames[1]);
+    // The movie's 24 sixtieths and its 8-frame fade, give or take the frames that
+    // open it and see it end.
+    EXPECT_GE(frames[0], 24 + 8);
+    EXPECT_LE(frames[0], 24 + 8 + 8);
 }
 
 TEST_F(PlayMovieTest, SceneMoviesLoopOnTheSharedStream) {
