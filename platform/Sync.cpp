@@ -62,6 +62,24 @@ void CriticalSection::Enter() {
     pthread_mutex_lock(Mutex(m_storage));
 }
 bool CriticalSection::TryEnter() { return pthread_mutex_trylock(Mutex(m_storage)) == 0; }
+bool CriticalSection::EnterWithin(std::uint32_t timeoutMs) {
+    OVT_ASSERT(m_live);
+    if (timeoutMs == kInfinite) {
+        Enter();
+        return true;
+    }
+    // The lock's wait reads the wall clock; a clock step only lengthens or shortens
+    // this one bounded wait, and every caller asks again.
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000);
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return pthread_mutex_timedlock(Mutex(m_storage), &deadline) == 0;
+}
 void CriticalSection::Leave() {
     // Only the thread that entered may leave: another thread's unlock is refused.
     const int result = pthread_mutex_unlock(Mutex(m_storage));

@@ -16,6 +16,10 @@ public:
     void Delete();
     void Enter();
     bool TryEnter();
+    // Enters once the lock can be had within `timeoutMs`, sleeping meanwhile; false
+    // when the time passed first (the lock is then not held). For a thread that must
+    // notice a request to stop while the stopper holds the lock and waits for it.
+    bool EnterWithin(std::uint32_t timeoutMs);
     void Leave();
 
 private:

@@ -105,14 +105,23 @@ bool CZlibDecoderTaskGroup::StartChunk(const std::uint8_t* source, std::uint32_t
 
 // Every inflater, the driving thread among them, takes the next chunk of the
 // published group until none is left; slices are per inflater, chunks are handed out
-// once each.
-void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice) {
+// once each. A task takes chunks only of the group it was handed (`handed`, the
+// number it was woken with): a task can be woken for a group and get the processor
+// only after that decode is over, and its slice is sized for the set-up it was woken
+// in, so a chunk of a later decode with larger chunks would be inflated past the end
+// of the work area. The driving thread (null) takes from whichever group is out.
+void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice, const std::uint32_t* handed) {
     for (;;) {
-        const std::uint64_t ticket = m_ticket.fetch_add(1, std::memory_order_acq_rel);
+        std::uint64_t ticket = m_ticket.load(std::memory_order_acquire);
+        do {
+            const std::uint32_t index = static_cast<std::uint32_t>(ticket);
+            const std::uint32_t count = static_cast<std::uint32_t>(ticket >> 32) & 0xFF;
+            if (index >= count) return;
+            if (handed && (ticket >> kTicketGroupShift) != (*handed & kTicketGroupMask)) return;
+        } while (!m_ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire));
         const std::uint32_t index = static_cast<std::uint32_t>(ticket);
-        const std::uint32_t count = static_cast<std::uint32_t>(ticket >> 32) & 0xFF;
         const std::uint32_t bank = static_cast<std::uint32_t>(ticket >> 40) & 1;
-        if (index >= count) return;
         const SChunkJob& job = m_jobs[bank][index];
         if (!InflateChunk(job.source, job.storedSize, job.destination, job.decodedSize, m_chunkSize,
                           m_workArea + slice * m_sliceSize, m_sliceSize)) {
@@ -130,7 +139,7 @@ void CZlibDecoderTaskGroup::RunTask(CZlibDecoderTask& task) {
     for (;;) {
         seen = AwaitZlibWord(task.signal, [seen](std::uint32_t value) { return value != seen; });
         if (m_stopping.load(std::memory_order_acquire)) return;
-        RunJobs(task.slice);
+        RunJobs(task.slice, &seen);
     }
 }
 
@@ -142,7 +151,8 @@ std::uint32_t CZlibDecoderTaskGroup::Launch() {
     m_live[bank] = true;
     m_done[bank].store(0, std::memory_order_relaxed);
     const std::uint32_t generation = ++m_published;
-    m_ticket.store((std::uint64_t{generation} << 41) | (std::uint64_t{bank} << 40) | (std::uint64_t{count} << 32),
+    m_ticket.store((std::uint64_t{generation & kTicketGroupMask} << kTicketGroupShift) |
+                       (std::uint64_t{bank} << 40) | (std::uint64_t{count} << 32),
                    std::memory_order_release);
     if (!m_threads || count < 2) return bank;
     // The driving thread uses the last slice of the group; the tasks the ones before.
@@ -156,7 +166,7 @@ std::uint32_t CZlibDecoderTaskGroup::Launch() {
 }
 
 void CZlibDecoderTaskGroup::TakeChunks() {
-    if (m_live[0] || m_live[1]) RunJobs(m_chunksPerGroup - 1);
+    if (m_live[0] || m_live[1]) RunJobs(m_chunksPerGroup - 1, nullptr);
 }
 
 bool CZlibDecoderTaskGroup::WaitGroup(std::uint32_t bank) {

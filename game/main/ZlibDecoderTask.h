@@ -91,7 +91,7 @@ private:
     };
     friend struct CZlibDecoderTask;
     void RunTask(CZlibDecoderTask& task);
-    void RunJobs(std::uint32_t slice);
+    void RunJobs(std::uint32_t slice, const std::uint32_t* handed);
 
     CZlibDecoderTask m_tasks[kZlibDecoderTaskCount];
     SChunkJob m_jobs[2][kZlibDecoderTaskCount] = {};
@@ -99,8 +99,11 @@ private:
     std::uint32_t m_fill = 0;           // the bank StartChunk queues into
     bool m_live[2] = {false, false};    // launched and not yet waited for
     // The chunks of the published group are handed out by one counter that carries
-    // the group's number, its bank and its chunk count beside the next index, so a
-    // task that lags behind a group can never take a chunk of the next one by mistake.
+    // the group's number (its low 23 bits), its bank and its chunk count beside the
+    // next index, so a task that lags behind the group it was woken for can never
+    // take a chunk of another by mistake.
+    static constexpr std::uint32_t kTicketGroupShift = 41;
+    static constexpr std::uint32_t kTicketGroupMask = (1u << 23) - 1;
     std::atomic<std::uint64_t> m_ticket{0};
     std::atomic<std::uint32_t> m_done[2] = {0, 0};
     std::atomic<bool> m_stopping{false};

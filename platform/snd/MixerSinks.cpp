@@ -16,6 +16,9 @@ namespace {
 
 // Captures at most a minute of mix; older frames are dropped first.
 constexpr std::size_t kSinkCaptureLimitFrames = 60 * kMixRate;
+// How long a mixing thread sleeps on the engine lock before it looks at its stop
+// flag again: a closer may hold the lock while it waits for that thread.
+constexpr std::uint32_t kLockWaitMs = 2;
 
 class NullSink final : public MixerSink {
 public:
@@ -35,8 +38,8 @@ public:
 
     void Close() override {
         if (!m_thread) return;
-        // The pacing thread never blocks on the engine lock, so a caller holding it
-        // may wait for the thread here.
+        // The pacing thread waits for the engine lock only briefly at a time, so a
+        // caller holding it may wait for the thread here.
         m_quit.store(true);
         JoinThread(m_thread);
         CloseThread(m_thread);
@@ -59,14 +62,11 @@ private:
         NameCurrentThread("MixerPace");
         auto next = std::chrono::steady_clock::now();
         while (!self->m_quit.load()) {
-            if (self->m_engine->lock.TryEnter()) {
-                if (!self->m_quit.load()) self->m_engine->RunPass();
-                self->m_engine->lock.Leave();
-                next += std::chrono::milliseconds(10);
-                std::this_thread::sleep_until(next);
-            } else {
-                SleepMs(1);
-            }
+            if (!self->m_engine->lock.EnterWithin(kLockWaitMs)) continue;
+            if (!self->m_quit.load()) self->m_engine->RunPass();
+            self->m_engine->lock.Leave();
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
         }
         return 0;
     }
@@ -129,12 +129,11 @@ private:
         auto* self = static_cast<DeviceSink*>(raw);
         auto* out = reinterpret_cast<float*>(stream);
         const std::size_t wanted = static_cast<std::size_t>(length) / sizeof(float);
-        while (!self->m_engine->lock.TryEnter()) {
+        while (!self->m_engine->lock.EnterWithin(kLockWaitMs)) {
             if (self->m_closing.load()) {
                 std::fill(out, out + wanted, 0.0f);
                 return;
             }
-            YieldThread();
         }
         while (self->m_pending.size() < wanted && self->m_engine->master) self->m_engine->RunPass();
         const std::size_t n = std::min(wanted, self->m_pending.size());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -104,6 +105,45 @@ TEST(CriticalSection, IsReentrantAndExcludesOtherThreads) {
     t = plat::CreateThreadSuspended(tryFromOther, nullptr, 0);
     plat::ResumeThread(t);
     EXPECT_EQ(plat::JoinThread(t), 1u);
+    plat::CloseThread(t);
+    cs.Delete();
+}
+
+// A bounded enter sleeps while another thread holds the lock: it enters as soon as
+// the holder leaves, and gives up (holding nothing) once its time has passed.
+TEST(CriticalSection, EnterWithinTakesTheLockWhenFreedAndGivesUpAfterItsTime) {
+    static plat::CriticalSection cs;
+    static std::atomic<std::uint32_t> stage{0};
+    cs.Initialize();
+    stage = 0;
+    ASSERT_TRUE(cs.EnterWithin(0));
+    ASSERT_TRUE(cs.EnterWithin(5)); // re-entrant for its holder
+    cs.Leave();
+    auto other = [](void*) -> std::uint32_t {
+        std::uint32_t answers = 0;
+        const double started = std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (!cs.EnterWithin(30)) answers |= 1; // held throughout: times out
+        const double waited = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count() - started;
+        if (waited >= 29.0) answers |= 2;
+        stage = 1;
+        plat::WakeAllOnWord(stage);
+        // The holder leaves a moment into this wait.
+        if (cs.EnterWithin(10000)) {
+            answers |= 4;
+            cs.Leave();
+        }
+        return answers;
+    };
+    plat::Thread* t = plat::CreateThreadSuspended(other, nullptr, 0);
+    plat::ResumeThread(t);
+    while (stage.load() == 0) plat::WaitWhileEquals(stage, 0, plat::kInfinite);
+    const auto leftAt = std::chrono::steady_clock::now();
+    plat::SleepMs(20);
+    cs.Leave();
+    EXPECT_EQ(plat::JoinThread(t), 7u);
+    EXPECT_LT(std::chrono::steady_clock::now() - leftAt, std::chrono::seconds(5));
     plat::CloseThread(t);
     cs.Delete();
 }

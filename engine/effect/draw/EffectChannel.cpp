@@ -126,9 +126,19 @@ void CEffectChannel::Destroy() {
 void CEffectChannel::Kick() {
     if (m_kicked != 0) return;
     m_kicked = 1;
-    plat::Lock hold(m_queueLock);
-    m_pendingGroups.store(m_pendingGroups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    plat::SetEvent(m_event);
+    CountKick();
+}
+
+// Queue lock not held: a kick raises the pending groups and wakes the worker, and
+// any waiter for idle that sleeps until a kick.
+void CEffectChannel::CountKick() {
+    {
+        plat::Lock hold(m_queueLock);
+        m_pendingGroups.store(m_pendingGroups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        m_kicks.fetch_add(1, std::memory_order_seq_cst);
+        plat::SetEvent(m_event);
+    }
+    plat::WakeOnWordIfSleeping(m_kicks, m_kickWaiters);
 }
 
 bool CEffectChannel::QueueFull() {
@@ -168,11 +178,7 @@ void CEffectChannel::BeginGroup(CDX11EffectDisplayList* list, bool kick, EffectP
     m_directList = list;
     m_kicked = kick ? 1u : 0u;
     Append(EffectWorkEntry{list, reinterpret_cast<std::uintptr_t>(recorder), PackWord(0.0f, kEffectEntryOpen, 0)});
-    if (kick) {
-        plat::Lock hold(m_queueLock);
-        m_pendingGroups.store(m_pendingGroups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        plat::SetEvent(m_event);
-    }
+    if (kick) CountKick();
 }
 
 void CEffectChannel::EndGroup() {
@@ -206,16 +212,18 @@ std::uint32_t CEffectChannel::PendingGroups() {
 
 void CEffectChannel::WaitIdle() {
     for (;;) {
-        std::uint32_t pending = 0, count = 0;
+        std::uint32_t pending = 0, count = 0, kicks = 0;
         {
             plat::Lock hold(m_queueLock);
             pending = m_pendingGroups.load(std::memory_order_relaxed);
             count = m_count;
+            kicks = m_kicks.load(std::memory_order_relaxed);
         }
         if (pending == 0 && count == 0) return;
-        // Entries of a group never kicked wait for nobody: only the producer can end that.
         if (pending == 0) {
-            plat::YieldThread();
+            // Entries of a group not kicked yet run only after its producer's kick.
+            plat::WaitOnWordUntil(m_kicks, m_kickWaiters,
+                                  [this, kicks] { return m_kicks.load(std::memory_order_seq_cst) != kicks; });
             continue;
         }
         plat::WaitWhileEquals(m_pendingGroups, pending, plat::kInfinite);

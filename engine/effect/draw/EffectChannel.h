@@ -109,6 +109,7 @@ private:
     ~CEffectChannel() override = default;
     static std::uint32_t WorkerMain(void* self);
     void Kick();
+    void CountKick();
     void Append(const EffectWorkEntry& entry);
     bool Take(EffectWorkEntry* entry);
     bool QueueFull();
@@ -123,6 +124,10 @@ private:
     std::atomic<std::uint32_t> m_quit{0};
     // Changed under the queue lock; a waiter for idle sleeps on it.
     std::atomic<std::uint32_t> m_pendingGroups{0};
+    // Kicks so far (under the queue lock), and the waiters for idle asleep until the
+    // next: they wait for a group that was opened without a kick.
+    std::atomic<std::uint32_t> m_kicks{0};
+    std::atomic<std::uint32_t> m_kickWaiters{0};
     // The worker's: the group being run.
     CDX11EffectDisplayList* m_currentList = nullptr;
     std::uint64_t m_currentContext = 0;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -399,6 +401,33 @@ TEST(MixerPacedSink, PassesRunOnTheirOwnThread) {
     master->DestroyVoice();
     engine->Release();
     SetMixerKnobs(MixerKnobs{});
+}
+
+// A mastering voice is destroyed with the engine lock held, which closes the sink and
+// waits for its pacing thread: the thread, waiting for that lock, must see the close
+// and end. A watchdog turns a hang into a failure.
+TEST(MixerPacedSink, ClosesWhileTheEngineLockIsHeld) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                std::_Exit(3);
+            }).detach();
+            MixerEngine engine;
+            std::unique_ptr<MixerSink> sink(MakeNullSink(false));
+            if (sink->Open(&engine, 2) != kOk) std::_Exit(2);
+            for (int round = 0; round < 50; ++round) {
+                engine.lock.Enter();
+                plat::SleepMs(round % 7); // the thread is caught in and out of its wait
+                sink->Close();
+                engine.lock.Leave();
+                if (sink->Open(&engine, 2) != kOk) std::_Exit(2);
+            }
+            sink->Close();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

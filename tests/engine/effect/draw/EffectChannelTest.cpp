@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -162,6 +163,34 @@ TEST_F(EffectChannelTest, KicksRaisePendingGroupsOncePerGroup) {
     EXPECT_EQ(u.advances.load(), 4u);
     EXPECT_EQ(channel->RanGroups(), 4u);
     EXPECT_EQ(u.foreignThreads.load(), 0u);
+    channel->Release();
+}
+
+// Another thread waiting for the channel while its producer holds entries in a group
+// not kicked yet sleeps until the kick has run the group: it spends next to no
+// processor time over the wait.
+TEST_F(EffectChannelTest, ThreadsWaitingForAGroupNotKickedYetSleepUntilItRuns) {
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    ChannelProbeUnit u;
+    channel->BeginGroup(nullptr, false);
+    channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+    std::atomic<bool> idle{false};
+    double waitCpuMs = 0.0;
+    std::thread waiter([&] {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        channel->WaitIdle();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        waitCpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+        idle = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(idle.load()) << "the group has not run";
+    channel->EndGroup();
+    waiter.join();
+    EXPECT_EQ(u.advances.load(), 1u);
+    EXPECT_LT(waitCpuMs, 30.0);
     channel->Release();
 }
 
