@@ -13,9 +13,6 @@ namespace {
 constexpr int kSettle = 90;
 // A talk line takes the decide only once it is wholly shown.
 constexpr int kTalkSettle = 300;
-// The battle's opening line is typed out within about a second of its voice starting;
-// the confirm comes after it, once, so no extra press reaches the fight.
-constexpr int kTalkConfirm = 120;
 
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them.
@@ -37,10 +34,10 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
     w.Comment("the first swing's window) every second until the enemy leader falls, the side's other unit");
     w.Comment("fighting beside.");
-    w.Comment("The battle opens on its talk, in the talk box that waits for the player: once its line is");
-    w.Comment("whole on the page the player confirms it (Return), and the rules it held go on.");
+    w.Comment("The battle opens on its talk, in the fight's own speaker box, which closes by itself once its");
+    w.Comment("line has stayed its time and its voice has ended: nothing is pressed for it (a press on its");
+    w.Comment("whole line does nothing), and the rules it held go on after it, the first message among them.");
     w.Wait("Voice : talk voice 0");
-    w.Key(kTalkConfirm, "return");
     w.Wait("Battle Paragraphs : message 1");
     w.Comment("As the first message shows the leader sets off its special attack (the right shoulder");
     w.Comment("button): the view darkens about it under its spot light while the motion camera takes the");

@@ -24,8 +24,10 @@ void CHudParagraphPresenter::InterruptVoice() { ::RequestVoiceInterrupt(kTalkVoi
 void CHudParagraphPresenter::StopVoice() { ::StopVoiceChannel(kTalkVoiceChannel, 0); }
 
 void CHudParagraphPresenter::ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) {
-    // The following speaker keeps the box open for the next line of the same person.
-    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowTalk(kind, id, style != 0, nextSpeaker);
+    // The message log (style 1, while a fight runs) is the speaker box, which closes by
+    // itself after its display time; the talk window (style 0) is the conversation box,
+    // which waits for the player. The following speaker keeps the box for its next line.
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowTalk(kind, id, style == 0, nextSpeaker);
 }
 
 bool CHudParagraphPresenter::IsTalkTextShown() const {

@@ -137,8 +137,8 @@ void CBattleMessagePanel::ShowConversation(std::int32_t leftId, std::int32_t rig
     conversation.Show(leftId, rightId, side, text, keepOpen, voiced, speechId);
 }
 
-void CBattleMessagePanel::ShowTalk(std::uint32_t kind, std::int32_t talkId, bool asConversation, std::int32_t unitId,
-                                   bool keepTalk) {
+void CBattleMessagePanel::ShowTalk(std::uint32_t kind, std::int32_t talkId, bool asConversation,
+                                   std::int32_t nextSpeaker, bool keepTalk) {
     const CTalkFixDataCommon* talk = nullptr;
     switch (kind) {
     case 0: talk = GetBattleScenarioTalk(talkId); break;
@@ -153,11 +153,13 @@ void CBattleMessagePanel::ShowTalk(std::uint32_t kind, std::int32_t talkId, bool
     const bool voiced = IsVoicedTalk(talk->GetVoiceId());
     const std::int32_t speech = talk->GetSpeakerParam();
     const char* text = GameTextSet().GetExtraText(kind, talkId);
-    const bool unitKeeps = unitId <= 99;
+    // Only a person keeps the box: -1 (no talk follows) would otherwise hold it open,
+    // emptied, for good: only the next line or a reset closes a kept box.
+    const bool followed = nextSpeaker >= 0 && nextSpeaker <= 99;
     if (asConversation) {
-        ShowConversation(left, right, left == speakerId ? 0u : 1u, text, unitKeeps || keepTalk, voiced, speech);
+        ShowConversation(left, right, left == speakerId ? 0u : 1u, text, followed || keepTalk, voiced, speech);
     } else {
-        ShowSpeaker(speakerId, text, voiced, unitKeeps && unitId == speakerId, speech);
+        ShowSpeaker(speakerId, text, voiced, followed && nextSpeaker == speakerId, speech);
     }
 }
 

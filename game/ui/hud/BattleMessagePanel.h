@@ -26,9 +26,11 @@ public:
     void DrawSpeakerOnly();
 
     // A talk line by kind (0 battle scenario, 1 battle generic, 2 and 3 the camp
-    // tables): in the conversation box with the flag, else the speaker box. A unit id up
-    // to 99 keeps the box open (the speaker box only when it is the speaker).
-    void ShowTalk(std::uint32_t kind, std::int32_t talkId, bool conversation, std::int32_t unitId,
+    // tables): in the conversation box with the flag, else the speaker box. nextSpeaker is
+    // the person of the talk that follows (0..99, -1 none): one keeps the conversation box
+    // open for that line, and the speaker box when it is the same speaker; with none the
+    // box closes once its line is done.
+    void ShowTalk(std::uint32_t kind, std::int32_t talkId, bool conversation, std::int32_t nextSpeaker,
                   bool keepTalk = false);
     void ShowSpeaker(std::int32_t speakerId, const char* text, bool voiced, bool keepOpen, std::int32_t speechId);
     void ShowConversation(std::int32_t leftId, std::int32_t rightId, std::uint32_t side, const char* text,

@@ -63,14 +63,16 @@ inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
 // first message the monster ahead and then the enemy leader are fought down, the waits on
 // their falls keeping the keys in step with the field. The keys were written for the
 // field the program's own start plays, so the game's random sequence starts again from
-// one set value (a battle fought before in the same process moved it on). Most values
-// give a fight the swings win; from 0, now that the stage's load draws nothing from the
-// sequence, the enemy leader kept out of their reach. From 2 the story battle runs as the
-// program's own does (the same world steps to the leader's fall); from 1 the enemy
-// leader's first swing came before the party's first blow. False when the script is
-// refused.
+// one set value (a battle fought before in the same process moved it on). The fight is
+// close and the value picks it: since the fight's talk closes by itself in the speaker
+// box (a few steps after the press that used to close it), from 1, 3 and 4 the enemy
+// leader comes at the leader and falls to the swings (the side battle won with 85, 78
+// and 22 of 120 hit points left), while from 2 the monster behind it reaches the leader
+// first and outlasts it (the side battle lost, the defeat panel waiting). From 0, as the
+// stage's load draws nothing from the sequence, the enemy leader kept out of reach.
+// False when the script is refused.
 inline bool StartTheBattleFight() {
-    SetRandomState(2);
+    SetRandomState(3);
     const std::string text = datagen::PlayThroughBattleFightScript();
     auto script = std::make_unique<plat::InputScript>();
     plat::InputScriptError error;

@@ -230,7 +230,7 @@ TEST(BattleMessagePanelTest, ASpeakerReleasesTheHiddenSignAndItsCompletePageTheH
 }
 
 // A talk line by its kind: the conversation takes the side of the record's speaker and
-// is kept open for a unit id up to 99; the speaker box only when the unit speaks.
+// is kept open when a person (0..99) talks next; the speaker box only for the same one.
 TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKeepOpenRule) {
     SetTextLanguage(kLanguageEnglish);
     InstallSecondSpeakerTalkLine();
@@ -241,8 +241,14 @@ TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKe
     EXPECT_EQ(panel.conversation.side, 1u) << "the second speaker talks";
     EXPECT_EQ(panel.conversation.lastSpeaker, 5);
     EXPECT_EQ(panel.conversation.keepOpen, 0);
-    panel.ShowTalk(0, 7, true, 12);
-    EXPECT_EQ(panel.conversation.keepOpen, 1) << "a unit id up to 99";
+    struct Case {
+        std::int32_t next;
+        std::uint8_t kept;
+    } cases[] = {{12, 1}, {0, 1}, {99, 1}, {100, 0}, {-1, 0}, {-2, 0}};
+    for (const Case& c : cases) {
+        panel.ShowTalk(0, 7, true, c.next);
+        EXPECT_EQ(panel.conversation.keepOpen, c.kept) << "next speaker " << c.next;
+    }
     panel.ShowTalk(0, 7, false, 3);
     EXPECT_EQ(panel.speaker.lastSpeaker, 5);
     EXPECT_EQ(panel.speaker.keepOpen, 0) << "the unit is not the speaker";

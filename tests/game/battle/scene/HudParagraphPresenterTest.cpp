@@ -25,6 +25,10 @@
 
 namespace {
 
+TalkTick Tick(std::uint32_t pressed = 0) { return TalkTick{1.0f / 60.0f, 1, pressed, 0}; }
+// The decide button among the presses that advance a page.
+constexpr std::uint32_t kConfirm = CTalkTextBox::kAdvanceMask & 0x400000u;
+
 class HudPresenterTest : public ArchiveFixture {
 protected:
     void SetUp() override {
@@ -47,27 +51,84 @@ protected:
     CHudParagraphPresenter presenter;
 };
 
-TEST_F(HudPresenterTest, AQueuedTalkShowsInTheSpeakerBoxAndTheQueueWaitsForIt) {
+// A talk in the fight (the message log style) takes the speaker box, which closes by
+// itself; outside it (the talk window style) the conversation box, which waits for a press.
+TEST_F(HudPresenterTest, AFightsTalkShowsInTheSpeakerBoxAndClosesByItself) {
     CBattleMessagePanel& panel = *CBattle2D::GetMessagePanel();
     EXPECT_TRUE(presenter.IsMessagePanelIdle());
     CTalkQueue talks;
     talks.SetPresenter(&presenter);
     ASSERT_TRUE(QueueTalkChain(talks, 0, 7));
-    talks.Update(1, false); // queued -> no voice
-    talks.Update(1, false); // shown
-    EXPECT_EQ(panel.speaker.state, 1u) << "the talk window style";
+    talks.Update(1, true); // queued -> no voice
+    talks.Update(1, true); // shown
+    EXPECT_EQ(panel.speaker.state, 1u) << "the message log style";
+    EXPECT_EQ(panel.conversation.state, 0u);
     EXPECT_EQ(panel.speaker.lastSpeaker, 5);
     EXPECT_FALSE(presenter.IsTalkTextShown()) << "still opening";
     EXPECT_TRUE(presenter.IsMessagePanelIdle()) << "a talk is the queue's to wait for";
-    for (int i = 0; i < 30; ++i) panel.Update();
+    for (int i = 0; i < 30; ++i) panel.Step(Tick());
     EXPECT_TRUE(presenter.IsTalkTextShown());
     EXPECT_FALSE(presenter.IsTalkTextFinished()) << "within its display time";
-    // The message log style goes to the conversation box.
-    presenter.ShowTalk(0, 7, 1, -1);
-    EXPECT_EQ(panel.conversation.state, 1u);
+    int frames = 0;
+    for (; frames < 1000 && (!talks.IsEmpty() || panel.speaker.state != 0); ++frames) {
+        talks.Update(1, true);
+        panel.Step(Tick());
+    }
+    EXPECT_TRUE(talks.IsEmpty());
+    EXPECT_EQ(panel.speaker.state, 0u) << "closed with nothing pressed";
+    EXPECT_LT(frames, 1000);
+
+    presenter.ShowTalk(0, 7, 0, -1);
+    EXPECT_EQ(panel.conversation.state, 1u) << "the talk window style";
+    EXPECT_EQ(panel.speaker.state, 0u);
     presenter.ResetMessagePanel();
     EXPECT_TRUE(presenter.IsTalkTextFinished());
     EXPECT_TRUE(presenter.IsMessagePanelIdle());
+}
+
+// A conversation's box stays open between its lines and closes once its last line is
+// confirmed: nothing follows to keep it.
+TEST_F(HudPresenterTest, TheConversationBoxStaysForTheNextLineAndClosesAfterTheLast) {
+    CAllTalkFixDataManager::Destroy();
+    InstallTwoLineConversation();
+    CBattleMessagePanel& panel = *CBattle2D::GetMessagePanel();
+    CTalkQueue talks;
+    talks.SetPresenter(&presenter);
+    ASSERT_TRUE(QueueTalkChain(talks, 0, 7));
+    ASSERT_EQ(talks.GetCount(), 2u);
+    // Steps the queue and the panel until the box has waited a while on its whole page.
+    const auto settle = [&] {
+        for (int i = 0; i < 200; ++i) {
+            talks.Update(1, false);
+            panel.Step(Tick());
+        }
+    };
+    const auto confirm = [&] {
+        talks.Update(1, false);
+        panel.Step(Tick(kConfirm));
+    };
+    settle();
+    ASSERT_EQ(panel.conversation.state, 2u);
+    EXPECT_EQ(panel.conversation.lastSpeaker, 5);
+    EXPECT_EQ(panel.conversation.keepOpen, 1) << "speaker 3 answers";
+    EXPECT_EQ(panel.speaker.state, 0u);
+    confirm();
+    bool hidden = false;
+    for (int i = 0; i < 200; ++i) {
+        talks.Update(1, false);
+        panel.Step(Tick());
+        hidden = hidden || panel.conversation.state == 0;
+    }
+    EXPECT_FALSE(hidden) << "kept open for the answer";
+    ASSERT_EQ(talks.GetCount(), 1u);
+    ASSERT_EQ(panel.conversation.state, 2u);
+    EXPECT_EQ(panel.conversation.lastSpeaker, 3) << "the answer shows";
+    EXPECT_EQ(panel.conversation.keepOpen, 0);
+    confirm();
+    settle();
+    EXPECT_TRUE(talks.IsEmpty());
+    EXPECT_EQ(panel.conversation.state, 0u) << "the last line confirmed closes the box";
+    EXPECT_TRUE(presenter.IsTalkTextFinished());
 }
 
 TEST_F(HudPresenterTest, MessagesBecomeTheHeadlineAndAnInactiveMapTakesNoMarks) {
