@@ -317,6 +317,8 @@ public:
 
     std::uint32_t GetUpdateIndex() const override { return m_updateIndex.load(std::memory_order_acquire); }
     std::uint32_t GetDrawIndex() const override { return m_drawIndex.load(std::memory_order_acquire); }
+    std::uint64_t GetRecordingSerial() const override { return m_published.load() + 1; }
+    std::uint64_t GetRetiredSerial() const override;
     void SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) override;
     void SetListTechniques(std::uint32_t view, std::uint32_t list, const char* const* names,
                            std::uint32_t count) override;
