@@ -242,6 +242,25 @@ void CRenderManager::ResyncDrawIndex() {
     NoteUndrawnLocked();
 }
 
+std::uint64_t CRenderManager::GetRetiredSerial() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    // Every published buffer is retired unless one of the ways the draw still reads it
+    // holds it: a buffer being written has lost its old lists, and one never written
+    // (serial 0) names nothing.
+    std::uint64_t retired = m_published.load();
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        const std::uint64_t serial = m_frames[b].serial;
+        if (serial == 0 || static_cast<std::int32_t>(b) == m_writing) continue;
+        const bool drawing = static_cast<std::int32_t>(b) == m_drawing;
+        const bool mayBeTaken = MayBeReadyLocked(b);
+        const bool replayable = b == m_lastDrawnIndex;
+        // Outside a draw frame the lists are drawn from the newest published buffer.
+        const bool drawnInline = m_drawing < 0 && static_cast<std::int32_t>(b) == m_lastPublished;
+        if ((drawing || mayBeTaken || replayable || drawnInline) && serial - 1 < retired) retired = serial - 1;
+    }
+    return retired;
+}
+
 CRenderManager::SFrameIndices CRenderManager::GetFrameIndices() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
     return {m_writeIndex, m_drawIndexLocked, m_readyIndex, m_lastDrawnIndex, m_writing >= 0, m_drawing >= 0};

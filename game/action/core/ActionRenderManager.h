@@ -25,6 +25,16 @@ public:
     // The buffer (0..2) the update side fills, and the one the drawing thread reads.
     virtual std::uint32_t GetUpdateIndex() const = 0;
     virtual std::uint32_t GetDrawIndex() const = 0;
+    // Each published buffer carries a serial counted up from 1. The first: the serial of
+    // the buffer the update side records now, or records next when none is open, so
+    // every buffer that can name an object released now carries it or an older one. The
+    // second: the newest serial such that no buffer recorded at or below it is being
+    // drawn, may still be taken for drawing, or was drawn last (its recorded commands
+    // may still be replayed). An object released while the first was n is no longer
+    // read by the draw once the second reaches n. A render side without buffers holds
+    // nothing back.
+    virtual std::uint64_t GetRecordingSerial() const { return 0; }
+    virtual std::uint64_t GetRetiredSerial() const { return ~0ull; }
     // List `list` (0..4) of the view; null takes it back.
     virtual void SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) = 0;
     virtual void SetListTechniques(std::uint32_t view, std::uint32_t list, const char* const* names,

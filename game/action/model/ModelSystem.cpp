@@ -4,9 +4,11 @@
 #include "engine/model/Hair.h"
 #include "engine/model/ModelObject.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "source/system/LogFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -443,6 +445,8 @@ void CVeskModelSystem::ReleaseMainModelObject(CVeskMainModelObject* object) {
                 group->used = true;
                 group->key = m_releaseKey;
                 group->head = nullptr;
+                group->serial = 0;
+                group->heldByDraw = false;
             }
         }
         // Every group holds another frame's objects: the oldest takes this frame's key
@@ -453,6 +457,9 @@ void CVeskModelSystem::ReleaseMainModelObject(CVeskMainModelObject* object) {
                 if (m_releaseKey - g.key > m_releaseKey - group->key) group = &g;
             group->key = m_releaseKey;
         }
+        const IActionRenderManager* render = GetActionRenderManager();
+        const std::uint64_t serial = render != nullptr ? render->GetRecordingSerial() : 0;
+        if (serial > group->serial) group->serial = serial;
         object->m_releaseLink = group->head;
         group->head = object;
         return;
@@ -462,16 +469,20 @@ void CVeskModelSystem::ReleaseMainModelObject(CVeskMainModelObject* object) {
 
 std::uint64_t CVeskModelSystem::ReleaseGroups(bool all) {
     std::uint64_t released = 0;
+    const IActionRenderManager* render = GetActionRenderManager();
+    const std::uint64_t retired = render != nullptr ? render->GetRetiredSerial() : ~0ull;
     for (SReleaseGroup& g : m_groups) {
         if (!g.used) continue;
         const std::uint32_t age = m_releaseKey - g.key;
         const bool old = m_releaseKey >= g.key ? age > kReleaseAge : age - 1 > kReleaseAge;
-        if (!all && !old) continue;
+        if (!all && old && retired < g.serial) g.heldByDraw = true;
+        if (!all && (!old || retired < g.serial)) continue;
         while (g.head != nullptr) {
             CVeskMainModelObject* next = g.head->m_releaseLink;
             ReleaseNow(g.head);
             g.head = next;
             ++released;
+            if (g.heldByDraw) ++m_drawHeldReleases;
         }
         g.used = false;
     }
@@ -491,5 +502,10 @@ void CVeskModelSystem::DisableDeferredRelease() {
     TraceActionService("CVeskModelSystem::DisableDeferredRelease");
     (void)ReleaseGroups(true);
     m_deferring = false;
+    if (m_drawHeldReleases != 0) {
+        LogPrintf(GetLog(), "Model System : %llu released bodies waited past their four frames for the draw to let go\n",
+                  static_cast<unsigned long long>(m_drawHeldReleases));
+        m_drawHeldReleases = 0;
+    }
 }
 

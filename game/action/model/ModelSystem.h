@@ -130,8 +130,10 @@ public:
     void SimulateHair(fzgl::CDX11SynergisticGraphicsContext* context, const Vector4& viewer0, const Vector4& viewer1);
     void UpdateReleaseKey();
     void DisableDeferredRelease();
-    // Releases the groups older than four frames; the count released.
+    // Releases the groups older than four frames whose objects no frame buffer the draw
+    // can still read names; the count released.
     std::uint64_t StepDeferredReleases();
+    std::uint64_t GetDrawHeldReleases() const { return m_drawHeldReleases; }
 
     CVeskMainModelObject* AcquireMainModelObject();
     void ReleaseMainModelObject(CVeskMainModelObject* object);
@@ -186,10 +188,16 @@ private:
         alignas(16) std::uint8_t bytes[sizeof(CVeskMainModelObject)];
         SPoolSlot* next;
     };
+    // A group's objects wait for their key to age and for the render side to retire
+    // every buffer up to `serial`, the one being recorded when the last of them was
+    // released: in a window the draw can lag further behind the step than the age.
     struct SReleaseGroup {
         std::uint32_t key;
         bool used;
         CVeskMainModelObject* head;
+        std::uint64_t serial;
+        // Old by its key while the draw still held a buffer up to `serial`.
+        bool heldByDraw;
     };
 
     CVeskMocOpRecorder m_recorder;
@@ -223,6 +231,9 @@ private:
     std::uint32_t (*m_frameCountSource)() = nullptr;
     // The release key's own count of frames while no frame count is installed.
     std::uint32_t m_releaseSteps = 0;
+    // Objects freed later than their key's age because the draw still held them, logged
+    // as the scene's deferral ends.
+    std::uint64_t m_drawHeldReleases = 0;
 };
 
 // The scene's model system (null outside an action system).

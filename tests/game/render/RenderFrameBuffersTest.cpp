@@ -1,3 +1,5 @@
+#include "game/action/core/ActionRenderManager.h"
+#include "game/action/model/ModelSystem.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -154,7 +156,7 @@ TEST(RenderFrameBuffers, EveryInterleavingOfTwelveCallsKeepsTheProtocolsPromises
     for (std::uint32_t pattern = 0; pattern < (1u << kCalls) && failures < 5; ++pattern) {
         manager.InitFrameData();
         bool updating = false, drawOpen = false, drawing = false;
-        std::uint64_t written = 0, lastDrawn = 0;
+        std::uint64_t written = 0, lastDrawn = 0, retired = 0;
         std::uint64_t content[3] = {};
         bool ok = true;
         for (std::uint32_t c = 0; c < kCalls && ok; ++c) {
@@ -179,11 +181,17 @@ TEST(RenderFrameBuffers, EveryInterleavingOfTwelveCallsKeepsTheProtocolsPromises
                     ok &= !(updating && i.write == i.draw);
                     ok &= flags == content[i.draw] && flags > lastDrawn;
                     lastDrawn = flags;
+                    // A buffer once retired is never drawn again.
+                    ok &= manager.GetDrawFrame()->serial > retired;
                 }
             } else {
                 manager.EndDrawFrame();
                 drawOpen = drawing = false;
             }
+            // Retirement only moves forward, and never past the buffer being recorded.
+            const std::uint64_t now = manager.GetRetiredSerial();
+            ok &= now >= retired && now < manager.GetRecordingSerial();
+            retired = now;
         }
         if (!ok) {
             ++failures;
@@ -230,6 +238,64 @@ TEST(RenderFrameBuffers, TwoThreadsNeverShareABuffer) {
     EXPECT_FALSE(backwards);
     EXPECT_GT(draws, 0u);
     EXPECT_GE(last, kFrames);
+}
+
+// A felled unit's body released while the draw lags: its key ages past four frames, but
+// the body stays out of the pool until the draw has let go of every buffer recorded up to
+// its release, the last drawn among them.
+TEST(RenderFrameBuffers, AReleasedBodyWaitsForTheBuffersThatMayStillDrawIt) {
+    auto owned = std::make_unique<CRenderManager>();
+    CRenderManager& manager = *owned;
+    auto models = std::make_unique<CVeskModelSystem>();
+    models->Initialize();
+    ASSERT_TRUE(models->IsInitialised());
+    static std::uint32_t clock;
+    clock = 100;
+    models->SetFrameCountSource([] { return clock; });
+    SetActionRenderManager(&manager);
+    // One step of the update side: the frame key, then a whole update frame.
+    auto step = [&](bool release = false) {
+        ++clock;
+        models->UpdateReleaseKey();
+        EXPECT_TRUE(manager.BeginUpdateFrame());
+        if (release) models->ReleaseMainModelObject(models->AcquireMainModelObject());
+        manager.EndUpdateFrame();
+        return models->GetUsedMainModelObjects();
+    };
+    step();
+    ASSERT_TRUE(manager.BeginDrawFrame()) << "the slow draw takes serial 1";
+    EXPECT_EQ(step(true), 1u) << "released while serial 2 is recorded";
+    const std::uint64_t releasedAt = 2;
+    for (int f = 0; f < 10; ++f) EXPECT_EQ(step(), 1u) << "the draw still holds serial 1, frame " << f;
+    manager.EndDrawFrame();
+    EXPECT_EQ(step(), 1u) << "serial 1 is the last drawn";
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetDrawFrame()->serial, releasedAt) << "the draw takes the oldest buffer it has not drawn";
+    EXPECT_EQ(step(), 1u) << "the buffer of the release is drawn";
+    manager.EndDrawFrame();
+    EXPECT_EQ(step(), 1u) << "and drawn last";
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_GT(manager.GetDrawFrame()->serial, releasedAt);
+    EXPECT_EQ(step(), 1u) << "while the newer buffer is drawn the release's is still the last drawn";
+    manager.EndDrawFrame();
+    EXPECT_EQ(step(), 0u) << "a newer buffer drawn last: nothing the draw can reach names the body";
+    EXPECT_EQ(models->GetDrawHeldReleases(), 1u) << "counted as held by the draw";
+
+    // A draw that keeps pace lets a body go as soon as its key is old.
+    for (int f = 0; f < 3; ++f) {
+        if (manager.BeginDrawFrame()) manager.EndDrawFrame();
+        step(f == 0);
+    }
+    std::uint32_t frames = 3;
+    while (models->GetUsedMainModelObjects() != 0 && frames < 20) {
+        if (manager.BeginDrawFrame()) manager.EndDrawFrame();
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6u) << "the key's age alone: freed five frames after the release's key";
+    EXPECT_EQ(models->GetDrawHeldReleases(), 1u) << "not held by the draw";
+    SetActionRenderManager(nullptr);
+    models->DisableDeferredRelease();
 }
 
 TEST(ViewAndCameraManagers, TheViewStatesAreReadableExactlyWhileTheViewManagerExists) {

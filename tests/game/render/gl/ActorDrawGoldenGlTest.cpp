@@ -67,8 +67,10 @@ protected:
     // coordinator's main pass drawing the view's lists 0 and 3 through the render manager.
     // With `layers` the pass draws into those three targets (the deferred renderer's
     // G-buffer layout) over the back buffer's depth.
+    // With `next` the object is posed by it as soon as the buffer is published (the step
+    // already posing the next frame while this one is drawn).
     std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints, CDX11Surface* const* layers = nullptr,
-                                        std::uint8_t stencil = 0) {
+                                        std::uint8_t stencil = 0, std::vector<Matrix44>* next = nullptr) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
             group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
@@ -84,6 +86,7 @@ protected:
         list.Build(false);
         coordinator->SubmitViewLists(0);
         manager.EndUpdateFrame();
+        if (next != nullptr) object.jointMatrices = next->data();
         // The step's list is refilled before the draw: the draw reads the published copy.
         EXPECT_TRUE(list.Begin());
         list.Build(false);
@@ -133,6 +136,28 @@ TEST_F(ActorDrawGoldenGl, TheCoordinatorsMainPassDrawsTheWalkingCharacterAsTheGo
     if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "walking_character.rgbz", frame);
     EXPECT_EQ(differing, 0u) << "pixels off the golden image by more than " << kGoldenTolerance
                              << " (the frame was written to the temporary folder)";
+}
+
+// The step poses the next frame while the published one is drawn: the body is drawn as
+// the buffer's step posed it (the joints its list entry took), not as the object stands
+// now, and each of its entries is counted as published.
+TEST_F(ActorDrawGoldenGl, TheDrawPosesTheBodyAsThePublishedStepDid) {
+    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+    std::vector<Matrix44> away = joints;
+    for (Matrix44& joint : away) joint.m[3][0] += 100000.0f;
+    const std::uint64_t before = manager.GetPublishedEntries();
+    const gltest::GoldenImage posed = gltest::GoldenFromRgba(DrawFrame(joints), kGoldenWidth, kGoldenHeight);
+    const std::uint64_t entries = manager.GetPublishedEntries() - before;
+    EXPECT_GE(entries, 1u) << "the body's meshes are published entries";
+    const gltest::GoldenImage moved =
+        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, &away), kGoldenWidth, kGoldenHeight);
+    EXPECT_EQ(manager.GetPublishedEntries() - before, 2 * entries);
+    std::uint32_t covered = 0;
+    for (std::size_t i = 0; i < moved.rgb.size(); i += 3) {
+        covered += moved.rgb[i] != 0x20 || moved.rgb[i + 1] != 0x20 || moved.rgb[i + 2] != 0x20;
+    }
+    EXPECT_GT(covered, 500u) << "the character stands where its step posed it";
+    EXPECT_EQ(gltest::CountGoldenDifferences(moved, posed, 0), 0u);
 }
 
 // The same pass into three targets (the deferred renderer's G-buffer layout) whose normal
