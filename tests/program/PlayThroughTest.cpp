@@ -43,7 +43,7 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
 const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
-const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle", "finish_frozen"};
+const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {
@@ -214,33 +214,48 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // Before its first swing the leader plays its special attack (the right shoulder
     // button): the view darkens about the leader's actor (0) and the spot light armed at
-    // the node's frame 2 shines, while the motion camera plays the node's shot. Its end
-    // closes the gauge special of the leader's unit (army slot 14) alone: no unit of the
-    // AI's reaches the node.
+    // the node's frame 2 shines, while the motion camera plays the special's own shot
+    // (camera motion 6); its blow leaves at its frame 15. Its end closes the gauge special
+    // of the leader's unit (army slot 14) alone: no unit of the AI's reaches the node.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
                                      "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
+                                     "Action : unit 0's special attack sends its blow at frame ",
                                      "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled"}),
               "")
         << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
-                                     "Scene Director : camera scene on view 0 for unit 0, camera motion 5 (loaded)",
+                                     "Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)",
                                      "Battle Units : 14 (side 0) ends its special attack"}),
               "")
         << log;
-    std::size_t specials = 0;
-    for (std::size_t at = log.find(" ends its special attack"); at != std::string::npos;
-         at = log.find(" ends its special attack", at + 1))
-        ++specials;
-    EXPECT_EQ(specials, 1u) << log;
+    const auto count = [&log](const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" ends its special attack"), 1u) << log;
+    EXPECT_EQ(count("'s special attack sends its blow"), 1u) << log;
+    // Its wave strikes the enemy leader ahead as a special's hit: the one hit its own
+    // node lets through, dealt as the special damage of the leader's level.
+    std::smatch special;
+    ASSERT_TRUE(std::regex_search(log, special, std::regex("player 0's special attacks landed ([0-9]+) hits for ([0-9]+) damage")))
+        << log;
+    EXPECT_GE(std::stoi(special[1].str()), 1) << log;
+    EXPECT_GT(std::stoi(special[2].str()), std::stoi(special[1].str())) << "more than the least damage a hit deals\n" << log;
+    // One scene covers the whole special: its shot outlasts the node, so the director
+    // never asks for it again while the node plays.
+    EXPECT_EQ(count("camera scene on view 0 for unit 0, camera motion 6"), 1u) << log;
     std::smatch lit;
     ASSERT_TRUE(std::regex_search(log, lit, std::regex("; ([0-9]+) scene lights \\(([0-9]+) steps lit, ([0-9]+) fully, ([0-9]+) "
                                                        "spot lights armed\\); ([0-9]+) camera scenes")))
         << log;
     EXPECT_EQ(std::stoi(lit[1].str()), 1) << log;
-    // It fades in over 20 steps; the view goes on to the spot light's own stage once the
-    // motion camera's shot (about 15 steps) has let go, so it is not counted as wholly in.
+    // It fades in over 20 steps under the shot, which starts with the node, and is then
+    // wholly in until the node ends (its 90 frames at the motion camera's held step of
+    // 2, less the 20 steps in).
     EXPECT_GE(std::stoi(lit[2].str()), 20) << log;
+    EXPECT_GE(std::stoi(lit[3].str()), 20) << log;
     EXPECT_EQ(std::stoi(lit[4].str()), 1) << log;
     EXPECT_GE(std::stoi(lit[5].str()), 1) << log;
     // The message rule fires while the battle's first frames are drawn.

@@ -22,6 +22,13 @@ constexpr std::uint32_t kCameraMotions = 8;
 constexpr std::uint32_t kSwingCameraMotion = 5;
 // The frame of the swing at which its shot starts.
 constexpr std::uint16_t kSwingCameraFrame = 2;
+// The special attack's own shot, from the node's first frame: the eye rises from low
+// behind the actor's shoulder round to its front as the blow leaves, a little longer
+// than the node, so the scene lasts the whole special and is asked for once. It starts
+// with the node because the view lets a scene light's spot go in any step it does not
+// show the motion camera.
+constexpr std::uint32_t kSpecialCameraMotion = 6;
+constexpr std::uint16_t kSpecialCameraFrame = 0;
 
 // Camera motion n of file 4368 (n below kCameraMotions).
 fixtures::G2aMotion CameraMotion(std::uint32_t n);

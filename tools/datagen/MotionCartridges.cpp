@@ -107,6 +107,22 @@ SAttackRecordView SlashWave() {
     return r;
 }
 
+// The special attack's blow: the slash wave made broader and slower, sent level at 12 a
+// frame once the leader has wound up (the entry's start, 15 frames in), striking up to
+// twice, a unit again after 8 frames. It is a special's hit (flag 54): its damage is the
+// special damage of the attacker's level and the gauge, no counter takes it, and it
+// reaches the foes that the special's own node otherwise shields from harm.
+SAttackRecordView SpecialWave() {
+    SAttackRecordView r = SlashWave();
+    r.flagsA |= std::uint64_t{1} << 54;
+    r.lifeLength = 10 * kSpecialBlowFrame;
+    r.size = 250;
+    r.launchSpeed = 12;
+    r.maxHits = 2;
+    r.rehitInterval = 8;
+    return r;
+}
+
 // A trap of 4 frames (the stand-in battle ends soon after the stone lands) laid where
 // the stone lands, shaking the view without attenuation as it opens: every 2 frames it
 // strikes the hostile units within 30 of it; it rests on the ground without ending there
@@ -168,8 +184,7 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // The special attack: a node of category 6, the kind that relights a player's view
     // about its unit (the view darkens and a spot light shines down on the unit) and
     // whose end closes the unit's gauge special. It is no command (no special slot), so
-    // the command assist never turns a press of the attack into it, and it lands no blow:
-    // it is the unit's moment, not a hit.
+    // the command assist never turns a press of the attack into it.
     constexpr std::uint8_t kSceneLightNode = 6;
     const std::size_t special =
         w.AddNode({.motionNumber = 12, .length = kSpecialLength, .moveMode = kStill, .category = kSceneLightNode});
@@ -241,9 +256,10 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddLink(second, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(second, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     w.AddLink(special, fallOnTheBlow);
-    // A press of the attack cuts it short into the first swing, as from the idle node.
+    // Once its blow is away and its light wholly in, a press of the attack cuts its tail
+    // short into the first swing, as from the idle node.
     w.AddLink(special, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0,
-                        .windowStart = 0, .windowEnd = kSpecialLength});
+                        .windowStart = kSpecialCutFrame, .windowEnd = kSpecialLength});
     w.AddLink(special, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(special, {.kind = 1, .target = 0, .blendFrames = 6, .blendKind = 1, .flags = kDefault, .windowEnd = 32767});
     for (std::size_t reaction : reactions)
@@ -260,13 +276,15 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddEvent(first, fixtures::AttackRecordBytes(ThrownStone()));
     w.AddEvent(second, fixtures::AttackRecordBytes(SlashWave()));
     w.AddEvent(second, fixtures::AttackRecordBytes(LandingTrap()));
+    w.AddEvent(special, fixtures::AttackRecordBytes(SpecialWave()));
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
     // The second swing, the attack string's finishing blow, names its camera shot: motion
     // number in the low half, the frame it starts at in the high half.
     w.AddCameraValue(second, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
-    // The special attack plays the same shot and carries its spot light.
-    w.AddCameraValue(special, kSwingCameraMotion | std::uint32_t{kSwingCameraFrame} << 16);
+    // The special attack plays a shot of its own, longer than the node, so one scene
+    // covers the whole special, and carries its spot light.
+    w.AddCameraValue(special, kSpecialCameraMotion | std::uint32_t{kSpecialCameraFrame} << 16);
     w.AddSceneLight(special, SpecialSceneLight());
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.

@@ -15,10 +15,14 @@ inline constexpr std::uint32_t kMotionCartridgeCount = 3;
 // The common motions: motion pack 297 of motion set 99.
 inline constexpr std::uint32_t kCommonMotionSet = 99;
 // The special attack (node 12): the action that leads into it from the idle node (the
-// right shoulder button), its length in frames and the frame its spot light is armed at.
+// right shoulder button), its length in frames, the frame its spot light is armed at,
+// the frame its blow leaves and the frame from which a press of the attack cuts it
+// short (its light's 20 steps in by then).
 inline constexpr std::uint8_t kSpecialButton = 4;
-inline constexpr std::int16_t kSpecialLength = 60;
+inline constexpr std::int16_t kSpecialLength = 90;
 inline constexpr std::uint32_t kSpecialLightFrame = 2;
+inline constexpr std::uint16_t kSpecialBlowFrame = 15;
+inline constexpr std::int16_t kSpecialCutFrame = 40;
 
 bool WriteMotionCartridges(EntrySink& sink);
 

@@ -17,9 +17,11 @@ constexpr int kTalkSettle = 300;
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them.
 constexpr int kSwingsAtTheLeader = 60;
-// The frame of the first swing at which the special attack's picture is taken, inside
-// its shot (30 frames from the special's frame 2).
-constexpr int kSpecialCapture = 4;
+// Frames the special attack takes before the swings begin (its 90 frames, the blend
+// back to idle and a margin), and the frame its picture is taken at: its light wholly
+// in, its wave on the way to the enemy leader, inside its shot.
+constexpr int kSpecialFrames = 110;
+constexpr int kSpecialCapture = 36;
 // Frames from the finish's start to the picture of its frozen moment: the dimming and
 // brightening take about twelve steps, the freeze about 160 more.
 constexpr int kFrozenCapture = 60;
@@ -40,15 +42,15 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     w.Wait("Voice : talk voice 0");
     w.Wait("Battle Paragraphs : message 1");
     w.Comment("As the first message shows the leader sets off its special attack (the right shoulder");
-    w.Comment("button): the view darkens about it under its spot light while the motion camera takes the");
-    w.Comment("shot, which goes on over the first swing that cuts the special short.");
+    w.Comment("button): the view darkens about it under its spot light while the motion camera takes its");
+    w.Comment("shot, and its wave strikes the enemy leader ahead; the swings begin once it is over.");
     w.Pad(0, "rb", "down");
     w.Pad(4, "rs");
     w.Pad(6, "rb", "up");
-    int at = 10;
+    if (captures) w.Capture(kSpecialCapture, "special_scene");
+    int at = 10 + kSpecialFrames;
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
         w.Key(at, "b", "down");
-        if (i == 0 && captures) w.Capture(at + kSpecialCapture, "special_scene");
         w.Key(at + 6, "b", "up");
         w.Key(at + 14, "b", "down");
         w.Key(at + 20, "b", "up");

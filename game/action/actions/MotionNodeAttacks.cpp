@@ -12,12 +12,15 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/EquipmentFixData.h"
+#include "source/system/LogFile.h"
 
 #include <cstdint>
 
 namespace {
 
 using motreq::Bit;
+
+constexpr std::int32_t kSpecialAttackCategory = 6;
 
 bool AttacksEntryDue(const CVeskAttackEntry& entry, float t, float s) {
     const float a = static_cast<float>(entry.Start()) / 10.0f;
@@ -61,6 +64,11 @@ void CVeskModuleActionMotNode::EndFrame() {
             if (spawned) continue;
             SpawnDueAttack(global, record, t - static_cast<float>(entry.Start()) / 10.0f);
             NoteAttackBookkeeping(record);
+            // A unit's special attack (the scene-light node) is rare and a player's
+            // moment: the log tells when its blow leaves.
+            if (IsUnitActor() && GetCurrentNodeCategory() == kSpecialAttackCategory)
+                LogPrintf(GetLog(), "Action : unit %d's special attack sends its blow at frame %.1f\n", GetUnitId(),
+                          static_cast<double>(t));
         }
     }
     m_moveOffsets[0] = m_moveOffsets[1] = 0.0f;

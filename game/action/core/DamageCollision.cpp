@@ -21,6 +21,9 @@
 
 namespace {
 
+// The attack record's flag of a special's hit.
+constexpr std::uint32_t kSpecialHitFlag = 54;
+
 bool IsContactBody(std::uint32_t c) { return c == 0 || c == 10 || c == 11; }
 bool IsContactStage(std::uint32_t c) { return c == 3 || c == 4; }
 
@@ -249,6 +252,8 @@ void DamageContactList::Reset() {
     m_playerLandedHits = 0;
     m_playerDamageTaken = 0;
     m_playerHitsTaken = 0;
+    m_playerSpecialHits = 0;
+    m_playerSpecialDamage = 0;
     for (std::uint32_t i = 0; i < kCapacity; ++i) {
         m_contacts[i] = DamageContact{};
         m_order[i] = nullptr;
@@ -384,8 +389,13 @@ std::uint32_t DamageContactList::RunPass() {
                 ++m_landedHits;
                 if (hit.m_damage > 0) m_damageDealt += hit.m_damage;
                 const CVeskDataBase* master = masterless ? nullptr : ResolveDamageMaster(attacker);
-                if (master != nullptr && static_cast<std::uint32_t>(master->GetStatusModule()->GetId()) == playerIndex)
+                if (master != nullptr && static_cast<std::uint32_t>(master->GetStatusModule()->GetId()) == playerIndex) {
                     ++m_playerLandedHits;
+                    if (hit.m_attackRecord != nullptr && ((hit.m_attackRecord->flagsA >> kSpecialHitFlag) & 1u) != 0) {
+                        ++m_playerSpecialHits;
+                        if (hit.m_damage > 0) m_playerSpecialDamage += hit.m_damage;
+                    }
+                }
                 if (targetIndex == playerIndex && hit.m_damage > 0) {
                     m_playerDamageTaken += hit.m_damage;
                     ++m_playerHitsTaken;

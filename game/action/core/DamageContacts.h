@@ -65,6 +65,10 @@ public:
     std::uint32_t GetPlayerLandedHitCount() const { return m_playerLandedHits; }
     std::int64_t GetPlayerDamageTaken() const { return m_playerDamageTaken; }
     std::uint32_t GetPlayerHitsTaken() const { return m_playerHitsTaken; }
+    // Of player 0's landed hits, those of a special's attack (record flag 54) and the
+    // damage they dealt: a special's blow goes its own way through the damage.
+    std::uint32_t GetPlayerSpecialHitCount() const { return m_playerSpecialHits; }
+    std::int64_t GetPlayerSpecialDamage() const { return m_playerSpecialDamage; }
     const DamageContact& GetContact(std::uint32_t i) const { return m_contacts[i]; }
 
 private:
@@ -81,6 +85,8 @@ private:
     std::uint32_t m_playerLandedHits = 0;
     std::int64_t m_playerDamageTaken = 0;
     std::uint32_t m_playerHitsTaken = 0;
+    std::uint32_t m_playerSpecialHits = 0;
+    std::int64_t m_playerSpecialDamage = 0;
 };
 
 // Where the first matching routing rule sends a contact of two categories.

@@ -594,6 +594,9 @@ void LogSceneCombat() {
               contacts != nullptr ? contacts->GetPlayerLandedHitCount() : 0u,
               static_cast<long long>(contacts != nullptr ? contacts->GetPlayerDamageTaken() : 0),
               contacts != nullptr ? contacts->GetPlayerHitsTaken() : 0u);
+    LogPrintf(GetLog(), "Damage Collision : player 0's special attacks landed %u hits for %lld damage\n",
+              contacts != nullptr ? contacts->GetPlayerSpecialHitCount() : 0u,
+              static_cast<long long>(contacts != nullptr ? contacts->GetPlayerSpecialDamage() : 0));
     LogPrintf(GetLog(), "Unit Sorter : %u actors given to near units, %u taken back from far ones\n", g_sceneSorterHooks.GetGivenCount(),
               g_sceneSorterHooks.GetReleasedCount());
     if (const CAlgManager* ai = CAlgManager::GetInstance()) ai->LogThinks();

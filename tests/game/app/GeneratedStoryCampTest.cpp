@@ -222,26 +222,38 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_LT(finish, end);
     EXPECT_NE(text.find("; 1 finishes (1 through the frozen moment, "), std::string::npos) << text;
     EXPECT_EQ(text.find("Battle Units : 14 felled"), std::string::npos) << text;
-    // The player's attack string names a camera shot on its second swing: the battle's
-    // load reads it, and the closing figure counts the scenes played.
-    EXPECT_NE(text.find("; camera motions 1 of 1 loaded"), std::string::npos) << text;
+    // The player's attack string names a camera shot on its second swing and the special
+    // attack one of its own: the battle's load reads both, and the closing figure counts
+    // the scenes played.
+    EXPECT_NE(text.find("; camera motions 2 of 2 loaded"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("; [0-9]+ camera scenes \\([0-9]+ steps under the motion camera\\)")))
         << text;
     // Before its first swing the leader plays its special attack (the right shoulder
     // button): the view is relit about the leader's actor (0) under the node's spot light
-    // while the motion camera plays its shot, and its end closes the gauge special of the
-    // leader's unit (army slot 14), the only unit that plays one.
+    // while the motion camera plays its own shot (camera motion 6), its blow leaves, and
+    // its end closes the gauge special of the leader's unit (army slot 14), the only unit
+    // that plays one.
     const std::size_t special = text.find("Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list");
     ASSERT_NE(special, std::string::npos) << text;
     EXPECT_LT(message, special);
-    EXPECT_NE(text.find("Scene Director : camera scene on view 0 for unit 0, camera motion 5 (loaded)", message),
+    EXPECT_NE(text.find("Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)", message),
               std::string::npos)
         << text;
+    const std::size_t blow = text.find("Action : unit 0's special attack sends its blow at frame ", special);
+    ASSERT_NE(blow, std::string::npos) << text;
     const std::size_t ended = text.find("Battle Units : 14 (side 0) ends its special attack");
     ASSERT_NE(ended, std::string::npos) << text;
     EXPECT_EQ(text.find(" ends its special attack"), ended + 26) << text;
     EXPECT_EQ(text.find(" ends its special attack", ended + 27), std::string::npos) << text;
+    EXPECT_LT(blow, ended);
     EXPECT_LT(ended, felled);
+    // Its wave strikes the enemy leader as a special's hit, the one hit its own node lets
+    // through, for more than the least damage a hit deals.
+    std::smatch struck;
+    ASSERT_TRUE(std::regex_search(text, struck, std::regex("player 0's special attacks landed ([0-9]+) hits for ([0-9]+) damage")))
+        << text;
+    EXPECT_GE(std::stoi(struck[1].str()), 1) << text;
+    EXPECT_GT(std::stoi(struck[2].str()), std::stoi(struck[1].str())) << text;
     // The enemy leader strikes back while it is fought down: its stones land on the
     // player's unit, 6 +- 1 each (half its attack of 15 less a quarter of the unit's
     // defence of 12, at the stone's 150 %, spread by a sixteenth and one), and the unit's

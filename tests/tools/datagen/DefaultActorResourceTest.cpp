@@ -3,6 +3,7 @@
 // the motions the cartridge names from the main pack, on the real "BackRead" thread,
 // and gives everything back when the two units that share the body release it.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "game/action/AttackRecordLayout.h"
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/actions/ModuleBases.h"
@@ -457,17 +458,22 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_FLOAT_EQ(curves.Evaluate(1, 0.0f), 24.0f);
         EXPECT_FLOAT_EQ(curves.Evaluate(4, 30.0f), 650.0f);
         EXPECT_FLOAT_EQ(curves.Evaluate(4, 90.0f), 700.0f);
-        EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
-        EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
-        // The view's scenes load that camera motion (file 4368's item 5) and the two shared
-        // ones (file 4367). The swing's shot starts 420 in front of the actor at a
-        // bearing of 40 degrees, 170 up, looking at its chest through a 50-degree lens.
+        // The swing's shot and the special attack's own, each asked for once.
+        ASSERT_EQ(director.GetCameraMotionCount(0), 2u);
+        EXPECT_EQ((std::vector<std::uint32_t>{director.GetCameraMotion(0, 0), director.GetCameraMotion(0, 1)}),
+                  (std::vector<std::uint32_t>{5u, 6u}));
+        // The view's scenes load those camera motions (file 4368's items 5 and 6) and the
+        // two shared ones (file 4367). The swing's shot starts 420 in front of the actor at
+        // a bearing of 40 degrees, 170 up, looking at its chest through a 50-degree lens;
+        // the special's 380 away at a bearing of 150 degrees (behind its shoulder), 80 up,
+        // through a 52-degree lens, and lasts 48 frames at 30 a second, longer than the
+        // special's 90 frames (at 60 a second).
         CViewSceneDirector& scenes = *CViewSceneDirector::GetInstance();
         EXPECT_FALSE(scenes.LoadViewScenes(0)) << "a scene without combat loads none";
         EXPECT_EQ(scenes.GetLoadedCameraMotionCount(0), 0u);
         CBattleEnv::GetInstance()->SetScenarioSetupWord(1);
         EXPECT_TRUE(scenes.LoadViewScenes(0));
-        EXPECT_EQ(scenes.GetLoadedCameraMotionCount(0), 1u);
+        EXPECT_EQ(scenes.GetLoadedCameraMotionCount(0), 2u);
         EXPECT_NE(scenes.FindCameraMotion(0, 0, true), nullptr);
         EXPECT_NE(scenes.FindCameraMotion(0, 1, true), nullptr);
         EXPECT_EQ(scenes.FindCameraMotion(0, 2, true), nullptr);
@@ -481,16 +487,24 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_NEAR(eye.z, 420.0f * std::cos(40.0f * 3.14159265f / 180.0f), 0.05f);
         EXPECT_NEAR(lookAt.y, 100.0f, 0.05f);
         EXPECT_NEAR(lens.y, 50.0f * 3.14159265f / 180.0f, 1e-4f);
+        const fzgl::CMotionData2* specialShot = scenes.FindCameraMotion(0, 6);
+        ASSERT_NE(specialShot, nullptr);
+        ASSERT_TRUE(SampleCameraMotion(*specialShot, 0, &eye, &lookAt, &lens));
+        EXPECT_NEAR(eye.x, 380.0f * std::sin(150.0f * 3.14159265f / 180.0f), 0.05f);
+        EXPECT_NEAR(eye.y, 80.0f, 0.05f);
+        EXPECT_NEAR(eye.z, 380.0f * std::cos(150.0f * 3.14159265f / 180.0f), 0.05f);
+        EXPECT_NEAR(lens.y, 52.0f * 3.14159265f / 180.0f, 1e-4f);
+        EXPECT_GT(static_cast<float>(specialShot->m_frameCount) / specialShot->m_frameRate, 90.0f / 60.0f);
         scenes.ReleaseViewScenes();
         EXPECT_EQ(scenes.FindCameraMotion(0, 5), nullptr);
-        EXPECT_EQ(scenes.GetCameraMotionCount(0), 1u) << "the request stays for the next load";
+        EXPECT_EQ(scenes.GetCameraMotionCount(0), 2u) << "the requests stay for the next load";
         CBattleEnv::GetInstance()->SetScenarioSetupWord(0);
 
         // File 2309: the first swing's event names effect 1 of category 0 (the stone's
-        // ribbon), the second swing's effect 2 (the slash wave's blades).
+        // ribbon), the second swing's and the special's effect 2 (the waves' blades).
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
         ASSERT_NE(cartridge, nullptr);
-        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 2u);
+        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 3u);
         EXPECT_TRUE(IsEffectResourceNeeded(1));
         EXPECT_TRUE(IsEffectResourceNeeded(2));
         EXPECT_EQ(cartridge->GetFlaggedVariants() & 1u, 1u);
@@ -501,17 +515,30 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(cartridge->GetMotion(10)->cameraValues.count, 0);
         ASSERT_EQ(cartridge->GetMotion(11)->cameraValues.count, 1);
         EXPECT_EQ(cartridge->GetMotion(11)->cameraList[0], 5u | 2u << 16);
-        // The special attack (node 12) plays the same shot and is a scene-light node
-        // (category 6) of no command (special slot 255), so the command assist never
-        // issues it. Its one spot light is armed at frame 2: 300 up and 200 ahead, turned
-        // 135 degrees about x (sin and cos of 67.5 degrees), with the director's curves 0
-        // to 4 (outer and inner cone, range ratio, falloff, range). No swing is one.
+        // The special attack (node 12) plays its own shot (motion 6 from its frame 0) and
+        // is a scene-light node (category 6) of no command (special slot 255), so the
+        // command assist never issues it. Its one spot light is armed at frame 2: 300 up
+        // and 200 ahead, turned 135 degrees about x (sin and cos of 67.5 degrees), with
+        // the director's curves 0 to 4 (outer and inner cone, range ratio, falloff,
+        // range). No swing is one.
         const CVeskMotionEntry* special = cartridge->GetMotion(12);
         ASSERT_NE(special, nullptr);
         EXPECT_EQ(special->nodeRecord[52], 6);
         EXPECT_EQ(special->nodeRecord[49], 0xFF);
         ASSERT_EQ(special->cameraValues.count, 1);
-        EXPECT_EQ(special->cameraList[0], 5u | 2u << 16);
+        EXPECT_EQ(special->cameraList[0], 6u);
+        // Its blow: one attack entry, due at frame 15 (150 tenths), a level flying wave
+        // striking twice as a special's hit (flag 54: the special damage, and the one
+        // hit the special's own node lets through), with the slash wave's blades.
+        ASSERT_EQ(special->events.count, 1u);
+        const std::uint8_t* blow = cartridge->GetEventRecord(static_cast<std::uint32_t>(special->events.start));
+        ASSERT_NE(blow, nullptr);
+        SAttackRecordView wave;
+        ReadAttackRecord(blow, cartridge->GetEventRecordSize(), &wave);
+        EXPECT_EQ(wave.lifeLength, 150);
+        EXPECT_EQ(wave.flagsA, std::uint64_t{1} << 20 | std::uint64_t{1} << 54) << "level, and a special's hit";
+        EXPECT_EQ(wave.maxHits, 2);
+        EXPECT_EQ(wave.damageValueA, 100);
         EXPECT_EQ(cartridge->GetMotion(10)->nodeRecord[52], 0);
         EXPECT_EQ(cartridge->GetMotion(10)->sceneLights.count, 0);
         ASSERT_EQ(special->sceneLights.count, 1);

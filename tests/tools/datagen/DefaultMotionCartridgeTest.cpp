@@ -156,8 +156,9 @@ bool DefaultCartridgePress(const CVeskModuleInputBase*, std::uint32_t action, st
 
 // The special attack (node 12, category 6) is reached from the idle node by action 4
 // alone: the actions the AI presses (the attack 1, the turn 2, the reaction's 15 and
-// the skill buttons 5..8) lead elsewhere or nowhere. It plays its 60 frames and goes
-// back to idle, unless a press of the attack cuts it short into the first swing.
+// the skill buttons 5..8) lead elsewhere or nowhere. It plays its 90 frames and goes
+// back to idle, unless a press of the attack cuts it short into the first swing, which
+// it takes only once its blow is away and its light in (frame 40).
 TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
     std::string archiveError;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
@@ -199,10 +200,15 @@ TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
                 }
                 ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
                 g_defaultCartridgePressed = 1;
-                controller.UpdateFromMotion(nullptr);
-                controller.UpdateAfterInput(0);
-                controller.Update(0);
+                int cut = 0;
+                for (; cut < 200 && controller.GetCurrentNodeId() == 12; ++cut) {
+                    controller.UpdateFromMotion(nullptr);
+                    controller.UpdateAfterInput(0);
+                    controller.Update(0);
+                }
                 EXPECT_EQ(controller.GetCurrentNodeId(), 10) << "set " << i;
+                EXPECT_GE(cut, datagen::kSpecialCutFrame - 1) << "set " << i;
+                EXPECT_LE(cut, datagen::kSpecialCutFrame + 1) << "set " << i;
                 g_defaultCartridgePressed = -1;
             }
             controller.Term();
@@ -285,7 +291,7 @@ TEST(DefaultMotionCartridges, NoAttackHealsTheUnitsItStrikes) {
             EXPECT_FALSE(kind != kinds.end() && kind->second == 8)
                 << "set " << i << " attack " << a << " gives recovery condition " << attack->conditionId;
         }
-        EXPECT_EQ(attacks, 3u) << i; // the stone, the wave and the trap
+        EXPECT_EQ(attacks, 4u) << i; // the stone, the wave, the trap and the special's wave
     }
 }
 
