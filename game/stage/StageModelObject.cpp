@@ -4,6 +4,7 @@
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelRecords.h"
 #include "game/render/FrameLinearBuffer.h"
 #include "engine/shader/Shader.h"
@@ -101,6 +102,14 @@ bool CStageModelObject::SetupAnimated(std::uint32_t instanceIndex, SFrameLinearB
 void CStageModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* /*shader*/,
                                       const fzgl::S_MODEL_MESH& /*primSet*/) const {
     ApplyStageStencilWrite(context, stencilWrite, stencilRef);
+}
+
+bool FillStageInstanceTransform(fzgl::S_MODEL_OBJECT* object, fzgl::S_INSTANCE_FILL_ARGS* args) {
+    const auto* stage = static_cast<const CStageModelObject*>(static_cast<fzgl::CModelObject*>(object));
+    if (stage == nullptr || args == nullptr || stage->instanceMatrix == nullptr) return false;
+    fzgl::S_INSTANCE_FILL_ARGS own = *args;
+    own.world = stage->instanceMatrix;
+    return fzgl::FillInstanceTransform(object, &own);
 }
 
 bool CStageClothModelObject::Setup(std::int32_t slot, fzgl::IMemoryAllocator* allocator, fzgl::CModelData* model) {
