@@ -55,6 +55,8 @@ public:
     // texture steps come with the stage object manager's binding).
     void SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                        const fzgl::S_MODEL_MESH& primSet) const;
+    // An instanced object's colour as the material colour of its copies' draw.
+    void ApplyInstancedColour(fzgl::CShader* shader) const;
 
     Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     float emissionIntensity = 0.0f;
