@@ -12,6 +12,7 @@
 #include "engine/shader/MotionBlurShader.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
 
 #include <cstring>
@@ -120,6 +121,8 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
     std::uint32_t n = palette->count < kMaxPaletteEntries ? palette->count : kMaxPaletteEntries;
     std::uint32_t options = 0x20;
     if (primset && primset->precomputed == 1) options = primset->rowsPerMatrix == 3 ? 0x60 : 0xA0;
+    // An instanced draw asks for the form that moves each copy by its instance rows.
+    if (object->instanceContext != nullptr) options |= kSkinningInstanced;
     shader->SetSkinningMatrixCount(submesh.format, (submesh.flags & kSubmeshNoPalette) ? 0 : n, options,
                                    rigid ? jointValue : 0);
     if (n == 0) return;

@@ -470,9 +470,9 @@ bool CShader::SetSkinningMatrixCount(std::uint32_t a, std::uint32_t b, std::uint
     if (m_featureBits & (2u << 4)) {
         const bool fits = ((w[0] & 4u) || ((w[2] == 0) == (b == 0))) && (w[2] >= b || b < 2) && w[3] >= c &&
                           (w[3] == 0 || c != 0) && ((w[0] & 1u) || a == w[1]) && ((f & 0x20u) || !(w[0] & 0x20u)) &&
-                          (w[0] & 0xC0u) == (f & 0xC0u);
+                          (w[0] & 0xC0u) == (f & 0xC0u) && (w[0] & kSkinningInstanced) == (f & kSkinningInstanced);
         if (!fits) {
-            const std::uint32_t key[4] = {f & 0xE0u, a, b, c};
+            const std::uint32_t key[4] = {f & (0xE0u | kSkinningInstanced), a, b, c};
             if (!SelectSkinningVariantByKey(key)) {
                 b = std::min(b, m_skinningVariant[2]);
                 result = false;

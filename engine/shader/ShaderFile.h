@@ -84,6 +84,10 @@ enum E_SHADER_VARIANT_TABLE : std::uint32_t {
     kShaderVariantTableCount
 };
 
+// Flag of a skinning variant's first word (and of the draw's skinning flags): the form
+// that places each copy of an instanced draw by its instance rows.
+constexpr std::uint32_t kSkinningInstanced = 0x100;
+
 struct S_SHADER_PASS_RECORD {
     std::int16_t program[kShaderStageCount]; // stage order; negative = none
     std::uint32_t samplerTable;              // image offset

@@ -128,6 +128,8 @@ std::int32_t CShaderFile::FindSkinningVariant(const std::uint32_t k[4], bool* ex
         if (!(r[0] & 4u) && ((r[2] != 0) != (k[2] != 0))) a += r[2] + k[2] == 1 ? 1u : 0x10000u;
         if (!(k[0] & 0x20u) && (r[0] & 0x20u)) a += 0x10000u;
         if ((k[0] ^ r[0]) & 0xC0u) a += 0x1000000u;
+        // A copy's rows are read only by the instanced form, and only it needs them.
+        if ((k[0] ^ r[0]) & kSkinningInstanced) a += 0x1000000u;
         if (kmax - rmax >= 1) a += static_cast<std::uint32_t>(kmax - rmax) * 0x1000u;
         if (!(r[0] & 1u)) a += AbsDiff(r[1], k[1]);
         if (S(r[3]) < S(k[3])) a += r[3] == 0 ? 0x1000000u : (k[3] - r[3]) * 0x10000u;

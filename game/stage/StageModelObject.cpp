@@ -4,6 +4,7 @@
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelRecords.h"
 #include "game/render/FrameLinearBuffer.h"
 #include "engine/shader/Shader.h"
@@ -98,9 +99,27 @@ bool CStageModelObject::SetupAnimated(std::uint32_t instanceIndex, SFrameLinearB
     return true;
 }
 
-void CStageModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* /*shader*/,
+void CStageModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                                       const fzgl::S_MODEL_MESH& /*primSet*/) const {
+    ApplyInstancedColour(shader);
     ApplyStageStencilWrite(context, stencilWrite, stencilRef);
+}
+
+void CStageModelObject::ApplyInstancedColour(fzgl::CShader* shader) const {
+    // The coordinator hands an instanced draw no colour of one copy; every copy of a
+    // stage model has its model's colour.
+    if (instanceContext == nullptr || shader == nullptr) return;
+    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
+    const Vector4 colours[4] = {colour, white, white, white};
+    shader->SetMaterialColors(0x0001, colours);
+}
+
+bool FillStageInstanceTransform(fzgl::S_MODEL_OBJECT* object, fzgl::S_INSTANCE_FILL_ARGS* args) {
+    const auto* stage = static_cast<const CStageModelObject*>(static_cast<fzgl::CModelObject*>(object));
+    if (stage == nullptr || args == nullptr || stage->instanceMatrix == nullptr) return false;
+    fzgl::S_INSTANCE_FILL_ARGS own = *args;
+    own.world = stage->instanceMatrix;
+    return fzgl::FillInstanceTransform(object, &own);
 }
 
 bool CStageClothModelObject::Setup(std::int32_t slot, fzgl::IMemoryAllocator* allocator, fzgl::CModelData* model) {
@@ -214,7 +233,10 @@ void DrawPrimSetMesh(CStageModelObject& object, const fzgl::S_MODEL_MESH& mesh, 
         object.SetupMaterial(context, shader, mesh);
         DrawCoordinatorMesh(object, mesh, state, context, shader, false);
         break;
-    case 1: DrawCoordinatorMesh(object, mesh, state, context, shader, true); break;
+    case 1:
+        object.ApplyInstancedColour(shader);
+        DrawCoordinatorMesh(object, mesh, state, context, shader, true);
+        break;
     default: break;
     }
 }

@@ -21,7 +21,9 @@ class CMotionData2;
 class MaterialTextureList;
 class CShader;
 struct S_CLOTH_SHEET_FRAME;
+struct S_INSTANCE_FILL_ARGS;
 struct S_MODEL_MESH;
+struct S_MODEL_OBJECT;
 } // namespace fzgl
 
 // Writes `ref` into the stencil buffer where the object draws (function always, replace
@@ -53,6 +55,8 @@ public:
     // texture steps come with the stage object manager's binding).
     void SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                        const fzgl::S_MODEL_MESH& primSet) const;
+    // An instanced object's colour as the material colour of its copies' draw.
+    void ApplyInstancedColour(fzgl::CShader* shader) const;
 
     Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     float emissionIntensity = 0.0f;
@@ -64,6 +68,11 @@ public:
     // The real world matrix of an instanced object (frame memory), else null.
     Matrix44* instanceMatrix = nullptr;
 };
+
+// The fill of the stage's instance objects: writes the copy's real world matrix (its
+// instance matrix; the posed joints are under the identity) as the engine's transform
+// fill does. Every object drawn through those instance objects is a stage model object.
+bool FillStageInstanceTransform(fzgl::S_MODEL_OBJECT* object, fzgl::S_INSTANCE_FILL_ARGS* args);
 
 // A stage model with cloth, in one of two roles. A slot of the stage's cloth (`Setup`)
 // holds a reference to its model and the model's cloth set, posed at its object's place

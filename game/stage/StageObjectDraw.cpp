@@ -5,6 +5,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
@@ -69,6 +70,7 @@ SViewFrame g_frames[kStageFrameBuffers][kViews];
 
 std::atomic<std::uint64_t> g_recordedViews{0}, g_chosenObjects{0}, g_drawnEntries{0}, g_drawnViews{0};
 std::atomic<std::uint64_t> g_clothDraws{0}, g_sheetsDrawn{0}, g_piecesChosen{0}, g_piecesCasting{0};
+std::atomic<std::uint64_t> g_instancedCopies{0};
 
 // The drawing thread's own: the coordinators, the model objects they draw and the joint
 // memory the objects pose into, made at the first draw.
@@ -247,9 +249,12 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
         coordinator.EndFrame();
         return 0;
     }
-    std::uint32_t used = 0, clothUsed = 0;
+    std::uint32_t used = 0, clothUsed = 0, copies = 0;
     fzgl::S_SCENE_VIEW_BLOCK scene;
     fzgl::S_DIRECTIONAL_LIGHT sun;
+    // The view's instance objects of this render buffer take the copies the coordinator
+    // writes as it draws; when they cannot be written the copies draw one at a time.
+    const bool instancing = resources->BeginInstanceWrite(view, buffer);
     {
         std::lock_guard<std::mutex> lock(g_frameLock);
         const SViewFrame& frame = g_frames[buffer][view];
@@ -258,12 +263,19 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
         for (std::uint32_t i = 0; i < frame.count; ++i) {
             const CStageObjectManager::SViewDraw& draw = frame.draws[i];
             const StageModelEntry* entry = resources->GetGroupModel(0, draw.model);
-            if (entry == nullptr || entry->model == nullptr || !coordinator.TryReserve()) continue;
+            if (entry == nullptr || entry->model == nullptr) continue;
+            fzgl::CModelInstanceContext* instances = nullptr;
+            if (instancing && draw.instanced != 0 && entry->IsInstanced() && entry->instanceSet != nullptr) {
+                auto* set = static_cast<StageModelInstanceSet*>(entry->instanceSet);
+                // A copy past the frame's room is not drawn.
+                if (!set->TakeInstance() || (instances = set->GetInstanceObject(view, buffer)) == nullptr) continue;
+            }
+            if (!coordinator.TryReserve()) continue;
             // Every mesh names the standard shader's entry of the table.
             if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageModelObject& object = side->objects[used];
-            object.Bind(entry->model, nullptr, nullptr);
+            object.Bind(entry->model, nullptr, instances);
             object.colour = ModelColour(entry->model);
             // Each object sets its own stencil write as its materials draw.
             object.stencilWrite = stencil != 0 ? 1 : 0;
@@ -272,6 +284,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
                 object.ReleaseResources();
                 continue;
             }
+            copies += instances != nullptr ? 1u : 0u;
             ++used;
         }
         for (std::uint32_t i = 0; i < frame.clothCount; ++i) {
@@ -322,7 +335,14 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsAfter += streams.GetSheetsDrawn();
     if (prim.current != nullptr) prim.current->End();
     state->SetSceneContext(nullptr);
+    // A coordinator's entry whose copies did not all draw would stay linked into the
+    // frame memory the next frame reuses.
+    for (std::uint32_t i = 0; i < used; ++i)
+        if (fzgl::CModelInstanceContext* instances = side->objects[i].instanceContext)
+            while (instances->m_entries != nullptr) instances->RemoveEntry(instances->m_entries->key);
+    resources->EndInstanceWrite(view, buffer);
     for (std::uint32_t i = 0; i < used; ++i) side->objects[i].ReleaseResources();
+    g_instancedCopies.fetch_add(copies, std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < clothUsed; ++i) side->clothObjects[i].UnbindDraw();
     g_clothDraws.fetch_add(clothUsed, std::memory_order_relaxed);
     g_sheetsDrawn.fetch_add(sheetsAfter - sheetsBefore, std::memory_order_relaxed);
@@ -458,7 +478,7 @@ void ReleaseStageObjectDraws() {
 SStageObjectDrawTotals GetStageObjectDrawTotals() {
     return SStageObjectDrawTotals{g_recordedViews.load(), g_chosenObjects.load(), g_drawnEntries.load(),
                                   g_drawnViews.load(),    g_clothDraws.load(),   g_sheetsDrawn.load(),
-                                  g_piecesChosen.load(),  g_piecesCasting.load()};
+                                  g_piecesChosen.load(),  g_piecesCasting.load(), g_instancedCopies.load()};
 }
 
 void ResetStageObjectDrawTotals() {
@@ -470,4 +490,5 @@ void ResetStageObjectDrawTotals() {
     g_sheetsDrawn = 0;
     g_piecesChosen = 0;
     g_piecesCasting = 0;
+    g_instancedCopies = 0;
 }

@@ -56,6 +56,8 @@ struct SStageObjectDrawTotals {
     // The break pool's pieces the views chose to draw, and listed as casters.
     std::uint64_t piecesChosen;
     std::uint64_t piecesCasting;
+    // Objects drawn as copies of their model's instanced draw.
+    std::uint64_t instancedCopies;
 };
 SStageObjectDrawTotals GetStageObjectDrawTotals();
 void ResetStageObjectDrawTotals();

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -430,6 +431,21 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
 }
 
+void CStageObjectManager::BuildInstanceSets(const std::uint16_t* counts, std::uint32_t records) {
+    CStageResourceManager* resources = GetStageResourceManager();
+    if (resources == nullptr) return;
+    // Each model of a record with instanced objects gets room for all of them; a model
+    // that cannot be instanced keeps drawing its objects one at a time.
+    for (std::uint32_t r = 0; r < records; ++r) {
+        const std::uint8_t* model = counts[r] != 0 ? m_data.GetModel(r) : nullptr;
+        if (model == nullptr) continue;
+        for (std::uint32_t g = 0; g < 4; ++g) {
+            const std::int16_t index = StageObjectI16(model + kModelIndices + 2 * g);
+            if (index >= 0) (void)resources->BuildModelInstanceSet(g, index, model[kLinkId], counts[r]);
+        }
+    }
+}
+
 bool CStageObjectManager::Build(std::int32_t stageId) {
     m_loadRandom = 0x5D1A0000u ^ static_cast<std::uint32_t>(stageId);
     CRandomSequenceScope ownSequence(&m_loadRandom);
@@ -466,7 +482,9 @@ bool CStageObjectManager::Build(std::int32_t stageId) {
     for (std::uint32_t g = 0; g < m_groupCount; ++g) m_groups[g].Clear();
     for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].Clear();
 
-    // The extra groups follow the placements' own, left cleared.
+    // The extra groups follow the placements' own, left cleared. The instanced objects
+    // are counted per model record as they are built.
+    std::vector<std::uint16_t> instanced(m_data.GetModelCount(), 0);
     bool water = false;
     std::uint32_t k = 0;
     for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
@@ -489,6 +507,9 @@ bool CStageObjectManager::Build(std::int32_t stageId) {
             object.bodyHandles = handles;
             for (std::uint32_t i = 0; i < object.instanceCount; ++i) handles[i] = kBattleCollisionNone;
             handles += object.instanceCount;
+            const std::uint32_t record = static_cast<std::uint32_t>(first) + j;
+            if ((object.flags & SStageObject::kInstanced) != 0 && record < instanced.size() && instanced[record] < 0xFFFF)
+                ++instanced[record];
             const std::int32_t cls = object.DistanceClass();
             if (cls >= 9) group.flags |= SStageObjectGroup::kFarClass;
             else if (cls >= 7) group.flags |= SStageObjectGroup::kMidClass;
@@ -496,6 +517,7 @@ bool CStageObjectManager::Build(std::int32_t stageId) {
         UpdateGroupBounds(group);
         if (HasExtraGroup(type)) k += 4;
     }
+    BuildInstanceSets(instanced.data(), static_cast<std::uint32_t>(instanced.size()));
     if (CStageEnvSystem* env = GetStageEnvSystem()) env->SetWaterGroups(water);
     const CStageAreaData* area = GetStageAreaData();
     m_grid->Build(m_groups, m_groupCount, area != nullptr && area->IsLoaded() ? area : nullptr);
@@ -791,7 +813,8 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             if (model < 0 || n >= capacity || m_drawCount >= kMaxDraws) continue;
             const float distance = std::fmax(std::sqrt(d2) - object.extent * 0.5f, 0.0f);
             out[n++] = SViewDraw{object.worldMatrix, model, static_cast<std::uint8_t>(water), static_cast<std::uint8_t>(distance >= m_distance[10]),
-                                 distance, static_cast<std::uint32_t>(object.index)};
+                                 distance, static_cast<std::uint32_t>(object.index),
+                                 static_cast<std::uint8_t>(!water && (object.flags & SStageObject::kInstanced) != 0)};
             ++m_drawCount;
         }
     }

@@ -234,6 +234,8 @@ public:
         std::uint8_t far;
         float distance;
         std::uint32_t object;
+        // 1: an instanced object (flag 512), drawn through its model's instance set.
+        std::uint8_t instanced = 0;
     };
     static constexpr std::uint32_t kMaxDraws = 2048;
     static constexpr std::uint32_t kRegularCapacity = 1536;
@@ -269,6 +271,9 @@ private:
     void RecordDebris(const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
                       std::uint32_t& n, std::uint32_t capacity, SViewCasters* casters);
     bool Build(std::int32_t stageId);
+    // The instance sets of the models whose records have instanced objects (`counts` per
+    // model record).
+    void BuildInstanceSets(const std::uint16_t* counts, std::uint32_t records);
     void BuildGroup(SStageObjectGroup& group, std::int32_t index, const std::uint8_t* placement,
                     const std::uint8_t* definition);
     void BuildObject(SStageObject& object, std::int32_t index, SStageObjectGroup& group, const std::uint8_t* model,

@@ -19,6 +19,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageFileBytes.h"
 #include "game/stage/StageJobQueue.h"
+#include "game/stage/StageModelObject.h"
 #include "game/stage/StageRecordStream.h"
 #include "game/stage/StageTexturePool.h"
 #include "source/system/GraphicsLock.h"
@@ -426,8 +427,8 @@ bool CStageResourceManager::BuildModelInstanceSet(std::uint32_t group, std::int3
             for (std::uint32_t k = 0; k < perCell && made; ++k) {
                 set->objects[v][b][k] = fzgl::CModelInstanceContext::Create(device, model, 1, 0, m_heap, 0);
                 made = set->objects[v][b][k] != nullptr;
-                // Each object's copies are written by the engine's transform fill.
-                if (made) set->objects[v][b][k]->SetFillCallback(fzgl::FillInstanceTransform, false);
+                // Each object's copies are written from the stage objects' own matrices.
+                if (made) set->objects[v][b][k]->SetFillCallback(FillStageInstanceTransform, false);
             }
     UnlockGraphics();
     if (!made) {

@@ -309,6 +309,9 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
         LogPrintf(GetLog(), "Stage : break pieces: %llu chosen by the views, %llu listed as shadow casters\n",
                   static_cast<unsigned long long>(totals.piecesChosen),
                   static_cast<unsigned long long>(totals.piecesCasting));
+    if (const CStageResourceManager* resources = GetStageResourceManager(); resources != nullptr && objects->IsLoaded())
+        LogPrintf(GetLog(), "Stage : instanced objects: %u instance sets, %llu copies drawn through them\n",
+                  resources->GetInstanceSetCount(), static_cast<unsigned long long>(totals.instancedCopies));
     if (objects->IsLoaded()) {
         const SStageDeckGround deck = GetStageDeckGround();
         LogPrintf(GetLog(),

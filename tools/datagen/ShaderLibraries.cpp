@@ -264,7 +264,8 @@ std::uint32_t CharacterShaderType(std::uint32_t index) {
 
 std::string PassShaderDescription(std::uint32_t index, const std::string& name) {
     switch (PassShaderKind(index)) {
-    case 8: case 9: return shaderlib::PhysicallyBasedMaterialDescription(name, true);
+    // The G-buffer writers; the stage's instanced objects draw through their instanced form.
+    case 8: case 9: return shaderlib::WithInstancedForm(shaderlib::PhysicallyBasedMaterialDescription(name, true));
     case 5: return shaderlib::EyeDescription(name, true);
     case 14:
         return fzgl::FindStandardMaterialProgram("TessellatedHair.ds.cso") ? TessellatedHairDescription(name)
@@ -309,7 +310,7 @@ std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& 
     // Slots 16-17, 28-29 and 32-33 are the trees'; 34 the stream water.
     const bool tree = (slot >= 16 && slot <= 17) || (slot >= 28 && slot <= 29) || (slot >= 32 && slot <= 33);
     if (slot < 34) return tree ? (HasTreePrograms() ? TreeShaderDescription(name) : std::string())
-                               : shaderlib::PhysicallyBasedMaterialDescription(name, false);
+                               : shaderlib::WithInstancedForm(shaderlib::PhysicallyBasedMaterialDescription(name, false));
     if (slot == 34) return shaderlib::StreamWaterDescription(name);
     if (slot == 36) return shaderlib::HeightFogDescription(name, true);
     return {};

@@ -255,18 +255,15 @@ void Stage0Objects(CLayout& layout) {
     pool.models[3] = kGround;
     pool.shadowClass = 0;
     layout.Place(layout.Type({pool}), cx + 1800.0f, cz + 2200.0f, 0.0f, -2.0f).flags = 1;
-    // An instanced field of rocks in a loose ring beside the units' way, each on the ground.
-    std::vector<StageObjectModel> rocks;
+    // An instanced field of rocks in a loose ring beside the units' way, each on the ground:
+    // one instanced type placed twelve times, so that its one model record counts every
+    // rock and the rocks draw as copies of one instanced draw.
+    const std::uint16_t rockType = layout.Type({PlacedModel(kRock, 40.0f, 50.0f, 4)}, -1, 1);
     const float fx = cx + 300.0f, fz = cz - 700.0f;
     for (int i = 0; i < 12; ++i) {
         const float a = 0.5236f * static_cast<float>(i), r = 250.0f + 90.0f * static_cast<float>(i % 3);
-        StageObjectModel rock = PlacedModel(kRock, 40.0f, 50.0f, 4);
-        const float x = r * std::cos(a), z = r * std::sin(a);
-        rock.position = {x, layout.Ground(fx + x, fz + z) - layout.Ground(fx, fz) - 5.0f, z};
-        rock.angles = {0.0f, a * 1.7f, 0.0f};
-        rocks.push_back(rock);
+        layout.Place(rockType, fx + r * std::cos(a), fz + r * std::sin(a), a * 1.7f, -5.0f);
     }
-    layout.Place(layout.Type(rocks, -1, 1), fx, fz);
     // A grove beyond the rocks: nine trees, each a trunk with its crown on top, scattered
     // on the slope (every object on the ground under it).
     std::vector<StageObjectModel> grove;

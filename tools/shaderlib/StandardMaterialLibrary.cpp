@@ -1,6 +1,10 @@
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
+#include "engine/shader/ShaderFile.h"
 #include "engine/shader/StandardMaterialPrograms.h"
+
+#include <sstream>
+#include <vector>
 
 namespace shaderlib {
 
@@ -29,6 +33,48 @@ std::string StandardMaterialDescription(const std::string& name) {
     d += "texturestage 1 1 0x10000 0 0 0 0 0 0 0\n";
     d += "pass vs=StandardMaterial.vs.hlsl ps=StandardMaterial.ps.hlsl\n";
     return d;
+}
+
+std::string WithInstancedForm(const std::string& description) {
+    std::istringstream in(description);
+    std::vector<std::string> head, passes;
+    std::uint32_t techniques = 0, variants = 0, skinning = 0;
+    for (std::string line; std::getline(in, line);) {
+        const bool pass = line.rfind("pass ", 0) == 0;
+        if (!pass && !passes.empty()) return description;
+        if (line.rfind("technique ", 0) == 0) ++techniques;
+        if (line.rfind("variant1 ", 0) == 0) ++variants;
+        if (line.rfind("skinning ", 0) == 0) {
+            if (++skinning != 1) return description;
+            // The same record with the instanced flag in its first word.
+            std::istringstream words(line.substr(9));
+            std::uint32_t w[4] = {};
+            for (std::uint32_t& v : w)
+                if (std::string word; !(words >> word) || !(std::istringstream(word) >> v)) return description;
+            head.push_back(line);
+            line = "skinning " + std::to_string(w[0] | fzgl::kSkinningInstanced) + " " + std::to_string(w[1]) + " " +
+                   std::to_string(w[2]) + " " + std::to_string(w[3]);
+        }
+        (pass ? passes : head).push_back(line);
+    }
+    // Passes run technique, then variant 1, then skinning outermost: each block of one
+    // technique and variant is followed by its instanced copy.
+    const std::size_t blocks = std::size_t{techniques ? techniques : 1u} * (variants ? variants : 1u);
+    if (skinning != 1 || passes.empty() || passes.size() % blocks != 0) return description;
+    const std::size_t each = passes.size() / blocks;
+    const std::string from = "vs=StandardMaterial.vs.hlsl", to = "vs=StandardMaterialInstanced.vs.hlsl";
+    std::string out;
+    for (const std::string& line : head) out += line + "\n";
+    for (std::size_t b = 0; b < blocks; ++b) {
+        for (std::size_t i = 0; i < each; ++i) out += passes[b * each + i] + "\n";
+        for (std::size_t i = 0; i < each; ++i) {
+            std::string line = passes[b * each + i];
+            for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+                line.replace(at, from.size(), to);
+            out += line + "\n";
+        }
+    }
+    return out;
 }
 
 ProgramSource StandardMaterialPrograms() {

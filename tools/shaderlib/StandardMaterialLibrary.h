@@ -13,6 +13,11 @@ namespace shaderlib {
 inline constexpr std::uint32_t kStandardLightLimits[4] = {2, 2, 1, 1};
 
 std::string StandardMaterialDescription(const std::string& name);
+// A description of the standard material's records with a second skinning record, the
+// instanced form: every pass again after its block, drawn by the instanced vertex
+// program. Unchanged when it does not have the one skinning record or has lines after
+// its passes.
+std::string WithInstancedForm(const std::string& description);
 // The engine's embedded programs by the names the description uses.
 ProgramSource StandardMaterialPrograms();
 // Built with the programs above; empty when the build carries no programs.

@@ -19,6 +19,7 @@
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
+#include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 #include "engine/core/SafeMemoryAllocator.h"
@@ -625,6 +626,52 @@ TEST_F(StageObjects, InstancedAndFarClassObjectsCastAsAnyOther) {
         EXPECT_EQ(casters->boxMin[i].x, object.worldBoxMin.x);
         EXPECT_EQ(casters->boxMax[i].z, object.worldBoxMax.z);
     }
+}
+
+// With the stage's models loaded on a device: the load counts the instanced objects of
+// each model record and gives each of the record's models an instance set with room for
+// all of them (the plain objects of the same model not counted), and the views mark the
+// instanced objects' draws as copies of it.
+class StageInstancedObjects : public StageObjects {
+protected:
+    fixtures::NullGraphics m_device{64ull << 20};
+    Bytes m_package;
+};
+
+TEST_F(StageInstancedObjects, AnInstancedRecordsModelGetsRoomForEveryPlacementAndItsDrawsAreCopies) {
+    CStageResourceManager& resources = *GetStageResourceManager();
+    m_package = datagen::BuildStageModelPackage(0);
+    ASSERT_TRUE(resources.LoadModelPackageBytes(m_package.data(), m_package.size()));
+    const auto rock = static_cast<std::int16_t>(datagen::StageGroupModels(0).size() - 1);
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel model = Box(-1, 5);
+    model.models[0] = rock;
+    file.models = {model, model};
+    file.types = {{0, 1, -1, 0, 0, 1}, {1, 1, -1, 0, 0, 0}};
+    for (int i = 0; i < 6; ++i) file.placements.push_back(At(0, -1500.0f + 600.0f * static_cast<float>(i), -3000.0f));
+    file.placements.push_back(At(1, -300.0f, -2000.0f));
+    file.placements.push_back(At(1, 300.0f, -2000.0f));
+    ASSERT_TRUE(Load(file));
+    EXPECT_EQ(resources.GetInstanceSetCount(), 1u) << "one record counted";
+    const StageModelEntry* entry = resources.GetGroupModel(0, rock);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->IsInstanced());
+    ASSERT_NE(entry->instanceSet, nullptr);
+    const auto& set = *static_cast<const StageModelInstanceSet*>(entry->instanceSet);
+    EXPECT_EQ(set.instanceCapacity, 6u) << "the six instanced placements, not the two plain ones";
+    fzgl::CCamera camera;
+    camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(16);
+    const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16, -1, nullptr);
+    ASSERT_EQ(n, 8u);
+    std::uint32_t copies = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const bool instanced = (Manager().GetObject(draws[i].object)->flags & SStageObject::kInstanced) != 0;
+        EXPECT_EQ(draws[i].instanced != 0, instanced) << i;
+        copies += draws[i].instanced;
+    }
+    EXPECT_EQ(copies, 6u);
 }
 
 // The effect side as the stage sees it: what it was asked to play and stop, and the

@@ -2,6 +2,7 @@
 #include "engine/core/MemoryHeap.h"
 #include "engine/shader/ShaderFile.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,34 @@ TEST(ShaderLibraryBuilder, ABindingTableIsTheLastPassesTextures) {
     EXPECT_EQ(file->FindBindingSlot(4, 0x82), 5);
     EXPECT_EQ(file->FindBindingSlot(0, 0x81), 16) << "no table A";
     file->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The instanced form: a second skinning record with the engine's instanced flag, and each
+// technique's passes followed by their copies drawn by the instanced vertex program (the
+// pass records run technique outermost, skinning inside it).
+TEST(ShaderLibraryBuilder, TheInstancedFormCopiesEachTechniquesPasses) {
+    const std::string d = "library L\ntechnique 1 0 0 0 0 0 0 0 0 0 0 0\ntechnique 2 0 0 0 0 0 0 0 0 0 0 0\n"
+                          "skinning 5 0 128 0\npass vs=StandardMaterial.vs.hlsl ps=a.ps.hlsl\n"
+                          "pass vs=StandardMaterial.vs.hlsl ps=b.ps.hlsl\npass vs=StandardMaterial.vs.hlsl ps=c.ps.hlsl\n"
+                          "pass vs=Other.vs.hlsl ps=d.ps.hlsl\n";
+    const std::string i = "vs=StandardMaterialInstanced.vs.hlsl";
+    EXPECT_EQ(shaderlib::WithInstancedForm(d),
+              "library L\ntechnique 1 0 0 0 0 0 0 0 0 0 0 0\ntechnique 2 0 0 0 0 0 0 0 0 0 0 0\n"
+              "skinning 5 0 128 0\nskinning 261 0 128 0\n"
+              "pass vs=StandardMaterial.vs.hlsl ps=a.ps.hlsl\npass vs=StandardMaterial.vs.hlsl ps=b.ps.hlsl\n"
+              "pass " + i + " ps=a.ps.hlsl\npass " + i + " ps=b.ps.hlsl\n"
+              "pass vs=StandardMaterial.vs.hlsl ps=c.ps.hlsl\npass vs=Other.vs.hlsl ps=d.ps.hlsl\n"
+              "pass " + i + " ps=c.ps.hlsl\npass vs=Other.vs.hlsl ps=d.ps.hlsl\n");
+    // Left as they are: no skinning record, two of them, or lines after the passes.
+    for (const std::string& same :
+         {std::string("library L\npass vs=StandardMaterial.vs.hlsl\n"),
+          std::string("library L\nskinning 5 0 128 0\nskinning 1 0 0 0\npass vs=a\npass vs=b\n"),
+          std::string("library L\nskinning 5 0 128 0\npass vs=a\nbinding 0\n")})
+        EXPECT_EQ(shaderlib::WithInstancedForm(same), same) << same;
 }
 
 } // namespace

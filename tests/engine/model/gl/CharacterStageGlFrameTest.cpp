@@ -60,6 +60,16 @@ Matrix44 RockWorld(std::uint32_t i) {
 // The standard material's library description with the frame's programs in its pass.
 fixtures::Bytes FrameLibrary(const char* vertexProgram) { return gltest::CharacterFrameLibrary(vertexProgram); }
 
+// The game's standard vertex program as the stage's libraries carry it: the plain form and
+// the instanced one, which the mesh draw picks for an instanced draw.
+fixtures::Bytes InstancedFormLibrary() {
+    std::string d = shaderlib::StandardMaterialDescription("Frame");
+    d = shaderlib::WithInstancedForm(d.substr(0, d.find("pass ")) + "pass vs=StandardMaterial.vs.hlsl ps=FrameFlat.ps.hlsl\n");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+        d, [](const std::string& name, std::uint32_t) { return gltest::CharacterFrameProgram(name); });
+    return built.ok ? built.file : fixtures::Bytes{};
+}
+
 struct FrameClip {
     float x, y, z, w;
 };
@@ -173,7 +183,8 @@ protected:
         rigid = MakeShader(FrameLibrary("FrameRigid.vs.hlsl"));
         instanced = MakeShader(FrameLibrary("FrameInstanced.vs.hlsl"));
         standard = MakeShader(FrameLibrary("StandardMaterial.vs.hlsl"));
-        ASSERT_TRUE(skinned && rigid && instanced && standard);
+        game = MakeShader(InstancedFormLibrary());
+        ASSERT_TRUE(skinned && rigid && instanced && standard && game);
         character = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
         ground = LoadModel(fixtures::WriteG1m(datagen::StageGroundModel()));
         rock = LoadModel(fixtures::WriteG1m(datagen::StageRockModel()));
@@ -215,7 +226,7 @@ protected:
         for (CModelData* model : {character, ground, rock}) {
             if (model) ReleaseRefLocked(model);
         }
-        for (CShader* shader : {skinned, rigid, instanced, standard}) {
+        for (CShader* shader : {skinned, rigid, instanced, standard, game}) {
             if (shader) shader->Release();
         }
         for (CShaderFile* file : files) file->Release();
@@ -255,7 +266,9 @@ protected:
     }
 
     // The character drawn by `body` (the frame's own skinned program unless named).
-    std::vector<std::uint8_t> DrawFrame(const std::vector<Matrix44>& joints, CShader* body = nullptr) {
+    // One shader in place of the frame's own three when `all` is given.
+    std::vector<std::uint8_t> DrawFrame(const std::vector<Matrix44>& joints, CShader* body = nullptr,
+                                        CShader* all = nullptr) {
         CShaderStateManager* state = skinned->m_stateManager;
         S_SCENE_VIEW_BLOCK scene;
         scene.m_camera = &camera;
@@ -266,15 +279,31 @@ protected:
         EXPECT_TRUE(gfx->BeginScene(0x31, clear, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         const Matrix44 identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-        DrawModel(ground, rigid, &identity, 1, kGround);
-        DrawModel(rock, instanced, &identity, 1, kRock, rocks, kRockCount);
-        DrawModel(character, body != nullptr ? body : skinned, joints.data(), static_cast<std::uint32_t>(joints.size()), kCharacter);
+        DrawModel(ground, all != nullptr ? all : rigid, &identity, 1, kGround);
+        DrawModel(rock, all != nullptr ? all : instanced, &identity, 1, kRock, rocks, kRockCount);
+        CShader* const bodyShader = all != nullptr ? all : body != nullptr ? body : skinned;
+        DrawModel(character, bodyShader, joints.data(), static_cast<std::uint32_t>(joints.size()), kCharacter);
         gfx->EndScene(0);
         gfx->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx->IsDispatcherIdle());
         state->SetSceneContext(nullptr);
         EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
         return ReadBackBuffer();
+    }
+
+    // The frame as `DrawFrame` draws it, checked against the reference away from the
+    // surfaces' edges: each surface's pixels.
+    std::array<int, kSurfaces> DrawAndCompare(const std::vector<Matrix44>& joints, CShader* body, CShader* all) {
+        std::array<int, kSurfaces> counts{};
+        const std::vector<std::uint8_t> image = DrawFrame(joints, body, all);
+        EXPECT_EQ(image.size(), std::size_t{kFrameWidth} * kFrameHeight * 4);
+        if (image.size() != std::size_t{kFrameWidth} * kFrameHeight * 4) return counts;
+        const ReferenceFrame reference = Reference(joints);
+        Dump(image, reference);
+        int box[4];
+        EXPECT_EQ(CompareWithReference(image, reference, counts.data(), box), 0)
+            << "pixels showing another surface than the reference away from its edges";
+        return counts;
     }
 
     // The reference: the same files' triangles, skinned on the CPU as weight-blended
@@ -395,6 +424,8 @@ protected:
     CShader* skinned = nullptr;
     CShader* rigid = nullptr;
     CShader* instanced = nullptr;
+    // The game's standard vertex program with its instanced form, over the frame's colours.
+    CShader* game = nullptr;
     // The game's own vertex program: it skins only in the skinning mode the mesh hands it.
     CShader* standard = nullptr;
     std::vector<CShaderFile*> files;
@@ -447,15 +478,18 @@ TEST_F(CharacterStageGlFrame, TheWalkingCharacterOnTheStageMatchesTheReferenceAn
 // rides palette entry 0 (the hips) and the limbs keep their bind pose, the arms straight
 // out to the sides whatever the walk does with them.
 TEST_F(CharacterStageGlFrame, TheGamesVertexProgramBendsTheLimbsAsTheWalkSays) {
-    const std::vector<Matrix44> joints = Pose(4.0f);
-    const std::vector<std::uint8_t> image = DrawFrame(joints, standard);
-    ASSERT_EQ(image.size(), std::size_t{kFrameWidth} * kFrameHeight * 4);
-    const ReferenceFrame reference = Reference(joints);
-    Dump(image, reference);
-    int counts[kSurfaces] = {};
-    int box[4];
-    EXPECT_EQ(CompareWithReference(image, reference, counts, box), 0)
-        << "pixels showing another surface than the hand-skinned reference away from its edges";
+    const std::array<int, kSurfaces> counts = DrawAndCompare(Pose(4.0f), standard, nullptr);
+    EXPECT_GT(counts[kCharacter], 500);
+}
+
+// The stage draws its instanced rocks with the game's standard library: one instanced draw
+// of the copies, the form that reads each copy's rows chosen by the draw itself. Every copy
+// stands at its own place (the plain form would stack them all at the model's origin),
+// while the ground and the character, drawn by the same shader, keep the plain form.
+TEST_F(CharacterStageGlFrame, TheGamesLibraryDrawsEachInstancedCopyAtItsPlace) {
+    const std::array<int, kSurfaces> counts = DrawAndCompare(Pose(4.0f), nullptr, game);
+    EXPECT_GT(counts[kRock], 4 * 30) << "the rock's copies";
+    EXPECT_GT(counts[kGround], 10000);
     EXPECT_GT(counts[kCharacter], 500);
 }
 
