@@ -138,6 +138,7 @@ void CRenderManager::PublishViewLists(std::uint32_t b) {
         for (std::uint32_t list = 0; list < kViewLists; ++list) {
             // Without a registered list the category keeps what was committed into it (the
             // frame began it empty).
+            m_bufferLists[b][view][list] = m_lists[view][list];
             if (m_lists[view][list] == nullptr) continue;
             CDisplayListMgr::SDisplayList<CVeskMainModelObject>& published = ActorList(view, list);
             // The actors' cloth meshes are bound to one joint each.
@@ -540,13 +541,18 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     const std::uint32_t lists[2] = {first, second};
     for (std::uint32_t k = 0; k < 2; ++k) {
         if (k == 1 && second == first) break;
-        if (lists[k] >= kViewLists || m_lists[view][lists[k]] == nullptr) continue;
+        if (lists[k] >= kViewLists) continue;
+        // A published buffer draws through the list it was published with: the step thread
+        // registers the live lists afresh every record, so they may be unset at this moment.
+        CSceneCoordinatorCloth* coordinator =
+            b == kLiveLists ? m_lists[view][lists[k]] : b >= 0 ? m_bufferLists[b][view][lists[k]] : nullptr;
+        if (coordinator == nullptr) continue;
         if (b == kLiveLists) {
-            m_lists[view][lists[k]]->Draw(drawScene);
-        } else if (b >= 0) {
+            coordinator->Draw(drawScene);
+        } else {
             const auto& published = ActorList(view, lists[k]);
-            m_lists[view][lists[k]]->DrawRanges(drawScene, published.opaqueEntries[b], published.opaqueCount[b],
-                                                published.blendEntries[b], published.blendCount[b]);
+            coordinator->DrawRanges(drawScene, published.opaqueEntries[b], published.opaqueCount[b],
+                                    published.blendEntries[b], published.blendCount[b]);
         }
         ++m_drawnLists;
     }

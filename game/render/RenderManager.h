@@ -455,6 +455,9 @@ private:
     std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
     std::atomic<std::uint64_t> m_replayedBlocks{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
+    // The lists each buffer was published with: the step re-registers m_lists every record,
+    // while a window's draw may still be drawing an older buffer from its own copy.
+    CSceneCoordinatorCloth* m_bufferLists[kBuffers][kViews][kViewLists] = {};
     mutable CDisplayListMgr::SDisplayList<CVeskMainModelObject> m_publishedLists[kViews][kViewLists];
     struct alignas(16) SLinearBytes {
         std::uint8_t bytes[kLinearBytes];

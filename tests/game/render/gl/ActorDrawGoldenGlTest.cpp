@@ -68,9 +68,11 @@ protected:
     // With `layers` the pass draws into those three targets (the deferred renderer's
     // G-buffer layout) over the back buffer's depth.
     // With `next` the object is posed by it as soon as the buffer is published (the step
-    // already posing the next frame while this one is drawn).
+    // already posing the next frame while this one is drawn). With `unsetLists` the step's
+    // next record has begun before the draw and unset every view's registered lists.
     std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints, CDX11Surface* const* layers = nullptr,
-                                        std::uint8_t stencil = 0, std::vector<Matrix44>* next = nullptr) {
+                                        std::uint8_t stencil = 0, std::vector<Matrix44>* next = nullptr,
+                                        bool unsetLists = false) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
             group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
@@ -87,6 +89,10 @@ protected:
         coordinator->SubmitViewLists(0);
         manager.EndUpdateFrame();
         if (next != nullptr) object.jointMatrices = next->data();
+        if (unsetLists) {
+            for (std::uint32_t view = 0; view < CRenderManager::kViews; ++view)
+                for (std::uint32_t l = 0; l < CRenderManager::kViewLists; ++l) manager.SetViewList(view, l, nullptr);
+        }
         // The step's list is refilled before the draw: the draw reads the published copy.
         EXPECT_TRUE(list.Begin());
         list.Build(false);
@@ -158,6 +164,16 @@ TEST_F(ActorDrawGoldenGl, TheDrawPosesTheBodyAsThePublishedStepDid) {
     }
     EXPECT_GT(covered, 500u) << "the character stands where its step posed it";
     EXPECT_EQ(gltest::CountGoldenDifferences(moved, posed, 0), 0u);
+}
+
+// In a window the draw runs behind the step, whose next record unsets and registers the
+// live lists again: the published buffer still draws through the lists it was published with.
+TEST_F(ActorDrawGoldenGl, APublishedBufferDrawsItsListsWhileTheNextRecordHasUnsetThem) {
+    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+    const gltest::GoldenImage posed = gltest::GoldenFromRgba(DrawFrame(joints), kGoldenWidth, kGoldenHeight);
+    const gltest::GoldenImage unset =
+        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, nullptr, true), kGoldenWidth, kGoldenHeight);
+    EXPECT_EQ(gltest::CountGoldenDifferences(unset, posed, 0), 0u);
 }
 
 // The same pass into three targets (the deferred renderer's G-buffer layout) whose normal
