@@ -32,11 +32,6 @@ struct SPrimSetDrawState {
     // Chained builds: set, with the run's last instance.
     std::uint16_t instancing = 0;
     std::uint16_t instanceSlot = 0;
-    // The object's posed joints as the list was filled: the render buffer's array, which
-    // the update side leaves alone while that buffer is drawn, even once the object
-    // points at the next frame's (null: the object's own at draw time).
-    const Matrix44* joints = nullptr;
-    std::uint32_t jointCount = 0;
 };
 
 struct SPrimSetEntry {

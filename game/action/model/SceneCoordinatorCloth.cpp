@@ -75,11 +75,10 @@ void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::
     work.mesh = entry.mesh;
     work.state = entry.state;
     CVeskMainModelObject* object = entry.state->object;
-    const Matrix44* joints = entry.state->joints != nullptr ? entry.state->joints : object != nullptr ? object->jointMatrices : nullptr;
-    if (object == nullptr || joints == nullptr) return;
+    if (object == nullptr || object->jointMatrices == nullptr) return;
     fzgl::S_SG_PRIMSET_RECORD primset{};
-    primset.joints = joints;
-    primset.jointCount = entry.state->joints != nullptr ? entry.state->jointCount : object->PosedCount();
+    primset.joints = object->jointMatrices;
+    primset.jointCount = object->PosedCount();
     // Both pass modes draw the list's run of instances.
     primset.instanceCount0 = primset.instanceCount1 = entry.state->instanceCount;
     primset.firstInstance0 = primset.firstInstance1 = entry.state->firstInstance;

@@ -67,12 +67,10 @@ protected:
     // coordinator's main pass drawing the view's lists 0 and 3 through the render manager.
     // With `layers` the pass draws into those three targets (the deferred renderer's
     // G-buffer layout) over the back buffer's depth.
-    // With `next` the object is posed by it as soon as the buffer is published (the step
-    // already posing the next frame while this one is drawn). With `unsetLists` the step's
-    // next record has begun before the draw and unset every view's registered lists.
+    // With `unsetLists` the step's next record has begun before the draw and unset every
+    // view's registered lists.
     std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints, CDX11Surface* const* layers = nullptr,
-                                        std::uint8_t stencil = 0, std::vector<Matrix44>* next = nullptr,
-                                        bool unsetLists = false) {
+                                        std::uint8_t stencil = 0, bool unsetLists = false) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
             group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
@@ -88,7 +86,6 @@ protected:
         list.Build(false);
         coordinator->SubmitViewLists(0);
         manager.EndUpdateFrame();
-        if (next != nullptr) object.jointMatrices = next->data();
         if (unsetLists) {
             for (std::uint32_t view = 0; view < CRenderManager::kViews; ++view)
                 for (std::uint32_t l = 0; l < CRenderManager::kViewLists; ++l) manager.SetViewList(view, l, nullptr);
@@ -144,35 +141,13 @@ TEST_F(ActorDrawGoldenGl, TheCoordinatorsMainPassDrawsTheWalkingCharacterAsTheGo
                              << " (the frame was written to the temporary folder)";
 }
 
-// The step poses the next frame while the published one is drawn: the body is drawn as
-// the buffer's step posed it (the joints its list entry took), not as the object stands
-// now, and each of its entries is counted as published.
-TEST_F(ActorDrawGoldenGl, TheDrawPosesTheBodyAsThePublishedStepDid) {
-    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
-    std::vector<Matrix44> away = joints;
-    for (Matrix44& joint : away) joint.m[3][0] += 100000.0f;
-    const std::uint64_t before = manager.GetPublishedEntries();
-    const gltest::GoldenImage posed = gltest::GoldenFromRgba(DrawFrame(joints), kGoldenWidth, kGoldenHeight);
-    const std::uint64_t entries = manager.GetPublishedEntries() - before;
-    EXPECT_GE(entries, 1u) << "the body's meshes are published entries";
-    const gltest::GoldenImage moved =
-        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, &away), kGoldenWidth, kGoldenHeight);
-    EXPECT_EQ(manager.GetPublishedEntries() - before, 2 * entries);
-    std::uint32_t covered = 0;
-    for (std::size_t i = 0; i < moved.rgb.size(); i += 3) {
-        covered += moved.rgb[i] != 0x20 || moved.rgb[i + 1] != 0x20 || moved.rgb[i + 2] != 0x20;
-    }
-    EXPECT_GT(covered, 500u) << "the character stands where its step posed it";
-    EXPECT_EQ(gltest::CountGoldenDifferences(moved, posed, 0), 0u);
-}
-
 // In a window the draw runs behind the step, whose next record unsets and registers the
 // live lists again: the published buffer still draws through the lists it was published with.
 TEST_F(ActorDrawGoldenGl, APublishedBufferDrawsItsListsWhileTheNextRecordHasUnsetThem) {
     std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
     const gltest::GoldenImage posed = gltest::GoldenFromRgba(DrawFrame(joints), kGoldenWidth, kGoldenHeight);
     const gltest::GoldenImage unset =
-        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, nullptr, true), kGoldenWidth, kGoldenHeight);
+        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, true), kGoldenWidth, kGoldenHeight);
     EXPECT_EQ(gltest::CountGoldenDifferences(unset, posed, 0), 0u);
 }
 
