@@ -3,10 +3,12 @@
 #include "game/ui/PictureLibrary.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FlatCanvas.h"
+#include "tools/datagen/FontPageWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <mutex>
+#include <string>
 
 namespace datagen {
 
@@ -31,6 +33,20 @@ std::uint32_t GroupOf(std::uint32_t index) {
 }
 constexpr std::uint32_t kGroupFirst[6] = {0, 2, 50, 150, 250, 300};
 
+// The words of the title card's pictures the battle scenarios name (battle_scenarios.txt:
+// titles and subtitles 0, 1 and 2); every other item stays a plain block.
+const char* ScenarioPictureWords(std::uint32_t index) {
+    switch (index) {
+    case kPictureABase + 0: return "The Camp";
+    case kPictureABase + 1: return "The Hillside Road";
+    case kPictureABase + 2: return "The Last Stand";
+    case kPictureBBase + 0: return "Rest before the road";
+    case kPictureBBase + 1: return "Monsters block the way";
+    case kPictureBBase + 2: return "The road's end";
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]) {
@@ -50,6 +66,15 @@ std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, bool latin) {
     const std::uint8_t band[4] = {static_cast<std::uint8_t>(c[0] / 2), static_cast<std::uint8_t>(c[1] / 2),
                                   static_cast<std::uint8_t>(c[2] / 2), 255};
     canvas.Fill(0, size.height * 2 / 3, size.width, size.height / 6, band);
+    // A title card shows its pictures as they are: their words are painted in, dark over the
+    // upper two thirds (the Korean and Chinese faces hold the Latin letters too).
+    if (const char* words = ScenarioPictureWords(index)) {
+        const std::uint32_t high = size.height * 2 / 3;
+        std::vector<std::uint8_t> alpha;
+        std::string error;
+        if (LanguageTextTile(latin ? 0 : 4, words, high * 3 / 4, size.width, high, &alpha, error))
+            canvas.Ink(0, 0, size.width, high, alpha, band);
+    }
     return FlatTextureFile(canvas);
 }
 
@@ -62,7 +87,8 @@ std::vector<std::uint8_t> ScenarioPictureContainer(bool latin) {
     std::vector<std::uint8_t> groups[6];
     for (std::uint32_t g = 0; g < 6; ++g) groups[g] = ScenarioPictureItem(kGroupFirst[g], latin);
     fixtures::PackedContainerWriter container(0);
-    for (std::uint32_t i = 0; i < kScenarioPictures; ++i) container.Add(groups[GroupOf(i)]);
+    for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
+        container.Add(ScenarioPictureWords(i) ? ScenarioPictureItem(i, latin) : groups[GroupOf(i)]);
     return container.Build();
 }
 

@@ -2,7 +2,9 @@
 // The picture set (files 5656..5662, one container per language): 330 items, each a
 // chunked-zlib texture file at its group's size for the language's script (the game's
 // size table): a flat colour of its group with a darker band across its lower third so
-// the picture's extent shows. Items of a group are alike, so each is encoded once.
+// the picture's extent shows; the title card's pictures the scenarios name carry their
+// words in the band's colour above it. The other items of a group are alike, so each is
+// encoded once.
 #include <cstdint>
 #include <vector>
 

@@ -354,4 +354,18 @@ TEST_F(DefaultPictureSet, ThreeHundredThirtyChunkedTexturesAtTheirGroupsSizesPer
     }
 }
 
+// The title card shows the pictures the scenarios name as they are: those carry their
+// words, the items nothing names stay the plain block of their group.
+TEST(DefaultScenarioPictures, TheTitleCardsPicturesCarryTheirWords) {
+    for (bool latin : {true, false}) {
+        SCOPED_TRACE(latin ? "latin" : "asian");
+        const std::vector<std::uint8_t> plainA = datagen::ScenarioPictureFile(60, latin);
+        const std::vector<std::uint8_t> plainB = datagen::ScenarioPictureFile(160, latin);
+        EXPECT_EQ(plainA, datagen::ScenarioPictureFile(61, latin));
+        for (std::uint32_t title : {50u, 51u, 52u}) EXPECT_NE(datagen::ScenarioPictureFile(title, latin), plainA) << title;
+        for (std::uint32_t subtitle : {150u, 151u, 152u})
+            EXPECT_NE(datagen::ScenarioPictureFile(subtitle, latin), plainB) << subtitle;
+    }
+}
+
 } // namespace
