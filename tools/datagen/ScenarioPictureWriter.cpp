@@ -31,7 +31,8 @@ std::uint32_t GroupOf(std::uint32_t index) {
     if (index < static_cast<std::uint32_t>(kAltTitlePictureBase)) return 4;
     return 5;
 }
-constexpr std::uint32_t kGroupFirst[6] = {0, 2, 50, 150, 250, 300};
+// A plain item of each group (no words painted in), the one its plain items copy.
+constexpr std::uint32_t kGroupPlain[6] = {0, 2, 53, 153, 250, 300};
 
 // The words of the title card's pictures the battle scenarios name (battle_scenarios.txt:
 // titles and subtitles 0, 1 and 2); every other item stays a plain block.
@@ -85,7 +86,7 @@ std::vector<std::uint8_t> ScenarioPictureItem(std::uint32_t index, bool latin) {
 
 std::vector<std::uint8_t> ScenarioPictureContainer(bool latin) {
     std::vector<std::uint8_t> groups[6];
-    for (std::uint32_t g = 0; g < 6; ++g) groups[g] = ScenarioPictureItem(kGroupFirst[g], latin);
+    for (std::uint32_t g = 0; g < 6; ++g) groups[g] = ScenarioPictureItem(kGroupPlain[g], latin);
     fixtures::PackedContainerWriter container(0);
     for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
         container.Add(ScenarioPictureWords(i) ? ScenarioPictureItem(i, latin) : groups[GroupOf(i)]);

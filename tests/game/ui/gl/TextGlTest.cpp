@@ -388,7 +388,8 @@ TEST_F(TextGlTest, TheNewAdventurePanelsKeyboardAndPictures) {
     }
     UseLanguage(kLanguageEnglish);
     TextureList* pictures[2] = {};
-    const std::uint32_t kViewPictures[2] = {51, 0};
+    // Two flat blocks of the picture set stand for the twins' views (no words painted in).
+    const std::uint32_t kViewPictures[2] = {53, 0};
     GlPreviewWorld world;
     for (std::uint32_t k = 0; k < 2; ++k) {
         const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(kViewPictures[k], true);
