@@ -475,8 +475,12 @@ std::uint64_t CVeskModelSystem::ReleaseGroups(bool all) {
         if (!g.used) continue;
         const std::uint32_t age = m_releaseKey - g.key;
         const bool old = m_releaseKey >= g.key ? age > kReleaseAge : age - 1 > kReleaseAge;
-        if (!all && old && retired < g.serial) g.heldByDraw = true;
-        if (!all && (!old || retired < g.serial)) continue;
+        if (!all && !old) continue;
+        if (!all && retired < g.serial) {
+            // Old enough, but a buffer the draw may still read lists one of its bodies.
+            g.heldByDraw = true;
+            continue;
+        }
         while (g.head != nullptr) {
             CVeskMainModelObject* next = g.head->m_releaseLink;
             ReleaseNow(g.head);
