@@ -181,6 +181,30 @@ bool IsPooledEffect(std::int32_t id) {
     return actions != nullptr && actions->IsPooledEffect(id);
 }
 
+bool IsRepeatingEffect(std::int32_t id) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && (system->GetTables().GetAttributes(id) & 2u) != 0;
+}
+
+std::int32_t GetEffectAttributeByte1(std::int32_t id) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr ? static_cast<std::int8_t>(system->GetTables().GetAttributes(id) >> 8 & 0xFFu) : 0;
+}
+
+bool IsEffectResourceLoaded(std::int32_t id) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && system->HasData(id);
+}
+
+void SetScreenEffectActive(std::uint32_t view, bool on) {
+    if (CEffectSystem* system = GetEffectSystem()) system->SetScreenEffectActive(view, on);
+}
+
+bool IsScreenEffectActive(std::uint32_t view) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && system->IsScreenEffectActive(view);
+}
+
 std::int32_t ClampEffectId(std::int32_t id) {
     return static_cast<std::uint32_t>(id) <= static_cast<std::uint32_t>(kEffectIdCount - 1) ? id : -1;
 }

@@ -78,6 +78,16 @@ void StartWeatherEffect(std::int32_t kind, std::uint32_t player);
 void StopWeatherEffect(std::int32_t kind, std::uint32_t player);
 
 bool IsPooledEffect(std::int32_t id);
+// The per-id attribute word (ids 0..2859; 0 without tables): bit 1 a repeating effect,
+// byte 1 read as a signed byte.
+bool IsRepeatingEffect(std::int32_t id);
+std::int32_t GetEffectAttributeByte1(std::int32_t id);
+// The system holds the id's effect data.
+bool IsEffectResourceLoaded(std::int32_t id);
+// A view's screen-effect switch (views 0 and 1): the view's effects drawn at the screen
+// effects' point of the frame instead of the effect pass.
+void SetScreenEffectActive(std::uint32_t view, bool on);
+bool IsScreenEffectActive(std::uint32_t view);
 // The id when it is at most 2859, else all ones.
 std::int32_t ClampEffectId(std::int32_t id);
 // No id takes the requester's own scale.
