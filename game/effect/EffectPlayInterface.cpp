@@ -129,6 +129,11 @@ CNormalEffectObject* FindEffect(std::uint32_t handle) {
     return FindEffectInstance(static_cast<std::int32_t>(handle & 0xFFFFu), handle >> 16);
 }
 
+CNormalEffectObject* FindOwnEffect(std::uint32_t word) {
+    CNormalEffectObject* instance = word != 0 ? FindEffect(word) : nullptr;
+    return instance != nullptr && HandleWord(instance->GetHandlePointer()) == word ? instance : nullptr;
+}
+
 CNormalEffectObject* FindEffectInstance(std::int32_t id, std::uint32_t number) {
     SLockedSystem s;
     return s.system != nullptr ? s.system->FindInstance(id, number) : nullptr;

@@ -61,6 +61,10 @@ void StopEffect(EffectHandle handle, bool soft);
 void StopAttachedEffect(EffectHandle handle, bool soft);
 
 CNormalEffectObject* FindEffect(std::uint32_t handle);
+// The word's own instance only, for holders that keep words: a word whose instance is
+// gone finds nothing, not whatever instance heads its id's list then (a word of
+// instance number 0 would); null for the word 0.
+CNormalEffectObject* FindOwnEffect(std::uint32_t word);
 // Number 0: the id's first instance.
 CNormalEffectObject* FindEffectInstance(std::int32_t id, std::uint32_t number);
 void SetEffectPosition(CNormalEffectObject* instance, const Vector4& position);
