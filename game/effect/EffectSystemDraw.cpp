@@ -34,15 +34,19 @@ std::uint32_t Half(std::uint32_t size) { return size / 2 != 0 ? size / 2 : 1; }
 } // namespace
 
 void CEffectSystem::SetScreenEffectActive(std::uint32_t view, bool on) {
-    if (view < 2) m_screenEffect[view] = on ? 1 : 0;
+    if (view < 2) m_screenEffect[view].store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
+// The frame's first point (the effect pass) takes the switch; the screen-effect point
+// after it draws by what was taken.
 void CEffectSystem::DrawEffectsWithScreenEffect(std::uint32_t view) {
-    if (IsScreenEffectActive(view)) DrawEffects(view);
+    if (view < 2 && m_drawScreenEffect[view] != 0) DrawEffects(view);
 }
 
 void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
-    if (view < 2 && !IsScreenEffectActive(view)) DrawEffects(view);
+    if (view >= 2) return;
+    m_drawScreenEffect[view] = IsScreenEffectActive(view) ? 1 : 0;
+    if (m_drawScreenEffect[view] == 0) DrawEffects(view);
 }
 
 void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal) {

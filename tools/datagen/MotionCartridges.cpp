@@ -9,17 +9,19 @@ namespace datagen {
 
 namespace {
 
-// A 64-byte effect event: the swing's blade (effect 3 of category 0) on the right hand,
-// joint 20, where the weapon hangs, over frames [start, end), unrotated at unit scale,
-// fading when the node changes.
-std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t end) {
+// A 64-byte effect event: the swing's blade (effect 3 of category 0, or the number given)
+// on the right hand, joint 20, where the weapon hangs, over frames [start, end),
+// unrotated at unit scale, fading when the node changes; ground mode 1 stands it on the
+// ground under the hand (2 also lays it on the slope).
+std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t end, std::uint16_t number = 3,
+                                           std::uint8_t groundMode = 0) {
     std::vector<std::uint8_t> event(64, 0);
     auto put = [&event](std::size_t at, std::uint16_t value) {
         event[at] = static_cast<std::uint8_t>(value);
         event[at + 1] = static_cast<std::uint8_t>(value >> 8);
     };
     put(6, 10000); // quaternion w
-    put(14, 3);
+    put(14, number);
     put(16, 100);
     put(18, 100);
     put(20, 100);
@@ -30,6 +32,7 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     for (std::size_t key = 32; key < 48; key += 2) put(key, 0x7FFF);
     put(48, 0x7FFF);
     put(50, 0x7FFF);
+    event[52] = groundMode;
     return event;
 }
 
@@ -288,7 +291,8 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddSceneLight(special, SpecialSceneLight());
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
-    if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));
+    // As the blow comes down its dust (effect 4) puffs up on the ground under the hand.
+    if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16)).AddEffectEvent(first, SwingEffectEvent(10, 30, 4, 1));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();
 }

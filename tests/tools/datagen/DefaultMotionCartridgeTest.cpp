@@ -70,13 +70,20 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         // The first set's first swing hands its effect event to the effect modules.
         SEffectEventList events;
         ASSERT_TRUE(ReadMotionNodeEffectEvents(&controller, &events));
-        ASSERT_EQ(events.count, i == 0 ? 1u : 0u);
+        ASSERT_EQ(events.count, i == 0 ? 2u : 0u);
         if (i == 0) {
-            // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20).
+            // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20),
+            // as it is (ground mode 0); then the blow's dust (effect 4) from frame 10,
+            // asked for on the ground under that hand (ground mode 1).
             EXPECT_EQ(events.Event(0)[14], 3);
             EXPECT_EQ(events.Event(0)[28], 20);
             EXPECT_EQ(events.Event(0)[22], 4);
             EXPECT_EQ(events.Event(0)[29], 255);
+            EXPECT_EQ(events.Event(0)[52], 0);
+            EXPECT_EQ(events.Event(1)[14], 4);
+            EXPECT_EQ(events.Event(1)[28], 20);
+            EXPECT_EQ(events.Event(1)[22], 10);
+            EXPECT_EQ(events.Event(1)[52], 1);
         }
         std::int32_t second = -1;
         for (int frame = 0; frame < 40 && second < 0; ++frame) {
