@@ -9,6 +9,7 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/GimmickShip.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
