@@ -7,6 +7,7 @@
 
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
+#include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/GimmickManager.h"
@@ -337,8 +338,15 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
 }
 
 bool StartStageGimmicks() {
-    // The object manager's stream pass comes with it. Every gate of the lookup table is
-    // asked for state 0.
+    // The object manager's stream pass comes first: the hulls and what else keeps its
+    // collision everywhere, and the objects near the eyes, stand in the collision world
+    // (its broad phase rebuilt, as no battle step has run yet) before the set-up places
+    // the scenario's units on the ground, a ship's deck among it. Every gate of the
+    // lookup table is then asked for state 0.
+    if (CStageObjectManager* objects = GetStageObjectManager()) {
+        objects->StreamFromViews();
+        RebuildBattleCollisionBroadPhase();
+    }
     if (CGimmickManager* gimmicks = CGimmickManager::Instance())
         for (std::uint32_t i = 0; i < CGimmickManager::kGates; ++i)
             if (CGimmickBasic* gimmick = gimmicks->GetGate(i)) (void)gimmick->RequestState(0);

@@ -328,7 +328,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
               "")
         << log;
     // The new adventure's party leader takes the field with an actor of its own.
-    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
+    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 6 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth
     // workers through the battle.
     std::smatch cloth;
