@@ -107,12 +107,16 @@ protected:
         gfx->SetVertexStream(0, list->CurrentFrame().stream, sizeof(S_EFFECT_VERTEX), 0);
     }
     // One pass of the shader over the entries (all of them, or the one given).
-    void DrawPass(CFZGLEffectShader* shader, std::uint32_t pass, const void* lights, std::int32_t only = -1) {
-        ASSERT_TRUE(shader->Begin(draw, scene, kNoFog, lights, nullptr, 0));
+    // `option` is the stencil mask the stencil path runs its references through;
+    // `stencilMode` goes into bits 6-7 of every entry's word.
+    void DrawPass(CFZGLEffectShader* shader, std::uint32_t pass, const void* lights, std::int32_t only = -1,
+                  std::uint32_t option = 0, std::uint32_t stencilMode = 0) {
+        ASSERT_TRUE(shader->Begin(draw, scene, kNoFog, lights, nullptr, option));
         ASSERT_TRUE(shader->BeginPass(draw, pass));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (only >= 0 && static_cast<std::size_t>(only) != i) continue;
-            shader->DrawItem(draw, EffectDrawItem{entries[i].word, entries[i].firstVertex, nullptr, 0, nullptr});
+            const std::uint32_t word = (entries[i].word & ~0xC0u) | (stencilMode & 3u) << 6;
+            shader->DrawItem(draw, EffectDrawItem{word, entries[i].firstVertex, nullptr, 0, nullptr});
         }
         shader->EndPass(draw);
         shader->End(draw);
@@ -133,6 +137,21 @@ protected:
         const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kLibraryWidth);
         const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kLibraryHeight);
         return image.data() + (static_cast<std::size_t>(sy) * kLibraryWidth + sx) * 4;
+    }
+    // The frame against its stored picture, within 2 a channel everywhere; the probes
+    // beside each comparison say what the picture must show.
+    void ExpectGolden(const char* name) const {
+        const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kLibraryWidth, kLibraryHeight);
+        const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz";
+        if (gltest::UpdatingGoldenImages()) {
+            ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
+            return;
+        }
+        gltest::GoldenImage golden;
+        ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
+        if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + name + ".rgbz", got);
+        EXPECT_EQ(differing, 0u) << name;
     }
     // A texture of the frame's size, each texel's RGBA from `texel(x, y)`.
     template <class F>
@@ -246,6 +265,7 @@ TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
     EXPECT_NEAR(lightOn[0], 255, 2);
     EXPECT_NEAR(lightOn[1], 128, 3);
     EXPECT_NEAR(lightOn[2], 64, 3);
+    ExpectGolden("effect_library_point_light");
 }
 
 // Soft particles: two white sprites 6 units from the camera drawn additively through
@@ -277,6 +297,7 @@ TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
     const int faded = static_cast<int>(255.0f * (close - 6.0f) * 0.5f);
     EXPECT_NEAR(At(-1.5f, 0.0f)[0], faded, 8) << "the close scene fades the particle";
     EXPECT_NEAR(At(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
+    ExpectGolden("effect_library_soft");
 }
 
 // Distortion: a white sprite through scene-copy pass 29 over a scene copy of vertical
@@ -305,6 +326,63 @@ TEST_F(EffectShaderLibraryGl, DistortionShowsTheSceneCopyBentByTheTexture) {
     const std::uint8_t* p = image.data() + (std::size_t{90} * kLibraryWidth + 164) * 4;
     EXPECT_LE(p[0], 8) << "red " << int(p[0]);
     EXPECT_GE(p[2], 240) << "blue " << int(p[2]);
+    ExpectGolden("effect_library_distortion");
+}
+
+// A spot light (list C) above the left sprite, pointing down the view onto it, its cone
+// between cos 0.99 (whole) and cos 0.95 (none): the left sprite is lit at its centre in
+// the light's colour and darkens towards its rim; the right one, 45 degrees off the
+// light's axis, stays black.
+TEST_F(EffectShaderLibraryGl, ASpotLightLightsOnlyWhatItsConeHolds) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    RecordSprites({-1.5f, 1.5f});
+    // Position, direction, colour, P1, P2 (fall-off 1, 0, 0), P3 (inner and outer cosines).
+    const Vector4 spot[6] = {{-1.5f, 0, 3, 1}, {0, 0, -1, 0}, {0.25f, 0.5f, 1.0f, 1},
+                             {0, 0, 0, 0},     {1, 0, 0, 0},  {0.99f, 0.95f, 0, 0}};
+    const S_EFFECT_LIGHT_RECORD lit{spot, 1u << 8, 0};
+    BeginFrame(true);
+    DrawPass(shader, 46, &lit);
+    EndFrame();
+    shader->Release();
+    const std::uint8_t* centre = At(-1.5f, 0.0f);
+    EXPECT_NEAR(centre[0], 64, 3);
+    EXPECT_NEAR(centre[1], 128, 3);
+    EXPECT_NEAR(centre[2], 255, 2);
+    // 0.7 off the axis at 3 away: cos 0.974, a little over half way into the cone's edge.
+    const std::uint8_t* rim = At(-0.8f, 0.0f);
+    EXPECT_GT(rim[2], 80);
+    EXPECT_LT(rim[2], 200);
+    const std::uint8_t* outside = At(1.5f, 0.0f);
+    EXPECT_LE(outside[0] + outside[1] + outside[2], 3) << "outside the cone: black";
+    ExpectGolden("effect_library_spot_light");
+}
+
+// The stencil path, mode 1 with option 1: each sprite draws only where the stencil does
+// not hold the reference yet, then writes it. Two grey additive sprites overlapping by
+// half: the overlap is drawn once (grey, not twice as bright), and the second sprite's
+// own half is grey as well.
+TEST_F(EffectShaderLibraryGl, StencilModeOneDrawsEachPixelOnce) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    RecordSprites({-0.4f, 0.4f});
+    BeginFrame(true);
+    // A grey texture: each sprite adds 96 where it draws.
+    const std::vector<std::uint8_t> texels = [] {
+        std::vector<std::uint8_t> t(16 * 16 * 4, 96);
+        for (std::size_t i = 3; i < t.size(); i += 4) t[i] = 255;
+        return t;
+    }();
+    S_TEXTURE_BINDING grey;
+    MakeTexture(16, 16, texels.data(), grey);
+    draw.defaultTexture = &grey;
+    DrawPass(shader, 0, nullptr, -1, 1, 1);
+    EndFrame();
+    shader->Release();
+    EXPECT_NEAR(At(0.0f, 0.0f)[0], 96, 2) << "the overlap is drawn once";
+    EXPECT_NEAR(At(-1.0f, 0.0f)[0], 96, 2);
+    EXPECT_NEAR(At(1.0f, 0.0f)[0], 96, 2);
+    ExpectGolden("effect_library_stencil");
 }
 
 } // namespace
