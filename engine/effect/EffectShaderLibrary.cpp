@@ -311,7 +311,16 @@ void CFZGLEffectShader::TakeLights(const void* lights) {
     m_lights = S_EFFECT_LIGHTS{};
     m_lights.defaultPosition = {0, 0, 0, 1};
     for (std::uint32_t l = 0; l < 4; ++l) m_lights.lists[l].capacity = kEffectProgramLightSlots[l];
-    if (lights == nullptr) {
+    const S_SCENE_VIEW_BLOCK* scene = m_stateManager ? m_stateManager->GetSceneContext() : nullptr;
+    if (lights == nullptr && scene != nullptr) {
+        // No record of its own: the scene's lights, whose four lists are laid out as the
+        // record's sections.
+        for (std::uint32_t l = 0; l < 4; ++l) {
+            const std::uint32_t count = scene->m_lights[l] ? scene->m_lightCounts[l] : 0u;
+            m_lights.lists[l].records = count ? static_cast<const Vector4*>(scene->m_lights[l]) : nullptr;
+            m_lights.lists[l].count = count;
+        }
+    } else if (lights == nullptr) {
         m_state |= kNoLightState;
     } else {
         const auto* record = static_cast<const S_EFFECT_LIGHT_RECORD*>(lights);
