@@ -26,5 +26,6 @@ EffectPixel main(MeshVertex v) {
     o.ports = float4(0.0, 0.0, ThroughPort(o.pos, vSPort));
     o.world = world;
     o.depth = o.pos.w;
+    o.aux = 1.0;
     return o;
 }

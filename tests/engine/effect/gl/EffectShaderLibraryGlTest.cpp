@@ -65,10 +65,14 @@ protected:
 
     // White sprites of 1.6 units recorded into a display list and copied into its stream;
     // their entries in the list's order, the draw context over a white default texture.
-    void RecordSprites(std::initializer_list<float> xs) {
+    // `type` the records' primitive type, whose fill writes the vertices' words.
+    void RecordSprites(std::initializer_list<float> xs, std::uint16_t type = 0) {
         std::vector<LibrarySprite> sprites;
         sprites.reserve(xs.size());
-        for (float x : xs) sprites.emplace_back(0, x, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
+        for (float x : xs) {
+            sprites.emplace_back(0, x, 0.0f, 1.6f, 0.0f, 0xFFFFFFFFu);
+            SetEffectU16(sprites.back().b + primrec::kType, type);
+        }
         list = CDX11EffectDisplayList::Create(gfx, 64, 32, 256, 2, system->m_allocator, nullptr);
         ASSERT_NE(list, nullptr);
         EffectPrimitiveRecorder recorder;
@@ -298,6 +302,34 @@ TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
     EXPECT_NEAR(At(-1.5f, 0.0f)[0], faded, 8) << "the close scene fades the particle";
     EXPECT_NEAR(At(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
     ExpectGolden("effect_library_soft");
+}
+
+// The soft kind's own sprites (type 19, pass 17): their fill writes the half size (0.8)
+// into the position's fourth word, which places nothing and sets the fade's reach to
+// the sprite's size: the close scene fades the left one over 1.6 rather than 2.
+TEST_F(EffectShaderLibraryGl, TheSoftKindFadesOverItsOwnSize) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    auto stored = [](float d) {
+        return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f / d - 1.0f / kNear) / (1.0f / kFar - 1.0f / kNear)));
+    };
+    CDX11Texture* depth = FrameTexture([&](std::uint32_t x, std::uint32_t, std::uint8_t* t) {
+        t[0] = t[1] = t[2] = stored(x < kLibraryWidth / 2 ? 6.5f : 10.0f);
+        t[3] = 255;
+    });
+    ASSERT_NE(depth, nullptr);
+    shader->SetDepthTexture(depth, 3, nullptr, false, false);
+    RecordSprites({-1.5f, 1.5f}, 19);
+    BeginFrame(true);
+    DrawPass(shader, 17, nullptr);
+    EndFrame();
+    shader->SetDepthTexture(nullptr, 3, nullptr, false, false);
+    ReleaseRefLocked(depth);
+    shader->Release();
+    const float close = 1.0f / (1.0f / kNear + (stored(6.5f) / 255.0f) * (1.0f / kFar - 1.0f / kNear));
+    EXPECT_NEAR(At(-1.5f, 0.0f)[0], static_cast<int>(255.0f * (close - 6.0f) / 1.6f), 8);
+    EXPECT_NEAR(At(1.5f, 0.0f)[0], 255, 2) << "in place and whole over the far scene";
+    EXPECT_NEAR(At(1.5f + 0.7f, 0.0f)[0], 255, 2) << "its full size: the fourth word scales nothing";
 }
 
 // Distortion: a white sprite through scene-copy pass 29 over a scene copy of vertical
