@@ -3,6 +3,9 @@
 // passes, against the same golden image.
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectMesh.h"
+#include "engine/core/ByteArrayInputStream.h"
+#include "tools/fixtures/EffectMeshWriter.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/graphics/GraphicsCommand.h"
@@ -415,6 +418,84 @@ TEST_F(EffectShaderLibraryGl, StencilModeOneDrawsEachPixelOnce) {
     EXPECT_NEAR(At(-1.0f, 0.0f)[0], 96, 2);
     EXPECT_NEAR(At(1.0f, 0.0f)[0], 96, 2);
     ExpectGolden("effect_library_stencil");
+}
+
+// Mesh instances through pass 58: a quad mesh of 1.6 units drawn twice from two 64-byte
+// instance records, each placed by its rows and showing its own cell of a 2 x 2 atlas
+// (green top right, blue bottom left); the second at half opacity over black.
+TEST_F(EffectShaderLibraryGl, MeshInstancesShowTheirAtlasCellAtTheirOpacity) {
+    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
+    ASSERT_NE(shader, nullptr);
+    fixtures::EffectMeshDesc mesh;
+    fixtures::EffectMeshGeometryDesc quad;
+    quad.vertexCount = 4;
+    fixtures::ByteWriter corners;
+    for (float c : {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f}) corners.F32(c);
+    quad.vertices = corners.Take();
+    quad.indices = {0, 1, 2, 2, 1, 3};
+    mesh.geometries.push_back(quad);
+    mesh.parts.push_back({0, 4, 0, 0, 0, 6});
+    fixtures::Bytes meshFile = fixtures::WriteEffectMesh(mesh);
+    CByteArrayInputStream stream;
+    stream.Attach(meshFile.data(), 0, meshFile.size());
+    CEffectMeshContainer* meshes = CEffectMeshContainer::CreateEffectMeshContainer(gfx, &stream, system->m_allocator, nullptr);
+    ASSERT_NE(meshes, nullptr);
+    // Two instance records: rows (scale 0.8, so the mesh spans 1.6), colour bytes
+    // B, G, R, A and the atlas cell as 12-bit values.
+    auto record = [](float x, std::uint8_t alpha, float u, float v, std::uint8_t* r) {
+        const float rows[12] = {0.8f, 0, 0, x, 0, 0.8f, 0, 0, 0, 0, 0.8f, 0};
+        std::memcpy(r, rows, sizeof rows);
+        r[48] = r[49] = r[50] = 255, r[51] = alpha;
+        const auto fixed = [](float t) { return static_cast<std::uint64_t>(t * 4095.0f); };
+        const std::uint64_t cell = fixed(u) | fixed(v) << 12 | fixed(0.5f) << 24 | fixed(0.5f) << 36;
+        std::memcpy(r + 56, &cell, 8);
+    };
+    std::uint8_t records[128] = {};
+    record(-1.5f, 255, 0.5f, 0.0f, records);
+    record(1.5f, 128, 0.0f, 0.5f, records + 64);
+    CDX11VertexStream* instances = gfx->CreateVertexStream(records, sizeof records, 0);
+    ASSERT_NE(instances, nullptr);
+    instances->m_perVertex = 0;
+    // The atlas: red, green (top), blue, white (bottom), 16 texels a cell.
+    std::vector<std::uint8_t> texels(32 * 32 * 4, 255);
+    for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x) {
+            std::uint8_t* t = texels.data() + 4 * (y * 32 + x);
+            const std::uint32_t q = (y / 16) * 2 + x / 16;
+            const std::uint8_t rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+            t[0] = rgb[q][0], t[1] = rgb[q][1], t[2] = rgb[q][2];
+        }
+    S_TEXTURE_BINDING atlas;
+    MakeTexture(32, 32, texels.data(), atlas);
+    draw = EffectDrawContext{gfx, &atlas, {}, {}};
+    for (std::uint32_t& w : draw.blendWords) w = 0x00554400u; // by the source's alpha
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = camera.viewProjection.m[c][r];
+    scene.camera = &camera;
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetBlendEnable, 0x100u), GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetBlendEnable(0, true);
+    gfx->m_states.SetDepthTest(false);
+    gfx->SetVertexStream(1, instances, kEffectMeshInstanceStride, 0);
+    ASSERT_TRUE(shader->Begin(draw, scene, kNoFog, nullptr, nullptr, 0));
+    ASSERT_TRUE(shader->BeginPass(draw, 58));
+    for (std::uint32_t i = 0; i < 2; ++i) shader->DrawItem(draw, EffectDrawItem{0, 2 * i, nullptr, 0, &meshes->m_meshes[0]});
+    shader->EndPass(draw);
+    shader->End(draw);
+    EndFrame();
+    shader->Release();
+    ReleaseRefLocked(instances);
+    ReleaseRefLocked(meshes);
+    const std::uint8_t* green = At(-1.5f, 0.0f);
+    EXPECT_LE(green[0], 2);
+    EXPECT_NEAR(green[1], 255, 2);
+    EXPECT_LE(green[2], 2);
+    const std::uint8_t* blue = At(1.5f, 0.0f);
+    EXPECT_LE(blue[0] + blue[1], 4);
+    EXPECT_NEAR(blue[2], 128, 3) << "half opacity over black";
+    EXPECT_LE(At(0.0f, 0.0f)[1], 2) << "nothing between them";
+    ExpectGolden("effect_library_mesh_instances");
 }
 
 } // namespace
