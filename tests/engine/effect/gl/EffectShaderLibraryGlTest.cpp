@@ -174,6 +174,8 @@ protected:
         return t;
     }
 
+    float DrawSoftFrame(std::uint16_t type);
+
     static constexpr float kNear = 0.5f, kFar = 50.0f;
     static constexpr S_EFFECT_FOG kNoFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
     std::vector<std::uint8_t> library;
@@ -275,13 +277,14 @@ TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
     ExpectGolden("effect_library_point_light");
 }
 
-// Soft particles: two white sprites 6 units from the camera drawn additively through
-// soft pass 17 over a depth texture whose left half holds the scene 6.5 units away and
-// whose right half 10 units away (one-channel reciprocal depth, mode 3): the left one
-// fades to about a quarter, the right one keeps its whole alpha.
-TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
+// The soft pass 17 over a depth texture whose left half holds the scene 6.5 units away
+// and whose right half 10 units away (one-channel reciprocal depth, mode 3), two white
+// sprites of `type` 6 units from the camera drawn additively over it. Answers the
+// scene distance the left half's stored byte gives back.
+float EffectShaderLibraryGl::DrawSoftFrame(std::uint16_t type) {
     CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
-    ASSERT_NE(shader, nullptr);
+    EXPECT_NE(shader, nullptr);
+    if (shader == nullptr) return 0.0f;
     // The stored depth of a scene distance: (1/d - 1/n) / (1/f - 1/n), in the red byte.
     auto stored = [](float d) {
         return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f / d - 1.0f / kNear) / (1.0f / kFar - 1.0f / kNear)));
@@ -290,46 +293,38 @@ TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
         t[0] = t[1] = t[2] = stored(x < kLibraryWidth / 2 ? 6.5f : 10.0f);
         t[3] = 255;
     });
-    ASSERT_NE(depth, nullptr);
-    shader->SetDepthTexture(depth, 3, nullptr, false, false);
-    RecordSprites({-1.5f, 1.5f});
-    BeginFrame(true);
-    DrawPass(shader, 17, nullptr);
-    EndFrame();
-    shader->SetDepthTexture(nullptr, 3, nullptr, false, false);
-    ReleaseRefLocked(depth);
+    EXPECT_NE(depth, nullptr);
+    if (depth != nullptr) {
+        shader->SetDepthTexture(depth, 3, nullptr, false, false);
+        RecordSprites({-1.5f, 1.5f}, type);
+        BeginFrame(true);
+        DrawPass(shader, 17, nullptr);
+        EndFrame();
+        shader->SetDepthTexture(nullptr, 3, nullptr, false, false);
+        ReleaseRefLocked(depth);
+    }
     shader->Release();
+    return 1.0f / (1.0f / kNear + (stored(6.5f) / 255.0f) * (1.0f / kFar - 1.0f / kNear));
+}
+
+// Soft particles: the left sprite fades to about a quarter, the right one keeps its
+// whole alpha.
+TEST_F(EffectShaderLibraryGl, SoftParticlesFadeWhereTheSceneIsClose) {
+    const float close = DrawSoftFrame(0);
+    if (HasFatalFailure()) return;
     // Left: the stored byte gives a scene 6.58 away, fade (6.58 - 6) / 2 = 0.29 of white.
-    const float close = 1.0f / (1.0f / kNear + (stored(6.5f) / 255.0f) * (1.0f / kFar - 1.0f / kNear));
     const int faded = static_cast<int>(255.0f * (close - 6.0f) * 0.5f);
     EXPECT_NEAR(At(-1.5f, 0.0f)[0], faded, 8) << "the close scene fades the particle";
     EXPECT_NEAR(At(1.5f, 0.0f)[0], 255, 2) << "the far scene leaves it whole";
     ExpectGolden("effect_library_soft");
 }
 
-// The soft kind's own sprites (type 19, pass 17): their fill writes the half size (0.8)
-// into the position's fourth word, which places nothing and sets the fade's reach to
-// the sprite's size: the close scene fades the left one over 1.6 rather than 2.
+// The soft kind's own sprites (type 19): their fill writes the half size (0.8) into the
+// position's fourth word, which places nothing and sets the fade's reach to the
+// sprite's size: the close scene fades the left one over 1.6 rather than 2.
 TEST_F(EffectShaderLibraryGl, TheSoftKindFadesOverItsOwnSize) {
-    CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
-    ASSERT_NE(shader, nullptr);
-    auto stored = [](float d) {
-        return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f / d - 1.0f / kNear) / (1.0f / kFar - 1.0f / kNear)));
-    };
-    CDX11Texture* depth = FrameTexture([&](std::uint32_t x, std::uint32_t, std::uint8_t* t) {
-        t[0] = t[1] = t[2] = stored(x < kLibraryWidth / 2 ? 6.5f : 10.0f);
-        t[3] = 255;
-    });
-    ASSERT_NE(depth, nullptr);
-    shader->SetDepthTexture(depth, 3, nullptr, false, false);
-    RecordSprites({-1.5f, 1.5f}, 19);
-    BeginFrame(true);
-    DrawPass(shader, 17, nullptr);
-    EndFrame();
-    shader->SetDepthTexture(nullptr, 3, nullptr, false, false);
-    ReleaseRefLocked(depth);
-    shader->Release();
-    const float close = 1.0f / (1.0f / kNear + (stored(6.5f) / 255.0f) * (1.0f / kFar - 1.0f / kNear));
+    const float close = DrawSoftFrame(19);
+    if (HasFatalFailure()) return;
     EXPECT_NEAR(At(-1.5f, 0.0f)[0], static_cast<int>(255.0f * (close - 6.0f) / 1.6f), 8);
     EXPECT_NEAR(At(1.5f, 0.0f)[0], 255, 2) << "in place and whole over the far scene";
     EXPECT_NEAR(At(1.5f + 0.7f, 0.0f)[0], 255, 2) << "its full size: the fourth word scales nothing";
