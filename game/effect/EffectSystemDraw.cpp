@@ -46,6 +46,10 @@ void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
 }
 
 void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal) {
+    // The pass shaders' soft passes fade their particles where they near that depth (the
+    // effects write no depth, so the texture is only read while they draw).
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
     if (m_engine == nullptr || m_list == nullptr) return;
     m_engine->SetDepthBuffer(depth, depth != nullptr ? normal : nullptr,
                              depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
@@ -60,12 +64,7 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     // The bouncing ones turn off the surface's normal, the renderer's G-buffer normal
     // layer (the opaque pass wrote it this frame; without a renderer there is none and
     // the bounce is not run).
-    fzgl::CDX11Texture* depth = device != nullptr ? device->DepthTexture() : nullptr;
-    SetSceneDepth(depth, GetGBufferSurface(kGBufferNormalLayer));
-    // The soft passes fade their particles where they near that depth (the effects
-    // write no depth, so the texture is only read while they draw).
-    for (fzgl::CFZGLEffectShader* shader : m_shaders)
-        if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
+    SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer));
     // With a screen effect the scene colour is copied first so the effect shaders sample
     // the scene as it was before the effects: the copy target and the scene colour are
     // the screen target set's (issue 185), which does not exist yet.
@@ -115,11 +114,8 @@ void CEffectSystem::ReleasePassShaderInputs() {
     // The reset makes the depth texture again: the old one is not held past it.
     SetSceneDepth(nullptr, nullptr);
     if (m_passShaderEntries[0] == kNoPassShader && m_passShaderEntries[1] == kNoPassShader) return;
-    for (fzgl::CFZGLEffectShader* shader : m_shaders) {
-        if (shader == nullptr) continue;
-        shader->SetSceneTexture(nullptr, 0, nullptr, false);
-        shader->SetDepthTexture(nullptr, kSceneDepthMode, nullptr, false, false);
-    }
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr) shader->SetSceneTexture(nullptr, 0, nullptr, false);
 }
 
 void CEffectSystem::RebuildScreenTargets(std::uint32_t screenWidth, std::uint32_t screenHeight) {
