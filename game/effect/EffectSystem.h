@@ -243,7 +243,7 @@ public:
     // the frame about to be drawn, and the surface normals they bounce off (the G-buffer
     // normal layer: world normals as n / 2 + 1/2); the main draw hands the device's depth
     // texture and the renderer's normal layer over each time (null lets them go; no depth
-    // lets the normals go too).
+    // lets the normals go too). The pass shaders' soft passes read the same depth.
     void SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal);
     // Per view, set by the game's screen-effect coordinator on the stepping thread (the
     // renderer's seam, while the scene director's spot blur runs) and read by the draw on

@@ -50,6 +50,10 @@ void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
 }
 
 void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal) {
+    // The pass shaders' soft passes fade their particles where they near that depth (the
+    // effects write no depth, so the texture is only read while they draw).
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
     if (m_engine == nullptr || m_list == nullptr) return;
     m_engine->SetDepthBuffer(depth, depth != nullptr ? normal : nullptr,
                              depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
