@@ -33,6 +33,8 @@ public:
     void SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) override;
     void RefreshUnitSwitches(std::uint32_t unitSlot) override;
     void DropUnitSwitches(std::uint32_t unitSlot) override;
+    // Queued for the stage's gimmicks of the id, which take it in the step's hit delivery.
+    bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage
