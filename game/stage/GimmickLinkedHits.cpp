@@ -37,6 +37,11 @@ std::uint32_t GetQueuedLinkedGimmickHits() {
     return g_count;
 }
 
+void ClearLinkedGimmickHits() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_count = 0;
+}
+
 std::uint32_t DeliverLinkedGimmickHits() {
     SLinkedHit hits[kQueued];
     std::uint32_t count = 0;

@@ -15,3 +15,5 @@ bool QueueLinkedGimmickHit(std::int32_t id, const SGimmickAttack& attack);
 // queue empties (without a manager the hits are dropped). How many gimmicks took one.
 std::uint32_t DeliverLinkedGimmickHits();
 std::uint32_t GetQueuedLinkedGimmickHits();
+// The stage's unload: what no step delivered is dropped.
+void ClearLinkedGimmickHits();
