@@ -10,6 +10,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
@@ -429,6 +430,7 @@ void StepStage(float dt) {
 void StepStageViews() {}
 void DeliverStageObjectHits() {
     if (CStageObjectManager* objects = GetStageObjectManager()) objects->DeliverHits();
+    (void)DeliverLinkedGimmickHits();
 }
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}

@@ -312,10 +312,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The south edge's gates and devices answer the gimmick packs two steps apart, the
     // first message's strip holding none of them: the yard gate is asked open, the water to
-    // rise, the environment map switches and the breakable gate breaks; the yard gate stands
-    // open, closes again once it stood open, and the water reaches its height.
+    // rise, the environment map switches to the stage's alternate and the breakable gate
+    // breaks; the yard gate stands open, closes again once it stood open, and the water
+    // reaches its height.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 70 (type 0) asked for 3: taken",
-                                     "gimmick 71 (type 28) asked for 3: taken", "gimmick 72 (type 48) asked for 1: taken",
+                                     "gimmick 71 (type 28) asked for 3: taken",
+                                     "gimmick 72 (type 48) selects environment map 5 in every view, loaded",
+                                     "gimmick 72 (type 48) asked for 1: taken",
                                      "gimmick 73 (type 55) broken", "gimmick 70 (type 0) open",
                                      "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
               "")

@@ -39,6 +39,8 @@ public:
     float GetTerrainHeight(float x, float z) const override;
     float GetAreaCellValue(float x, float z) const override;
     float GetGroundHeightFromAbove(float x, float z) const override;
+    // Queued for the stage's gimmicks of the id, which take it in the step's hit delivery.
+    bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage
