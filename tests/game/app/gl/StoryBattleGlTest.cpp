@@ -429,7 +429,7 @@ namespace {
 // ten steps later the sky's blue rows and their clouds fill the top of the frame; night
 // is then forced (time 3, as the paragraph command forces it), and twenty steps later
 // the same rows are the night's overcast sky, darker than half the day's.
-TEST_F(StoryBattleGl, TheSkyOverTheFieldTurnsToAStarryNight) {
+TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     g_capture.turnSteps = 40;
     g_capture.stickX = 0;
     g_capture.stickY = kSkyStickY;
