@@ -384,11 +384,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     std::smatch own;
     ASSERT_TRUE(std::regex_search(log, own, std::regex("Damage Collision : player 0's unit landed ([0-9]+) hits"))) << log;
     EXPECT_GT(std::stoi(own[1].str()), 0) << log;
-    // The blows' damage by the attack records' power against the monster's defence fells
-    // the monster ahead within the swings the script throws. The ally fights beside the
-    // leader and may land the felling blow, so the felled are counted on the HUD's card
-    // strip, whoever felled them.
-    ASSERT_NE(log.find("Battle Players : player 0 felled "), std::string::npos) << log;
+    // The blows' damage by the attack records' power against the enemy leader's defence
+    // fells it within the swings the script throws: player 0 fells at least that one
+    // (the ally beside it may fell others), and the HUD's card strip counts the felled,
+    // whoever felled them.
+    std::smatch felled;
+    ASSERT_TRUE(std::regex_search(log, felled, std::regex("Battle Players : player 0 felled ([0-9]+) enemies"))) << log;
+    EXPECT_GE(std::stoi(felled[1].str()), 1) << "no enemy felled by player 0's blow\n" << log;
     std::smatch defeated;
     ASSERT_TRUE(std::regex_search(log, defeated, std::regex("Battle HUD : reward log [0-9]+ lines in use, ([0-9]+) defeated units on the card strip")))
         << log;
@@ -447,9 +449,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // player 0's unit (slot 14) or its side's, and the frame ends with the win while
     // other enemies still stand.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown", "Battle Units : 11 felled by 1",
+                                     "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
+    // The felled leader's rule (510) is the one that ends play, not the field emptied of
+    // enemies (500): one rule ends it.
+    EXPECT_EQ(count(" ends play"), 1u) << log;
     std::smatch result;
     ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
     EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
