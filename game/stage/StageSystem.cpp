@@ -455,9 +455,11 @@ void ApplyStageEnvView(std::uint32_t view) {
         g_hasDrawCamera[buffer][view] = true;
     }
     const SEnvParamSet& set = env->GetViewRecord(view).env;
-    const Vector4 sunColour{set.F(SEnvParamSet::kLights), set.F(SEnvParamSet::kLights + 4),
-                            set.F(SEnvParamSet::kLights + 8), 1.0f};
-    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour);
+    // The sky darkens with the field under the scene director's light.
+    const float dim = GetSceneEnvironmentDim(view);
+    const Vector4 sunColour{set.F(SEnvParamSet::kLights) * dim, set.F(SEnvParamSet::kLights + 4) * dim,
+                            set.F(SEnvParamSet::kLights + 8) * dim, 1.0f};
+    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour, dim);
 }
 
 // The terrain of the view, selected and drawn in one go on the drawing thread through

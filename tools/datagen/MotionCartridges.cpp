@@ -187,10 +187,13 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // The special attack: a node of category 6, the kind that relights a player's view
     // about its unit (the view darkens and a spot light shines down on the unit) and
     // whose end closes the unit's gauge special. It is no command (no special slot), so
-    // the command assist never turns a press of the attack into it.
+    // the command assist never turns a press of the attack into it. Its motion plays in
+    // place as the idle's does: the camera shot is placed about the unit's own spot, and a
+    // stride carried by the cycle's root would walk the body out of it and snap it back at
+    // the end.
     constexpr std::uint8_t kSceneLightNode = 6;
-    const std::size_t special =
-        w.AddNode({.motionNumber = 12, .length = kSpecialLength, .moveMode = kStill, .category = kSceneLightNode});
+    const std::size_t special = w.AddNode({.motionNumber = 12, .flags = kRootInPlace, .length = kSpecialLength,
+                                           .moveMode = kStill, .category = kSceneLightNode});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
         reactions[i] = w.AddNode(
@@ -289,6 +292,13 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // covers the whole special, and carries its spot light.
     w.AddCameraValue(special, kSpecialCameraMotion | std::uint32_t{kSpecialCameraFrame} << 16);
     w.AddSceneLight(special, SpecialSceneLight());
+    // Each blow sounds its swing as it leaves: tones of effect category 2 (the stone's hit
+    // is its first), placed at the unit. The special's is a plain sound held until the
+    // node's frame 60 and faded out over 10 frames.
+    w.AddSound(first, {.startFrame = 4, .category = kSwingSoundCategory, .index = 1, .channel = 0});
+    w.AddSound(second, {.startFrame = 4, .category = kSwingSoundCategory, .index = 2, .channel = 0});
+    w.AddSound(special, {.startFrame = kSpecialBlowFrame, .endFrame = 60, .category = kSwingSoundCategory, .index = 3,
+                         .stopFade = 10, .channel = 4});
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
     // As the blow comes down its dust (effect 4) puffs up on the ground under the hand.

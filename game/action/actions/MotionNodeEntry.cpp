@@ -17,6 +17,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/TrophyManager.h"
+#include "game/sound/SoundPlay.h"
 #include "engine/math/MathScalar.h"
 #include "source/system/Random.h"
 
@@ -262,12 +263,29 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
     }
     m_requestFlags &= ~Bit(53);
     m_stateFlags &= ~(Bit(15) | Bit(16) | Bit(17));
+    StopNodeSounds();
     if (m_storedEntryFacing != FLT_MAX && (!QueryNodeAttribute(8) || QueryNodeAttribute(7) || QueryNodeAttribute(76)))
         m_storedEntryFacing = FLT_MAX;
     CVeskModuleStatusUnitCommon* status = UnitStatus();
     if (status != nullptr) {
         status->SetCounterA(0);
         if (!now.Bit(59)) status->SetByteCounter7(0);
+    }
+}
+
+void CVeskModuleActionMotNode::StopNodeSounds() {
+    const SMotionSoundList* list = m_previousNode != nullptr ? &m_previousNode->sounds : nullptr;
+    if (list == nullptr || list->entries == nullptr) return;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        const SMotionSoundEntry* entry = list->entries[list->first + i];
+        // Taken before it is stopped: the director or another actor of the same set may
+        // reach the same entry.
+        const std::uint32_t handle = entry != nullptr ? entry->handle.exchange(0, std::memory_order_acq_rel) : 0;
+        if (handle == 0 || !IsSEPlaying(handle)) continue;
+        if (entry->params != nullptr && entry->params->stopFade >= 0)
+            (void)FadeOutSE(handle, static_cast<std::uint32_t>(entry->params->stopFade), false);
+        else
+            (void)StopSE(handle);
     }
 }
 
