@@ -63,9 +63,13 @@ const Matrix44* JointMatrixOf(const S_SG_PRIMSET_RECORD& primset, std::uint32_t 
 } // namespace
 
 bool MeshJointValue(const S_MODEL_OBJECT& object, std::uint16_t field, std::uint32_t* value) {
+    return MeshJointValue(object.modelData, ExternalModel(object), field, value);
+}
+
+bool MeshJointValue(const CModelData* own, const CModelData* external, std::uint16_t field, std::uint32_t* value) {
     // The external model's tables are not the ones this mesh was checked against at
     // load: every index is checked here.
-    const CModelData* model = (field & kJointFieldExternal) ? ExternalModel(object) : object.modelData;
+    const CModelData* model = (field & kJointFieldExternal) ? external : own;
     if (!model) return false;
     const std::uint32_t index = field & 0x7FFFu;
     if (index < kSecondJointTableBase) return TableWord3(model->m_nuno1, index, sizeof(S_MODEL_NUNO1), value);
@@ -84,6 +88,10 @@ void BindPreviousPaletteConstants(CShaderConstantSet* set, std::uint32_t n, cons
         set->MarkDirty(kL2WPrev);
         set->WidenDirty(kL2WPrev, 0, 3 * n);
     }
+}
+
+const CModelData* S_SG_PRIMSET_DRAW_STATE::ExternalOf() const {
+    return primset && primset->externalCaptured ? primset->externalModel : ExternalModel(*object);
 }
 
 std::uint32_t S_SG_PRIMSET_DRAW_STATE::InstanceCount() const {
@@ -156,7 +164,7 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
         } else {
             CommitBonePalette(own, 0, n);
         }
-        const CModelData* external = ExternalModel(*object);
+        const CModelData* external = ExternalOf();
         for (std::uint32_t i = 0; i < n; ++i) {
             const S_MODEL_PALETTE_ENTRY& e = palette->entries[i];
             Matrix44 m;
@@ -281,7 +289,7 @@ void S_SG_PRIMSET_DRAW_STATE::DrawPalettedMesh(CDX11SynergisticGraphicsContext* 
         if (index >= model->m_submeshCount) continue;
         const S_MODEL_SUBMESH& submesh = model->m_submeshes[index];
         BindPalette(shader, submesh, rigid, jointValue, cursor);
-        const CModelData* formats = (submesh.flags & kSubmeshOwnFormat) ? model : ExternalModel(*object);
+        const CModelData* formats = (submesh.flags & kSubmeshOwnFormat) ? model : ExternalOf();
         if (formats && submesh.format < formats->m_formatCount) {
             const S_MODEL_VERTEX_FORMAT* format = &formats->m_formats[submesh.format];
             if (format != cachedFormat || shader != cachedShader) {
@@ -325,7 +333,7 @@ bool S_SG_PRIMSET_DRAW_STATE::DrawSheetMesh(CDX11SynergisticGraphicsContext* con
 
 void S_SG_PRIMSET_DRAW_STATE::DrawRigidMesh(CDX11SynergisticGraphicsContext* context, CShader* shader) {
     std::uint32_t jointValue = 0;
-    if (!MeshJointValue(*object, mesh->recordIndex, &jointValue)) return;
+    if (!MeshJointValue(object->modelData, ExternalOf(), mesh->recordIndex, &jointValue)) return;
     DrawPalettedMesh(context, shader, true, jointValue);
 }
 

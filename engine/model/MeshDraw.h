@@ -31,12 +31,19 @@ struct S_SG_PRIMSET_RECORD {
     std::uint8_t historyKind; // 0 none, 1 previous palette beside, 2 twice the matrices
     std::uint8_t historyFlags;
     std::uint32_t historyDistance;
+    // Set: the external skeleton's model as the list captured it (null: none), read in
+    // place of the object's link, which the update side may be changing while the list
+    // is drawn on another thread. Unset: the object's link is read at draw time.
+    std::uint8_t externalCaptured;
+    const CModelData* externalModel;
 };
 
 // The joint value of a rigid mesh's joint field: below 10000 the fourth word of a
 // 144-byte joint record, from 10000 on of a 136-byte record of the second table; bit 15
 // the external skeleton's tables. False when the record does not exist.
 bool MeshJointValue(const S_MODEL_OBJECT& object, std::uint16_t field, std::uint32_t* value);
+// The same over the object's model and the external model given.
+bool MeshJointValue(const CModelData* model, const CModelData* external, std::uint16_t field, std::uint32_t* value);
 
 // Binds n matrices (48 bytes each) of caller memory as constant 0 (4 for the previous
 // palette) of the set.
@@ -85,6 +92,8 @@ struct S_SG_PRIMSET_DRAW_STATE {
     void RecordMeshGeometry(CDX11SynergisticGraphicsContext* context, const S_MODEL_SUBMESH& submesh);
     // The instances of the current pass mode; 0 without an instance context.
     std::uint32_t InstanceCount() const;
+    // The external skeleton's model the draw reads: the record's capture when it has one.
+    const CModelData* ExternalOf() const;
 
 private:
     void DrawPalettedMesh(CDX11SynergisticGraphicsContext* context, CShader* shader, bool rigid,

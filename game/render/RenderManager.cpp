@@ -149,6 +149,21 @@ void CRenderManager::PublishViewLists(std::uint32_t b) {
     }
 }
 
+void CRenderManager::PublishListCameras(std::uint32_t b) {
+    SRenderFrameData& frame = m_frames[b];
+    for (std::uint32_t view = 0; view < kViews; ++view) {
+        frame.listCameraSet[view] = 0;
+        if (m_hasCamera[view]) {
+            frame.listCameras[view] = m_cameras[view];
+        } else if (m_snapshots != nullptr && CViewManager::IsViewEnabled(view)) {
+            frame.listCameras[view] = m_snapshots[b].cameras[view];
+        } else {
+            continue;
+        }
+        frame.listCameraSet[view] = 1;
+    }
+}
+
 void CRenderManager::EndUpdateFrame() {
     std::int32_t writing;
     {
@@ -158,6 +173,7 @@ void CRenderManager::EndUpdateFrame() {
     // The write buffer is the step's alone until it is published: copied without the lock.
     if (writing >= 0) {
         PublishViewLists(static_cast<std::uint32_t>(writing));
+        PublishListCameras(static_cast<std::uint32_t>(writing));
         PublishPostEffectFrame(m_frames[writing]);
     }
     std::lock_guard<std::mutex> lock(m_frameLock);
@@ -509,15 +525,23 @@ std::int32_t CRenderManager::ListDrawBuffer() const {
     return m_lastPublished >= 0 && m_lastPublished != m_writing ? m_lastPublished : -1;
 }
 
+const fzgl::CCamera* CRenderManager::GetListCamera(std::uint32_t view) const {
+    if (view >= kViews) return nullptr;
+    const std::int32_t b = ListDrawBuffer();
+    if (b >= 0) return m_frames[b].listCameraSet[view] != 0 ? &m_frames[b].listCameras[view] : nullptr;
+    return m_hasCamera[view] ? &m_cameras[view] : nullptr;
+}
+
 bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operation*/, std::uint32_t first,
                                    std::uint32_t second) {
-    if (view >= kViews || m_context == nullptr || !m_hasCamera[view]) return false;
+    const fzgl::CCamera* camera = GetListCamera(view);
+    if (view >= kViews || m_context == nullptr || camera == nullptr) return false;
     fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
     if (state == nullptr) return false;
     // The pass operations differ in the render targets and techniques the deferred
     // renderer gives them; until it exists every operation draws into the frame.
     fzgl::S_SCENE_VIEW_BLOCK scene;
-    scene.m_camera = &m_cameras[view];
+    scene.m_camera = camera;
     scene.m_ambient = m_ambient[view];
     fzgl::S_DIRECTIONAL_LIGHT sun{m_sun[view][0], m_sun[view][1]};
     if (m_hasSun[view]) {

@@ -116,6 +116,11 @@ struct SRenderFrameData {
     fzgl::S_VIEWPORT viewports[kViews] = {};
     // The post effects' values of the step, written as the buffer is published.
     SPostEffectViewRecord postEffects[kViews];
+    // Per view the camera its lists are drawn with, taken as the buffer is published (set:
+    // the view has one): the step's own camera of the view, else the snapshot's of an
+    // enabled view. The draw reads only this copy, so it never writes what the step reads.
+    fzgl::CCamera listCameras[kViews];
+    std::uint8_t listCameraSet[kViews] = {};
 };
 
 // The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back
@@ -341,8 +346,12 @@ public:
 
     // The context the passes record into (null: nothing drawn).
     void SetDrawContext(fzgl::CDX11SynergisticGraphicsContext* context) { m_context = context; }
-    // The view's camera; a view without one draws nothing.
+    // The view's camera, set on the thread that records the frames; a view without one
+    // draws nothing. A published buffer's lists are drawn with the camera the buffer took.
     void SetViewCamera(std::uint32_t view, const fzgl::CCamera& camera);
+    // The camera the view's lists are drawn with now: the buffer's (the one drawn, or drawn
+    // inline the newest published), else the one SetViewCamera gave; null for none.
+    const fzgl::CCamera* GetListCamera(std::uint32_t view) const;
     // The view's ambient light and one directional light (travelling along `direction`)
     // its passes light the materials with; without them the view is unlit.
     void SetViewLighting(std::uint32_t view, const Vector4& ambient, const Vector4& direction, const Vector4& colour);
@@ -400,6 +409,8 @@ private:
     bool BeginUpdateFrameLocked();
     // Copies every registered actor list into the write buffer b (its linear buffer).
     void PublishViewLists(std::uint32_t b);
+    // Each view's list camera into the write buffer b.
+    void PublishListCameras(std::uint32_t b);
     // The buffer whose copies the draw reads: the one it holds, else (a draw outside a
     // draw frame, drawn inline after the step) the newest published; -1 for none, and
     // kLiveLists when no update frame ever published (the lists are drawn themselves).

@@ -54,7 +54,7 @@ void BM_RecordSkinnedCharacters(benchmark::State& state) {
                 Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {float(c), float(j), 0, 1}}};
         }
         primsets[c] = S_SG_PRIMSET_RECORD{&joints[c * kDrawJoints], kDrawJoints, nullptr, 0, nullptr, nullptr,
-                                          0, 0, 0, 0, 3, 0, 0, 0, 0};
+                                          0, 0, 0, 0, 3, 0, 0, 0, 0, 0, nullptr};
     }
 
     shader->Begin();

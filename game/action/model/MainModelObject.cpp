@@ -69,7 +69,7 @@ std::uint32_t CVeskMainModelObject::CountHairSets() { return g_hairSets.load(std
 
 void CVeskMainModelObject::ReleaseResources() {
     m_modelData = nullptr;
-    m_hairReset = 0;
+    m_hairReset.store(0);
     OnResourcesChanged(0);
     // The hair goes first (the cloth level releases it) and gives its set back.
     if (m_hair != nullptr) g_hairSets.fetch_sub(1, std::memory_order_relaxed);
@@ -108,24 +108,28 @@ bool CVeskHairSimulateModelObject::Capture(CVeskMainModelObject* object, std::in
     m_kind = kind;
     m_skeletonIndex = object->skeletonIndex;
     for (std::uint32_t i = 0; i < count; ++i) m_joints[i] = object->jointMatrices[i];
-    if (reset) object->m_hairReset = 1;
+    if (reset) object->m_hairReset.store(1);
     return true;
 }
 
 void CVeskHairSimulateModelObject::Simulate(fzgl::CDX11SynergisticGraphicsContext* context, float seconds,
                                             const Vector4& viewer0, const Vector4& viewer1) {
     if (m_hair == nullptr) return;
-    if (m_object != nullptr && m_object->m_hairReset != 0) {
-        m_hair->ResetSimulation();
-        m_object->m_hairReset = 0;
-    }
+    if (m_object != nullptr && m_object->m_hairReset.exchange(0) != 0) m_hair->ResetSimulation();
     if (context == nullptr) return;
     const Vector4& viewer = m_kind == 1 ? viewer1 : viewer0;
+    // The colliders on the body are answered from the record too: the update side is
+    // posing the live object (and moving its joint arrays to the next buffer) meanwhile.
+    fzgl::IModelAttachment* body = m_object;
     for (std::uint32_t i = 0; i < m_hair->m_hairCount; ++i) {
         fzgl::CHairObject& hair = *m_hair->m_hairs[i];
         fzgl::IModelAttachment* source = hair.m_owner;
         hair.m_owner = this;
+        for (std::uint32_t c = 0; c < hair.m_colliderCount; ++c)
+            if (hair.m_colliders[c].attachment == body) hair.m_colliders[c].attachment = this;
         hair.Simulate(context, seconds, m_hair->m_simulator, m_hair->m_tessellator, viewer);
+        for (std::uint32_t c = 0; c < hair.m_colliderCount; ++c)
+            if (hair.m_colliders[c].attachment == this) hair.m_colliders[c].attachment = body;
         hair.m_owner = source;
     }
 }

@@ -6,6 +6,7 @@
 // drawing thread simulates the hair against the pose of the frame it draws.
 #include "engine/cloth/ClothHairModelObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -69,7 +70,8 @@ public:
     std::uint8_t m_rimIndex[kBuffers] = {0, 0, 0};
     std::uint8_t m_rgIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
     std::uint8_t m_scarBlendIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
-    std::uint8_t m_hairReset = 0;
+    // Set by the update side's capture, taken by the drawing side's step of the hair.
+    std::atomic<std::uint8_t> m_hairReset{0};
     fzgl::CModelData* m_modelData = nullptr;
     // The draw side's simulated sheets of the frame drawn and the streams they fill:
     // set, a cloth mesh whose sheet the frame holds is drawn from its particles.

@@ -119,6 +119,9 @@ CPrimSetDisplayList::SItem* CPrimSetDisplayList::TakeItem(CVeskMainModelObject* 
     SItem& item = m_items[m_itemCount];
     item = SItem{};
     StateOf(item) = SPrimSetDrawState{colour, flags, slotBase, object};
+    StateOf(item).joints = object->jointMatrices;
+    StateOf(item).jointCount = object->jointMatrices != nullptr ? object->PosedCount() : 0;
+    StateOf(item).externalModel = object->external != nullptr ? object->external->modelData : nullptr;
     item.kind = kind;
     std::uint32_t opaque = 0, translucent = 0;
     CountEntries(item, false, &opaque, &translucent);

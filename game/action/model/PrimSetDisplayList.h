@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace fzgl {
+class CModelData;
 struct S_INSTANCE_SECTION_ENTRY;
 struct S_MODEL_MESH;
 } // namespace fzgl
@@ -32,6 +33,14 @@ struct SPrimSetDrawState {
     // Chained builds: set, with the run's last instance.
     std::uint16_t instancing = 0;
     std::uint16_t instanceSlot = 0;
+    // What the draw reads of the object's pose, as the list was filled on the update
+    // side: the render buffer's joint array (which the update side leaves alone while that
+    // buffer is drawn, even once the object points at the next frame's), its count, and
+    // the external skeleton's model. The draw never reads the live object's links, which
+    // the next step is already changing.
+    const Matrix44* joints = nullptr;
+    std::uint32_t jointCount = 0;
+    const fzgl::CModelData* externalModel = nullptr;
 };
 
 struct SPrimSetEntry {

@@ -75,10 +75,14 @@ void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::
     work.mesh = entry.mesh;
     work.state = entry.state;
     CVeskMainModelObject* object = entry.state->object;
-    if (object == nullptr || object->jointMatrices == nullptr) return;
+    // The pose and the external skeleton come from the list's capture, never the live
+    // object, which the update side poses for the next buffer while this one is drawn.
+    if (object == nullptr || entry.state->joints == nullptr) return;
     fzgl::S_SG_PRIMSET_RECORD primset{};
-    primset.joints = object->jointMatrices;
-    primset.jointCount = object->PosedCount();
+    primset.joints = entry.state->joints;
+    primset.jointCount = entry.state->jointCount;
+    primset.externalCaptured = 1;
+    primset.externalModel = entry.state->externalModel;
     // Both pass modes draw the list's run of instances.
     primset.instanceCount0 = primset.instanceCount1 = entry.state->instanceCount;
     primset.firstInstance0 = primset.firstInstance1 = entry.state->firstInstance;

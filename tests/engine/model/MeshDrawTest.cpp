@@ -126,7 +126,7 @@ struct DrawRig : ::testing::Test {
         mesh->Submeshes()[1] = 1;
         joints[0] = DrawTranslation(1, 2, 3);
         joints[1] = DrawTranslation(0, 20, 0);
-        primset = S_SG_PRIMSET_RECORD{joints, 2, nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 3, 0, 0, 0, 0};
+        primset = S_SG_PRIMSET_RECORD{joints, 2, nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, nullptr};
         state.mesh = mesh;
         state.object = &object;
         state.primset = &primset;
@@ -188,6 +188,29 @@ TEST_F(DrawRig, JointFieldsSelectTablesAndExternalOnesAreChecked) {
     state.DrawRigidMesh(rig.gfx, shader);
     EXPECT_TRUE(Since(from).empty());
     EXPECT_EQ(shader->applies, 0);
+}
+
+// A list drawn on another thread reads the external skeleton's model its record captured,
+// whatever the object's link says by then: a mesh on the external skeleton still draws
+// once the update side has unlinked the object, and a capture without one draws nothing
+// though the object has been linked since.
+TEST_F(DrawRig, ACapturedExternalModelStandsForTheObjectsLink) {
+    mesh->recordIndex = 0x8005;
+    primset.externalCaptured = 1;
+    primset.externalModel = externalObject.modelData;
+    object.external = nullptr;
+    const std::uint32_t* from = rig.Mark();
+    state.DrawRigidMesh(rig.gfx, shader);
+    EXPECT_FALSE(Since(from).empty()) << "drawn on the captured external skeleton";
+    EXPECT_GT(shader->applies, 0);
+
+    const int applies = shader->applies;
+    primset.externalModel = nullptr;
+    object.external = &externalObject;
+    from = rig.Mark();
+    state.DrawRigidMesh(rig.gfx, shader);
+    EXPECT_TRUE(Since(from).empty()) << "captured without an external skeleton";
+    EXPECT_EQ(shader->applies, applies);
 }
 
 TEST_F(DrawRig, SkinnedDrawsRecordIndexedDrawsAndCachesSkipRebinding) {

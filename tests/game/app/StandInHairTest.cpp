@@ -123,22 +123,36 @@ TEST_F(StandInHairTest, ACapturedRecordSimulatesTheHairOnTheCapturedPose) {
     LoadCharacter();
     if (HasFatalFailure()) return;
     auto at = [](float x) { return Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}}; };
-    CVeskMainModelObject body;
+    // The live body counts every joint it is asked for.
+    struct SWatchedBody : CVeskMainModelObject {
+        std::uint32_t asked = 0;
+        Matrix44* GetBoneMatrix(std::uint32_t joint, Matrix44* out) override {
+            ++asked;
+            return CVeskMainModelObject::GetBoneMatrix(joint, out);
+        }
+    };
+    SWatchedBody body;
     body.Setup(model);
     ASSERT_NE(body.GetHairObject(), nullptr);
+    const fzgl::CHairObject& hair = *body.GetHairObject()->m_hairs[0];
+    ASSERT_GT(hair.m_colliderCount, 0u) << "the ponytail collides with the body";
     std::vector<Matrix44> joints(body.PosedCount(), at(10.0f));
     body.jointMatrices = joints.data();
     CVeskHairSimulateModelObject record;
     ASSERT_TRUE(record.Capture(&body, 0, true));
-    EXPECT_EQ(body.m_hairReset, 1u);
+    EXPECT_EQ(body.m_hairReset.load(), 1u);
     for (Matrix44& m : joints) m = at(500.0f);
 
     device.gfx->StartFrame(0);
+    body.asked = 0;
     record.Simulate(device.gfx, 1.0f / 60.0f, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 1});
-    const fzgl::CHairObject& hair = *body.GetHairObject()->m_hairs[0];
     EXPECT_FLOAT_EQ(hair.m_previousTransform.m[3][0], 10.0f) << "the captured pose";
+    // Neither the root nor a collider asks the body, which the update side is posing.
+    EXPECT_EQ(body.asked, 0u);
     EXPECT_EQ(hair.m_owner, &body);
-    EXPECT_EQ(body.m_hairReset, 0u);
+    for (std::uint32_t c = 0; c < hair.m_colliderCount; ++c)
+        EXPECT_EQ(hair.m_colliders[c].attachment, static_cast<fzgl::IModelAttachment*>(&body)) << "given back " << c;
+    EXPECT_EQ(body.m_hairReset.load(), 0u);
     body.jointMatrices = nullptr;
     body.ReleaseResources();
 }

@@ -75,6 +75,45 @@ TEST(RenderManager, ListsAreHeldPerViewAndNothingDrawsWithoutAContextOrCamera) {
     EXPECT_EQ(manager.GetDrawnListCount(), 0u);
 }
 
+// The camera a published buffer's lists are drawn with is the one the buffer took as it
+// was published: the step setting the next frame's camera meanwhile changes what the step
+// measures from, never what the buffer drawn shows; outside a draw frame the newest
+// published buffer's is drawn, and a manager that never publishes draws with its own.
+TEST(RenderManager, APublishedBufferKeepsTheCameraItWasPublishedWith) {
+    CRenderManager manager;
+    auto at = [](float x) {
+        fzgl::CCamera camera;
+        camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
+        return camera;
+    };
+    EXPECT_EQ(manager.GetListCamera(0), nullptr);
+    manager.SetViewCamera(0, at(-220));
+    ASSERT_NE(manager.GetListCamera(0), nullptr) << "never published: the manager's own";
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f);
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.EndUpdateFrame();
+    manager.SetViewCamera(0, at(500));
+    ASSERT_NE(manager.GetListCamera(0), nullptr);
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "drawn inline: the newest published buffer's";
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.EndUpdateFrame();
+    manager.SetViewCamera(0, at(900));
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "the buffer drawn keeps its camera";
+    EXPECT_EQ(manager.GetViewCamera(0)->eye.x, 900.0f);
+    Vector4 eye{};
+    IActionWorld world;
+    SetActionRenderManager(&manager);
+    ASSERT_TRUE(world.GetViewCameraPosition(0, &eye));
+    EXPECT_EQ(eye.x, 900.0f) << "the step measures from its own camera";
+    SetActionRenderManager(nullptr);
+    EXPECT_EQ(manager.GetListCamera(1), nullptr) << "a view without a camera";
+    manager.EndDrawFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, 500.0f) << "the next buffer took the camera of its step";
+    manager.EndDrawFrame();
+}
+
 // The rim colours the actors hand over reach the indexed rim parameter the forward
 // materials share; entry 0 stays the parameter's own.
 TEST(RenderManager, RimColoursReachTheSharedRimParameter) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +69,11 @@ protected:
     // coordinator's main pass drawing the view's lists 0 and 3 through the render manager.
     // With `layers` the pass draws into those three targets (the deferred renderer's
     // G-buffer layout) over the back buffer's depth.
-    // With `unsetLists` the step's next record has begun before the draw and unset every
-    // view's registered lists.
+    // `nextStep` runs once the buffer is published, before it is drawn: the step thread
+    // already at work on the next frame (its record, its posing, its camera).
     std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints, CDX11Surface* const* layers = nullptr,
-                                        std::uint8_t stencil = 0, bool unsetLists = false) {
+                                        std::uint8_t stencil = 0,
+                                        const std::function<void(CVeskMainModelObject&)>& nextStep = {}) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
             group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
@@ -86,10 +89,7 @@ protected:
         list.Build(false);
         coordinator->SubmitViewLists(0);
         manager.EndUpdateFrame();
-        if (unsetLists) {
-            for (std::uint32_t view = 0; view < CRenderManager::kViews; ++view)
-                for (std::uint32_t l = 0; l < CRenderManager::kViewLists; ++l) manager.SetViewList(view, l, nullptr);
-        }
+        if (nextStep) nextStep(object);
         // The step's list is refilled before the draw: the draw reads the published copy.
         EXPECT_TRUE(list.Begin());
         list.Build(false);
@@ -146,9 +146,46 @@ TEST_F(ActorDrawGoldenGl, TheCoordinatorsMainPassDrawsTheWalkingCharacterAsTheGo
 TEST_F(ActorDrawGoldenGl, APublishedBufferDrawsItsListsWhileTheNextRecordHasUnsetThem) {
     std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
     const gltest::GoldenImage posed = gltest::GoldenFromRgba(DrawFrame(joints), kGoldenWidth, kGoldenHeight);
+    auto unsetLists = [this](CVeskMainModelObject&) {
+        for (std::uint32_t view = 0; view < CRenderManager::kViews; ++view)
+            for (std::uint32_t l = 0; l < CRenderManager::kViewLists; ++l) manager.SetViewList(view, l, nullptr);
+    };
     const gltest::GoldenImage unset =
-        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, true), kGoldenWidth, kGoldenHeight);
+        gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0, unsetLists), kGoldenWidth, kGoldenHeight);
     EXPECT_EQ(gltest::CountGoldenDifferences(unset, posed, 0), 0u);
+}
+
+// The step poses the next frame while the published one is drawn (the body's joints move
+// to the next buffer's array, its external link changes) and moves the view's camera: the
+// body is drawn as the buffer's step posed it, seen by the camera the buffer was published
+// with, and each of its entries is counted as published.
+TEST_F(ActorDrawGoldenGl, TheDrawShowsThePublishedPoseAndCameraWhileTheStepMovesOn) {
+    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+    std::vector<Matrix44> away = joints;
+    for (Matrix44& joint : away) joint.m[3][0] += 100000.0f;
+    const std::uint64_t before = manager.GetPublishedEntries();
+    const gltest::GoldenImage posed = gltest::GoldenFromRgba(DrawFrame(joints), kGoldenWidth, kGoldenHeight);
+    const std::uint64_t entries = manager.GetPublishedEntries() - before;
+    EXPECT_GE(entries, 1u) << "the body's meshes are published entries";
+    CVeskMainModelObject other;
+    other.SetResources(character, nullptr, nullptr, nullptr, nullptr);
+    const gltest::GoldenImage moved = gltest::GoldenFromRgba(DrawFrame(joints, nullptr, 0,
+                                                                       [&](CVeskMainModelObject& object) {
+                                                                           object.jointMatrices = away.data();
+                                                                           object.external = &other;
+                                                                       }),
+                                                             kGoldenWidth, kGoldenHeight);
+    EXPECT_EQ(manager.GetPublishedEntries() - before, 2 * entries);
+    EXPECT_EQ(gltest::CountGoldenDifferences(moved, posed, 0), 0u) << "posed as the published step did";
+
+    CCamera turned;
+    gltest::SetCharacterFrameCamera(turned, static_cast<float>(kGoldenWidth) / kGoldenHeight);
+    turned.Set(Vector4{0, 5000, 0, 1}, Vector4{0, 10000, 0, 1}, {0, 0, 1, 0}, 0, 0.8f, 1.0f, 100.0f, 1.0f, 0);
+    const gltest::GoldenImage seen = gltest::GoldenFromRgba(
+        DrawFrame(joints, nullptr, 0, [&](CVeskMainModelObject&) { manager.SetViewCamera(0, turned); }),
+        kGoldenWidth, kGoldenHeight);
+    EXPECT_EQ(gltest::CountGoldenDifferences(seen, posed, 0), 0u) << "seen by the published camera";
+    other.ReleaseResources();
 }
 
 // The same pass into three targets (the deferred renderer's G-buffer layout) whose normal
