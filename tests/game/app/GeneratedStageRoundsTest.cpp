@@ -1,8 +1,9 @@
 // The stage made and torn down again and again in the running program over the
-// generated data: a story battle on stage 0, the camp on stage 52, a battle again, then
-// three more battles. Whatever the first scenes leave for good (caches filled once),
-// every later battle gives back to the system heap all that it took: the stage's
-// singletons, its resources, its objects and its gimmicks leave nothing behind.
+// generated data: a story battle on stage 0, the camp on stage 52, a battle again, the
+// camp again (its sheets are loaded anew each visit), then three more battles. Whatever
+// the first scenes leave for good (caches filled once), every later battle gives back
+// to the system heap all that it took: the stage's singletons, its resources, its
+// objects and its gimmicks leave nothing behind.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
@@ -79,6 +80,11 @@ TEST_F(GeneratedStageRounds, EveryBattleAfterTheCampGivesBackAllItTook) {
     PlayBattle();
     (void)PlayCamp();
     EXPECT_EQ(CMain::Instance()->GetQuitFlag(), 0) << "the camp ended the game";
+    PlayBattle();
+    // The second camp of one process reads its pictures again, as the story's second
+    // scenario does.
+    (void)PlayCamp();
+    EXPECT_EQ(CMain::Instance()->GetQuitFlag(), 0) << "the second camp ended the game";
     PlayBattle();
     const std::uint64_t settled = HeapUsed();
     for (int round = 0; round < 3; ++round) {
