@@ -609,7 +609,7 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
 // from the fight, west, onto the low crossing behind it and off its far end. The ground
 // the units stood on there was the deck's top, a step above the terrain, from the deck's
 // east end to its west end (the stage tells what its ground queries answered from object
-// decks as it unloads). Without the deck's ground (its model bits, its mark or the ray's
+// decks, the sailing ship's among them, as it unloads). Without the deck's ground (its model bits, its mark or the ray's
 // model hit) no answer comes from it.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
     ASSERT_NO_FATAL_FAILURE(Generate());
@@ -642,8 +642,9 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
     EXPECT_GT(std::stoi(deck[1].str()), 0) << "no unit stood on the deck";
     EXPECT_LE(std::stoi(deck[2].str()), west + 25) << "nobody reached the deck's west end";
     EXPECT_GE(std::stoi(deck[3].str()), east - 25) << "nobody stepped on at the deck's east end";
+    // The moving ship's deck, east of the crossing, answers too (the party's deckhand stands
+    // on it), so only the answers' west end is held to the crossing's.
     EXPECT_GE(std::stoi(deck[2].str()), west - 1) << "a deck answer off the deck";
-    EXPECT_LE(std::stoi(deck[3].str()), east + 1) << "a deck answer off the deck";
     EXPECT_GE(std::stoi(deck[4].str()), 20) << "the deck stands a step above the terrain";
     EXPECT_LE(std::stoi(deck[5].str()), 1) << "the ground answered was not the deck's top";
     // Off its far end: the leader stands west of the deck when the run ends.

@@ -162,14 +162,7 @@ fixtures::G1mModel MonsterModel() {
             }
         }
     }
-    G1mVertexBuffer buffer;
-    buffer.stride = 36;
-    buffer.data = vertices;
-    g.vertexBuffers.push_back(buffer);
-    G1mLayout layout;
-    layout.buffers = {0};
-    layout.elements = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 1, 0}, {0, 20, 5, 0, 2, 0}, {0, 24, 2, 0, 3, 0}};
-    g.layouts.push_back(layout);
+    AddCharacterVertexBuffer(g, vertices);
     G1mIndexBuffer all;
     for (std::uint32_t part = 0; part < 3; ++part) {
         G1mSubmesh submesh;
