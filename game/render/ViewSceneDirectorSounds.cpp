@@ -77,15 +77,11 @@ void CViewSceneDirector::PlayMotionSounds(const CVeskModuleStatusBase* source, c
             StartMotionSound(source, *entry, finishActor);
             continue;
         }
-        const std::uint32_t handle = entry->handle.load(std::memory_order_acquire);
         if (entry->endFrame > 0 && t <= e && e < t + d) {
-            if (handle != 0 && entry->handle.exchange(0, std::memory_order_acq_rel) == handle && IsSEPlaying(handle)) {
-                if (entry->params->stopFade >= 0) (void)FadeOutSE(handle, static_cast<std::uint32_t>(entry->params->stopFade), false);
-                else (void)StopSE(handle);
-                ++m_figures.motionSoundsStopped;
-            }
+            if (StopMotionSound(*entry)) ++m_figures.motionSoundsStopped;
             continue;
         }
+        const std::uint32_t handle = entry->handle.load(std::memory_order_acquire);
         const std::int8_t channel = entry->params->channel;
         if ((channel == 2 || channel == 3) && handle != 0 && IsSEPlaying(handle))
             (void)SetSEParams(handle, SoundPosition(source, *entry->params));
@@ -123,15 +119,13 @@ void CViewSceneDirector::StartMotionSound(const CVeskModuleStatusBase* source, c
     if (channel < 0 || channel > 4) return;
     // The unit's hit set names no set yet (kind 0): a placed sound keeps no handle, a
     // plain one is placed at the unit and kept to be stopped or moved.
-    bool played = false;
     if (channel == 4) {
         std::uint32_t handle = 0;
-        played = BattleSoundPlaySEAt(id, position, actor, nullptr, &handle, volume, pitch);
+        (void)BattleSoundPlaySEAt(id, position, actor, nullptr, &handle, volume, pitch);
         entry.handle.store(handle, std::memory_order_release);
     } else {
-        played = BattleSoundPlaySEAtPosition(id, position, 0, nullptr, nullptr, volume, pitch);
+        (void)BattleSoundPlaySEAtPosition(id, position, 0, nullptr, nullptr, volume, pitch);
     }
-    (void)played;
     ++m_figures.motionSounds;
     std::uint32_t extra[2] = {kNoSoundId, kNoSoundId};
     m_tables.GetHitSetSounds(id, -1, SHitSetRef{}, &extra[0], &extra[1]);

@@ -276,17 +276,19 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
 void CVeskModuleActionMotNode::StopNodeSounds() {
     const SMotionSoundList* list = m_previousNode != nullptr ? &m_previousNode->sounds : nullptr;
     if (list == nullptr || list->entries == nullptr) return;
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        const SMotionSoundEntry* entry = list->entries[list->first + i];
-        // Taken before it is stopped: the director or another actor of the same set may
-        // reach the same entry.
-        const std::uint32_t handle = entry != nullptr ? entry->handle.exchange(0, std::memory_order_acq_rel) : 0;
-        if (handle == 0 || !IsSEPlaying(handle)) continue;
-        if (entry->params != nullptr && entry->params->stopFade >= 0)
-            (void)FadeOutSE(handle, static_cast<std::uint32_t>(entry->params->stopFade), false);
-        else
-            (void)StopSE(handle);
-    }
+    // The director or another actor of the same set may reach the same entry.
+    for (std::uint32_t i = 0; i < list->count; ++i)
+        if (const SMotionSoundEntry* entry = list->entries[list->first + i]) (void)StopMotionSound(*entry);
+}
+
+bool StopMotionSound(const SMotionSoundEntry& entry) {
+    const std::uint32_t handle = entry.handle.exchange(0, std::memory_order_acq_rel);
+    if (handle == 0 || !IsSEPlaying(handle)) return false;
+    if (entry.params != nullptr && entry.params->stopFade >= 0)
+        (void)FadeOutSE(handle, static_cast<std::uint32_t>(entry.params->stopFade), false);
+    else
+        (void)StopSE(handle);
+    return true;
 }
 
 void CVeskModuleActionMotNode::ApplyEntryFacing(CVeskModulePositionBase* p) {

@@ -39,3 +39,8 @@ struct SMotionSoundList {
     std::uint32_t first = 0;
     std::uint16_t count = 0;
 };
+
+// Takes the entry's playing sound and ends it as its parameters say (a fade or at once);
+// false when it had none or it has already ended. Taken before it is ended, so whichever
+// of the director and the node entry comes first ends it and the other finds nothing.
+bool StopMotionSound(const SMotionSoundEntry& entry);
