@@ -34,7 +34,9 @@ std::uint32_t GroupOf(std::uint32_t index) {
 // A plain item of each group (no words painted in), the one its plain items copy.
 constexpr std::uint32_t kGroupPlain[6] = {0, 2, 53, 153, 250, 300};
 
-bool IsLatinLanguage(std::uint32_t language) { return language != 4 && language != 6; }
+// The picture set a language reads: 0 the Latin-script languages' (English words), 1
+// Korean's, 2 Traditional Chinese's.
+std::uint32_t PictureScript(std::uint32_t language) { return language == 4 ? 1 : language == 6 ? 2 : 0; }
 
 // The words of the title card's pictures the battle scenarios name (battle_scenarios.txt:
 // titles and subtitles 0, 1 and 2) in English, Korean and Traditional Chinese (the other
@@ -46,7 +48,7 @@ const char* ScenarioPictureWords(std::uint32_t index, std::uint32_t language) {
         {"캠프", "언덕길", "최후의 저항", "길을 나서기 전의 휴식", "몬스터가 길을 막고 있다", "길의 끝"},
         {"營地", "山丘之路", "最後的抵抗", "啟程前的休息", "魔物擋住了去路", "道路的盡頭"},
     };
-    const std::uint32_t script = language == 4 ? 1 : language == 6 ? 2 : 0;
+    const std::uint32_t script = PictureScript(language);
     const std::uint32_t a = static_cast<std::uint32_t>(kPictureABase), b = static_cast<std::uint32_t>(kPictureBBase);
     if (index >= a && index < a + 3) return kWords[script][index - a];
     if (index >= b && index < b + 3) return kWords[script][3 + index - b];
@@ -64,7 +66,7 @@ void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]) {
 }
 
 std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, std::uint32_t language) {
-    const bool latin = IsLatinLanguage(language);
+    const bool latin = PictureScript(language) == 0;
     const SPictureSize size = ScenarioPictureSize(index, latin);
     FlatCanvas canvas(Side(size.width), Side(size.height));
     std::uint8_t c[4];
@@ -113,8 +115,8 @@ bool WriteScenarioPictures(EntrySink& sink) {
         }
     }
     for (std::uint32_t language = 0; language < 7; ++language) {
-        const std::uint32_t c = language == 4 ? 1 : language == 6 ? 2 : 0;
-        if (!sink.PutCompressed(Writer::ScenarioPictures, kScenarioPictureFirstId + language, containers[c]))
+        if (!sink.PutCompressed(Writer::ScenarioPictures, kScenarioPictureFirstId + language,
+                                containers[PictureScript(language)]))
             return false;
     }
     return true;
