@@ -55,9 +55,12 @@ void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture*
     for (fzgl::CFZGLEffectShader* shader : m_shaders)
         if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
     if (m_engine == nullptr || m_list == nullptr) return;
-    m_engine->SetDepthBuffer(depth, depth != nullptr ? normal : nullptr,
-                             depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
-                             depth != nullptr ? kSceneDepthMode : 0, nullptr, nullptr, false);
+    // The step may be opening its next frame while this thread draws: the camera is
+    // copied from the frame the draw takes, under that frame's claim.
+    fzgl::S_CAMERA camera{};
+    const bool framed = depth != nullptr && m_list->CopyDrawableCamera(&camera);
+    m_engine->SetDepthBuffer(framed ? depth : nullptr, framed ? normal : nullptr, framed ? &camera : nullptr,
+                             framed ? kSceneDepthMode : 0, nullptr, nullptr, false);
 }
 
 void CEffectSystem::DrawEffects(std::uint32_t view) {
