@@ -309,8 +309,16 @@ TEST_F(EffectDisplayListTest, ThreadsRegisterAndDrawThroughTheRing) {
     constexpr int kFrames = 300;
     std::atomic<bool> done{false};
     std::atomic<int> drawn{0};
+    // The frames alternate between two cameras; the render thread copies the camera of the
+    // frame it is about to draw (as the scene depth does) while the next frame opens.
+    S_CAMERA views[2] = {view, view};
+    views[1].farDistance = 200.0f;
+    std::atomic<int> tornCameras{0};
     std::thread render([&] {
         while (!done.load(std::memory_order_acquire)) {
+            S_CAMERA copied{};
+            if (list->CopyDrawableCamera(&copied) && copied.farDistance != 100.0f && copied.farDistance != 200.0f)
+                tornCameras.fetch_add(1, std::memory_order_relaxed);
             if (list->Draw()) drawn.fetch_add(1, std::memory_order_relaxed);
             else plat::YieldThread();
         }
@@ -322,7 +330,7 @@ TEST_F(EffectDisplayListTest, ThreadsRegisterAndDrawThroughTheRing) {
         // At most one frame in flight while the next registers, as a game's frames go.
         while (drawn.load(std::memory_order_acquire) < frame - 1 && std::chrono::steady_clock::now() < giveUp)
             plat::YieldThread();
-        ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+        ASSERT_TRUE(list->BeginFrame(1, &views[frame % 2], nullptr, nullptr));
         for (int i = 0; i <= frame % 3; ++i) list->AddEntry(items[i], 0.1f + 0.2f * static_cast<float>(i), nullptr);
         list->EndFrame(&recorder);
         EXPECT_EQ(list->CurrentFrame().list.totalCount, static_cast<std::uint32_t>(frame % 3 + 1));
@@ -330,6 +338,7 @@ TEST_F(EffectDisplayListTest, ThreadsRegisterAndDrawThroughTheRing) {
     done.store(true, std::memory_order_release);
     render.join();
     EXPECT_GE(drawn.load(), kFrames - 2);
+    EXPECT_EQ(tornCameras.load(), 0);
     ReleaseRefLocked(list);
 }
 
