@@ -178,9 +178,15 @@ float CastGroundRay(const Vector4& position, Vector4* normalOut, std::int32_t* o
 
 namespace {
 
-// Asked from the stepping thread and the AI worker alike: each figure its own atomic.
-std::atomic<std::uint32_t> g_deckAnswers{0};
-std::atomic<std::int32_t> g_deckLowX{INT32_MAX}, g_deckHighX{INT32_MIN}, g_deckAbove{0}, g_deckOffTop{0};
+// Asked from the stepping thread and the AI worker alike: each figure its own atomic,
+// and a deck's record claimed by one exchange of its object index.
+struct SDeckTally {
+    std::atomic<std::int32_t> object{-1};
+    std::atomic<std::uint32_t> answers{0};
+    std::atomic<std::int32_t> lowX{INT32_MAX}, highX{INT32_MIN}, above{0}, offTop{0};
+};
+SDeckTally g_decks[kStageDecksTallied];
+std::atomic<std::uint32_t> g_untalliedDeckAnswers{0};
 
 void Lower(std::atomic<std::int32_t>& to, std::int32_t v) {
     for (std::int32_t was = to.load(); v < was && !to.compare_exchange_weak(was, v);) {}
@@ -189,32 +195,57 @@ void Raise(std::atomic<std::int32_t>& to, std::int32_t v) {
     for (std::int32_t was = to.load(); v > was && !to.compare_exchange_weak(was, v);) {}
 }
 
+SDeckTally* DeckTally(std::int32_t object) {
+    for (SDeckTally& t : g_decks) {
+        std::int32_t held = t.object.load();
+        if (held == -1 && t.object.compare_exchange_strong(held, object)) return &t;
+        if (held == object) return &t;
+    }
+    return nullptr;
+}
+
 void NoteDeckGround(const Vector4& position, float answer, float terrain, std::int32_t object) {
     const CStageObjectManager* objects = GetStageObjectManager();
     const SStageObject* deck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
     if (deck == nullptr || !(answer > terrain) || !std::isfinite(position.x)) return;
-    g_deckAnswers.fetch_add(1);
+    SDeckTally* t = DeckTally(object);
+    if (t == nullptr) {
+        g_untalliedDeckAnswers.fetch_add(1);
+        return;
+    }
     const auto x = static_cast<std::int32_t>(std::lround(std::fmax(std::fmin(position.x, 1.0e9f), -1.0e9f)));
-    Lower(g_deckLowX, x);
-    Raise(g_deckHighX, x);
-    Raise(g_deckAbove, static_cast<std::int32_t>(std::lround(answer - terrain)));
-    Raise(g_deckOffTop, static_cast<std::int32_t>(std::lround(std::fabs(answer - ClampQueryHeight(deck->worldBoxMax.y)))));
+    Lower(t->lowX, x);
+    Raise(t->highX, x);
+    Raise(t->above, static_cast<std::int32_t>(std::lround(answer - terrain)));
+    Raise(t->offTop, static_cast<std::int32_t>(std::lround(std::fabs(answer - ClampQueryHeight(deck->worldBoxMax.y)))));
+    // Counted last: a record read with answers holds its figures.
+    t->answers.fetch_add(1);
 }
 
 } // namespace
 
-SStageDeckGround GetStageDeckGround() {
-    const std::uint32_t answers = g_deckAnswers.load();
-    return {answers, answers > 0 ? g_deckLowX.load() : 0, answers > 0 ? g_deckHighX.load() : 0, g_deckAbove.load(),
-            g_deckOffTop.load()};
+std::uint32_t GetStageDeckGrounds(SStageDeckGround* out, std::uint32_t capacity) {
+    std::uint32_t n = 0;
+    for (const SDeckTally& t : g_decks) {
+        const std::uint32_t answers = t.answers.load();
+        if (answers == 0 || n >= capacity || out == nullptr) continue;
+        out[n++] = {t.object.load(), answers, t.lowX.load(), t.highX.load(), t.above.load(), t.offTop.load()};
+    }
+    return n;
 }
 
+std::uint32_t GetStageUntalliedDeckAnswers() { return g_untalliedDeckAnswers.load(); }
+
 void ResetStageDeckGround() {
-    g_deckAnswers = 0;
-    g_deckLowX = INT32_MAX;
-    g_deckHighX = INT32_MIN;
-    g_deckAbove = 0;
-    g_deckOffTop = 0;
+    for (SDeckTally& t : g_decks) {
+        t.object = -1;
+        t.answers = 0;
+        t.lowX = INT32_MAX;
+        t.highX = INT32_MIN;
+        t.above = 0;
+        t.offTop = 0;
+    }
+    g_untalliedDeckAnswers = 0;
 }
 
 float GetGroundHeight(const Vector4& position, Vector4* normalOut, std::int32_t* objectOut) {

@@ -35,12 +35,18 @@ float GetCeilingHeight(const Vector4& position);
 // above the terrain under it and the most an answer lay off its deck's top (whole
 // units). The stage's closing log line tells it: the way a unit crossed a bridge.
 struct SStageDeckGround {
+    std::int32_t object; // the deck's object index
     std::uint32_t answers;
     std::int32_t lowX, highX;
     std::int32_t mostAbove;
     std::int32_t mostOffTop;
 };
-SStageDeckGround GetStageDeckGround();
+// Decks are tallied apart (a bridge's crossing beside a sailing ship's deck), in the
+// order they first answered, at most this many; answers from decks past them are
+// only counted.
+inline constexpr std::uint32_t kStageDecksTallied = 8;
+std::uint32_t GetStageDeckGrounds(SStageDeckGround* out, std::uint32_t capacity);
+std::uint32_t GetStageUntalliedDeckAnswers();
 void ResetStageDeckGround();
 bool GetWaterSurfaceHeight(const Vector4& position, float* heightOut);
 bool CheckDeployPoint(const Vector4& position, std::int32_t* onTerrainOut, float* heightOut);

@@ -315,11 +315,21 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
         LogPrintf(GetLog(), "Stage : instanced objects: %u instance sets, %llu copies drawn through them\n",
                   resources->GetInstanceSetCount(), static_cast<unsigned long long>(totals.instancedCopies));
     if (objects->IsLoaded()) {
-        const SStageDeckGround deck = GetStageDeckGround();
-        LogPrintf(GetLog(),
-                  "Stage : ground on object decks: %u answers over x %d..%d, up to %d above the terrain, at most %d off "
-                  "the deck's top\n",
-                  deck.answers, deck.lowX, deck.highX, deck.mostAbove, deck.mostOffTop);
+        SStageDeckGround decks[kStageDecksTallied];
+        const std::uint32_t deckCount = GetStageDeckGrounds(decks, kStageDecksTallied);
+        for (std::uint32_t i = 0; i < deckCount; ++i) {
+            const SStageDeckGround& deck = decks[i];
+            const SStageObject* o = objects->GetObject(static_cast<std::uint32_t>(deck.object));
+            const auto boxX = [](float v) { return static_cast<int>(std::lround(std::fmax(std::fmin(v, 1.0e9f), -1.0e9f))); };
+            LogPrintf(GetLog(),
+                      "Stage : ground on object deck %d (box x %d..%d): %u answers over x %d..%d, up to %d above the "
+                      "terrain, at most %d off the deck's top\n",
+                      deck.object, o != nullptr ? boxX(o->worldBoxMin.x) : 0, o != nullptr ? boxX(o->worldBoxMax.x) : 0,
+                      deck.answers, deck.lowX, deck.highX, deck.mostAbove, deck.mostOffTop);
+        }
+        if (const std::uint32_t untallied = GetStageUntalliedDeckAnswers(); untallied != 0)
+            LogPrintf(GetLog(), "Stage : ground on object decks: %u answers from decks past the first %u\n", untallied,
+                      kStageDecksTallied);
         const CStageClothSlots* cloth = objects->GetClothSlots();
         LogPrintf(GetLog(),
                   "Stage : cloth: %u slots in use, %llu updates stepped in winds up to %.0f cm/s, %llu cloth objects "

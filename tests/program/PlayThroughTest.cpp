@@ -608,9 +608,9 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
 // The story battle with the stick held back from its first message: the leader walks away
 // from the fight, west, onto the low crossing behind it and off its far end. The ground
 // the units stood on there was the deck's top, a step above the terrain, from the deck's
-// east end to its west end (the stage tells what its ground queries answered from object
-// decks, the sailing ship's among them, as it unloads). Without the deck's ground (its model bits, its mark or the ray's
-// model hit) no answer comes from it.
+// east end to its west end (the stage tells what its ground queries answered from each
+// object deck as it unloads). Without the deck's ground (its model bits, its mark or the
+// ray's model hit) no answer comes from it.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     std::istringstream script(ReadText(data + "/playthrough.txt"));
@@ -632,21 +632,29 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
     const std::size_t battle = log.find("Stage : stage 0 objects: ");
     ASSERT_NE(battle, std::string::npos) << log;
     const std::string after = log.substr(battle);
-    std::smatch deck;
-    ASSERT_TRUE(std::regex_search(after, deck,
-                                  std::regex("Stage : ground on object decks: ([0-9]+) answers over x ([-0-9]+)\\.\\.([-0-9]+), "
-                                             "up to ([-0-9]+) above the terrain, at most ([-0-9]+) off the deck's top")))
-        << log;
     const int west = static_cast<int>(datagen::kCrossingX - datagen::kCrossingHalfLength);
     const int east = static_cast<int>(datagen::kCrossingX + datagen::kCrossingHalfLength);
-    EXPECT_GT(std::stoi(deck[1].str()), 0) << "no unit stood on the deck";
-    EXPECT_LE(std::stoi(deck[2].str()), west + 25) << "nobody reached the deck's west end";
-    EXPECT_GE(std::stoi(deck[3].str()), east - 25) << "nobody stepped on at the deck's east end";
-    // The moving ship's deck, east of the crossing, answers too (the party's deckhand stands
-    // on it), so only the answers' west end is held to the crossing's.
-    EXPECT_GE(std::stoi(deck[2].str()), west - 1) << "a deck answer off the deck";
-    EXPECT_GE(std::stoi(deck[4].str()), 20) << "the deck stands a step above the terrain";
-    EXPECT_LE(std::stoi(deck[5].str()), 1) << "the ground answered was not the deck's top";
+    // Each deck tells its own answers (the sailing ship's deck east of the crossing answers
+    // for the party's deckhand): the crossing's is the deck whose box spans the crossing.
+    const std::regex deckLine("Stage : ground on object deck [0-9]+ \\(box x ([-0-9]+)\\.\\.([-0-9]+)\\): ([0-9]+) answers "
+                              "over x ([-0-9]+)\\.\\.([-0-9]+), up to ([-0-9]+) above the terrain, at most ([-0-9]+) off the "
+                              "deck's top");
+    std::smatch deck;
+    bool found = false;
+    for (auto it = std::sregex_iterator(after.begin(), after.end(), deckLine); it != std::sregex_iterator(); ++it)
+        if (std::abs(std::stoi((*it)[1].str()) - west) <= 2 && std::abs(std::stoi((*it)[2].str()) - east) <= 2) {
+            deck = *it;
+            found = true;
+            break;
+        }
+    ASSERT_TRUE(found) << "the crossing's deck gave no answer\n" << log;
+    EXPECT_GT(std::stoi(deck[3].str()), 0) << "no unit stood on the deck";
+    EXPECT_LE(std::stoi(deck[4].str()), west + 25) << "nobody reached the deck's west end";
+    EXPECT_GE(std::stoi(deck[5].str()), east - 25) << "nobody stepped on at the deck's east end";
+    EXPECT_GE(std::stoi(deck[4].str()), west - 1) << "a deck answer off the deck";
+    EXPECT_LE(std::stoi(deck[5].str()), east + 1) << "a deck answer off the deck";
+    EXPECT_GE(std::stoi(deck[6].str()), 20) << "the deck stands a step above the terrain";
+    EXPECT_LE(std::stoi(deck[7].str()), 1) << "the ground answered was not the deck's top";
     // Off its far end: the leader stands west of the deck when the run ends.
     std::smatch at;
     ASSERT_TRUE(std::regex_search(after, at, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points [0-9]+ of [0-9]+, "

@@ -346,16 +346,18 @@ TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     EXPECT_NEAR(GetGroundHeight({1440.0f, 350.0f, 1500.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "near its end";
     EXPECT_EQ(GetGroundHeight({3000.0f, 400.0f, 1150.0f, 1.0f}, nullptr, &object), 0.0f) << "a wall is no ground";
     EXPECT_EQ(object, -1);
-    // The tally the closing log line tells: two answers from the deck, over x 1440..1500,
-    // its top 320 above the terrain at 0, and each answer the deck's top.
-    const SStageDeckGround tally = GetStageDeckGround();
-    EXPECT_EQ(tally.answers, 2u);
-    EXPECT_EQ(tally.lowX, 1440);
-    EXPECT_EQ(tally.highX, 1500);
-    EXPECT_EQ(tally.mostAbove, 320);
-    EXPECT_EQ(tally.mostOffTop, 0);
+    // The tally the closing log line tells: two answers from the deck (object 0), over x
+    // 1440..1500, its top 320 above the terrain at 0, and each answer the deck's top.
+    SStageDeckGround tally[kStageDecksTallied];
+    ASSERT_EQ(GetStageDeckGrounds(tally, kStageDecksTallied), 1u);
+    EXPECT_EQ(tally[0].object, 0);
+    EXPECT_EQ(tally[0].answers, 2u);
+    EXPECT_EQ(tally[0].lowX, 1440);
+    EXPECT_EQ(tally[0].highX, 1500);
+    EXPECT_EQ(tally[0].mostAbove, 320);
+    EXPECT_EQ(tally[0].mostOffTop, 0);
     ResetStageDeckGround();
-    EXPECT_EQ(GetStageDeckGround().answers, 0u);
+    EXPECT_EQ(GetStageDeckGrounds(tally, kStageDecksTallied), 0u);
     SetStageAreaGrids(nullptr);
     DestroyStageAreaData();
 }
