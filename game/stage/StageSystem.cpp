@@ -42,6 +42,7 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "source/system/LogFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -106,6 +107,16 @@ Vector4 TowardsSun(const SEnvParamSet& set) {
     constexpr float kDegrees = 3.14159265f / 180.0f;
     const float e = set.F(SEnvParamSet::kLights + 16) * kDegrees, a = set.F(SEnvParamSet::kLights + 20) * kDegrees;
     return {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a), 0.0f};
+}
+
+// The sun the sky is lit by. A night's key light is the moon's, high over the field: taken
+// for the sun, it would light the whole dome as by day (its glow and daylight detail, then
+// raised by the night's exposure into a grey overcast). As the stars come in the sky's sun
+// sinks as far under the horizon as that light stands over it.
+Vector4 SkySunOf(const SEnvParamSet& set, float starFade) {
+    Vector4 sun = TowardsSun(set);
+    sun.y *= 1.0f - 2.0f * std::clamp(starFade, 0.0f, 1.0f);
+    return sun;
 }
 
 // Archive file 172: item 0 an area file whose first parameter set becomes the other
@@ -469,7 +480,7 @@ void ApplyStageEnvView(std::uint32_t view) {
     const float dim = GetSceneEnvironmentDim(view);
     const Vector4 sunColour{set.F(SEnvParamSet::kLights) * dim, set.F(SEnvParamSet::kLights + 4) * dim,
                             set.F(SEnvParamSet::kLights + 8) * dim, 1.0f};
-    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour, dim);
+    ApplyStageEnvironmentView(view, set, SkySunOf(set, env->IsSkyNight() ? env->GetStarFade() : 0.0f), sunColour, dim);
 }
 
 // The terrain of the view, selected and drawn in one go on the drawing thread through

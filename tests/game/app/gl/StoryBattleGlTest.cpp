@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -222,6 +223,23 @@ std::uint32_t ProbeDifferences(const gltest::GoldenImage& a, const gltest::Golde
     }
     return differing;
 }
+// A star is a point: the pixels of the probe brighter (channels summed) than each of their
+// four neighbours by 12 or more.
+std::uint32_t StarPoints(const gltest::GoldenImage& frame, const SProbe& probe) {
+    const auto level = [&frame](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+        return int{p[0]} + int{p[1]} + int{p[2]};
+    };
+    std::uint32_t points = 0;
+    for (std::uint32_t y = std::max(probe.y, 1u); y < probe.y + probe.height && y + 1 < frame.height; ++y) {
+        for (std::uint32_t x = std::max(probe.x, 1u); x < probe.x + probe.width && x + 1 < frame.width; ++x) {
+            const int l = level(x, y) - 12;
+            if (l >= level(x - 1, y) && l >= level(x + 1, y) && l >= level(x, y - 1) && l >= level(x, y + 1)) ++points;
+        }
+    }
+    return points;
+}
+
 std::string Describe(const SProbe& probe, const SProbeColour& c) {
     char text[160];
     std::snprintf(text, sizeof text, "%s: mean (%.1f, %.1f, %.1f), spread %d", probe.name, c.r, c.g, c.b, c.spread);
@@ -234,6 +252,8 @@ constexpr SProbe kMeadowProbe{"meadow", 20, 290, 280, 60};
 constexpr SProbe kGroveProbe{"grove", 200, 0, 180, 40};
 // The sky's rows once the stick lifted the camera, and the right stick's push that lifts it.
 constexpr SProbe kSkyProbe{"sky rows", 320, 0, 320, 40};
+// The night sky beside the speaker's box, above the grove.
+constexpr SProbe kStarProbe{"night sky", 320, 0, 320, 150};
 constexpr std::int16_t kSkyStickY = 32767;
 // The camp's plateau before the camera and the sky above it.
 constexpr SProbe kCampGrassProbe{"camp grass", 20, 290, 280, 60};
@@ -428,7 +448,7 @@ namespace {
 // The stick held up from step 30 lifts the field camera's eye to the sky over the field:
 // ten steps later the sky's blue rows and their clouds fill the top of the frame; night
 // is then forced (time 3, as the paragraph command forces it), and twenty steps later
-// the same rows are the night's overcast sky, darker than half the day's.
+// the same rows are the night's clear, dark blue sky with its stars.
 TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     g_capture.turnSteps = 40;
     g_capture.stickX = 0;
@@ -445,10 +465,14 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     const gltest::GoldenImage night = FrameOf(g_capture.changed);
     const SProbeColour sky = ProbeColour(day, kSkyProbe);
     EXPECT_TRUE(sky.b > sky.r && sky.b > 120.0f && sky.spread > 10) << Describe(kSkyProbe, sky);
-    // Night darkens the same rows to less than half the day's brightness.
+    // Night darkens the same rows to a deep blue, far below half the day's brightness: no
+    // sunlit dome or cloud deck raised by the night's exposure.
     const SProbeColour dark = ProbeColour(night, kSkyProbe);
-    EXPECT_TRUE(dark.r + dark.g + dark.b < (sky.r + sky.g + sky.b) / 2.0f && dark.b >= dark.r)
+    EXPECT_TRUE(dark.r + dark.g + dark.b < (sky.r + sky.g + sky.b) / 2.0f && dark.b > dark.r && dark.r < 40.0f &&
+                dark.g < 40.0f && dark.b < 60.0f)
         << Describe(kSkyProbe, dark);
+    // And the stars shine through it: points brighter than the sky around them.
+    EXPECT_GE(StarPoints(night, kStarProbe), 10u) << "stars in the night sky";
     ExpectMatchesGolden(day, "story_battle_sky.rgbz");
     ExpectMatchesGolden(night, "story_battle_night.rgbz");
 }
