@@ -5,22 +5,16 @@
 // group's objects and asked for states by scripts. The kinds derive from it and override
 // the operations they need; what they do not override answers as below.
 #include "engine/math/MathTypes.h"
+#include "game/action/core/StageBlows.h"
 
 #include <cstdint>
 
 struct SStageObjectGroup;
 struct SStageObject;
 
-// An actor's current attack as a gimmick weighs it.
-struct SGimmickAttack {
-    Vector4 position;
-    Vector4 direction;
-    std::uint32_t team; // the attacking army's index, 536 none
-    std::int32_t player; // 0 or 1, -1 none
-    float power;
-    std::uint8_t attributes;
-    std::uint8_t flags;
-};
+// An actor's current attack as a gimmick weighs it: the record the action layer reads
+// off the attack object that struck (a battle's blow at a bound unit fills one too).
+using SGimmickAttack = SActorAttackInfo;
 
 class CGimmickBasic {
 public:

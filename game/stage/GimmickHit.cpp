@@ -20,9 +20,6 @@ constexpr std::uint32_t kModelMaterialKind = 494;
 constexpr std::uint32_t kArmies = 536;
 constexpr std::uint32_t kPushBlock = 63;
 
-// The actor's current attack; the attack objects' records are not read yet, so an actor
-// hit without a record handed in has none (issue 81's attack-object reads fill this slot).
-bool GetActorAttackInfo(std::int32_t /*actor*/, SGimmickAttack* /*out*/) { return false; }
 
 float PushParameter(std::uint32_t element) {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
@@ -86,12 +83,17 @@ bool CGimmickBasic::ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAtt
     const std::int32_t needed = HitConditionBit(group->definition[CGimmickBasic::kDefinitionHitCondition]);
     if (needed < 0) return false;
     SGimmickAttack own{};
-    if (attack == nullptr) {
+    const bool actorsOwn = attack == nullptr;
+    if (actorsOwn) {
         if (!GetActorAttackInfo(actor, &own)) return false;
         attack = &own;
     }
     if (needed != 0 && (attack->attributes & needed) == 0) return false;
     if ((type == 10 || type == 40) && (attack->flags & 1u) == 0) return false;
+    if (actorsOwn) {
+        if (IsSingleHitAttackSpent(actor)) return false;
+        MarkSingleHitAttackSpent(actor);
+    }
     const std::int32_t damage = WholeDamage(attack->power);
     const bool toUnits = DamageGroupArmies(id, attack->team, damage);
 

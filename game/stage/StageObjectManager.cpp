@@ -98,13 +98,30 @@ bool StageModelOfObject(std::uint16_t slot, SStageModelCollision* out) {
     return true;
 }
 
+// The collider's tag: the actor whose body or blow it is (the body may be gone by the
+// step's delivery, so it is read as the notice comes).
+std::int32_t ColliderActor(std::uint32_t otherId) {
+    const CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    const std::uint16_t tag = world != nullptr ? world->GetObjectTagValue(otherId) : 0xFFFF;
+    return tag == 0xFFFF ? -1 : static_cast<std::int32_t>(tag);
+}
+
 // The collision world's notices on a stage body: the body's tag is its object's index.
 void QueueObjectHit(std::uint16_t slot, std::uint32_t otherId, std::int32_t /*otherGroup*/) {
-    if (CStageObjectManager* manager = CStageObjectManager::Get()) (void)manager->QueueHit(slot, static_cast<std::int32_t>(otherId));
+    if (CStageObjectManager* manager = CStageObjectManager::Get()) (void)manager->QueueHit(slot, ColliderActor(otherId));
 }
 void QueueObjectTouch(std::uint16_t slot, std::uint32_t otherId, std::int32_t /*otherGroup*/, const Vector4& vector) {
     if (CStageObjectManager* manager = CStageObjectManager::Get())
-        (void)manager->QueueTouch(slot, static_cast<std::int32_t>(otherId), vector);
+        (void)manager->QueueTouch(slot, ColliderActor(otherId), vector);
+}
+
+// The group of an object's bodies: the breakable and the attackable pieces (collision
+// kind 4) are the stage objects the collision world reports hits and touches on to the
+// gimmicks; every other piece is plain stage (group 3), the rolling stone included.
+std::uint32_t CollisionGroupOf(const SStageObject& object) {
+    return object.collisionKind == static_cast<std::int32_t>(CStageObjectManager::kGimmickCollisionGroup)
+               ? CStageObjectManager::kGimmickCollisionGroup
+               : CStageObjectManager::kCollisionGroup;
 }
 
 // Whether the struck object's group gimmick takes the hit or the touch (none: nothing
@@ -610,7 +627,7 @@ bool CStageObjectManager::AddBodies(SStageObject& object) {
         if (entry == nullptr || entry->object == nullptr) break;
         const fzgl::CCollisionShape* shape = entry->object->GetShape(0);
         if (shape == nullptr) break;
-        const std::uint32_t id = RegisterCopyOf(shape, kCollisionGroup, static_cast<std::uint32_t>(object.collisionMode));
+        const std::uint32_t id = RegisterCopyOf(shape, CollisionGroupOf(object), static_cast<std::uint32_t>(object.collisionMode));
         if (id == kBattleCollisionNone) {
             RemoveBodies(object);
             return false;

@@ -142,6 +142,7 @@ public:
     static constexpr float kStreamPeriod = 1.0f;
     static constexpr float kStreamReach = 8000.0f;
     static constexpr std::uint32_t kCollisionGroup = 3;
+    static constexpr std::uint32_t kGimmickCollisionGroup = 4;
 
     static bool Create();
     static void Destroy();

@@ -176,6 +176,7 @@ void Stage0GatesAndDevices(CLayout& layout) {
     // The breakable gates: leaves that scatter pieces, 20 durability (class 1).
     std::vector<StageObjectModel> breakable = DoorLeaves(60.0f, kBreakWall);
     for (StageObjectModel& leaf : breakable) {
+        leaf.meetsAttackObjects = 1;
         leaf.firstDebris = kDebris;
         leaf.debrisCount = 3;
         leaf.debrisLifetime = 2;
@@ -464,6 +465,7 @@ void Stage0GimmickYard(CLayout& layout) {
         return t;
     };
     StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
+    wall.meetsAttackObjects = 1;
     wall.firstDebris = kDebris;
     wall.debrisCount = 3;
     wall.debrisLifetime = 2;
@@ -480,6 +482,7 @@ void Stage0GimmickYard(CLayout& layout) {
     std::vector<StageObjectModel> steps;
     for (int i = 0; i < 4; ++i) {
         StageObjectModel block = BoxObject(kBreakWall, 60, 40, 25, kBreakWallShape);
+        block.meetsAttackObjects = 1;
         block.position = {120.0f * static_cast<float>(i), 0.0f, 0.0f};
         steps.push_back(block);
     }

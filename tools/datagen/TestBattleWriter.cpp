@@ -258,13 +258,18 @@ bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumb
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
         if (!ParseTestBattleNumbers(line, 1, v, error)) return false;
-        if (line.fields[0] != "placement" || v.size() != 7) {
-            error = line.where + ": a scenario's line is a placement: file, slot, unit code, side, x, z, direction";
+        if (line.fields[0] != "placement" || v.size() != 8) {
+            error = line.where + ": a scenario's line is a placement: file, slot, unit code, side, x, z, direction, gate link";
+            return false;
+        }
+        if (v[7] < -1 || v[7] > 32767) {
+            error = line.where + ": a gate link is a gimmick id, or -1 for none";
             return false;
         }
         if (v[0] != static_cast<std::int64_t>(fileNumber)) continue;
         scenario.Placement(static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3]),
-                           static_cast<std::int32_t>(v[4]), static_cast<std::int32_t>(v[5]), static_cast<std::int32_t>(v[6]));
+                           static_cast<std::int32_t>(v[4]), static_cast<std::int32_t>(v[5]), static_cast<std::int32_t>(v[6]),
+                           static_cast<std::int32_t>(v[7]));
         ++placed;
     }
     if (placed == 0) {

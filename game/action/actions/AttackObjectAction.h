@@ -174,6 +174,10 @@ public:
     const UnitCountdownSet& GetHits() const { return m_hits; }
     std::int32_t GetReactionCode() const { return m_reactionCode; }
     std::uint32_t GetAuxCount() const { return m_auxCount; }
+    // A blow that may land once (a record without a re-hit interval) is spent on the first
+    // stage piece that takes it.
+    bool IsStageHitSpent() const { return m_stageHitSpent; }
+    void MarkStageHitSpent() { m_stageHitSpent = true; }
 
     // The hit memory's counter for a re-hit interval: at most 254 frames (255 is never
     // again, as is an interval below 1).
@@ -210,6 +214,7 @@ protected:
     float m_ownerTimeStamp = 0.0f;
     float m_contactTime = 0.0f;
     std::uint32_t m_auxCount = 0;
+    bool m_stageHitSpent = false;
     std::int32_t m_reactionCode = -1;
     std::int32_t m_requestedSuccessor = -1;
     std::uint32_t m_loopSound = 0;

@@ -6,6 +6,7 @@
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/StageBlows.h"
 #include "game/action/actions/ActionTimeState.h"
 
 #include <gtest/gtest.h>
@@ -408,3 +409,37 @@ TEST_F(AttackObjectTest, ASuccessorOfAnObjectWithoutBudgetHasNoBudgetEither) {
 }
 
 } // namespace
+
+// What a stage piece reads of the blow that struck it: where it landed, the way from its
+// owner to there, its power; a blow without a re-hit interval lands on the stage once.
+TEST_F(AttackObjectTest, AStagePieceReadsTheBlowThatStruckItAndABlowThatLandsOnceIsSpent) {
+    m_records[0].damageValueA = 12;
+    m_records[0].rehitInterval = 0;
+    m_records[1].damageValueA = 12;
+    m_records[1].rehitInterval = 3;
+    CVeskDataBase* once = Shot(0, {1300.0f, 100.0f, 1400.0f, 1.0f});
+    CVeskDataBase* again = Shot(1, {1300.0f, 100.0f, 1400.0f, 1.0f});
+    ASSERT_NE(once, nullptr);
+    ASSERT_NE(again, nullptr);
+    const std::int32_t onceId = once->GetStatusModule()->GetId(), againId = again->GetStatusModule()->GetId();
+    SActorAttackInfo info{};
+    ASSERT_TRUE(GetActorAttackInfo(onceId, &info));
+    EXPECT_FLOAT_EQ(info.position.x, 1300.0f);
+    EXPECT_FLOAT_EQ(info.position.z, 1400.0f);
+    // From the owner at (1000, 1000), level: (300, 0, 400).
+    EXPECT_FLOAT_EQ(info.direction.x, 300.0f);
+    EXPECT_FLOAT_EQ(info.direction.y, 0.0f);
+    EXPECT_FLOAT_EQ(info.direction.z, 400.0f);
+    EXPECT_FLOAT_EQ(info.power, static_cast<float>(Aad(once).GetDamageValueA()));
+    EXPECT_GT(info.power, 0.0f);
+    EXPECT_EQ(info.player, -1) << "no player drives the owner";
+    // Neither the owner unit nor an empty id carries an attack.
+    EXPECT_FALSE(GetActorAttackInfo(m_owner->GetStatusModule()->GetId(), &info));
+    EXPECT_FALSE(GetActorAttackInfo(-1, &info));
+    EXPECT_FALSE(GetActorAttackInfo(static_cast<std::int32_t>(kActorIdCount) + 5, &info));
+    for (std::int32_t id : {onceId, againId}) EXPECT_FALSE(IsSingleHitAttackSpent(id)) << id;
+    MarkSingleHitAttackSpent(onceId);
+    MarkSingleHitAttackSpent(againId);
+    EXPECT_TRUE(IsSingleHitAttackSpent(onceId));
+    EXPECT_FALSE(IsSingleHitAttackSpent(againId)) << "a blow that may land again is never spent";
+}

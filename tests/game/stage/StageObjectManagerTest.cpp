@@ -5,6 +5,7 @@
 // eye's distance once a second, and the water height.
 #include "game/battle/BattleCollisionWorld.h"
 #include "engine/model/Camera.h"
+#include "game/stage/GimmickBreak.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEffects.h"
 #include "tests/game/stage/GimmickStandIns.h"
@@ -419,6 +420,53 @@ TEST_F(StageObjects, CollisionNoticesOnObjectsReachTheQueueOnlyWhenTheirGimmickT
     ASSERT_TRUE(QueueLinkedGimmickHit(3, blow));
     Manager().Unload();
     EXPECT_EQ(GetQueuedLinkedGimmickHits(), 0u);
+}
+
+TEST_F(StageObjects, AnAttackObjectsBlowAtABreakablePieceReachesItsGimmickWithTheBlowsActor) {
+    // Two breakable walls (type 18, so their pieces are collision kind 4): the first
+    // meets the attack objects' blows, the second does not; an attack object's body
+    // (group 5, actor 7) lies across each. Only the first blow is delivered, to the wall's
+    // gimmick, naming actor 7: with no action running there is no attack behind it, so
+    // the wall keeps its durability.
+    ClearGimmickCreators();
+    ASSERT_TRUE(RegisterGimmickClass<CGimmickBreak>(18));
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel meets = Box(0), deaf = Box(0);
+    meets.meetsAttackObjects = 1;
+    file.models = {meets, deaf};
+    file.types = {{0, 1, 18, 1, 0, 0}, {1, 1, 18, 1, 0, 0}};
+    file.placements = {At(0, 0.0f, 0.0f), At(1, 3000.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    Manager().Start();
+    Manager().Update(1.0f);
+    const Vector4 eye{1500.0f, 500.0f, 0.0f, 1.0f};
+    Manager().StreamPass(&eye, 1);
+    ASSERT_EQ(Manager().CountBodies(), 2u);
+    for (std::uint32_t o = 0; o < 2; ++o)
+        EXPECT_EQ(GetObjectGroup(Manager().GetObject(o)->bodyHandles[0]),
+                  static_cast<std::int32_t>(CStageObjectManager::kGimmickCollisionGroup))
+            << "a breakable piece is a gimmick's stage object";
+    auto* wall = static_cast<CGimmickBreak*>(Manager().GetGroup(0)->gimmick);
+    ASSERT_NE(wall, nullptr);
+    const float durability = wall->hp;
+    for (float x : {0.0f, 3000.0f}) {
+        const std::uint32_t blow = RegisterSphereAt({x, 40.0f, 0.0f, 1.0f}, 40.0f, 5, kBattleCollisionOnly);
+        ASSERT_NE(blow, kBattleCollisionNone);
+        GetBattleCollisionWorld()->SetObjectMask(blow, 0xFBC5);
+        GetBattleCollisionWorld()->SetObjectTag(blow, 7);
+    }
+    GetBattleCollisionWorld()->Update();
+    ASSERT_EQ(Manager().GetHitQueue().GetHitCount(), 1u);
+    Manager().DeliverHits();
+    EXPECT_EQ(Manager().GetHitTotals().hits, 1u);
+    EXPECT_EQ(wall->hp, durability);
+    // The same blow handed in with its attack wears the wall down.
+    SGimmickAttack attack{};
+    attack.team = 536;
+    attack.player = -1;
+    attack.power = 5.0f;
+    wall->OnAttackHit(0, &attack);
+    EXPECT_FLOAT_EQ(wall->hp, durability - 5.0f);
 }
 
 TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain) {

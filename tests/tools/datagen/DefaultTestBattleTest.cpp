@@ -252,6 +252,11 @@ TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
         ASSERT_TRUE(world.LoadScenarioBytes(bytes.data(), bytes.size()));
         std::uint32_t monsters = 0, sideZero = 0;
         for (const S_PLACEMENT_RECORD& record : world.GetScenarioObjects().placements) {
+            // The gate-link column: a unit the scenario binds to no gate carries -1, not
+            // gimmick id 0.
+            if (record.IsValidPlacement()) {
+                EXPECT_EQ(record.valueB, -1) << "slot " << record.unitSlot;
+            }
             if (record.key.kind != CUnitKey::kEnemyMonster) continue;
             ++monsters;
             sideZero += record.side == 0 ? 1u : 0u;

@@ -8,6 +8,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/stage/GimmickBreak.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/StageCoordinators.h"
 #include "game/stage/StageResourceManager.h"
@@ -205,3 +206,51 @@ TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
 }
 
 } // namespace
+
+// A breakable wall of the generated wall model (group model 5) drawn before and after the
+// blows that break it: standing, it covers the middle of the view; worn down below one
+// point of durability it breaks at its next update, and where it stood the view is empty.
+TEST_F(StageModelsGl, ABreakableWallStandsUntilItsBlowsBreakItAndThenTheViewIsEmptyThere) {
+    if (!IsReady()) GTEST_SKIP();
+    constexpr std::int32_t kWallModel = 5;
+    SGimmickGroupFixture fixture(1);
+    // Its model has break pieces (three; none spawned here: no object manager holds a
+    // piece pool) and no hit condition; durability class 1.
+    std::uint8_t definition[512] = {};
+    definition[474] = 0xFF;
+    definition[475] = 0xFF;
+    definition[476] = 3;
+    fixture.objects[0].definition = definition;
+    std::uint8_t groupDefinition[64] = {};
+    groupDefinition[CGimmickBasic::kDefinitionDurabilityClass] = 1;
+    fixture.group.definition = groupDefinition;
+    CGimmickBreak wall;
+    wall.type = 18;
+    wall.InitFromData(&fixture.group);
+    wall.Start();
+    ASSERT_GT(wall.maxHp, 1.0f);
+    const auto frame = [&]() {
+        std::uint32_t entries = 0;
+        std::vector<SPlaced> placed;
+        if ((fixture.objects[0].flags & SStageObject::kHidden) == 0) placed.push_back({kWallModel, fixture.objects[0].worldMatrix});
+        return Frame(placed, &entries);
+    };
+    const std::vector<std::uint8_t> standing = frame();
+    // Blows of a quarter of its durability each: three leave it standing, the fourth
+    // brings it below one point and the next update breaks it.
+    SGimmickAttack blow{Vector4{0.0f, 100.0f, 0.0f, 1.0f}, Vector4{0.0f, 0.0f, -1.0f, 0.0f}, 536, -1, wall.maxHp * 0.25f, 0, 1};
+    for (int i = 0; i < 3; ++i) wall.OnAttackHit(0, &blow);
+    wall.Update(1.0f / 60.0f);
+    EXPECT_TRUE(wall.IsInState(0)) << "three blows leave it standing";
+    const std::vector<std::uint8_t> worn = frame();
+    wall.OnAttackHit(0, &blow);
+    wall.Update(1.0f / 60.0f);
+    EXPECT_TRUE(wall.IsInState(1)) << "broken";
+    const std::vector<std::uint8_t> broken = frame();
+    gltest::ExpectFrameMatchesGolden(standing, kStageFrameWidth, kStageFrameHeight, OVT_GOLDEN_DIR, "breakable_wall_standing");
+    const std::uint32_t middle = Covered(standing, kStageFrameWidth / 3, 2 * kStageFrameWidth / 3);
+    EXPECT_GT(middle, 300u) << "the wall stands in the middle of the view";
+    EXPECT_EQ(Covered(standing, 0, kStageFrameWidth), middle) << "and nowhere else";
+    EXPECT_EQ(Covered(worn, kStageFrameWidth / 3, 2 * kStageFrameWidth / 3), middle) << "worn, it still stands whole";
+    EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
+}
