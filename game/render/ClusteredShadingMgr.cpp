@@ -311,6 +311,8 @@ void CClusteredShadingMgr::LogFigures() const {
               static_cast<unsigned long long>(m_screenSpacePasses[kMergePass]),
               static_cast<unsigned long long>(m_screenSpacePasses[kOcclusionPass]),
               static_cast<unsigned long long>(m_screenSpacePasses[kCompositePass]));
+    LogPrintf(GetLog(), "Deferred Renderer : %llu light list assignments, the last of %u point and %u spot lights\n",
+              static_cast<unsigned long long>(m_lightAssignments), m_lastAssigned[0], m_lastAssigned[1]);
 }
 
 bool CClusteredShadingMgr::LoadComputePrograms() {
