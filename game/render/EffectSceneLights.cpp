@@ -6,9 +6,13 @@
 #include "game/render/SpotLightPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+std::atomic<std::uint64_t> g_recordsBuilt{0};
+std::atomic<std::uint32_t> g_lastCounts{0};
 
 float DistanceSquared(const Vector4& a, const Vector4& b) {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
@@ -95,5 +99,11 @@ bool BuildEffectSceneLights(std::uint32_t view, SEffectSceneLights* out) {
     Vector4 ambient{0, 0, 0, 0};
     const bool hasSun = frames->GetViewLighting(view, &ambient, &sun.direction, &sun.colour);
     CollectEffectSceneLights(frame->points, frame->spots, view, camera->target, hasSun ? &sun : nullptr, ambient, out);
+    g_lastCounts.store(out->counts, std::memory_order_relaxed);
+    g_recordsBuilt.fetch_add(1, std::memory_order_relaxed);
     return true;
+}
+
+SEffectSceneLightFigures GetEffectSceneLightFigures() {
+    return {g_recordsBuilt.load(std::memory_order_relaxed), g_lastCounts.load(std::memory_order_relaxed)};
 }

@@ -32,3 +32,9 @@ void CollectEffectSceneLights(const CPointLightPool& points, const CSpotLightPoo
 // The draw frame's lights of a view from the frames the deferred passes read, focused on
 // the point the view's camera looks at; false (nothing written) outside a draw frame.
 bool BuildEffectSceneLights(std::uint32_t view, SEffectSceneLights* out);
+// The records the effect draw took since the start, and the section counts of the last.
+struct SEffectSceneLightFigures {
+    std::uint64_t records;
+    std::uint32_t lastCounts;
+};
+SEffectSceneLightFigures GetEffectSceneLightFigures();
