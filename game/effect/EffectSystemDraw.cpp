@@ -10,6 +10,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/EffectSceneLights.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/Settings.h"
@@ -75,7 +76,12 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     // With a screen effect the scene colour is copied first so the effect shaders sample
     // the scene as it was before the effects: the copy target and the scene colour are
     // the screen target set's (issue 185), which does not exist yet.
-    if (m_engine->DrawDisplayList(m_list, m_shaders[0], nullptr, nullptr, nullptr))
+    // The lit passes light the effects by the scene's lights of the frame drawn; without
+    // a draw frame they take the scene context's, as a preview's draw has them.
+    SEffectSceneLights lights;
+    const bool lit = BuildEffectSceneLights(view, &lights);
+    const fzgl::S_EFFECT_LIGHT_RECORD record{lights.entries, lights.counts, 0};
+    if (m_engine->DrawDisplayList(m_list, m_shaders[0], lit ? &record : nullptr, nullptr, nullptr))
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
     // The offscreen pass: no instance is sorted into the half-resolution group yet (the
     // groups are recorded into one list), so its result is empty. Its targets are cleared whenever they may hold something (made or remade,

@@ -303,6 +303,8 @@ void CClusteredShadingMgr::AssignLightsToClusters(std::uint32_t view) {
                                     {m_pointBuffers[f][kPointPositions], m_spotBuffers[f][kSpotPositions],
                                      m_clusterIndices, m_clusterCounter},
                                     in);
+    ++m_lightAssignments;
+    m_lastAssigned[0] = in.pointCount, m_lastAssigned[1] = in.spotCount;
 }
 
 namespace clusterlights {

@@ -22,6 +22,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/render/ClusterCountShaders.h"
 #include "game/render/DeferredIndirectPassShader.h"
+#include "game/render/EffectSceneLights.h"
 #include "game/render/LightPassShader.h"
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/RainShader.h"
@@ -311,6 +312,13 @@ void CClusteredShadingMgr::LogFigures() const {
               static_cast<unsigned long long>(m_screenSpacePasses[kMergePass]),
               static_cast<unsigned long long>(m_screenSpacePasses[kOcclusionPass]),
               static_cast<unsigned long long>(m_screenSpacePasses[kCompositePass]));
+    const SEffectSceneLightFigures effects = GetEffectSceneLightFigures();
+    LogPrintf(GetLog(),
+              "Deferred Renderer : %llu light list assignments, the last of %u point and %u spot lights; %llu effect "
+              "light records, the last of %u sun, %u point, %u spot and %u ambient lights\n",
+              static_cast<unsigned long long>(m_lightAssignments), m_lastAssigned[0], m_lastAssigned[1],
+              static_cast<unsigned long long>(effects.records), effects.lastCounts & 0xFu, (effects.lastCounts >> 4) & 0xFu,
+              (effects.lastCounts >> 8) & 0xFu, (effects.lastCounts >> 12) & 0x7u);
 }
 
 bool CClusteredShadingMgr::LoadComputePrograms() {

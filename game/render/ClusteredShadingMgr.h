@@ -153,6 +153,10 @@ public:
     std::uint32_t GetPointCount(std::uint32_t frame) const { return m_pointCounts[frame % kFrames]; }
     std::uint32_t GetSpotCount(std::uint32_t frame) const { return m_spotCounts[frame % kFrames]; }
     bool AreLightsVolumes(std::uint32_t frame) const { return m_clusteredLights[frame % kFrames] != 0; }
+    // The assignments recorded, and the lights listed in the last one.
+    std::uint64_t GetLightAssignments() const { return m_lightAssignments; }
+    std::uint32_t GetLastAssignedPoints() const { return m_lastAssigned[0]; }
+    std::uint32_t GetLastAssignedSpots() const { return m_lastAssigned[1]; }
     const float* GetClusterZ() const { return m_clusterZ; }
     fzgl::CDX11Buffer* GetClusterIndexBuffer() const { return m_clusterIndices; }
     fzgl::CDX11Buffer* GetClusterCounter() const { return m_clusterCounter; }
@@ -375,6 +379,8 @@ private:
     clusterlights::SDecalAssignmentPrograms m_decalAssignmentPrograms;
     std::unique_ptr<SDecalGpuRecord[]> m_decalRecords;
     std::uint64_t m_deferredDecalPasses = 0;
+    std::uint64_t m_lightAssignments = 0;
+    std::uint32_t m_lastAssigned[2] = {};
     // Screen-space passes.
     std::uint32_t m_reflectionSwitch = 1;
     std::uint32_t m_ambientOcclusionSwitch = 1;

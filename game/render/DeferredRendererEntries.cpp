@@ -116,6 +116,8 @@ void SetDeferredRendererFrameSource(const CRenderManager* manager) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetFrameSource(manager);
 }
 
+const CRenderManager* GetDeferredRendererFrameSource() { return g_frameSource.load(std::memory_order_acquire); }
+
 bool BeginGBuffer(std::uint32_t view) {
     CClusteredShadingMgr* renderer = Renderer();
     return renderer != nullptr && renderer->BeginGBuffer(view);

@@ -44,6 +44,7 @@ const fzgl::S_CAMERA* GetDeferredScreenCamera(std::uint32_t view);
 // The render manager whose draw buffer the passes read (the scene drawing installs its
 // own and takes it away at its end; null: the per-frame values are left alone).
 void SetDeferredRendererFrameSource(const CRenderManager* manager);
+const CRenderManager* GetDeferredRendererFrameSource();
 
 // Per-frame passes, in the order of a view's frame.
 bool BeginGBuffer(std::uint32_t view);

@@ -250,14 +250,16 @@ TEST_F(EffectShaderLibraryGl, TheDrawContextsFrameThroughTheLibraryMatchesTheDef
 }
 
 // Lit particles: two white sprites drawn additively through lit pass 46, one with no
-// light (every slot a neutral filler: black) and one under a point light whose colour it
-// takes (fall-off parameters (1, 0, 0): full strength at any distance).
+// light (every slot a neutral filler: black) and one under a point light 1 unit in front
+// of the point between them, falling off as the deferred shading's lights: at a sprite's
+// centre, 1.5 across and 1 in front (3.25 squared), a second parameter of 0.1 and
+// exponent 2 give (1 - 0.325)^2 = 0.4556 of the light's colour.
 TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
     CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
     ASSERT_NE(shader, nullptr);
     RecordSprites({-1.5f, 1.5f});
     // One point light (list B): position, colour, first and second parameters.
-    const Vector4 point[4] = {{1.5f, 0, 1, 1}, {1.0f, 0.5f, 0.25f, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    const Vector4 point[4] = {{0, 0, 1, 1}, {1.0f, 0.5f, 0.25f, 1}, {0, 0, 0, 0}, {0.1f, 2, 0, 0}};
     const S_EFFECT_LIGHT_RECORD lit{point, 1u << 4, 0};
     BeginFrame(true);
     DrawPass(shader, 46, nullptr, 0);
@@ -271,9 +273,9 @@ TEST_F(EffectShaderLibraryGl, APointLightColoursTheLitPass) {
     const std::uint8_t* unlit = a[0] < b[0] ? a : b;
     const std::uint8_t* lightOn = a[0] < b[0] ? b : a;
     EXPECT_LE(unlit[0] + unlit[1] + unlit[2], 3) << "no light: the fillers give black";
-    EXPECT_NEAR(lightOn[0], 255, 2);
-    EXPECT_NEAR(lightOn[1], 128, 3);
-    EXPECT_NEAR(lightOn[2], 64, 3);
+    EXPECT_NEAR(lightOn[0], 116, 3);
+    EXPECT_NEAR(lightOn[1], 58, 3);
+    EXPECT_NEAR(lightOn[2], 29, 3);
     ExpectGolden("effect_library_point_light");
 }
 
@@ -367,9 +369,10 @@ TEST_F(EffectShaderLibraryGl, ASpotLightLightsOnlyWhatItsConeHolds) {
     CFZGLEffectShader* shader = CreateEffectShaderFromMemory(library.data(), library.size());
     ASSERT_NE(shader, nullptr);
     RecordSprites({-1.5f, 1.5f});
-    // Position, direction, colour, P1, P2 (fall-off 1, 0, 0), P3 (inner and outer cosines).
+    // Position, direction, colour, P1, P2 (no reach: full strength at any distance), P3
+    // (inner and outer cosines).
     const Vector4 spot[6] = {{-1.5f, 0, 3, 1}, {0, 0, -1, 0}, {0.25f, 0.5f, 1.0f, 1},
-                             {0, 0, 0, 0},     {1, 0, 0, 0},  {0.99f, 0.95f, 0, 0}};
+                             {0, 0, 0, 0},     {0, 1, 0, 0},  {0.99f, 0.95f, 0, 0}};
     const S_EFFECT_LIGHT_RECORD lit{spot, 1u << 8, 0};
     BeginFrame(true);
     DrawPass(shader, 46, &lit);

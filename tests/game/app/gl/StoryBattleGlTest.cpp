@@ -36,6 +36,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
 #include "source/system/SceneRender.h"
+#include "source/system/Settings.h"
 #include "source/system/SystemTick.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
@@ -399,6 +400,47 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u)
         << "the meadow's grass did not sway between steps 30 and 60";
     EXPECT_GT(ProbeDifferences(frame, later, kGroveProbe, 8), 60u) << "the grove did not sway between steps 30 and 60";
+}
+
+} // namespace
+
+namespace {
+
+// With "Shadow" 3 no light casts a shadow, so the field's lanterns are never drawn as
+// volumes: every one is assigned to the screen clusters it touches and the deferred
+// shading lights the grass from those lists. The frame of step 30 then shows the same
+// coloured pools as the volumes draw them, and matches its own golden. The effects'
+// draw takes the same frame's lights for the lit effect passes.
+TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
+    const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
+    GameSettings().Set(SettingId::Shadow, 3);
+    const bool ran = RunStory();
+    GameSettings().Set(SettingId::Shadow, shadow);
+    if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Deferred Renderer : 0 point-light volumes drawn"), std::string::npos) << text;
+    const std::size_t listed = text.find(" light list assignments, ");
+    ASSERT_NE(listed, std::string::npos) << text;
+    const std::size_t lists = text.rfind("Deferred Renderer : ", listed);
+    ASSERT_NE(lists, std::string::npos) << text;
+    unsigned long long assignments = 0, records = 0;
+    unsigned points = 0, spots = 0, sun = 0, near = 0, spot = 0, ambient = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + lists,
+                          "Deferred Renderer : %llu light list assignments, the last of %u point and %u spot lights; "
+                          "%llu effect light records, the last of %u sun, %u point, %u spot and %u ambient lights",
+                          &assignments, &points, &spots, &records, &sun, &near, &spot, &ambient),
+              8)
+        << text.substr(lists, 200);
+    EXPECT_GE(assignments, kShownStep);
+    EXPECT_GE(points, 32u);
+    EXPECT_GE(spots, 1u);
+    // The effects are drawn lit by the same frame's lights: the sun, the two lanterns and
+    // the spot nearest the field's centre, and the ambient.
+    EXPECT_GE(records, kShownStep);
+    EXPECT_EQ(sun + near + spot + ambient, 5u) << sun << " " << near << " " << spot << " " << ambient;
+    const gltest::GoldenImage frame = FrameOf(g_capture.shown);
+    ExpectMatchesGolden(frame, "story_battle_clustered.rgbz");
 }
 
 } // namespace
