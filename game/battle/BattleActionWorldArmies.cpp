@@ -36,7 +36,14 @@ void CBattleActionWorld::EndArmyCategory6Mode(std::uint32_t armySlot) {
     army->EndCategory6Mode();
 }
 void CBattleActionWorld::EndArmyCategory14Mode(std::uint32_t armySlot) {
-    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->EndCategory14Mode();
+    CArmy* army = BattleWorldArmyMutable(armySlot);
+    if (army == nullptr) return;
+    army->EndCategory14Mode();
+    // The gauge's release: the level it was filled to is the level its special attack
+    // strikes at (0 when it was released short of full).
+    LogPrintf(GetLog(), "Battle Units : %u (side %d) enters its special state at gauge level %d (%d points)\n", armySlot,
+              static_cast<int>(army->GetSide()), static_cast<int>(army->GetFullGaugeLevel(false)),
+              static_cast<int>(army->GetGauge()));
 }
 void CBattleActionWorld::SetArmyFlag31AndClearCounter(std::uint32_t armySlot) {
     if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->StartIdleCounterB();

@@ -262,10 +262,10 @@ void CViewModuleNormal::Update() {
     if (TestPlayerActionAttr(player, 8)) actionAttributes |= 0x10u;
     if (TestPlayerActionAttr(player, 7)) actionAttributes |= 0x20u;
     distanceParamIndex = controlParamIndex = NormalRecord();
-    // The character's behaviour target and the scene director's actor have no source
-    // yet (the actors' behaviour modules and the director's scenes): no attention point
-    // of theirs, and the view never follows a scene actor.
-    stateWord &= ~(kActionAttention | kSceneAttention);
+    // The character's behaviour target has no source yet (no behaviour module keeps
+    // one): no action attention point, and the view never follows a scene actor.
+    stateWord &= ~kActionAttention;
+    UpdateSceneAttention();
     UpdateAutoLock();
     UpdateLockOnInput();
     FollowLookAt();

@@ -46,6 +46,7 @@ public:
     void OnPlayerSwitched(const Vector4& newPosition);
 
     // The targeting steps, in the order Update and UpdateInput run them.
+    void UpdateSceneAttention();
     void UpdateAutoLock();
     void UpdateLockOnInput();
     void UpdateEnemyDistanceBonus();

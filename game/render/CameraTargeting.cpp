@@ -13,11 +13,20 @@
 #include "game/render/CameraMath.h"
 #include "game/render/CameraModules.h"
 #include "game/render/View.h"
+#include "game/render/ViewSceneDirector.h"
 #include "source/system/LogFile.h"
 
 #include <cmath>
 
 namespace {
+
+// The finish's camera phase holds the view (the field camera turns toward the finish
+// actor, and no enemy pushes the camera back meanwhile).
+bool IsSceneCameraPhase(std::int32_t viewIndex) {
+    const CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    return director != nullptr && director->IsInitialized() &&
+           director->IsFinishCameraPhase(static_cast<std::uint32_t>(viewIndex));
+}
 
 constexpr float kDegree = kCameraPi / 180.0f;
 constexpr std::uint32_t kLockSoundOn = 17;
@@ -186,8 +195,28 @@ void CViewModuleNormal::UpdateLockOnInput() {
     }
 }
 
+// The finish's camera phase takes the camera: the field camera turns toward the finish
+// actor's drawn body, easing in one step at a time, while it stands on the field.
+void CViewModuleNormal::UpdateSceneAttention() {
+    const CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    const auto view = static_cast<std::uint32_t>(viewIndex);
+    const bool phase = IsSceneCameraPhase(viewIndex);
+    SCameraArmy army;
+    if (phase && GetCameraBattle().GetArmy(director->GetFinishUnit(view), &army) && army.actorState == 1) {
+        attentionPoint = army.drawPosition;
+        if ((stateWord & kSceneAttention) != 0) {
+            attentionTime += 1.0f;
+        } else {
+            attentionTime = 0.0f;
+            stateWord |= kSceneAttention;
+        }
+        return;
+    }
+    stateWord &= ~kSceneAttention;
+}
+
 void CViewModuleNormal::UpdateEnemyDistanceBonus() {
-    if (!IsCombat()) return;
+    if (!IsCombat() || IsSceneCameraPhase(viewIndex)) return;
     ICameraBattle& battle = GetCameraBattle();
     const std::uint32_t player = GetPlayer();
     SCameraArmy self;

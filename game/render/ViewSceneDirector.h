@@ -125,6 +125,11 @@ public:
     float GetFinishTimer(std::uint32_t view) const { return view < kViewCount ? m_views[view].finishTimer : 0.0f; }
     bool IsSceneActive(std::uint32_t view) const { return GetFinishState(view) != 0; }
     bool IsFinishFrozen(std::uint32_t view) const { return GetFinishState(view) == 4; }
+    // The finish's camera phase (states 7 and 8 with a finish actor), toward which the
+    // field camera turns; never while battle flag 14 is set.
+    bool IsFinishCameraPhase(std::uint32_t view) const;
+    // The army slot of the finish actor's unit while a finish runs; kUnitSlots without one.
+    std::uint32_t GetFinishUnit(std::uint32_t view) const;
     static constexpr float GetFinishFadeSeconds() { return 8.0f / 3.0f; }
 
     // The camera tables (the shake presets by shake type are the 14-byte records) and

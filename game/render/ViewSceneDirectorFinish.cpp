@@ -22,6 +22,7 @@ constexpr std::uint16_t kSpecialKeyId = 140;
 constexpr std::uint32_t kDimmedAlpha = 220;
 constexpr std::int32_t kFinishFadePreset = 1;
 constexpr std::uint64_t kFinishedUnitBit = 1ull << 4;
+constexpr std::uint32_t kCameraPhaseHaltFlag = 14;
 
 // By state 0..8: the time factor and the end time in ticks from the sequence's start.
 constexpr float kTimeFactor[9] = {1.0f, 0.5f, 0.5f, 0.5f, 0.025f, 0.2f, 1.0f, 1.0f, 1.0f};
@@ -159,4 +160,17 @@ void CViewSceneDirector::RecordSpotBlur(std::uint32_t view) {
     v.blurMode = 0;
     for (float& c : v.blurSpot) c = 0.0f;
     v.blurScaleA = v.blurScaleB = 1.0f;
+}
+
+bool CViewSceneDirector::IsFinishCameraPhase(std::uint32_t view) const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->IsBattleFlagSet(kCameraPhaseHaltFlag)) return false;
+    const std::uint32_t state = GetFinishState(view);
+    return (state == 7 || state == 8) && GetFinishActor(view) != nullptr;
+}
+
+std::uint32_t CViewSceneDirector::GetFinishUnit(std::uint32_t view) const {
+    if (GetFinishState(view) == 0) return kUnitSlots;
+    const std::uint32_t slot = UnitSlotOf(GetFinishActor(view));
+    return slot < kUnitSlots ? slot : kUnitSlots;
 }

@@ -212,12 +212,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
                                                   "frozen moment, [1-9][0-9]* frames blurred\\)")))
         << log;
-    // Before its first swing the leader plays its special attack (the right shoulder
-    // button): the view darkens about the leader's actor (0) and the spot light armed at
-    // the node's frame 2 shines, while the motion camera plays the special's own shot
-    // (camera motion 6); its blow leaves at its frame 15. Its end closes the gauge special
-    // of the leader's unit (army slot 14) alone: no unit of the AI's reaches the node.
+    // The leader's swings fill its tension gauge (unlocked at level 1 by the new game's
+    // story) and the gauge button releases it; when its special state has held its time
+    // the leader plays its special attack: the view darkens about the leader's actor (0)
+    // and the spot light armed at the node's frame 2 shines, while the motion camera plays
+    // the special's own shot (camera motion 6); its blow leaves at its frame 15. Its end
+    // closes the special state of the leader's unit (army slot 14) alone: no unit of the
+    // AI's reaches the node.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
+                                     "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
                                      "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
                                      "Action : unit 0's special attack sends its blow at frame ",
@@ -235,6 +238,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         return n;
     };
     EXPECT_EQ(count(" ends its special attack"), 1u) << log;
+    EXPECT_EQ(count(" enters its special state"), 1u) << log;
     EXPECT_EQ(count("'s special attack sends its blow"), 1u) << log;
     // Its wave strikes the enemy leader ahead as a special's hit: the one hit its own
     // node lets through, dealt as the special damage of the leader's level.

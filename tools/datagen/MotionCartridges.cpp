@@ -75,7 +75,9 @@ constexpr std::uint8_t kNoEffect = 0xFF;
 // A heavy stone thrown ahead at 10 a frame from 60 above the ground, falling at twice
 // the common gravity; where it lands it leaves record 2. Its hit sounds the first tone
 // of effect category 2 (a bank the archive holds). Its power, like the others', is a
-// percent of the physical base of the damage.
+// percent of the physical base of the damage. A hit that deals damage fills a party
+// member's tension gauge by the record's gauge points (both swings 50 of the gauge's
+// 100): two hits fill it.
 SAttackRecordView ThrownStone() {
     SAttackRecordView r;
     r.hitSound = {2, 0};
@@ -87,6 +89,7 @@ SAttackRecordView ThrownStone() {
     r.offset[2] = 50;
     r.maxHits = 1;
     r.damageValueA = 150;
+    r.damageValueC = kSwingGaugePoints;
     r.groundSuccessor = 2;
     r.mainEffectNumber[0] = 1;
     r.mainEffectCategory[1] = kNoEffect;
@@ -105,6 +108,7 @@ SAttackRecordView SlashWave() {
     r.maxHits = 3;
     r.rehitInterval = 10;
     r.damageValueA = 100;
+    r.damageValueC = kSwingGaugePoints;
     r.mainEffectNumber[0] = 2;
     r.mainEffectCategory[1] = kNoEffect;
     return r;
@@ -114,10 +118,12 @@ SAttackRecordView SlashWave() {
 // frame once the leader has wound up (the entry's start, 15 frames in), striking up to
 // twice, a unit again after 8 frames. It is a special's hit (flag 54): its damage is the
 // special damage of the attacker's level and the gauge, no counter takes it, and it
-// reaches the foes that the special's own node otherwise shields from harm.
+// reaches the foes that the special's own node otherwise shields from harm. It spends the
+// gauge and so fills none.
 SAttackRecordView SpecialWave() {
     SAttackRecordView r = SlashWave();
     r.flagsA |= std::uint64_t{1} << 54;
+    r.damageValueC = 0;
     r.lifeLength = 10 * kSpecialBlowFrame;
     r.size = 250;
     r.launchSpeed = 12;
@@ -148,8 +154,8 @@ SAttackRecordView LandingTrap() {
 }
 
 // Node ids of every generated set: 0 idle, 1 the walk and 2 the run, 10 and 11 the
-// attack string, 12 the special attack, 20..23 the reaction family (front, back and the
-// two sides), 30 the fall. The string's nodes are commands 1 and 2 (their special slots),
+// attack string, 12 the special attack, 13 the gauge's release, 20..23 the reaction
+// family (front, back and the two sides), 30 the fall. The string's nodes are commands 1 and 2 (their special slots),
 // which the command rows of the motion sets name; an unused input slot has test 255,
 // which the command assist reads as "no button".
 std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
@@ -191,9 +197,17 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // place as the idle's does: the camera shot is placed about the unit's own spot, and a
     // stride carried by the cycle's root would walk the body out of it and snap it back at
     // the end.
+    // Its header flag 37 lets the special state end while it plays: the state's end,
+    // which empties the gauge, waits for it.
     constexpr std::uint8_t kSceneLightNode = 6;
-    const std::size_t special = w.AddNode({.motionNumber = 12, .flags = kRootInPlace, .length = kSpecialLength,
-                                           .moveMode = kStill, .category = kSceneLightNode});
+    constexpr std::uint64_t kEndsTheSpecialState = 1ull << 37;
+    const std::size_t special = w.AddNode({.motionNumber = 12, .flags = kRootInPlace | kEndsTheSpecialState,
+                                           .length = kSpecialLength, .moveMode = kStill, .category = kSceneLightNode});
+    // The gauge's release: a node of category 14, whose end puts the unit in its special
+    // state for as long as the state holds.
+    constexpr std::uint8_t kReleaseNode = 14;
+    const std::size_t release = w.AddNode({.motionNumber = 13, .flags = kRootInPlace, .length = kReleaseLength,
+                                           .moveMode = kStill, .category = kReleaseNode});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
         reactions[i] = w.AddNode(
@@ -218,18 +232,22 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     fallOnTheBlow.flags = kReaction | kFourWays;
     w.AddLink(idle, fall);
     w.AddLink(idle, fallOnTheBlow);
+    // The special attack comes of the party's tension gauge, not of a button: once hits
+    // have filled the gauge, the gauge button (action 3, which the battle's player turns
+    // into unit flag 46) releases it (link condition 4: full, flag 46, not yet in the
+    // special state); when the state's hold has run out, a player's unit is held to that
+    // button alone (unit flag 48, condition 124) and the special attack ends it. The AI
+    // never presses the gauge button, so only a player's unit reaches either node.
+    const fixtures::MotionLinkFields released = {.conditions = {4, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, .target = 13};
+    const fixtures::MotionLinkFields heldOut = {.conditions = {124, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, .target = 12};
+    w.AddLink(idle, released);
+    w.AddLink(idle, heldOut);
     // Input code 1 with test 1 is the attack button: a press swings also on the move.
     w.AddLink(idle, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0, .windowStart = 0,
                      .windowEnd = pace});
     w.AddLink(idle, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(idle, {.inputA = kStick, .testA = kPushedHome, .target = 2, .blendFrames = 4, .blendKind = 0});
     w.AddLink(idle, {.inputA = kStick, .testA = kTilted, .target = 1, .blendFrames = 4, .blendKind = 0});
-    // Action 4 (the right shoulder button) pressed: the special attack. The AI presses
-    // the attack (action 1), its reactions' action 15 and the skill buttons (5..8) of
-    // the skills its panel holds, never action 4, so only a player's unit reaches the
-    // node; and action 4 held passes the command assist by, so the press arrives as it is.
-    // Unblended, so its clock starts at 0 and its light and shot are due two frames in.
-    w.AddLink(idle, {.inputA = kSpecialButton, .testA = 1, .testB = -1, .target = 12, .windowStart = 0, .windowEnd = pace});
     w.AddLink(idle, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     const struct {
         std::size_t node;
@@ -243,6 +261,8 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     constexpr std::int16_t kFromTheBlend = -8;
     for (const auto& m : moves) {
         w.AddLink(m.node, fallOnTheBlow);
+        w.AddLink(m.node, released);
+        w.AddLink(m.node, heldOut);
         w.AddLink(m.node, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0,
                            .windowStart = kFromTheBlend});
         w.AddLink(m.node, {.target = 20, .flags = kReaction | kFourWays});
@@ -268,12 +288,16 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
                         .windowStart = kSpecialCutFrame, .windowEnd = kSpecialLength});
     w.AddLink(special, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(special, {.kind = 1, .target = 0, .blendFrames = 6, .blendKind = 1, .flags = kDefault, .windowEnd = 32767});
+    // The release is unblended and goes back to idle, from which the state's end leads on.
+    w.AddLink(release, fallOnTheBlow);
+    w.AddLink(release, {.target = 20, .flags = kReaction | kFourWays});
+    w.AddLink(release, {.kind = 1, .target = 0, .blendFrames = 4, .blendKind = 1, .flags = kDefault, .windowEnd = 32767});
     for (std::size_t reaction : reactions)
         w.AddLink(reaction, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     // Motion A of each node from the main pack: 0 the walk cycle (idle and the walk), 1
     // and 2 the attacks, 3 the reactions, 4 the run (the walk cycle at a quicker pace).
     w.MotionIds(idle, 0, 0).MotionIds(walk, 0, 0).MotionIds(run, 0, 4).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
-    w.MotionIds(special, 0, 2);
+    w.MotionIds(special, 0, 2).MotionIds(release, 0, 1);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
     w.MotionIds(down, 0, 3);
     // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is

@@ -1,7 +1,7 @@
 #pragma once
 // The motion cartridges of the default archive: small node sets (an idle node, a walk
 // and a run under the stick, a two-hit attack string with a reserved follow-up, a
-// special attack on a button of its own, a hit reaction family and a fall back to idle)
+// special attack the tension gauge leads to, a hit reaction family and a fall back to idle)
 // so the running program has node sets to read.
 #include <cstdint>
 
@@ -14,11 +14,13 @@ inline constexpr std::uint32_t kFirstMotionCartridgeId = 2308;
 inline constexpr std::uint32_t kMotionCartridgeCount = 3;
 // The common motions: motion pack 297 of motion set 99.
 inline constexpr std::uint32_t kCommonMotionSet = 99;
-// The special attack (node 12): the action that leads into it from the idle node (the
-// right shoulder button), its length in frames, the frame its spot light is armed at,
-// the frame its blow leaves and the frame from which a press of the attack cuts it
-// short (its light's 20 steps in by then).
-inline constexpr std::uint8_t kSpecialButton = 4;
+// The special attack (node 12), which the gauge's release (node 13, kReleaseLength
+// frames) leads to once the special state's hold has run out: its length in frames, the
+// frame its spot light is armed at, the frame its blow leaves and the frame from which a
+// press of the attack cuts it short (its light's 20 steps in by then). The swings' gauge
+// points (of the gauge's 100).
+inline constexpr std::int16_t kReleaseLength = 30;
+inline constexpr std::uint8_t kSwingGaugePoints = 50;
 inline constexpr std::int16_t kSpecialLength = 90;
 inline constexpr std::uint32_t kSpecialLightFrame = 2;
 inline constexpr std::uint16_t kSpecialBlowFrame = 15;

@@ -15,16 +15,29 @@ constexpr int kSettle = 90;
 constexpr int kTalkSettle = 300;
 
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
-// them.
+// them; and those that fill the tension gauge first, more than that takes, since the
+// wait on the special's shot ends them.
 constexpr int kSwingsAtTheLeader = 60;
-// Frames the special attack takes before the swings begin (its 90 frames, the blend
-// back to idle and a margin), and the frame its picture is taken at: its light wholly
-// in, its wave on the way to the enemy leader, inside its shot.
+constexpr int kSwingsToTheSpecial = 40;
+// Frames the special attack takes before the swings begin again (its 90 frames, the
+// blend back to idle and a margin), and the frame its picture is taken at: its light
+// wholly in, its wave on the way to the enemy leader, inside its shot.
 constexpr int kSpecialFrames = 110;
 constexpr int kSpecialCapture = 36;
 // Frames from the finish's start to the picture of its frozen moment: the dimming and
 // brightening take about twelve steps, the freeze about 160 more.
 constexpr int kFrozenCapture = 60;
+
+// One round of the attack string a second from frame `at` (B, and B again inside the
+// first swing's window), with the gauge button (the pad's B) between the rounds: it
+// does nothing until the swings' hits have filled the gauge.
+void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
+    w.Key(at, "b", "down");
+    w.Key(at + 6, "b", "up");
+    w.Key(at + 14, "b", "down");
+    w.Key(at + 20, "b", "up");
+    if (gauge) w.Pad(at + 40, "b");
+}
 
 // The battle as a player fights it, from its first message: the swings at the enemy
 // leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
@@ -41,21 +54,21 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     w.Comment("whole line does nothing), and the rules it held go on after it, the first message among them.");
     w.Wait("Voice : talk voice 0");
     w.Wait("Battle Paragraphs : message 1");
-    w.Comment("As the first message shows the leader sets off its special attack (the right shoulder");
-    w.Comment("button): the view darkens about it under its spot light while the motion camera takes its");
-    w.Comment("shot, and its wave strikes the enemy leader ahead; the swings begin once it is over.");
-    w.Pad(0, "rb", "down");
+    w.Comment("The swings' hits fill the leader's tension gauge; the gauge button (the pad's B) between the");
+    w.Comment("rounds releases it once it is full, and when its special state has held its time the leader");
+    w.Comment("sets off its special attack: the view darkens about it under its spot light while the motion");
+    w.Comment("camera takes its shot, and its wave strikes the enemy leader ahead.");
     w.Pad(4, "rs");
-    w.Pad(6, "rb", "up");
-    if (captures) w.Capture(kSpecialCapture, "special_scene");
-    int at = 10 + kSpecialFrames;
-    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
-        w.Key(at, "b", "down");
-        w.Key(at + 6, "b", "up");
-        w.Key(at + 14, "b", "down");
-        w.Key(at + 20, "b", "up");
-        if (i == 2 && captures) w.Capture(at + 30, "mid_battle");
+    int at = 10;
+    for (int i = 0; i < kSwingsToTheSpecial; ++i, at += 60) {
+        AppendSwingRound(w, at, true);
+        if (i == 1 && captures) w.Capture(at + 45, "mid_battle");
     }
+    w.Until("camera motion 6 (loaded)");
+    if (captures) w.Capture(kSpecialCapture, "special_scene");
+    w.Comment("The swings begin again once the special is over.");
+    at = kSpecialFrames;
+    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);
     w.Comment("The enemy leader's fall ends the swings: the scene director's finish plays at once, dimmed,");
     w.Comment("slowed and then frozen for about three seconds of frames, in which the picture is taken.");
     w.Until("Director : finish begun");

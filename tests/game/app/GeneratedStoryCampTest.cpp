@@ -228,14 +228,19 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_NE(text.find("; camera motions 2 of 2 loaded"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("; [0-9]+ camera scenes \\([0-9]+ steps under the motion camera\\)")))
         << text;
-    // Before its first swing the leader plays its special attack (the right shoulder
-    // button): the view is relit about the leader's actor (0) under the node's spot light
-    // while the motion camera plays its own shot (camera motion 6), its blow leaves, and
-    // its end closes the gauge special of the leader's unit (army slot 14), the only unit
-    // that plays one.
+    // The leader's swings fill its tension gauge, unlocked at level 1 by the new game's
+    // story, and the gauge button releases it full: the leader's unit (army slot 14) alone
+    // enters the special state, at level 1. When the state has held its time the leader
+    // plays its special attack: the view is relit about the leader's actor (0) under the
+    // node's spot light while the motion camera plays its own shot (camera motion 6), its
+    // blow leaves, and its end closes the special state.
+    const std::size_t release = text.find("Battle Units : 14 (side 0) enters its special state at gauge level 1 (100 points)");
+    ASSERT_NE(release, std::string::npos) << "the swings' hits never filled the gauge\n" << text;
+    EXPECT_EQ(text.find(" enters its special state"), release + 26) << text;
+    EXPECT_LT(message, release);
     const std::size_t special = text.find("Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list");
     ASSERT_NE(special, std::string::npos) << text;
-    EXPECT_LT(message, special);
+    EXPECT_LT(release, special);
     EXPECT_NE(text.find("Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)", message),
               std::string::npos)
         << text;

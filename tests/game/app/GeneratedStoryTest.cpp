@@ -176,6 +176,8 @@ TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
     EXPECT_EQ(block->GetScenarioState(1), 1u);
     EXPECT_EQ(GetNextStoryScenario(), 2);
     EXPECT_EQ(GetPendingSideScenario(), 1);
+    // Its first row unlocks the tension gauge at level 1, which the first battle reads.
+    EXPECT_EQ(block->headBytes6196[0], 1);
     EXPECT_FALSE(CStoryAdvanceMgr::GetInstance()->StartLine(2)) << "a running line is not started twice";
     const CBtlSnFixData* side = CAllBtlSnFixData::GetInstance()->GetById(1);
     ASSERT_NE(side, nullptr);

@@ -1,5 +1,8 @@
 // The camera manager's modules per view, the module base's commit, transition, shake
 // and steering, the collision correction, the camera path and the fly-through.
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/CameraPathFixData.h"
 #include "game/data/GameOptions.h"
@@ -1028,6 +1031,77 @@ TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
     EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 1)) << "only the player's own";
     m.stateWord &= ~(1u << 4);
     EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 0));
+}
+
+// --- the finish's camera phase ---
+
+namespace {
+// Unit 9 is army slot 4's, a marked target (second flag word bit 6): its fall plays the
+// longer finish, whose camera phase (states 7 and 8) follows its frozen moment.
+class MarkedTargetWorld final : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override { return unit == 9 ? 4u : 536u; }
+    bool GetArmySecondFlags(std::uint32_t slot, std::uint32_t* flags) const override {
+        *flags = slot == 4 ? (1u << 6) : 0u;
+        return slot == 4;
+    }
+};
+} // namespace
+
+// Through the finish's camera phase the field camera turns toward the felled unit's drawn
+// body, easing in over entry 26's 30 steps, and not before that phase (its dimmed and
+// frozen states); battle flag 14 holds the phase off. The finish's unit is army slot 4's.
+TEST_F(CameraTargetingTest, TheFinishsCameraPhaseTurnsTheFieldCameraTowardTheFelledUnit) {
+    ResetTimeState();
+    MarkedTargetWorld world;
+    SetActionWorld(&world);
+    CViewSceneDirector::GetInstance()->Initialize();
+    CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
+    Activate(CCameraManager::kNormal, 0);
+    // 90 degrees to the right of the view, 650 from the look-at.
+    SCameraArmy felled;
+    felled.position = felled.drawPosition = Vector4{4000.0f + 650.0f, 124.0f, 4000.0f, 1.0f};
+    felled.flags = 1;
+    felled.side = 1;
+    felled.actorState = 1;
+    battle.Put(4, felled);
+    alignas(16) unsigned char actorStandIn[16] = {};
+    CVeskModuleStatusBase status;
+    status.SetIdentity(reinterpret_cast<CVeskDataBase*>(actorStandIn), 1, 9, 0);
+    ASSERT_TRUE(director.PostEvent(&status, nullptr, CViewSceneDirector::kFinish));
+    const float start = ViewYaw();
+    int phaseSteps = 0;
+    for (int step = 0; step < 1000 && phaseSteps < 60; ++step) {
+        director.ProcessEvents();
+        UpdateCameraManager();
+        SwapTimeState();
+        const std::uint32_t state = director.GetFinishState(0);
+        const bool phase = state == 7 || state == 8;
+        ASSERT_EQ(director.IsFinishCameraPhase(0), phase) << "state " << state;
+        EXPECT_EQ((Normal().stateWord & CViewModuleNormal::kSceneAttention) != 0, phase) << "state " << state;
+        if (!phase) {
+            EXPECT_NEAR(ViewYaw(), start, 1e-5f) << "state " << state;
+            continue;
+        }
+        EXPECT_EQ(director.GetFinishUnit(0), 4u);
+        ++phaseSteps;
+    }
+    ASSERT_EQ(phaseSteps, 60);
+    const float turned = WrapCameraAngle(ViewYaw() - start);
+    EXPECT_GT(turned, 60.0f * kDegree) << "toward +x";
+    EXPECT_LT(turned, 90.5f * kDegree);
+    // Battle flag 14 holds the phase off: the camera stops turning.
+    CBattleEnv::Create();
+    CBattleEnv::GetInstance()->SetFlags(1ull << 14);
+    director.ProcessEvents();
+    UpdateCameraManager();
+    EXPECT_FALSE(director.IsFinishCameraPhase(0));
+    EXPECT_EQ(Normal().stateWord & CViewModuleNormal::kSceneAttention, 0u);
+    CBattleEnv::Destroy();
+    director.Reset();
+    EXPECT_EQ(director.GetFinishUnit(0), 536u);
+    SetActionWorld(nullptr);
+    ResetTimeState();
 }
 
 // --- talk ---

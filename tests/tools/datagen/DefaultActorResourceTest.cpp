@@ -182,7 +182,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         for (std::int32_t pack : {5, 6}) {
             const CVeskMotionCartridgeData* cartridge = set.FindCartridge(pack);
             ASSERT_NE(cartridge, nullptr) << pack;
-            EXPECT_EQ(cartridge->GetEntryCount(), 11u);
+            EXPECT_EQ(cartridge->GetEntryCount(), 12u);
             ASSERT_NE(cartridge->GetMotion(0), nullptr);
             EXPECT_NE(cartridge->GetMotion(0)->motionA, nullptr) << pack; // the walk cycle, from 2306
             EXPECT_NE(cartridge->GetMotion(10)->motionA, nullptr) << pack;
@@ -606,19 +606,26 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
                   (std::vector<int>{9239, 0, 0, 3827, 0, 300, 200}));
         EXPECT_EQ((std::vector<int>{entry.curves[0], entry.curves[1], entry.curves[2], entry.curves[3], entry.curves[4]}),
                   (std::vector<int>{0, 1, 2, 3, 4}));
-        // Only the idle node leads into it, on action 4 pressed (the right shoulder
-        // button, which the AI never presses): input byte 21, test byte 22, target 26.
+        // Only the gauge leads into it: the idle node and the moves enter the release (node
+        // 13) on link condition 4 and the special on condition 124, no button tested (input
+        // byte 21 at 255); condition 0 in bytes 0-1, target in bytes 26-27.
         std::vector<std::vector<int>> intoSpecial;
-        for (const int node : {0, 1, 2, 10, 11, 12, 20, 21, 22, 23, 30}) {
+        for (const int node : {0, 1, 2, 10, 11, 12, 13, 20, 21, 22, 23, 30}) {
             const CVeskMotionEntry* from = cartridge->GetMotion(node);
             ASSERT_NE(from, nullptr) << node;
             for (std::uint32_t i = 0; i < from->transitions.count; ++i) {
                 const std::uint8_t* link = cartridge->GetEntryTransition(*from, i);
                 ASSERT_NE(link, nullptr);
-                if (static_cast<std::int16_t>(link[26] | link[27] << 8) == 12) intoSpecial.push_back({node, link[21], link[22]});
+                const int target = static_cast<std::int16_t>(link[26] | link[27] << 8);
+                if (target == 12 || target == 13) intoSpecial.push_back({node, target, link[0] | link[1] << 8, link[21]});
             }
         }
-        EXPECT_EQ(intoSpecial, (std::vector<std::vector<int>>{{0, 4, 1}}));
+        EXPECT_EQ(intoSpecial, (std::vector<std::vector<int>>{{0, 13, 4, 255},
+                                                              {0, 12, 124, 255},
+                                                              {1, 13, 4, 255},
+                                                              {1, 12, 124, 255},
+                                                              {2, 13, 4, 255},
+                                                              {2, 12, 124, 255}}));
 
         // The idle loader's first cycle takes the battle's mode 4 and selects nothing:
         // every info keeps priority -1 and the largest distance.

@@ -44,7 +44,7 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
                                        body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
         CVeskMotionCartridgeData set;
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
-        EXPECT_EQ(set.GetEntryCount(), 11u);
+        EXPECT_EQ(set.GetEntryCount(), 12u);
         EXPECT_EQ(set.GetSpecialSlot(0), 0);
         // The attack string's nodes are commands 1 and 2 of the command rows.
         EXPECT_EQ(set.GetSpecialSlot(1), 10);
@@ -187,25 +187,66 @@ bool DefaultCartridgePress(const CVeskModuleInputBase*, std::uint32_t action, st
     return mode == 1 && static_cast<std::int32_t>(action) == g_defaultCartridgePressed;
 }
 
-// The special attack (node 12, category 6) is reached from the idle node by action 4
-// alone: the actions the AI presses (the attack 1, the turn 2, the reaction's 15 and
-// the skill buttons 5..8) lead elsewhere or nowhere. It plays its 90 frames and goes
-// back to idle, unless a press of the attack cuts it short into the first swing, which
-// it takes only once its blow is away and its light in (frame 40).
-TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
+// The one link condition the hook answers as holding, -1 none.
+std::int32_t g_defaultCartridgeCondition = -1;
+bool DefaultCartridgeCondition(const CVeskModuleActionMotNode&, std::uint32_t id, std::uint32_t, bool) {
+    return static_cast<std::int32_t>(id) == g_defaultCartridgeCondition;
+}
+
+// Steps the controller until it leaves the node, at most 200 frames; the frames taken.
+int PlayOut(CVeskModuleActionMotNode& controller, std::int32_t node) {
+    int frames = 0;
+    for (; frames < 200 && controller.GetCurrentNodeId() == node; ++frames) {
+        controller.UpdateFromMotion(nullptr);
+        controller.UpdateAfterInput(0);
+        controller.Update(0);
+    }
+    return frames;
+}
+
+// Steps the controller with the one link condition holding until it enters the node (a
+// way back to idle blends over a few frames, in which the idle's links wait), at most
+// 10 frames; then the condition holds no more.
+void EnterOnCondition(CVeskModuleActionMotNode& controller, std::int32_t condition, std::int32_t node) {
+    g_defaultCartridgeCondition = condition;
+    for (int frame = 0; frame < 10 && controller.GetCurrentNodeId() != node; ++frame) {
+        controller.UpdateFromMotion(nullptr);
+        controller.UpdateAfterInput(0);
+        controller.Update(0);
+    }
+    g_defaultCartridgeCondition = -1;
+}
+
+// The special attack (node 12, category 6) comes of the tension gauge alone: no press of
+// any button leads into it (the AI's attack 1, turn 2, reaction 15 and skills 5..8, nor
+// the shoulder button 4 that once did). The gauge's release (link condition 4: full and
+// asked for) enters node 13 (category 14), which goes back to idle after its frames;
+// the special state's end (condition 124) then enters the special, which plays its 90
+// frames back to idle unless a press of the attack cuts it short into the first swing,
+// once its blow is away and its light in (frame 40). The special carries header flag 37,
+// under which the special state may end, emptying the gauge.
+TEST(DefaultMotionCartridges, OnlyTheGaugeLeadsIntoTheSpecialAttack) {
     std::string archiveError;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
     ASSERT_NE(archive, nullptr) << archiveError;
     SetTestActionHook(&DefaultCartridgePress);
+    SetMotionNodeConditionHook(&DefaultCartridgeCondition);
     for (std::uint32_t i = 0; i < datagen::kMotionCartridgeCount; ++i) {
         const std::uint8_t* record = archive->index.data() + 32u * (datagen::kFirstMotionCartridgeId + i);
         std::vector<std::uint8_t> file(archive->body.begin() + DefaultCartridgeWord(record),
                                        archive->body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
         CVeskMotionCartridgeData set;
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
+        const CVeskMotionEntry* release = set.GetMotion(13);
+        const CVeskMotionEntry* special = set.GetMotion(12);
+        ASSERT_NE(release, nullptr) << i;
+        ASSERT_NE(special, nullptr) << i;
+        EXPECT_EQ(release->nodeRecord[52], 14) << i;
+        EXPECT_EQ(special->nodeRecord[52], 6) << i;
+        EXPECT_TRUE((DefaultCartridgeWord(special->nodeRecord + 4) >> 5) & 1u) << "flag 37, set " << i;
         const struct {
             std::int32_t action, node;
-        } presses[] = {{1, 10}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {15, 0}, {datagen::kSpecialButton, 12}};
+        } presses[] = {{1, 10}, {2, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {15, 0}};
         for (const auto& press : presses) {
             CVeskModuleActionMotNode controller;
             controller.SetNodeSet(&set);
@@ -215,38 +256,36 @@ TEST(DefaultMotionCartridges, OnlyItsOwnButtonLeadsIntoTheSpecialAttack) {
             controller.Update(0);
             EXPECT_EQ(controller.GetCurrentNodeId(), press.node) << "set " << i << ", action " << press.action;
             g_defaultCartridgePressed = -1;
-            if (press.node == 12) {
-                int frames = 0;
-                for (; frames < 200 && controller.GetCurrentNodeId() == 12; ++frames) {
-                    controller.UpdateFromMotion(nullptr);
-                    controller.UpdateAfterInput(0);
-                    controller.Update(0);
-                }
-                EXPECT_EQ(controller.GetCurrentNodeId(), 0) << "set " << i;
-                EXPECT_GE(frames, datagen::kSpecialLength - 1) << "set " << i;
-                // Set off again, the attack cuts it short into the first swing.
-                g_defaultCartridgePressed = datagen::kSpecialButton;
-                for (int frame = 0; frame < 10 && controller.GetCurrentNodeId() != 12; ++frame) {
-                    controller.UpdateFromMotion(nullptr);
-                    controller.UpdateAfterInput(0);
-                    controller.Update(0);
-                }
-                ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
-                g_defaultCartridgePressed = 1;
-                int cut = 0;
-                for (; cut < 200 && controller.GetCurrentNodeId() == 12; ++cut) {
-                    controller.UpdateFromMotion(nullptr);
-                    controller.UpdateAfterInput(0);
-                    controller.Update(0);
-                }
-                EXPECT_EQ(controller.GetCurrentNodeId(), 10) << "set " << i;
-                EXPECT_GE(cut, datagen::kSpecialCutFrame - 1) << "set " << i;
-                EXPECT_LE(cut, datagen::kSpecialCutFrame + 1) << "set " << i;
-                g_defaultCartridgePressed = -1;
-            }
             controller.Term();
         }
+        CVeskModuleActionMotNode controller;
+        controller.SetNodeSet(&set);
+        controller.Init();
+        controller.OnSpawned();
+        g_defaultCartridgeCondition = 4;
+        controller.Update(0);
+        ASSERT_EQ(controller.GetCurrentNodeId(), 13) << "set " << i;
+        g_defaultCartridgeCondition = -1;
+        const int released = PlayOut(controller, 13);
+        EXPECT_EQ(controller.GetCurrentNodeId(), 0) << "set " << i;
+        EXPECT_GE(released, datagen::kReleaseLength - 1) << "set " << i;
+        EnterOnCondition(controller, 124, 12);
+        ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
+        const int frames = PlayOut(controller, 12);
+        EXPECT_EQ(controller.GetCurrentNodeId(), 0) << "set " << i;
+        EXPECT_GE(frames, datagen::kSpecialLength - 1) << "set " << i;
+        // Entered again, the attack cuts it short into the first swing.
+        EnterOnCondition(controller, 124, 12);
+        ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
+        g_defaultCartridgePressed = 1;
+        const int cut = PlayOut(controller, 12);
+        EXPECT_EQ(controller.GetCurrentNodeId(), 10) << "set " << i;
+        EXPECT_GE(cut, datagen::kSpecialCutFrame - 1) << "set " << i;
+        EXPECT_LE(cut, datagen::kSpecialCutFrame + 1) << "set " << i;
+        g_defaultCartridgePressed = -1;
+        controller.Term();
     }
+    SetMotionNodeConditionHook(nullptr);
     SetTestActionHook(nullptr);
 }
 

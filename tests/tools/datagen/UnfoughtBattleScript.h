@@ -27,12 +27,13 @@ inline SUnfoughtBattleScript CutToTheUnfoughtBattle(const std::string& script) {
             cut.reachesTheBattle = line == "wait Battle Paragraphs : message 1";
             continue;
         }
-        // The fight ends at the wait (or the `until`) on the enemy leader's fall or its finish.
+        // The fight ends at the wait (or the `until`) on the enemy leader's fall or its
+        // finish; an `until` before it (the special's shot) ends only its own stretch.
         const bool until = line.rfind("until ", 0) == 0;
         if (until || line.rfind("wait ", 0) == 0) {
             cut.waitFrames += stretch;
             stretch = 0;
-            if (until || line == "wait Units : 11 felled") break;
+            if (line == "until Director : finish begun" || line == "wait Units : 11 felled") break;
             continue;
         }
         if (!line.empty() && line[0] != '#') stretch = std::max(stretch, std::atoll(line.c_str()));
