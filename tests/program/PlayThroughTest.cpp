@@ -569,6 +569,95 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
 }
 
+// The same play-through with the game reading Korean (4) or Traditional Chinese (6), up to
+// the story battle's fight: what the player reads there is checked in the frames, against
+// golden images of its own language (looked at: every text in the language's glyphs and
+// inside its box): the title, the diary, the twins, the name keyboard with its mode list
+// and guide bar, and the battle's title card over the field. The run ends after the
+// fight's third swing: the fight's keys are the English run's, and under these languages
+// the leader's special attack is cut short by a blow before its own leaves, so the fight
+// is not theirs to win yet.
+class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
+
+// The battle's title card at 640 x 360: its name band and its line band, opaque over the
+// field while the card stands (the field between and about them moves, so the card's
+// golden image holds the two bands alone, black elsewhere).
+constexpr gltest::GoldenBox kTitleCardBands[] = {{130, 110, 510, 130}, {192, 144, 448, 160}};
+
+TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
+    const std::uint32_t language = GetParam();
+    const std::string suffix = language == 4 ? "_korean" : "_chinese";
+    {
+        std::ofstream registry(scratch + "/config/ovt/registry.txt", std::ios::app);
+        registry << "D :Language " << language << "\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    {
+        // The script through the mid-battle capture, then a quit half a second later.
+        std::istringstream script(ReadText(data + "/playthrough.txt"));
+        std::ostringstream cut;
+        bool reached = false;
+        for (std::string line; !reached && std::getline(script, line);) {
+            const std::size_t at = line.find(" capture mid_battle");
+            if (at != std::string::npos) {
+                cut << line << "\n" << std::atoi(line.c_str()) + 30 << " quit\n";
+                reached = true;
+            } else {
+                cut << line << "\n";
+            }
+        }
+        ASSERT_TRUE(reached) << "the script takes no mid-battle picture";
+        std::ofstream out(data + "/playthrough_language.txt");
+        out << cut.str();
+    }
+    const int status = RunScript("playthrough_language.txt");
+    const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context: " << log;
+        GTEST_SKIP() << "no OpenGL 4.5 context: the captures would be empty";
+    }
+    EXPECT_NE(log.find("Get Reg Value Language : " + std::to_string(language)), std::string::npos) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Title : shown", "Input Script : captured title", "Input Script : captured diary",
+                                     "Input Script : captured twins", "Input Script : captured name_entry",
+                                     "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
+                                     "Voice : talk voice 0 plays", "Input Script : captured battle_start",
+                                     "Battle Paragraphs : message 1 shown", "Input Script : captured mid_battle"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+
+    const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {
+        gltest::GoldenImage frame;
+        ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
+        ASSERT_EQ(frame.width, 640u) << name;
+        ASSERT_EQ(frame.height, 360u) << name;
+        const std::string golden = kGoldens + "/" + name + suffix + ".rgbz";
+        if (gltest::UpdatingGoldenImages()) {
+            EXPECT_TRUE(gltest::WriteGoldenImage(golden, frame)) << golden;
+            return;
+        }
+        gltest::GoldenImage expected;
+        ASSERT_TRUE(gltest::ReadGoldenImage(golden, &expected)) << golden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        if (boxes.empty()) {
+            EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
+                << name << " differs from its golden image; the frame is in " << folder;
+        }
+        for (const gltest::GoldenBox& box : boxes)
+            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, box), 64u)
+                << name << " differs from its golden image in (" << box.x0 << ", " << box.y0 << ")-(" << box.x1 << ", "
+                << box.y1 << "); the frame is in " << folder;
+    };
+    for (const char* name : {"title", "diary", "twins", "name_entry"}) compare(name, {});
+    compare("mid_battle", {std::begin(kTitleCardBands), std::end(kTitleCardBands)});
+}
+
+INSTANTIATE_TEST_SUITE_P(KoreanAndTraditionalChinese, PlayThroughInLanguage, ::testing::Values(4u, 6u),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                             return std::string(info.param == 4 ? "Korean" : "TraditionalChinese");
+                         });
+
 // The same play-through with every battle key taken out: from the battle's first message
 // the script only waits, for as many frames as its fight may last at the most (each
 // stretch of the fight up to its last frame, the waits on the falls passed at once).
