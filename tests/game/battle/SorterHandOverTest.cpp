@@ -5,7 +5,6 @@
 // and its facing (the vitals live on the unit, the place passes through the actor).
 #include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/ChangeUnitCtrl.h"
-#include "game/battle/FieldGrid.h"
 #include "game/battle/SorterActorHooks.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
@@ -26,15 +25,8 @@ protected:
         BattleWorldTest::SetUp();
         m_battle->Init();
         m_battle->SetSideHostility();
-        SFieldTables field = m_battle->GetFieldTables();
-        // Area 1, open ground of kind 1, covers every field cell.
-        for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
-            field.cells[i].bytes[0] = 0;
-            field.cells[i].bytes[1] = 1;
-            field.cells[i].bytes[10] = 0;
-        }
-        field.areas[1].state = 0;
-        field.areas[1].kind = 1;
+        // A spawn needs an area other than 0: area 1 covers the field.
+        OpenWholeField(*m_battle, 1);
         ASSERT_NE(CChangeUnitCtrl::GetInstance(), nullptr);
         m_kept = GameSettings().Get(SettingId::Character);
         m_sorter->Reset(); // numbers the entries, as the start does
