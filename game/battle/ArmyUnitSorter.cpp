@@ -2,6 +2,7 @@
 
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/battle/Battle.h"
@@ -9,6 +10,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/ai/manager/AlgServices.h"
+#include "source/system/Settings.h"
 
 #include <cmath>
 
@@ -327,6 +329,12 @@ void CArmyUnitSorter::Kick() {
         else if (unit != nullptr && unit->IsAlive()) positions[p] = unit->GetPosition();
     }
     SetPlayers(count, positions[0], positions[1]);
+    // What the budget reads of the battle, the settings and player 0's node, taken here
+    // on the stepping thread: the worker reads only this copy. Scenario 190 gives every
+    // unit full treatment at any distance.
+    m_settings.setting190 = env != nullptr && env->GetScenarioId() == 190;
+    m_settings.characterSetting = static_cast<std::int32_t>(GameSettings().Get(SettingId::Character));
+    m_settings.playerAttr14 = TestPlayerActionAttr(0, 14);
     IBattleServices& services = GetBattleServices();
     Matrix44 views[2];
     bool have[2] = {services.GetCameraMatrix(0, &views[0]), services.GetCameraMatrix(1, &views[1])};

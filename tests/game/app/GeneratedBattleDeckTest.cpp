@@ -3,7 +3,9 @@
 // hook while the battle runs as nobody plays it (the play-through's keys up to the
 // battle's first message, then none). Once the paragraphs set the ship sailing, the
 // deckhand's actor is carried round the water with the deck, keeping its spot on it in the
-// ship's own space.
+// ship's own space. The deckhand stands some 100 m from the leader, beyond the distance at
+// which the default "Character" detail gives a unit its actor, so the run takes the highest
+// detail, which gives every unit in view its actor at any distance.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
@@ -25,6 +27,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "engine/math/Math.h"
 #include "platform/InputHeadless.h"
+#include "source/system/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,7 @@ SFlowFrameRunners g_deckRunners;
 class GeneratedBattleDeck : public GeneratedDataFixture {
 protected:
     void TearDown() override {
+        GameSettings().Set(SettingId::Character, m_character);
         plat::SetHeadlessInputFrameHook(nullptr);
         plat::StopInputScript();
         plat::SetInputScriptQuitHandler(nullptr);
@@ -123,6 +127,7 @@ protected:
         SetFlowFrameRunners(nullptr);
         GeneratedDataFixture::TearDown();
     }
+    std::uint32_t m_character = GameSettings().Get(SettingId::Character);
 };
 
 TEST_F(GeneratedBattleDeck, TheDeckhandIsCarriedRoundTheWaterByTheSailingShip) {
@@ -134,6 +139,7 @@ TEST_F(GeneratedBattleDeck, TheDeckhandIsCarriedRoundTheWaterByTheSailingShip) {
     g_deckRunners.runBattleScene = RunDeckBattle;
     g_deckRunners.runCampScene = nullptr;
     ASSERT_TRUE(CMain::Instance()->Init());
+    GameSettings().Set(SettingId::Character, 0);
     // A new game's party: its leader is player 0 on the field.
     CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
     SetFlowFrameRunners(&g_deckRunners);

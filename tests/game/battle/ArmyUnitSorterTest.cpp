@@ -2,6 +2,7 @@
 // non-finite coordinates, one and two players, idle entries, the budget and the
 // apply's limit; and its worker thread.
 #include "game/battle/ArmyUnitSorter.h"
+#include "source/system/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,44 @@ TEST_F(ArmyUnitSorterThreaded, TheWorkerSortsBetweenKickAndApplyAndAStepAsksAt31
     EXPECT_EQ(idle.asked, 0);
     m_env.SetFlags(0);
     sorter->Stop();
+}
+
+// The kick takes the "Character" graphics setting for the budget: beyond the near
+// class, a unit inside the view gets full treatment (an actor asked for) only in the
+// classes the setting accepts; scenario 190 accepts every class. Player 0's unit stands
+// at (1000, 1000); the enemy 5,000 away lies in bucket 10 (class 0x10000), the one
+// 12,000 away in bucket 24 (class 0x20000). The fixture has no camera, so every unit is
+// inside the view.
+TEST_F(ArmyUnitSorterThreaded, TheKickTakesTheCharacterSettingForTheFarUnitsInView) {
+    AddType(CUnitKey::Make(3, CUnitKey::kFamilyMember, 0), 100);
+    AddType(kSorterEnemy, 100);
+    Place(0, CUnitKey::Make(3, CUnitKey::kFamilyMember, 0), 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    MakePlayer(0);
+    Place(100, kSorterEnemy, 1, {6000.0f, 0.0f, 1000.0f, 1.0f});
+    Place(101, kSorterEnemy, 1, {1000.0f, 0.0f, 13000.0f, 1.0f});
+    const std::uint32_t kept = GameSettings().Get(SettingId::Character);
+    const struct {
+        std::uint32_t setting;
+        std::int32_t scenario;
+        std::int32_t asked; // the two enemies (player 0's unit has its actor)
+    } cases[] = {{0, 1, 2}, {1, 1, 1}, {2, 1, 0}, {2, 190, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "setting " << c.setting << ", scenario " << c.scenario);
+        GameSettings().Set(SettingId::Character, c.setting);
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.Reset();
+        setup.scenarioId = c.scenario;
+        setup.sceneType = 1;
+        m_env.SetScenarioSetupUnchecked(setup);
+        auto sorter = std::make_unique<CArmyUnitSorter>();
+        sorter->Reset();
+        sorter->Kick(); // not started: the sort runs at the apply's wait
+        sorter->Sort();
+        CountingSorterHooks hooks(1000);
+        sorter->ApplyResults(hooks);
+        EXPECT_EQ(hooks.asked, c.asked + 1) << "player 0's unit asks as well: the fixture gives it no actor";
+    }
+    GameSettings().Set(SettingId::Character, kept);
 }
 
 } // namespace

@@ -142,6 +142,18 @@ private:
     CMonsterData m_monster{};
 };
 
+// One open area of kind 1 over every field cell of the world.
+inline void OpenWholeField(CBattle& world, std::uint8_t area) {
+    SFieldTables field = world.GetFieldTables();
+    for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
+        field.cells[i].bytes[0] = 0;
+        field.cells[i].bytes[1] = area;
+        field.cells[i].bytes[10] = 0;
+    }
+    field.areas[area].state = 0;
+    field.areas[area].kind = 1;
+}
+
 class UnitLifeTest : public SmallSystemHeapTest {
 protected:
     void SetUp() override {
@@ -167,16 +179,7 @@ protected:
     }
 
     // Area 0, of kind 1, covers every field cell.
-    void OpenField() {
-        SFieldTables field = m_world->GetFieldTables();
-        for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
-            field.cells[i].bytes[0] = 0;
-            field.cells[i].bytes[1] = 0;
-            field.cells[i].bytes[10] = 0;
-        }
-        field.areas[0].state = 0;
-        field.areas[0].kind = 1;
-    }
+    void OpenField() { OpenWholeField(*m_world, 0); }
 
     LifeUnitType& AddType(const CUnitKey& key, std::int32_t hp) {
         m_types[m_typeCount] = std::make_unique<LifeUnitType>(key, hp);

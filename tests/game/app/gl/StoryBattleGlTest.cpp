@@ -2,7 +2,9 @@
 // OpenGL at 640 x 360 against a golden image: the battle scene's own battle under its HUD
 // (a run without a saved party places no leader: the ground and the monsters' bodies are the
 // models drawn, and the field camera, with no character to stand behind, holds its view of
-// the field's centre, where no monster stands, so no name plate shows). The frame is taken after the draw showed a fixed
+// the field's centre, where no monster stands, so no name plate shows). Without a leader the
+// unit sorter measures from the field's origin, far from every unit, so the runs take the
+// highest "Character" detail, which gives every unit in view its body at any distance. The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run. The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
@@ -287,8 +289,10 @@ protected:
         fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
         // And the effect engine's own, which the camp's sparkles draw from.
         fzgl::SeedEffectRandom(1);
+        m_character = GameSettings().Get(SettingId::Character);
     }
     void TearDown() override {
+        GameSettings().Set(SettingId::Character, m_character);
         SetFrameRenderHooks(nullptr);
         GameWindow() = GameWindowState{};
         plat::HeadlessReset();
@@ -306,6 +310,7 @@ protected:
             ADD_FAILURE() << "the program did not start";
             return false;
         }
+        UseHighestCharacterDetail();
         if (GameGlBackend() == nullptr) {
             CMain::Instance()->Term();
             return false;
@@ -318,6 +323,9 @@ protected:
         CMain::Instance()->Term();
         return true;
     }
+    // Every unit in view gets its body, however far from the (missing) leader.
+    static void UseHighestCharacterDetail() { GameSettings().Set(SettingId::Character, 0); }
+    std::uint32_t m_character = 1;
 };
 
 // The frame against its golden image (written instead while goldens are updated).
@@ -347,6 +355,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
         CMain::Instance()->Term();
         GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     }
+    UseHighestCharacterDetail();
     SetFrameRenderHooks(&kCaptureHooks);
     SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
     CMain::Instance()->RunFlows();
