@@ -573,10 +573,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 // the story battle's fight: what the player reads there is checked in the frames, against
 // golden images of its own language (looked at: every text in the language's glyphs and
 // inside its box): the title, the diary, the twins, the name keyboard with its mode list
-// and guide bar, and the battle's title card over the field. The run ends after the
-// fight's third swing: the fight's keys are the English run's, and under these languages
-// the leader's special attack is cut short by a blow before its own leaves, so the fight
-// is not theirs to win yet.
+// and guide bar, and the battle's title card over the field. The run ends with the card:
+// the fight's keys are the English run's, and under these languages the leader's special
+// attack is cut short by a blow before its own leaves, so the fight is not theirs to win
+// yet.
 class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The battle's title card at 640 x 360: its name band and its line band, opaque over the
@@ -593,20 +593,25 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
     }
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
-        // The script through the mid-battle capture, then a quit half a second later.
+        // The script into the fight, a picture of the title card 270 frames after the first
+        // message, then a quit half a second later. The fight's gauge presses are left out:
+        // the gauge's release hides the HUD, the card with it, and comes sooner or later
+        // with the language.
+        constexpr int kTitleCardFrame = 270;
         std::istringstream script(ReadText(data + "/playthrough.txt"));
         std::ostringstream cut;
-        bool reached = false;
+        bool fighting = false, reached = false;
         for (std::string line; !reached && std::getline(script, line);) {
-            const std::size_t at = line.find(" capture mid_battle");
-            if (at != std::string::npos) {
-                cut << line << "\n" << std::atoi(line.c_str()) + 30 << " quit\n";
+            const bool timed = !line.empty() && line[0] >= '0' && line[0] <= '9';
+            if (fighting && (!timed || std::atoi(line.c_str()) >= kTitleCardFrame) && line[0] != '#') {
+                cut << kTitleCardFrame << " capture title_card\n" << kTitleCardFrame + 30 << " quit\n";
                 reached = true;
-            } else {
+            } else if (!fighting || line.find(" pad b ") == std::string::npos) {
                 cut << line << "\n";
+                fighting = fighting || line == "wait Battle Paragraphs : message 1";
             }
         }
-        ASSERT_TRUE(reached) << "the script takes no mid-battle picture";
+        ASSERT_TRUE(reached) << "the script never reaches the fight";
         std::ofstream out(data + "/playthrough_language.txt");
         out << cut.str();
     }
@@ -623,7 +628,7 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
                                      "Voice : talk voice 0 plays", "Input Script : captured battle_start",
-                                     "Battle Paragraphs : message 1 shown", "Input Script : captured mid_battle"}),
+                                     "Battle Paragraphs : message 1 shown", "Input Script : captured title_card"}),
               "")
         << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
@@ -650,7 +655,7 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
                 << box.y1 << "); the frame is in " << folder;
     };
     for (const char* name : {"title", "diary", "twins", "name_entry"}) compare(name, {});
-    compare("mid_battle", {std::begin(kTitleCardBands), std::end(kTitleCardBands)});
+    compare("title_card", {std::begin(kTitleCardBands), std::end(kTitleCardBands)});
 }
 
 INSTANTIATE_TEST_SUITE_P(KoreanAndTraditionalChinese, PlayThroughInLanguage, ::testing::Values(4u, 6u),
