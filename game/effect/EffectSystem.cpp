@@ -751,6 +751,24 @@ void CEffectSystem::LogManagerCounts(const char* when) {
               when, w.started, w.stopped, w.made);
 }
 
+SPlayedIdText DescribePlayedIds(const std::uint8_t* bits, std::size_t bytes) {
+    SPlayedIdText out;
+    std::size_t at = 0;
+    std::uint32_t named = 0, more = 0;
+    for (std::size_t id = 0; id < bytes * 8; ++id) {
+        if ((bits[id / 8] & (1u << (id % 8))) == 0) continue;
+        if (named == SPlayedIdText::kNamed) {
+            ++more;
+            continue;
+        }
+        at += static_cast<std::size_t>(std::snprintf(out.text + at, sizeof(out.text) - at, " %zu", id));
+        ++named;
+    }
+    if (named == 0) std::snprintf(out.text, sizeof(out.text), " none");
+    else if (more != 0) std::snprintf(out.text + at, sizeof(out.text) - at, " and %u more", more);
+    return out;
+}
+
 void CEffectSystem::LogReport() {
     // The ids played without data, named after the count.
     char ids[8 * 12 + 8] = {};
@@ -760,6 +778,7 @@ void CEffectSystem::LogReport() {
     if (m_refusedIdCount) std::snprintf(ids + at, sizeof(ids) - at, ")");
     LogPrintf(GetLog(), "Effects : played %u ids, drew %llu entries, %u refused%s\n", m_counts.playedIds,
               static_cast<unsigned long long>(GetDrawnEntries()), m_counts.refused, ids);
+    LogPrintf(GetLog(), "Effects : ids played:%s\n", DescribePlayedIds(m_playedIds, sizeof(m_playedIds)).text);
     LogPrintf(GetLog(), "Effects : %u made (%u pooled plays), %u refused by rule, %u retired, peak %u instances, %llu frames drawn\n",
               m_counts.plays, m_counts.pooledPlays, m_counts.refusedByRule, m_counts.retired, m_counts.instancePeak,
               static_cast<unsigned long long>(m_drawnFrames.load(std::memory_order_relaxed)));

@@ -22,6 +22,7 @@
 #include "game/effect/WeatherEffectManager.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -63,6 +64,14 @@ struct SEffectSystemCounts {
     std::uint32_t slotPeak = 0;         // most slots of the slot arena open after an update
     std::uint32_t groupIdPeak[3] = {};  // most ids listed in each draw group in one frame
 };
+
+// The ids a battle played, for its end-of-battle line: the first kNamed in ascending
+// order, then how many more; " none" when the set is empty.
+struct SPlayedIdText {
+    static constexpr std::uint32_t kNamed = 32;
+    char text[kNamed * 6 + 24] = {};
+};
+SPlayedIdText DescribePlayedIds(const std::uint8_t* bits, std::size_t bytes);
 
 class CEffectSystem {
 public:

@@ -491,6 +491,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(gpu[2].str()), 0) << log;
     EXPECT_GT(std::stoi(gpu[3].str()), 0) << log;
     EXPECT_GT(std::stoi(gpu[4].str()), 0) << log;
+    // The leader's first swing plays its motion's effect events: the blade on the weapon's
+    // hand (effect 3) and the dust the blow kicks up (effect 4), laid on the ground under
+    // the hand; the battle's end names them among the ids played.
+    std::smatch played, grounded;
+    ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
+    for (const char* id : {" 3 ", " 4 "})
+        EXPECT_NE((played[1].str() + " ").find(id), std::string::npos) << "effect" << id << "not played\n" << log;
+    ASSERT_TRUE(std::regex_search(log, grounded, std::regex("Effects : ([0-9]+) plays laid on the ground"))) << log;
+    EXPECT_GE(std::stoi(grounded[1].str()), 1) << "the swing's dust is laid on the ground\n" << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

@@ -324,9 +324,9 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddSound(special, {.startFrame = kSpecialBlowFrame, .endFrame = 60, .category = kSwingSoundCategory, .index = 3,
                          .stopFade = 10, .channel = 4});
     w.AddItem4(idle, DefaultHoldRecord());
-    // The first swing of the first set trails an effect through its blow.
-    // As the blow comes down its dust (effect 4) puffs up on the ground under the hand.
-    if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16)).AddEffectEvent(first, SwingEffectEvent(10, 30, 4, 1));
+    // The leader's first swing trails an effect through its blow; as the blow comes down
+    // its dust (effect 4) puffs up on the ground under the hand.
+    if (file == kLeaderMotionSet) w.AddEffectEvent(first, SwingEffectEvent(4, 16)).AddEffectEvent(first, SwingEffectEvent(10, 30, 4, 1));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();
 }

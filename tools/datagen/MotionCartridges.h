@@ -14,6 +14,9 @@ inline constexpr std::uint32_t kFirstMotionCartridgeId = 2308;
 inline constexpr std::uint32_t kMotionCartridgeCount = 3;
 // The common motions: motion pack 297 of motion set 99.
 inline constexpr std::uint32_t kCommonMotionSet = 99;
+// The set the leader (family 0) fights with, families.txt's battleMotion: its first swing
+// carries the swing's effect events (the blade and the dust).
+inline constexpr std::uint32_t kLeaderMotionSet = 1;
 // The special attack (node 12), which the gauge's release (node 13, kReleaseLength
 // frames) leads to once the special state's hold has run out: its length in frames, the
 // frame its spot light is armed at, the frame its blow leaves and the frame from which a

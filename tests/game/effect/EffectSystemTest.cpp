@@ -556,6 +556,25 @@ TEST_F(EffectSlice, TheMainDrawHandsTheScenesDepthToTheGpuParticles) {
 // The play interface on the running game's system: an id plays at a position and stops
 // by its handle, softly (its emitters quiet) or at once; without a system, data or an
 // allowed id nothing plays.
+// The end-of-battle line names the ids played in ascending order, the first 32 of them,
+// then how many more.
+TEST(EffectReport, TheIdsPlayedAreNamedInOrderUpToThirtyTwo) {
+    const auto text = [](std::initializer_list<std::uint32_t> ids) {
+        std::uint8_t bits[Effect::kEffectIdCount / 8 + 1] = {};
+        for (std::uint32_t id : ids) bits[id / 8] |= static_cast<std::uint8_t>(1u << (id % 8));
+        return std::string(Effect::DescribePlayedIds(bits, sizeof(bits)).text);
+    };
+    EXPECT_EQ(text({}), " none");
+    EXPECT_EQ(text({117, 4, 3, 0, 2859}), " 0 3 4 117 2859");
+    std::uint8_t bits[Effect::kEffectIdCount / 8 + 1] = {};
+    std::string first;
+    for (std::uint32_t id = 2000; id < 2040; ++id) {
+        bits[id / 8] |= static_cast<std::uint8_t>(1u << (id % 8));
+        if (id < 2032) first += " " + std::to_string(id);
+    }
+    EXPECT_EQ(std::string(Effect::DescribePlayedIds(bits, sizeof(bits)).text), first + " and 8 more");
+}
+
 TEST(EffectPlayInterface, AnIdPlaysAtAPositionAndStopsByItsHandle) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     fixtures::NullGraphics rig{64ull << 20};
@@ -606,3 +625,4 @@ TEST(ActionEffectRing, AFullRingCountsWhatItTurnsAway) {
 }
 
 } // namespace
+

@@ -555,13 +555,13 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(scenes.GetCameraMotionCount(0), 2u) << "the requests stay for the next load";
         CBattleEnv::GetInstance()->SetScenarioSetupWord(0);
 
-        // File 2309: the first swing's event names effect 1 of category 0 (the stone's
-        // ribbon), the second swing's and the special's effect 2 (the waves' blades).
+        // File 2309, the leader's: the first swing's event names effect 1 of category 0
+        // (the stone's ribbon), the second swing's and the special's effect 2 (the waves'
+        // blades); the first swing's effect events the blade (3) and the dust (4).
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
         ASSERT_NE(cartridge, nullptr);
-        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 3u);
-        EXPECT_TRUE(IsEffectResourceNeeded(1));
-        EXPECT_TRUE(IsEffectResourceNeeded(2));
+        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 5u);
+        for (std::uint32_t id : {1u, 2u, 3u, 4u}) EXPECT_TRUE(IsEffectResourceNeeded(id)) << id;
         EXPECT_EQ(cartridge->GetFlaggedVariants() & 1u, 1u);
         EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
         EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);

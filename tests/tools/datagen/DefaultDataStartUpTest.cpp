@@ -39,6 +39,7 @@
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 #include "tools/datagen/DefaultData.h"
+#include "tools/datagen/MotionCartridges.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "platform/gpu/GpuContext.h"
@@ -213,6 +214,8 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(11), 11u);
+    // The leader fights with the set whose first swing carries the swing's effects.
+    EXPECT_EQ(CAllFamilyData::GetInstance()->GetById(0)->battleMotionCategory, datagen::kLeaderMotionSet);
     // The generated families grow to level 99 inside the experience's range, and each
     // has a magic tree of its own at its job row and weapon type naming its twelve spells.
     struct FamilyTree {

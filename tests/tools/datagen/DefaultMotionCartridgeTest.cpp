@@ -93,11 +93,12 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         g_defaultCartridgeAttack = true;
         controller.Update(0);
         EXPECT_EQ(controller.GetCurrentNodeId(), 10);
-        // The first set's first swing hands its effect event to the effect modules.
+        // The leader's set's first swing hands its effect events to the effect modules.
         SEffectEventList events;
         ASSERT_TRUE(ReadMotionNodeEffectEvents(&controller, &events));
-        ASSERT_EQ(events.count, i == 0 ? 2u : 0u);
-        if (i == 0) {
+        const bool leaders = i == datagen::kLeaderMotionSet;
+        ASSERT_EQ(events.count, leaders ? 2u : 0u) << i;
+        if (leaders) {
             // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20),
             // as it is (ground mode 0); then the blow's dust (effect 4) from frame 10,
             // asked for on the ground under that hand (ground mode 1).
