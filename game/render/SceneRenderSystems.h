@@ -178,6 +178,8 @@ public:
     // The point lights' cubes and their depth targets (128), one pair per light slot,
     // given to the slot's cube mappers with the fits they hold kept.
     bool CreateCubeTargets(CRenderManager& manager);
+    // The cube targets onto the cube mappers of `buffer` (the one drawn) not yet bound.
+    void BindCubeTargets(CRenderManager& manager, std::uint32_t buffer);
     static std::uint32_t CascadeMapSize(std::uint32_t shadowSetting);
     // Draw side, with the manager's draw frame open: mode 0 renders the view's cascades
     // from the draw buffer's categories (a "Shadow" setting of 3 begins and ends them and

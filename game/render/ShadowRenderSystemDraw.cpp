@@ -340,18 +340,22 @@ bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
             draw.cube[k] != nullptr ? device->CreateDepthSurface(kCubeEdge, kCubeEdge, 108, 0, 0) : nullptr;
         if (draw.cubeDepth[k] == nullptr) return ReleaseTargets(&manager), false;
     }
-    // Group k's mappers of every buffer draw into slot k's cube; the fits already applied
-    // this frame stay.
-    for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
-        for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
-            fzgl::CCubeShadowMapper* mapper = manager.GetCubeShadowMapper(k, b);
-            const std::uint32_t slot = k < kPointLights ? k : kPointLights - 1;
-            if (mapper == nullptr || !mapper->SetCubeTargetKeepMasks(draw.cube[slot], draw.cubeDepth[slot]))
-                return ReleaseTargets(&manager), false;
-            mapper->m_activeMapper = &draw.activeMapper;
-        }
-    }
     return true;
+}
+
+void CShadowRenderSystem::BindCubeTargets(CRenderManager& manager, std::uint32_t buffer) {
+    if (m_draw == nullptr || m_draw->cube[0] == nullptr) return;
+    SDrawSide& draw = *m_draw;
+    // Group k's mappers draw into slot k's cube. Only the drawn buffer's mappers are bound,
+    // as each is first drawn: the step applies its fits to the write buffer's meanwhile,
+    // and those fits stay.
+    for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
+        fzgl::CCubeShadowMapper* mapper = manager.GetCubeShadowMapper(k, buffer);
+        const std::uint32_t slot = k < kPointLights ? k : kPointLights - 1;
+        if (mapper == nullptr || mapper->m_cubeTexture == draw.cube[slot]) continue;
+        (void)mapper->SetCubeTargetKeepMasks(draw.cube[slot], draw.cubeDepth[slot]);
+        mapper->m_activeMapper = &draw.activeMapper;
+    }
 }
 
 void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
@@ -466,6 +470,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
         draw.cubeTried = true;
         (void)CreateCubeTargets(manager);
     }
+    if (mode == 1) BindCubeTargets(manager, d);
     if (!LoadShaders(manager)) return false;
     fzgl::CShadowMapShader* shader = mode == 0 ? draw.shaders[0] : draw.pointShaders[0];
     if ((mode == 0 ? draw.colour[0] == nullptr : draw.cube[0] == nullptr) || shader == nullptr) return false;
