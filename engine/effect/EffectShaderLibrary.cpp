@@ -1,6 +1,8 @@
 #include "engine/effect/EffectShaderLibrary.h"
 
+#include "engine/effect/data/EffectMesh.h"
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/VertexStream.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Surface.h"
@@ -311,7 +313,16 @@ void CFZGLEffectShader::TakeLights(const void* lights) {
     m_lights = S_EFFECT_LIGHTS{};
     m_lights.defaultPosition = {0, 0, 0, 1};
     for (std::uint32_t l = 0; l < 4; ++l) m_lights.lists[l].capacity = kEffectProgramLightSlots[l];
-    if (lights == nullptr) {
+    const S_SCENE_VIEW_BLOCK* scene = m_stateManager ? m_stateManager->GetSceneContext() : nullptr;
+    if (lights == nullptr && scene != nullptr) {
+        // No record of its own: the scene's lights, whose four lists are laid out as the
+        // record's sections.
+        for (std::uint32_t l = 0; l < 4; ++l) {
+            const std::uint32_t count = scene->m_lights[l] ? scene->m_lightCounts[l] : 0u;
+            m_lights.lists[l].records = count ? static_cast<const Vector4*>(scene->m_lights[l]) : nullptr;
+            m_lights.lists[l].count = count;
+        }
+    } else if (lights == nullptr) {
         m_state |= kNoLightState;
     } else {
         const auto* record = static_cast<const S_EFFECT_LIGHT_RECORD*>(lights);
@@ -534,10 +545,31 @@ void CFZGLEffectShader::DrawStencil(IEffectShader* shader, const EffectDrawConte
 void CFZGLEffectShader::DrawInstanced(IEffectShader* shader, const EffectDrawContext& draw, const EffectDrawItem& item) {
     auto* self = static_cast<CFZGLEffectShader*>(shader);
     self->PrepareEntry(draw, item);
-    // The instance stream and the mesh are bound by the draw context; an entry without
-    // its mesh geometry has nothing to draw.
-    if (item.vertices == nullptr) return;
-    DrawEffectItem(item, draw.context);
+    // The draw context binds the frame's instance records at stream 1; an entry without
+    // its mesh has nothing to draw.
+    const auto* part = static_cast<const S_EFFECT_MESH_PART*>(item.vertices);
+    CDX11SynergisticGraphicsContext* context = draw.context;
+    CDX11VertexStream* instances = context->m_vertexStreams[1];
+    if (part == nullptr || part->geometry == nullptr || instances == nullptr) return;
+    const S_EFFECT_MESH_GEOMETRY& g = *part->geometry;
+    // Bit 3 of the entry word: the instances write depth.
+    const bool depthWrite = (item.word & 8u) != 0;
+    if ((context->m_states.depthWrite != 0) != depthWrite) RecordDepthWrite(context, depthWrite);
+    if (context->m_vertexDeclaration != g.declaration) context->SetVertexDeclaration(g.declaration);
+    if (context->m_indexStream != g.indices) context->SetIndexStream(g.indices);
+    if (context->m_vertexStreams[0] != g.vertices || context->m_strides[0] != g.stride || context->m_offsets[0] != g.vertexOffset)
+        context->SetVertexStream(0, g.vertices, g.stride, g.vertexOffset);
+    // The entry's instance record: 32-byte units into the frame's stream.
+    const std::uint32_t offset = 32u * item.word1;
+    if (context->m_offsets[1] != offset) context->SetVertexStream(1, instances, kEffectMeshInstanceStride, offset);
+    if (std::uint32_t* p = context->Reserve(4)) {
+        p[0] = GfxWord(kGfxDrawIndexedInstanced, part->topology);
+        p[1] = g.indexStart + part->firstIndex;
+        p[2] = part->indexCount;
+        p[3] = 1;
+        context->Commit(p + 4);
+    }
+    context->EndCommand();
 }
 
 CFZGLEffectShader* CreateEffectShaderFromMemory(const void* data, std::uint64_t size) {

@@ -278,7 +278,9 @@ bool G1tReadTexture(const G1tPass& pass, S_TEXTURE_BINDING& record, const S_G1T_
     const std::uint32_t perLevel = kind == 2 ? 1u : G1tImagesAtLevel(kind, layers, 0, 0);
     std::uint32_t log2Depth = 0;
     while (kind == 2 && (1u << log2Depth) < record.m_depth) ++log2Depth;
-    G1tImages images(pass.device.m_allocator);
+    // A sheet's pixels run to tens of megabytes: held a moment, and never from the device
+    // arena, where the device's long-lived objects would leave no room for them in one piece.
+    G1tImages images(pass.device.m_resourceAllocator ? pass.device.m_resourceAllocator : pass.device.m_allocator);
     if (!images.Prepare(mips * perLevel)) return false;
     for (std::uint32_t level = 0; level < mips; ++level) {
         const std::uint32_t w = record.m_width >> level, h = record.m_height >> level;

@@ -46,6 +46,7 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
     auto* device = new (block) CDX11GraphicsDevice;
     device->m_refCount = 1;
     device->m_allocator = setup.allocator;
+    device->m_resourceAllocator = setup.resourceAllocator;
     setup.gpu->AddRef();
     device->m_gpu = setup.gpu;
     setup.immediate->AddRef();

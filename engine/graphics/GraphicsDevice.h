@@ -61,6 +61,9 @@ struct S_GRAPHICS_DEVICE_SETUP {
     std::uint32_t frameSlots;
     S_CONTEXT_INIT_PARAM initParam;
     S_CONTEXT_DEVICE_PARAM deviceParam;
+    // Where texture files' pixel data is read to before it goes to the GPU; null reads
+    // it through `allocator`, whose arena is sized for the device's own objects only.
+    IMemoryAllocator* resourceAllocator = nullptr;
 };
 
 class CDX11GraphicsDevice final : public CDX11SynergisticGraphicsContext {
@@ -324,6 +327,8 @@ public:
     bool AddShutdownRelease(void (*release)(void*), void* argument);
 
     plat::GpuDevice* m_gpu = nullptr;
+    // The reading buffers' allocator (S_GRAPHICS_DEVICE_SETUP::resourceAllocator), or null.
+    IMemoryAllocator* m_resourceAllocator = nullptr;
     // Bit 0: every texture gets both its linear and its sRGB shader view.
     std::uint32_t m_creationOptions = 0;
     // Guards the declaration, input-layout-set and texture-master lists, which loaders share.

@@ -17,6 +17,8 @@ void PostToDirector(std::int32_t actorId, std::int32_t kind, const CVeskMotionEn
     if (director == nullptr || actor == nullptr) return;
     const void* data = node;
     if (kind == CViewSceneDirector::kSceneLight) data = node != nullptr ? &node->sceneLights : nullptr;
+    // A moving node's and a talker's node alike hand on their sounds.
+    if (kind == CViewSceneDirector::kMotionSounds) data = node != nullptr ? &node->sounds : nullptr;
     director->PostEvent(actor->GetStatusModule(), data, static_cast<std::uint32_t>(kind));
 }
 
@@ -36,12 +38,14 @@ void LogFigures(const CViewSceneDirector& director) {
               "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
               "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes (%llu through the frozen moment, %llu "
               "frames blurred), %llu rumbles, %llu rumble sounds; %llu scene lights (%llu steps lit, %llu fully, "
-              "%llu spot lights armed); %llu camera scenes (%llu steps under the motion camera)\n",
+              "%llu spot lights armed); %llu camera scenes (%llu steps under the motion camera); %llu motion sounds (%llu "
+              "voices, %llu stopped at their end, %llu lists kept quiet by a scene)\n",
               n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
               n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
               n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
               n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds), n(f.sceneLights), n(f.litSteps),
-              n(f.fullyLitSteps), n(f.sceneLightsArmed), n(f.cameraScenes), n(f.cameraSceneSteps));
+              n(f.fullyLitSteps), n(f.sceneLightsArmed), n(f.cameraScenes), n(f.cameraSceneSteps), n(f.motionSounds),
+              n(f.motionVoices), n(f.motionSoundsStopped), n(f.silencedSoundLists));
 }
 
 } // namespace

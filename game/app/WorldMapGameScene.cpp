@@ -135,18 +135,14 @@ public:
         }
         return Effect::HandleWord(Effect::PlayEffectWithMatrix(id, MapEffectPlacement(position, angle, scale), 1.0f, 0));
     }
+    // A word acts on its own instance only.
     void MoveEffect(std::uint32_t handle, const float position[3], float angle, float scale) override {
-        Effect::SetEffectMatrix(OwnEffect(handle), MapEffectPlacement(position, angle, scale));
+        Effect::SetEffectMatrix(Effect::FindOwnEffect(handle), MapEffectPlacement(position, angle, scale));
     }
     // Faded out.
     void StopEffect(std::uint32_t handle) override {
-        if (const Effect::CNormalEffectObject* instance = OwnEffect(handle)) Effect::StopEffect(instance->GetHandle(), true);
-    }
-    // The word's own instance only: a word of instance 0 names whatever instance heads
-    // its id's list, a later one once its own is gone.
-    static Effect::CNormalEffectObject* OwnEffect(std::uint32_t word) {
-        Effect::CNormalEffectObject* instance = word != 0 ? Effect::FindEffect(word) : nullptr;
-        return instance != nullptr && Effect::HandleWord(instance->GetHandlePointer()) == word ? instance : nullptr;
+        if (const Effect::CNormalEffectObject* instance = Effect::FindOwnEffect(handle))
+            Effect::StopEffect(instance->GetHandle(), true);
     }
 
     void SpawnMarker(const float position[3]) override {

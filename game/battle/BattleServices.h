@@ -20,6 +20,15 @@ struct SParagraphEventRecord {
     std::uint32_t size = 0;
 };
 
+// An attack on a unit bound to a stage gimmick, handed to the gimmick instead: where it
+// came from and struck, the attacking unit's slot and the attack's power.
+struct SLinkedGimmickHit {
+    Vector4 from = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 at = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint32_t attackerSlot = 536;
+    float power = 0.0f;
+};
+
 // A summon the battle scene makes later (battle time stood still when it was asked).
 struct SPendingSummon {
     std::uint32_t side = 2;
@@ -186,6 +195,9 @@ public:
     }
     // The stage's area cell under the point is of kind 12.
     virtual bool IsAreaKind12(const Vector4& /*position*/) const { return false; }
+    // The stage gimmicks of the id that stand for their bound units (breakable walls and
+    // gates) take the hit; whether it was taken (no stage, no gimmick takes it).
+    virtual bool HitLinkedGimmick(std::int32_t /*gimmickId*/, const SLinkedGimmickHit& /*hit*/) { return false; }
 };
 
 // Null puts the neutral answers back.

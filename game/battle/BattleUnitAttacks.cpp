@@ -5,6 +5,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/UnitTypes.h"
@@ -167,13 +168,19 @@ bool IsInAttackRange(const Vector4& from, const Vector4& to, float facing, float
 bool ApplyAbstractHit(IDamageCalcObject* attacker, CArmy* target, bool guarded, bool targetHasGimmick,
                       const SAttackRecordView* record, bool fromActorAttack) {
     if (attacker == nullptr || target == nullptr || record == nullptr) return false;
-    // The actor-backed attacker's actor and the target's gimmick would take the hit
-    // over; neither answers the battle yet, so a gimmick's unit just takes nothing.
-    if (targetHasGimmick) {
-        (void)fromActorAttack;
-        return false;
-    }
+    // The actor-backed attacker's actor would take the hit over; it does not answer the
+    // battle yet. A unit bound to a gimmick takes no damage: the gimmick takes the hit,
+    // except from an actor-backed unit's pending attack.
     CArmy* attackerArmy = dynamic_cast<CArmy*>(attacker);
+    if (targetHasGimmick) {
+        if (fromActorAttack) return false;
+        SLinkedGimmickHit hit;
+        hit.from = attackerArmy != nullptr ? attackerArmy->GetPosition() : target->GetPosition();
+        hit.at = target->GetPosition();
+        hit.attackerSlot = attackerArmy != nullptr ? attackerArmy->GetSlot() : 536;
+        hit.power = static_cast<float>(record->damageValueA);
+        return GetBattleServices().HitLinkedGimmick(target->GetLinkedGimmickId(), hit);
+    }
     const bool gauge = (record->flagsA & kGaugeAttackFlag) != 0;
     const std::int32_t kind = record->damageValueB;
     std::int32_t dealt = 0;

@@ -129,6 +129,11 @@ CNormalEffectObject* FindEffect(std::uint32_t handle) {
     return FindEffectInstance(static_cast<std::int32_t>(handle & 0xFFFFu), handle >> 16);
 }
 
+CNormalEffectObject* FindOwnEffect(std::uint32_t word) {
+    CNormalEffectObject* instance = word != 0 ? FindEffect(word) : nullptr;
+    return instance != nullptr && HandleWord(instance->GetHandlePointer()) == word ? instance : nullptr;
+}
+
 CNormalEffectObject* FindEffectInstance(std::int32_t id, std::uint32_t number) {
     SLockedSystem s;
     return s.system != nullptr ? s.system->FindInstance(id, number) : nullptr;
@@ -179,6 +184,30 @@ bool IsPooledEffect(std::int32_t id) {
     const CEffectSystem* system = GetEffectSystem();
     const CActionEffectManager* actions = system != nullptr ? system->GetActionManager() : nullptr;
     return actions != nullptr && actions->IsPooledEffect(id);
+}
+
+bool IsRepeatingEffect(std::int32_t id) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && (system->GetTables().GetAttributes(id) & 2u) != 0;
+}
+
+std::int32_t GetEffectAttributeByte1(std::int32_t id) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr ? static_cast<std::int8_t>(system->GetTables().GetAttributes(id) >> 8 & 0xFFu) : 0;
+}
+
+bool IsEffectResourceLoaded(std::int32_t id) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && system->HasData(id);
+}
+
+void SetScreenEffectActive(std::uint32_t view, bool on) {
+    if (CEffectSystem* system = GetEffectSystem()) system->SetScreenEffectActive(view, on);
+}
+
+bool IsScreenEffectActive(std::uint32_t view) {
+    const CEffectSystem* system = GetEffectSystem();
+    return system != nullptr && system->IsScreenEffectActive(view);
 }
 
 std::int32_t ClampEffectId(std::int32_t id) {

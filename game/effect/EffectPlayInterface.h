@@ -61,6 +61,10 @@ void StopEffect(EffectHandle handle, bool soft);
 void StopAttachedEffect(EffectHandle handle, bool soft);
 
 CNormalEffectObject* FindEffect(std::uint32_t handle);
+// The word's own instance only, for holders that keep words: a word whose instance is
+// gone finds nothing, not whatever instance heads its id's list then (a word of
+// instance number 0 would); null for the word 0.
+CNormalEffectObject* FindOwnEffect(std::uint32_t word);
 // Number 0: the id's first instance.
 CNormalEffectObject* FindEffectInstance(std::int32_t id, std::uint32_t number);
 void SetEffectPosition(CNormalEffectObject* instance, const Vector4& position);
@@ -78,6 +82,16 @@ void StartWeatherEffect(std::int32_t kind, std::uint32_t player);
 void StopWeatherEffect(std::int32_t kind, std::uint32_t player);
 
 bool IsPooledEffect(std::int32_t id);
+// The per-id attribute word (ids 0..2859; 0 without tables): bit 1 a repeating effect,
+// byte 1 read as a signed byte.
+bool IsRepeatingEffect(std::int32_t id);
+std::int32_t GetEffectAttributeByte1(std::int32_t id);
+// The system holds the id's effect data.
+bool IsEffectResourceLoaded(std::int32_t id);
+// A view's screen-effect switch (views 0 and 1): the view's effects drawn at the screen
+// effects' point of the frame instead of the effect pass.
+void SetScreenEffectActive(std::uint32_t view, bool on);
+bool IsScreenEffectActive(std::uint32_t view);
 // The id when it is at most 2859, else all ones.
 std::int32_t ClampEffectId(std::int32_t id);
 // No id takes the requester's own scale.

@@ -1,6 +1,8 @@
 #include "game/effect/EffectSeams.h"
 
 #include "game/effect/EffectPlayInterface.h"
+#include "game/effect/EffectSystem.h"
+#include "game/render/ScreenEffects.h"
 #include "game/stage/StageEffects.h"
 
 namespace Effect {
@@ -19,14 +21,31 @@ public:
     void StopObjectEffect(std::int32_t handle) override { (void)StopStageEffect(handle); }
 };
 
+// The renderer's screen effects: the reserved ids' table and the per-view switch.
+class CScreenEffectsSeam final : public IScreenEffects {
+public:
+    std::uint32_t GetReservedEffectSlot(std::int32_t id) const override { return Effect::GetReservedEffectSlot(id); }
+    std::int32_t GetScreenEffectGroupIndex(std::int32_t id) const override { return Effect::GetScreenEffectGroupIndex(id); }
+    float GetScreenEffectFadeFrames(std::int32_t id) const override { return Effect::GetScreenEffectFadeFrames(id); }
+    float GetScreenEffectFactorA(std::int32_t id) const override { return Effect::GetScreenEffectFactorA(id); }
+    float GetScreenEffectFactorB(std::int32_t id) const override { return Effect::GetScreenEffectFactorB(id); }
+    bool IsEffectResourceLoaded(std::int32_t id) const override { return Effect::IsEffectResourceLoaded(id); }
+    void SetScreenEffectActive(std::uint32_t view, bool on) override { Effect::SetScreenEffectActive(view, on); }
+};
+
 CStageEffectsSeam g_stageSeam;
+CScreenEffectsSeam g_screenSeam;
 
 } // namespace
 
-void InstallEffectSeams() { SetStageEffects(&g_stageSeam); }
+void InstallEffectSeams() {
+    SetStageEffects(&g_stageSeam);
+    SetScreenEffects(&g_screenSeam);
+}
 
 void RemoveEffectSeams() {
     if (GetStageEffects() == &g_stageSeam) SetStageEffects(nullptr);
+    if (GetScreenEffects() == &g_screenSeam) SetScreenEffects(nullptr);
 }
 
 } // namespace Effect

@@ -40,6 +40,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -767,6 +768,9 @@ void CEffectSystem::LogReport() {
                   static_cast<unsigned long long>(GetChannelEntries(0)), static_cast<unsigned long long>(GetChannelEntries(1)),
                   static_cast<unsigned long long>(GetChannelEntries(2)), static_cast<unsigned long long>(GetChannelEntries(3)),
                   static_cast<unsigned long long>(GetChannelStackHighWater()));
+    LogPrintf(GetLog(), "Effects : %u plays laid on the ground (%u of them on its slope), moved at most %d units down\n",
+              m_groundPlays.load(std::memory_order_relaxed), m_alignedPlays.load(std::memory_order_relaxed),
+              m_mostGroundDrop.load(std::memory_order_relaxed));
     LogPrintf(GetLog(), "Effects : %u made unbound while the battle ran, %u operations replayed from the queues, %u lost\n",
               m_counts.deferred, m_counts.queued,
               m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
@@ -786,6 +790,22 @@ void CEffectSystem::LogReport() {
     m_counts.loadedIds = loaded;
     m_reportedEntries = m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) : 0;
     m_drawnFrames.store(0, std::memory_order_relaxed);
+    m_groundPlays.store(0, std::memory_order_relaxed);
+    m_alignedPlays.store(0, std::memory_order_relaxed);
+    m_mostGroundDrop.store(0, std::memory_order_relaxed);
+}
+
+void CEffectSystem::CountGroundPlay(bool aligned, float moved) {
+    m_groundPlays.fetch_add(1, std::memory_order_relaxed);
+    if (aligned) m_alignedPlays.fetch_add(1, std::memory_order_relaxed);
+    // Whole units, saturated: a far-off ground answer must not overflow the count.
+    const float clamped = moved < -1e9f ? -1e9f : (moved > 1e9f ? 1e9f : moved);
+    const std::int32_t units = std::isfinite(clamped) ? static_cast<std::int32_t>(clamped) : 0;
+    std::int32_t most = m_mostGroundDrop.load(std::memory_order_relaxed);
+    const auto magnitude = [](std::int32_t v) { return v < 0 ? -static_cast<std::int64_t>(v) : v; };
+    while (magnitude(units) > magnitude(most) &&
+           !m_mostGroundDrop.compare_exchange_weak(most, units, std::memory_order_relaxed)) {
+    }
 }
 
 void CreateEffectSystem() {

@@ -243,11 +243,16 @@ public:
     // the frame about to be drawn, and the surface normals they bounce off (the G-buffer
     // normal layer: world normals as n / 2 + 1/2); the main draw hands the device's depth
     // texture and the renderer's normal layer over each time (null lets them go; no depth
-    // lets the normals go too).
+    // lets the normals go too). The pass shaders' soft passes read the same depth.
     void SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal);
-    // Per view, set by the game's screen-effect coordinator.
+    // Per view, set by the game's screen-effect coordinator on the stepping thread (the
+    // renderer's seam, while the scene director's spot blur runs) and read by the draw on
+    // the main thread. The draw takes the switch once a frame, at its first point, so a
+    // switch that changes between its two points neither skips nor repeats the view.
     void SetScreenEffectActive(std::uint32_t view, bool on);
-    bool IsScreenEffectActive(std::uint32_t view) const { return view < 2 && m_screenEffect[view] != 0; }
+    bool IsScreenEffectActive(std::uint32_t view) const {
+        return view < 2 && m_screenEffect[view].load(std::memory_order_relaxed) != 0;
+    }
     // The offscreen pass's colour and depth targets at half the screen size (made by the
     // battle's resource set-up, dropped by its release); false when one cannot be made.
     bool CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t screenHeight);
@@ -321,6 +326,11 @@ public:
     static bool IsBattleFrame();
     // A refused play of an id: counted, and named for the end-of-battle line.
     void CountRefusal(std::int32_t id, bool byRule);
+    // A play laid on the ground (aligned to the slope or not) and how far it moved down
+    // (negative: lifted, as water above the ground does), for the end-of-battle line.
+    // Plays come from the requesting threads and the update's replays.
+    void CountGroundPlay(bool aligned, float moved);
+    std::uint32_t GetGroundPlays() const { return m_groundPlays.load(std::memory_order_relaxed); }
     bool BindInstance(std::int32_t id, CNormalEffectObject* instance);
     bool InsertInstance(std::int32_t id, CNormalEffectObject* instance);
     bool UnlinkInstance(std::int32_t id, CNormalEffectObject* instance);
@@ -401,7 +411,8 @@ private:
     std::uint8_t m_offscreenDrawn = 0;
     bool m_offscreenStale = false; // the targets may hold something the next draw must clear
     std::uint32_t m_offscreenClears = 0;
-    std::uint8_t m_screenEffect[2] = {};
+    std::atomic<std::uint8_t> m_screenEffect[2] = {};
+    std::uint8_t m_drawScreenEffect[2] = {}; // the switch as this frame's draw took it
     std::int32_t m_drawIds[kDrawGroups][kDrawListIds] = {};
     std::uint32_t m_drawCounts[kDrawGroups] = {};
     fzgl::CDX11TexContext* m_textures = nullptr;
@@ -437,6 +448,8 @@ private:
     std::uint32_t m_managerMinutes = 0;
     std::uint64_t m_reportedEntries = 0;
     std::atomic<std::uint64_t> m_drawnFrames{0};
+    std::atomic<std::uint32_t> m_groundPlays{0}, m_alignedPlays{0};
+    std::atomic<std::int32_t> m_mostGroundDrop{0}; // whole units, the largest magnitude
 };
 
 // The one system of the running game (made by the start-up step "EffectSystem" in a

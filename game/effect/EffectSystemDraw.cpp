@@ -34,22 +34,33 @@ std::uint32_t Half(std::uint32_t size) { return size / 2 != 0 ? size / 2 : 1; }
 } // namespace
 
 void CEffectSystem::SetScreenEffectActive(std::uint32_t view, bool on) {
-    if (view < 2) m_screenEffect[view] = on ? 1 : 0;
+    if (view < 2) m_screenEffect[view].store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
+// The frame's first point (the effect pass) takes the switch; the screen-effect point
+// after it draws by what was taken.
 void CEffectSystem::DrawEffectsWithScreenEffect(std::uint32_t view) {
-    if (IsScreenEffectActive(view)) DrawEffects(view);
+    if (view < 2 && m_drawScreenEffect[view] != 0) DrawEffects(view);
 }
 
 void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
-    if (view < 2 && !IsScreenEffectActive(view)) DrawEffects(view);
+    if (view >= 2) return;
+    m_drawScreenEffect[view] = IsScreenEffectActive(view) ? 1 : 0;
+    if (m_drawScreenEffect[view] == 0) DrawEffects(view);
 }
 
 void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal) {
+    // The pass shaders' soft passes fade their particles where they near that depth (the
+    // effects write no depth, so the texture is only read while they draw).
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
     if (m_engine == nullptr || m_list == nullptr) return;
-    m_engine->SetDepthBuffer(depth, depth != nullptr ? normal : nullptr,
-                             depth != nullptr ? &m_list->CurrentFrame().camera : nullptr,
-                             depth != nullptr ? kSceneDepthMode : 0, nullptr, nullptr, false);
+    // The step may be opening its next frame while this thread draws: the camera is
+    // copied from the frame the draw takes, under that frame's claim.
+    fzgl::S_CAMERA camera{};
+    const bool framed = depth != nullptr && m_list->CopyDrawableCamera(&camera);
+    m_engine->SetDepthBuffer(framed ? depth : nullptr, framed ? normal : nullptr, framed ? &camera : nullptr,
+                             framed ? kSceneDepthMode : 0, nullptr, nullptr, false);
 }
 
 void CEffectSystem::DrawEffects(std::uint32_t view) {

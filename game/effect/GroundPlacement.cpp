@@ -22,15 +22,22 @@ float WrapAngle(float angle) {
     return angle;
 }
 
+SGroundAnswer ChooseGround(const SGroundSources& s) {
+    SGroundAnswer out;
+    out.height = s.ray <= s.terrain ? s.terrain : s.ray;
+    out.normal = s.ray <= s.terrain ? s.terrainNormal : s.rayNormal;
+    // Water above the ground lifts the height; the slope stays the ground's.
+    if (s.water && s.waterHeight > out.height) out.height = s.waterHeight;
+    return out;
+}
+
 bool QueryGround(const Vector4& position, SGroundAnswer* out) {
     if (IsBattleCollisionUpdating()) return false;
-    Vector4 terrainNormal{0, 1, 0, 0}, rayNormal{0, 1, 0, 0};
-    const float terrain = GetTerrainHeightAndNormal(&terrainNormal, position);
-    const float ray = CastGroundRay(position, &rayNormal, nullptr, true);
-    out->height = ray <= terrain ? terrain : ray;
-    out->normal = ray <= terrain ? terrainNormal : rayNormal;
-    // Water above the ground lifts the height; the slope stays the ground's.
-    if (float water = 0.0f; GetWaterSurfaceHeight(position, &water) && water > out->height) out->height = water;
+    SGroundSources s{0.0f, {0, 1, 0, 0}, 0.0f, {0, 1, 0, 0}, false, 0.0f};
+    s.terrain = GetTerrainHeightAndNormal(&s.terrainNormal, position);
+    s.ray = CastGroundRay(position, &s.rayNormal, nullptr, true);
+    s.water = GetWaterSurfaceHeight(position, &s.waterHeight);
+    *out = ChooseGround(s);
     return true;
 }
 

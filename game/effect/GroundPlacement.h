@@ -15,6 +15,18 @@ struct SGroundAnswer {
     Vector4 normal{0, 1, 0, 0};
 };
 bool QueryGround(const Vector4& position, SGroundAnswer* out);
+// The rule the query answers by, over what the stage answered: the terrain's height and
+// normal unless the ray through the stage models stands above it; water above that lifts
+// the height and keeps the ground's normal.
+struct SGroundSources {
+    float terrain;
+    Vector4 terrainNormal;
+    float ray;
+    Vector4 rayNormal;
+    bool water; // the water query found a surface
+    float waterHeight;
+};
+SGroundAnswer ChooseGround(const SGroundSources& sources);
 
 // W's translation row takes P at the ground's height; with `align`, W becomes S turned
 // by the slope's pitch (at most 30 degrees) and yaw, translated to that point.

@@ -84,6 +84,15 @@ void CNormalEffectObject::Play(const Matrix44& placement, float scale, std::uint
     m_placementFlags = flags;
     Matrix44 world;
     if (!ComputePlacement(placement, &world)) return;
+    if ((flags & 3u) != 0 && m_system != nullptr) {
+        // Where the play would have stood and where the ground put it, in the world.
+        Matrix44 asked = placement, laid = world;
+        if (m_attachOwner != nullptr) {
+            Matrix44Product(&asked, &placement, &m_placement);
+            Matrix44Product(&laid, &world, &m_placement);
+        }
+        m_system->CountGroundPlay((flags & 2u) != 0, asked.m[3][1] - laid.m[3][1]);
+    }
     m_engine->ResetElements();
     m_elementMatrix = world;
     if (m_attachOwner == nullptr) m_placement = world;

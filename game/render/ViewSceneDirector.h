@@ -11,6 +11,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/shader/EngineFogRecord.h"
 #include "game/action/model/MotionRscPack.h"
+#include "game/action/model/MotionSoundList.h"
 #include "game/action/model/SceneLightList.h"
 #include "game/data/CurveSet.h"
 #include "game/main/Singleton.h"
@@ -217,8 +218,20 @@ public:
         std::uint64_t litSteps = 0;
         std::uint64_t sceneLightsArmed = 0;
         std::uint64_t fullyLitSteps = 0;
+        // The motion sounds: started, of them voices, stopped at their end frame, and the
+        // lists a player's camera scene kept silent.
+        std::uint64_t motionSounds = 0;
+        std::uint64_t motionVoices = 0;
+        std::uint64_t motionSoundsStopped = 0;
+        std::uint64_t silencedSoundLists = 0;
     };
     const SFigures& GetFigures() const { return m_figures; }
+
+    // A battle voice of the kind (0..255) for the source's unit, chosen by chance and
+    // kept from repeating itself; answers the kind played, or -1 for none. The draws come
+    // from the director's own sequence, so what sounds never changes the course of a fight.
+    std::int32_t PlayVoice(const CVeskModuleStatusBase* source, std::uint32_t kind, float volume, float pitch,
+                           const Vector4& position, std::uint32_t* handle);
     void ClearFigures() { m_figures = SFigures{}; }
 
 private:
@@ -280,6 +293,10 @@ private:
     void Dispatch(const SDirectorEvent& event);
     // Kind 1: the due entries of the node's camera list start the view's camera scene.
     void PlayCameraMotion(std::uint32_t view, const CVeskModuleStatusBase* source, const CVeskMotionEntry* node);
+    // Kind 4: which of the list's sounds start, stop or move this step.
+    void PlayMotionSounds(const CVeskModuleStatusBase* source, const SMotionSoundList* list);
+    void StartMotionSound(const CVeskModuleStatusBase* source, const SMotionSoundEntry& entry, bool finishActor);
+    bool IsSilencedByScene(const CVeskModuleStatusBase* source, bool* finishActor) const;
     void StepCameraScenes();
     bool LoadCameraMotions(std::uint32_t view);
     bool GetSceneActorPlacement(std::uint32_t view, Vector4* position, float* yaw) const;
@@ -313,6 +330,18 @@ private:
     ViewState m_views[kViewCount];
     CViewSceneTables m_tables;
     SFigures m_figures;
+    // Per unit: the voice kinds asked for, the last kind played and the kind chosen
+    // before it was varied, and when the last voice sounded (on the sound clock, the
+    // steps' time summed).
+    struct SVoiceState {
+        std::uint32_t asked[8] = {};
+        std::int32_t lastKind = -1;
+        std::int32_t lastBaseKind = -1;
+        float lastVoiceTime = -1.0e9f;
+    };
+    SVoiceState m_voices[kUnitIds];
+    float m_soundClock = 0.0f;
+    std::uint32_t m_voiceRandom = 0x2545F491u;
     CCurveSet m_curves[kViewCount];
     CVeskMotionRscPack m_sharedMotions;
     CVeskMotionRscPack m_viewMotions[kViewCount];

@@ -81,6 +81,8 @@ void CViewSceneDirector::Terminate() {
         if (v.rumbleSound != 0) StopSE(v.rumbleSound);
         v = ViewState{};
     }
+    for (SVoiceState& voice : m_voices) voice = SVoiceState{};
+    m_soundClock = 0.0f;
     m_tables.UnloadAll();
     ReleaseViewScenes();
 }
@@ -114,6 +116,8 @@ void CViewSceneDirector::ProcessEvents() {
         v.sceneActor = nullptr;
         v.lightActor = nullptr;
     }
+    // The voices' clock: the time of the steps summed.
+    m_soundClock += GetScaledFrameStep();
     // Single consumer after the actor jobs: the ring is read without its lock.
     while (m_count != 0) {
         const SDirectorEvent event = m_ring[m_head];
@@ -165,10 +169,11 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
     case kSceneLightEnd:
         if (IsPlayerControlled(event.source)) EndSceneLight(ViewOf(event.source));
         break;
+    case kMotionSounds: PlayMotionSounds(event.source, static_cast<const SMotionSoundList*>(event.data)); break;
     case kRumbleStart: view.rumble = true; break;
     case kRumbleStop: view.rumble = false; break;
-    // The camera scenes, scene lights, motion sounds, blurs and shakes are played by
-    // their own steps; kinds 8, 10 and unknown kinds are taken off with no effect.
+    // The camera scenes, scene lights, blurs and shakes are played by their own steps;
+    // kinds 8, 10 and unknown kinds are taken off with no effect.
     default: break;
     }
 }

@@ -9,6 +9,7 @@
 #include "game/data/UnitKey.h"
 #include "game/render/CameraManager.h"
 #include "game/render/PostEffectManager.h"
+#include "game/render/ScreenEffects.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -33,10 +34,6 @@ constexpr float kBlurScreenWidth = 1920.0f;
 constexpr float kBlurScreenHeight = 1080.0f;
 constexpr std::uint32_t kFinalSlot = 0;
 constexpr std::int32_t kRadialBlurTechnique = 1;
-
-// The effect system's per-view spot-blur flag (its effects drawn without the blur while
-// it is on): the effect system does not take it yet (issue 191).
-void SetEffectViewBlurFlag(std::uint32_t /*view*/, bool /*on*/) {}
 
 // The army slot of the actor's unit, 536 for none.
 std::uint32_t UnitSlotOf(const CVeskModuleStatusBase* actor) {
@@ -145,7 +142,8 @@ void CViewSceneDirector::RecordSpotBlur(std::uint32_t view) {
     }
     const bool active = v.blurWeight > 0.0f;
     if (active) ++m_figures.blurredFrames;
-    SetEffectViewBlurFlag(view, active);
+    // The view's effects are drawn after the blur while it runs, sharp over it.
+    ScreenEffects::SetScreenEffectActive(view, active);
     if (CPostEffectManager* post = GetPostEffectManager()) {
         CFZGLPfxManager& pfx = post->Pfx();
         const std::int32_t slot = static_cast<std::int32_t>(kFinalSlot);

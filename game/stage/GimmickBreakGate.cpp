@@ -65,6 +65,11 @@ void CGimmickAllBreakGate::OnHitWithAttacker(std::int32_t object, std::int32_t a
     (void)ApplyHitOnObject(*this, object, actor);
 }
 
+void CGimmickAllBreakGate::OnAttackHit(const SGimmickAttack* attack) {
+    if (!IsIntact(state) || attack == nullptr) return;
+    (void)ApplyHit(nullptr, -1, attack, nullptr);
+}
+
 bool CGimmickAllBreakGate::SetState(std::int32_t s) {
     if (s == state) return true;
     if (s < 0) return false;

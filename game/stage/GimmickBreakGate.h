@@ -22,6 +22,8 @@ public:
     bool RequestState(std::int32_t request) override;
 
     void OnHitWithAttacker(std::int32_t object, std::int32_t actor);
+    // A hit meant for a unit bound to the gate, with its attack: only while intact.
+    void OnAttackHit(const SGimmickAttack* attack);
     void UpdateDurability();
     void Break(bool silent);
     void Restore();

@@ -13,6 +13,7 @@
 #include "game/stage/StageObjectManager.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -630,5 +631,14 @@ bool CGimmickEnvMapSwitch::SetState(std::int32_t s) {
     if (s != 0 && s != 1) return false;
     SelectEnvMapVariant(0, static_cast<std::uint32_t>(s));
     state = s;
+    // Which map the stage's shaders now bind, and whether the stage holds it.
+    const CStageEnvMapSet* set = GetStageEnvMapSet();
+    if (set != nullptr) {
+        const std::uint32_t map = set->selected[0];
+        char what[80];
+        std::snprintf(what, sizeof what, "selects environment map %u in every view, %s", map,
+                      map < CStageEnvMapSet::kMaps && set->maps[map] != nullptr ? "loaded" : "not loaded");
+        LogGimmickState(*this, what);
+    }
     return true;
 }

@@ -43,7 +43,10 @@ void StoreStageEnvMap(CStageEnvMapSet* set, fzgl::CDX11TexContext* textures, std
 }
 
 void ReleaseStageEnvMaps(CStageEnvMapSet* set) {
+    if (set == nullptr) return;
     for (std::uint32_t i = 0; i < CStageEnvMapSet::kMaps; ++i) StoreStageEnvMap(set, nullptr, i);
+    // The next stage starts on its own map: a switch the last one flipped is forgotten.
+    for (std::uint32_t v = 0; v < CStageEnvMapSet::kViews; ++v) set->selected[v] = set->saved[v] = 0;
 }
 
 bool SetStageEnvMap(CStageEnvMapSet* set, const void* image, std::uint32_t size, std::uint32_t index) {

@@ -5,6 +5,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/PostEffectManager.h"
 #include "game/render/ViewManager.h"
+#include "game/render/ViewSceneDirector.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvBlocks.h"
 #include "game/stage/StageEffects.h"
@@ -772,7 +773,26 @@ void CStageEnvSystem::ApplyToRenderer(std::uint32_t view) {
     const SEnvParamSet& env = m_views[view].env;
     ApplyEnvironmentLights(m_lights, view, env);
     ApplyAmbient(m_lights, view, &env.words[SEnvParamSet::kAmbient / 4]);
+    DimEnvironmentLights(m_lights, view, GetSceneEnvironmentDim(view));
     ApplyEnvironmentPostEffects(view, &env.words[SEnvParamSet::kPostEffect / 4]);
+}
+
+float GetSceneEnvironmentDim(std::uint32_t view) {
+    const CViewSceneDirector* director = CViewSceneDirector::GetInstance();
+    return director != nullptr && director->IsInitialized() ? director->GetEnvironmentDim(view) : 1.0f;
+}
+
+void DimEnvironmentLights(CLightManager* lights, std::uint32_t view, float dim) {
+    // Outside a scene light the environment is as the set gives it.
+    if (lights == nullptr || !(dim < 1.0f)) return;
+    CDirectionalLightSet& set = lights->GetDirectionalLights();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SDirectionalLight* record = set.GetRecord(view, set.GetDefaultLightIndex(view, i));
+        if (record != nullptr) record->colour.x *= dim, record->colour.y *= dim, record->colour.z *= dim;
+    }
+    Vector4 ambient = lights->GetEnvironmentColour(view);
+    ambient.x *= dim, ambient.y *= dim, ambient.z *= dim;
+    lights->SetEnvironmentColour(view, ambient);
 }
 
 void CStageEnvSystem::RecordDrawView(std::uint32_t view, std::uint32_t buffer) const {

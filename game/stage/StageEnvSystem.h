@@ -173,7 +173,8 @@ public:
     void SetLightManager(CLightManager* lights);
 
     void Update(float dt);
-    // The view's combined set to the light manager (its sun, fill lights and ambient).
+    // The view's combined set to the light manager (its sun, fill lights and ambient),
+    // darkened by the scene director's light.
     void ApplyToRenderer(std::uint32_t view);
 
     void ResetEnvironment();
@@ -319,6 +320,10 @@ STG_TIME_ID TakeRequestedStageTimeOfDay();
 // A parameter set's directional lights (direction from elevation and azimuth, colour,
 // intensity) to the light manager's four default lights of the view.
 void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);
+// The scene director's darkening of the view's environment under a scene light (1: none),
+// and the view's four default lights and ambient scaled by such a factor.
+float GetSceneEnvironmentDim(std::uint32_t view);
+void DimEnvironmentLights(CLightManager* lights, std::uint32_t view, float dim);
 // A post-effect block (16 words) to the post-effect manager's setters for the view (its
 // current slot), while the manager is created; gamma 0 or less is taken as 2.2 and a
 // negative bloom weight as 0.

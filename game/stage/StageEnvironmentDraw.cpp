@@ -269,16 +269,17 @@ void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* con
 }
 
 void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
-                               const Vector4& sunColour) {
+                               const Vector4& sunColour, float dim) {
+    const auto dimmed = [dim](Vector4 c) { return Vector4{c.x * dim, c.y * dim, c.z * dim, c.w}; };
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.wind.SetWind(view, set.I(SEnvParamSet::kWindStrength), set.I(SEnvParamSet::kWindDirection));
     if (view < CStageSky::kViews) s.fogParams[view] = StageHeightFogParamsOf(set);
     if (CStageSky* sky = s.sky.get()) {
-        sky->SetSkyColours(view, V(set, kSkyZenith), V(set, kSkyHorizon));
+        sky->SetSkyColours(view, dimmed(V(set, kSkyZenith)), dimmed(V(set, kSkyHorizon)));
         sky->SetSun(view, sunDirection, sunColour);
         sky->SetCloudAmount(view, set.F(kCloudAmount), true);
-        sky->SetCloudColour(view, V(set, kCloudColour));
+        sky->SetCloudColour(view, dimmed(V(set, kCloudColour)));
         sky->SetCloudCoverA(view, set.F(kCloudCoverA));
         sky->SetCloudCoverB(view, set.F(kCloudCoverB));
         sky->SetCloudLayerScale1(view, set.F(kCloudScale1), set.F(kCloudScale1 + 4));

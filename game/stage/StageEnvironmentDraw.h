@@ -55,7 +55,7 @@ inline constexpr std::uint32_t kStageFrameBuffers = 3;
 void StartStageEnvironmentDraws();
 void StepStageEnvironmentDraws(float dt);
 void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
-                               const Vector4& sunColour);
+                               const Vector4& sunColour, float dim = 1.0f);
 // Step side, once the views' values and cameras are set: the engine winds stepped (with
 // the views' cameras, null for none) and kept for the frame buffer being recorded.
 void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const cameras[2]);

@@ -10,6 +10,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/render/ViewManager.h"
 #include "game/render/View.h"
+#include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageClothSlots.h"
@@ -324,6 +325,8 @@ void CStageObjectManager::Unload() {
         m_hits.Reset();
         m_hitTotals = {};
     }
+    // Blows meant for the stage's bound units that no step delivered die with it.
+    ClearLinkedGimmickHits();
     m_streamTimer = -1.0f;
 }
 

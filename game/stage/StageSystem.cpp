@@ -7,8 +7,10 @@
 
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
+#include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
@@ -337,8 +339,15 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
 }
 
 bool StartStageGimmicks() {
-    // The object manager's stream pass comes with it. Every gate of the lookup table is
-    // asked for state 0.
+    // The object manager's stream pass comes first: the hulls and what else keeps its
+    // collision everywhere, and the objects near the eyes, stand in the collision world
+    // (its broad phase rebuilt, as no battle step has run yet) before the set-up places
+    // the scenario's units on the ground, a ship's deck among it. Every gate of the
+    // lookup table is then asked for state 0.
+    if (CStageObjectManager* objects = GetStageObjectManager()) {
+        objects->StreamFromViews();
+        RebuildBattleCollisionBroadPhase();
+    }
     if (CGimmickManager* gimmicks = CGimmickManager::Instance())
         for (std::uint32_t i = 0; i < CGimmickManager::kGates; ++i)
             if (CGimmickBasic* gimmick = gimmicks->GetGate(i)) (void)gimmick->RequestState(0);
@@ -421,6 +430,7 @@ void StepStage(float dt) {
 void StepStageViews() {}
 void DeliverStageObjectHits() {
     if (CStageObjectManager* objects = GetStageObjectManager()) objects->DeliverHits();
+    (void)DeliverLinkedGimmickHits();
 }
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}
@@ -445,9 +455,11 @@ void ApplyStageEnvView(std::uint32_t view) {
         g_hasDrawCamera[buffer][view] = true;
     }
     const SEnvParamSet& set = env->GetViewRecord(view).env;
-    const Vector4 sunColour{set.F(SEnvParamSet::kLights), set.F(SEnvParamSet::kLights + 4),
-                            set.F(SEnvParamSet::kLights + 8), 1.0f};
-    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour);
+    // The sky darkens with the field under the scene director's light.
+    const float dim = GetSceneEnvironmentDim(view);
+    const Vector4 sunColour{set.F(SEnvParamSet::kLights) * dim, set.F(SEnvParamSet::kLights + 4) * dim,
+                            set.F(SEnvParamSet::kLights + 8) * dim, 1.0f};
+    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour, dim);
 }
 
 // The terrain of the view, selected and drawn in one go on the drawing thread through

@@ -186,6 +186,7 @@ bool CreateGameGraphicsDevice() {
     fzgl::S_GRAPHICS_DEVICE_SETUP setup{g_gpu, g_immediate, allocator, 4, fzgl::kDefaultContextInitParam,
                                         fzgl::kDefaultContextDeviceParam};
     setup.deviceParam.commandBufferBytes = kGameCommandBufferBytes;
+    setup.resourceAllocator = g_graphicsHeap2.allocator;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::Create(setup);
     if (!device) {
         LogPrintf(GetLog(), "Create Graphics Device Failed\n");

@@ -312,10 +312,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The south edge's gates and devices answer the gimmick packs two steps apart, the
     // first message's strip holding none of them: the yard gate is asked open, the water to
-    // rise, the environment map switches and the breakable gate breaks; the yard gate stands
-    // open, closes again once it stood open, and the water reaches its height.
+    // rise, the environment map switches to the stage's alternate and the breakable gate
+    // breaks; the yard gate stands open, closes again once it stood open, and the water
+    // reaches its height.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 70 (type 0) asked for 3: taken",
-                                     "gimmick 71 (type 28) asked for 3: taken", "gimmick 72 (type 48) asked for 1: taken",
+                                     "gimmick 71 (type 28) asked for 3: taken",
+                                     "gimmick 72 (type 48) selects environment map 5 in every view, loaded",
+                                     "gimmick 72 (type 48) asked for 1: taken",
                                      "gimmick 73 (type 55) broken", "gimmick 70 (type 0) open",
                                      "gimmick 70 (type 0) closed", "gimmick 71 (type 28) raised"}),
               "")
@@ -328,7 +331,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
               "")
         << log;
     // The new adventure's party leader takes the field with an actor of its own.
-    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
+    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 6 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth
     // workers through the battle.
     std::smatch cloth;
@@ -389,11 +392,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     std::smatch own;
     ASSERT_TRUE(std::regex_search(log, own, std::regex("Damage Collision : player 0's unit landed ([0-9]+) hits"))) << log;
     EXPECT_GT(std::stoi(own[1].str()), 0) << log;
-    // The blows' damage by the attack records' power against the monster's defence fells
-    // the monster ahead within the swings the script throws. The ally fights beside the
-    // leader and may land the felling blow, so the felled are counted on the HUD's card
-    // strip, whoever felled them.
-    ASSERT_NE(log.find("Battle Players : player 0 felled "), std::string::npos) << log;
+    // The blows' damage by the attack records' power against the enemy leader's defence
+    // fells it within the swings the script throws: player 0 fells at least that one
+    // (the ally beside it may fell others), and the HUD's card strip counts the felled,
+    // whoever felled them.
+    std::smatch felled;
+    ASSERT_TRUE(std::regex_search(log, felled, std::regex("Battle Players : player 0 felled ([0-9]+) enemies"))) << log;
+    EXPECT_GE(std::stoi(felled[1].str()), 1) << "no enemy felled by player 0's blow\n" << log;
     std::smatch defeated;
     ASSERT_TRUE(std::regex_search(log, defeated, std::regex("Battle HUD : reward log [0-9]+ lines in use, ([0-9]+) defeated units on the card strip")))
         << log;
@@ -452,9 +457,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // player 0's unit (slot 14) or its side's, and the frame ends with the win while
     // other enemies still stand.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown", "Battle Units : 11 felled by 1",
+                                     "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
+    // The felled leader's rule (510) is the one that ends play, not the field emptied of
+    // enemies (500): one rule ends it.
+    EXPECT_EQ(count(" ends play"), 1u) << log;
     std::smatch result;
     ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
     EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
@@ -608,7 +617,7 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
 // from the fight, west, onto the low crossing behind it and off its far end. The ground
 // the units stood on there was the deck's top, a step above the terrain, from the deck's
 // east end to its west end (the stage tells what its ground queries answered from object
-// decks as it unloads). Without the deck's ground (its model bits, its mark or the ray's
+// decks, the sailing ship's among them, as it unloads). Without the deck's ground (its model bits, its mark or the ray's
 // model hit) no answer comes from it.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
     ASSERT_NO_FATAL_FAILURE(Generate());
@@ -641,8 +650,9 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
     EXPECT_GT(std::stoi(deck[1].str()), 0) << "no unit stood on the deck";
     EXPECT_LE(std::stoi(deck[2].str()), west + 25) << "nobody reached the deck's west end";
     EXPECT_GE(std::stoi(deck[3].str()), east - 25) << "nobody stepped on at the deck's east end";
+    // The moving ship's deck, east of the crossing, answers too (the party's deckhand stands
+    // on it), so only the answers' west end is held to the crossing's.
     EXPECT_GE(std::stoi(deck[2].str()), west - 1) << "a deck answer off the deck";
-    EXPECT_LE(std::stoi(deck[3].str()), east + 1) << "a deck answer off the deck";
     EXPECT_GE(std::stoi(deck[4].str()), 20) << "the deck stands a step above the terrain";
     EXPECT_LE(std::stoi(deck[5].str()), 1) << "the ground answered was not the deck's top";
     // Off its far end: the leader stands west of the deck when the run ends.

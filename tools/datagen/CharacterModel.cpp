@@ -380,6 +380,17 @@ fixtures::G2aMotion CharacterWalkCycle() {
     return motion;
 }
 
+void AddCharacterVertexBuffer(fixtures::G1mGeometry& g, const fixtures::Bytes& vertices) {
+    fixtures::G1mVertexBuffer buffer;
+    buffer.stride = 36;
+    buffer.data = vertices;
+    g.vertexBuffers.push_back(buffer);
+    fixtures::G1mLayout layout;
+    layout.buffers = {0};
+    layout.elements = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 1, 0}, {0, 20, 5, 0, 2, 0}, {0, 24, 2, 0, 3, 0}};
+    g.layouts.push_back(layout);
+}
+
 fixtures::G1mModel CharacterModel() {
     using namespace fixtures;
     G1mModel model;
@@ -617,14 +628,7 @@ fixtures::G1mModel CharacterModel() {
     };
     chainTube(kBraidFirstJoint, kBraidSegments, kBraidSegmentLength, 1.8f, 1.8f);
     chainTube(kRibbonFirstJoint, kRibbonSegments, kRibbonSegmentLength, 0.6f, 2.5f);
-    G1mVertexBuffer buffer;
-    buffer.stride = 36;
-    buffer.data = vertices;
-    g.vertexBuffers.push_back(buffer);
-    G1mLayout layout;
-    layout.buffers = {0};
-    layout.elements = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 1, 0}, {0, 20, 5, 0, 2, 0}, {0, 24, 2, 0, 3, 0}};
-    g.layouts.push_back(layout);
+    AddCharacterVertexBuffer(g, vertices);
     G1mIndexBuffer all;
     all.indices = indices[0];
     firstIndex[1] = static_cast<std::uint32_t>(all.indices.size());

@@ -50,6 +50,10 @@ constexpr std::uint32_t kCharacterSkinningMode = 2;
 constexpr std::uint16_t kWalkFrames = 32;
 constexpr std::uint16_t kWalkKeyStep = 4;
 
+// The character's vertex stream (36-byte vertices: position, joint weights and indices,
+// normal, texture coordinates) and its layout, added to a geometry; bodies on the
+// character's joints share it.
+void AddCharacterVertexBuffer(fixtures::G1mGeometry& g, const fixtures::Bytes& vertices);
 fixtures::G1mModel CharacterModel();
 // A short ponytail on the head: kPonytailStrands strands of kPonytailParticles
 // particles, respecting the body's collision group, its parameters in set 2.

@@ -2,6 +2,7 @@
 
 #include "tools/datagen/BehaviourFileWriter.h"
 #include "tools/datagen/CharacterModel.h"
+#include "tools/datagen/MonsterModel.h"
 #include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/DecalFileData.h"
 #include "tools/datagen/DeferredRendererFiles.h"
@@ -70,7 +71,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
-           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteDecalFile(sourceFolder, sink) && WritePostEffectPackages(sink) && WriteCharacterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) && WriteDirectorTables(sink) &&
+           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteDecalFile(sourceFolder, sink) && WritePostEffectPackages(sink) && WriteCharacterModels(sink) && WriteMonsterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) && WriteDirectorTables(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteStageObjects(sourceFolder, sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&

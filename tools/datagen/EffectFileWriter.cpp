@@ -593,20 +593,6 @@ fixtures::Bytes AtlasTextureFile(std::uint32_t texture) {
 }
 
 
-// "<texture> <red> <green> <blue>": the atlas the effect's sprites draw and their colour.
-bool ParseEffectLook(const std::string& text, fixtures::ParticleElementDesc* sprite, std::uint32_t* texture) {
-    std::istringstream in(text);
-    std::string fields[4];
-    std::int64_t v[4] = {};
-    for (int i = 0; i < 4; ++i)
-        if (!(in >> fields[i]) || !ParseSourceNumber(fields[i], 0, i == 0 ? kEffectTextureCount - 1 : 255, &v[i]))
-            return false;
-    if (!(in >> std::ws).eof()) return false;
-    *texture = static_cast<std::uint32_t>(v[0]);
-    sprite->material[12] = static_cast<std::uint8_t>(v[0]);
-    sprite->colour = {static_cast<std::uint8_t>(v[3]), static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]), 255};
-    return true;
-}
 
 // The stage effect numbers the stages' objects name: the effect each plays (2420 + its
 // offset) and the light it carries (colour and range presets, 255 none; the intensity
@@ -644,6 +630,44 @@ fixtures::Bytes StageEffectTables() {
 } // namespace
 
 fixtures::Bytes EffectAtlasTexture(std::uint32_t texture) { return AtlasTextureFile(texture); }
+
+// The sprite kinds a look may name: their primitive types draw through the effect
+// shader's soft (17), distorting (29) and lit (46) passes.
+namespace {
+
+struct EffectSpriteKind {
+    const char* name;
+    std::uint16_t type;
+};
+constexpr EffectSpriteKind kEffectSpriteKinds[] = {{"soft", 19}, {"distorts", 23}, {"lit", 36}};
+constexpr std::size_t kMaterialTypeAt = 10;
+
+} // namespace
+
+// "<texture> <red> <green> <blue> [soft|distorts|lit]": the atlas the effect's sprites
+// draw, their colour and the kind of sprite (plain without one).
+bool ParseEffectLook(const std::string& text, fixtures::ParticleElementDesc* sprite, std::uint32_t* texture) {
+    std::istringstream in(text);
+    std::string fields[4];
+    std::int64_t v[4] = {};
+    for (int i = 0; i < 4; ++i)
+        if (!(in >> fields[i]) || !ParseSourceNumber(fields[i], 0, i == 0 ? kEffectTextureCount - 1 : 255, &v[i]))
+            return false;
+    std::string kind;
+    if (in >> kind) {
+        const EffectSpriteKind* found = nullptr;
+        for (const EffectSpriteKind& k : kEffectSpriteKinds)
+            if (kind == k.name) found = &k;
+        if (found == nullptr) return false;
+        sprite->material[kMaterialTypeAt] = static_cast<std::uint8_t>(found->type & 0xFFu);
+        sprite->material[kMaterialTypeAt + 1] = static_cast<std::uint8_t>(found->type >> 8);
+    }
+    if (!(in >> std::ws).eof()) return false;
+    *texture = static_cast<std::uint32_t>(v[0]);
+    sprite->material[12] = static_cast<std::uint8_t>(v[0]);
+    sprite->colour = {static_cast<std::uint8_t>(v[3]), static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]), 255};
+    return true;
+}
 
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error) {
     std::vector<SourceLine> lines;

@@ -3,6 +3,7 @@
 // is the chunked-zlib effect data of effect id i), the effect mesh files 4386/4387, the
 // effect texture containers 4372..4385 and the effect tables 136-140, from the descriptions in data/effects/.
 #include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/EffectElementWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,9 @@ struct EffectSource {
 
 // False, with the reason in error, on a missing file or a bad line.
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error);
+// A description's look, "<texture> <red> <green> <blue> [soft|distorts|lit]", into the
+// sprite's texture, colour and primitive type (the effect shader's pass it draws in).
+bool ParseEffectLook(const std::string& text, fixtures::ParticleElementDesc* sprite, std::uint32_t* texture);
 // Texture file of generated effect texture `texture` (below kEffectTextureCount).
 fixtures::Bytes EffectAtlasTexture(std::uint32_t texture);
 // The mesh file the mesh particles draw from: a quad, then the coin at three levels.

@@ -26,7 +26,7 @@ enum class Writer : std::uint8_t {
                       // common shader set; 7006, 7008:
                       // the stage's and the scene files' engine shaders, reserved for their readers; 4371 the
                       // effect shaders; 4357 the skin filter
-    CharacterModels,  // 806: body-model resource 0, the generated character
+    CharacterModels,  // 806, 807: body-model resources 0 and 1, the generated character and the monsters' brute
     TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
                       // 4645-4647 and 4697: the story scenarios' files 1-3 and 53; 4896, 5196: the camp's
                       // field (stage 52) and its area groups
@@ -96,7 +96,7 @@ inline constexpr IdRange kIdPlan[] = {
     {7008, 7008, Writer::ShaderLibraries},
     {4371, 4371, Writer::ShaderLibraries},
     {4357, 4357, Writer::ShaderLibraries},
-    {806, 806, Writer::CharacterModels},
+    {806, 807, Writer::CharacterModels},
     {4644, 4647, Writer::TestBattle},
     {4697, 4697, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},

@@ -9,17 +9,19 @@ namespace datagen {
 
 namespace {
 
-// A 64-byte effect event: the swing's blade (effect 3 of category 0) on the right hand,
-// joint 20, where the weapon hangs, over frames [start, end), unrotated at unit scale,
-// fading when the node changes.
-std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t end) {
+// A 64-byte effect event: the swing's blade (effect 3 of category 0, or the number given)
+// on the right hand, joint 20, where the weapon hangs, over frames [start, end),
+// unrotated at unit scale, fading when the node changes; ground mode 1 stands it on the
+// ground under the hand (2 also lays it on the slope).
+std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t end, std::uint16_t number = 3,
+                                           std::uint8_t groundMode = 0) {
     std::vector<std::uint8_t> event(64, 0);
     auto put = [&event](std::size_t at, std::uint16_t value) {
         event[at] = static_cast<std::uint8_t>(value);
         event[at + 1] = static_cast<std::uint8_t>(value >> 8);
     };
     put(6, 10000); // quaternion w
-    put(14, 3);
+    put(14, number);
     put(16, 100);
     put(18, 100);
     put(20, 100);
@@ -30,6 +32,7 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     for (std::size_t key = 32; key < 48; key += 2) put(key, 0x7FFF);
     put(48, 0x7FFF);
     put(50, 0x7FFF);
+    event[52] = groundMode;
     return event;
 }
 
@@ -184,10 +187,13 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // The special attack: a node of category 6, the kind that relights a player's view
     // about its unit (the view darkens and a spot light shines down on the unit) and
     // whose end closes the unit's gauge special. It is no command (no special slot), so
-    // the command assist never turns a press of the attack into it.
+    // the command assist never turns a press of the attack into it. Its motion plays in
+    // place as the idle's does: the camera shot is placed about the unit's own spot, and a
+    // stride carried by the cycle's root would walk the body out of it and snap it back at
+    // the end.
     constexpr std::uint8_t kSceneLightNode = 6;
-    const std::size_t special =
-        w.AddNode({.motionNumber = 12, .length = kSpecialLength, .moveMode = kStill, .category = kSceneLightNode});
+    const std::size_t special = w.AddNode({.motionNumber = 12, .flags = kRootInPlace, .length = kSpecialLength,
+                                           .moveMode = kStill, .category = kSceneLightNode});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
         reactions[i] = w.AddNode(
@@ -286,9 +292,17 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // covers the whole special, and carries its spot light.
     w.AddCameraValue(special, kSpecialCameraMotion | std::uint32_t{kSpecialCameraFrame} << 16);
     w.AddSceneLight(special, SpecialSceneLight());
+    // Each blow sounds its swing as it leaves: tones of effect category 2 (the stone's hit
+    // is its first), placed at the unit. The special's is a plain sound held until the
+    // node's frame 60 and faded out over 10 frames.
+    w.AddSound(first, {.startFrame = 4, .category = kSwingSoundCategory, .index = 1, .channel = 0});
+    w.AddSound(second, {.startFrame = 4, .category = kSwingSoundCategory, .index = 2, .channel = 0});
+    w.AddSound(special, {.startFrame = kSpecialBlowFrame, .endFrame = 60, .category = kSwingSoundCategory, .index = 3,
+                         .stopFade = 10, .channel = 4});
     w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
-    if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));
+    // As the blow comes down its dust (effect 4) puffs up on the ground under the hand.
+    if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16)).AddEffectEvent(first, SwingEffectEvent(10, 30, 4, 1));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();
 }

@@ -23,6 +23,8 @@ inline constexpr std::int16_t kSpecialLength = 90;
 inline constexpr std::uint32_t kSpecialLightFrame = 2;
 inline constexpr std::uint16_t kSpecialBlowFrame = 15;
 inline constexpr std::int16_t kSpecialCutFrame = 40;
+// The swings' sounds: effect category 2, indices 1-3 (first swing, second, special).
+inline constexpr std::uint8_t kSwingSoundCategory = 2;
 
 bool WriteMotionCartridges(EntrySink& sink);
 

@@ -3,6 +3,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
+#include "tools/datagen/StageTerrains.h"
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
@@ -244,10 +245,10 @@ bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::ve
 bool BuildOtherEnvironment(const std::string& sourceFolder, std::vector<std::uint8_t>* out, std::string& error) {
     auto w = std::make_unique<fixtures::StageAreaWriter>();
     if (!FillStageArea(sourceFolder + "/stages/other_environment.txt", w.get(), error)) return false;
-    // Item 1, the alternate environment map's image, is left empty: the stage's own map
-    // then stays the alternate's too.
+    // Item 1, the alternate environment map the stages' switch selects: an evening sky to
+    // reflect, a warmer and dimmer ambient fill and a darker ground tone.
     fixtures::PackedContainerWriter package(0);
-    package.Add(w->AreaFile()).Add(fixtures::Bytes{});
+    package.Add(w->AreaFile()).Add(FlatTextureFile({{215, 150, 110}, {44, 36, 34}, {80, 70, 60}}));
     *out = package.Build();
     return true;
 }

@@ -247,17 +247,12 @@ bool BuildStageTerrain(const std::string& sourceFolder, std::int32_t stage, fixt
     return true;
 }
 
-namespace {
-
-// A texture file of one flat-coloured texture per colour (8 x 8 with its chain).
 fixtures::Bytes FlatTextureFile(std::initializer_list<std::array<std::uint8_t, 3>> colours) {
     fixtures::G1tFile file;
     std::uint32_t seed = 11;
     for (const auto& c : colours) file.textures.push_back(ChainTexture(SmallRgba(c.data(), seed++), kSmallLog2));
     return fixtures::WriteG1t(file);
 }
-
-} // namespace
 
 bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stage, StageTerrainHeights* out,
                               std::string& error) {

@@ -9,7 +9,9 @@
 // deferred renderer's G-buffer, and the shader-only pass's) and the grass (8).
 #include "tools/fixtures/ByteWriter.h"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stag
                               std::string& error);
 
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink);
+
+// A texture file of one flat-coloured texture per colour (8 x 8 with its chain): the
+// stages' environment maps are three (the sky tone reflected, the ambient fill, a ground
+// tone).
+fixtures::Bytes FlatTextureFile(std::initializer_list<std::array<std::uint8_t, 3>> colours);
 
 // The blend-map and the cover terrain shaders' library files over the engine's embedded
 // terrain programs (empty programs in a build without the shader tools); the G-buffer

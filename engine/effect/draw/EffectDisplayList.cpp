@@ -359,6 +359,14 @@ std::uint32_t CDX11EffectDisplayList::WaitFrameRegistered() {
     return f.state.load(std::memory_order_acquire);
 }
 
+bool CDX11EffectDisplayList::CopyDrawableCamera(S_CAMERA* out) {
+    S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
+    if (out == nullptr || !ClaimForDrawing(f.state, m_stateSleepers)) return false;
+    *out = f.camera;
+    Settle(f.state, m_stateSleepers, kEffectFrameRegistered);
+    return true;
+}
+
 bool CDX11EffectDisplayList::Draw(const S_CAMERA* viewOverride, bool drawBackGroup, bool drawFrontGroup,
                                   std::uint32_t backOption) {
     return Draw(nullptr, nullptr, nullptr, nullptr, viewOverride, drawBackGroup, drawFrontGroup, backOption);

@@ -89,6 +89,10 @@ public:
     void ReleaseGpuObjects();
     void EndFrame(EffectPrimitiveRecorder* recorder);
     std::uint32_t WaitFrameRegistered();
+    // Copies the camera of the frame a draw would take now, holding it as a draw does
+    // so that the step's next frame cannot be written under the copy; false (nothing
+    // written) when no registered frame waits to be drawn.
+    bool CopyDrawableCamera(S_CAMERA* out);
     // Copies the current frame's vertices into the shared stream and draws it; with the
     // front group, the frame's GPU objects are stepped and prepared for the view (the
     // override, or the frame's own). False when the current record holds no

@@ -273,7 +273,9 @@ void CEffectDrawContext::DrawGroup(const S_EFFECT_FRAME& frame, IEffectShader* s
         // The entry's key is the registering object's shared resource: the texture
         // context its material numbers index (absent slots draw the white texture).
         auto* textures = static_cast<CDX11TexContext*>(reinterpret_cast<CResource*>(static_cast<std::uintptr_t>(e.key)));
-        const EffectDrawItem item{e.word, e.firstVertex, textures, e.option1, nullptr};
+        // A mesh-instance entry's geometry is the mesh part it names.
+        const void* mesh = key >= kFirstMeshInstanceKey ? reinterpret_cast<const void*>(static_cast<std::uintptr_t>(e.mesh)) : nullptr;
+        const EffectDrawItem item{e.word, e.firstVertex, textures, e.option1, mesh};
         shader->DrawItem(m_items, item);
         ++drawn;
     }

@@ -1,7 +1,8 @@
 // What the effect programs hand from vertex to pixel: the colour, the texture
 // coordinate, and where the pixel lies in the depth texture (xy) and the scene copy (zw),
-// the world position and the particle's own distance in the view (the clip w, which the
-// pixel stage's position no longer carries).
+// the world position, the particle's own distance in the view (the clip w, which the
+// pixel stage's position no longer carries) and the vertex's fourth word (1, or the
+// half size or cell number its kind's fill writes there).
 struct EffectPixel {
     float4 pos : SV_Position;
     float4 col : COLOR0;
@@ -9,9 +10,13 @@ struct EffectPixel {
     float4 ports : TEXCOORD1;
     float3 world : TEXCOORD2;
     float depth : TEXCOORD3;
+    float aux : TEXCOORD4;
 };
 
-// The 32-byte effect vertex as the draw context's declaration feeds it.
+// The 32-byte effect vertex as the draw context's declaration feeds it: the position's
+// fourth word is the fill's own value, not a homogeneous w. The two colour words carry
+// the colour and added colour for the plain kinds, an encoded normal or tangent with the
+// alpha and value bytes for the others.
 struct EffectVertex {
     float4 pos : POSITION;
     float4 col0 : COLOR0;

@@ -1,5 +1,7 @@
 // A lit particle: its colour under the scene's directional (A), point (B), spot (C) and
-// hemisphere (D) lights, every list looped over its fixed slots.
+// hemisphere (D) lights, every list looped over its fixed slots. The lit kinds' colour
+// words carry the corner's normals, not a colour: the texture gives the colour and the
+// vertex only its alpha.
 #include "Effect.hlsli"
 
 float4 vLightDir[4];   // A 0-1, C 2, D 3
@@ -14,7 +16,7 @@ float4 vColorScale;
 float Scale(int i) { return vLightScale[i / 4][i % 4]; }
 
 float4 main(EffectPixel i) : SV_Target {
-    const float4 t = tex0.Sample(smp0, i.uv) * i.col;
+    const float4 t = tex0.Sample(smp0, i.uv) * float4(1.0, 1.0, 1.0, i.col.a);
     float3 light = float3(0.0, 0.0, 0.0);
     for (int a = 0; a < 2; ++a) light += vLightColor[a].rgb * Scale(a);
     for (int b = 0; b < 2; ++b) {

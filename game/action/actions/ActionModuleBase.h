@@ -109,6 +109,9 @@ public:
     virtual std::int32_t GetCurrentNodeId() const { return -1; }
     // The running node's category (its header's byte 52); -1 when none runs.
     virtual std::int32_t GetCurrentNodeCategory() const { return -1; }
+    // The running node's variant (its header's byte 42: 1 or 2 pick a variant); 0 when
+    // none runs.
+    virtual std::int32_t GetCurrentNodeVariant() const { return 0; }
     // The kind of the running hit reaction; above every reaction kind when none runs.
     virtual std::int32_t GetReactionKind() const { return 255; }
     // The last requested hit reaction; false (out unchanged) without one.

@@ -443,11 +443,13 @@ void CVeskModuleActionMotNode::PostDirectorEvents() {
         m_currentNode != nullptr ? CVeskNodeHeader(m_currentNode->nodeRecord).Category() : 0;
     // The node's camera list (its first director record) starts a player's camera scene;
     // a scene-light node (category 6) relights the player's view from its light list (its
-    // third record), any other node lets the scene lighting go. The motion sounds and the
-    // blur records are not in the node sets yet: of those, only the events that name none
-    // are posted.
+    // third record), any other node lets the scene lighting go; every actor's node hands
+    // its sounds on. The blur records are not in the node sets yet: of those, only the
+    // events that name none are posted.
     if (player && m_currentNode != nullptr && m_currentNode->cameraValues.count != 0)
         GetActionWorld().PostDirectorEvent(m_status->GetId(), 1, m_currentNode);
+    if (m_currentNode != nullptr && m_currentNode->sounds.count != 0)
+        GetActionWorld().PostDirectorEvent(m_status->GetId(), 4, m_currentNode);
     if (player && category == 6 && m_currentNode != nullptr)
         GetActionWorld().PostDirectorEvent(m_status->GetId(), 2, m_currentNode);
     else if (player)

@@ -101,6 +101,7 @@ public:
         return m_currentNode != nullptr ? m_currentNode->motionNumber : -1;
     }
     std::int32_t GetCurrentNodeCategory() const override;
+    std::int32_t GetCurrentNodeVariant() const override;
     // Test and tool use: binds a node set directly.
     void SetNodeSet(const CVeskMotionCartridgeData* set) { m_nodeSet = set; }
 
@@ -263,6 +264,8 @@ public:
     // The tail of TakeLink and of StartNode: the node's effects on the actor.
     void ApplyNodeEntryEffects(const std::uint8_t* link, bool withInput);
     void ApplyStartNodeEffects(std::int32_t id);
+    // The sounds of the node left that still play stop as their entries say.
+    void StopNodeSounds();
     void ApplyLinkSlideRequest(const std::uint8_t* link);
     void ApplyPositionCorrection();
     // One of the node's hand slots; none for a hand above 3 (the node sets carry no

@@ -17,6 +17,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/TrophyManager.h"
+#include "game/sound/SoundPlay.h"
 #include "engine/math/MathScalar.h"
 #include "source/system/Random.h"
 
@@ -262,6 +263,7 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
     }
     m_requestFlags &= ~Bit(53);
     m_stateFlags &= ~(Bit(15) | Bit(16) | Bit(17));
+    StopNodeSounds();
     if (m_storedEntryFacing != FLT_MAX && (!QueryNodeAttribute(8) || QueryNodeAttribute(7) || QueryNodeAttribute(76)))
         m_storedEntryFacing = FLT_MAX;
     CVeskModuleStatusUnitCommon* status = UnitStatus();
@@ -269,6 +271,24 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
         status->SetCounterA(0);
         if (!now.Bit(59)) status->SetByteCounter7(0);
     }
+}
+
+void CVeskModuleActionMotNode::StopNodeSounds() {
+    const SMotionSoundList* list = m_previousNode != nullptr ? &m_previousNode->sounds : nullptr;
+    if (list == nullptr || list->entries == nullptr) return;
+    // The director or another actor of the same set may reach the same entry.
+    for (std::uint32_t i = 0; i < list->count; ++i)
+        if (const SMotionSoundEntry* entry = list->entries[list->first + i]) (void)StopMotionSound(*entry);
+}
+
+bool StopMotionSound(const SMotionSoundEntry& entry) {
+    const std::uint32_t handle = entry.handle.exchange(0, std::memory_order_acq_rel);
+    if (handle == 0 || !IsSEPlaying(handle)) return false;
+    if (entry.params != nullptr && entry.params->stopFade >= 0)
+        (void)FadeOutSE(handle, static_cast<std::uint32_t>(entry.params->stopFade), false);
+    else
+        (void)StopSE(handle);
+    return true;
 }
 
 void CVeskModuleActionMotNode::ApplyEntryFacing(CVeskModulePositionBase* p) {

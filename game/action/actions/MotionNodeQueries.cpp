@@ -279,3 +279,7 @@ bool CVeskModuleActionMotNode::GetNodeSetWord(std::uint32_t index, std::int32_t*
 std::int32_t CVeskModuleActionMotNodeCommon::GetCurrentNodeCategory() const {
     return m_currentNode != nullptr ? CVeskNodeHeader(m_currentNode->nodeRecord).Category() : -1;
 }
+
+std::int32_t CVeskModuleActionMotNodeCommon::GetCurrentNodeVariant() const {
+    return m_currentNode != nullptr && m_currentNode->nodeRecord != nullptr ? m_currentNode->nodeRecord[42] : 0;
+}

@@ -36,7 +36,7 @@ void CVeskMotionCartridgeData::Unload() {
     for (const SAttackRecordView*& record : m_attackList) record = nullptr;
     for (const std::uint8_t*& record : m_effectEvents) record = nullptr;
     m_effectEventCount = 0;
-    m_groupCount = m_memberCount = m_pairCount = m_cameraValueCount = m_sceneLightCount = 0;
+    m_groupCount = m_memberCount = m_pairCount = m_cameraValueCount = m_sceneLightCount = m_soundCount = 0;
     for (const fzgl::CMotionData2*& motion : m_item4Motions) motion = nullptr;
     for (std::uint32_t& bits : m_eventVariantBits) bits = 0;
     m_flaggedVariants = 0;
@@ -170,11 +170,12 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     for (const Nested& nested : {Nested{8, &CVeskMotionCartridgeData::ReadGroups},
                                  Nested{10, &CVeskMotionCartridgeData::ReadPairs},
                                  Nested{11, &CVeskMotionCartridgeData::ReadCameraValues},
-                                 Nested{12, &CVeskMotionCartridgeData::ReadSceneLights}}) {
+                                 Nested{12, &CVeskMotionCartridgeData::ReadSceneLights},
+                                 Nested{13, &CVeskMotionCartridgeData::ReadSounds}}) {
         const std::uint32_t nestedSize = file.GetItemSize(nested.item);
         if (nestedSize == 0) continue;
         if (file.GetItem(nested.item) == nullptr || !(this->*nested.read)(file.GetItem(nested.item), nestedSize))
-            return Refuse("a damaged group, pair, camera or scene-light item");
+            return Refuse("a damaged group, pair, camera, scene-light or sound item");
     }
     // Every list's capacity laid end to end must fit the unit's pointer array.
     m_pointerTotal = n + m_events.count + 1 + m_item3.count + m_item4.count + referenceTotal + m_transitions.count +

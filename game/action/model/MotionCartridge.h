@@ -12,6 +12,7 @@
 // is checked before it is kept, so a cartridge that reads is safe to walk.
 #include "game/action/AttackRecordView.h"
 #include "game/action/KeyframeTracks.h"
+#include "game/action/model/MotionSoundList.h"
 #include "game/action/model/SceneLightList.h"
 #include "game/data/UnitKey.h"
 #include "platform/Sync.h"
@@ -75,6 +76,8 @@ struct CVeskMotionEntry {
     const std::uint32_t* cameraList = nullptr;
     // The entry's scene lights (item 12), as the view director reads them.
     SSceneLightList sceneLights;
+    // The entry's sounds (item 13), as the view director plays them.
+    SMotionSoundList sounds;
     // The entry's transition references: u16 indices into the transition records.
     const std::uint8_t* transitionIndices = nullptr;
 };
@@ -113,6 +116,8 @@ public:
     // i16 offset components, five i16 curve numbers, the i8 joint, padding.
     static constexpr std::uint32_t kSceneLightBytes = 32;
     static constexpr std::uint32_t kSceneLightCapacity = 64;
+    static constexpr std::uint32_t kSoundBytes = 16;
+    static constexpr std::uint32_t kSoundCapacity = 128;
 
     CVeskMotionCartridgeData() { Unload(); }
     CVeskMotionCartridgeData(const CVeskMotionCartridgeData&) = delete;
@@ -160,6 +165,7 @@ public:
     std::uint32_t GetCameraValue(std::uint32_t i) const { return i < m_cameraValueCount ? m_cameraValues[i] : 0; }
     std::uint32_t GetCameraValueCount() const { return m_cameraValueCount; }
     std::uint32_t GetSceneLightCount() const { return m_sceneLightCount; }
+    std::uint32_t GetSoundCount() const { return m_soundCount; }
     // The motions of item-4 record i's four slots; null for none or past the count.
     const fzgl::CMotionData2* GetItem4Motion(std::uint32_t i, std::uint32_t slot) const {
         return i < m_item4.count && slot < 4 ? m_item4Motions[i * 4 + slot] : nullptr;
@@ -236,6 +242,7 @@ private:
     bool ReadPairs(const std::uint8_t* item, std::uint32_t size);
     bool ReadCameraValues(const std::uint8_t* item, std::uint32_t size);
     bool ReadSceneLights(const std::uint8_t* item, std::uint32_t size);
+    bool ReadSounds(const std::uint8_t* item, std::uint32_t size);
     void RequestEffects();
     void FixTransition(std::uint8_t* transition, std::uint32_t variant) const;
     void FlagEntryEvents(const CVeskMotionEntry& entry, std::uint32_t bit);
@@ -277,6 +284,10 @@ private:
     SSceneLightItem m_sceneLightItems[kSceneLightCapacity] = {};
     const SSceneLightItem* m_sceneLightTable[kSceneLightCapacity] = {};
     std::uint32_t m_sceneLightCount = 0;
+    SMotionSoundParams m_soundParams[kSoundCapacity] = {};
+    SMotionSoundEntry m_sounds[kSoundCapacity] = {};
+    const SMotionSoundEntry* m_soundTable[kSoundCapacity] = {};
+    std::uint32_t m_soundCount = 0;
     const fzgl::CMotionData2* m_item4Motions[kItem4Capacity * 4] = {};
     std::uint32_t m_eventVariantBits[kEventCapacity] = {};
     std::uint32_t m_flaggedVariants = 0;

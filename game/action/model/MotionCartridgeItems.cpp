@@ -144,6 +144,37 @@ bool CVeskMotionCartridgeData::ReadSceneLights(const std::uint8_t* item, std::ui
         });
 }
 
+// Item 13: per entry a container of 16-byte sound records: start and end frames (u16
+// each), category, index, unit filter, stop fade, volume in tenths (i32), pitch (i16),
+// channel and joint.
+bool CVeskMotionCartridgeData::ReadSounds(const std::uint8_t* item, std::uint32_t size) {
+    return ReadEntryRecords(
+        item, size, kSoundBytes, &m_soundCount,
+        [this](const std::uint8_t* p) {
+            if (m_soundCount >= kSoundCapacity) return false;
+            SMotionSoundParams& params = m_soundParams[m_soundCount];
+            params.category = p[4];
+            params.index = p[5];
+            params.unitFilter = p[6];
+            params.stopFade = static_cast<std::int8_t>(p[7]);
+            params.volumeTenths = static_cast<std::int32_t>(motnode::ReadU32(p + 8));
+            params.pitch = motnode::ReadI16(p + 12);
+            params.channel = static_cast<std::int8_t>(p[14]);
+            params.joint = static_cast<std::int8_t>(p[15]);
+            SMotionSoundEntry& entry = m_sounds[m_soundCount];
+            entry.startFrame = motnode::ReadU16(p);
+            entry.endFrame = motnode::ReadU16(p + 2);
+            entry.params = &params;
+            entry.handle.store(0, std::memory_order_relaxed);
+            m_soundTable[m_soundCount] = &entry;
+            ++m_soundCount;
+            return true;
+        },
+        [this](std::uint32_t k, std::uint32_t start, std::uint32_t n) {
+            if (k < m_entryCount) m_entries[k].sounds = {m_soundTable, start, static_cast<std::uint16_t>(n)};
+        });
+}
+
 // Both effects of every event record (bytes 175 and 126-127, 181 and 182-183) and the
 // effect of every effect event (byte 31 and bytes 14-15); an effect event marked for
 // party members only (byte 54 = 1) is not wanted by a unit outside the party.

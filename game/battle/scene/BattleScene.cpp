@@ -11,6 +11,7 @@
 #include "game/battle/scene/SwitchRules.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/CardLists.h"
@@ -44,6 +45,18 @@ void CBattleSceneServices::PostRewardLine(std::uint32_t kind, std::int32_t count
 
 void CBattleSceneServices::AddDefeatedUnit(std::uint32_t unitSlot) {
     if (CMonsterCardList* cards = CBattle2D::GetMonsterCardList()) cards->AddDefeatedUnit(unitSlot);
+}
+
+bool CBattleSceneServices::HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) {
+    // The unit's attacker is no player's: an abstract attack comes from a unit without
+    // an actor. It pushes along the blow, level.
+    SGimmickAttack attack{};
+    attack.position = hit.at;
+    attack.direction = Vector4{hit.at.x - hit.from.x, 0.0f, hit.at.z - hit.from.z, 0.0f};
+    attack.team = hit.attackerSlot;
+    attack.player = -1;
+    attack.power = hit.power;
+    return QueueLinkedGimmickHit(gimmickId, attack);
 }
 
 void CBattleSceneServices::SetTreasureContainer(std::uint32_t family, std::uint32_t container, std::int32_t state,

@@ -33,6 +33,14 @@ public:
     void SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) override;
     void RefreshUnitSwitches(std::uint32_t unitSlot) override;
     void DropUnitSwitches(std::uint32_t unitSlot) override;
+    // The stage's ground under a point (BattleStageServices.cpp): its terrain, its
+    // 250-unit cell value and, where a cell has no ground of its own, the ground met
+    // from high above (a deck, a bridge); neutral while the stage world is inactive.
+    float GetTerrainHeight(float x, float z) const override;
+    float GetAreaCellValue(float x, float z) const override;
+    float GetGroundHeightFromAbove(float x, float z) const override;
+    // Queued for the stage's gimmicks of the id, which take it in the step's hit delivery.
+    bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage

@@ -19,6 +19,8 @@
 #include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/data/UnitKey.h"
+#include "game/effect/EffectPlayInterface.h"
+#include "game/effect/NormalEffectObject.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/render/CameraManager.h"
 #include "game/stage/StageManager.h"
@@ -156,6 +158,28 @@ public:
         if (voiceId >= 0) (void)BattleSoundPlayVoice(static_cast<std::uint32_t>(voiceId));
     }
     std::uint32_t GetTargetBGMId() const override { return ::GetTargetBGMId(); }
+
+    // The scripts keep their effects by handle word (all ones when nothing played) and
+    // stop each by its own word: an ended effect's word stops no later one. Pooled
+    // effects play and are forgotten, without a scale of their own.
+    bool IsPooledEffect(std::int32_t effectId) const override { return Effect::IsPooledEffect(effectId); }
+    std::uint32_t PlayEffectAt(std::int32_t effectId, const Vector4& position) override {
+        return PlayEffectScaled(effectId, position, 1.0f);
+    }
+    std::uint32_t PlayEffectScaled(std::int32_t effectId, const Vector4& position, float scale) override {
+        const Effect::EffectHandle* handle = Effect::PlayEffectAt(effectId, position, scale, 0);
+        return handle != nullptr ? Effect::HandleWord(handle) : 0xFFFFFFFFu;
+    }
+    void PlayPooledEffectAt(std::int32_t effectId, const Vector4& position) override {
+        (void)Effect::PlayPooledEffectAt(effectId, position, nullptr, 1, 0);
+    }
+    void PlayPooledEffectScaled(std::int32_t effectId, const Vector4& position, float /*scale*/) override {
+        PlayPooledEffectAt(effectId, position);
+    }
+    void StopEffect(std::uint32_t handle, std::uint8_t immediate) override {
+        if (const Effect::CNormalEffectObject* instance = Effect::FindOwnEffect(handle))
+            Effect::StopEffect(instance->GetHandle(), immediate == 0);
+    }
     void SetRealTimeUpdaterRunning(bool on) override {
         if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(on);
     }

@@ -4,9 +4,10 @@
 // (flights, swings, talk shots, shakes), the screen fade, sound, voices and music, the
 // pad, the real-time updater, talk and game texts with the speakers' faces and names,
 // the paragraph manager's value table, the battle's conditions, the HUD's notice panel,
-// the HUD message panel's headline, the play record's seen movies and notices, and the
-// movies the program's player shows. What has no owner yet (effects, the HUD's pop-up
-// dialog and markers, the story progress, the crowd) keeps the neutral answers.
+// the HUD message panel's headline, the play record's seen movies and notices, the
+// movies the program's player shows, and the effects (kept by handle word). What has no
+// owner yet (the HUD's pop-up dialog and markers, the story progress, the crowd) keeps
+// the neutral answers.
 #include <cstdint>
 
 class IEventScriptServices;

@@ -10,6 +10,7 @@
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/render/CameraManager.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 
 #include <cstdint>
 #include <new>
@@ -318,6 +319,13 @@ bool CParagraphManager::RunParagraph(CParagraphRunner& runner) {
         // An objective paragraph that starts its commands is the field's objective
         // completed: the HUD announces it once, as its first command runs.
         if (runner.executed == 0 && IsObjectiveParagraph(p->number)) GetPresenter().StartObjectiveAnnouncement(true);
+        // The rule that ends play is the one that decided the battle (a felled leader, no
+        // enemy left, a time limit): named as it ends it, so a result can be told apart
+        // from another rule's.
+        if (runner.next[0] == 300) {
+            const CBattleEnv* env = CBattleEnv::GetInstance();
+            if (env != nullptr && !env->IsBattleFlagSet(8)) LogPrintf(GetLog(), "Battle Paragraphs : rule %d ends play\n", p->id);
+        }
         std::uint32_t scratch = 0;
         runner.next = ExecuteEventCommand(&scratch, runner.next, static_cast<std::uint32_t>(runner.player));
         ++runner.executed;

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/engine/effect/EffectTestDevice.h"
 #include "tools/shaderlib/EffectLibraries.h"
@@ -146,6 +147,36 @@ TEST_F(EffectShaderLibrary, FreeMasksFollowThePrograms) {
     EXPECT_FALSE(shader->m_masks.free[1].Has(0)) << "tracking off: every pass uploads";
     shader->SetConstantUsageTracking(true);
     EXPECT_TRUE(shader->m_masks.free[1].Has(0));
+}
+
+// Without a light record the shader lights by the scene the state manager holds: its
+// lists are the record's sections; without a scene every slot is a neutral filler.
+TEST_F(EffectShaderLibrary, WithoutALightRecordTheScenesLightsAreTaken) {
+    CShaderStateManager* state = shader->m_stateManager;
+    ASSERT_NE(state, nullptr);
+    S_SCENE_VIEW_BLOCK* before = state->GetSceneContext();
+    const S_DIRECTIONAL_LIGHT sun{{0, -1, 0, 0}, {0.9f, 0.8f, 0.7f, 1}};
+    const S_SPOT_LIGHT spot{{1, 2, 3, 1}, {0, -1, 0, 0}, {0.1f, 0.2f, 0.3f, 1}, {}, {1, 0, 0, 0}, {0.9f, 0.8f, 0, 0}};
+    S_SCENE_VIEW_BLOCK view;
+    view.m_lightCounts[kLightDirectional] = 1, view.m_lights[kLightDirectional] = &sun;
+    view.m_lightCounts[kLightSpot] = 1, view.m_lights[kLightSpot] = &spot;
+    state->SetSceneContext(&view);
+    ASSERT_TRUE(Begin());
+    EXPECT_EQ(shader->m_state & CFZGLEffectShaderBase::kNoLightState, 0u);
+    const Vector4* colours = shader->m_lightStaging + shader->m_lightParts[2].firstVector;
+    // Constant 5: A's two slots (the sun, a filler), B's two fillers, C's spot, D's filler.
+    EXPECT_FLOAT_EQ(colours[0].x, 0.9f);
+    EXPECT_FLOAT_EQ(colours[1].x, 0.0f);
+    EXPECT_FLOAT_EQ(colours[4].z, 0.3f);
+    const Vector4* positions = shader->m_lightStaging + shader->m_lightParts[1].firstVector;
+    EXPECT_FLOAT_EQ(positions[2].y, 2.0f) << "the spot's position after B's two default positions";
+    shader->End(draw);
+    state->SetSceneContext(nullptr);
+    ASSERT_TRUE(Begin());
+    EXPECT_NE(shader->m_state & CFZGLEffectShaderBase::kNoLightState, 0u);
+    EXPECT_FLOAT_EQ((shader->m_lightStaging + shader->m_lightParts[2].firstVector)[0].x, 0.0f);
+    shader->End(draw);
+    state->SetSceneContext(before);
 }
 
 } // namespace

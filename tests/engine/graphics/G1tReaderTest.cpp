@@ -2,6 +2,7 @@
 // writer from the format: versions, kinds, chunks, mip limits, both passes, and every
 // kind of bad file failing cleanly.
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/MemoryHeap.h"
 #include "engine/graphics/G1tFile.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
@@ -203,6 +204,27 @@ TEST_F(G1tReader, MipLimitsDropTopLevelsAndSkipTheirData) {
         EXPECT_TRUE(AllOf(Held(r, 0), static_cast<std::uint8_t>(16 * c.dropped), c.width * c.height * 4));
         fzgl::ReleaseRefLocked(context);
     }
+}
+
+// The pixels are read through the resource allocator when the device has one: a large
+// sheet needs its bytes in one piece for a moment, which the device's own arena, holding
+// its long-lived objects, cannot promise. Nothing of it is kept there after the read.
+TEST_F(G1tReader, PixelsAreReadThroughTheResourceAllocatorAndGivenBack) {
+    alignas(16) static unsigned char memory[2 << 20];
+    fzgl::CMemoryAllocator resources;
+    resources.Initialize(memory, sizeof(memory), 4, 4, 16);
+    gfx->m_resourceAllocator = &resources;
+    G1tFile file;
+    file.textures = {G1tPlain(0, 8, 8, 1)}; // 256 x 256 RGBA: 256 KiB in one level
+    file.textures[0].pixels = G1tTaggedPixels(file.textures[0]);
+    fzgl::CDX11TexContext* context = Read(fixtures::WriteG1t(file));
+    gfx->m_resourceAllocator = nullptr;
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(Held(*context->Slot(0), 0), file.textures[0].pixels);
+    EXPECT_GE(resources.GetPeakUsedBytes(), 256u * 256u * 4u);
+    EXPECT_EQ(resources.CountUsedBlocks(), 0u);
+    fzgl::ReleaseRefLocked(context);
+    resources.Terminate();
 }
 
 TEST_F(G1tReader, BlockLevelsBelowOneBlockReadTheirFormulaBytesAndArePadded) {

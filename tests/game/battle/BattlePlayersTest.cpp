@@ -461,6 +461,20 @@ TEST_F(PartySwitchTest, ASwitchMovesControlAndPlaceToTheNextMember) {
     EXPECT_LT(m_players->GetPlayerUnitId(0), 316u);
 }
 
+// The party falls: the first member down hands player 0's control to the one that still
+// stands and the battle goes on; the last one down loses it (result 1, recorded here
+// where no paragraph manager takes the end).
+TEST_F(PartySwitchTest, TheLastPartyMemberDownLosesTheBattle) {
+    MakeParty(2);
+    m_world->GetArmy(0).StartDeath();
+    EXPECT_FALSE(m_env.HasResult()) << "a member still stands";
+    EXPECT_TRUE(m_world->IsPartySwitchPending());
+    m_world->AutoSwitchParty();
+    EXPECT_EQ(m_world->GetControlledUnitSlot(), 1u);
+    m_world->GetArmy(1).StartDeath();
+    EXPECT_EQ(m_env.GetResult(), 1) << "the fallen party's battle is lost";
+}
+
 // The pad reads for the actor of the party slot its player controls: a battle whose
 // players were never given a slot of their own asks the unit-type table, and follows
 // the party's switch.

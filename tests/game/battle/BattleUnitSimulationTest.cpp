@@ -3,6 +3,7 @@
 // crowd strikes and the step's halts and slot rotation.
 #include "game/battle/AbstractAttacks.h"
 #include "game/battle/ArmyUnitSorter.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/data/AlgoFixData.h"
 #include "source/system/Random.h"
@@ -10,6 +11,7 @@
 #include "tools/fixtures/ConditionTables.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -221,6 +223,48 @@ TEST_F(BattleUnitSimTest, AnAttackHitsTheTargetsNearestItsFacing) {
     attackerType.withAi = false;
     EXPECT_FALSE(ResolveAbstractAttack(&attacker, 0, &many, false));
     EXPECT_TRUE(hitSlots().empty());
+}
+
+// The stage's gimmicks as the hits bound units hand them see them.
+class LinkedGimmickRecorder final : public IBattleServices {
+public:
+    bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override {
+        ids.push_back(gimmickId);
+        hits.push_back(hit);
+        return taken;
+    }
+    std::vector<std::int32_t> ids;
+    std::vector<SLinkedGimmickHit> hits;
+    bool taken = true;
+};
+
+// A unit bound to a gimmick takes no damage and is never missed: the gimmick takes the
+// blow, with the attack's power, unless it comes from an actor's pending attack.
+TEST_F(BattleUnitSimTest, ABlowAtAUnitBoundToAGimmickGoesToTheGimmick) {
+    LinkedGimmickRecorder stage;
+    SetBattleServices(&stage);
+    SimUnitType& attackerType = Type(1, 500);
+    attackerType.attack = 200;
+    attackerType.hit = 0; // it would miss any unbound target
+    SimUnitType& targetType = Type(2, 1000, CUnitKey::kAllyMonster);
+    CArmy& attacker = Unit(10, attackerType, 1, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    CArmy& bound = Unit(11, targetType, 0, {5000.0f, 0.0f, 5500.0f, 1.0f});
+    bound.SetLinkedGimmickId(73);
+    const SAttackRecordView blow = PhysicalRecord(30, 1);
+    EXPECT_TRUE(ResolveAbstractAttack(&attacker, 0, &blow, false));
+    EXPECT_EQ(bound.GetHp(), 1000);
+    ASSERT_EQ(stage.ids, (std::vector<std::int32_t>{73}));
+    EXPECT_FLOAT_EQ(stage.hits[0].power, 30.0f);
+    EXPECT_EQ(stage.hits[0].attackerSlot, 10u);
+    EXPECT_FLOAT_EQ(stage.hits[0].from.z, 5000.0f);
+    EXPECT_FLOAT_EQ(stage.hits[0].at.z, 5500.0f);
+    // Not taken (no gimmick of the id stands): the unit still takes nothing.
+    stage.taken = false;
+    EXPECT_FALSE(ResolveAbstractAttack(&attacker, 0, &blow, false));
+    EXPECT_EQ(bound.GetHp(), 1000);
+    EXPECT_FALSE(ApplyAbstractHit(&attacker, &bound, false, true, &blow, true)) << "an actor's pending attack";
+    EXPECT_EQ(stage.ids.size(), 2u);
+    SetBattleServices(nullptr);
 }
 
 TEST_F(BattleUnitSimTest, ActorTargetsAreSkippedForAnActorsPendingAttack) {

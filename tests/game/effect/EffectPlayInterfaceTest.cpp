@@ -4,6 +4,7 @@
 
 #include "game/effect/EffectSystem.h"
 #include "game/effect/NormalEffectObject.h"
+#include "game/render/ScreenEffects.h"
 #include "game/stage/StageEffects.h"
 
 #include "tests/game/effect/EffectTestHeap.h"
@@ -137,19 +138,52 @@ TEST(EffectPlayServices, TablesAndAnglesAreTheGivenOnes) {
     }
 }
 
-// The stage's seam stands exactly while the system does; its managers are not built, so
-// an object effect still answers "nothing played".
-TEST(EffectPlayServices, TheStageSeamStandsWhileTheSystemDoes) {
+// The stage's and the renderer's seams stand exactly while the system does: neutral
+// before and after it, the system's answers between. The stage's managers are not built,
+// so an object effect still answers "nothing played".
+TEST(EffectPlayServices, TheStageAndScreenSeamsStandWhileTheSystemDoes) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     fixtures::NullGraphics rig{64ull << 20};
-    EXPECT_EQ(GetStageEffects(), nullptr);
+    const auto neutral = [](const char* when) {
+        EXPECT_EQ(GetStageEffects(), nullptr) << when;
+        EXPECT_EQ(GetScreenEffects(), nullptr) << when;
+        EXPECT_EQ(ScreenEffects::GetReservedEffectSlot(778), 0xFFFFFFFFu) << when;
+        EXPECT_EQ(ScreenEffects::GetScreenEffectGroupIndex(775), -1) << when;
+        EXPECT_EQ(ScreenEffects::GetScreenEffectFactorA(773), 1.0f) << when;
+        EXPECT_EQ(ScreenEffects::GetScreenEffectFadeFrames(770), 0.0f) << when;
+        EXPECT_FALSE(ScreenEffects::IsEffectResourceLoaded(kPlain)) << when;
+        ScreenEffects::SetScreenEffectActive(0, true);
+    };
+    neutral("before the system");
     Effect::CreateEffectSystem();
-    ASSERT_NE(Effect::GetEffectSystem(), nullptr);
+    Effect::CEffectSystem* system = Effect::GetEffectSystem();
+    ASSERT_NE(system, nullptr);
     IStageEffects* seam = GetStageEffects();
     ASSERT_NE(seam, nullptr);
     EXPECT_EQ(seam->PlayObjectEffect(3, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 0}, -1), -1);
+    ASSERT_NE(GetScreenEffects(), nullptr);
+    // 778 shares 770's slot; the shake ids have groups and no slot.
+    EXPECT_EQ(ScreenEffects::GetReservedEffectSlot(778), 0u);
+    EXPECT_EQ(ScreenEffects::GetReservedEffectSlot(777), 4u);
+    EXPECT_EQ(ScreenEffects::GetReservedEffectSlot(775), 0xFFFFFFFFu);
+    EXPECT_EQ(ScreenEffects::GetScreenEffectGroupIndex(775), 1);
+    EXPECT_EQ(ScreenEffects::GetScreenEffectFactorA(773), 3.0f);
+    EXPECT_EQ(ScreenEffects::GetScreenEffectFactorB(773), 0.0f);
+    EXPECT_EQ(ScreenEffects::GetScreenEffectFadeFrames(770), 6.0f);
+    EXPECT_FALSE(system->IsScreenEffectActive(0)) << "the switch set before the system reached nothing";
+    EXPECT_FALSE(ScreenEffects::IsEffectResourceLoaded(kPlain));
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kPlain, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_TRUE(ScreenEffects::IsEffectResourceLoaded(kPlain));
+    ScreenEffects::SetScreenEffectActive(1, true);
+    EXPECT_TRUE(Effect::IsScreenEffectActive(1));
+    EXPECT_FALSE(Effect::IsScreenEffectActive(0));
+    ScreenEffects::SetScreenEffectActive(1, false);
+    EXPECT_FALSE(system->IsScreenEffectActive(1));
     Effect::DestroyEffectSystem();
-    EXPECT_EQ(GetStageEffects(), nullptr);
+    neutral("after the system");
 }
 
 TEST(EffectPlayServices, WithoutASystemNothingPlaysAndAStopIsIgnored) {

@@ -239,40 +239,47 @@ public:
 // An effect hung under a joint plays where the joint is: the request's placement (the
 // actor's turn, no offset) is taken in the joint's frame, and the world place goes to
 // the emitters in metres. Moved with the joint, it follows.
-TEST_F(EffectSlice, AnEffectOnAJointPlaysAtTheJointsWorldPlace) {
+// Where the emitters of every slot's engine effect stand, in the engine's metres.
+std::vector<Vector4> EmitterPlaces(CEffectSystem& system) {
+    std::vector<Vector4> places;
+    for (std::uint32_t s = 0; s < CEffectSystem::kSlots; ++s) {
+        fzgl::CEffectObject* object = system.GetSlotObject(s);
+        if (object == nullptr) continue;
+        Effect::ForEachParticleBlock(*object, [&](std::uint8_t* block) {
+            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
+                Vector4 at;
+                std::memcpy(&at, fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i)) +
+                                     fzgl::shape::kTranslation, sizeof(at));
+                places.push_back(at);
+            }
+        });
+    }
+    return places;
+}
+
+// The generated data of one effect id, given to the system.
+bool LoadGeneratedEffect(CEffectSystem& system, std::int32_t id) {
     std::vector<datagen::EffectSource> sources;
     std::string error;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    constexpr std::int32_t kGaugeGlow = 154;
-    bool loaded = false;
+    if (!datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) return false;
     for (const datagen::EffectSource& e : sources) {
-        if (static_cast<std::int32_t>(e.id) != kGaugeGlow) continue;
+        if (static_cast<std::int32_t>(e.id) != id) continue;
         const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
-        loaded = system.SetEffectData(kGaugeGlow, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     }
-    ASSERT_TRUE(loaded);
+    return false;
+}
+
+TEST_F(EffectSlice, AnEffectOnAJointPlaysAtTheJointsWorldPlace) {
+    constexpr std::int32_t kGaugeGlow = 154;
+    ASSERT_TRUE(LoadGeneratedEffect(system, kGaugeGlow));
     JointAtPlace model;
     Effect::SActionEffectParam request;
     // The actor's own half turn, at the joint's origin.
     request.placement = Matrix44{{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}};
     request.attachObject = &model;
     ASSERT_NE(manager.Play(kGaugeGlow, request, 1), nullptr);
-    auto emitterPlaces = [&] {
-        std::vector<Vector4> places;
-        for (std::uint32_t s = 0; s < CEffectSystem::kSlots; ++s) {
-            fzgl::CEffectObject* object = system.GetSlotObject(s);
-            if (object == nullptr) continue;
-            Effect::ForEachParticleBlock(*object, [&](std::uint8_t* block) {
-                for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
-                    Vector4 at;
-                    std::memcpy(&at, fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i)) +
-                                         fzgl::shape::kTranslation, sizeof(at));
-                    places.push_back(at);
-                }
-            });
-        }
-        return places;
-    };
+    auto emitterPlaces = [&] { return EmitterPlaces(system); };
     Update();
     std::vector<Vector4> places = emitterPlaces();
     ASSERT_FALSE(places.empty()) << "the glow emits";
@@ -289,6 +296,43 @@ TEST_F(EffectSlice, AnEffectOnAJointPlaysAtTheJointsWorldPlace) {
         EXPECT_NEAR(at.x, -50.0f, 1e-3f);
         EXPECT_NEAR(at.z, 7.0f, 1e-3f);
     }
+}
+
+// A request asked for on the ground (its ground mode: 1 snapped, 2 snapped and laid on
+// the slope) hung under a joint 0.9 m up: the effect stands on the ground under the
+// joint (without a stage the ground is flat at 0), and its emitters are carried with
+// the joint from there; without the mode it stands at the joint.
+TEST_F(EffectSlice, AGroundModeStandsAJointsEffectOnTheGroundUnderIt) {
+    constexpr std::int32_t kGaugeGlow = 154;
+    ASSERT_TRUE(LoadGeneratedEffect(system, kGaugeGlow));
+    for (auto [mode, height] : {std::pair{1u, 0.0f}, std::pair{2u, 0.0f}, std::pair{0u, 0.9f}}) {
+        JointAtPlace model;
+        Effect::SActionEffectParam request;
+        request.attachObject = &model;
+        request.word = mode;
+        Effect::EffectHandle* handle = manager.Play(kGaugeGlow, request, 1);
+        ASSERT_NE(handle, nullptr) << mode;
+        Update();
+        std::vector<Vector4> places = EmitterPlaces(system);
+        ASSERT_FALSE(places.empty()) << mode;
+        for (const Vector4& at : places) {
+            EXPECT_NEAR(at.x, 320.0f, 1e-3f) << mode;
+            EXPECT_NEAR(at.y, height, 1e-4f) << mode;
+            EXPECT_NEAR(at.z, 323.0f, 1e-3f) << mode;
+        }
+        model.m_joint.m[3][0] = -5000;
+        Update();
+        places = EmitterPlaces(system);
+        ASSERT_FALSE(places.empty());
+        for (const Vector4& at : places) {
+            EXPECT_NEAR(at.x, -50.0f, 1e-3f) << mode;
+            EXPECT_NEAR(at.y, height, 1e-4f) << mode;
+        }
+        manager.Stop(handle, true);
+        Update();
+        system.ReleaseEffects(false);
+    }
+    EXPECT_EQ(system.GetGroundPlays(), 2u) << "the battle's end counts the two plays laid on the ground";
 }
 
 // The live sprites of every particle element of an object, in the engine's metres.
@@ -435,6 +479,18 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
     EXPECT_EQ(system.GetOffscreenDepthTarget()->m_binding.m_height, 360u);
     system.DrawEffectsWithoutScreenEffect(0);
     EXPECT_EQ(system.GetOffscreenClears(), 2u);
+    // The switch turning on between a frame's two points (the director sets it on the
+    // stepping thread): the view drawn at the first is not drawn again at the second;
+    // the next frame draws it at the second.
+    system.RebuildScreenTargets(1280, 720);
+    system.SetScreenEffectActive(0, true);
+    system.DrawEffectsWithScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 2u) << "drawn once a frame";
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 2u);
+    system.DrawEffectsWithScreenEffect(0);
+    EXPECT_EQ(system.GetOffscreenClears(), 3u);
+    system.SetScreenEffectActive(0, false);
     system.ReleaseRenderTargets();
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);

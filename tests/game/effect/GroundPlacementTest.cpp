@@ -14,6 +14,39 @@ using Effect::SGroundAnswer;
 Matrix44 Scaled(float x, float y, float z) { return Matrix44{{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}}; }
 float RowLength(const Matrix44& m, int r) { return std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]); }
 
+// The ground under a point: the terrain unless a stage model's top stands above it (a
+// ray at the terrain's height keeps the terrain), water above either lifting the height
+// while the slope stays the ground's, water below it changing nothing. Water over a
+// 45-degree slope then lays the effect at the water's height tilted by the slope.
+TEST(GroundPlacement, TheGroundIsTheHigherOfTerrainAndModelsAndWaterLiftsOnlyTheHeight) {
+    const float s45 = std::sqrt(0.5f);
+    const Vector4 slope{s45, s45, 0, 0}, deck{0, 1, 0, 0};
+    struct Case {
+        const char* what;
+        Effect::SGroundSources sources;
+        float height;
+        Vector4 normal;
+    };
+    const Case cases[] = {
+        {"terrain alone", {120, slope, 0, deck, false, 0}, 120, slope},
+        {"a ray at the terrain's height", {120, slope, 120, deck, false, 0}, 120, slope},
+        {"a deck above the terrain", {120, slope, 300, deck, false, 0}, 300, deck},
+        {"water above the terrain", {120, slope, 0, deck, true, 250}, 250, slope},
+        {"water below the deck", {120, slope, 300, deck, true, 250}, 300, deck},
+    };
+    for (const Case& c : cases) {
+        const SGroundAnswer ground = Effect::ChooseGround(c.sources);
+        EXPECT_EQ(ground.height, c.height) << c.what;
+        EXPECT_EQ(ground.normal.x, c.normal.x) << c.what;
+        EXPECT_EQ(ground.normal.y, c.normal.y) << c.what;
+    }
+    const SGroundAnswer flooded = Effect::ChooseGround(cases[3].sources);
+    Matrix44 w{};
+    Effect::SnapToGroundWith(&flooded, &w, Vector4{0, 100, 0, 1}, Scaled(1, 1, 1), true);
+    EXPECT_FLOAT_EQ(w.m[3][1], 250.0f);
+    EXPECT_NEAR(std::acos(w.m[1][1]), 0.5235988f, 1e-5f) << "the slope's tilt, at most 30 degrees";
+}
+
 TEST(GroundPlacement, SnapsTakeTheHeightAndTiltToTheSlopeAtMostThirtyDegrees) {
     const float s45 = std::sqrt(0.5f);
     struct Case {

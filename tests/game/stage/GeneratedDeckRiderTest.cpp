@@ -2,24 +2,11 @@
 // the stage where its move took it each step: the ship sails its track and the unit,
 // moving nothing itself, is carried round with it, keeping its place on the deck. A unit
 // beside the ship and one on the anchored ship stay where they are.
-#include "engine/core/SafeMemoryAllocator.h"
 #include "engine/math/Math.h"
-#include "game/battle/BattleCollisionWorld.h"
-#include "game/battle/ai/navigation/StageAreaGrids.h"
-#include "game/stage/GimmickCreators.h"
-#include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickShip.h"
 #include "game/stage/StageActionAdapter.h"
-#include "game/stage/StageAreaData.h"
-#include "game/stage/StageObjectManager.h"
-#include "game/stage/StageResourceManager.h"
-#include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
-#include "tools/datagen/StageAreas.h"
-#include "tools/datagen/StageModels.h"
-#include "tools/datagen/StageObjects.h"
-#include "tools/datagen/StageTerrains.h"
-#include "tools/fixtures/StageObjectWriter.h"
+#include "tests/game/stage/GeneratedStage0World.h"
 
 #include <gtest/gtest.h>
 
@@ -44,54 +31,15 @@ class GeneratedDeckRider : public SystemHeapTest {
 protected:
     void SetUp() override {
         SystemHeapTest::SetUp();
-        ASSERT_TRUE(m_scope.IsReady());
-        CStageResourceManager::Create();
-        ASSERT_TRUE(GetStageResourceManager()->Initialize());
-        m_collision = datagen::BuildStageCollisionFile(0);
-        ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(), static_cast<std::uint32_t>(m_collision.size())));
-        RegisterShipGimmicks();
-        // The stage's area: its model bits say where a ground ray may meet a deck.
-        m_areaHeap.Initialize(m_areaMemory.data(), m_areaMemory.size(), 4, 4, 20);
-        CStageAreaData* area = CreateStageAreaData();
-        ASSERT_TRUE(area != nullptr && area->Setup(&m_areaHeap));
-        std::vector<std::uint8_t> package;
-        std::string error;
-        ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
-        ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
-        SetStageAreaGrids(area->GetGrids());
-        datagen::StageTerrainHeights heights;
-        ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
-        ASSERT_TRUE(CStageObjectManager::Create());
-        ASSERT_TRUE(CGimmickManager::Create());
-        (void)CGimmickManager::Instance()->Initialize();
-        m_objects = fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(0, heights),
-                                                        datagen::StageGimmickData(0, &heights));
-        ASSERT_TRUE(CStageObjectManager::Get()->LoadContainer(m_objects.data(), m_objects.size(), 0));
-        // The hulls stay in the collision world wherever the view is.
-        CStageObjectManager::Get()->StreamPass(nullptr, 0);
-        CGimmickManager::Instance()->StartAll();
-        Step();
+        m_world.Load();
+        ASSERT_TRUE(m_world.IsLoaded());
     }
     void TearDown() override {
-        if (CStageObjectManager::Get() != nullptr) CStageObjectManager::Get()->Unload();
-        CGimmickManager::Destroy();
-        CStageObjectManager::Destroy();
-        SetStageAreaGrids(nullptr);
-        DestroyStageAreaData();
-        CStageResourceManager::Destroy();
-        ClearGimmickCreators();
+        m_world.Unload();
         SystemHeapTest::TearDown();
     }
-    // The stage's step as the battle runs it: the gimmicks, then the collision world.
-    static void Step() {
-        CGimmickManager::Instance()->Update(kDeckStep);
-        GetBattleCollisionWorld()->Update();
-    }
-    CGimmickBasic* OfType(std::int32_t type) const {
-        for (std::uint32_t i = 0; i < CGimmickManager::kGimmicks; ++i)
-            if (CGimmickBasic* g = CGimmickManager::Instance()->GetGimmick(i); g != nullptr && g->type == type) return g;
-        return nullptr;
-    }
+    static void Step() { GeneratedStage0World::Step(kDeckStep); }
+    static CGimmickBasic* OfType(std::int32_t type) { return GeneratedStage0World::OfType(type); }
     // A unit standing still at the point: its frame's move, resolved by the stage, taken.
     Vector4 Stand(const Vector4& at) const {
         Vector4 first{}, second{};
@@ -101,11 +49,8 @@ protected:
         return Vector4{at.x + first.x, at.y + first.y, at.z + first.z, 1.0f};
     }
 
-    BattleCollisionScope m_scope;
+    GeneratedStage0World m_world;
     CStageActionAdapter m_stage;
-    std::vector<std::uint8_t> m_areaMemory = std::vector<std::uint8_t>(8u << 20);
-    fzgl::CSafeMemoryAllocator m_areaHeap;
-    fixtures::Bytes m_collision, m_objects;
 };
 
 TEST_F(GeneratedDeckRider, AUnitOnTheSailingShipsDeckIsCarriedRoundItsTrackAndOneBesideItStays) {

@@ -1,15 +1,18 @@
 // Gates and doors over time with a fixed step: the request table, when the collision
 // goes and comes back, the saved state, rattling, held angles, and the breakable gate's
 // break with the AI's blocked cells.
+#include "game/battle/Battle.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/stage/GimmickBreakGate.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickObjectMoves.h"
 #include "tests/game/stage/GimmickGroupFixture.h"
+#include "tests/game/stage/GimmickStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,82 @@ TEST(GimmickBreakGate, WornDownItBreaksAtTheNextUpdateAndFreesItsTwelveCells) {
 }
 
 } // namespace
+
+// Units bound to a breakable gate take no blows: the gate takes them. Worn below 1 it
+// breaks at its next update, fells the family and allied units bound to it (an enemy
+// bound to it stands), and the AI may walk its cells again.
+TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesItsCells) {
+    RegisterGateAndDeviceGimmicks();
+    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    std::unique_ptr<CBattle> battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    CGimmickManager& gimmicks = MakeGimmickManager();
+    SGimmickGroupFixture fixture(2, Vector4{10000.0f, 0.0f, 10000.0f, 1.0f});
+    std::uint8_t definition[64] = {};
+    definition[CGimmickBasic::kDefinitionDurabilityClass] = 1; // 20
+    fixture.group.definition = definition;
+    auto* gate = dynamic_cast<CGimmickAllBreakGate*>(gimmicks.AddGimmick(55, 73, 0, &fixture.group));
+    ASSERT_NE(gate, nullptr);
+    gate->Start();
+    ASSERT_EQ(gate->state, 2);
+    ASSERT_FLOAT_EQ(gate->hp, 20.0f);
+    const auto unit = [&](std::uint32_t slot, std::uint8_t kind, std::int32_t link) -> CArmy& {
+        CArmy& army = battle->GetArmy(slot);
+        army.SetKey(CUnitKey::Make(5, kind));
+        army.SetFlags(1);
+        army.SetLinkedGimmickId(link);
+        return army;
+    };
+    const CArmy& ally = unit(20, CUnitKey::kAllyMonster, 73);
+    const CArmy& family = unit(21, CUnitKey::kFamilyMember, 73);
+    const CArmy& enemy = unit(22, CUnitKey::kEnemyMonster, 73);
+    const CArmy& elsewhere = unit(23, CUnitKey::kAllyMonster, 74);
+    const auto felled = [](const CArmy& army) { return (army.GetFlags() & (1ull << 3)) != 0; };
+
+    SGimmickAttack blow{};
+    blow.direction = Vector4{1.0f, 0.0f, 0.0f, 0.0f};
+    blow.team = 536;
+    blow.player = -1;
+    blow.power = 12.5f;
+    ASSERT_TRUE(QueueLinkedGimmickHit(73, blow));
+    ASSERT_TRUE(QueueLinkedGimmickHit(75, blow)) << "an id no gimmick has";
+    EXPECT_FALSE(QueueLinkedGimmickHit(-1, blow));
+    EXPECT_EQ(DeliverLinkedGimmickHits(), 1u);
+    EXPECT_EQ(GetQueuedLinkedGimmickHits(), 0u);
+    EXPECT_FLOAT_EQ(gate->hp, 8.0f) << "the power as whole damage";
+    gate->Update(kGateStep);
+    EXPECT_EQ(gate->state, 2) << "8 left: it stands";
+    EXPECT_TRUE(ai->m_pathHelper.IsFineBlocked(42, 40));
+
+    ASSERT_TRUE(QueueLinkedGimmickHit(73, blow));
+    EXPECT_EQ(DeliverLinkedGimmickHits(), 1u);
+    EXPECT_FLOAT_EQ(gate->hp, 0.0f);
+    EXPECT_FALSE(felled(ally)) << "the break comes with the next update";
+    gate->Update(kGateStep);
+    EXPECT_EQ(gate->state, 6);
+    EXPECT_TRUE(felled(ally));
+    EXPECT_TRUE(felled(family));
+    EXPECT_FALSE(felled(enemy)) << "only family and allied units fall with it";
+    EXPECT_FALSE(felled(elsewhere));
+    const std::uint32_t xs[] = {42, 43, 37, 36}, zs[] = {40, 39, 38};
+    for (std::uint32_t x : xs)
+        for (std::uint32_t z : zs) EXPECT_FALSE(ai->m_pathHelper.IsFineBlocked(x, z)) << x << "," << z;
+
+    // Broken, it takes no more; the queue holds a step's 64 blows and drops the rest.
+    gate->hp = 5.0f;
+    ASSERT_TRUE(QueueLinkedGimmickHit(73, blow));
+    (void)DeliverLinkedGimmickHits();
+    EXPECT_FLOAT_EQ(gate->hp, 5.0f);
+    for (int i = 0; i < 64; ++i) ASSERT_TRUE(QueueLinkedGimmickHit(73, blow));
+    EXPECT_FALSE(QueueLinkedGimmickHit(73, blow));
+    CGimmickManager::Destroy();
+    EXPECT_EQ(DeliverLinkedGimmickHits(), 0u) << "no manager: the blows are dropped";
+    EXPECT_EQ(GetQueuedLinkedGimmickHits(), 0u);
+    CBattle::SetInstance(nullptr);
+    CAlgManager::SetInstance(nullptr);
+    ClearGimmickCreators();
+}
 
 namespace {
 

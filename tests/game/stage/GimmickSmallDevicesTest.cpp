@@ -240,6 +240,10 @@ TEST_F(GimmickEnvMapSwitch, TwoStatesSelectTheVariantAndTheSameStateLeavesTheSel
     std::uint8_t record[4] = {1, 0, 0, 0};
     ASSERT_TRUE(flip.device.LoadState(record));
     EXPECT_EQ(set->selected[1], CStageEnvMapSet::kAlternateMap) << "a saved 1 selects the alternate";
+    // The stage's maps let go: the next stage's views start on their own map.
+    ReleaseStageEnvMaps(set);
+    EXPECT_EQ(set->selected[0], 0u);
+    EXPECT_EQ(set->selected[1], 0u);
     DestroyStageEnvMapSet();
 }
 

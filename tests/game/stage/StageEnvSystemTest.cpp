@@ -6,12 +6,17 @@
 // set read from its own package.
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/render/LightManager.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/render/ViewManager.h"
+#include "game/render/ViewSceneDirector.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEffects.h"
 #include "game/stage/StageEnvSystem.h"
 #include "source/system/Random.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
+#include "tests/game/action/ModulelessActor.h"
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
@@ -19,6 +24,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <memory>
@@ -317,6 +323,49 @@ TEST_F(StageEnvSystemTest, LightsAreRegisteredUpTo256AndTheOtherSetIsRead) {
     EXPECT_NEAR(env->GetViewRecord(0).env.F(kAmbientRed), 0.7f, 1e-6f);
     env->SetLightManager(nullptr);
     EXPECT_EQ(env->GetPointLightHandle(0), CStageEnvSystem::kNoHandle);
+}
+
+// Under a player's scene light the director darkens the field: the environment's sun,
+// fill lights and ambient reach the light manager scaled by its dim. The light's first
+// step brings its weight to 0.05; without a motion camera it then holds there (its spot
+// light fading), so the dim is 0.95 x 0.8 + 0.2 = 0.96.
+TEST_F(StageEnvSystemTest, TheSceneDirectorsLightDarkensTheLightsTheEnvironmentGives) {
+    constexpr std::size_t kHeapSize = 4u << 20;
+    std::unique_ptr<void, decltype(&std::free)> systemHeap(std::aligned_alloc(64, kHeapSize), &std::free);
+    ASSERT_TRUE(SystemHeap::Instance().Initialize(systemHeap.get(), kHeapSize));
+    CLightManager lights;
+    lights.Init();
+    env->SetLightManager(&lights);
+    Load();
+    CViewSceneDirector::Create();
+    CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
+    director.Initialize();
+    CVeskModuleStatusBase player;
+    ModulelessActor body; // no modules: its action time reads 0
+    player.SetIdentity(&body, 2, 41, 0);
+    player.SetState(1ull << 0);
+    const SSceneLightList none;
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(director.PostEvent(&player, &none, CViewSceneDirector::kSceneLight));
+        director.ProcessEvents();
+    }
+    ASSERT_NEAR(director.GetEnvironmentDim(0), 0.96f, 1e-5f);
+    env->ApplyToRenderer(0);
+    const CDirectionalLightSet& d = lights.GetDirectionalLights();
+    EXPECT_NEAR(d.GetRecord(0, d.GetDefaultLightIndex(0, 0))->colour.y, 0.9f * 0.96f, 1e-5f);
+    EXPECT_NEAR(lights.GetEnvironmentColour(0).x, 0.1f * 0.96f, 1e-5f);
+    // The light let go (kind 3), the environment is as the set gives it once more.
+    for (int step = 0; step < 60; ++step) {
+        ASSERT_TRUE(director.PostEvent(&player, nullptr, CViewSceneDirector::kSceneLightEnd));
+        director.ProcessEvents();
+    }
+    EXPECT_FLOAT_EQ(director.GetEnvironmentDim(0), 1.0f);
+    env->ApplyToRenderer(0);
+    EXPECT_FLOAT_EQ(d.GetRecord(0, d.GetDefaultLightIndex(0, 0))->colour.y, 0.9f);
+    EXPECT_FLOAT_EQ(lights.GetEnvironmentColour(0).x, 0.1f);
+    CViewSceneDirector::Destroy();
+    env->SetLightManager(nullptr);
+    SystemHeap::Reset();
 }
 
 TEST_F(StageEnvSystemTest, TheParagraphsTimeIsSetAtOnce) {

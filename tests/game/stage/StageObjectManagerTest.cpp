@@ -9,6 +9,7 @@
 #include "game/stage/StageEffects.h"
 #include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
@@ -411,6 +412,11 @@ TEST_F(StageObjects, CollisionNoticesOnObjectsReachTheQueueOnlyWhenTheirGimmickT
     Manager().DeliverHits();
     const CStageObjectManager::SHitTotals totals = Manager().GetHitTotals();
     EXPECT_EQ(totals.hits + totals.touches + totals.dropped, 0u);
+    // A blow meant for a bound unit that no step delivered goes with the stage.
+    SGimmickAttack blow{};
+    ASSERT_TRUE(QueueLinkedGimmickHit(3, blow));
+    Manager().Unload();
+    EXPECT_EQ(GetQueuedLinkedGimmickHits(), 0u);
 }
 
 TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain) {

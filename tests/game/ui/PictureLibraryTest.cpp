@@ -174,7 +174,7 @@ TEST_F(PictureLibraryTest, TitlesAndLargePicturesLoadAndReleaseByTheirRanges) {
     // of 4 MB or more); item 255 is empty.
     fixtures::PackedContainerWriter container(0);
     for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
-        container.Add(i == 254 || i == 299 ? datagen::ScenarioPictureItem(0, true) : fixtures::Bytes{});
+        container.Add(i == 254 || i == 299 ? datagen::ScenarioPictureItem(0, 0) : fixtures::Bytes{});
     fixtures::LinkDataWriter w;
     w.SetRaw(datagen::kScenarioPictureFirstId, container.Build());
     CloseDataArchive();
@@ -194,8 +194,8 @@ TEST_F(PictureLibraryTest, TitlesAndLargePicturesLoadAndReleaseByTheirRanges) {
 
 TEST_F(PictureLibraryTest, AnItemNotInChunkedFormOrCutShortLeavesItsSlotEmpty) {
     fixtures::PackedContainerWriter container(0);
-    const std::vector<std::uint8_t> good = datagen::ScenarioPictureItem(50, true);
-    container.Add(datagen::ScenarioPictureFile(0, true)); // a plain texture file
+    const std::vector<std::uint8_t> good = datagen::ScenarioPictureItem(50, 0);
+    container.Add(datagen::ScenarioPictureFile(0, 0)); // a plain texture file
     container.Add(fixtures::Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
     container.Add(fixtures::Bytes{1, 2, 3});
     container.Add(good);

@@ -12,10 +12,12 @@
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "game/action/model/RscLoader.h"
 #include "game/app/AppActionPresentation.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
 #include "game/data/BattleFixData.h"
@@ -38,6 +40,7 @@
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/engine/graphics/NullGfxDevice.h"
 #include "tools/datagen/DefaultData.h"
+#include "tools/datagen/MonsterModel.h"
 #include "tools/datagen/MotionPacks.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +216,58 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         set.GetMotionManager().ReleaseSecondaryMotion(0);
     }
     EndTwoUnits();
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+// The field's monsters are drawn with a body of their own: monster 0 (the rank and file)
+// and monster 2 (the story fight's enemy leader) load the brute of body model 1 (file
+// 807), beside the character of the party's side; the brute has the character's joints
+// (the shared motions pose it) and nothing of its hair or cloth.
+TEST_F(DefaultActorResources, TheFieldsMonstersLoadTheBruteBesideTheCharacter) {
+    CBattle::Create();
+    CBattle::GetInstance()->Init();
+    const CUnitKey kMonsters[] = {CUnitKey::Make(0, CUnitKey::kEnemyMonster), CUnitKey::Make(2, CUnitKey::kEnemyMonster)};
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
+    for (const CUnitKey& key : kMonsters) ASSERT_TRUE(types.AddUnitType(key));
+    CreateModelTextureRscInfo();
+    // The battle's world answers what a monster's unit type is drawn with.
+    CBattleActionWorld world;
+    SetActionWorld(&world);
+    {
+        SBattleLoader battle;
+        SVeskUnitResourceIds character, monster;
+        ASSERT_TRUE(GetUnitResourceIds(kFirstUnit, &character));
+        EXPECT_EQ(character.resourceId, 0);
+        for (const CUnitKey& key : kMonsters) {
+            ASSERT_TRUE(GetUnitResourceIds(key, &monster)) << key.id;
+            EXPECT_EQ(monster.resourceId, static_cast<std::int32_t>(datagen::kMonsterBodyModel)) << key.id;
+            EXPECT_EQ(GetModelPackageFileId(monster.resourceId), static_cast<std::int32_t>(datagen::kMonsterModelId));
+            EXPECT_NE(monster.modelId, character.modelId) << key.id;
+            battle.loader.RequestUnitType(key, true, 0x3);
+        }
+        battle.loader.RequestUnitType(kFirstUnit, true, 0x3);
+        battle.loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(battle.loader), 0);
+        for (const CUnitKey& key : kMonsters) EXPECT_TRUE(battle.loader.IsUnitTypeReady(key)) << key.id;
+        const fzgl::CModelData* brute = battle.set.FindModel(monster.modelId);
+        const fzgl::CModelData* body = battle.set.FindModel(character.modelId);
+        ASSERT_NE(brute, nullptr);
+        ASSERT_NE(body, nullptr);
+        EXPECT_NE(brute, body);
+        EXPECT_EQ(battle.loader.GetModelRefCount(monster.modelId), 2u);
+        EXPECT_EQ(brute->m_skeletons[0]->posedCount, body->m_skeletons[0]->posedCount);
+        EXPECT_EQ(brute->m_hair, nullptr);
+        EXPECT_EQ(brute->m_nuno2, nullptr);
+        EXPECT_NE(battle.set.FindTexture(monster.textureId), nullptr);
+        for (const CUnitKey& key : kMonsters) battle.loader.ReleaseUnitType(key, 0x3);
+        battle.loader.ReleaseUnitType(kFirstUnit, 0x3);
+        ASSERT_GT(FramesToBatch(battle.loader), 0);
+        EXPECT_EQ(battle.set.CountModels(), 0u);
+    }
+    SetActionWorld(nullptr);
+    DestroyModelTextureRscInfo();
+    CBattle::Destroy();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 

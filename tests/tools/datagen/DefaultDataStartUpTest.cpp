@@ -495,9 +495,9 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 24u);
+    EXPECT_EQ(counts.effectData, 25u);
     EXPECT_EQ(counts.refused, 0u);
-    // 19 particle effects (the swing's blade the latest), each with one 64-slot
+    // 20 particle effects (the swing's blade and its dust the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
     // stone's ribbon and planes, the slash wave's blade, the swing's blade, three coin meshes, the spawn point's two
     // chains and two planes, its closing blade and line, the near closing's spin; 16 slots
@@ -505,14 +505,14 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // with a 128-link chain. The stage's and the weather's effects add 11 sprites (the
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin.
-    EXPECT_EQ(counts.elements, 47u);
+    EXPECT_EQ(counts.elements, 48u);
     // The near loop's two sprites and the stone's sprite and planes are GPU elements in
     // this variant (4369): no pools.
-    EXPECT_EQ(counts.poolSlots, 27u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.poolSlots, 28u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
-    // After two seconds the bursts (life 1 s, the coins' meshes too) and the swing's blade
-    // (ended at 0.6 s) are gone and each
+    // After two seconds the bursts (life 1 s, the coins' meshes too), the swing's blade
+    // (ended at 0.6 s) and its dust (0.8 s) are gone and each
     // continuous emitter holds about rate x life particles (its source emits 1.0 on
     // average), the near loop's kill area keeping half of its sprite's: the stone's ribbon
     // 8 (its sparks are on the GPU), 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
@@ -528,13 +528,13 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 24 effect data, 0 meshes, 0 refused, 47 elements, 2160 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 25 effect data, 0 meshes, 0 refused, 48 elements, 2224 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
     // Each sprite carries a width, a height and a fade curve, each of the 14 elements the
-    // emissions feed a fade of its own alpha byte; each of the 26 continuous emitters
-    // (the stone's three, the slash wave's, the swing's, the blow's debris, 2434 and 2435 two in each of
+    // emissions feed a fade of its own alpha byte; each of the 27 continuous emitters
+    // (the stone's three, the slash wave's, the swing's and its dust's, the blow's debris, 2434 and 2435 two in each of
     // their two particle effects, the closings' group emitters, the two full-gauge glows,
     // the recovery's swirl) a speed expression. All of them change their values while
     // the objects step, but for the curves of the 6 sprites no emission feeds (the coins'
@@ -543,13 +543,13 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 11 sprites, the burst's spin and their 13 continuous emitters (the brew's and the
     // burst's two, the dust's and the mist's one, one in each particle effect of the
     // drizzle, the rain and the splashes) add theirs, all of them moving.
-    EXPECT_EQ(counts.valueOperators, 30u * 3u + 15u + 39u);
-    EXPECT_EQ(counts.curves, 30u * 3u + 15u);
-    EXPECT_EQ(counts.expressions, 39u);
+    EXPECT_EQ(counts.valueOperators, 31u * 3u + 15u + 40u);
+    EXPECT_EQ(counts.curves, 31u * 3u + 15u);
+    EXPECT_EQ(counts.expressions, 40u);
     // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
     // stone's GPU planes' fade, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (30u - 6u - 3u) * 3u + 14u + 39u);
-    EXPECT_NE(LogText().find("Effect Values : 144 operators, 105 curves, 39 expressions, 116 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (31u - 6u - 3u) * 3u + 14u + 40u);
+    EXPECT_NE(LogText().find("Effect Values : 148 operators, 108 curves, 40 expressions, 120 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -564,7 +564,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.
-    EXPECT_EQ(counts.commandElements, 41u);
+    EXPECT_EQ(counts.commandElements, 42u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -596,7 +596,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 24u);
+    EXPECT_EQ(counts.framesRecorded, 25u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
@@ -605,7 +605,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 24 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 25 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

@@ -35,6 +35,7 @@
 #include <map>
 
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/draw/PrimitivePrograms.h"
 
 #include <set>
 #include <vector>
@@ -544,6 +545,26 @@ TEST_F(DefaultEffectFiles, TheSpawnPointsPlanesAreBornWithAxesAndASize) {
 }
 
 // Without the archive fixture: the device brings a system of its own.
+// A look's last word picks the sprite's primitive type, the pass the effect shader
+// draws it in: soft 19 (pass 17), distorts 23 (29), lit 36 (46); none leaves it plain.
+TEST(DefaultEffectLooks, TheSpriteKindPicksItsPrimitiveType) {
+    const struct {
+        const char* look;
+        bool read;
+        std::uint16_t type;
+    } cases[] = {{"0 255 255 255", true, 0},       {"1 10 20 30 soft", true, 19}, {"0 1 2 3 distorts", true, 23},
+                 {"0 1 2 3 lit", true, 36},        {"0 1 2 3 shiny", false, 0},   {"0 1 2 3 lit soft", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        fixtures::ParticleElementDesc sprite = fixtures::MakeFadingSpriteDesc(4);
+        std::uint32_t texture = 9;
+        EXPECT_EQ(datagen::ParseEffectLook(c.look, &sprite, &texture), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(sprite.material[10] | sprite.material[11] << 8, c.type);
+        EXPECT_EQ(fzgl::PrimitiveProgramOfType(c.type), c.type == 19 ? 17 : c.type == 23 ? 29 : c.type == 36 ? 46 : 0);
+    }
+}
+
 TEST(DefaultEffectMeshes, BothMeshFilesLoadOntoADevice) {
     std::string error;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);

@@ -56,6 +56,32 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         EXPECT_EQ(hold[3], 255);
         EXPECT_EQ(hold[4] | (hold[5] << 8), 32767);
         EXPECT_EQ(set.GetItem4Record(1), nullptr);
+        // Each blow sounds its swing as it leaves: the swings' placed tones at frame 4, the
+        // special's plain one with its blow, held to frame 60 and faded over 10 frames.
+        const struct {
+            std::int16_t node;
+            std::uint16_t start, end;
+            std::uint8_t index;
+            std::int8_t channel, fade;
+        } sounds[] = {{10, 4, 0, 1, 0, -1}, {11, 4, 0, 2, 0, -1}, {12, datagen::kSpecialBlowFrame, 60, 3, 4, 10}};
+        for (const auto& want : sounds) {
+            const CVeskMotionEntry* node = set.GetMotion(want.node);
+            ASSERT_NE(node, nullptr) << want.node;
+            ASSERT_EQ(node->sounds.count, 1u) << want.node;
+            const SMotionSoundEntry* sound = node->sounds.entries[node->sounds.first];
+            ASSERT_NE(sound, nullptr);
+            EXPECT_EQ(sound->startFrame, want.start) << want.node;
+            EXPECT_EQ(sound->endFrame, want.end) << want.node;
+            EXPECT_EQ(sound->params->category, datagen::kSwingSoundCategory);
+            EXPECT_EQ(sound->params->index, want.index) << want.node;
+            EXPECT_EQ(sound->params->channel, want.channel) << want.node;
+            EXPECT_EQ(sound->params->stopFade, want.fade) << want.node;
+        }
+        EXPECT_EQ(set.GetMotion(0)->sounds.count, 0u);
+        // The special plays its motion in place, as the idle does (header flag 26): its
+        // camera shot is placed about the unit's own spot.
+        for (const std::int16_t node : {0, 12})
+            EXPECT_TRUE((DefaultCartridgeWord(set.GetMotion(node)->nodeRecord) >> 26) & 1u) << node;
 
         // Idle, press: the first hit; press inside its window: the second follows at
         // the window's end.
@@ -70,13 +96,20 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         // The first set's first swing hands its effect event to the effect modules.
         SEffectEventList events;
         ASSERT_TRUE(ReadMotionNodeEffectEvents(&controller, &events));
-        ASSERT_EQ(events.count, i == 0 ? 1u : 0u);
+        ASSERT_EQ(events.count, i == 0 ? 2u : 0u);
         if (i == 0) {
-            // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20).
+            // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20),
+            // as it is (ground mode 0); then the blow's dust (effect 4) from frame 10,
+            // asked for on the ground under that hand (ground mode 1).
             EXPECT_EQ(events.Event(0)[14], 3);
             EXPECT_EQ(events.Event(0)[28], 20);
             EXPECT_EQ(events.Event(0)[22], 4);
             EXPECT_EQ(events.Event(0)[29], 255);
+            EXPECT_EQ(events.Event(0)[52], 0);
+            EXPECT_EQ(events.Event(1)[14], 4);
+            EXPECT_EQ(events.Event(1)[28], 20);
+            EXPECT_EQ(events.Event(1)[22], 10);
+            EXPECT_EQ(events.Event(1)[52], 1);
         }
         std::int32_t second = -1;
         for (int frame = 0; frame < 40 && second < 0; ++frame) {

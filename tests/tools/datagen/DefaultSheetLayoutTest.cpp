@@ -326,21 +326,22 @@ TEST_F(DefaultPictureSet, ThreeHundredThirtyChunkedTexturesAtTheirGroupsSizesPer
         std::uint32_t first, last, w, h, asianW;
     } groups[] = {{0, 1, 448, 96, 448},     {2, 49, 512, 96, 480},    {50, 149, 1152, 108, 1152},
                   {150, 249, 780, 84, 780}, {250, 299, 960, 540, 960}, {300, 329, 512, 96, 480}};
-    for (bool latin : {true, false}) {
-        std::vector<std::uint8_t> bytes = datagen::ScenarioPictureContainer(latin);
+    for (std::uint32_t language : {0u, 4u, 6u}) {
+        const bool latin = language == 0;
+        std::vector<std::uint8_t> bytes = datagen::ScenarioPictureContainer(language);
         CPackedContainer container;
         container.Attach(0, bytes.data(), bytes.size());
         ASSERT_EQ(container.GetCount(), 330u);
         for (const Group& g : groups) {
             for (std::uint32_t i : {g.first, g.last}) {
-                SCOPED_TRACE(std::to_string(i) + (latin ? " latin" : " asian"));
+                SCOPED_TRACE(std::to_string(i) + " in language " + std::to_string(language));
                 const std::uint8_t* item = container.GetItem(i);
                 ASSERT_NE(item, nullptr);
                 const std::uint32_t total = GetChunkedZlibSize(item);
                 ASSERT_GT(total, 0u);
                 std::vector<std::uint8_t> file(total);
                 ASSERT_TRUE(DecodeChunkedZlibSized(item, container.GetItemSize(i), file.data(), total));
-                EXPECT_EQ(file, datagen::ScenarioPictureFile(i, latin));
+                EXPECT_EQ(file, datagen::ScenarioPictureFile(i, language));
                 std::uint32_t w = 0, h = 0;
                 FirstTextureSize(file, &w, &h);
                 std::uint32_t side = 32, want = latin ? g.w : g.asianW;
@@ -355,17 +356,23 @@ TEST_F(DefaultPictureSet, ThreeHundredThirtyChunkedTexturesAtTheirGroupsSizesPer
 }
 
 // The title card shows the pictures the scenarios name as they are: those carry their
-// words, the items nothing names stay the plain block of their group.
+// words, in the language's own (Korean and Chinese pictures of one size differ by their
+// words alone), the items nothing names stay the plain block of their group.
 TEST(DefaultScenarioPictures, TheTitleCardsPicturesCarryTheirWords) {
-    for (bool latin : {true, false}) {
-        SCOPED_TRACE(latin ? "latin" : "asian");
-        const std::vector<std::uint8_t> plainA = datagen::ScenarioPictureFile(60, latin);
-        const std::vector<std::uint8_t> plainB = datagen::ScenarioPictureFile(160, latin);
-        EXPECT_EQ(plainA, datagen::ScenarioPictureFile(61, latin));
-        for (std::uint32_t title : {50u, 51u, 52u}) EXPECT_NE(datagen::ScenarioPictureFile(title, latin), plainA) << title;
+    for (std::uint32_t language : {0u, 4u, 6u}) {
+        SCOPED_TRACE(language);
+        const std::vector<std::uint8_t> plainA = datagen::ScenarioPictureFile(60, language);
+        const std::vector<std::uint8_t> plainB = datagen::ScenarioPictureFile(160, language);
+        EXPECT_EQ(plainA, datagen::ScenarioPictureFile(61, language));
+        for (std::uint32_t title : {50u, 51u, 52u})
+            EXPECT_NE(datagen::ScenarioPictureFile(title, language), plainA) << title;
         for (std::uint32_t subtitle : {150u, 151u, 152u})
-            EXPECT_NE(datagen::ScenarioPictureFile(subtitle, latin), plainB) << subtitle;
+            EXPECT_NE(datagen::ScenarioPictureFile(subtitle, language), plainB) << subtitle;
     }
+    EXPECT_EQ(datagen::ScenarioPictureFile(60, 4), datagen::ScenarioPictureFile(60, 6)) << "one size, one plain block";
+    for (std::uint32_t item : {51u, 151u})
+        EXPECT_NE(datagen::ScenarioPictureFile(item, 4), datagen::ScenarioPictureFile(item, 6)) << item;
+    EXPECT_EQ(datagen::ScenarioPictureFile(51, 0), datagen::ScenarioPictureFile(51, 2)) << "French reads the English";
 }
 
 } // namespace

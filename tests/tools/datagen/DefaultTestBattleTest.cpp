@@ -34,6 +34,12 @@ TEST(DefaultTestBattle, ScenarioStageAndAreaGroupsLoadWhole) {
     EXPECT_EQ(world->GetAreaIndexAt({32000.0f, 0.0f, 32000.0f, 1.0f}, false), 2u);
     EXPECT_EQ(world->GetAreaIndexAt({30000.0f, 0.0f, 32000.0f, 1.0f}, false), 1u);
     EXPECT_EQ(world->GetAreaIndexAt({1000.0f, 0.0f, 1000.0f, 1.0f}, false), 160u);
+    // Area 4, the harbour's water round the moving ship's track: 7 columns by 10 rows,
+    // the ship's first key in it, linked to no area.
+    EXPECT_EQ(world->GetAreaCellCount(4), 70u);
+    EXPECT_EQ(world->GetAreaIndexAt({32500.0f, 0.0f, 41700.0f, 1.0f}, false), 4u);
+    EXPECT_EQ(world->GetAreaIndexAt({32500.0f, 0.0f, 36000.0f, 1.0f}, false), 160u) << "the land between stays off the field";
+    for (std::uint32_t neighbour : {1u, 2u, 3u}) EXPECT_EQ(GetAreaLinkIndex(*world->GetArea(4), neighbour), S_BATTLE_AREA::kNoLink);
     const S_BATTLE_AREA& middle = *world->GetArea(2);
     EXPECT_EQ(FindOpenAreaLink(middle, 1, 0), 0u);
     EXPECT_EQ(FindOpenAreaLink(middle, 3, 0), 1u); // switchable, open at the start
@@ -41,7 +47,8 @@ TEST(DefaultTestBattle, ScenarioStageAndAreaGroupsLoadWhole) {
     const std::uint8_t* groups = world->GetAreaGroupTable();
     EXPECT_EQ(groups[0], 1);
     EXPECT_EQ(groups[2], 3);
-    EXPECT_EQ(groups[3], 160);
+    EXPECT_EQ(groups[3], 4);
+    EXPECT_EQ(groups[4], 160);
     EXPECT_EQ(groups[50], 2);
 }
 
@@ -229,14 +236,16 @@ TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
     CBattle::Create();
     ASSERT_NE(CBattle::GetInstance(), nullptr);
     CBattle& world = *CBattle::GetInstance();
-    world.Init();
     const struct {
         std::uint32_t file;
         std::uint32_t monsters;
         std::uint32_t monstersOfSideZero;
-    } cases[] = {{1, 2, 0}, {2, 4, 1}, {3, 4, 0}, {53, 5, 2}};
+    } cases[] = {{1, 2, 0}, {2, 5, 2}, {3, 4, 0}, {53, 5, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        // Each battle on a world of its own, as the game fights it: a scenario's file
+        // fills the placement slots it names.
+        world.Init();
         std::vector<std::uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(datagen::BuildScenarioBattle(OVT_DATAGEN_SOURCES, c.file, &bytes, error)) << error;
@@ -258,11 +267,11 @@ TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
         }
         EXPECT_EQ(objects.table7[1].words[0], 1);
         EXPECT_LT(objects.table6[1].words[0], 0) << "no second family-A container";
+        world.Term();
     }
     std::vector<std::uint8_t> none;
     std::string error;
     EXPECT_FALSE(datagen::BuildScenarioBattle(OVT_DATAGEN_SOURCES, 7, &none, error)) << "no battle for file 7";
     EXPECT_NE(error.find("places no unit"), std::string::npos) << error;
-    world.Term();
     CBattle::Destroy();
 }

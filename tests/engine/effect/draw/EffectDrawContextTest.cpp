@@ -178,6 +178,10 @@ TEST_F(EffectDrawContextTest, BackOptionsPickSpecialOrPlainEntries) {
 
 TEST_F(EffectDrawContextTest, MeshInstanceKeysRebindTheStreamEachTime) {
     Front(0), Front(60), Front(0), Front(61);
+    // A mesh-instance entry's mesh part reaches the writer as the item's geometry; a
+    // plain entry's mesh word is not a mesh.
+    const int meshes[2] = {};
+    for (std::uint32_t i = 0; i < 4; ++i) entries[i].mesh = reinterpret_cast<std::uintptr_t>(&meshes[i / 2]);
     shader.watched = stream;
     const std::uint32_t* from = rig.gfx->m_write;
     ASSERT_TRUE(Draw(false, true, 0));
@@ -195,6 +199,9 @@ TEST_F(EffectDrawContextTest, MeshInstanceKeysRebindTheStreamEachTime) {
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{0, 32}, {1, 64}, {1, 0}, {0, 0}};
     EXPECT_EQ(bindings, expected) << "slot 0 plain, slot 1 instances, then both undone";
     EXPECT_EQ(stream->m_perVertex, 1u);
+    ASSERT_EQ(shader.items.size(), 4u);
+    const void* geometry[4] = {nullptr, &meshes[0], nullptr, &meshes[1]};
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(shader.items[i].vertices, geometry[i]) << i;
 }
 
 TEST_F(EffectDrawContextTest, ChangedStatesArePutBackEvenWhenBeginFails) {

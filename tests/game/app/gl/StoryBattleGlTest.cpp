@@ -7,14 +7,22 @@
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
-// forces it relights it from the west. The rasteriser's
+// forces it relights it from the west; the stick lifts the camera to the sky over the
+// field by day and by night; and the camp's own field is drawn as the story rests there.
+// Named probe regions check what the stage's sets put in the frame (the meadow's grass
+// swaying with the wind, the sky's blues), so a flat or black frame fails beside its
+// golden. The rasteriser's
 // edges may move a pixel here and there: at most 64 pixels may differ by more than 2
 // per channel.
 #include "game/app/BattleMainFrame.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/app/Flows.h"
 #include "game/stage/StageEnvSystem.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
@@ -66,20 +74,29 @@ struct SCapture {
     std::uint32_t models = 0;
     std::uint64_t maxSerial = 0;
     plat::GlBackend::Presented shown;
-    // With turnSteps: the right stick is held full from the shown step on, and the frame
-    // that showed kShownStep + turnSteps is kept as well.
+    // With turnSteps: the right stick is held (stickX across, stickY up and down) from the
+    // shown step on, and the frame that showed kShownStep + turnSteps is kept as well.
     std::uint64_t turnSteps = 0;
+    std::int16_t stickX = 32767;
+    std::int16_t stickY = 0;
     bool turnedTaken = false;
     plat::GlBackend::Presented turned;
-    // With forcedTime 0..3: that time of day is asked of the step once the shown step is
-    // taken (as the paragraph command sets it), and the frame of kShownStep + timeSteps kept.
+    // With forcedTime 0..3: that time of day is asked of the step forceSteps after the shown
+    // step (as the paragraph command sets it). With timeSteps the frame of kShownStep +
+    // timeSteps is kept.
     std::int32_t forcedTime = -1;
+    std::uint64_t forceSteps = 0;
+    bool forced = false;
     std::uint64_t timeSteps = 0;
     bool changedTaken = false;
     plat::GlBackend::Presented changed;
 };
 constexpr std::int64_t kTestPadId = 41;
 SCapture g_capture;
+// The camp's field is left once its frames are taken, as its signpost leaves it.
+bool g_leaveCampWhenTaken = false;
+constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
+constexpr std::int32_t kCampLeavingResult = 5;
 
 const CBattleMainFrame* CurrentBattleFrame() {
     return dynamic_cast<const CBattleMainFrame*>(CMain::Instance()->GetCurrentFrame());
@@ -97,6 +114,13 @@ void CaptureEndScene() {
 
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
+    if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken)) {
+        if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+            env->RequestSetFlags(kCampLeaveFlag);
+            env->SetBattleResult(kCampLeavingResult);
+        }
+        g_leaveCampWhenTaken = false;
+    }
     // A frame the battle drew since the last tick, now presented.
     if (g_capture.endedFrames == g_capture.lastCounted) return;
     g_capture.lastCounted = g_capture.endedFrames;
@@ -109,23 +133,32 @@ void CaptureSystemTick() {
         g_capture.turned = backend->LastPresent();
         g_capture.turnedTaken = true;
     }
-    if (g_capture.forcedTime >= 0 && g_capture.taken && !g_capture.changedTaken &&
+    if (g_capture.timeSteps != 0 && g_capture.taken && !g_capture.changedTaken &&
         g_capture.serialAtEnd == kShownStep + g_capture.timeSteps) {
         backend->Drain();
         g_capture.changed = backend->LastPresent();
         g_capture.changedTaken = true;
+    }
+    if (g_capture.forcedTime >= 0 && g_capture.taken && !g_capture.forced &&
+        g_capture.serialAtEnd == kShownStep + g_capture.forceSteps) {
+        RequestStageTimeOfDay(g_capture.forcedTime);
+        g_capture.forced = true;
     }
     if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     backend->Drain();
     g_capture.shown = backend->LastPresent();
     g_capture.models = g_capture.modelsAtEnd;
     g_capture.taken = true;
-    if (g_capture.forcedTime >= 0) RequestStageTimeOfDay(g_capture.forcedTime);
+    if (g_capture.forcedTime >= 0 && g_capture.forceSteps == 0) {
+        RequestStageTimeOfDay(g_capture.forcedTime);
+        g_capture.forced = true;
+    }
     if (g_capture.turnSteps != 0) {
         const int at = plat::HeadlessInputFrame() + 1;
         plat::HeadlessInputPadConnect(at, kTestPadId, true);
         plat::PadState full{};
-        full.rx = 32767;
+        full.rx = g_capture.stickX;
+        full.ry = g_capture.stickY;
         plat::HeadlessInputPad(at, kTestPadId, full);
     }
 }
@@ -141,6 +174,72 @@ gltest::GoldenImage FrameOf(const plat::GlBackend::Presented& shown) {
     }
     return frame;
 }
+
+// A named rectangle of a frame whose colours a case checks against what the stage's sets
+// put there, so that a uniform, black or wrongly lit frame fails beside the golden one.
+struct SProbe {
+    const char* name;
+    std::uint32_t x, y, width, height;
+};
+struct SProbeColour {
+    float r = 0, g = 0, b = 0;
+    // The spread of the region's brightness (brightest less darkest): a flat fill has none.
+    int spread = 0;
+};
+SProbeColour ProbeColour(const gltest::GoldenImage& frame, const SProbe& probe) {
+    SProbeColour c;
+    double r = 0, g = 0, b = 0;
+    int low = 255 * 3, high = 0;
+    const std::uint32_t count = probe.width * probe.height;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            r += p[0], g += p[1], b += p[2];
+            const int sum = p[0] + p[1] + p[2];
+            low = sum < low ? sum : low;
+            high = sum > high ? sum : high;
+        }
+    }
+    c.r = static_cast<float>(r / count), c.g = static_cast<float>(g / count), c.b = static_cast<float>(b / count);
+    c.spread = (high - low) / 3;
+    return c;
+}
+// How many of the region's pixels differ by more than `tolerance` in a channel.
+std::uint32_t ProbeDifferences(const gltest::GoldenImage& a, const gltest::GoldenImage& b, const SProbe& probe,
+                               int tolerance) {
+    std::uint32_t differing = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::size_t at = (std::size_t{y} * a.width + x) * 3;
+            for (int k = 0; k < 3; ++k) {
+                const int d = static_cast<int>(a.rgb[at + k]) - static_cast<int>(b.rgb[at + k]);
+                if (d > tolerance || d < -tolerance) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return differing;
+}
+std::string Describe(const SProbe& probe, const SProbeColour& c) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: mean (%.1f, %.1f, %.1f), spread %d", probe.name, c.r, c.g, c.b, c.spread);
+    return text;
+}
+
+// Where the story battle's first frame shows the meadow (below the speaker box, left of the
+// lit patch) and the grove (the trees along the top edge).
+constexpr SProbe kMeadowProbe{"meadow", 20, 290, 280, 60};
+constexpr SProbe kGroveProbe{"grove", 200, 0, 180, 40};
+// The sky's rows once the stick lifted the camera, and the right stick's push that lifts it.
+constexpr SProbe kSkyProbe{"sky rows", 320, 0, 320, 40};
+constexpr std::int16_t kSkyStickY = 32767;
+// The camp's plateau before the camera and the sky above it.
+constexpr SProbe kCampGrassProbe{"camp grass", 20, 290, 280, 60};
+constexpr SProbe kCampSkyProbe{"camp sky", 0, 0, 640, 60};
+constexpr SProbe kCampFarProbe{"camp far edge", 0, 0, 640, 100};
+constexpr SProbe kCampTentsProbe{"camp tents", 290, 85, 100, 70};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
@@ -165,6 +264,8 @@ protected:
         // only the first gust of a process seeds (the grass sways by it).
         SetRandomState(0);
         fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
+        // And the effect engine's own, which the camp's sparkles draw from.
+        fzgl::SeedEffectRandom(1);
     }
     void TearDown() override {
         SetFrameRenderHooks(nullptr);
@@ -214,6 +315,8 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
 }
 
 TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
+    // The frame of step 60 is kept beside it: the wind has moved the grass and the grove.
+    g_capture.timeSteps = 30;
     // As a headless program does, the clock steps a sixtieth a frame and each step is
     // drawn before the next one runs: the HUD's slides and the speaker box then sit where
     // the step count puts them beside the world step, whatever the machine's load.
@@ -246,7 +349,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("grass cells), height fog from common shader slot 36"), std::string::npos);
     EXPECT_EQ(envLine.find(", fog 0"), std::string::npos) << envLine;
     // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
-    // the four monsters' bodies (no leader).
+    // the four monsters' bodies and the deckhand's on the ship (no leader).
     EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
     // The placed objects stand in the deferred renderer's G-buffer with the ground.
@@ -254,7 +357,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // The field of rocks, one instanced model, draws its rocks as copies of its instance set.
     EXPECT_NE(text.find("Stage : instanced objects: 1 instance sets, "), std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;
-    EXPECT_EQ(g_capture.models, 4u);
+    EXPECT_EQ(g_capture.models, 5u);
     // The battle's effects draw through the effect shader of file 4371, which the battle's
     // start put in the scene's shader table.
     EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "
@@ -265,6 +368,17 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     ASSERT_EQ(shown.height, kHeight);
     const gltest::GoldenImage frame = FrameOf(shown);
     ExpectMatchesGolden(frame, "story_battle.rgbz");
+    // The meadow before the camera is lit grass, blades over ground, and the grove at the
+    // top of the frame stands beyond it; thirty steps later the wind has moved both.
+    const SProbeColour grass = ProbeColour(frame, kMeadowProbe);
+    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
+    const SProbeColour grove = ProbeColour(frame, kGroveProbe);
+    EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage later = FrameOf(g_capture.changed);
+    EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u)
+        << "the meadow's grass did not sway between steps 30 and 60";
+    EXPECT_GT(ProbeDifferences(frame, later, kGroveProbe, 8), 60u) << "the grove did not sway between steps 30 and 60";
 }
 
 } // namespace
@@ -305,6 +419,91 @@ TEST_F(StoryBattleGl, AForcedTimeOfDayRelightsTheField) {
     const gltest::GoldenImage evening = FrameOf(g_capture.changed);
     EXPECT_GT(gltest::CountGoldenDifferences(morning, evening, 8), kWidth * kHeight / 4) << "the light changed";
     ExpectMatchesGolden(evening, "story_battle_evening.rgbz");
+}
+
+} // namespace
+
+namespace {
+
+// The stick held up from step 30 lifts the field camera's eye to the sky over the field:
+// ten steps later the sky's blue rows and their clouds fill the top of the frame; night
+// is then forced (time 3, as the paragraph command forces it), and twenty steps later
+// the same rows are the night's overcast sky, darker than half the day's.
+TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
+    g_capture.turnSteps = 40;
+    g_capture.stickX = 0;
+    g_capture.stickY = kSkyStickY;
+    g_capture.forcedTime = 3;
+    g_capture.forceSteps = 40;
+    g_capture.timeSteps = 60;
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken && g_capture.changedTaken)
+        << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Stage Env : time 0 -> 3 over 0 s"), std::string::npos) << text;
+    const gltest::GoldenImage day = FrameOf(g_capture.turned);
+    const gltest::GoldenImage night = FrameOf(g_capture.changed);
+    const SProbeColour sky = ProbeColour(day, kSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 120.0f && sky.spread > 10) << Describe(kSkyProbe, sky);
+    // Night darkens the same rows to less than half the day's brightness.
+    const SProbeColour dark = ProbeColour(night, kSkyProbe);
+    EXPECT_TRUE(dark.r + dark.g + dark.b < (sky.r + sky.g + sky.b) / 2.0f && dark.b >= dark.r)
+        << Describe(kSkyProbe, dark);
+    ExpectMatchesGolden(day, "story_battle_sky.rgbz");
+    ExpectMatchesGolden(night, "story_battle_night.rgbz");
+}
+
+// The camp's own field, stage 52, as the story rests there: drawn through the same
+// pipeline at world step 30, its plateau's grass under its sky, its tents and its people,
+// and matched against its golden.
+TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
+    g_capture.timeSteps = 30;
+    CMain::Instance()->SetFixedFrameStep(true);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    if (GameGlBackend() == nullptr) {
+        CMain::Instance()->Term();
+        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    }
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_TRUE(saves != nullptr && saves->LoadSlot(0, true));
+    saves->CreateNewGameData(false, false);
+    ASSERT_NE(GetCurrentGameData(), nullptr);
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    (void)setup.SetupSingleMember(0, 0);
+    setup.stageId = 52;
+    SetFrameRenderHooks(&kCaptureHooks);
+    g_leaveCampWhenTaken = true;
+    auto* frame = new CBattleMainFrame(setup, kDrawnSteps);
+    (void)CMain::Instance()->RunFrame(frame);
+    delete frame;
+    SetFrameRenderHooks(nullptr);
+    g_leaveCampWhenTaken = false;
+    CMain::Instance()->Term();
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
+    const gltest::GoldenImage field = FrameOf(g_capture.shown);
+    const SProbeColour grass = ProbeColour(field, kCampGrassProbe);
+    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
+    // Above the plateau's far edge, the camp's day sky (its zenith and horizon blues).
+    const SProbeColour sky = ProbeColour(field, kCampSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    // The camp's sparkles drift differently from run to run (the effect engine's one
+    // generator is drawn from by several threads), so the golden is held over what they
+    // never cross: the sky with the plateau's far edge and fence, and the tents.
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/camp_field.rgbz";
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, field));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    ASSERT_EQ(golden.rgb.size(), field.rgb.size());
+    std::uint32_t differing = 0;
+    for (const SProbe& region : {kCampFarProbe, kCampTentsProbe}) differing += ProbeDifferences(field, golden, region, kTolerance);
+    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_field.rgbz", field);
+    EXPECT_LE(differing, kAllowedDiffering) << "pixels of the camp's sky, far edge and tents off camp_field.rgbz";
 }
 
 } // namespace

@@ -8,12 +8,17 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/PlayRecord.h"
+#include "game/effect/EffectPlayInterface.h"
+#include "game/effect/EffectSystem.h"
+#include "game/effect/NormalEffectObject.h"
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/FrameStep.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
+#include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/ShakePresetTableWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -28,7 +33,7 @@ namespace {
 
 class EventScriptGameServicesTest : public ::testing::Test {
 protected:
-    static constexpr std::size_t kHeapSize = 8u << 20;
+    static constexpr std::size_t kHeapSize = 128u << 20;
     void SetUp() override {
         m_heap = std::aligned_alloc(64, kHeapSize);
         ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
@@ -60,6 +65,40 @@ protected:
 
     void* m_heap = nullptr;
 };
+
+// The scripts' effects play through the effect system and are kept by handle word
+// (all ones when nothing plays, as without a system); a stop acts on the word's own
+// instance only, so the word of an effect that has ended stops nothing, not the id's
+// effect that plays now.
+TEST_F(EventScriptGameServicesTest, ScriptEffectsPlayAndStopByTheirOwnWords) {
+    constexpr std::int32_t kId = 5;
+    EXPECT_EQ(Services().PlayEffectAt(kId, Vector4{0, 0, 0, 1}), 0xFFFFFFFFu) << "no effect system";
+    fixtures::NullGraphics rig{64ull << 20};
+    Effect::CreateEffectSystem();
+    Effect::CEffectSystem* system = Effect::GetEffectSystem();
+    ASSERT_NE(system, nullptr);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kId, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_FALSE(Services().IsPooledEffect(kId));
+    EXPECT_EQ(Services().PlayEffectAt(774, Vector4{0, 0, 0, 1}), 0xFFFFFFFFu) << "a screen effect's id";
+    const std::uint32_t first = Services().PlayEffectAt(kId, Vector4{10, 0, 0, 1});
+    const std::uint32_t second = Services().PlayEffectScaled(kId, Vector4{20, 0, 0, 1}, 2.0f);
+    ASSERT_EQ(first & 0xFFFFu, static_cast<std::uint32_t>(kId));
+    ASSERT_NE(second, first);
+    Effect::CNormalEffectObject* later = Effect::FindOwnEffect(second);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetPlacementMatrix().m[3][0], 20.0f);
+    system->DestroyInstanceByHandle(Effect::FindOwnEffect(first)->GetHandle());
+    Services().StopEffect(first, 1);
+    EXPECT_TRUE(later->IsPlaying()) << "an ended effect's word stops nothing";
+    Services().StopEffect(second, 0);
+    EXPECT_TRUE(later->IsStopping()) << "not at once: it plays out";
+    Services().StopEffect(second, 1);
+    EXPECT_FALSE(later->IsPlaying());
+    Effect::DestroyEffectSystem();
+}
 
 TEST_F(EventScriptGameServicesTest, ViewZeroFliesTheScriptsPathsFromTheCameraTable) {
     IEventScriptServices& s = Services();

@@ -5,6 +5,7 @@
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/effect/EffectShaderPrograms.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/effect/EffectSystem.h"
 #include "game/render/GlobalTextureTable.h"
@@ -146,6 +147,29 @@ TEST_F(EffectShaderLoad, ViewZerosEnvironmentMapIsTheShadersSceneInput) {
     }
     effects->ReleaseShaders();
     fzgl::ReleaseRefLocked(map);
+}
+
+// The scene's depth the main draw hands over reaches both shaders' soft passes, held
+// while they have it; the display reset lets it go.
+TEST_F(EffectShaderLoad, TheScenesDepthReachesBothShadersUntilTheReset) {
+    ASSERT_NO_FATAL_FAILURE(WriteShaderFile());
+    ASSERT_TRUE(effects->LoadShaders(table));
+    fzgl::CDX11Texture* depth = device.gfx->CreateRenderTexture(64, 32, 1, 5, 0, 0);
+    ASSERT_NE(depth, nullptr);
+    const std::int32_t held = depth->m_refCount;
+    effects->SetSceneDepth(depth, nullptr);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(effects->GetEffectShader(i)->m_depthTexture, depth) << i;
+        EXPECT_EQ(effects->GetEffectShader(i)->m_depthMode, 3u) << "one-channel reciprocal depth";
+    }
+    EXPECT_EQ(depth->m_refCount, held + 2);
+    effects->SetSceneDepth(depth, nullptr);
+    EXPECT_EQ(depth->m_refCount, held + 2) << "the same depth again is not taken twice";
+    effects->ReleasePassShaderInputs();
+    for (std::uint32_t i = 0; i < 2; ++i) EXPECT_EQ(effects->GetEffectShader(i)->m_depthTexture, nullptr) << i;
+    EXPECT_EQ(depth->m_refCount, held);
+    effects->ReleaseShaders();
+    fzgl::ReleaseRefLocked(depth);
 }
 
 } // namespace

@@ -46,8 +46,8 @@ TEST_F(WorldMapMessageTest, ALongNameIsCutAtTheBuffer) {
     EXPECT_STREQ(tiny, "A n");
 }
 
-// Korean and Traditional Chinese rows are formats: the name goes where "%s" stands (a
-// location without a Korean name takes the English one).
+// Korean and Traditional Chinese rows are formats: the name goes where "%s" stands, in
+// the row's own script.
 TEST_F(WorldMapMessageTest, KoreanRowsAreFormattedWithTheName) {
     SetTextLanguage(kLanguageKorean);
     GameTextSet().Unload();
@@ -58,7 +58,7 @@ TEST_F(WorldMapMessageTest, KoreanRowsAreFormattedWithTheName) {
     ASSERT_NE(row.find(": %s"), std::string::npos);
     char text[kWorldMapMessageBytes];
     FormatWorldMapMessage({3109, 2, {3, -1}}, text, sizeof text);
-    EXPECT_EQ(std::string(text), row.substr(0, row.find("%s")) + "Stone Circle");
+    EXPECT_EQ(std::string(text), row.substr(0, row.find("%s")) + "\xB5\xB9\xC0\xC7 \xB0\xED\xB8\xAE" /* 돌의 고리 */);
     FormatWorldMapMessage({3110, 4, {3, -1}}, text, sizeof text);
     EXPECT_STREQ(text, GameTextSet().GetGameText(3116)) << "the general notice as it stands";
     SetTextLanguage(kLanguageEnglish);

@@ -392,7 +392,7 @@ TEST_F(TextGlTest, TheNewAdventurePanelsKeyboardAndPictures) {
     const std::uint32_t kViewPictures[2] = {53, 0};
     GlPreviewWorld world;
     for (std::uint32_t k = 0; k < 2; ++k) {
-        const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(kViewPictures[k], true);
+        const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(kViewPictures[k], 0);
         pictures[k] = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(pictures[k], nullptr);
         world.views[k] = TextureOfList(pictures[k], 0);
@@ -502,10 +502,10 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
     datagen::MenuSheetColour(2, 3, face);
     EXPECT_TRUE(Near(Pixel((156 - 116 + 96) / 3, (188 - 72 + 40) / 3), UiRgb{face[0], face[1], face[2]}));
 
-    TextureList* pictures[2] = {CreateTexContextFromMemory(datagen::ScenarioPictureFile(51, true).data(),
-                                                        datagen::ScenarioPictureFile(51, true).size()),
-                                CreateTexContextFromMemory(datagen::ScenarioPictureFile(151, true).data(),
-                                                        datagen::ScenarioPictureFile(151, true).size())};
+    TextureList* pictures[2] = {CreateTexContextFromMemory(datagen::ScenarioPictureFile(51, 0).data(),
+                                                        datagen::ScenarioPictureFile(51, 0).size()),
+                                CreateTexContextFromMemory(datagen::ScenarioPictureFile(151, 0).data(),
+                                                        datagen::ScenarioPictureFile(151, 0).size())};
     ASSERT_NE(pictures[0], nullptr);
     ASSERT_NE(pictures[1], nullptr);
     SetScenarioPicture(51, TextureOfList(pictures[0], 0), 1152, 108);
@@ -594,7 +594,7 @@ TEST_F(TextGlTest, TheSpeakersNameStandsWholeAboveTheBoxsTopBorder) {
 // picture texture created there by a background-read job draws as one made here.
 std::atomic<TextureList*> g_backReadPicture{nullptr};
 void MakePictureOnBackRead() {
-    const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(51, true);
+    const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(51, 0);
     g_backReadPicture.store(CreateTexContextFromMemory(file.data(), file.size()));
 }
 

@@ -83,9 +83,11 @@ struct Case {
 };
 const Case kCases[] = {
     {kLanguageEnglish, "You received Healing Herb!", "You received Long Sword!", "You received  for Lysa!", "You received !"},
-    {kLanguageKorean, "\x1bMKHealing Herb" KO_RECEIVED, "Long Sword" KO_RECEIVED,
+    {kLanguageKorean, "\x1bMK\xC4\xA1\xC0\xAF \xBE\xE0\xC3\xCA" KO_RECEIVED /* 치유 약초 */,
+     "\xB7\xD5\xBC\xD2\xB5\xE5" KO_RECEIVED /* 롱소드 */,
      "\xB8\xAE\xBB\xE7\xC0\xC7 \xC0\xC7\xBB\xF3 \x1bME" KO_RECEIVED /* 리사의 의상 */, KO_RECEIVED},
-    {kLanguageTraditionalChinese, ZH_RECEIVED "\x1bMKHealing Herb" ZH_BANG, ZH_RECEIVED "Long Sword" ZH_BANG,
+    {kLanguageTraditionalChinese, ZH_RECEIVED "\x1bMK\xAAv\xC2\xA1\xAF\xF3" ZH_BANG /* 治癒草 */,
+     ZH_RECEIVED "\xAA\xF8\xBC" "C" ZH_BANG /* 長劍 */,
      ZH_RECEIVED "\xB2\xFA\xB2\xEF\xAA\xBA\xAA" "A" "\xB8\xCB\x1bME" ZH_BANG /* 莉莎的服裝 */, ZH_RECEIVED ZH_BANG},
 };
 

@@ -1,0 +1,99 @@
+// The battle's units stand on stage 0's generated ground: the scene answers the battle's
+// ground questions over the stage, so a unit placed on the raised cells east of the
+// field stands on them, one placed on the open field stands on the terrain, and one
+// placed over the moving ship's deck (a cell with no ground of its own) on the deck, not
+// on the terrain inside the hull. With the stage world stopped the answers are the flat
+// field's again.
+#include "game/action/actions/ActionTimeState.h"
+#include "game/battle/ArmySpawn.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/scene/BattleScene.h"
+#include "game/stage/GimmickShip.h"
+#include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/stage/GeneratedStage0World.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class BattleStageGround : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        m_stage.Load();
+        ASSERT_TRUE(m_stage.IsLoaded());
+        CBattle::Create();
+        ASSERT_NE(CBattle::GetInstance(), nullptr);
+        CBattle::GetInstance()->Init();
+        SetBattleServices(&m_services);
+    }
+    void TearDown() override {
+        SetBattleServices(nullptr);
+        if (CBattle::GetInstance() != nullptr) CBattle::GetInstance()->Term();
+        CBattle::Destroy();
+        m_stage.Unload();
+        SystemHeapTest::TearDown();
+    }
+    // Where a unit placed at (x, z) stands, and where its follow puts it when it walks
+    // there from below.
+    static float Placed(float x, float z) {
+        Vector4 at{x, 0.0f, z, 1.0f};
+        LiftToGround(&at);
+        return at.y;
+    }
+    static float Followed(float x, float z) {
+        CArmy& unit = CBattle::GetInstance()->GetArmy(20);
+        unit.SetPosition(Vector4{x, 0.0f, z, 1.0f});
+        return unit.GetFollowHeight(Vector4{x, 0.0f, z, 1.0f});
+    }
+
+    GeneratedStage0World m_stage;
+    CBattleSceneServices m_services;
+};
+
+TEST_F(BattleStageGround, UnitsStandOnTheRaisedCellsTheTerrainAndTheShipsDeck) {
+    // The raised fine cells (x 33,500..34,500, z 31,500..32,500 at 300) lie in the
+    // valley's floor, below them.
+    const IBattleServices& services = GetBattleServices();
+    EXPECT_LT(services.GetTerrainHeight(33600.0f, 31600.0f), 300.0f);
+    EXPECT_EQ(services.GetAreaCellValue(33600.0f, 31600.0f), 300.0f);
+    EXPECT_EQ(Placed(33600.0f, 31600.0f), 300.0f) << "on the raised cells";
+    EXPECT_EQ(Followed(33600.0f, 31600.0f), 300.0f);
+    // The open field west of them: the terrain (its base 600 with the valley's trough).
+    const float field = services.GetTerrainHeight(30000.0f, 30000.0f);
+    EXPECT_GT(field, 300.0f);
+    EXPECT_EQ(Placed(30000.0f, 30000.0f), field) << "on the terrain";
+    EXPECT_EQ(Followed(30000.0f, 30000.0f), field);
+    // The moving ship's deck over its first key: the hull's top, 160 above its keel.
+    auto* ship = dynamic_cast<CGimmickMoveShip*>(GeneratedStage0World::OfType(26));
+    ASSERT_TRUE(ship != nullptr && ship->group != nullptr);
+    const float keel = ship->group->world.m[3][1];
+    EXPECT_EQ(services.GetAreaCellValue(32500.0f, 41700.0f), 30000.0f) << "no ground of its own";
+    EXPECT_GT(keel + 160.0f, services.GetTerrainHeight(32500.0f, 41700.0f));
+    EXPECT_NEAR(Placed(32500.0f, 41700.0f), keel + 160.0f, 2.0f) << "on the deck, not inside the hull";
+    EXPECT_NEAR(Followed(32500.0f, 41700.0f), keel + 160.0f, 2.0f);
+
+    // Sailing: wherever the ship has gone on its round, a unit there stands on its deck.
+    ASSERT_TRUE(ship->RequestState(25));
+    for (int i = 0; i < 60 * 8; ++i) GeneratedStage0World::Step();
+    ASSERT_EQ(ship->trackPart.state, SShipTrack::kSailing);
+    const float sx = ship->group->world.m[3][0], sz = ship->group->world.m[3][2];
+    ASSERT_GT(std::hypot(sx - 32400.0f, sz - 41700.0f), 1000.0f) << "it has sailed off its first key";
+    EXPECT_NEAR(Placed(sx, sz), ship->group->world.m[3][1] + 160.0f, 2.0f);
+    EXPECT_NEAR(Followed(sx, sz), ship->group->world.m[3][1] + 160.0f, 2.0f);
+    EXPECT_EQ(Placed(32500.0f, 41700.0f), services.GetTerrainHeight(32500.0f, 41700.0f)) << "the water it left";
+
+    // The stage world stopped: the flat field's answers.
+    SetNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    ASSERT_FALSE(IsStageWorldActive());
+    EXPECT_EQ(Placed(33600.0f, 31600.0f), 0.0f);
+    EXPECT_EQ(Placed(sx, sz), 0.0f);
+    ResetTimeState();
+    EXPECT_TRUE(IsStageWorldActive());
+}
+
+} // namespace
