@@ -10,6 +10,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/render/CameraManager.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/GlobalTextureTable.h"
 #include "game/render/HairRenderer.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
@@ -81,6 +82,23 @@ fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
     return shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
 }
 
+// A body's meshes that name no shader of the scene (no scene resolves the bodies' material
+// names yet) name the body shader's entry of the scene's table, or entry 0 while the
+// body shader has none: the shadow and reflective map coordinators file a mesh in the
+// layer of the entry it names, and refuse a whole body one of whose meshes names none, so
+// the units would cast no shadow. (The G-buffer pass draws every mesh with its writer.)
+// Written on the step thread; the meshes are the model's, shared by every body of it, so
+// only a mesh not yet named is written, on its first body's first record.
+void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t entry) {
+    const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
+    if (entry >= CGlobalTextureTable::kEntries) entry = 0;
+    if (group == nullptr) return;
+    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
+        fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
+        if (mesh->shaderIndex >= CGlobalTextureTable::kEntries) mesh->shaderIndex = static_cast<std::uint16_t>(entry);
+    }
+}
+
 // The bodies and the drops a reward leaves (item models); weapons are left to the passes
 // that will draw them.
 bool IsListedBody(const CVeskModuleModelBase* module, std::uint32_t view) {
@@ -122,7 +140,7 @@ void CBattleActorDraw::RecordViewLight(CRenderManager* manager, std::uint32_t vi
     if (manager != nullptr) RecordLight(*manager, view);
 }
 
-void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view) {
+void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool worldStepped) {
     if (view >= SRenderFrameData::kViews) return;
     if (view == 0) PlaceViewWithoutUnit();
     RecordLight(manager, view);
@@ -132,17 +150,21 @@ void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view) {
     SRenderFrameData* frame = manager.GetWriteFrame();
     if (frame == nullptr) return;
     std::uint32_t models = 0;
+    const std::uint32_t bodyShader = manager.GetShaderTable().Find(GetCharacterShaderRow(kBodyShaderRow).id);
     if (const CVeskModelSystem* system = GetModelSystem()) {
         std::uint32_t count = 0;
         CVeskModuleModelBase* const* modules = system->GetFrameList(&count);
         for (std::uint32_t i = 0; i < count; ++i) {
             if (!IsListedBody(modules[i], view)) continue;
             const CVeskMainModelObject* object = modules[i]->GetMainModelObject();
-            if (object != nullptr && object->jointMatrices != nullptr) ++models;
+            if (object == nullptr) continue;
+            NameBodyShader(*object, bodyShader);
+            if (object->jointMatrices != nullptr) ++models;
         }
     }
     frame->actorModels = models;
-    frame->worldStep = ++m_recordedSteps;
+    if (worldStepped) ++m_recordedSteps;
+    frame->worldStep = m_recordedSteps;
     CaptureSheets(manager.GetUpdateIndex() % kBuffers);
 }
 

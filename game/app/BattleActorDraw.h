@@ -29,8 +29,9 @@ public:
 
     // Step thread, inside the update frame of `manager`, after the world's step: the
     // view's posed models into the actors' lists, handed to the manager, and the light
-    // they are seen by into its write buffer. View 0 counts a recorded world step.
-    void Record(CRenderManager& manager, std::uint32_t view);
+    // they are seen by into its write buffer. View 0 counts a recorded world step when
+    // `worldStepped` (a record of the units standing after the fight counts none).
+    void Record(CRenderManager& manager, std::uint32_t view, bool worldStepped = true);
     // Step thread, in the camp: view 0 placed over the field once while no unit is
     // controlled (its leader has no actor for the field camera to stand behind), and the
     // light it is seen by into the write buffer. Record does the same for a battle.

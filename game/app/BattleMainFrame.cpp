@@ -117,13 +117,20 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // The units' models (the camp's people too), recorded with the actors' view record
     // and drawn with the stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
-    case EBattleCall::kActorViewRecord:
-        if (args.view != 0 || self->m_scene.GetState() != CBattleMain::kBattle) {
+    case EBattleCall::kActorViewRecord: {
+        const bool fighting = self->m_scene.GetState() == CBattleMain::kBattle;
+        // Once the fight has begun its units stand on the field through the finish and
+        // the end's pictures until the world goes: those records list them as they stand
+        // (the lists are handed to the manager only by a record, so without one they
+        // would vanish), without counting a world step.
+        const bool standing = !fighting && self->m_worldBegun && !self->IsCamp();
+        if (args.view != 0 || (!fighting && !standing)) {
             if (args.view == 0 && self->IsCamp()) CBattleActorDraw::PlaceFieldCamera(self->m_scene.GetRenderManager());
             else if (args.view == 0) CBattleActorDraw::RecordViewLight(self->m_scene.GetRenderManager(), 0);
             break;
         }
-        if (CRenderManager* manager = self->m_scene.GetRenderManager()) self->m_draw.Record(*manager, args.view);
+        if (CRenderManager* manager = self->m_scene.GetRenderManager()) self->m_draw.Record(*manager, args.view, fighting);
+        if (!fighting) break;
         // The camp's people are drawn as the battle's units are; its frame ends with
         // its own steps.
         if (self->IsCamp()) break;
@@ -137,6 +144,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             if (env == nullptr || !env->HasResult()) self->CFrame::SetEndState(kFinished);
         }
         break;
+    }
     // The showcase (the models the pause screen's menus and the camp's counters show) is
     // stepped by the pause state and the camp's step, and its in-scene work by the
     // battle step: a menu leaving through the showcase's end waits for these. Its draw

@@ -275,7 +275,13 @@ TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItE
     ASSERT_TRUE(std::regex_search(text, field, std::regex("Battle Frame : field drawn ([0-9]+) times, ([0-9]+) models in the last")))
         << text;
     EXPECT_GT(std::stoll(field[1].str()), 0) << text;
+    // The last buffer drawn is one of the battle's end, whose units still stand there.
     EXPECT_GT(std::stoll(field[2].str()), 0) << text;
+    // The bodies the draw lists also cast: the sun's cascades take them into their lists.
+    std::smatch shadows;
+    ASSERT_TRUE(std::regex_search(text, shadows, std::regex("Shadow Render System : [^\n]* ([0-9]+) committed to the shadow lists")))
+        << text;
+    EXPECT_GT(std::stoll(shadows[1].str()), 0) << text;
     // The drawing side steps the hair its buffers captured, every drawn frame, each of the
     // bodies with hair of its own.
     std::smatch hair;
