@@ -8,6 +8,7 @@
 #include "platform/AddressWait.h"
 #include "engine/graphics/ReplayHandlers.h"
 #include "engine/graphics/ReplayState.h"
+#include "engine/graphics/RetiredObjects.h"
 #include "platform/Assert.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -23,6 +24,12 @@ namespace {
 
 constexpr std::uint32_t kRetiredViewCapacity = 1024;
 constexpr std::int32_t kSemaphoreMaximum = 1024;
+
+// The device's own context holds the objects other threads retire: its frame start is
+// where the dispatcher has replayed everything recorded before.
+bool IsTheDevice(const CDX11SynergisticGraphicsContext* context) {
+    return static_cast<const CDX11SynergisticGraphicsContext*>(CDX11GraphicsDevice::GetInstance()) == context;
+}
 
 const std::uint32_t* SynergisticStepHandler(CDX11GraphicsContext*, const std::uint32_t* command, std::uint32_t,
                                             std::uint32_t) {
@@ -148,6 +155,7 @@ bool CDX11SynergisticGraphicsContext::CreateDeviceObjects(const S_CONTEXT_DEVICE
         return false;
     }
     m_stats = {};
+    if (IsTheDevice(this)) OpenRetiredResources();
     StartFrame(0);
     return true;
 }
@@ -216,6 +224,12 @@ void CDX11SynergisticGraphicsContext::ReleaseDeviceObjects() {
         m_retiredViews = nullptr;
         m_retiredCapacity = 0;
     }
+    // Nothing is replayed any more: what other threads retired goes.
+    if (IsTheDevice(this)) {
+        if (const std::uint32_t unretired = CloseRetiredResources())
+            OVT_GFX_LOG("graphics context: %u objects let go of before their commands were replayed (retire list full)\n",
+                        unretired);
+    }
     CDX11GraphicsContext::ReleaseDeviceObjects();
 }
 
@@ -272,8 +286,10 @@ void CDX11SynergisticGraphicsContext::StartFrame(std::uint32_t bufferIndex) {
     OVT_ASSERT(IsDispatcherIdle());
     (void)bufferIndex;
     m_bufferIndex = 0;
-    // No command and no replay mirror names last frame's replaced views any more.
+    // No command and no replay mirror names last frame's replaced views any more, nor
+    // the objects other threads let go of since.
     ReleaseRetiredViews();
+    if (IsTheDevice(this)) ReleaseRetiredResources();
     std::uint32_t* start = m_commandBuffer[0];
     m_segmentStart = m_write = m_lastRestore = start;
     m_restoreWritten = false;

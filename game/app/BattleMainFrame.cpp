@@ -3,7 +3,6 @@
 #include "game/app/BattleDeferredCalls.h"
 #include "game/app/BattleDirectorCalls.h"
 #include "game/app/BattleShadowCalls.h"
-#include "game/app/StandInHair.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/town/TownSceneTriggers.h"
 
@@ -11,6 +10,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
+#include "game/render/HairRenderer.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -104,6 +104,8 @@ void CBattleMainFrame::OnEnd() {
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
     if (self->OnEndAndSoundCall(call, args)) return;
+    // The hair hangs from the draw buffer's poses before the sun's cascades take it.
+    if (call == EBattleCall::kShadowPass) self->m_draw.StepHair(self->m_scene.GetRenderManager(), args.view);
     RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
     RunBattleDeferredCall(call, args);
     RunBattleDirectorCall(call, args);
@@ -115,26 +117,34 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // The units' models (the camp's people too), recorded with the actors' view record
     // and drawn with the stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
-    case EBattleCall::kActorViewRecord:
-        if (args.view != 0 || self->m_scene.GetState() != CBattleMain::kBattle) {
-            if (args.view == 0 && self->IsCamp()) CStandInBattleDraw::PlaceFieldCamera();
+    case EBattleCall::kActorViewRecord: {
+        const bool fighting = self->m_scene.GetState() == CBattleMain::kBattle;
+        // Once the fight has begun its units stand on the field through the finish and
+        // the end's pictures until the world goes: those records list them as they stand
+        // (the lists are handed to the manager only by a record, so without one they
+        // would vanish), without counting a world step.
+        const bool standing = !fighting && self->m_worldBegun && !self->IsCamp();
+        if (args.view != 0 || (!fighting && !standing)) {
+            if (args.view == 0 && self->IsCamp()) CBattleActorDraw::PlaceFieldCamera(self->m_scene.GetRenderManager());
+            else if (args.view == 0) CBattleActorDraw::RecordViewLight(self->m_scene.GetRenderManager(), 0);
             break;
         }
-        self->m_draw.Record();
+        if (CRenderManager* manager = self->m_scene.GetRenderManager()) self->m_draw.Record(*manager, args.view, fighting);
+        if (!fighting) break;
         // The camp's people are drawn as the battle's units are; its frame ends with
         // its own steps.
         if (self->IsCamp()) break;
         self->m_worldBegun = true;
         if (self->m_hair == nullptr) {
-            self->m_hair = std::make_unique<CStandInHair>();
+            self->m_hair = std::make_unique<CHairRenderer>();
             self->m_draw.SetHair(self->m_hair.get());
         }
-        self->m_hair->Step(1.0f / GetFrameRate());
         if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_frameLimit) {
             const CBattleEnv* env = CBattleEnv::GetInstance();
             if (env == nullptr || !env->HasResult()) self->CFrame::SetEndState(kFinished);
         }
         break;
+    }
     // The showcase (the models the pause screen's menus and the camp's counters show) is
     // stepped by the pause state and the camp's step, and its in-scene work by the
     // battle step: a menu leaving through the showcase's end waits for these. Its draw
@@ -159,15 +169,15 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (self->IsCamp()) self->m_worldBegun = true;
         break;
     case EBattleCall::kStageOpaque:
-        self->m_draw.Draw(args.view);
+        self->m_draw.Draw(self->m_scene.GetRenderManager(), args.view);
         break;
     // With the deferred renderer the bodies are drawn into its G-buffer, and its shading
     // lights the G-buffer by the stage's sun.
     case EBattleCall::kActorGBuffer:
-        self->m_draw.DrawGBuffer(args.view);
+        self->m_draw.DrawGBuffer(self->m_scene.GetRenderManager(), args.view);
         break;
     case EBattleCall::kGBufferEnd:
-        CStandInBattleDraw::LightShading(args.view, self->m_scene.GetRenderManager());
+        CBattleActorDraw::LightShading(self->m_scene.GetRenderManager(), args.view);
         break;
     // The effects: the action effect manager's requests become running effects after
     // the action jobs, each view's are recorded on the step thread and drawn on the
@@ -176,6 +186,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         Effect::WaitForEffectJobs();
         break;
     case EBattleCall::kEffectRecordBegin:
+        CBattleActorDraw::BeginRecord(self->m_scene.GetRenderManager());
         Effect::UpdateEffects();
         break;
     case EBattleCall::kEffectViewRecord:
@@ -206,7 +217,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
-            self->m_draw.Clear();
+            self->m_draw.Clear(self->m_scene.GetRenderManager());
             self->m_draw.SetHair(nullptr);
             self->m_hair.reset();
             self->m_worldBegun = false;

@@ -2,9 +2,9 @@
 // The battle scene as the flows run it: the frame loop's operations handed to the battle
 // frame (CBattleMain), which this frame answers as its host and whose slots it fills
 // with what lives above the scene: the town's triggers, the showcase, the pause screen, the results written into the save data, the music, the
-// story's messages, and the units' models drawn until the renderer does.
+// story's messages, and the units' models handed to the render manager and drawn from it.
 #include "game/app/Frame.h"
-#include "game/app/StandInBattleDraw.h"
+#include "game/app/BattleActorDraw.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/BattleMainCalls.h"
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-class CStandInHair;
+class CHairRenderer;
 
 class CBattleMainFrame final : public CFrame, private IBattleFrameHost {
 public:
@@ -63,8 +63,8 @@ public:
     std::int32_t GetBattleResult() const { return m_battleResult; }
     // The slots this frame fills, as it installs them while it runs.
     const SBattleCallTable& GetCallTable() const { return m_calls; }
-    // The battle's models in 3D, handed from the step to the draw.
-    const CStandInBattleDraw& GetBattleDraw() const { return m_draw; }
+    // The battle's units in 3D, through the scene's render manager.
+    const CBattleActorDraw& GetBattleDraw() const { return m_draw; }
 
 private:
     std::int32_t GetEndState() const override { return CFrame::GetEndState(); }
@@ -89,10 +89,10 @@ private:
 
     S_BATTLE_SCENARIO_SETUP m_setup;
     CBattleMain m_scene;
-    CStandInBattleDraw m_draw;
-    // The units' own hair (each body's model object owns it), simulated with the
-    // battle's steps and drawn with the hair shader kept here.
-    std::unique_ptr<CStandInHair> m_hair;
+    CBattleActorDraw m_draw;
+    // The units' own hair (each body's model object owns it), stepped on the drawing
+    // side from the records the battle's steps capture, and drawn with its shader.
+    std::unique_ptr<CHairRenderer> m_hair;
     SBattleCallTable m_calls;
     std::uint32_t m_frameLimit;
     std::atomic<std::uint32_t> m_worldStepsRun{0};

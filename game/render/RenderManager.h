@@ -121,6 +121,16 @@ struct SRenderFrameData {
     // enabled view. The draw reads only this copy, so it never writes what the step reads.
     fzgl::CCamera listCameras[kViews];
     std::uint8_t listCameraSet[kViews] = {};
+    // The battle's world step the buffer was recorded in (0: none), and the actor models
+    // its record step listed for view 0.
+    std::uint64_t worldStep = 0;
+    std::uint32_t actorModels = 0;
+    // Per view the ambient light and the sun (travelling along its direction) the step
+    // took from the stage, which the view's shading lights its surfaces by; lit: set.
+    Vector4 ambient[kViews] = {};
+    Vector4 sunDirection[kViews] = {};
+    Vector4 sunColour[kViews] = {};
+    std::uint8_t lit[kViews] = {};
 };
 
 // The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back

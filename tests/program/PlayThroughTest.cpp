@@ -342,6 +342,14 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, cloth, std::regex("Cloth : ([0-9]+) sets, ([0-9]+) steps on the cloth workers"))) << log;
     EXPECT_GE(std::stoi(cloth[1].str()), 1) << log;
     EXPECT_GE(std::stoi(cloth[2].str()), 100) << log;
+    // The units reach the draw through the scene's render manager: the battle's actor
+    // lists publish their entries every recorded step.
+    const std::regex publishedLine("Render Manager : [0-9]+ update frames handed over, [0-9]+ drawn, "
+                                   "[0-9]+ draws with nothing new, ([0-9]+) actor list entries published");
+    long long mostPublished = -1;
+    for (std::sregex_iterator it(log.begin(), log.end(), publishedLine), end; it != end; ++it)
+        mostPublished = std::max(mostPublished, std::stoll((*it)[1].str()));
+    EXPECT_GE(mostPublished, 100) << log;
     // Its sash and cape are drawn from their simulated particles, every field frame.
     std::smatch sheets;
     ASSERT_TRUE(std::regex_search(log, sheets, std::regex("Battle Frame : ([0-9]+) cloth sheets drawn from their particles")))

@@ -12,6 +12,7 @@
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/RetiredObjects.h"
 #include "engine/graphics/Shader.h"
 #include "engine/model/HairCommands.h"
 
@@ -38,6 +39,11 @@ void DropEffectGpuReference(Object*& object) {
     if (object) ReleaseRefLocked(object);
     object = nullptr;
 }
+
+// The effect's buffers go on the step (an effect ends or is rebuilt there) while the
+// drawing thread's recorded passes may still name them: the device holds them until
+// those are replayed. (The programs and the manager outlive the effect in their owner.)
+void DropEffectGpuReference(CDX11Buffer*& buffer) { RetireGpuObject(buffer); }
 
 // One allocation (or arena piece) for the object and a block of `blockSize` bytes
 // behind it; the object is copy-built from the temporary.

@@ -31,6 +31,7 @@
 #include "engine/effect/emit/ForceField.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/RetiredObjects.h"
 #include "engine/math/MathScalar.h"
 
 #include "platform/Assert.h"
@@ -575,8 +576,11 @@ void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt)
 }
 
 void ReleaseGpuBuffers(std::uint8_t* element) {
+    // Released on the step as the effect goes, while the drawing thread's recorded passes
+    // may still name the buffers: the device holds them until those are replayed.
     for (std::uint32_t field : {el::kGpuParticleBuffer, el::kGpuWorkBuffer}) {
-        if (CDX11Buffer* buffer = ElementPointer<CDX11Buffer>(element, field)) ReleaseRefLocked(buffer);
+        CDX11Buffer* buffer = ElementPointer<CDX11Buffer>(element, field);
+        RetireGpuObject(buffer);
         SetElementPointer<CDX11Buffer>(element, field, nullptr);
     }
 }

@@ -1,3 +1,4 @@
+#include "engine/graphics/RetiredObjects.h"
 #include "platform/Thread.h"
 #include "tests/engine/graphics/GfxFixture.h"
 
@@ -50,6 +51,7 @@ using GfxDisplayList = GfxFixture;
 using GfxFence = GfxFixture;
 using GfxOverflow = GfxFixture;
 using GfxDeviceObjects = GfxFixture;
+using GfxRetire = GfxFixture;
 
 TEST_F(GfxHandOver, EveryThirtySecondCountedDrawKicksWithoutAList) {
     for (int i = 0; i < 31; ++i) GfxRect(gfx);
@@ -357,6 +359,66 @@ TEST_F(GfxDeviceObjects, ReleaseReplaysQueuedSegmentsThenStopsTheThread) {
     gfx = nullptr;
     opener.join();
     EXPECT_EQ(Capture().CountOf(kGfxDrawLine2D), 6u);
+}
+
+// An engine object that only counts its end.
+struct CountedObject final : CResource {
+    std::atomic<int>* ended = nullptr;
+    void Destroy() override { ended->fetch_add(1); }
+};
+
+TEST_F(GfxRetire, AnObjectLetGoOfOnAnotherThreadWaitsForTheFrameStartAfterItsCommandsReplayed) {
+    std::atomic<int> ended{0};
+    CountedObject a, b;
+    for (CountedObject* o : {&a, &b}) {
+        o->ended = &ended;
+        o->m_refCount = 1;
+    }
+    // The drawing thread recorded a command the dispatcher has not replayed yet.
+    Capture().heldOp = kGfxDrawLine2D;
+    Capture().holdOpen = false;
+    gfx->DrawLine2D(0, 0, 1, 1, 0, 0);
+    gfx->Kick(false);
+    while (Capture().heldEntered.load() == 0) plat::SleepMs(1);
+    std::thread step([&] { RetireResource(&a); });
+    step.join();
+    EXPECT_EQ(ended.load(), 0) << "the replay may still name it";
+    EXPECT_EQ(GetRetiredResourceCount(), 1u);
+    std::thread opener = GfxOpenLatchLater();
+    gfx->SubmitFrame(nullptr);
+    opener.join();
+    EXPECT_EQ(ended.load(), 1) << "the frame start after the replay lets it go";
+    RetireResource(&b);
+    EXPECT_EQ(ended.load(), 1) << "retired in the new frame, whose commands are not replayed";
+    gfx->SubmitFrame(nullptr);
+    EXPECT_EQ(ended.load(), 2);
+    EXPECT_EQ(GetRetiredResourceCount(), 0u);
+}
+
+TEST_F(GfxRetire, AFullListOrNoDeviceLetsGoAtOnceAndTheDevicesEndTakesTheRest) {
+    std::atomic<int> ended{0};
+    std::vector<CountedObject> objects(kRetiredObjectCapacity + 3);
+    for (CountedObject& o : objects) {
+        o.ended = &ended;
+        o.m_refCount = 1;
+    }
+    for (std::uint32_t i = 0; i <= kRetiredObjectCapacity; ++i) RetireResource(&objects[i]);
+    EXPECT_EQ(ended.load(), 1) << "the one past the list";
+    EXPECT_EQ(GetRetiredResourceCount(), kRetiredObjectCapacity);
+    RetireResource(&objects[kRetiredObjectCapacity + 1]);
+    EXPECT_EQ(ended.load(), 2);
+    gfx->SubmitFrame(nullptr);
+    EXPECT_EQ(ended.load(), static_cast<int>(kRetiredObjectCapacity) + 2);
+    // Held by the device when it goes: its end lets go; without a device nothing holds.
+    CountedObject held;
+    held.ended = &ended;
+    held.m_refCount = 1;
+    RetireResource(&held);
+    TearDown();
+    EXPECT_EQ(ended.load(), static_cast<int>(kRetiredObjectCapacity) + 3);
+    RetireResource(&objects.back());
+    EXPECT_EQ(ended.load(), static_cast<int>(kRetiredObjectCapacity) + 4);
+    SetUp();
 }
 
 } // namespace

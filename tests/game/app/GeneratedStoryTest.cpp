@@ -266,6 +266,32 @@ TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItE
         << text;
     const std::size_t frameLine = static_cast<std::size_t>(ended.position(0));
     EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
+    // The units' bodies reach the draw through the scene's render manager: its actor
+    // lists publish their entries, and the field is drawn from them with models in it.
+    std::smatch published;
+    ASSERT_TRUE(std::regex_search(text, published, std::regex("Render Manager : [0-9]+ update frames handed over, [0-9]+ drawn, "
+                                                              "[0-9]+ draws with nothing new, ([0-9]+) actor list entries published")))
+        << text;
+    EXPECT_GT(std::stoll(published[1].str()), 0) << text;
+    std::smatch field;
+    ASSERT_TRUE(std::regex_search(text, field, std::regex("Battle Frame : field drawn ([0-9]+) times, ([0-9]+) models in the last")))
+        << text;
+    EXPECT_GT(std::stoll(field[1].str()), 0) << text;
+    // The last buffer drawn is one of the battle's end, whose units still stand there.
+    EXPECT_GT(std::stoll(field[2].str()), 0) << text;
+    // The bodies the draw lists also cast: the sun's cascades take them into their lists.
+    std::smatch shadows;
+    ASSERT_TRUE(std::regex_search(text, shadows, std::regex("Shadow Render System : [^\n]* ([0-9]+) committed to the shadow lists")))
+        << text;
+    EXPECT_GT(std::stoll(shadows[1].str()), 0) << text;
+    // The drawing side steps the hair its buffers captured, every drawn frame, each of the
+    // bodies with hair of its own.
+    std::smatch hair;
+    ASSERT_TRUE(std::regex_search(text, hair, std::regex("Hair : ([0-9]+) steps simulated and tessellated"))) << text;
+    EXPECT_GE(std::stoll(hair[1].str()), 100) << text;
+    std::smatch bodies;
+    ASSERT_TRUE(std::regex_search(text, bodies, std::regex("Hair : at most ([0-9]+) bodies drew hair of their own"))) << text;
+    EXPECT_GE(std::stoll(bodies[1].str()), 2) << text;
 }
 
 // The generated data with the headless window the scripted pad plays through.

@@ -4,6 +4,7 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/RetiredObjects.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -148,6 +149,12 @@ TEST(LightElement, CreatesItsLightBufferWhereThereIsADevice) {
     EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), buffer);
     ReleaseElementResources(e, &heap.heap);
     EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+    // Let go of on the step while recorded passes may name it: the device holds the
+    // buffer until its next frame start.
+    EXPECT_EQ(GetRetiredResourceCount(), 1u);
+    EXPECT_EQ(ReadRefCount(buffer), 1u);
+    graphics.gfx->SubmitFrame(nullptr);
+    EXPECT_EQ(GetRetiredResourceCount(), 0u);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ const CBattleMainFrame* CurrentBattleFrame() {
 void CaptureEndScene() {
     EndSceneRender();
     if (const CBattleMainFrame* battle = CurrentBattleFrame()) {
-        const CStandInBattleDraw& draw = battle->GetBattleDraw();
+        const CBattleActorDraw& draw = battle->GetBattleDraw();
         g_capture.endedFrames = draw.GetDrawnFrames();
         g_capture.serialAtEnd = draw.GetDrawnSerial();
         g_capture.modelsAtEnd = draw.GetDrawnModels();

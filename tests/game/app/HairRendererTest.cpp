@@ -1,12 +1,12 @@
-// The battle's hair over the generated archive: each model object of the character owns
-// hair of its own on the graphics device (a bounded number of them), and the battle's hair
+// The units' hair over the generated archive: each model object of the character owns
+// hair of its own on the graphics device (a bounded number of them), and the hair renderer
 // makes the tessellated shader; without a device nothing is made.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/model/Hair.h"
 #include "engine/model/ModelData.h"
 #include "game/action/model/MainModelObject.h"
-#include "game/app/StandInHair.h"
+#include "game/render/HairRenderer.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-class StandInHairTest : public ArchiveFixture {
+class HairRendererTest : public ArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
@@ -52,22 +52,22 @@ protected:
     fzgl::CModelData* model = nullptr;
 };
 
-TEST_F(StandInHairTest, TheHairShaderIsMadeOnTheDevice) {
+TEST_F(HairRendererTest, TheHairShaderIsMadeOnTheDevice) {
     {
-        CStandInHair none;
+        CHairRenderer none;
         EXPECT_EQ(none.GetHairShader(), nullptr) << "no device";
-        none.Step(1.0f / 60.0f);
+        none.Step(nullptr, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 1});
         EXPECT_EQ(none.CountSteps(), 0u);
     }
     device.Start();
-    CStandInHair hair;
+    CHairRenderer hair;
     // The hair's shader comes from pass shader 32 with the hair's constants after the
     // anisotropic material's.
     ASSERT_NE(hair.GetHairShader(), nullptr);
     EXPECT_EQ(fzgl::CShaderConstantTable::FindIndex(hair.GetHairShader()->m_constantSet->m_table, "vWCenter"),
               std::uint32_t{kHairWCenter});
     // No model system, no bodies: nothing is stepped or kept to draw.
-    hair.Step(1.0f / 60.0f);
+    hair.Step(device.gfx, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 1});
     EXPECT_EQ(hair.CountSteps(), 0u);
     EXPECT_EQ(hair.CountHairs(), 0u);
 }
@@ -75,7 +75,7 @@ TEST_F(StandInHairTest, TheHairShaderIsMadeOnTheDevice) {
 // Every actor's model object of the character carries its own ponytail, thinned with
 // distance and settled in 60 iterations, until the hair sets are all held; a released
 // object gives its set back.
-TEST_F(StandInHairTest, EachModelObjectOfTheCharacterOwnsItsHairUpToTheBound) {
+TEST_F(HairRendererTest, EachModelObjectOfTheCharacterOwnsItsHairUpToTheBound) {
     device.Start();
     LoadCharacter();
     if (HasFatalFailure()) return;
@@ -118,7 +118,7 @@ TEST_F(StandInHairTest, EachModelObjectOfTheCharacterOwnsItsHairUpToTheBound) {
 // The drawing side's step of a captured record: the hair hangs from the pose captured for
 // the buffer drawn, not from the joints the update side has moved on to since, and is its
 // object's own again afterwards; the reset the capture asked for is taken.
-TEST_F(StandInHairTest, ACapturedRecordSimulatesTheHairOnTheCapturedPose) {
+TEST_F(HairRendererTest, ACapturedRecordSimulatesTheHairOnTheCapturedPose) {
     device.Start();
     LoadCharacter();
     if (HasFatalFailure()) return;

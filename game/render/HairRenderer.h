@@ -1,11 +1,11 @@
 #pragma once
-// The battle's hair: every unit body whose model object owns hair (each actor's object
-// makes its own from its model's hair records) is simulated and tessellated every battle
-// step, posed by its own joints, until the renderer simulates the captured records on the
-// drawing side. The hair's tessellated shader (pass shader 32) is made here and kept
-// beside the hair objects; the deferred frame's G-buffer pass draws the strands of the
-// last step with it, and the shadow render system's cascade passes draw them through the
-// hair's shadow form, so the strands cast the sun's shadow on the body and the ground.
+// The units' hair on the drawing side: every drawn frame the renderer steps the hair the
+// update side captured for that render buffer (each body's record holds the joints of the
+// frame drawn, and the reset a re-placed unit asked for), one simulation and tessellation
+// step each, and keeps the hair objects for the frame's draws. The hair's tessellated
+// shader (pass shader 32) is made here; the G-buffer pass draws the strands with it, and
+// the shadow render system's cascade passes draw them through the hair's shadow form, so
+// the strands cast the sun's shadow on the body and the ground.
 #include "engine/math/MathTypes.h"
 #include "game/render/TessellatedHairShader.h"
 
@@ -13,31 +13,31 @@
 #include <mutex>
 
 namespace fzgl {
+class CDX11SynergisticGraphicsContext;
 class CHairObject;
 class CShader;
 class CShadowMapper;
 struct S_CAMERA;
 } // namespace fzgl
 
-class CStandInHair {
+class CHairRenderer {
 public:
     // Hair objects one step draws, over all bodies: those past it are simulated but not
     // drawn (logged once).
     static constexpr std::uint32_t kMaxHairs = 32;
 
-    CStandInHair();
-    ~CStandInHair();
-    CStandInHair(const CStandInHair&) = delete;
-    CStandInHair& operator=(const CStandInHair&) = delete;
+    CHairRenderer();
+    ~CHairRenderer();
+    CHairRenderer(const CHairRenderer&) = delete;
+    CHairRenderer& operator=(const CHairRenderer&) = delete;
 
-    std::uint32_t CountSteps() const { return m_steps; }
+    std::uint32_t CountSteps() const;
     CTessellatedHairShader* GetHairShader() const { return m_shader; }
-    // Step thread: each body of view 0 with hair of its own, one simulation and
-    // tessellation step seen from `viewer` (its level of detail), kept for the draws.
-    // Without a device nothing is done.
-    void Step(float timeStep, const Vector4& viewer);
-    // Step thread: view 0's eye as the viewer.
-    void Step(float timeStep);
+    // Drawing side, once a drawn frame before its shadow pass: the model system's hair
+    // records of the draw buffer simulated and tessellated on `context` (a pending reset
+    // first), each seen from the eye of its record's view, and their hair objects kept
+    // for the frame's draws. Without a context or a model system nothing is kept.
+    void Step(fzgl::CDX11SynergisticGraphicsContext* context, const Vector4& viewer0, const Vector4& viewer1);
     // The bodies and hair objects of the last step, and the most bodies of one step.
     std::uint32_t CountBodies() const;
     std::uint32_t CountHairs() const;
@@ -67,9 +67,9 @@ private:
     CTessellatedHairShader* m_shader = nullptr;
     std::uint32_t m_steps = 0;
     bool m_overLogged = false;
-    // What the draw reads of the last step, written by the step under the lock. The
-    // bodies' objects outlive a step's draws: the model system releases them frames
-    // after they leave the frame list.
+    // What the draws read of the last step; read for the figures on other threads. The
+    // bodies' objects outlive a step's draws: the model system releases them frames after
+    // they leave the frame list.
     mutable std::mutex m_lock;
     SHairDraw m_draws[kMaxHairs];
     std::uint32_t m_drawCount = 0;

@@ -1,4 +1,4 @@
-#include "game/app/StandInHair.h"
+#include "game/render/HairRenderer.h"
 
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
@@ -8,12 +8,10 @@
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/SceneInputs.h"
 #include "game/action/model/MainModelObject.h"
-#include "game/action/model/ModelModuleBases.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/model/ModelSystem.h"
 #include "game/main/PackedContainer.h"
 #include "game/render/SceneRenderSystems.h"
-#include "game/render/ViewManager.h"
-#include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
@@ -47,11 +45,11 @@ CTessellatedHairShader* MakeHairShader(fzgl::CDX11GraphicsDevice* device) {
 
 // The hair casts in the view it is drawn in.
 std::uint32_t DrawHairShadow(void* owner, std::uint32_t view, fzgl::CShader* shader) {
-    return view == 0 ? static_cast<CStandInHair*>(owner)->DrawShadow(shader) : 0;
+    return view == 0 ? static_cast<CHairRenderer*>(owner)->DrawShadow(shader) : 0;
 }
 } // namespace
 
-CStandInHair::CStandInHair() {
+CHairRenderer::CHairRenderer() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr) return;
     m_shader = MakeHairShader(device);
@@ -61,14 +59,14 @@ CStandInHair::CStandInHair() {
     CShadowRenderSystem::SetHairShadowCaster(this, DrawHairShadow);
 }
 
-CStandInHair::~CStandInHair() {
+CHairRenderer::~CHairRenderer() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr) return;
     CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
     LogPrintf(GetLog(),
               "Hair : %u steps simulated and tessellated, %llu frames drawn with %llu strands in %llu patches, "
               "%llu shadow patches cast\n",
-              m_steps, static_cast<unsigned long long>(GetDrawnFrames()),
+              CountSteps(), static_cast<unsigned long long>(GetDrawnFrames()),
               static_cast<unsigned long long>(GetStrandsDrawn()), static_cast<unsigned long long>(GetPatchesDrawn()),
               static_cast<unsigned long long>(GetShadowPatchesDrawn()));
     LogPrintf(GetLog(), "Hair : at most %u bodies drew hair of their own in one step\n", GetMostBodies());
@@ -78,36 +76,27 @@ CStandInHair::~CStandInHair() {
     }
     // Replay reads the hair's buffers from the recorded words: what was recorded is
     // replayed before the bodies' objects release them.
-    if (m_steps != 0) device->WaitFence(device->InsertFence());
+    if (CountSteps() != 0) device->WaitFence(device->InsertFence());
     if (m_shader != nullptr) m_shader->Release();
 }
 
-void CStandInHair::Step(float timeStep) {
-    const CViewManager* views = CViewManager::Get();
-    const CView* view = views != nullptr ? views->GetView(0) : nullptr;
-    Step(timeStep, view != nullptr ? Vector4{view->eye.x, view->eye.y, view->eye.z, 1.0f} : Vector4{0, 0, 0, 1});
-}
-
-void CStandInHair::Step(float timeStep, const Vector4& viewer) {
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    const CVeskModelSystem* models = GetModelSystem();
-    if (device == nullptr || models == nullptr) return;
+void CHairRenderer::Step(fzgl::CDX11SynergisticGraphicsContext* context, const Vector4& viewer0,
+                         const Vector4& viewer1) {
+    CVeskModelSystem* models = GetModelSystem();
+    if (context == nullptr || models == nullptr) return;
+    // The records' hair, taken before the step: the step empties the records.
+    fzgl::CHairManager* held[CVeskModelSystem::kHairRecords];
+    std::uint32_t bodies = 0;
+    const std::uint32_t buffer = GetActionWorld().GetRenderDrawIndex() % CVeskMainModelObject::kBuffers;
+    for (CVeskHairSimulateModelObject* const* record = models->HairListOf(buffer);
+         *record != nullptr && bodies < CVeskModelSystem::kHairRecords; ++record) {
+        if ((*record)->m_hair != nullptr) held[bodies++] = (*record)->m_hair;
+    }
+    models->SimulateHair(context, viewer0, viewer1);
     SHairDraw draws[kMaxHairs];
-    std::uint32_t count = 0, bodies = 0, over = 0;
-    std::uint32_t listed = 0;
-    CVeskModuleModelBase* const* modules = models->GetFrameList(&listed);
-    // On "FrameStepLoop" the main thread records and presents frames meanwhile: the
-    // hair's commands go into the device's stream between them, never inside one.
-    LockGraphics();
-    for (std::uint32_t i = 0; i < listed; ++i) {
-        const CVeskModuleModelBase* module = modules[i];
-        if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
-        const CVeskMainModelObject* body = module->GetMainModelObject();
-        // A body not posed yet has no joints to hang its hair from.
-        if (body == nullptr || body->m_hair == nullptr || body->jointMatrices == nullptr) continue;
-        fzgl::CHairManager& hair = *body->m_hair;
-        hair.Simulate(device, timeStep, viewer, false);
-        ++bodies;
+    std::uint32_t count = 0, over = 0;
+    for (std::uint32_t b = 0; b < bodies; ++b) {
+        fzgl::CHairManager& hair = *held[b];
         for (std::uint32_t h = 0; h < hair.m_hairCount; ++h) {
             if (count == kMaxHairs) {
                 ++over;
@@ -118,37 +107,40 @@ void CStandInHair::Step(float timeStep, const Vector4& viewer) {
             ++count;
         }
     }
-    UnlockGraphics();
-    if (bodies != 0) ++m_steps;
     if (over != 0 && !m_overLogged) {
         m_overLogged = true;
         LogPrintf(GetLog(), "Hair : %u hair objects of a step are not drawn: a step draws %u\n", over, kMaxHairs);
     }
     std::lock_guard<std::mutex> lock(m_lock);
+    if (bodies != 0) ++m_steps;
     std::copy(draws, draws + count, m_draws);
     m_drawCount = count;
     m_bodies = bodies;
     m_mostBodies = std::max(m_mostBodies, bodies);
 }
 
-std::uint32_t CStandInHair::CountBodies() const {
+std::uint32_t CHairRenderer::CountSteps() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_steps;
+}
+std::uint32_t CHairRenderer::CountBodies() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_bodies;
 }
-std::uint32_t CStandInHair::CountHairs() const {
+std::uint32_t CHairRenderer::CountHairs() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_drawCount;
 }
-std::uint32_t CStandInHair::GetMostBodies() const {
+std::uint32_t CHairRenderer::GetMostBodies() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_mostBodies;
 }
-const fzgl::CHairObject* CStandInHair::GetHair(std::uint32_t index) const {
+const fzgl::CHairObject* CHairRenderer::GetHair(std::uint32_t index) const {
     std::lock_guard<std::mutex> lock(m_lock);
     return index < m_drawCount ? m_draws[index].hair : nullptr;
 }
 
-std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver) {
+std::uint32_t CHairRenderer::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CShadowMapper* receiver) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_shader == nullptr || m_drawCount == 0) return 0;
     std::uint32_t patches = 0;
@@ -165,7 +157,7 @@ std::uint32_t CStandInHair::DrawGBuffer(const fzgl::S_CAMERA& camera, fzgl::CSha
     return patches;
 }
 
-std::uint32_t CStandInHair::DrawShadow(fzgl::CShader* shadowShader) {
+std::uint32_t CHairRenderer::DrawShadow(fzgl::CShader* shadowShader) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (shadowShader == nullptr || m_drawCount == 0) return 0;
     std::uint32_t patches = 0;
@@ -177,20 +169,20 @@ std::uint32_t CStandInHair::DrawShadow(fzgl::CShader* shadowShader) {
     return patches;
 }
 
-std::uint64_t CStandInHair::GetShadowPatchesDrawn() const {
+std::uint64_t CHairRenderer::GetShadowPatchesDrawn() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_shadowPatchesDrawn;
 }
 
-std::uint64_t CStandInHair::GetDrawnFrames() const {
+std::uint64_t CHairRenderer::GetDrawnFrames() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_drawnFrames;
 }
-std::uint64_t CStandInHair::GetStrandsDrawn() const {
+std::uint64_t CHairRenderer::GetStrandsDrawn() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_strandsDrawn;
 }
-std::uint64_t CStandInHair::GetPatchesDrawn() const {
+std::uint64_t CHairRenderer::GetPatchesDrawn() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_patchesDrawn;
 }

@@ -1,0 +1,281 @@
+#include "game/app/BattleActorDraw.h"
+
+#include "engine/graphics/GraphicsDevice.h"
+#include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/ActorDrawCoordinator.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/ModelSystem.h"
+#include "game/battle/Battle.h"
+#include "game/battle/PlayerManager.h"
+#include "game/render/CameraManager.h"
+#include "game/render/DeferredRendererEntries.h"
+#include "game/render/GlobalTextureTable.h"
+#include "game/render/HairRenderer.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageSystem.h"
+
+namespace {
+
+// A field where no unit is controlled (the camp, whose leader has no actor, or a battle
+// without a party) has no character for the field camera to stand behind: view 0 looks
+// at the field's centre from its front left, above it.
+constexpr float kFieldCentre = 32000.0f;
+constexpr float kEyeLeft = -300.0f;
+constexpr float kEyeUp = 380.0f;
+constexpr float kEyeBack = 700.0f;
+constexpr float kChestHeight = 90.0f;
+
+// The character shader row whose scene slot the bodies' G-buffer writer fills.
+constexpr std::uint32_t kBodyShaderRow = 0;
+
+bool HasControlledUnit() {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattle* battle = CBattle::GetInstance();
+    return players != nullptr && battle != nullptr && players->GetPlayerCount() > 0 &&
+           battle->GetArmyOrNull(players->GetPlayerArmy(0, 0)) != nullptr;
+}
+
+// View 0 placed over the field's centre once, where no unit is controlled; the field
+// camera keeps it as the point it holds. Where a unit is controlled the battle places the
+// view and the field camera stands behind the unit.
+void PlaceViewWithoutUnit() {
+    CCameraManager* camera = CCameraManager::Get();
+    if (camera == nullptr || camera->HasPlacement(0) || HasControlledUnit()) return;
+    const CStageManager* stage = CStageManager::GetInstance();
+    const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
+    camera->PlaceView(0, Vector4{kFieldCentre + kEyeLeft, ground + kEyeUp, kFieldCentre + kEyeBack, 1},
+                      Vector4{kFieldCentre, ground + kChestHeight, kFieldCentre, 1});
+}
+
+// The view's light into the write buffer: a grey sky and a white sun from above the
+// camera's left shoulder until the stage's environment has a time of day; then the sun
+// and ambient of the light manager it feeds, so that the picture follows the day.
+void RecordLight(CRenderManager& manager, std::uint32_t view) {
+    SRenderFrameData* frame = manager.GetWriteFrame();
+    if (frame == nullptr || view >= SRenderFrameData::kViews) return;
+    frame->ambient[view] = {0.2f, 0.2f, 0.24f, 1.0f};
+    frame->sunDirection[view] = {0.4f, -0.8f, -0.45f, 0.0f};
+    frame->sunColour[view] = {0.55f, 0.55f, 0.5f, 1.0f};
+    frame->lit[view] = 1;
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    const CLightManager* lights = GetStageEnvLightManager();
+    if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
+    const CDirectionalLightSet& set = lights->GetDirectionalLights();
+    const SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
+    if (sun == nullptr) return;
+    const float k = sun->intensity > 0.0f ? sun->intensity : 1.0f;
+    frame->sunDirection[view] = sun->direction;
+    frame->sunColour[view] = {sun->colour.x * k, sun->colour.y * k, sun->colour.z * k, 1.0f};
+    const Vector4& ambient = lights->GetEnvironmentColour(0);
+    frame->ambient[view] = {ambient.x, ambient.y, ambient.z, 1.0f};
+}
+
+// The units receive the sun's shadow from the cascades this frame's shadow pass drew.
+fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
+    const CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
+    return shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
+}
+
+// A body's meshes that name no shader of the scene (no scene resolves the bodies' material
+// names yet) name the body shader's entry of the scene's table, or entry 0 while the
+// body shader has none: the shadow and reflective map coordinators file a mesh in the
+// layer of the entry it names, and refuse a whole body one of whose meshes names none, so
+// the units would cast no shadow. (The G-buffer pass draws every mesh with its writer.)
+// Written on the step thread; the meshes are the model's, shared by every body of it, so
+// only a mesh not yet named is written, on its first body's first record.
+void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t entry) {
+    const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
+    if (entry >= CGlobalTextureTable::kEntries) entry = 0;
+    if (group == nullptr) return;
+    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
+        fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
+        if (mesh->shaderIndex >= CGlobalTextureTable::kEntries) mesh->shaderIndex = static_cast<std::uint16_t>(entry);
+    }
+}
+
+// The bodies and the drops a reward leaves (item models); weapons are left to the passes
+// that will draw them.
+bool IsListedBody(const CVeskModuleModelBase* module, std::uint32_t view) {
+    return module != nullptr && (module->m_modelSource == 0 || module->m_modelSource == 4) && module->CanDrawInView(view);
+}
+
+// The draw buffer's light on the manager's view, drawn into the bound targets by the
+// actors' main pass with the camera the buffer took as it was published (the draw sets
+// no camera: the step measures its bodies from the view's). False outside a draw frame
+// or without a camera.
+bool PrepareView(CRenderManager& manager, std::uint32_t view) {
+    const SRenderFrameData* frame = manager.GetDrawFrame();
+    if (frame == nullptr || manager.GetListCamera(view) == nullptr) return false;
+    if (manager.GetDrawContext() == nullptr) manager.SetDrawContext(fzgl::CDX11GraphicsDevice::GetInstance());
+    if (manager.GetDrawContext() == nullptr) return false;
+    if (frame->lit[view] != 0)
+        manager.SetViewLighting(view, frame->ambient[view], frame->sunDirection[view], frame->sunColour[view]);
+    manager.SetViewShadowReceiver(view, ReceiverOf(view));
+    return true;
+}
+
+} // namespace
+
+CBattleActorDraw::CBattleActorDraw()
+    : m_sheets(std::make_unique<SBufferSheets[]>(kBuffers)),
+      m_streams(std::make_unique<fzgl::CClothSheetStreams[]>(kSheetModels)) {}
+
+CBattleActorDraw::~CBattleActorDraw() {
+    Clear(nullptr);
+    Release();
+}
+
+void CBattleActorDraw::PlaceFieldCamera(CRenderManager* manager) {
+    PlaceViewWithoutUnit();
+    if (manager != nullptr) RecordLight(*manager, 0);
+}
+
+void CBattleActorDraw::RecordViewLight(CRenderManager* manager, std::uint32_t view) {
+    if (manager != nullptr) RecordLight(*manager, view);
+}
+
+void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool worldStepped) {
+    if (view >= SRenderFrameData::kViews) return;
+    if (view == 0) PlaceViewWithoutUnit();
+    RecordLight(manager, view);
+    BeginActorDrawLists(view);
+    SubmitActorDrawLists(view);
+    if (view != 0) return;
+    SRenderFrameData* frame = manager.GetWriteFrame();
+    if (frame == nullptr) return;
+    std::uint32_t models = 0;
+    const std::uint32_t bodyShader = manager.GetShaderTable().Find(GetCharacterShaderRow(kBodyShaderRow).id);
+    if (const CVeskModelSystem* system = GetModelSystem()) {
+        std::uint32_t count = 0;
+        CVeskModuleModelBase* const* modules = system->GetFrameList(&count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!IsListedBody(modules[i], view)) continue;
+            const CVeskMainModelObject* object = modules[i]->GetMainModelObject();
+            if (object == nullptr) continue;
+            NameBodyShader(*object, bodyShader);
+            if (object->jointMatrices != nullptr) ++models;
+        }
+    }
+    frame->actorModels = models;
+    if (worldStepped) ++m_recordedSteps;
+    frame->worldStep = m_recordedSteps;
+    CaptureSheets(manager.GetUpdateIndex() % kBuffers);
+}
+
+void CBattleActorDraw::CaptureSheets(std::uint32_t buffer) {
+    // The write buffer is never the one drawn: its sheets are the step's alone.
+    SBufferSheets& sheets = m_sheets[buffer];
+    sheets.count = 0;
+    const CVeskModelSystem* system = GetModelSystem();
+    if (system == nullptr) return;
+    std::uint32_t count = 0;
+    CVeskModuleModelBase* const* modules = system->GetFrameList(&count);
+    for (std::uint32_t i = 0; i < count && sheets.count < kSheetModels; ++i) {
+        if (!IsListedBody(modules[i], 0)) continue;
+        const CVeskMainModelObject* object = modules[i]->GetMainModelObject();
+        if (object == nullptr || object->GetClothObjectSet() == nullptr) continue;
+        SSheets& slot = sheets.models[sheets.count];
+        if (!fzgl::CaptureClothSheets(object->GetClothObjectSet(), &slot.frame)) continue;
+        slot.object = object;
+        ++sheets.count;
+    }
+}
+
+void CBattleActorDraw::BeginRecord(CRenderManager* manager) {
+    if (manager == nullptr) return;
+    for (std::uint32_t view = 0; view < SRenderFrameData::kViews; ++view)
+        for (std::uint32_t list = 0; list < CVeskActorDrawCoordinator::kLists; ++list) manager->SetViewList(view, list, nullptr);
+}
+
+void CBattleActorDraw::Clear(CRenderManager* manager) {
+    BeginRecord(manager);
+    for (std::uint32_t b = 0; b < kBuffers; ++b) m_sheets[b].count = 0;
+}
+
+template <class F>
+void CBattleActorDraw::WithSheets(CRenderManager& manager, F&& draw) {
+    // The draw buffer's sheets hang on their bodies for this draw only: the list drawer
+    // draws a sheet's mesh from its particles while they are set.
+    SBufferSheets& sheets = m_sheets[manager.GetDrawIndex() % kBuffers];
+    for (std::uint32_t i = 0; i < sheets.count; ++i) {
+        auto* object = const_cast<CVeskMainModelObject*>(sheets.models[i].object);
+        object->m_clothSheets = &sheets.models[i].frame;
+        object->m_clothSheetStreams = &m_streams[i];
+    }
+    draw();
+    for (std::uint32_t i = 0; i < sheets.count; ++i) {
+        auto* object = const_cast<CVeskMainModelObject*>(sheets.models[i].object);
+        object->m_clothSheets = nullptr;
+        object->m_clothSheetStreams = nullptr;
+    }
+}
+
+void CBattleActorDraw::NoteDrawn(const SRenderFrameData& frame) {
+    m_drawnStep.store(frame.worldStep);
+    m_drawnModels.store(frame.actorModels);
+    m_drawnFrames.fetch_add(1);
+}
+
+bool CBattleActorDraw::DrawsDeferred() {
+    return StageGroundDrawsDeferred() && GetGBufferWriter(GetCharacterShaderRow(kBodyShaderRow).id) != nullptr;
+}
+
+void CBattleActorDraw::Draw(CRenderManager* manager, std::uint32_t view) {
+    if (manager == nullptr || DrawsDeferred() || !PrepareView(*manager, view)) return;
+    WithSheets(*manager, [view] { DrawActorPass0(view); });
+    if (view == 0) NoteDrawn(*manager->GetDrawFrame());
+}
+
+void CBattleActorDraw::DrawGBuffer(CRenderManager* manager, std::uint32_t view) {
+    fzgl::CShader* writer = GetGBufferWriter(GetCharacterShaderRow(kBodyShaderRow).id);
+    if (manager == nullptr || writer == nullptr || !StageGroundDrawsDeferred() || !PrepareView(*manager, view)) return;
+    // Every material of the bodies writes the G-buffer through the writer; each body its
+    // shading class in the stencil, as its module set it.
+    manager->SetListShaderOverride(writer);
+    WithSheets(*manager, [view] { DrawActorPass0(view); });
+    manager->SetListShaderOverride(nullptr);
+    if (view != 0) return;
+    NoteDrawn(*manager->GetDrawFrame());
+    std::lock_guard<std::mutex> lock(m_hairLock);
+    if (m_hair != nullptr) (void)m_hair->DrawGBuffer(*manager->GetListCamera(view), ReceiverOf(view));
+}
+
+void CBattleActorDraw::SetHair(CHairRenderer* hair) {
+    std::lock_guard<std::mutex> lock(m_hairLock);
+    m_hair = hair;
+}
+
+void CBattleActorDraw::StepHair(CRenderManager* manager, std::uint32_t view) {
+    const fzgl::CCamera* first = manager != nullptr && view == 0 && manager->GetDrawFrame() != nullptr
+                                     ? manager->GetListCamera(0)
+                                     : nullptr;
+    if (first == nullptr) return;
+    // A second view off keeps the first's eye for the records measured from it.
+    const fzgl::CCamera* second = manager->GetListCamera(1);
+    const Vector4 eye0{first->eye.x, first->eye.y, first->eye.z, 1.0f};
+    const Vector4 eye1 = second != nullptr ? Vector4{second->eye.x, second->eye.y, second->eye.z, 1.0f} : eye0;
+    std::lock_guard<std::mutex> lock(m_hairLock);
+    if (m_hair != nullptr) m_hair->Step(fzgl::CDX11GraphicsDevice::GetInstance(), eye0, eye1);
+}
+
+void CBattleActorDraw::LightShading(CRenderManager* manager, std::uint32_t view) {
+    const SRenderFrameData* frame = manager != nullptr ? manager->GetDrawFrame() : nullptr;
+    if (frame == nullptr || view >= SRenderFrameData::kViews || frame->lit[view] == 0) return;
+    manager->SetViewLighting(view, frame->ambient[view], frame->sunDirection[view], frame->sunColour[view]);
+}
+
+void CBattleActorDraw::Release() {
+    for (std::uint32_t i = 0; i < kSheetModels; ++i) m_streams[i].Release();
+}
+
+std::uint64_t CBattleActorDraw::GetSheetsDrawn() const {
+    std::uint64_t drawn = 0;
+    for (std::uint32_t i = 0; i < kSheetModels; ++i) drawn += m_streams[i].GetSheetsDrawn();
+    return drawn;
+}
