@@ -610,11 +610,11 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
     }
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
-        // The script into the fight, a picture of the title card 270 frames after the first
+        // The script into the fight, a picture of the title card 330 frames after the first
         // message, then a quit half a second later. The fight's gauge presses are left out:
         // the gauge's release hides the HUD, the card with it, and comes sooner or later
         // with the language.
-        constexpr int kTitleCardFrame = 270;
+        constexpr int kTitleCardFrame = 330;
         std::istringstream script(ReadText(data + "/playthrough.txt"));
         std::ostringstream cut;
         bool fighting = false, reached = false;
