@@ -502,7 +502,11 @@ TEST(GpuParticleBlockCopies, ThreadsStepAndEmitWhileTheDrawingSideRecordsThePass
         played.object->Container(0).Step(kStep);
         played.object->CommitSteps();
     }
-    while (frames.load() < 3) std::this_thread::yield();
+    // Two whole drawing frames after the last commit: the drawing side has taken it, however
+    // far ahead or behind the update side it ran (a starved drawing thread may have drawn its
+    // first frames before any emission was committed).
+    const std::uint32_t committedAt = frames.load();
+    while (frames.load() < committedAt + 2) std::this_thread::yield();
     done.store(true);
     drawing.join();
     EXPECT_GT(frames.load(), 0u);
