@@ -70,6 +70,8 @@
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/HeapWatch.h"
 
+#include "source/system/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -257,7 +259,13 @@ TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
 // its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
 // buffers, and the battle is played to the runner's cap.
 TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItEnds) {
+    // The run places no saved party, so the unit sorter measures from the field's origin,
+    // far from every unit: the highest "Character" detail gives every unit in view its body
+    // at any distance, as a player may choose.
+    const std::uint32_t character = GameSettings().Get(SettingId::Character);
+    GameSettings().Set(SettingId::Character, 0);
     RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {});
+    GameSettings().Set(SettingId::Character, character);
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;

@@ -35,6 +35,7 @@
 #include "sound/SoundDevice.h"
 #include "source/system/DeviceSetupGraphics.h"
 #include "source/system/GameWindow.h"
+#include "game/render/SceneRenderSystems.h"
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
 #include "source/system/SceneRender.h"
@@ -422,6 +423,10 @@ namespace {
 // draw takes the same frame's lights for the lit effect passes.
 TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
     const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
+    // The cascade maps' size is chosen once a program run, at their first creation: taken
+    // here by the default setting, as by a player who turns the shadows off later, so that
+    // the battles drawn after this one in the same process keep the default's maps.
+    (void)CShadowRenderSystem::CascadeMapSize(shadow);
     GameSettings().Set(SettingId::Shadow, 3);
     const bool ran = RunStory();
     GameSettings().Set(SettingId::Shadow, shadow);
