@@ -41,8 +41,8 @@ std::uint32_t Nearest(const Pool& pool, std::uint32_t view, const Vector4& focus
     return taken;
 }
 
-Vector4 Point(const Vector4& v) { return {v.x, v.y, v.z, 1.0f}; }
-Vector4 Colour(const Vector4& v) { return {v.x, v.y, v.z, 1.0f}; }
+// Positions and colours alike go with a w of 1.
+Vector4 WithW1(const Vector4& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 } // namespace
 
@@ -55,7 +55,7 @@ void CollectEffectSceneLights(const CPointLightPool& points, const CSpotLightPoo
     std::uint32_t counts = 0;
     if (sun != nullptr) {
         *at++ = sun->direction;
-        *at++ = Colour(sun->colour);
+        *at++ = WithW1(sun->colour);
         counts |= 1u;
     }
     std::uint32_t chosen[4] = {};
@@ -64,8 +64,8 @@ void CollectEffectSceneLights(const CPointLightPool& points, const CSpotLightPoo
         const SPointLightDescription& light = points.GetVisible(view, chosen[k]);
         const Vector4& a = light.attenuation;
         // The pool keeps the reach squared where the shading reads its inverse.
-        *at++ = Point(light.position);
-        *at++ = Colour(light.colour);
+        *at++ = WithW1(light.position);
+        *at++ = WithW1(light.colour);
         *at++ = {0, 0, 0, 0};
         *at++ = {a.x != 0.0f ? 1.0f / a.x : 0.0f, a.y, a.z, 0.0f};
     }
@@ -74,9 +74,9 @@ void CollectEffectSceneLights(const CPointLightPool& points, const CSpotLightPoo
     for (std::uint32_t k = 0; k < nearSpots; ++k) {
         const SSpotLightDescription& light = spots.GetVisible(view, chosen[k]);
         const Vector4& a = light.attenuation;
-        *at++ = Point(light.position);
+        *at++ = WithW1(light.position);
         *at++ = {light.direction.x, light.direction.y, light.direction.z, 0.0f};
-        *at++ = Colour(light.colour);
+        *at++ = WithW1(light.colour);
         *at++ = {0, 0, 0, 0};
         *at++ = {a.x, a.y, a.z, 0.0f};
         // The cone's whole and outer cosines, as the deferred shading derives them.
@@ -84,7 +84,7 @@ void CollectEffectSceneLights(const CPointLightPool& points, const CSpotLightPoo
     }
     counts |= nearSpots << 8;
     *at++ = {0, 1, 0, 0};
-    *at++ = Colour(ambient);
+    *at++ = WithW1(ambient);
     *at++ = {0, 0, 0, 0};
     counts |= 1u << 12;
     out->counts = counts;

@@ -20,7 +20,6 @@ constexpr std::uint32_t kModelMaterialKind = 494;
 constexpr std::uint32_t kArmies = 536;
 constexpr std::uint32_t kPushBlock = 63;
 
-
 float PushParameter(std::uint32_t element) {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
     return blocks != nullptr && element < GameParameterBlocks::GetBlockSize(kPushBlock)
