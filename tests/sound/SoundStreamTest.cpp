@@ -116,10 +116,13 @@ TEST_F(SoundDeviceRig, SoundStreamPlayerPlaysAWavFromAStreamsetAndTheInMemoryPla
     // The stream is its set's user until it ends: the caller's reference may go.
     fzgl::ReleaseRefLocked(set);
     fzsl::SStreamChannelStatus status;
-    for (int i = 0; i < 2000 && status.samplesPlayed < 4800; ++i) {
+    // The channel's worker thread feeds the voice, so the loop waits a little each
+    // pass: on a loaded machine the worker may not run before many passes went by.
+    for (int i = 0; i < 5000 && status.samplesPlayed < 4800; ++i) {
         Passes(device, 1);
         fzgl::UpdateSoundAndPresent(nullptr, device, nullptr);
         ASSERT_TRUE(player->GetStatus(&status));
+        if (status.samplesPlayed < 4800) plat::SleepMs(1);
     }
     // The record's sample count is not 8-byte aligned: compare a copy.
     EXPECT_GE(std::uint64_t{status.samplesPlayed}, 4800u);
