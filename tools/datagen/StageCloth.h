@@ -1,7 +1,8 @@
 #pragma once
-// Stage 0's cloth: a banner hanging from the crossbar of a wooden frame beside the story
-// battle's field. The frame is a rigid mesh on the model's one joint; the banner is a
-// Verlet sheet (its top row pinned to the crossbar, one vertex a particle) that the
+// Stage 0's cloth: a banner hanging from the crossbar of a wooden frame and a flag on its
+// pole beside the story battle's field. The frame and the pole are rigid meshes on the
+// model's one joint; the banner and the flag are Verlet sheets (the banner's top row
+// pinned to the crossbar, the flag's edge to the pole, one vertex a particle) that the
 // stage's wind moves.
 #include "engine/cloth/VerletClothObject.h"
 #include "tools/fixtures/G1mWriter.h"
@@ -21,10 +22,22 @@ inline constexpr float kBannerTop = 285.0f;
 // the field camera behind the leader sees it swing across the view.
 inline constexpr float kBannerX = 30900.0f, kBannerZ = 31250.0f, kBannerYaw = 0.8f;
 
+// The flag: 8 particles down the pole 10 apart from its top, 9 rows 12 apart out from
+// it; the pole's half-width.
+inline constexpr std::uint32_t kFlagColumns = 8, kFlagRows = 9;
+inline constexpr float kFlagTop = 300.0f, kFlagPoleRadius = 3.0f;
+// Where the flag's pole stands, beyond the banner on the field camera's side of it, and
+// its turn about y: the flag made out along a line half across the stage's first winds.
+inline constexpr float kFlagX = 30700.0f, kFlagZ = 31100.0f, kFlagYaw = 0.5f;
+
 fixtures::G1mModel StageBannerModel();
+fixtures::G1mModel StageFlagModel();
 // The step settings of the banner's sheet: light cloth that the air pushes hard.
 fzgl::S_VERLET_CLOTH_SETTINGS StageBannerSettings();
-// The stage's cloth objects (stage 0: the banner) added to its object file on the ground.
+// The flag's: the banner's cloth without limits about the line it was made along.
+fzgl::S_VERLET_CLOTH_SETTINGS StageFlagSettings();
+// The stage's cloth objects (stage 0: the banner and the flag) added to its object file
+// on the ground.
 void AddStageClothObjects(std::uint32_t stageId, const StageTerrainHeights& heights, fixtures::StageObjectFile& file);
 
 } // namespace datagen

@@ -313,6 +313,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(BoxModel("crossing", kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth, wood));
     models.push_back(StageBannerModel());
     models.push_back(StageBoulderModel());
+    models.push_back(StageFlagModel());
     return models;
 }
 

@@ -1,7 +1,8 @@
-// The stage's cloth on the generator's stage 0: the banner's object takes a cloth slot at
-// the stage's start, its sheet hangs still without wind and moves under it while the row
-// sewn to the crossbar stays where the frame holds it and no particle goes into a post, and
-// a hidden banner lets its slot go.
+// The stage's cloth on the generator's stage 0: the banner's and the flag's objects take a
+// cloth slot each at the stage's start; the banner's sheet hangs still without wind and
+// moves under it while the row sewn to the crossbar stays where the frame holds it and no
+// particle goes into a post; the flag hangs down its pole in still air and streams out in
+// the wind, its edge on the pole; a hidden banner lets its slot go.
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathVector.h"
@@ -38,9 +39,10 @@ protected:
     void SetUp() override {
         SystemHeapTest::SetUp();
         ASSERT_TRUE(m_scope.IsReady());
-        LoadStageZeroObjects(m_files, &m_banner);
+        LoadStageZeroObjects(m_files, &m_banner, &m_flag);
         if (HasFatalFailure()) return;
         ASSERT_GE(m_banner, 0);
+        ASSERT_GE(m_flag, 0);
     }
     void TearDown() override {
         CStageObjectManager::Destroy();
@@ -50,9 +52,10 @@ protected:
     }
     static CStageObjectManager& Manager() { return *GetStageObjectManager(); }
     SStageObject& Banner() { return *Manager().GetObject(static_cast<std::uint32_t>(m_banner)); }
-    // The sheet as the last step left it, in world space.
-    bool Sheet(fzgl::S_CLOTH_SHEET_FRAME* frame) const {
-        const CStageClothModelObject* slot = Manager().GetClothSlots()->FindSlot(m_banner);
+    SStageObject& Flag() { return *Manager().GetObject(static_cast<std::uint32_t>(m_flag)); }
+    // The banner's (or another object's) sheet as the last step left it, in world space.
+    bool Sheet(fzgl::S_CLOTH_SHEET_FRAME* frame, std::int32_t object = -1) const {
+        const CStageClothModelObject* slot = Manager().GetClothSlots()->FindSlot(object < 0 ? m_banner : object);
         return slot != nullptr && fzgl::CaptureClothSheets(slot->GetClothObjectSet(), frame) &&
                frame->Find(fzgl::kClothVerletMeshBase) != nullptr;
     }
@@ -69,7 +72,7 @@ protected:
     fixtures::NullGraphics m_device{64ull << 20};
     BattleCollisionScope m_scope;
     SStageZeroFiles m_files;
-    std::int32_t m_banner = -1;
+    std::int32_t m_banner = -1, m_flag = -1;
 };
 
 struct SBannerMotion {
@@ -130,7 +133,7 @@ TEST_F(StageCloth, TheBannerHangsStillWithoutWindAndMovesUnderItWhileItsTopRowSt
             }
         }
         EXPECT_EQ(GetRandomState(), before) << "the cloth leaves the shared sequence alone";
-        EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 1u);
+        EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 2u) << "the banner and the flag";
         EXPECT_EQ(Manager().GetClothSlots()->GetSteppedUpdates(), 600u);
         EXPECT_FLOAT_EQ(Manager().GetClothSlots()->GetStrongestWind(), cases[k].wind.x);
         EXPECT_TRUE(m.finite) << cases[k].what;
@@ -144,6 +147,75 @@ TEST_F(StageCloth, TheBannerHangsStillWithoutWindAndMovesUnderItWhileItsTopRowSt
     EXPECT_GT(motions[1].bottomShift, 20.0f);
     EXPECT_GT(motions[1].swayHigh - motions[1].swayLow, 10.0f) << "its gusts keep it moving";
     EXPECT_LT(motions[0].swayHigh - motions[0].swayLow, 1.0f);
+}
+
+// The flag's edge is sewn to the pole from its top down; the rest of it was made
+// sticking straight out along the pole's +x. In still air it falls to hang down the pole;
+// a breeze along +x streams it back out, flapping, and it never goes into the pole.
+TEST_F(StageCloth, TheFlagHangsDownItsPoleInStillAirAndStreamsOutInTheWind) {
+    const Vector4 winds[2] = {{0, 0, 0, 0}, {100, 0, 0, 0}};
+    struct SFlagMotion {
+        float pinnedOff = 0, longestLink = 0, deepestInPole = 0;
+        float farDrop = 0, farReach = 0;        // the free edge's mean fall below its made height, reach from the pole
+        float meanDrop = 0, meanReach = 0;      // both over the last 5 s
+        float reachLow = 1e9f, reachHigh = -1e9f;
+        bool finite = true;
+    } motions[2];
+    constexpr std::uint32_t C = datagen::kFlagColumns, N = C * datagen::kFlagRows;
+    for (int k = 0; k < 2; ++k) {
+        Manager().Start();
+        ASSERT_NE(Flag().flags & SStageObject::kCloth, 0u);
+        auto frame = std::make_unique<fzgl::S_CLOTH_SHEET_FRAME>();
+        SFlagMotion& m = motions[k];
+        const Matrix44& w = Flag().worldMatrix;
+        for (int step = 0; step < 600; ++step) {
+            Manager().StepCloth(1.0f / 60.0f, winds[k]);
+            ASSERT_TRUE(Sheet(frame.get(), m_flag)) << k << ", step " << step;
+            const fzgl::S_CLOTH_SHEET_FRAME::SSheet& sheet = *frame->Find(fzgl::kClothVerletMeshBase);
+            ASSERT_EQ(sheet.count, N);
+            const Vector4* p = frame->positions + sheet.first;
+            m.farDrop = m.farReach = 0.0f;
+            for (std::uint32_t i = 0; i < N; ++i) {
+                m.finite &= std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z);
+                // In the pole's space (a turn about y and the placement).
+                const float tx = p[i].x - w.m[3][0], ly = p[i].y - w.m[3][1], tz = p[i].z - w.m[3][2];
+                const float lx = tx * w.m[0][0] + tz * w.m[0][2], lz = tx * w.m[2][0] + tz * w.m[2][2];
+                const std::uint32_t r = i / C, c = i % C;
+                const float madeY = datagen::kFlagTop - 10.0f * static_cast<float>(c);
+                if (r == 0) {
+                    const float dx = lx - datagen::kFlagPoleRadius - 1.0f, dy = ly - madeY;
+                    m.pinnedOff = std::fmax(m.pinnedOff, std::sqrt(dx * dx + dy * dy + lz * lz));
+                }
+                if (r + 1 == datagen::kFlagRows) {
+                    m.farDrop += (madeY - ly) / C;
+                    m.farReach += std::sqrt(lx * lx + lz * lz) / C;
+                }
+                if (ly < datagen::kFlagTop + 15.0f)
+                    m.deepestInPole = std::fmax(m.deepestInPole, datagen::kFlagPoleRadius - std::sqrt(lx * lx + lz * lz));
+                if (r > 0) {
+                    const Vector4& in = p[i - C];
+                    const float dx = p[i].x - in.x, dy = p[i].y - in.y, dz = p[i].z - in.z;
+                    m.longestLink = std::fmax(m.longestLink, std::sqrt(dx * dx + dy * dy + dz * dz) / 12.0f);
+                }
+            }
+            if (step >= 300) {
+                m.meanDrop += m.farDrop / 300.0f;
+                m.meanReach += m.farReach / 300.0f;
+                m.reachLow = std::fmin(m.reachLow, m.farReach);
+                m.reachHigh = std::fmax(m.reachHigh, m.farReach);
+            }
+        }
+        EXPECT_TRUE(m.finite) << k;
+        EXPECT_LT(m.pinnedOff, 0.05f) << k << ": the edge stays on the pole";
+        EXPECT_LT(m.longestLink, 1.5f) << k;
+        EXPECT_LT(m.deepestInPole, 0.5f) << k << ": the flag wraps round its pole";
+    }
+    const float length = 12.0f * (datagen::kFlagRows - 1);
+    EXPECT_GT(motions[0].meanDrop, 0.6f * length) << "without wind the flag hangs down its pole";
+    EXPECT_LT(motions[0].reachHigh - motions[0].reachLow, 1.0f) << "and hangs still";
+    EXPECT_LT(motions[1].meanDrop, motions[0].meanDrop - 0.2f * length) << "the wind lifts it";
+    EXPECT_GT(motions[1].meanReach, motions[0].meanReach + 0.2f * length) << "and streams it out from the pole";
+    EXPECT_GT(motions[1].reachHigh - motions[1].reachLow, 5.0f) << "its gusts keep it flapping";
 }
 
 TEST_F(StageCloth, AHiddenBannerLetsItsSlotGoAndASuspendedOneStaysAsItIs) {
@@ -161,17 +233,19 @@ TEST_F(StageCloth, AHiddenBannerLetsItsSlotGoAndASuspendedOneStaysAsItIs) {
     EXPECT_EQ(std::memcmp(before->positions, after->positions, sizeof(Vector4) * before->used), 0);
     Manager().HideObject(Banner());
     Manager().StepCloth(1.0f / 60.0f, wind);
-    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 0u);
+    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 1u) << "the flag's alone";
     EXPECT_EQ(Manager().GetClothSlots()->FindSlot(m_banner), nullptr);
+    EXPECT_NE(Manager().GetClothSlots()->FindSlot(m_flag), nullptr);
     Manager().ShowObject(Banner());
     Manager().StepCloth(1.0f / 60.0f, wind);
-    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 1u) << "shown again, it takes a slot again";
+    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 2u) << "shown again, it takes a slot again";
 }
 
 // The sun's cascades take the banner as a cloth caster: recorded into a frame buffer
 // through a camera that sees it, the buffer's view lists it by its world box; the other
 // view, and the banner hidden, list none.
 TEST_F(StageCloth, TheBannerSeenByAViewIsItsFrameBuffersClothCaster) {
+    Manager().HideObject(Flag());
     Manager().Start();
     for (int step = 0; step < 10; ++step) Manager().StepCloth(1.0f / 60.0f, Vector4{100, 0, 0, 0});
     const Vector4 at = Banner().centre;

@@ -1,7 +1,8 @@
 #pragma once
 // Stage 0's generated models, collision and placed objects on a flat ground, loaded into
 // a new resource manager, gimmick manager and object manager (the caller destroys them);
-// the files stay in `files` while the stage holds them. The banner's object index, or -1.
+// the files stay in `files` while the stage holds them. The banner's and the flag's object
+// indices, or -1.
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
@@ -18,8 +19,9 @@ struct SStageZeroFiles {
     fixtures::Bytes package, collision, objects;
 };
 
-inline void LoadStageZeroObjects(SStageZeroFiles& files, std::int32_t* banner) {
+inline void LoadStageZeroObjects(SStageZeroFiles& files, std::int32_t* banner, std::int32_t* flag = nullptr) {
     *banner = -1;
+    if (flag != nullptr) *flag = -1;
     CStageResourceManager::Create();
     ASSERT_TRUE(GetStageResourceManager()->Initialize());
     files.package = datagen::BuildStageModelPackage(0);
@@ -38,7 +40,11 @@ inline void LoadStageZeroObjects(SStageZeroFiles& files, std::int32_t* banner) {
     CStageObjectManager& manager = *GetStageObjectManager();
     ASSERT_TRUE(manager.LoadContainer(files.objects.data(), files.objects.size(), 0));
     const std::int16_t model = datagen::StageGroupModelIndex(0, "bannerframe");
+    const std::int16_t pole = datagen::StageGroupModelIndex(0, "flagpole");
     ASSERT_GE(model, 0);
-    for (std::uint32_t o = 0; o < manager.GetObjectCount(); ++o)
+    ASSERT_GE(pole, 0);
+    for (std::uint32_t o = 0; o < manager.GetObjectCount(); ++o) {
         if (manager.GetObject(o)->modelIndices[0] == model) *banner = static_cast<std::int32_t>(o);
+        if (flag != nullptr && manager.GetObject(o)->modelIndices[0] == pole) *flag = static_cast<std::int32_t>(o);
+    }
 }

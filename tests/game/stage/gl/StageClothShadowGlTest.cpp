@@ -56,12 +56,14 @@ protected:
         heapUp = true;
         collision = std::make_unique<BattleCollisionScope>();
         ASSERT_TRUE(collision->IsReady());
-        std::int32_t index = -1;
-        LoadStageZeroObjects(files, &index);
+        std::int32_t index = -1, flag = -1;
+        LoadStageZeroObjects(files, &index, &flag);
         if (HasFatalFailure()) return;
         CStageObjectManager& stage = *GetStageObjectManager();
         banner = index >= 0 ? stage.GetObject(static_cast<std::uint32_t>(index)) : nullptr;
         ASSERT_NE(banner, nullptr);
+        // The banner alone casts as cloth here: the flag's pole stands hidden.
+        stage.HideObject(*stage.GetObject(static_cast<std::uint32_t>(flag)));
         stage.Start();
         for (int step = 0; step < 10; ++step) stage.StepCloth(1.0f / 60.0f, Vector4{100, 0, 0, 0});
 
