@@ -543,6 +543,42 @@ TEST_F(NewDiaryPanelTest, TheDrawingFollowsTheState) {
     EXPECT_EQ(panel->nameLabels[0].headingRow, 3087u) << "the other twin's label";
 }
 
+// The Korean and Chinese name keyboards' guide bar: Mode, Delete and Confirm each drawn
+// after the picture of its button (cancel back to the mode list, the left face button,
+// Start), the word beside it, the three pictures of three different buttons.
+TEST_F(NewDiaryPanelTest, TheWideKeyboardsGuideBarShowsEachButtonsPicture) {
+    constexpr float kTextX[3] = {1440.0f, 1590.0f, 1740.0f};
+    for (const std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        panel->End();
+        UseLanguage(language);
+        CTextDrawer* drawer = CTextDrawer::Create();
+        ASSERT_NE(drawer, nullptr);
+        drawer->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+        saves->Reset();
+        panel->Begin(&frame);
+        panel->Start(-1, false);
+        ToFirstName(false);
+        if (HasFatalFailure()) return;
+        panel->Draw();
+        const CNewDiaryPanel::SGuideBar& bar = panel->guideBars[1];
+        float firstU[3] = {};
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            // The picture, then the word's two glyphs from 32 to its right.
+            ASSERT_EQ(bar.counts[i], 3u) << "entry " << i;
+            const CPrimSprt& icon = bar.glyphs[i][0];
+            EXPECT_FLOAT_EQ(icon.rect[0], kTextX[i]);
+            EXPECT_FLOAT_EQ(icon.rect[2] - icon.rect[0], 32.0f);
+            EXPECT_FLOAT_EQ(bar.glyphs[i][1].rect[0], kTextX[i] + 32.0f);
+            firstU[i] = icon.uv[0] + 2.0f * icon.uv[1];
+        }
+        EXPECT_NE(firstU[0], firstU[1]);
+        EXPECT_NE(firstU[1], firstU[2]);
+        EXPECT_NE(firstU[0], firstU[2]);
+        CTextDrawer::Destroy();
+    }
+}
+
 // Opacity by hand: sqrt(t / 8) x 255 in, (1 - t / 32)^2 x 255 out, clamped.
 TEST(ProtagonistPreviewTest, PicturesFadeOverEightAndThirtyTwoSteps) {
     struct Case {
