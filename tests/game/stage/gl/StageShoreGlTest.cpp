@@ -15,6 +15,7 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
 #include "game/stage/StageSystem.h"
+#include "engine/model/Camera.h"
 #include "platform/Drive.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
@@ -24,10 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -239,6 +242,55 @@ TEST_F(StageShoreGl, TheSeaRunsFromTheShoreToTheHorizonByDayAndByNight) {
     EXPECT_GE(StarPoints(night, kStarProbe), 10u) << "the night's stars";
     // The sea's colours are lit by the view's sun and ambient: under the moon it is darker.
     EXPECT_LT(nightSea.r + nightSea.g + nightSea.b, sea.r + sea.g + sea.b - 30.0f) << "the sea is darker at night";
+}
+
+} // namespace
+
+namespace {
+
+// The battle's two threads on the environment's lock: the step thread adds time, applies
+// the view's set (the sky's colours, the sea's level, wind and light) and records the
+// winds, while the drawing thread draws the sky, the sea, the grass and the fog of the
+// same stage. Every frame is whole and the sea moves on by the time the steps gave it.
+TEST_F(StageShoreGl, TheStepWritesTheSkyAndSeaWhileTheDrawingThreadDrawsThem) {
+    (void)FrameAt(0);
+    CStageEnvSystem* env = GetStageEnvSystem();
+    ASSERT_NE(env, nullptr);
+    const SEnvParamSet set = env->GetViewRecord(0).env;
+    fzgl::CCamera camera;
+    camera.Set(kEye, kTarget, Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f, static_cast<float>(kWidth) / kHeight, 0);
+    camera.Update(true, true);
+    const std::uint64_t seaBefore = GetStageEnvironmentDrawCounts().oceanDraws;
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> steps{0};
+    std::thread step([&] {
+        const fzgl::S_CAMERA* cameras[2] = {&camera, nullptr};
+        while (!stop.load()) {
+            StepStageEnvironmentDraws(1.0f / 60.0f);
+            ApplyStageEnvironmentView(0, set, Vector4{0.6f, 0.42f, -0.68f, 0}, Vector4{1, 0.9f, 0.8f, 1}, 1.0f);
+            RecordStageEnvironmentFrame(0, cameras);
+            SetStageEnvironmentStars(true, 0.5f);
+            steps.fetch_add(1);
+        }
+    });
+    std::uint32_t cleared = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, kClear, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        DrawStageEnvironmentOcean(0, camera);
+        DrawStageEnvironmentGrass(0, camera, 0, false);
+        DrawStageEnvironmentSky(0, camera);
+        DrawStageEnvironmentClouds(0, camera);
+        DrawStageEnvironmentHeightFog(0, camera);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        cleared += CountClear(ReadBackBuffer());
+    }
+    while (steps.load() < 10) std::this_thread::yield();
+    stop = true;
+    step.join();
+    EXPECT_EQ(cleared, 0u) << "every frame whole";
+    EXPECT_EQ(GetStageEnvironmentDrawCounts().oceanDraws, seaBefore + 6);
 }
 
 } // namespace
