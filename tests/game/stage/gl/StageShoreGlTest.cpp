@@ -19,7 +19,7 @@
 #include "platform/Drive.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
-#include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/engine/graphics/gl/ExpectGolden.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 
@@ -198,19 +198,10 @@ protected:
         return frame;
     }
 
-    void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
-        const gltest::GoldenImage frame = gltest::GoldenFromRgba(rgba, kWidth, kHeight);
-        const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz";
-        if (gltest::UpdatingGoldenImages()) {
-            ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
-            return;
-        }
-        gltest::GoldenImage golden;
-        ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-        const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kTolerance);
-        if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + name + ".rgbz", frame);
-        EXPECT_LE(differing, kAllowedDiffering) << "pixels off " << name << " by more than " << kTolerance
-                                                << " (the frame was written to the temporary folder)";
+    static void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
+        gltest::ExpectFrameWithinGolden(gltest::GoldenFromRgba(rgba, kWidth, kHeight),
+                                        std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz", name + ".rgbz", kTolerance,
+                                        kAllowedDiffering);
     }
 
     std::string root;
