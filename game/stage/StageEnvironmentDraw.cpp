@@ -6,6 +6,7 @@
 #include "engine/environment/GrassWind.h"
 #include "engine/environment/OceanShader.h"
 #include "engine/environment/StatisticalOcean.h"
+#include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderFromMemory.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
@@ -17,6 +18,7 @@
 #include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageHeightFog.h"
+#include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageOcean.h"
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
@@ -37,7 +39,7 @@ constexpr std::uint32_t kSkyZenith = 304, kSkyHorizon = 320;
 constexpr std::uint32_t kCloudColour = 368, kCloudAmount = 384, kCloudOffset1 = 388, kCloudOffset2 = 396,
                         kCloudHeightOffset = 404, kCloudCoverA = 408, kCloudCoverB = 412, kCloudScale1 = 416,
                         kCloudScale2 = 424, kCloudValues = 432, kCloudPlaneHeight = 448;
-constexpr std::uint32_t kOceanWindStrength = 564, kOceanWindDirection = 568, kWaveHeight = 572;
+constexpr std::uint32_t kWaterLevel = 560, kOceanWindStrength = 564, kOceanWindDirection = 568, kWaveHeight = 572;
 
 struct SState {
     std::mutex lock;
@@ -55,6 +57,12 @@ struct SState {
     // Time the steps gave the stage since it started: the sky and the sea start from it
     // when the draw side builds them, so their clocks are the steps', not the draw's.
     float stageTime = 0.0f;
+    // View 0's water level as the step last applied it: a sea the draw side builds later
+    // starts at it.
+    float waterLevel = 0.0f;
+    // The sun and ambient colour the sea's colours are lit by, as the step last read them.
+    fzgl::S_DIRECTIONAL_LIGHT oceanSun{{0.4f, -0.8f, -0.45f, 0.0f}, {0.55f, 0.55f, 0.5f, 1.0f}};
+    Vector4 oceanAmbient{0.2f, 0.2f, 0.24f, 1.0f};
     // The grass winds of each frame buffer's step, and the draw's own grass winds they are
     // written into before a view's grass is drawn.
     SStageWindFrame windFrames[kStageFrameBuffers];
@@ -164,6 +172,7 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
             if (ReadArchiveFile(kStageOceanShaderFile, bytes.get(), 0, size, nullptr) != nullptr)
                 s.oceanShader = stage_env::MakeShader<fzgl::CDX11StatisticalOceanShader>(bytes.get(), size, device, heap);
         }
+        s.ocean->SetWaterLevel(s.waterLevel);
         if (s.oceanShader == nullptr || !s.ocean->Start(device)) {
             LogPrintf(GetLog(), "Stage Env : stage %d: no sea\n", s.builtStage);
             s.ocean->Init(nullptr);
@@ -248,6 +257,7 @@ void StartStageEnvironmentDraws() {
     if (fzgl::CDX11System* system = fzgl::GetSystem(); system != nullptr) s.wind.Create(system->m_allocator);
     for (SStageWindFrame& frame : s.windFrames) frame = SStageWindFrame{};
     s.stageTime = 0.0f;
+    s.waterLevel = 0.0f;
 }
 
 void StepStageEnvironmentDraws(float dt) {
@@ -290,7 +300,12 @@ void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, cons
         sky->SetCloudLayerOffset1(view, Vector4{set.F(kCloudOffset1), 0, set.F(kCloudOffset1 + 4), 0});
         sky->SetCloudLayerOffset2(view, Vector4{set.F(kCloudOffset2), 0, set.F(kCloudOffset2 + 4), 0});
     }
+    if (view == 0) {
+        s.waterLevel = set.F(kWaterLevel);
+        ReadStageSunAndAmbient(&s.oceanSun, &s.oceanAmbient);
+    }
     if (CStageOcean* ocean = s.ocean.get(); ocean != nullptr && view == 0) {
+        ocean->SetWaterLevel(s.waterLevel);
         ocean->SetWaveHeight(set.F(kWaveHeight));
         ocean->SetWind(StageOceanWind(set.I(kOceanWindStrength), set.I(kOceanWindDirection)));
     }
@@ -316,7 +331,19 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera)
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!EnsureBuilt(s) || s.ocean == nullptr) return;
+    // The sea's colours are lit by the view's sun and ambient colour: the night's sea is dark.
+    fzgl::CShaderStateManager* state = s.oceanShader != nullptr ? s.oceanShader->m_stateManager : nullptr;
+    fzgl::S_CAMERA sceneCamera = camera;
+    fzgl::S_DIRECTIONAL_LIGHT sun = s.oceanSun;
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    scene.m_camera = &sceneCamera;
+    scene.m_ambient = s.oceanAmbient;
+    scene.m_lightCounts[fzgl::kLightDirectional] = 1;
+    scene.m_lights[fzgl::kLightDirectional] = &sun;
+    fzgl::S_SCENE_VIEW_BLOCK* previous = state != nullptr ? state->GetSceneContext() : nullptr;
+    if (state != nullptr) state->SetSceneContext(&scene);
     if (s.ocean->Draw(view, s.oceanShader, camera)) ++s.counts.oceanDraws;
+    if (state != nullptr) state->SetSceneContext(previous);
 }
 
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
@@ -426,6 +453,7 @@ void ReleaseStageEnvironmentDraws() {
     for (HeightFogParams& p : s.fogParams) p = HeightFogParams{};
     for (SStageWindFrame& frame : s.windFrames) frame = SStageWindFrame{};
     s.stageTime = 0.0f;
+    s.waterLevel = 0.0f;
 }
 
 SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts() {

@@ -31,6 +31,22 @@
 #include <new>
 #include <vector>
 
+void ReadStageSunAndAmbient(fzgl::S_DIRECTIONAL_LIGHT* sun, Vector4* ambient) {
+    *ambient = {0.2f, 0.2f, 0.24f, 1.0f};
+    *sun = fzgl::S_DIRECTIONAL_LIGHT{{0.4f, -0.8f, -0.45f, 0.0f}, {0.55f, 0.55f, 0.5f, 1.0f}};
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    const CLightManager* lights = GetStageEnvLightManager();
+    if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
+    const CDirectionalLightSet& set = lights->GetDirectionalLights();
+    if (const SDirectionalLight* light = set.GetRecord(0, set.GetDefaultLightIndex(0, 0))) {
+        const float k = light->intensity > 0.0f ? light->intensity : 1.0f;
+        *sun = fzgl::S_DIRECTIONAL_LIGHT{light->direction,
+                                         {light->colour.x * k, light->colour.y * k, light->colour.z * k, 1.0f}};
+        const Vector4& colour = lights->GetEnvironmentColour(0);
+        *ambient = {colour.x, colour.y, colour.z, 1.0f};
+    }
+}
+
 namespace {
 
 constexpr std::uint32_t kViews = 2;
@@ -173,22 +189,7 @@ void TakeClothDraws(SViewFrame& frame, const CStageObjectManager& manager) {
 }
 
 // The sun and the ambient colour the actors are lit with, read on the step thread.
-void RecordLighting(SViewFrame& frame) {
-    frame.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
-    frame.sun = fzgl::S_DIRECTIONAL_LIGHT{{0.4f, -0.8f, -0.45f, 0.0f}, {0.55f, 0.55f, 0.5f, 1.0f}};
-    const CStageEnvSystem* env = GetStageEnvSystem();
-    const CLightManager* lights = GetStageEnvLightManager();
-    if (env != nullptr && lights != nullptr && env->GetTimeCtrl().currentId >= 0) {
-        const CDirectionalLightSet& set = lights->GetDirectionalLights();
-        if (const SDirectionalLight* light = set.GetRecord(0, set.GetDefaultLightIndex(0, 0))) {
-            const float k = light->intensity > 0.0f ? light->intensity : 1.0f;
-            frame.sun = fzgl::S_DIRECTIONAL_LIGHT{light->direction,
-                                                  {light->colour.x * k, light->colour.y * k, light->colour.z * k, 1.0f}};
-            const Vector4& ambient = lights->GetEnvironmentColour(0);
-            frame.ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
-        }
-    }
-}
+void RecordLighting(SViewFrame& frame) { ReadStageSunAndAmbient(&frame.sun, &frame.ambient); }
 
 // A listed caster's world box; an object gone since the step casts from a point, which no
 // cascade keeps.

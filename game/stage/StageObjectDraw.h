@@ -7,13 +7,20 @@
 // coordinator, their simulated meshes from those particles.
 #include <cstdint>
 
+#include "engine/math/MathTypes.h"
+
 namespace fzgl {
 class CShader;
 struct S_CAMERA;
+struct S_DIRECTIONAL_LIGHT;
 }
 struct SPrimSetScene;
 struct SStageCasterBox;
 using SStageClothCaster = SStageCasterBox;
+
+// Step side: the sun and the ambient colour the stage's lit draws take, from the
+// environment's lights as the step left them (a fixed daylight before a time of day is).
+void ReadStageSunAndAmbient(fzgl::S_DIRECTIONAL_LIGHT* sun, Vector4* ambient);
 
 // Step side: the views with a camera (null: none) into frame buffer `buffer`.
 void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views);

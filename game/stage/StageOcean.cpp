@@ -19,8 +19,6 @@ constexpr float kStrengths[5] = {0.0f, 100.0f, 300.0f, 1000.0f, 100.0f};
 const Vector4 kDirections[9] = {{0, 0, 1, 0},  {kHalfRoot, 0, kHalfRoot, 0},   {1, 0, 0, 0},
                                 {kHalfRoot, 0, -kHalfRoot, 0}, {0, 0, -1, 0},  {-kHalfRoot, 0, -kHalfRoot, 0},
                                 {-1, 0, 0, 0}, {-kHalfRoot, 0, kHalfRoot, 0}, {0, 0, 1, 0}};
-// The sea lies a little below the stage's plain ground, whose plane is y = 0.
-constexpr float kWaterLevel = -150.0f;
 
 void DropTextures(fzgl::CDX11TexContext*& list) {
     if (list != nullptr) fzgl::ReleaseRefLocked(list);
@@ -71,7 +69,7 @@ bool CStageOcean::Start(fzgl::CDX11GraphicsDevice* device) {
                                                          nullptr);
     if (ocean == nullptr) return false;
     ocean->m_gravityTarget = 980.0f;
-    ocean->m_waterLevel = kWaterLevel;
+    ocean->m_waterLevel = m_waterLevel;
     if (m_surfaceTextures != nullptr) {
         ocean->SetNormalMapAnimation(m_surfaceTextures);
         ocean->m_normalMapFrameRate = 15.0f;
@@ -125,6 +123,12 @@ bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzg
 
 void CStageOcean::SetWind(const Vector4& wind) {
     if (m_ocean != nullptr) m_ocean->SetWind(ClampStageOceanWind(wind), false);
+}
+
+void CStageOcean::SetWaterLevel(float level) {
+    if (!std::isfinite(level)) return;
+    m_waterLevel = level;
+    if (m_ocean != nullptr) m_ocean->m_waterLevel = level;
 }
 
 void CStageOcean::SetWaveHeight(float height) {

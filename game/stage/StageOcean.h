@@ -47,6 +47,10 @@ public:
     bool Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzgl::S_CAMERA& camera);
 
     void SetWind(const Vector4& wind);
+    // The height of the undisturbed water plane, as the view's set gives it; kept across a
+    // restart of the ocean.
+    void SetWaterLevel(float level);
+    float GetWaterLevel() const { return m_waterLevel; }
     void SetWaveHeight(float height);
     void SetColours(const Vector4& vertical, const Vector4& horizontal, const Vector4& diffuse);
 
@@ -63,5 +67,6 @@ private:
     fzgl::CDX11TexContext* m_detailTextures = nullptr;
     fzgl::IMemoryAllocator* m_allocator = nullptr;
     float m_pendingTime = 0.0f;
+    float m_waterLevel = 0.0f;
     std::uint32_t m_advances = 0;
 };

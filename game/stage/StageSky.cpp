@@ -10,6 +10,7 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/shader/RenderStateBlock.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageEnvDrawHelpers.h"
@@ -25,6 +26,10 @@ constexpr float kDegree = 3.14159265f / 180.0f;
 enum : std::uint32_t { kCloudTextureItem, kStarItem, kStarTextureItem, kDomeItem, kCloudShaderItem, kStarShaderItem,
                        kNoiseShaderItem, kCloudHeightShaderItem };
 constexpr float kCloudFarDistance = 80000.0f;
+// A blend command's word: the colour's source factor ONE (bits 8-11) plus its destination
+// factor ONE (bits 16-19), the alpha's source ZERO (12-15) and destination ONE (20-23),
+// both operations an add: light added over the target that leaves its alpha as it was.
+constexpr std::uint32_t kStarBlendWord = 0x110100u;
 
 template <class T>
 void Drop(T*& p) {
@@ -310,6 +315,11 @@ void CStageSky::DrawClouds(std::uint32_t view, const fzgl::S_CAMERA& camera, con
     if (m_starsEnabled != 0 && m_starShader != nullptr && stars != nullptr) {
         stars->m_intensity = 0.5f * std::clamp(m_starAmount, 0.0f, 1.0f);
         stage_env::UseCamera(m_starShader, camera);
+        // The stars are light added over the dome (their colour ONE, the sky's ONE, the
+        // target's alpha kept); the states before them are put back after.
+        fzgl::CRenderStateSaver saved(m_device);
+        fzgl::RecordBlendWordAllTargets(m_device, kStarBlendWord);
+        fzgl::RecordBlendEnable(m_device, 0, true);
         if (m_starShader->BeginStars()) {
             m_starShader->Draw(*stars);
             m_starShader->EndStars();

@@ -166,8 +166,8 @@ GrassLayoutSource DefaultStageGrass(std::int32_t stage) {
     const auto seed = static_cast<std::uint32_t>(stage) + 17u;
     for (std::uint32_t r = 0; r < s.rows; ++r)
         for (std::uint32_t c = 0; c < s.columns; ++c) {
-            // Stage 0's shore (the last 9,000 units towards +x) stays bare sand.
-            if (stage == 0 && c >= 220) continue;
+            // Stage 0's shore (from x 52,000 down to the sea and under it) stays bare sand.
+            if (stage == 0 && c >= 208) continue;
             const float n = GrassNoise(static_cast<float>(c), static_cast<float>(r), 12.0f, seed);
             const float m = GrassNoise(static_cast<float>(c), static_cast<float>(r), 5.0f, seed + 7u);
             std::uint8_t value = n < 0.22f ? 0 : (n < 0.62f ? 1 : 2);

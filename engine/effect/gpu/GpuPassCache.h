@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace plat {
-struct GpuUnorderedView;
+class GpuUnorderedView;
 }
 
 namespace fzgl {

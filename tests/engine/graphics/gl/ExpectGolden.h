@@ -30,4 +30,21 @@ inline void ExpectFrameMatchesGolden(const std::vector<std::uint8_t>& rgba, std:
     EXPECT_TRUE(same) << name << ": " << near << " pixels off by more than 2, " << far << " by more than 16";
 }
 
+// The project's rule for whole frames: at most `allowed` pixels beyond `tolerance` in a
+// channel. `path` is the golden file; a frame that differs is written as `name` beside the
+// test's temporary files.
+inline void ExpectFrameWithinGolden(const GoldenImage& frame, const std::string& path, const std::string& name,
+                                    int tolerance = 2, std::uint32_t allowed = 64) {
+    if (UpdatingGoldenImages()) {
+        ASSERT_TRUE(WriteGoldenImage(path, frame));
+        return;
+    }
+    GoldenImage golden;
+    ASSERT_TRUE(ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = CountGoldenDifferences(frame, golden, tolerance);
+    if (differing > allowed) (void)WriteGoldenImage(::testing::TempDir() + name, frame);
+    EXPECT_LE(differing, allowed) << "pixels off " << name << " by more than " << tolerance
+                                  << " (the frame was written to the temporary folder)";
+}
+
 } // namespace gltest

@@ -57,7 +57,7 @@ protected:
         ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu, &immediate), plat::kGpuOk);
         block = plat::AllocateProcessBlock(kGlFrameBlock);
         ASSERT_NE(block, nullptr);
-        system = fzgl::CreateSystemInBlock(block, kGlFrameBlock, &kGlFrameNoFiles);
+        system = fzgl::CreateSystemInBlock(block, kGlFrameBlock, systemParam);
         ASSERT_NE(system, nullptr);
         MakeTarget(backBuffer, false);
         MakeTarget(backDepth, true);
@@ -196,6 +196,8 @@ protected:
 
     // The back buffer's size; a derived fixture may set another before SetUp.
     std::uint32_t width = 64, height = 64;
+    // The system's creation: no file system unless a derived fixture asks for one.
+    const fzgl::S_SYSTEM_CREATE_PARAM* systemParam = &kGlFrameNoFiles;
     std::unique_ptr<plat::GlBackend> backend;
     plat::GpuDevice* gpu = nullptr;
     plat::GpuContext* immediate = nullptr;

@@ -270,3 +270,49 @@ TEST_F(StageEnvironmentGl, ASkyPackageShortOfAnItemOrWithABadDomeFailsToLoad) {
 }
 
 } // namespace
+
+namespace {
+
+// The stars are light added over the sky dome: on a bright green zenith every star pixel is
+// at least the sky's in each channel (an opaque star, its own dim colour, would punch a
+// dark point into it), and some are brighter than the sky around them.
+TEST_F(StageEnvironmentGl, TheStarsAreAddedOverTheSky) {
+    for (std::uint32_t view = 0; view < 2; ++view) {
+        sky.SetSkyColours(view, Vector4{0.1f, 0.7f, 0.1f, 1}, Vector4{0.1f, 0.6f, 0.1f, 1});
+        sky.SetCloudAmount(view, 0.0f, false);
+    }
+    // Straight up from the field, where the dome is its zenith colour.
+    camera.Set(Vector4{32000.0f, 400.0f, 32000.0f, 1.0f}, Vector4{32000.0f, 10400.0f, 32100.0f, 1.0f},
+               Vector4{0, 0, 1, 0}, 0.0f, 1.2f, 32.0f, 80000.0f, static_cast<float>(kFrameWidth) / kFrameHeight, 0);
+    camera.Update(true, true);
+    const auto drawSky = [&] {
+        EXPECT_TRUE(gfx->BeginScene(0x31, kMagenta, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        const bool views[2] = {true, false};
+        sky.DrawBackground(0, camera);
+        sky.DrawClouds(0, camera, views);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        return ReadBackBuffer();
+    };
+    sky.SetStarsEnabled(false);
+    const std::vector<std::uint8_t> bare = drawSky();
+    sky.SetStarsEnabled(true);
+    sky.SetStarAmount(1.0f);
+    const std::vector<std::uint8_t> starry = drawSky();
+    ASSERT_EQ(bare.size(), starry.size());
+    std::uint32_t darker = 0, brighter = 0;
+    for (std::size_t p = 0; p < bare.size(); p += 4) {
+        bool below = false, above = false;
+        for (int k = 0; k < 3; ++k) {
+            below |= starry[p + k] + 2 < bare[p + k];
+            above |= starry[p + k] > bare[p + k] + 8;
+        }
+        darker += below;
+        brighter += above;
+    }
+    EXPECT_EQ(darker, 0u) << "no star darkens the sky it lies on";
+    EXPECT_GT(brighter, 20u) << "the stars brighten the sky";
+}
+
+} // namespace

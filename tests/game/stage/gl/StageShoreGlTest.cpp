@@ -1,0 +1,287 @@
+// Stage 0 of the generated archive as a battle's view sees it, on the OpenGL backend at
+// 640 x 360: the stage system created, stage 0 loaded, its objects and gimmicks finished
+// and the stage started through its lifecycle, then stepped and drawn through its draw
+// hooks (the forward path: no deferred renderer here) from a fixed camera over the east
+// shore, looking out to sea towards the horizon. The morning (time 0) and the night (time
+// 3) against their golden images: the land falling to the sea, the sea to the horizon, the
+// sky above it, the night's stars and its darker, moonlit sea. The rasteriser's edges may move a
+// pixel here and there: at most 64 pixels may differ by more than 2 per channel.
+#include "engine/physics/CollisionContext.h"
+#include "game/main/DataArchive.h"
+#include "game/main/Main.h"
+#include "game/render/LightManager.h"
+#include "game/render/ViewManager.h"
+#include "game/stage/StageAccessors.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageSystem.h"
+#include "engine/model/Camera.h"
+#include "platform/Drive.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+#include "tests/engine/graphics/gl/ExpectGolden.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kWidth = 640, kHeight = 360;
+constexpr std::uint32_t kClear = 0xFFFF00FFu;
+constexpr int kTolerance = 2;
+constexpr std::uint32_t kAllowedDiffering = 64;
+const fzgl::S_SYSTEM_CREATE_PARAM kWithFiles = {{0x220007, 10, 64, 1, 0, 0}, nullptr};
+
+// Over the slope east of the island (the land 200 under the eye), looking east along the
+// field's middle row a little below the horizon: the coast some 4,000 ahead, the sea from
+// there to the horizon.
+const Vector4 kEye{49000.0f, 650.0f, 32000.0f, 1.0f};
+const Vector4 kTarget{60000.0f, 250.0f, 32000.0f, 1.0f};
+
+struct SProbe {
+    const char* name;
+    std::uint32_t x, y, width, height;
+};
+// The sky's top rows and the whole sky above the horizon; the open sea between the coast
+// and the horizon; the land before the camera.
+constexpr SProbe kSkyProbe{"sky rows", 0, 0, 640, 60};
+constexpr SProbe kStarProbe{"sky", 0, 0, 640, 150};
+constexpr SProbe kSeaProbe{"sea", 0, 196, 640, 30};
+constexpr SProbe kLandProbe{"land", 0, 320, 640, 40};
+
+struct SMean {
+    float r = 0, g = 0, b = 0;
+};
+SMean MeanOf(const std::vector<std::uint8_t>& rgba, const SProbe& p) {
+    double r = 0, g = 0, b = 0;
+    for (std::uint32_t y = p.y; y < p.y + p.height; ++y)
+        for (std::uint32_t x = p.x; x < p.x + p.width; ++x) {
+            const std::uint8_t* q = &rgba[(std::size_t{y} * kWidth + x) * 4];
+            r += q[0], g += q[1], b += q[2];
+        }
+    const double n = static_cast<double>(p.width) * p.height;
+    return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
+}
+std::uint32_t CountClear(const std::vector<std::uint8_t>& rgba) {
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] == 255 && rgba[i + 1] == 0 && rgba[i + 2] == 255;
+    return n;
+}
+// A star is a point: a pixel brighter (channels summed) than each of its four neighbours by
+// 12 or more.
+std::uint32_t StarPoints(const std::vector<std::uint8_t>& rgba, const SProbe& p) {
+    const auto level = [&rgba](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* q = &rgba[(std::size_t{y} * kWidth + x) * 4];
+        return int{q[0]} + int{q[1]} + int{q[2]};
+    };
+    std::uint32_t points = 0;
+    for (std::uint32_t y = p.y + 1; y + 1 < p.y + p.height; ++y)
+        for (std::uint32_t x = p.x + 1; x + 1 < p.x + p.width; ++x) {
+            const int l = level(x, y) - 12;
+            points += l >= level(x - 1, y) && l >= level(x + 1, y) && l >= level(x, y - 1) && l >= level(x, y + 1);
+        }
+    return points;
+}
+
+class StageShoreGl : public gltest::ReplayGlFrame {
+protected:
+    StageShoreGl() {
+        width = kWidth;
+        height = kHeight;
+        systemParam = &kWithFiles;
+    }
+
+    void SetUp() override {
+        // The generated archive in the folder the file system works in.
+        char tmpl[] = "/tmp/ovt_shore_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        for (const char* d : {"/play", "/play/x", "/disc", "/save"}) mkdir((root + d).c_str(), 0777);
+        ASSERT_TRUE(plat::MapDrive('T', root.c_str(), plat::DriveType::Fixed));
+        ASSERT_TRUE(plat::MapDrive('D', (root + "/disc").c_str(), plat::DriveType::CdRom));
+        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
+        ASSERT_EQ(chdir((root + "/play/x").c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root + "/play/x", error)) << error;
+        ReplayGlFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+        heaps = true;
+        ASSERT_TRUE(SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2));
+        CMain::Instance()->SetQuitFlag(0);
+        collision = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
+        ASSERT_NE(collision, nullptr);
+        ASSERT_TRUE(OpenDataArchive());
+        archive = true;
+        CViewManager::Create();
+        ASSERT_NE(CViewManager::Get(), nullptr);
+        PlaceView();
+        // The scene's lights, which the environment's sets light the field and the sea by.
+        lights = std::make_unique<CLightManager>();
+        lights->Init();
+        (void)lights->LoadPresets();
+        SetStageEnvLightManager(lights.get());
+        // The lifecycle a battle's loading jobs run.
+        CreateStageSystem();
+        stage = true;
+        ASSERT_TRUE(LoadStage(0));
+        ASSERT_TRUE(FinishStageObjectLoad());
+        (void)StartStageGimmicks();
+        RefreshStageTextureBindings();
+        BeginStageView(0);
+        StartStage();
+    }
+
+    void TearDown() override {
+        if (gfx != nullptr) gfx->WaitDisplayList(gfx->CloseDisplayList());
+        if (stage) {
+            ReleaseStageEnvironmentDraws();
+            UnloadStage();
+            DestroyStageSystem();
+        }
+        SetStageEnvLightManager(nullptr);
+        if (lights != nullptr) lights->Reset();
+        lights.reset();
+        CViewManager::Destroy();
+        if (archive) CloseDataArchive();
+        if (collision != nullptr) fzgl::ReleaseRefLocked(collision);
+        if (heaps) {
+            SystemHeap::Terminate();
+            SystemHeap::Reset();
+            FreeSystemMemoryBlocks();
+            SetLargeMemoryFlag(true);
+        }
+        ReplayGlFrame::TearDown();
+        if (savedCwd[0] != '\0') (void)chdir(savedCwd);
+        plat::ResetDrives();
+        if (!root.empty()) (void)std::system(("rm -rf " + root).c_str());
+    }
+
+    // The fixed camera, as the camera system leaves view 0 before each step.
+    static void PlaceView() {
+        CView* view = CViewManager::Get()->GetView(0);
+        view->Set(kEye, kTarget, Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f,
+                  static_cast<float>(kWidth) / kHeight, 0);
+        view->fzgl::CCamera::Update(true, true);
+    }
+
+    // The time of day set at once as the paragraph command sets it, then a few steps each
+    // drawn: the first draw builds the sky, the sea and the grass, the steps after it give
+    // them the view's values. The last frame's pixels.
+    std::vector<std::uint8_t> FrameAt(std::int32_t time) {
+        SetStageTimeOfDay(time);
+        std::vector<std::uint8_t> frame;
+        for (int i = 0; i < 3; ++i) {
+            PlaceView();
+            StepStage(1.0f / 60.0f);
+            EXPECT_TRUE(gfx->BeginScene(0x31, kClear, 1.0f, 0));
+            gfx->SetDefaultRenderStates();
+            DrawStageOpaque(0);
+            gfx->EndScene(0);
+            gfx->SubmitFrame(nullptr);
+            frame = ReadBackBuffer();
+        }
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return frame;
+    }
+
+    static void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
+        gltest::ExpectFrameWithinGolden(gltest::GoldenFromRgba(rgba, kWidth, kHeight),
+                                        std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz", name + ".rgbz", kTolerance,
+                                        kAllowedDiffering);
+    }
+
+    std::string root;
+    char savedCwd[4096] = {};
+    bool heaps = false, archive = false, stage = false;
+    fzgl::CCollisionContext* collision = nullptr;
+    std::unique_ptr<CLightManager> lights;
+};
+
+TEST_F(StageShoreGl, TheSeaRunsFromTheShoreToTheHorizonByDayAndByNight) {
+    const std::vector<std::uint8_t> day = FrameAt(0);
+    ASSERT_EQ(day.size(), std::size_t{kWidth} * kHeight * 4);
+    const SStageEnvironmentDrawCounts counts = GetStageEnvironmentDrawCounts();
+    EXPECT_TRUE(counts.sky && counts.ocean && counts.grass && counts.fog) << "stage 0 draws a sky, a sea, grass and fog";
+    EXPECT_GT(counts.oceanDraws, 0u);
+    EXPECT_EQ(CountClear(day), 0u) << "land, sea and sky leave no pixel of the clear";
+    ExpectGolden(day, "shore_morning");
+    const SMean sky = MeanOf(day, kSkyProbe), sea = MeanOf(day, kSeaProbe), land = MeanOf(day, kLandProbe);
+    EXPECT_GT(sea.b, sea.r + 10.0f) << "the sea is blue: " << sea.r << ", " << sea.g << ", " << sea.b;
+    EXPECT_GT(sky.r + sky.g + sky.b, sea.r + sea.g + sea.b + 60.0f) << "the morning sky is brighter than the sea";
+    EXPECT_GT(land.r + land.g, 2.0f * land.b) << "the land before the camera is earth and grass, not water";
+    EXPECT_LT(StarPoints(day, kStarProbe), 3u) << "no stars by day";
+
+    const std::vector<std::uint8_t> night = FrameAt(3);
+    ExpectGolden(night, "shore_night");
+    const SMean nightSky = MeanOf(night, kSkyProbe), nightSea = MeanOf(night, kSeaProbe);
+    EXPECT_LT(nightSky.r + nightSky.g + nightSky.b, 0.5f * (sky.r + sky.g + sky.b)) << "the night sky is dark";
+    EXPECT_GT(nightSky.b, nightSky.r) << "and blue";
+    EXPECT_GE(StarPoints(night, kStarProbe), 10u) << "the night's stars";
+    // The sea's colours are lit by the view's sun and ambient: under the moon it is darker.
+    EXPECT_LT(nightSea.r + nightSea.g + nightSea.b, sea.r + sea.g + sea.b - 30.0f) << "the sea is darker at night";
+}
+
+} // namespace
+
+namespace {
+
+// The battle's two threads on the environment's lock: the step thread adds time, applies
+// the view's set (the sky's colours, the sea's level, wind and light) and records the
+// winds, while the drawing thread draws the sky, the sea, the grass and the fog of the
+// same stage. Every frame is whole and the sea moves on by the time the steps gave it.
+TEST_F(StageShoreGl, TheStepWritesTheSkyAndSeaWhileTheDrawingThreadDrawsThem) {
+    (void)FrameAt(0);
+    CStageEnvSystem* env = GetStageEnvSystem();
+    ASSERT_NE(env, nullptr);
+    const SEnvParamSet set = env->GetViewRecord(0).env;
+    fzgl::CCamera camera;
+    camera.Set(kEye, kTarget, Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f, static_cast<float>(kWidth) / kHeight, 0);
+    camera.Update(true, true);
+    const std::uint64_t seaBefore = GetStageEnvironmentDrawCounts().oceanDraws;
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> steps{0};
+    std::thread step([&] {
+        const fzgl::S_CAMERA* cameras[2] = {&camera, nullptr};
+        while (!stop.load()) {
+            StepStageEnvironmentDraws(1.0f / 60.0f);
+            ApplyStageEnvironmentView(0, set, Vector4{0.6f, 0.42f, -0.68f, 0}, Vector4{1, 0.9f, 0.8f, 1}, 1.0f);
+            RecordStageEnvironmentFrame(0, cameras);
+            SetStageEnvironmentStars(true, 0.5f);
+            steps.fetch_add(1);
+        }
+    });
+    std::uint32_t cleared = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, kClear, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        DrawStageEnvironmentOcean(0, camera);
+        DrawStageEnvironmentGrass(0, camera, 0, false);
+        DrawStageEnvironmentSky(0, camera);
+        DrawStageEnvironmentClouds(0, camera);
+        DrawStageEnvironmentHeightFog(0, camera);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        cleared += CountClear(ReadBackBuffer());
+    }
+    while (steps.load() < 10) std::this_thread::yield();
+    stop = true;
+    step.join();
+    EXPECT_EQ(cleared, 0u) << "every frame whole";
+    EXPECT_EQ(GetStageEnvironmentDrawCounts().oceanDraws, seaBefore + 6);
+}
+
+} // namespace
