@@ -493,6 +493,25 @@ TEST_F(EffectSlice, FortySwingsEachShowTheirBladeAndAreGivenUp) {
     EXPECT_LE(peakInstances, 3u) << "a swing lasts under a second and a half";
 }
 
+// An instance given up stops its engine effect at once; one another holder keeps (the
+// drawing's list of the frame) is left reset, idle and hidden, not as it was playing.
+TEST_F(EffectSlice, AnEngineEffectThatOutlivesItsInstanceIsLeftResetAndIdle) {
+    Effect::CNormalEffectObject* instance = system.CreateInstance(kTimed);
+    ASSERT_NE(instance, nullptr);
+    instance->Play(At(0), 1.0f, 0);
+    Update(10);
+    fzgl::CEffectObject* engine = instance->GetEngineEffect();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_GT(engine->Container(0).m_time, 0.1f);
+    (void)fzgl::AddEffectRef(engine);
+    system.DestroyInstanceByHandle(*instance->GetHandlePointer());
+    EXPECT_EQ(system.CountInstances(), 0u);
+    EXPECT_EQ(engine->Container(0).m_time, 0.0f) << "reset";
+    EXPECT_FALSE(engine->IsFirstElementActive());
+    EXPECT_FALSE(engine->GetPlayState());
+    EXPECT_EQ(fzgl::ReleaseEffectRef(engine), 0u);
+}
+
 TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
     Effect::CEffFixedSizeAllocator& slots = system.GetSlotAllocator();
     while (slots.OpenSlot()) {
