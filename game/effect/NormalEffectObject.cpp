@@ -75,7 +75,13 @@ bool CNormalEffectObject::ReleaseEngineEffect() {
 void CNormalEffectObject::StopAndReset() {
     if (IsChannelBusy()) return;
     if (m_engine != nullptr) {
-        StopNow();
+        // Stopped at once. The elements' reset serves only an engine effect that outlives
+        // this instance (another holder keeps a reference): the last reference goes in the
+        // release that follows, and rebuilding every element for it would be wasted.
+        m_engine->SetPlayState(false);
+        m_state &= static_cast<std::uint8_t>(~(kPlaying | kStopping));
+        m_engine->SetElementsActive(false);
+        if (m_engine->m_refCount > 1) m_engine->ResetElements();
         m_engine->SetVisible(false);
     }
     DropAttachment();

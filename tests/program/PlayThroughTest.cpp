@@ -508,6 +508,16 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         EXPECT_NE((played[1].str() + " ").find(id), std::string::npos) << "effect" << id << "not played\n" << log;
     ASSERT_TRUE(std::regex_search(log, grounded, std::regex("Effects : ([0-9]+) plays laid on the ground"))) << log;
     EXPECT_GE(std::stoi(grounded[1].str()), 1) << "the swing's dust is laid on the ground\n" << log;
+    // The swings' blades and dust and the blows' debris are given up once they have played:
+    // at the battle's end at most a quarter of the instances made are left (the stage's
+    // loops, the full gauges' glows, the last second's swings), not every one played.
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(log, made, std::regex("Effects : ([0-9]+) made \\([0-9]+ pooled plays\\), [0-9]+ refused by "
+                                                        "rule, ([0-9]+) retired")))
+        << log;
+    const int madeCount = std::stoi(made[1].str()), retired = std::stoi(made[2].str());
+    EXPECT_GT(madeCount, 0) << log;
+    EXPECT_LE(4 * (madeCount - retired), madeCount) << "instances kept until the battle's end\n" << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

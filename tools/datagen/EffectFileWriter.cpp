@@ -78,6 +78,24 @@ void AddEmitterSpeedPulse(fixtures::ParticleEmitterDesc& emitter) {
     emitter.operators.push_back(fixtures::ExpressionOperator(kExpressionKind, kEmitterSpeedParam, pulse.Finish()));
 }
 
+// A timed effect's continuous emitters stop at its end: once the emitter's clock passes
+// the effect's emitting time its live rate is 0 (before then it keeps whatever rate it
+// has, so the game's own rate changes hold), and the effect ends when the last of its
+// particles has died.
+constexpr std::int32_t kEmitterLiveRate = 108;
+
+void AddEmitterEnd(fixtures::ParticleEmitterDesc& emitter, float emitting) {
+    fixtures::ExpressionAssembler rate;
+    rate.Scalar(fzgl::ScalarIfNonNegative).Scalar(fzgl::ScalarAddConstant).Scalar(fzgl::ScalarMultiplyConstant)
+        .Field(kEmitterElapsed)
+        .F32(-1.0f)
+        .F32(emitting);
+    const fixtures::ExpressionAssembler::Mark block = rate.OpenLength();
+    rate.Field(kEmitterLiveRate);
+    rate.CloseLength(block);
+    emitter.operators.push_back(fixtures::ExpressionOperator(kExpressionKind, kEmitterLiveRate, rate.Finish()));
+}
+
 // "above" on an emission: the effect's sprites keep only the particles born above the
 // ground plane of the effect (a kill area around the upper half-space, tested by the
 // world spawn position the program stores).
@@ -445,7 +463,10 @@ constexpr float kWideShapeScale = 0.12f;
 constexpr float kHighShapeLift = 3.0f;
 constexpr float kTallShapeScale = 0.03f, kTallShapeLift = 2.0f;
 
-bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms) {
+// `emitting` is the time a timed effect's continuous emitters emit (negative: for as long
+// as the effect plays); `longestLife` grows to the longest life of what this emission makes.
+bool ParseEffectEmission(const std::string& text, float emitting, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms,
+                         float* longestLife) {
     std::istringstream in(text);
     std::string head, rate, life, option;
     in >> head >> rate >> life;
@@ -454,6 +475,11 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         return false;
     fixtures::EmissionSourceDesc source;
     source.param4 = fixtures::ScalarConstantCode(seconds);
+    // A group's particles throw their own particles until they die.
+    const float thrown = text.find(" into carrier") != std::string::npos         ? kEffectSparkLife
+                         : text.find(" into emitter-group") != std::string::npos ? kEffectLinkLife
+                                                                                 : 0.0f;
+    *longestLife = std::fmax(*longestLife, seconds + thrown);
     if (head == "burst") {
         source.rate = fixtures::ScalarConstantCode(perSecond);
         std::string option;
@@ -496,17 +522,19 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     }
     emitter.sources.push_back(source);
     AddEmitterSpeedPulse(emitter);
+    if (!(emitting < 0.0f)) AddEmitterEnd(emitter, emitting);
     block->items[0].push_back(fixtures::MakeParticleEmitter(emitter));
     return true;
 }
 
-bool ParseEffectEmissions(const std::string& text, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms) {
+bool ParseEffectEmissions(const std::string& text, float emitting, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms,
+                          float* longestLife) {
     if (text == "none") return true;
     std::size_t begin = 0;
     while (begin <= text.size()) {
         const std::size_t plus = text.find(" + ", begin);
         const std::string one = text.substr(begin, plus == std::string::npos ? std::string::npos : plus - begin);
-        if (!ParseEffectEmission(one, block, gpuForms)) return false;
+        if (!ParseEffectEmission(one, emitting, block, gpuForms, longestLife)) return false;
         if (plus == std::string::npos) break;
         begin = plus + 3;
     }
@@ -715,7 +743,14 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         if (!ParseEffectFade(line.fields[4], &block)) return fail("bad fade");
         if (!ParseEffectWarmUp(line.fields[5], &block)) return fail("bad warm-up");
         GpuForms gpuForms;
-        if (!ParseEffectEmissions(line.fields[6], &block, &gpuForms)) return fail("bad emission");
+        // A timed effect emits until its end time on its own clock, which runs from before
+        // its start delay; its container ends once the last particles have died.
+        const bool timed = !(endTime < 0.0f);
+        if (timed && !(endTime > startDelay)) return fail("end time not after the start delay");
+        float longestLife = 0.0f;
+        if (!ParseEffectEmissions(line.fields[6], timed ? endTime - startDelay : -1.0f, &block, &gpuForms, &longestLife))
+            return fail("bad emission");
+        const float containerEnd = timed ? endTime + longestLife : endTime;
 
         for (const EffectSource& e : effects)
             if (e.id == id) return fail("effect id twice");
@@ -723,7 +758,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         effect.id = static_cast<std::uint32_t>(id);
         effect.texture = texture;
         fixtures::EffectContainerDesc container =
-            fixtures::MakeEffectContainer(static_cast<std::uint32_t>(children), {0.0f, startDelay, endTime, 1});
+            fixtures::MakeEffectContainer(static_cast<std::uint32_t>(children), {0.0f, startDelay, containerEnd, 1});
         for (fixtures::EffectChildDesc& child : container.children) child.block = block;
         effect.desc.containers.push_back(container);
         if (onGpu) {

@@ -119,9 +119,10 @@ public:
     // particles run out while the emitters fall quiet.
     void StartEmitters();
     void StopEmitters();
-    // Some element not finished, or holding live particles (an element's own end may
-    // come before its particles'); false without elements.
-    bool IsAnyElementAlive();
+    // Some element not finished: a timed element ends at its end time whatever its
+    // emitters still do (the data ends its emission early enough for its particles to
+    // die by then), an open-ended one once no effect is alive; false without elements.
+    bool IsAnyElementAlive() const;
     bool IsFirstElementActive() const;
     // The elements' place: the particles live in their emitters' frames, which the
     // culls and the recorder read as the world, so the emitters' shapes are put at the

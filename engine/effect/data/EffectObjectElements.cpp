@@ -53,14 +53,9 @@ void CEffectObject::StopEmitters() {
     for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].BeginFadeOut();
 }
 
-bool CEffectObject::IsAnyElementAlive() {
-    for (std::uint32_t c = 0; c < m_containerCount; ++c) {
-        CEffectContainer& container = m_containers[c];
-        if (!IsEffectInstanceFinished(container)) return true;
-        std::uint32_t live = 0, capacity = 0;
-        container.GetParticleCounts(&live, &capacity);
-        if (live != 0) return true;
-    }
+bool CEffectObject::IsAnyElementAlive() const {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c)
+        if (!IsEffectInstanceFinished(m_containers[c])) return true;
     return false;
 }
 

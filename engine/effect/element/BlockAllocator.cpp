@@ -52,6 +52,7 @@ bool CheckOneBlock(SBlockHeader* block) {
 
 void LinkPoolSlots(SPoolBlock* block, std::uint32_t count, std::uint32_t stride) {
     std::uint8_t* slots = block->Slots();
+    block->block.flags &= static_cast<std::uint8_t>(~blockflag::kSlotsTaken);
     block->live = 0;
     block->firstLive = nullptr;
     block->firstFree = count ? slots : nullptr;
@@ -199,7 +200,10 @@ bool InitPoolSlots(SPoolBlock* block, const std::uint8_t* templateParticle, std:
     return true;
 }
 
-void ResetPoolSlots(SPoolBlock* block, std::uint32_t stride) { LinkPoolSlots(block, block->capacity, stride); }
+void ResetPoolSlots(SPoolBlock* block, std::uint32_t stride) {
+    // Every instance's play resets its pools right after they were built: nothing to undo.
+    if ((block->block.flags & blockflag::kSlotsTaken) != 0) LinkPoolSlots(block, block->capacity, stride);
+}
 
 void ResetPoolChain(SPoolBlock* first, std::uint32_t stride) {
     for (SPoolBlock* block = first; block; block = block->next) ResetPoolSlots(block, stride);
@@ -237,6 +241,7 @@ std::uint8_t* TakeSlot(SPoolBlock* first, SPoolBlock** takenFrom) {
     if (!block) return nullptr;
     std::uint8_t* slot = block->firstFree;
     SParticleLinks* links = ParticleLinks(slot);
+    block->block.flags |= blockflag::kSlotsTaken;
     block->firstFree = links->next;
     if (links->next) ParticleLinks(links->next)->previous = nullptr;
     links->previous = nullptr;

@@ -16,6 +16,9 @@ namespace blockflag {
 constexpr std::uint8_t kFirst = 1;     // the region header lies 64 bytes before the block
 constexpr std::uint8_t kInUse = 2;
 constexpr std::uint8_t kDedicated = 4; // the region holds only this block; pool blocks: pinned
+// Pool blocks: a slot has left the free list since the lists were last built, so a reset
+// must build them again; until then they are as a build leaves them.
+constexpr std::uint8_t kSlotsTaken = 8;
 } // namespace blockflag
 
 constexpr std::uint32_t kMinBlockOrder = 10;

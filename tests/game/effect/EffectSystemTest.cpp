@@ -23,6 +23,8 @@
 #include "tools/datagen/EffectFileWriter.h"
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectEmitterWriter.h"
 #include "source/system/GpuParticleProbe.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -388,6 +390,126 @@ TEST_F(EffectSlice, AGaugeAuraOnAWalkingJointKeepsItsSpritesAroundTheJoint) {
         manager.Stop(handle, true);
         Update(4);
     }
+}
+
+// Every timed generated effect ends: its emitters stop at its authored end, its last
+// particles have died by its container's end, and the instance is given up a few steps
+// after that (the finished test, then the three-step countdown), not kept emitting
+// until the scene ends.
+TEST_F(EffectSlice, EveryTimedGeneratedEffectIsGivenUpOnceItsParticlesHaveDied) {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    std::uint32_t timed = 0;
+    for (const datagen::EffectSource& e : sources) {
+        const float end = e.desc.containers[0].time.endTime;
+        if (end < 0.0f) continue;
+        SCOPED_TRACE(e.id);
+        ++timed;
+        const std::int32_t id = static_cast<std::int32_t>(e.id);
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        const std::uint32_t retired = system.GetCounts().retired;
+        const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
+        ASSERT_NE(word, 0u);
+        const std::uint32_t slot = (word & 0xFFFFu) - 1;
+        // Sixty steps a second; the container is finished in the step its clock reaches
+        // the end.
+        const int endStep = static_cast<int>(std::ceil(end * 60.0f - 1e-3f));
+        std::uint32_t peak = 0;
+        for (int step = 1; step < endStep; ++step) {
+            Update();
+            fzgl::CEffectObject* object = system.GetSlotObject(slot);
+            ASSERT_NE(object, nullptr) << "given up early, at step " << step;
+            peak = std::max(peak, object->GetLiveParticleCount());
+        }
+        Update();
+        EXPECT_GT(peak, 0u) << "it shows particles while it plays";
+        ASSERT_NE(system.GetSlotObject(slot), nullptr);
+        EXPECT_EQ(system.GetSlotObject(slot)->GetLiveParticleCount(), 0u) << "its particles died by its end";
+        Update(5);
+        EXPECT_EQ(system.CountInstances(), 0u);
+        EXPECT_EQ(system.GetCounts().retired, retired + 1);
+    }
+    EXPECT_GE(timed, 10u);
+}
+
+// The end is the container's: a timed effect whose emitter goes on emitting long-lived
+// particles past its end is given up all the same, its particles with it.
+TEST_F(EffectSlice, ATimedEffectIsGivenUpAtItsEndWhileItsParticlesLiveOn) {
+    constexpr std::int32_t kEmitsOn = 8;
+    fixtures::ParticleBlockDesc block;
+    block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeFadingSpriteDesc(64)));
+    fixtures::ParticleEmitterDesc emitter;
+    emitter.rate = 60.0f;
+    fixtures::EmissionSourceDesc source;
+    source.rate = fixtures::ScalarConstantCode(1.0f);
+    source.param4 = fixtures::ScalarConstantCode(5.0f); // five seconds of life
+    emitter.sources.push_back(source);
+    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1, fixtures::EffectTimeDesc{0.0f, 0.0f, 0.5f, 1}));
+    desc.containers[0].children[0].block = block;
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system.SetEffectData(kEmitsOn, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    const std::uint32_t word = manager.PlayWithMatrix(kEmitsOn, At(0), 1, 0);
+    ASSERT_NE(word, 0u);
+    Update(30);
+    fzgl::CEffectObject* object = system.GetSlotObject((word & 0xFFFFu) - 1);
+    ASSERT_NE(object, nullptr);
+    EXPECT_GE(object->GetLiveParticleCount(), 25u) << "half a second of emission, none dead yet";
+    Update(5);
+    EXPECT_EQ(system.CountInstances(), 0u);
+    EXPECT_EQ(system.GetCounts().retired, 1u);
+}
+
+// A swing's blade on the weapon's hand, forty swings one after another half a second
+// apart: more than an id's thirty instance numbers, each swing played out and given up,
+// so the fortieth still shows its blade.
+TEST_F(EffectSlice, FortySwingsEachShowTheirBladeAndAreGivenUp) {
+    constexpr std::int32_t kSwingBlade = 3;
+    ASSERT_TRUE(LoadGeneratedEffect(system, kSwingBlade));
+    JointAtPlace model;
+    Effect::SActionEffectParam request;
+    request.attachObject = &model;
+    std::uint32_t peakInstances = 0;
+    for (int swing = 0; swing < 40; ++swing) {
+        SCOPED_TRACE(swing);
+        ASSERT_NE(manager.Play(kSwingBlade, request, 1), nullptr);
+        std::uint32_t shown = 0;
+        for (int step = 0; step < 30; ++step) {
+            model.m_joint.m[3][0] += 2.0f;
+            Update();
+            peakInstances = std::max(peakInstances, system.CountInstances());
+            for (std::uint32_t slot = 0; slot < 4; ++slot)
+                if (fzgl::CEffectObject* object = system.GetSlotObject(slot)) shown += object->GetLiveParticleCount();
+        }
+        EXPECT_GT(shown, 0u) << "the blade shows";
+    }
+    Update(120);
+    EXPECT_EQ(system.GetCounts().plays, 40u);
+    EXPECT_EQ(system.GetCounts().refused, 0u);
+    EXPECT_EQ(system.GetCounts().retired, 40u);
+    EXPECT_LE(peakInstances, 3u) << "a swing lasts under a second and a half";
+}
+
+// An instance given up stops its engine effect at once; one another holder keeps (the
+// drawing's list of the frame) is left reset, idle and hidden, not as it was playing.
+TEST_F(EffectSlice, AnEngineEffectThatOutlivesItsInstanceIsLeftResetAndIdle) {
+    Effect::CNormalEffectObject* instance = system.CreateInstance(kTimed);
+    ASSERT_NE(instance, nullptr);
+    instance->Play(At(0), 1.0f, 0);
+    Update(10);
+    fzgl::CEffectObject* engine = instance->GetEngineEffect();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_GT(engine->Container(0).m_time, 0.1f);
+    (void)fzgl::AddEffectRef(engine);
+    system.DestroyInstanceByHandle(*instance->GetHandlePointer());
+    EXPECT_EQ(system.CountInstances(), 0u);
+    EXPECT_EQ(engine->Container(0).m_time, 0.0f) << "reset";
+    EXPECT_FALSE(engine->IsFirstElementActive());
+    EXPECT_FALSE(engine->GetPlayState());
+    EXPECT_EQ(fzgl::ReleaseEffectRef(engine), 0u);
 }
 
 TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {

@@ -514,21 +514,22 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.poolSlots, 28u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
-    // After two seconds the bursts (life 1 s, the coins' meshes too), the swing's blade
-    // (ended at 0.6 s) and its dust (0.8 s) are gone and each
-    // continuous emitter holds about rate x life particles (its source emits 1.0 on
-    // average), the near loop's kill area keeping half of its sprite's: the stone's ribbon
-    // 8 (its sparks are on the GPU), 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
-    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 142.5; the
-    // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
-    // groups with 10 x 0.5 links each: 40 more, 182.5; the full-gauge glows 24 x 0.8 and
-    // 16 x 0.6: 211.3; the recovery's swirl 30 x 0.8: 235.3. The stage's: the brew
-    // 16 x 1.2 + 8 x 0.5, the burst's last half second (ended at 1.5 s) about 40 x 0.3 +
+    // After two seconds the timed effects that have ended hold nothing: the bursts (life
+    // 1 s, the coins' meshes too), and the stone's, the slash wave's, the swing's blade and
+    // its dust, the blow's debris, the drop's sparkle and its settling and the recovery's
+    // swirl, whose emitters stopped at their ends and whose last particles have died since.
+    // Each emitter still running holds about rate x life particles (its source emits 1.0
+    // on average): the full-gauge glows 24 x 0.8 and 16 x 0.6, the drop's glow 10 x 1, the
+    // soon loop 2 x (12 + 8 in its chain), the near loop 2 x (15 + 6 in its plane) of which
+    // its kill area keeps about a third, the soon closing's blade and line 10 + 5 and its 4
+    // carriers with 20 x 0.3 sparks each, the near closing's spin 10, its cylinder 5 and
+    // its 2 emitter groups with 10 x 0.5 links each: 157. The stage's: the brew 16 x 1.2 +
+    // 8 x 0.5, the finished brew's last half second (stopped at 1.5 s) about 40 x 0.3 +
     // 6 x 0.5, the dust 30 x 0.8: 62.2; the weather's, the drizzle 2 x 128 x 0.45, the mist
     // two seconds into its longer life (12 x 2), the rain 3 x 128 x 0.45 and its splashes
-    // 2 x 40 x 0.3: 336: 633.5 in all.
-    EXPECT_GE(counts.liveParticles, 540u);
-    EXPECT_LE(counts.liveParticles, 710u);
+    // 2 x 40 x 0.3: 336: about 555 in all.
+    EXPECT_GE(counts.liveParticles, 480u);
+    EXPECT_LE(counts.liveParticles, 640u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
     EXPECT_NE(LogText().find("Effects : 25 effect data, 0 meshes, 0 refused, 48 elements, 2224 pool slots, live particles "),
@@ -545,14 +546,20 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // carriers, and the slash wave's and the swing's, fed into their blades). The stage's and the weather's
     // 11 sprites, the burst's spin and their 13 continuous emitters (the brew's and the
     // burst's two, the dust's and the mist's one, one in each particle effect of the
-    // drizzle, the rain and the splashes) add theirs, all of them moving.
-    EXPECT_EQ(counts.valueOperators, 31u * 3u + 15u + 40u);
+    // drizzle, the rain and the splashes) add theirs, all of them moving. The 18 continuous
+    // emitters of the timed effects (the stone's three, the slash wave's, the swing's and its
+    // dust's, the blow's debris, the drop's sparkle and its settling, the recovery's swirl,
+    // the closings' three each, the finished brew's two) carry a rate expression besides,
+    // which stops them at their effect's end: it moves for the 12 that stop within the
+    // trial's two seconds, not for the closings' six (ended at 2 s, or 1.75 s after their
+    // quarter-second delay).
+    EXPECT_EQ(counts.valueOperators, 31u * 3u + 15u + 40u + 18u);
     EXPECT_EQ(counts.curves, 31u * 3u + 15u);
-    EXPECT_EQ(counts.expressions, 40u);
+    EXPECT_EQ(counts.expressions, 40u + 18u);
     // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
     // stone's GPU planes' fade, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (31u - 6u - 3u) * 3u + 14u + 40u);
-    EXPECT_NE(LogText().find("Effect Values : 148 operators, 108 curves, 40 expressions, 120 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (31u - 6u - 3u) * 3u + 14u + 40u + 12u);
+    EXPECT_NE(LogText().find("Effect Values : 166 operators, 108 curves, 58 expressions, 132 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;

@@ -124,12 +124,17 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             ASSERT_NE(data, nullptr) << id;
             fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, &heap, nullptr);
             ASSERT_NE(object, nullptr) << id;
-            for (int step = 0; step < 60; ++step) object->Container(0).Step(1.0f / 60.0f);
-            std::uint32_t live = 0, capacity = 0;
-            object->Container(0).GetParticleCounts(&live, &capacity);
-            // Every effect but the bursts (fired by the game) emits on its own.
+            // Every effect but the bursts (fired by the game) emits on its own; the timed
+            // ones may have stopped and lost their last particles within the second.
+            std::uint32_t peak = 0;
+            for (int step = 0; step < 60; ++step) {
+                object->Container(0).Step(1.0f / 60.0f);
+                std::uint32_t live = 0, capacity = 0;
+                object->Container(0).GetParticleCounts(&live, &capacity);
+                peak = std::max(peak, live);
+            }
             if (id < 742 || id > 744) {
-                EXPECT_GT(live, 0u) << id;
+                EXPECT_GT(peak, 0u) << id;
             }
             fzgl::CEffectContainer& container = object->Container(0);
             for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
