@@ -11,6 +11,7 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/RscLoader.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyUnitSorter.h"
@@ -542,6 +543,11 @@ void RunLoadJobBStep(std::uint32_t step) {
 void BindSceneRenderManager(CRenderManager* manager) {
     SetActionRenderManager(manager);
     SetDeferredRendererFrameSource(manager);
+    // The models bind their meshes to the scene slots their materials name once the
+    // manager's table has named them: those built already now, those built later as
+    // their loads finish.
+    SetModelShaderScene(manager != nullptr ? manager->GetShaderTable().GetScene() : nullptr);
+    if (manager != nullptr) (void)IsActionResourceWorkDone();
 }
 
 void RequestSceneUnitResources() { RequestFieldUnitResources(); }
