@@ -144,6 +144,8 @@ void RequestFieldUnitResources() {
         (void)RequestUnitTypeResources(key, true, kAllUnitResources);
     }
     (void)loader->LoadQueuedNow();
+    // The models just built bind their meshes to the scene slots their materials name.
+    (void)IsActionResourceWorkDone();
     // What is still missing: a unit type without generated resources of its own.
     std::uint32_t ready = 0;
     for (std::uint32_t i = 0; i < s.requestedTypeCount; ++i) ready += (loader->GetMissingMask(s.requestedTypes[i]) & 0x3u) == 0 ? 1u : 0u;
