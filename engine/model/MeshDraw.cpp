@@ -212,6 +212,31 @@ void S_SG_PRIMSET_DRAW_STATE::BindMaterial(CShader* shader, const S_MODEL_SUBMES
     cachedIndexBase = object->textureIndexBase;
 }
 
+Vector4 SubmeshMaterialColour(const CModelData& model, const S_MODEL_SUBMESH& submesh) {
+    if (submesh.paramSet < model.m_paramSetCount) {
+        const S_MODEL_PARAM_SET& set = model.m_paramSets[submesh.paramSet];
+        for (std::uint32_t i = 0; i < set.count; ++i) {
+            const S_MODEL_SHADER_PARAM& p = set.params[i];
+            if (p.name == nullptr || p.value == nullptr || p.valueSize < 16 || std::strcmp(p.name, "vColor") != 0)
+                continue;
+            float c[3];
+            std::memcpy(c, p.value, sizeof c);
+            return Vector4{c[0], c[1], c[2], 1.0f};
+        }
+    }
+    return Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void S_SG_PRIMSET_DRAW_STATE::BindMaterialColour(CShader* shader, const S_MODEL_SUBMESH& submesh) {
+    if (materialTint == nullptr) return;
+    const Vector4 c = SubmeshMaterialColour(*object->modelData, submesh);
+    const Vector4& t = *materialTint;
+    static const Vector4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+    const Vector4 colours[4] = {{c.x * t.x, c.y * t.y, c.z * t.z, c.w * t.w}, kWhite, kWhite, kWhite};
+    // Diffuse from the material: the word the list drawer's own colour uses.
+    shader->SetMaterialColors(0x0001, colours);
+}
+
 void S_SG_PRIMSET_DRAW_STATE::BindParameterSet(CShader* shader, const S_MODEL_SUBMESH& submesh) {
     const CModelData* model = object->modelData;
     if (submesh.paramSet >= model->m_paramSetCount) return;
@@ -302,6 +327,7 @@ void S_SG_PRIMSET_DRAW_STATE::DrawPalettedMesh(CDX11SynergisticGraphicsContext* 
             }
         }
         BindMaterial(shader, submesh);
+        BindMaterialColour(shader, submesh);
         BindParameterSet(shader, submesh);
         shader->Apply();
         RecordMeshGeometry(context, submesh);

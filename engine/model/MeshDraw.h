@@ -60,6 +60,10 @@ struct S_SG_SHEET_GEOMETRY {
     std::uint32_t indexCount = 0;
 };
 
+// A submesh's material colour: the "vColor" value of its shader-parameter set (a model
+// keeps its materials' colours there), white without one; alpha 1.
+Vector4 SubmeshMaterialColour(const CModelData& model, const S_MODEL_SUBMESH& submesh);
+
 struct S_SG_PRIMSET_DRAW_STATE {
     const S_MODEL_MESH* mesh = nullptr;
     S_MODEL_OBJECT* object = nullptr;
@@ -73,6 +77,11 @@ struct S_SG_PRIMSET_DRAW_STATE {
     CShader* cachedShader = nullptr;
     std::uint32_t passMode = 0;
     const S_SG_SHEET_GEOMETRY* sheet = nullptr;
+    // Set by a list drawer that hands materials their colours: before each submesh's
+    // Apply the shader's diffuse material colour becomes the submesh's material colour
+    // times this tint (the drawn object's colour). Null: the colours are left as they are
+    // (a pass that keeps the colour fixed).
+    const Vector4* materialTint = nullptr;
 
     // The mesh's submeshes' materials over `geometry` with every palette matrix the
     // identity; false (nothing drawn) for an instanced object or a palette past the
@@ -101,6 +110,7 @@ private:
     void BindPalette(CShader* shader, const S_MODEL_SUBMESH& submesh, bool rigid, std::uint32_t jointValue,
                      const std::uint8_t*& cursor);
     void BindMaterial(CShader* shader, const S_MODEL_SUBMESH& submesh);
+    void BindMaterialColour(CShader* shader, const S_MODEL_SUBMESH& submesh);
     const std::uint8_t* PaletteCursor() const;
 };
 

@@ -82,20 +82,18 @@ fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
     return shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
 }
 
-// A body's meshes that name no shader of the scene (no scene resolves the bodies' material
-// names yet) name the body shader's entry of the scene's table, or entry 0 while the
-// body shader has none: the shadow and reflective map coordinators file a mesh in the
-// layer of the entry it names, and refuse a whole body one of whose meshes names none, so
-// the units would cast no shadow. (The G-buffer pass draws every mesh with its writer.)
-// Written on the step thread; the meshes are the model's, shared by every body of it, so
-// only a mesh not yet named is written, on its first body's first record.
-void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t entry) {
+// A body's meshes that name no scene slot (a model the scene's binding has not reached:
+// bound before the battle's slots were named, or its name unknown) name the body shader's
+// slot: the shadow and reflective map coordinators file a mesh in the layer of the slot it
+// names, and refuse a whole body one of whose meshes names none, so the units would cast
+// no shadow. Written on the step thread; the meshes are the model's, shared by every body
+// of it, so only a mesh not yet named is written, on its first body's first record.
+void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t slot) {
     const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
-    if (entry >= CGlobalTextureTable::kEntries) entry = 0;
     if (group == nullptr) return;
     for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
         fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
-        if (mesh->shaderIndex >= CGlobalTextureTable::kEntries) mesh->shaderIndex = static_cast<std::uint16_t>(entry);
+        if (mesh->shaderIndex >= CGlobalTextureTable::kSlotCount) mesh->shaderIndex = static_cast<std::uint16_t>(slot);
     }
 }
 
@@ -150,7 +148,7 @@ void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool 
     SRenderFrameData* frame = manager.GetWriteFrame();
     if (frame == nullptr) return;
     std::uint32_t models = 0;
-    const std::uint32_t bodyShader = manager.GetShaderTable().Find(GetCharacterShaderRow(kBodyShaderRow).id);
+    const std::uint32_t bodyShader = GetCharacterShaderRow(kBodyShaderRow).id;
     if (const CVeskModelSystem* system = GetModelSystem()) {
         std::uint32_t count = 0;
         CVeskModuleModelBase* const* modules = system->GetFrameList(&count);
@@ -233,13 +231,15 @@ void CBattleActorDraw::Draw(CRenderManager* manager, std::uint32_t view) {
 }
 
 void CBattleActorDraw::DrawGBuffer(CRenderManager* manager, std::uint32_t view) {
-    fzgl::CShader* writer = GetGBufferWriter(GetCharacterShaderRow(kBodyShaderRow).id);
-    if (manager == nullptr || writer == nullptr || !StageGroundDrawsDeferred() || !PrepareView(*manager, view)) return;
-    // Every material of the bodies writes the G-buffer through the writer; each body its
-    // shading class in the stencil, as its module set it.
-    manager->SetListShaderOverride(writer);
+    if (manager == nullptr || !StageGroundDrawsDeferred() ||
+        !FillGBufferWriters(m_gbufferWriters, kSlotShaderEntries, GetCharacterShaderRow(kBodyShaderRow).id) ||
+        !PrepareView(*manager, view))
+        return;
+    // Each material of the bodies writes the G-buffer through the writer of the slot it
+    // names; each body its shading class in the stencil, as its module set it.
+    manager->SetListSlotShaders(m_gbufferWriters);
     WithSheets(*manager, [view] { DrawActorPass0(view); });
-    manager->SetListShaderOverride(nullptr);
+    manager->SetListSlotShaders(nullptr);
     if (view != 0) return;
     NoteDrawn(*manager->GetDrawFrame());
     std::lock_guard<std::mutex> lock(m_hairLock);

@@ -13,6 +13,9 @@
 
 class CRenderManager;
 class CHairRenderer;
+namespace fzgl {
+class CShader;
+} // namespace fzgl
 class CVeskMainModelObject;
 struct SRenderFrameData;
 
@@ -21,6 +24,7 @@ public:
     // Bodies of one frame whose cloth sheets are drawn from their particles.
     static constexpr std::uint32_t kSheetModels = 16;
     static constexpr std::uint32_t kBuffers = 3;
+    static constexpr std::uint32_t kSlotShaderEntries = 257;
 
     CBattleActorDraw();
     ~CBattleActorDraw();
@@ -49,7 +53,8 @@ public:
     // forward, unless they go through the G-buffer.
     void Draw(CRenderManager* manager, std::uint32_t view);
     // Main thread, inside the deferred renderer's G-buffer pass of `view`: the draw
-    // buffer's actor lists through the renderer's G-buffer writer, then the hair set by
+    // buffer's actor lists, each mesh through the renderer's G-buffer writer of the
+    // scene slot its material names, then the hair set by
     // SetHair seen by the same camera.
     void DrawGBuffer(CRenderManager* manager, std::uint32_t view);
     // Step thread: the hair the drawing side steps and the G-buffer pass draws (null:
@@ -99,4 +104,6 @@ private:
     std::atomic<std::uint64_t> m_drawnStep{0};
     std::atomic<std::uint32_t> m_drawnModels{0};
     std::atomic<std::uint64_t> m_drawnFrames{0};
+    // Drawing side: the G-buffer writers by scene slot during the G-buffer pass.
+    fzgl::CShader* m_gbufferWriters[kSlotShaderEntries] = {};
 };

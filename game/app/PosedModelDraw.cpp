@@ -15,10 +15,11 @@
 
 namespace {
 
-// The character shader the models draw with: file 174's first row, in the draw
-// manager's first slot, which every mesh of a handed-over model names.
+// The character shader the models draw with: file 174's first row, the draw manager's
+// first entry, registered under the scene slot the bodies' materials name, which every
+// mesh of a handed-over model names (as the battle's binding of the model has it).
 constexpr std::uint32_t kShaderRow = 0;
-constexpr std::uint16_t kShaderSlot = 0;
+constexpr std::uint32_t kShaderEntry = 0;
 // The coordinator's view the frames are drawn through.
 constexpr std::uint32_t kDrawView = 0;
 // The draw flags' shadow sampling mode of a receiving body: one tap a pixel.
@@ -31,8 +32,9 @@ constexpr std::uint16_t kOneTapShadows = 1;
 void NameDrawShader(fzgl::CModelData* model) {
     const fzgl::S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
     if (group == nullptr) return;
+    const auto slot = static_cast<std::uint16_t>(CPosedModelDraw::GetShaderSceneSlot());
     for (std::uint32_t m = 0; m < group->MeshCount(); ++m)
-        if (group->Meshes()[m]->shaderIndex != kShaderSlot) group->Meshes()[m]->shaderIndex = kShaderSlot;
+        if (group->Meshes()[m]->shaderIndex != slot) group->Meshes()[m]->shaderIndex = slot;
 }
 
 // Every buffer's stencil bits of the draw's objects (their draw reads the buffer of the
@@ -130,7 +132,7 @@ bool CPosedModelDraw::MakeDrawSide() {
                    row.technique, row.flags);
     if (shader->m_shader == nullptr) return false;
     auto manager = std::make_unique<CRenderManager>();
-    if (manager->RegisterShader(row.id, shader->m_shader) != kShaderSlot) return false;
+    if (manager->RegisterShader(row.id, shader->m_shader) != kShaderEntry) return false;
     manager->SetDrawContext(device);
     m_coordinator = std::make_unique<CVeskActorDrawCoordinator>();
     m_coordinator->SetRenderManager(manager.get());
@@ -148,9 +150,11 @@ bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* s
                                      std::uint8_t stencil) {
     if (!MakeDrawSide()) return false;
     SetStencilBits(m_objects.get(), stencil);
-    m_manager->SetListShaderOverride(writer);
+    fzgl::CShader* writers[CRenderManager::kSlotTableEntries] = {};
+    writers[GetShaderSceneSlot()] = writer;
+    m_manager->SetListSlotShaders(writer != nullptr ? writers : nullptr);
     const bool drawn = DrawModels(frame, shadows);
-    m_manager->SetListShaderOverride(nullptr);
+    m_manager->SetListSlotShaders(nullptr);
     SetStencilBits(m_objects.get(), 0);
     return drawn;
 }

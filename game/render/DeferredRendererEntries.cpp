@@ -261,6 +261,11 @@ fzgl::CShader* GetGBufferWriter(std::uint32_t sceneSlot) {
     return index < CDeferredRenderingBase::kLeaveSlot ? renderer->GetPassShader(static_cast<std::uint32_t>(index)) : nullptr;
 }
 
+bool FillGBufferWriters(fzgl::CShader** table, std::uint32_t count, std::uint32_t requiredSlot) {
+    for (std::uint32_t s = 0; s < count; ++s) table[s] = GetGBufferWriter(s);
+    return requiredSlot < count && table[requiredSlot] != nullptr;
+}
+
 fzgl::CShader* GetGrassShader() {
     const CClusteredShadingMgr* renderer = Renderer();
     return renderer != nullptr ? renderer->GetPassShader(CDeferredRenderingBase::kGrassPass) : nullptr;

@@ -92,6 +92,10 @@ fzgl::CDX11Texture* GetDepthSurface();
 // The pass shader the G-buffer pass puts in the scene's shader slot (null without a
 // renderer, for a slot it leaves alone or a row that did not build).
 fzgl::CShader* GetGBufferWriter(std::uint32_t sceneSlot);
+// Every scene slot's G-buffer writer into a list drawer's table of `count` entries (null
+// where a slot has none); false without a renderer or without the body shader's writer
+// (`requiredSlot`), when nothing could write the G-buffer.
+bool FillGBufferWriters(fzgl::CShader** table, std::uint32_t count, std::uint32_t requiredSlot);
 fzgl::CShader* GetGrassShader();
 fzgl::CShader* GetGrassReflectiveShadowMapShader();
 bool IsPropagationVolumeEnabled();

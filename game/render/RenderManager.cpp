@@ -16,7 +16,9 @@
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstring>
 #include <new>
 
@@ -532,6 +534,20 @@ const fzgl::CCamera* CRenderManager::GetListCamera(std::uint32_t view) const {
     return m_hasCamera[view] ? &m_cameras[view] : nullptr;
 }
 
+static_assert(CRenderManager::kSlotTableEntries == SPrimSetScene::kShaderEntries);
+
+fzgl::CShader* const* CRenderManager::FillSlotShaders() {
+    // A mesh names the scene slot of its material's shader (the scene's binding of the
+    // model); the first entry registered under a slot is the one drawn with.
+    std::fill(std::begin(m_slotShaders), std::end(m_slotShaders), nullptr);
+    for (std::uint32_t e = CGlobalTextureTable::kEntries; e-- > 0;) {
+        const std::uint32_t slot = m_shaderTable.GetSlotId(e);
+        if (slot < CGlobalTextureTable::kSlotCount && m_shaderTable.Get(e) != nullptr)
+            m_slotShaders[slot] = m_shaderTable.Get(e);
+    }
+    return m_slotShaders;
+}
+
 bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operation*/, std::uint32_t first,
                                    std::uint32_t second) {
     const fzgl::CCamera* camera = GetListCamera(view);
@@ -553,12 +569,7 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     state->SetSceneContext(&scene);
     SPrimSetScene drawScene;
     drawScene.context = m_context;
-    drawScene.shaders = m_shaderTable.GetShaders();
-    // One shader for every material: each mesh's entry is entry 0 of a one-entry table.
-    if (m_listShaderOverride != nullptr) {
-        drawScene.shaders = &m_listShaderOverride;
-        drawScene.stride = 0;
-    }
+    drawScene.shaders = m_listSlotShaders != nullptr ? m_listSlotShaders : FillSlotShaders();
     // The lists draw the copies their update frame published, never the coordinators,
     // which the step is already refilling for the next frame.
     const std::int32_t b = ListDrawBuffer();

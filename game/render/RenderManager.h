@@ -150,6 +150,8 @@ public:
     static constexpr std::uint32_t kBuffers = 3;
     static constexpr std::uint32_t kTechniques = 3;
     static constexpr std::uint32_t kRimColors = 64;
+    // The list drawer's shader table: one entry a scene slot and the override's.
+    static constexpr std::uint32_t kSlotTableEntries = 257;
     static constexpr std::uint32_t kCascades = 2;
 
     CRenderManager();
@@ -376,9 +378,11 @@ public:
     void SetViewShadowReceiver(std::uint32_t view, fzgl::CShadowMapper* mapper) {
         if (view < kViews) m_shadowReceivers[view] = mapper;
     }
-    // While set, every material of the view lists draws with `shader` (the deferred
-    // renderer's G-buffer writer during its G-buffer pass); null: each with its own.
-    void SetListShaderOverride(fzgl::CShader* shader) { m_listShaderOverride = shader; }
+    // While set, each mesh of the view lists draws with the shader this table holds at
+    // the scene slot its material names (the deferred renderer's G-buffer writers during
+    // its G-buffer pass; SPrimSetScene::kShaderEntries entries); null: each with the
+    // shader registered under its slot.
+    void SetListSlotShaders(fzgl::CShader* const* slotShaders) { m_listSlotShaders = slotShaders; }
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
@@ -431,6 +435,7 @@ private:
     // Under m_frameLock: the ready index may name buffer b only while b is complete and
     // newer than every buffer the draw took.
     bool MayBeReadyLocked(std::uint32_t b) const;
+    fzgl::CShader* const* FillSlotShaders();
     void SetReadyLocked(std::uint32_t b) {
         if (MayBeReadyLocked(b)) m_readyIndex = b;
     }
@@ -488,7 +493,9 @@ private:
     Vector4 m_sun[kViews][2] = {};
     bool m_hasSun[kViews] = {};
     fzgl::CShadowMapper* m_shadowReceivers[kViews] = {};
-    fzgl::CShader* m_listShaderOverride = nullptr;
+    fzgl::CShader* const* m_listSlotShaders = nullptr;
+    // The registered shaders by scene slot, as the lists' meshes name them (draw side).
+    fzgl::CShader* m_slotShaders[kSlotTableEntries] = {};
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     const CViewManager* m_linkedViews = nullptr;

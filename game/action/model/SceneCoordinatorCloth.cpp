@@ -42,6 +42,9 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work) {
     PreparePrimSetStates(scene, PrimSetShaderOf(scene, entry), *entry.mesh, entry.state->colour, entry.state->flags,
                          work.passKind);
+    // A body's submeshes each draw in their own material's colour, tinted by the body's.
+    work.materialTint =
+        scene.noColourChange ? nullptr : entry.state->colour != nullptr ? entry.state->colour : &kPrimSetWhite;
 }
 
 void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
@@ -90,6 +93,7 @@ void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::
     draw.mesh = entry.mesh;
     draw.object = object;
     draw.primset = &primset;
+    draw.materialTint = work.materialTint;
     switch (entry.mesh->kind) {
     case 0:
     case 2:

@@ -40,6 +40,9 @@ struct SPrimSetDrawWorkOf {
     const State* previousState = nullptr;
     // 0 opaque, 1 translucent.
     std::uint32_t passKind = 0;
+    // The entry's colour the mesh draw tints its submeshes' material colours by; null
+    // where the scene keeps the colour fixed.
+    const Vector4* materialTint = nullptr;
 };
 using SPrimSetDrawWork = SPrimSetDrawWorkOf<SPrimSetDrawState>;
 

@@ -11,6 +11,7 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/RscLoader.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyUnitSorter.h"
@@ -143,6 +144,8 @@ void RequestFieldUnitResources() {
         (void)RequestUnitTypeResources(key, true, kAllUnitResources);
     }
     (void)loader->LoadQueuedNow();
+    // The models just built bind their meshes to the scene slots their materials name.
+    (void)IsActionResourceWorkDone();
     // What is still missing: a unit type without generated resources of its own.
     std::uint32_t ready = 0;
     for (std::uint32_t i = 0; i < s.requestedTypeCount; ++i) ready += (loader->GetMissingMask(s.requestedTypes[i]) & 0x3u) == 0 ? 1u : 0u;
@@ -542,6 +545,11 @@ void RunLoadJobBStep(std::uint32_t step) {
 void BindSceneRenderManager(CRenderManager* manager) {
     SetActionRenderManager(manager);
     SetDeferredRendererFrameSource(manager);
+    // The models bind their meshes to the scene slots their materials name once the
+    // manager's table has named them: those built already now, those built later as
+    // their loads finish.
+    SetModelShaderScene(manager != nullptr ? manager->GetShaderTable().GetScene() : nullptr);
+    if (manager != nullptr) (void)IsActionResourceWorkDone();
 }
 
 void RequestSceneUnitResources() { RequestFieldUnitResources(); }

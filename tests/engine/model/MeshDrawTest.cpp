@@ -24,8 +24,13 @@ namespace {
 // Apply is counted, not run: the draws' own binding and recording is what is tested.
 class ApplyCountingShader : public CStandardShader {
 public:
-    void Apply() override { ++applies; }
+    void Apply() override {
+        ++applies;
+        diffuses.push_back(m_stateManager->m_storedDiffuse);
+    }
     int applies = 0;
+    // The material diffuse colour each Apply saw.
+    std::vector<Vector4> diffuses;
 };
 
 // A table of `count` records of `bytes` bytes whose fourth word is base + index.
@@ -247,6 +252,39 @@ TEST_F(DrawRig, SkinnedDrawsRecordIndexedDrawsAndCachesSkipRebinding) {
     const auto second = Since(from);
     ASSERT_EQ(second.size(), 3u);
     for (const DecodedCommand& c : second) EXPECT_EQ(c.op, kGfxDrawIndexed);
+}
+
+// With a tint each submesh draws in its own material's colour (its parameter set's
+// "vColor", white without one) times the tint; without one the colour is left alone.
+TEST_F(DrawRig, EachSubmeshDrawsInItsMaterialsColourTimesTheTint) {
+    float colour[4] = {0.8f, 0.5f, 0.25f, 0.0f};
+    char name[] = "vColor";
+    S_MODEL_SHADER_PARAM param{16, 6, 0, 0xFFFF, 4, 1, name, colour};
+    S_MODEL_PARAM_SET sets[2] = {{1, &param}, {0, nullptr}};
+    model->m_paramSetCount = 2, model->m_paramSets = sets;
+    submeshes[1].paramSet = 1;
+    const Vector4 tint{0.5f, 1.0f, 1.0f, 0.7f};
+    state.materialTint = &tint;
+    state.DrawSkinnedMesh(rig.gfx, shader);
+    ASSERT_EQ(shader->diffuses.size(), 2u);
+    const Vector4& first = shader->diffuses[0];
+    EXPECT_FLOAT_EQ(first.x, 0.4f);
+    EXPECT_FLOAT_EQ(first.y, 0.5f);
+    EXPECT_FLOAT_EQ(first.z, 0.25f);
+    EXPECT_FLOAT_EQ(first.w, 0.7f) << "the material's alpha is 1, the tint's kept";
+    const Vector4& second = shader->diffuses[1];
+    EXPECT_FLOAT_EQ(second.x, 0.5f) << "a set without a colour: white times the tint";
+    EXPECT_FLOAT_EQ(second.y, 1.0f);
+    EXPECT_FLOAT_EQ(second.w, 0.7f);
+
+    // A pass that keeps the colour fixed (no tint): what was there stays.
+    state.materialTint = nullptr;
+    state.cachedMaterial = nullptr;
+    state.DrawSkinnedMesh(rig.gfx, shader);
+    ASSERT_EQ(shader->diffuses.size(), 4u);
+    EXPECT_FLOAT_EQ(shader->diffuses[2].x, 0.5f);
+    EXPECT_FLOAT_EQ(shader->diffuses[3].x, 0.5f);
+    model->m_paramSetCount = 1, model->m_paramSets = &paramSet;
 }
 
 // Kicks fall between the draws of a frame, and each character's palette goes out as one

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <memory>
@@ -36,8 +37,10 @@ constexpr std::uint32_t kGoldenHeight = 180;
 // Per channel, as the other GL frame tests; the software rasteriser gives the same
 // pixels run after run, so a pixel outside it is a change of what is drawn.
 constexpr int kGoldenTolerance = 2;
-// A character shader id of file 174's table (its first row).
-constexpr std::uint32_t kCharacterShaderId = 0;
+// The scene slot the character's materials name ("PBB-AN", the slot of file 174's first
+// row), registered as the table's first entry: the meshes find their shader by the slot,
+// not by the entry.
+constexpr std::uint32_t kCharacterShaderId = 27;
 
 class ActorDrawGoldenGl : public gltest::CharacterGlFrame {
 protected:
@@ -76,7 +79,7 @@ protected:
                                         const std::function<void(CVeskMainModelObject&)>& nextStep = {}) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
-            group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
+            group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(kCharacterShaderId);
         }
         CVeskMainModelObject object;
         object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
@@ -227,13 +230,24 @@ TEST_F(ActorDrawGoldenGl, WithTheGBufferWriterAsEveryMaterialTheBodyWritesItsNor
     };
     std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
     std::uint32_t unit = 0;
-    const std::uint32_t own = look(DrawFrame(joints, layers, 3), &unit);
-    EXPECT_LT(unit, own / 2) << "the frame's own shader writes no normals";
-    manager.SetListShaderOverride(writer);
-    const std::uint32_t written = look(DrawFrame(joints, layers, 3), &unit);
-    manager.SetListShaderOverride(nullptr);
+    const std::vector<std::uint8_t> ownFrame = DrawFrame(joints, layers, 3);
+    CShader* writers[CRenderManager::kSlotTableEntries] = {};
+    writers[kCharacterShaderId] = writer;
+    manager.SetListSlotShaders(writers);
+    const std::vector<std::uint8_t> writerFrame = DrawFrame(joints, layers, 3);
+    manager.SetListSlotShaders(nullptr);
+    const std::uint32_t written = look(writerFrame, &unit);
     EXPECT_GT(written, 500u) << "the body stands in the normal layer";
     EXPECT_EQ(unit, written) << "every written pixel a unit normal";
+    // The frame's own shader (the mesh's slot without the table) writes no normals: the
+    // layer it leaves differs from the writer's wherever the body stands.
+    ASSERT_EQ(ownFrame.size(), writerFrame.size());
+    std::uint32_t same = 0;
+    for (std::size_t i = 0; i + 3 < writerFrame.size(); i += 4) {
+        const bool body = writerFrame[i] != 0 || writerFrame[i + 1] != 0 || writerFrame[i + 2] != 0;
+        same += body && std::equal(&ownFrame[i], &ownFrame[i] + 3, &writerFrame[i]);
+    }
+    EXPECT_LT(same, written / 10) << "the frame's own shader wrote the writer's normals";
     ReleaseRefLocked(albedo);
     ReleaseRefLocked(depth);
     writer->Release();
