@@ -70,8 +70,6 @@
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/HeapWatch.h"
 
-#include "source/system/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -114,11 +112,14 @@ protected:
     std::string Log() { return ReadCapturedLog(log_); }
     // The program's flows from `factory` over the recording device in a headless
     // window, with the headless input `script` queues.
-    void RunOnTheRecordingDevice(const char* windowClass, GameflowFactory factory, const std::function<void()>& script) {
+    // `script` runs before the start-up, `started` (when given) right after it.
+    void RunOnTheRecordingDevice(const char* windowClass, GameflowFactory factory, const std::function<void()>& script,
+                                 const std::function<void()>& started = {}) {
         HeadlessNullGpuWindow window(windowClass);
         ASSERT_TRUE(window.made);
         script();
         ASSERT_TRUE(CMain::Instance()->Init());
+        if (started) started();
         SetGameflowFactory(factory);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
@@ -259,13 +260,10 @@ TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
 // its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
 // buffers, and the battle is played to the runner's cap.
 TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItEnds) {
-    // The run places no saved party, so the unit sorter measures from the field's origin,
-    // far from every unit: the highest "Character" detail gives every unit in view its body
-    // at any distance, as a player may choose.
-    const std::uint32_t character = GameSettings().Get(SettingId::Character);
-    GameSettings().Set(SettingId::Character, 0);
-    RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {});
-    GameSettings().Set(SettingId::Character, character);
+    // A new game's party, as the story's first battle has it: its leader is player 0, from
+    // whom the unit sorter measures which units get their bodies.
+    RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {},
+                            [] { CSaveDataManager::GetInstance()->CreateNewGameData(false, false); });
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
