@@ -4,6 +4,7 @@
 #include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <new>
 
 namespace fzgl {
@@ -83,6 +84,13 @@ std::uint32_t CClothChannel::WorkerThreadId(std::uint32_t i) const {
     return i < m_workerCount ? plat::GetThreadId(m_threads[i]) : 0;
 }
 
+std::uint64_t CClothChannel::StackHighWater() const {
+    std::uint64_t most = 0;
+    for (const std::atomic<std::uint64_t>& depth : m_stackHighWater)
+        most = std::max(most, depth.load(std::memory_order_acquire));
+    return most;
+}
+
 std::uint32_t CClothChannel::ArenaMisses() const {
     std::uint32_t misses = 0;
     for (const S_CLOTH_WORKER_ARENA& arena : m_arenas) misses += arena.misses;
@@ -123,18 +131,36 @@ std::uint32_t CClothChannel::WorkerMain(void* self) {
     const auto* start = static_cast<const SWorkerStart*>(self);
     CClothChannel* channel = start->channel;
     S_CLOTH_WORKER_ARENA* arena = &channel->m_arenas[start->index];
+    // Painted once and read each time the queue runs dry: the read walks the whole
+    // stack, which costs about a job, so it waits until no job is waiting for it.
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    bool ranSinceRead = false;
     for (;;) {
         S_CLOTH_JOB job;
+        bool readMark = false;
         {
             plat::Lock hold(channel->m_lock);
-            while (channel->m_size == 0 && !channel->m_stopping) channel->m_wake.Sleep(channel->m_lock, plat::kInfinite);
-            if (channel->m_size == 0) return 0;
-            job = channel->m_jobs[channel->m_head];
-            channel->m_head = (channel->m_head + 1) % channel->m_capacity;
-            --channel->m_size;
-            channel->m_space.WakeOne();
+            if (channel->m_size == 0 && ranSinceRead) {
+                readMark = true;
+            } else {
+                while (channel->m_size == 0 && !channel->m_stopping)
+                    channel->m_wake.Sleep(channel->m_lock, plat::kInfinite);
+                if (channel->m_size == 0) return 0;
+                job = channel->m_jobs[channel->m_head];
+                channel->m_head = (channel->m_head + 1) % channel->m_capacity;
+                --channel->m_size;
+                channel->m_space.WakeOne();
+            }
+        }
+        if (readMark) {
+            if (paint.painted)
+                channel->m_stackHighWater[start->index].store(plat::StackDepthSincePaint(paint),
+                                                              std::memory_order_release);
+            ranSinceRead = false;
+            continue;
         }
         channel->Run(job, arena);
+        ranSinceRead = true;
     }
 }
 

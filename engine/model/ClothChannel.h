@@ -75,6 +75,10 @@ public:
     // Arena bytes of worker i (the last slot is the posting threads' shared one).
     std::uint32_t ArenaBytes(std::uint32_t i) const { return i <= kMaxWorkers ? m_arenas[i].size : 0; }
     std::uint32_t ArenaMisses() const;
+    // The deepest any worker's stack reached while running jobs (bytes; 0 where the
+    // platform cannot tell), against kClothWorkerStackBytes reserved. A worker reads its
+    // mark when the queue runs dry, so it can trail the last jobs' completion a little.
+    std::uint64_t StackHighWater() const;
 
 private:
     struct SWorkerStart {
@@ -101,6 +105,7 @@ private:
     std::atomic<std::uint32_t> m_references{1};
     std::atomic<std::uint64_t> m_completed{0};
     std::atomic<std::uint64_t> m_posterJobs{0};
+    std::atomic<std::uint64_t> m_stackHighWater[kMaxWorkers] = {};
 };
 
 } // namespace fzgl

@@ -89,9 +89,9 @@ CModelObjectChannel* CModelObjectChannel::Create(const ModelCommandBudget& budge
     channel->m_poseScratch = bytes + buffers + objectBytes;
     channel->m_poseSlots = config.poseSlots;
     channel->m_event = plat::CreateEvent(false, false);
+    channel->m_stackBytes = config.stackSize != 0 ? config.stackSize : kDefaultStack;
     channel->m_thread = channel->m_event != nullptr
-                            ? plat::CreateThreadSuspended(&CModelObjectChannel::WorkerMain, channel,
-                                                          config.stackSize != 0 ? config.stackSize : kDefaultStack)
+                            ? plat::CreateThreadSuspended(&CModelObjectChannel::WorkerMain, channel, channel->m_stackBytes)
                             : nullptr;
     if (channel->m_thread == nullptr) {
         if (channel->m_event != nullptr) plat::CloseEvent(channel->m_event);
@@ -151,6 +151,9 @@ std::uint32_t CModelObjectChannel::WorkerThreadId() const { return plat::GetThre
 
 std::uint32_t CModelObjectChannel::WorkerMain(void* self) {
     auto* channel = static_cast<CModelObjectChannel*>(self);
+    // Painted before the ready flag, so the creator never races the paint.
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    channel->m_paint = paint.painted ? &paint : nullptr;
     channel->m_ready.exchange(1, std::memory_order_acq_rel);
     plat::WakeAllOnWord(channel->m_ready);
     for (;;) {
@@ -169,6 +172,9 @@ void CModelObjectChannel::RunHalf(ModelCommandHalf& half) {
     half.used.store(0, std::memory_order_relaxed);
     half.count.store(0, std::memory_order_release);
     plat::WakeAllOnWord(half.count);
+    // Read after the half is given back: the read walks the whole stack, and the writer
+    // need not wait for it.
+    if (m_paint != nullptr) m_stackHighWater.store(plat::StackDepthSincePaint(*m_paint), std::memory_order_release);
 }
 
 namespace {
