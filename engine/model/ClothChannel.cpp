@@ -40,18 +40,30 @@ CClothChannel* CClothChannel::Create(std::uint32_t capacity, std::uint32_t worke
         channel->Destroy();
         return nullptr;
     }
-    // A worker counts only once its arena and its thread are had, so every counted
-    // thread is stopped by Destroy and no thread is left without a slot.
+    channel->StartWorkers(workers, priorityIndex);
+    return channel;
+}
+
+// A worker counts only once its arena and its thread are had, so every counted thread is
+// stopped by Destroy and no thread is left without a slot (the arena comes first: a thread
+// whose arena failed is never made). The first failure ends the start-up.
+void CClothChannel::StartWorkers(std::uint32_t workers, std::uint32_t priorityIndex) {
     for (std::uint32_t i = 0; i < workers && i < kMaxWorkers; ++i) {
-        if (!GrowClothWorkerArena(&channel->m_arenas[i], kClothWorkerArenaBytes)) break;
-        channel->m_starts[i] = SWorkerStart{channel, i};
-        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &channel->m_starts[i], kClothWorkerStackBytes);
+        if (!GrowClothWorkerArena(&m_arenas[i], kClothWorkerArenaBytes)) break;
+        m_starts[i] = SWorkerStart{this, i};
+        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &m_starts[i], kClothWorkerStackBytes);
         if (thread == nullptr) break;
         plat::SetThreadPriorityIndex(thread, static_cast<int>(priorityIndex));
-        channel->m_threads[channel->m_workerCount++] = thread;
+        m_threads[m_workerCount++] = thread;
         plat::ResumeThread(thread);
     }
-    return channel;
+}
+
+// Called for every started worker once the stop is raised: it drains what is queued and ends.
+void CClothChannel::StopWorker(std::uint32_t i) {
+    plat::JoinThread(m_threads[i]);
+    plat::CloseThread(m_threads[i]);
+    m_threads[i] = nullptr;
 }
 
 void CClothChannel::Release() {
@@ -64,10 +76,7 @@ void CClothChannel::Destroy() {
         m_stopping = true;
         m_wake.WakeAll();
     }
-    for (std::uint32_t i = 0; i < m_workerCount; ++i) {
-        plat::JoinThread(m_threads[i]);
-        plat::CloseThread(m_threads[i]);
-    }
+    for (std::uint32_t i = 0; i < m_workerCount; ++i) StopWorker(i);
     // Jobs left in the queue still complete, so no pending counter stays raised.
     for (; m_size != 0; --m_size, m_head = (m_head + 1) % m_capacity) Run(m_jobs[m_head], &m_arenas[kMaxWorkers]);
     for (S_CLOTH_WORKER_ARENA& arena : m_arenas)

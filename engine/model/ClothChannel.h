@@ -87,6 +87,8 @@ private:
     };
     CClothChannel() = default;
     ~CClothChannel() override = default;
+    void StartWorkers(std::uint32_t workers, std::uint32_t priorityIndex);
+    void StopWorker(std::uint32_t i);
     static std::uint32_t WorkerMain(void* self);
     void Run(const S_CLOTH_JOB& job, S_CLOTH_WORKER_ARENA* arena);
 
