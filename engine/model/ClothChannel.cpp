@@ -11,9 +11,12 @@ namespace fzgl {
 
 namespace {
 std::atomic<ClothStep> g_clothStep{nullptr};
+std::atomic<ClothPoseSuspend> g_clothPoseSuspend{nullptr};
 } // namespace
 
 void InstallClothStep(ClothStep step) { g_clothStep.store(step, std::memory_order_release); }
+void InstallClothPoseSuspend(ClothPoseSuspend suspend) { g_clothPoseSuspend.store(suspend, std::memory_order_release); }
+ClothPoseSuspend InstalledClothPoseSuspend() { return g_clothPoseSuspend.load(std::memory_order_acquire); }
 
 bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size) {
     if (arena->memory != nullptr && size <= arena->size) return true;

@@ -40,6 +40,12 @@ bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size);
 using ClothStep = void (*)(CClothObjectSet* set, std::uint32_t drawGroup, float timeStep, S_CLOTH_WORKER_ARENA* arena);
 // Installs the cloth simulation's step (null: none).
 void InstallClothStep(ClothStep step);
+// The cloth library's switch that makes every object of a set settle from the pose at its
+// next step (a model command's code 15); null: such commands do nothing.
+using ClothPoseSuspend = void (*)(CClothObjectSet* set);
+void InstallClothPoseSuspend(ClothPoseSuspend suspend);
+// The installed switch (null when none).
+ClothPoseSuspend InstalledClothPoseSuspend();
 
 struct S_CLOTH_JOB {
     CClothObjectSet* set;

@@ -246,6 +246,12 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
                 object.CalcDrawMatrixPalette(ReadPointer<void>(o), o[8], o[9]);
             }
             break;
+        case 15:
+            // The set's own jobs of this half are posted after it (a set is posted at most
+            // once a half), so no cloth worker steps it meanwhile.
+            if (CClothObjectSet* set = ReadPointer<CClothObjectSet>(o); set != nullptr)
+                if (ClothPoseSuspend suspend = InstalledClothPoseSuspend()) suspend(set);
+            break;
         case 17: object.CalcDrawBlendingPalette(ReadPointer<Vector4>(o)); break;
         case 18:
         case 27:
@@ -283,16 +289,14 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
         case 6: object.ResetToBindPose(); break;
         case 5: object.SampleMotion(ReadPointer<const CMotionData2>(o), Read<float>(o + 8)); break;
         // Named slots: the model runtime has no track resources (1, 2, 4, 19, 20, 23),
-        // no two-motion blend into the joints (3), no rotation-vector pose (12, 28), no
-        // joint overrides on the matrices (16), and the cloth library's pose-follow
-        // switch (15) sits above this one. The game writes none of these codes; their
+        // no two-motion blend into the joints (3), no rotation-vector pose (12, 28) and no
+        // joint overrides on the matrices (16). The game writes none of these codes; their
         // operands are stepped over so the commands after them still run.
         case 1:
         case 2:
         case 3:
         case 4:
         case 12:
-        case 15:
         case 16:
         case 19:
         case 20:
