@@ -137,7 +137,9 @@ TEST(ClothChannel, TheWorkersStackHighWaterCoversTheDeepestStep) {
     if (plat::GetCurrentThreadStack(&low, &high)) {
         const std::uint64_t mark = MarkOnceRead([&] { return cloth->StackHighWater(); }, 24 * 1024);
         EXPECT_GE(mark, 24u * 1024u);
+#if !defined(__SANITIZE_THREAD__) // the thread checker's stacks are not the reservation
         EXPECT_LT(mark, fzgl::kClothWorkerStackBytes);
+#endif
     }
     // The model worker's mark, read after each half it gives back.
     fzgl::ModelChannelConfig config;
@@ -155,7 +157,9 @@ TEST(ClothChannel, TheWorkersStackHighWaterCoversTheDeepestStep) {
     if (low != 0) {
         const std::uint64_t mark = MarkOnceRead([&] { return models->StackHighWater(); }, 1);
         EXPECT_GT(mark, 0u);
+#if !defined(__SANITIZE_THREAD__)
         EXPECT_LT(mark, 0x10000u);
+#endif
     }
     models->Destroy();
     cloth->Release();
