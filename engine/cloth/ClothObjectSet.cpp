@@ -414,7 +414,10 @@ void SimulateClothOnWorker(CClothObjectSet* set, std::uint32_t drawGroup, float 
     g_clothWorkerSteps.fetch_add(1, std::memory_order_relaxed);
 }
 
-void InstallClothWorkerStep() { InstallClothStep(&SimulateClothOnWorker); }
+void InstallClothWorkerStep() {
+    InstallClothStep(&SimulateClothOnWorker);
+    InstallClothPoseSuspend([](CClothObjectSet* set) { set->InvalidatePose(); });
+}
 
 std::uint64_t ClothSetsCreated() { return g_clothSetsCreated.load(std::memory_order_relaxed); }
 std::uint64_t ClothWorkerSteps() { return g_clothWorkerSteps.load(std::memory_order_relaxed); }

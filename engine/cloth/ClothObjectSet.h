@@ -129,7 +129,8 @@ private:
 // The cloth workers' step (installed into the cloth channel): lends the worker's arena
 // to the set for the snapshot step of the draw group, then takes it back.
 void SimulateClothOnWorker(CClothObjectSet* set, std::uint32_t drawGroup, float dt, S_CLOTH_WORKER_ARENA* arena);
-// Installs SimulateClothOnWorker as the cloth channel's step.
+// Installs SimulateClothOnWorker as the cloth channel's step, and InvalidatePose as the
+// model commands' switch that has a set settle from the pose again.
 void InstallClothWorkerStep();
 
 // Counters for the battle's closing line: sets made and steps run on cloth workers.

@@ -4,15 +4,19 @@
 #include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <new>
 
 namespace fzgl {
 
 namespace {
 std::atomic<ClothStep> g_clothStep{nullptr};
+std::atomic<ClothPoseSuspend> g_clothPoseSuspend{nullptr};
 } // namespace
 
 void InstallClothStep(ClothStep step) { g_clothStep.store(step, std::memory_order_release); }
+void InstallClothPoseSuspend(ClothPoseSuspend suspend) { g_clothPoseSuspend.store(suspend, std::memory_order_release); }
+ClothPoseSuspend InstalledClothPoseSuspend() { return g_clothPoseSuspend.load(std::memory_order_acquire); }
 
 bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size) {
     if (arena->memory != nullptr && size <= arena->size) return true;
@@ -39,18 +43,30 @@ CClothChannel* CClothChannel::Create(std::uint32_t capacity, std::uint32_t worke
         channel->Destroy();
         return nullptr;
     }
-    // A worker counts only once its arena and its thread are had, so every counted
-    // thread is stopped by Destroy and no thread is left without a slot.
+    channel->StartWorkers(workers, priorityIndex);
+    return channel;
+}
+
+// A worker counts only once its arena and its thread are had, so every counted thread is
+// stopped by Destroy and no thread is left without a slot (the arena comes first: a thread
+// whose arena failed is never made). The first failure ends the start-up.
+void CClothChannel::StartWorkers(std::uint32_t workers, std::uint32_t priorityIndex) {
     for (std::uint32_t i = 0; i < workers && i < kMaxWorkers; ++i) {
-        if (!GrowClothWorkerArena(&channel->m_arenas[i], kClothWorkerArenaBytes)) break;
-        channel->m_starts[i] = SWorkerStart{channel, i};
-        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &channel->m_starts[i], kClothWorkerStackBytes);
+        if (!GrowClothWorkerArena(&m_arenas[i], kClothWorkerArenaBytes)) break;
+        m_starts[i] = SWorkerStart{this, i};
+        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &m_starts[i], kClothWorkerStackBytes);
         if (thread == nullptr) break;
         plat::SetThreadPriorityIndex(thread, static_cast<int>(priorityIndex));
-        channel->m_threads[channel->m_workerCount++] = thread;
+        m_threads[m_workerCount++] = thread;
         plat::ResumeThread(thread);
     }
-    return channel;
+}
+
+// Called for every started worker once the stop is raised: it drains what is queued and ends.
+void CClothChannel::StopWorker(std::uint32_t i) {
+    plat::JoinThread(m_threads[i]);
+    plat::CloseThread(m_threads[i]);
+    m_threads[i] = nullptr;
 }
 
 void CClothChannel::Release() {
@@ -63,10 +79,7 @@ void CClothChannel::Destroy() {
         m_stopping = true;
         m_wake.WakeAll();
     }
-    for (std::uint32_t i = 0; i < m_workerCount; ++i) {
-        plat::JoinThread(m_threads[i]);
-        plat::CloseThread(m_threads[i]);
-    }
+    for (std::uint32_t i = 0; i < m_workerCount; ++i) StopWorker(i);
     // Jobs left in the queue still complete, so no pending counter stays raised.
     for (; m_size != 0; --m_size, m_head = (m_head + 1) % m_capacity) Run(m_jobs[m_head], &m_arenas[kMaxWorkers]);
     for (S_CLOTH_WORKER_ARENA& arena : m_arenas)
@@ -81,6 +94,13 @@ void CClothChannel::Destroy() {
 
 std::uint32_t CClothChannel::WorkerThreadId(std::uint32_t i) const {
     return i < m_workerCount ? plat::GetThreadId(m_threads[i]) : 0;
+}
+
+std::uint64_t CClothChannel::StackHighWater() const {
+    std::uint64_t most = 0;
+    for (const std::atomic<std::uint64_t>& depth : m_stackHighWater)
+        most = std::max(most, depth.load(std::memory_order_acquire));
+    return most;
 }
 
 std::uint32_t CClothChannel::ArenaMisses() const {
@@ -123,18 +143,36 @@ std::uint32_t CClothChannel::WorkerMain(void* self) {
     const auto* start = static_cast<const SWorkerStart*>(self);
     CClothChannel* channel = start->channel;
     S_CLOTH_WORKER_ARENA* arena = &channel->m_arenas[start->index];
+    // Painted once and read each time the queue runs dry: the read walks the whole
+    // stack, which costs about a job, so it waits until no job is waiting for it.
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    bool ranSinceRead = false;
     for (;;) {
         S_CLOTH_JOB job;
+        bool readMark = false;
         {
             plat::Lock hold(channel->m_lock);
-            while (channel->m_size == 0 && !channel->m_stopping) channel->m_wake.Sleep(channel->m_lock, plat::kInfinite);
-            if (channel->m_size == 0) return 0;
-            job = channel->m_jobs[channel->m_head];
-            channel->m_head = (channel->m_head + 1) % channel->m_capacity;
-            --channel->m_size;
-            channel->m_space.WakeOne();
+            if (channel->m_size == 0 && ranSinceRead) {
+                readMark = true;
+            } else {
+                while (channel->m_size == 0 && !channel->m_stopping)
+                    channel->m_wake.Sleep(channel->m_lock, plat::kInfinite);
+                if (channel->m_size == 0) return 0;
+                job = channel->m_jobs[channel->m_head];
+                channel->m_head = (channel->m_head + 1) % channel->m_capacity;
+                --channel->m_size;
+                channel->m_space.WakeOne();
+            }
+        }
+        if (readMark) {
+            if (paint.painted)
+                channel->m_stackHighWater[start->index].store(plat::StackDepthSincePaint(paint),
+                                                              std::memory_order_release);
+            ranSinceRead = false;
+            continue;
         }
         channel->Run(job, arena);
+        ranSinceRead = true;
     }
 }
 

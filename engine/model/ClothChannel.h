@@ -40,6 +40,12 @@ bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size);
 using ClothStep = void (*)(CClothObjectSet* set, std::uint32_t drawGroup, float timeStep, S_CLOTH_WORKER_ARENA* arena);
 // Installs the cloth simulation's step (null: none).
 void InstallClothStep(ClothStep step);
+// The cloth library's switch that makes every object of a set settle from the pose at its
+// next step (a model command's code 15); null: such commands do nothing.
+using ClothPoseSuspend = void (*)(CClothObjectSet* set);
+void InstallClothPoseSuspend(ClothPoseSuspend suspend);
+// The installed switch (null when none).
+ClothPoseSuspend InstalledClothPoseSuspend();
 
 struct S_CLOTH_JOB {
     CClothObjectSet* set;
@@ -75,6 +81,10 @@ public:
     // Arena bytes of worker i (the last slot is the posting threads' shared one).
     std::uint32_t ArenaBytes(std::uint32_t i) const { return i <= kMaxWorkers ? m_arenas[i].size : 0; }
     std::uint32_t ArenaMisses() const;
+    // The deepest any worker's stack reached while running jobs (bytes; 0 where the
+    // platform cannot tell), against kClothWorkerStackBytes reserved. A worker reads its
+    // mark when the queue runs dry, so it can trail the last jobs' completion a little.
+    std::uint64_t StackHighWater() const;
 
 private:
     struct SWorkerStart {
@@ -83,6 +93,8 @@ private:
     };
     CClothChannel() = default;
     ~CClothChannel() override = default;
+    void StartWorkers(std::uint32_t workers, std::uint32_t priorityIndex);
+    void StopWorker(std::uint32_t i);
     static std::uint32_t WorkerMain(void* self);
     void Run(const S_CLOTH_JOB& job, S_CLOTH_WORKER_ARENA* arena);
 
@@ -101,6 +113,7 @@ private:
     std::atomic<std::uint32_t> m_references{1};
     std::atomic<std::uint64_t> m_completed{0};
     std::atomic<std::uint64_t> m_posterJobs{0};
+    std::atomic<std::uint64_t> m_stackHighWater[kMaxWorkers] = {};
 };
 
 } // namespace fzgl

@@ -89,9 +89,9 @@ CModelObjectChannel* CModelObjectChannel::Create(const ModelCommandBudget& budge
     channel->m_poseScratch = bytes + buffers + objectBytes;
     channel->m_poseSlots = config.poseSlots;
     channel->m_event = plat::CreateEvent(false, false);
+    channel->m_stackBytes = config.stackSize != 0 ? config.stackSize : kDefaultStack;
     channel->m_thread = channel->m_event != nullptr
-                            ? plat::CreateThreadSuspended(&CModelObjectChannel::WorkerMain, channel,
-                                                          config.stackSize != 0 ? config.stackSize : kDefaultStack)
+                            ? plat::CreateThreadSuspended(&CModelObjectChannel::WorkerMain, channel, channel->m_stackBytes)
                             : nullptr;
     if (channel->m_thread == nullptr) {
         if (channel->m_event != nullptr) plat::CloseEvent(channel->m_event);
@@ -151,6 +151,9 @@ std::uint32_t CModelObjectChannel::WorkerThreadId() const { return plat::GetThre
 
 std::uint32_t CModelObjectChannel::WorkerMain(void* self) {
     auto* channel = static_cast<CModelObjectChannel*>(self);
+    // Painted before the ready flag, so the creator never races the paint.
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    channel->m_paint = paint.painted ? &paint : nullptr;
     channel->m_ready.exchange(1, std::memory_order_acq_rel);
     plat::WakeAllOnWord(channel->m_ready);
     for (;;) {
@@ -169,6 +172,9 @@ void CModelObjectChannel::RunHalf(ModelCommandHalf& half) {
     half.used.store(0, std::memory_order_relaxed);
     half.count.store(0, std::memory_order_release);
     plat::WakeAllOnWord(half.count);
+    // Read after the half is given back: the read walks the whole stack, and the writer
+    // need not wait for it.
+    if (m_paint != nullptr) m_stackHighWater.store(plat::StackDepthSincePaint(*m_paint), std::memory_order_release);
 }
 
 namespace {
@@ -240,6 +246,12 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
                 object.CalcDrawMatrixPalette(ReadPointer<void>(o), o[8], o[9]);
             }
             break;
+        case 15:
+            // The set's own jobs of this half are posted after it (a set is posted at most
+            // once a half), so no cloth worker steps it meanwhile.
+            if (CClothObjectSet* set = ReadPointer<CClothObjectSet>(o); set != nullptr)
+                if (ClothPoseSuspend suspend = InstalledClothPoseSuspend()) suspend(set);
+            break;
         case 17: object.CalcDrawBlendingPalette(ReadPointer<Vector4>(o)); break;
         case 18:
         case 27:
@@ -277,16 +289,14 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
         case 6: object.ResetToBindPose(); break;
         case 5: object.SampleMotion(ReadPointer<const CMotionData2>(o), Read<float>(o + 8)); break;
         // Named slots: the model runtime has no track resources (1, 2, 4, 19, 20, 23),
-        // no two-motion blend into the joints (3), no rotation-vector pose (12, 28), no
-        // joint overrides on the matrices (16), and the cloth library's pose-follow
-        // switch (15) sits above this one. The game writes none of these codes; their
+        // no two-motion blend into the joints (3), no rotation-vector pose (12, 28) and no
+        // joint overrides on the matrices (16). The game writes none of these codes; their
         // operands are stepped over so the commands after them still run.
         case 1:
         case 2:
         case 3:
         case 4:
         case 12:
-        case 15:
         case 16:
         case 19:
         case 20:

@@ -14,6 +14,7 @@
 namespace plat {
 struct Event;
 struct Thread;
+struct StackPaint;
 } // namespace plat
 
 namespace fzgl {
@@ -82,6 +83,10 @@ public:
     std::uint64_t PostedClothJobs() const { return m_clothPosted.load(std::memory_order_acquire); }
     CClothChannel* Cloth() const { return m_cloth; }
     std::uint32_t WorkerThreadId() const;
+    // The deepest the worker's stack reached running halves (bytes; 0 where the platform
+    // cannot tell), against StackBytes() reserved; read after each half is given back.
+    std::uint64_t StackHighWater() const { return m_stackHighWater.load(std::memory_order_acquire); }
+    std::uint32_t StackBytes() const { return m_stackBytes; }
 
     // Runs one command on the calling thread; the address past its operands.
     const std::uint8_t* ExecuteCommand(const std::uint8_t* command);
@@ -102,6 +107,9 @@ private:
     std::atomic<std::uint32_t> m_clothPending{0};
     std::atomic<std::uint64_t> m_executed{0};
     std::atomic<std::uint64_t> m_clothPosted{0};
+    std::atomic<std::uint64_t> m_stackHighWater{0};
+    std::uint32_t m_stackBytes = 0;
+    const plat::StackPaint* m_paint = nullptr; // the worker's own, on its stack; only it reads it
     ModelCommandHalf m_halves[2];
     ModelCommandHalf* m_writeHalf = nullptr;
     std::uint8_t* m_poseScratch = nullptr;

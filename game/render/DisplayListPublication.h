@@ -74,37 +74,37 @@ const T* PrimSetModelOf(const fzgl::S_SG_PRIMSET<T, DS>& entry) {
 
 namespace publication_detail {
 
+// The draw-state pointer of an entry, whichever kind of list it came from.
+template <class T, class DS>
+DS*& DrawStateOf(fzgl::S_SG_PRIMSET<T, DS>& entry) {
+    return entry.drawState;
+}
+inline SPrimSetDrawState*& DrawStateOf(SPrimSetEntry& entry) { return entry.state; }
+
+// Copies `count` entries and moves each draw-state pointer from the source array onto the
+// copy of it in the same pass.
 template <class Entry, class DrawState>
-void RebaseEntries(Entry* entries, std::uint32_t count, const DrawState* from, const DrawState* to,
-                   std::uint32_t capacity) {
+void CopyRebased(Entry* to, const Entry* from, std::uint32_t count, const DrawState* statesFrom,
+                 DrawState* statesTo, std::uint32_t capacity) {
+    if (count == 0) return;
+    if (statesTo == nullptr) {
+        std::memcpy(static_cast<void*>(to), from, sizeof(Entry) * count);
+        return;
+    }
+    const auto first = reinterpret_cast<std::uintptr_t>(statesFrom);
+    const std::uintptr_t delta = reinterpret_cast<std::uintptr_t>(statesTo) - first;
+    // One pass without a branch: each entry is read once, its draw state moved, and
+    // written once.
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (entries[i].drawState == nullptr) continue;
-        const std::ptrdiff_t index = entries[i].drawState - from;
-        OVT_ASSERT(index >= 0 && index < static_cast<std::ptrdiff_t>(capacity));
-        entries[i].drawState = const_cast<DrawState*>(to + index);
+        Entry entry;
+        std::memcpy(static_cast<void*>(&entry), from + i, sizeof(Entry));
+        DrawState*& state = DrawStateOf(entry);
+        const auto at = reinterpret_cast<std::uintptr_t>(state);
+        OVT_ASSERT(at == 0 || at - first < std::uintptr_t{capacity} * sizeof(DrawState));
+        state = reinterpret_cast<DrawState*>(at + (at != 0 ? delta : 0));
+        std::memcpy(static_cast<void*>(to + i), &entry, sizeof(Entry));
     }
-}
-
-inline void RebaseEntries(SPrimSetEntry* entries, std::uint32_t count, const SPrimSetDrawState* from,
-                          const SPrimSetDrawState* to, std::uint32_t capacity) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (entries[i].state == nullptr) continue;
-        const std::ptrdiff_t index = entries[i].state - from;
-        OVT_ASSERT(index >= 0 && index < static_cast<std::ptrdiff_t>(capacity));
-        entries[i].state = const_cast<SPrimSetDrawState*>(to + index);
-    }
-}
-
-template <class Entry>
-Entry* CopyEntries(SFrameLinearBuffer& buffer, const Entry* from, std::uint32_t count, bool* failed) {
-    if (count == 0) return nullptr;
-    Entry* copy = buffer.TakeArray<Entry>(count);
-    if (copy == nullptr) {
-        *failed = true;
-        return nullptr;
-    }
-    std::memcpy(static_cast<void*>(copy), from, sizeof(Entry) * count);
-    return copy;
+    (void)capacity;
 }
 
 } // namespace publication_detail
@@ -132,25 +132,22 @@ bool PublishDisplayListEntries(std::uint32_t b, const Coordinator& coordinator, 
     const SPublishSource<Entry, DrawState> source = PublishSourceOf(coordinator);
     std::uint32_t nA = 0, nB = 0;
     DrawableRanges(source, &nA, &nB);
-    bool failed = false;
-    Entry* opaque = publication_detail::CopyEntries(buffer, source.entries + source.opaqueDrawStart, nA, &failed);
-    Entry* blend = publication_detail::CopyEntries(
-        buffer, source.entries + source.opaqueTotal + source.blendDrawStart, nB, &failed);
-    DrawState* states = nullptr;
-    if (source.drawStateCapacity > 0 && (nA > 0 || nB > 0)) {
-        states = buffer.TakeArray<DrawState>(source.drawStateCapacity);
-        if (states == nullptr) {
-            failed = true;
-        } else {
-            std::memcpy(static_cast<void*>(states), source.drawStates, sizeof(DrawState) * source.drawStateCapacity);
-        }
-    }
+    // Every take first (entries, then draw states), so a failed one copies nothing.
+    Entry* opaque = nA > 0 ? buffer.TakeArray<Entry>(nA) : nullptr;
+    Entry* blend = nB > 0 ? buffer.TakeArray<Entry>(nB) : nullptr;
+    DrawState* states = source.drawStateCapacity > 0 && (nA > 0 || nB > 0)
+                            ? buffer.TakeArray<DrawState>(source.drawStateCapacity)
+                            : nullptr;
+    const bool failed = (nA > 0 && opaque == nullptr) || (nB > 0 && blend == nullptr) ||
+                        (source.drawStateCapacity > 0 && (nA > 0 || nB > 0) && states == nullptr);
     list.Clear(b);
     if (failed) return false;
-    if (states != nullptr) {
-        publication_detail::RebaseEntries(opaque, nA, source.drawStates, states, source.drawStateCapacity);
-        publication_detail::RebaseEntries(blend, nB, source.drawStates, states, source.drawStateCapacity);
-    }
+    if (states != nullptr)
+        std::memcpy(static_cast<void*>(states), source.drawStates, sizeof(DrawState) * source.drawStateCapacity);
+    publication_detail::CopyRebased(opaque, source.entries + source.opaqueDrawStart, nA, source.drawStates, states,
+                                    source.drawStateCapacity);
+    publication_detail::CopyRebased(blend, source.entries + source.opaqueTotal + source.blendDrawStart, nB,
+                                    source.drawStates, states, source.drawStateCapacity);
     list.opaqueEntries[b] = opaque;
     list.blendEntries[b] = blend;
     list.opaqueCount[b] = nA;

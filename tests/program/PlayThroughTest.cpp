@@ -342,6 +342,30 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, cloth, std::regex("Cloth : ([0-9]+) sets, ([0-9]+) steps on the cloth workers"))) << log;
     EXPECT_GE(std::stoi(cloth[1].str()), 1) << log;
     EXPECT_GE(std::stoi(cloth[2].str()), 100) << log;
+    // The model workers hand that cloth to the cloth workers; none of it runs on a poster,
+    // and no worker that ran anything came within a quarter of the stack it was given.
+    const std::regex modelLine("Model channel [0-9] : ([0-9]+) commands run, ([0-9]+) cloth jobs handed to the "
+                               "cloth workers, stack high-water ([0-9]+) of ([0-9]+) bytes");
+    long long handed = 0;
+    for (std::sregex_iterator it(log.begin(), log.end(), modelLine), end; it != end; ++it) {
+        handed = std::max(handed, std::stoll((*it)[2].str()));
+        if (std::stoll((*it)[1].str()) == 0) continue;
+        EXPECT_GT(std::stoll((*it)[3].str()), 0) << (*it)[0].str();
+        EXPECT_LT(std::stoll((*it)[3].str()) * 4, std::stoll((*it)[4].str()) * 3) << (*it)[0].str();
+    }
+    EXPECT_GE(handed, 100) << log;
+    const std::regex clothLine("Cloth channel : 4 workers ran ([0-9]+) cloth jobs, ([0-9]+) on a posting thread, "
+                               "stack high-water ([0-9]+) of ([0-9]+) bytes");
+    long long mostCloth = -1;
+    for (std::sregex_iterator it(log.begin(), log.end(), clothLine), end; it != end; ++it) {
+        EXPECT_EQ((*it)[2].str(), "0") << (*it)[0].str();
+        const long long ran = std::stoll((*it)[1].str());
+        mostCloth = std::max(mostCloth, ran);
+        if (ran == 0) continue;
+        EXPECT_GT(std::stoll((*it)[3].str()), 0) << (*it)[0].str();
+        EXPECT_LT(std::stoll((*it)[3].str()) * 4, std::stoll((*it)[4].str()) * 3) << (*it)[0].str();
+    }
+    EXPECT_GE(mostCloth, 100) << log;
     // The units reach the draw through the scene's render manager: the battle's actor
     // lists publish their entries every recorded step.
     const std::regex publishedLine("Render Manager : [0-9]+ update frames handed over, [0-9]+ drawn, "

@@ -362,19 +362,24 @@ void CVeskMocOpRecorder::DestroyChannels() {
     m_currentWorker = 0;
 }
 
-// What the battle's model workers did, and that no cloth job ran on a model worker.
+// What the battle's model workers did, that no cloth job ran on a model worker, and how
+// deep each worker's stack went against what it was given.
 void CVeskMocOpRecorder::LogChannelWork() const {
     const fzgl::CClothChannel* cloth = m_channels[0] != nullptr ? m_channels[0]->Cloth() : nullptr;
     if (cloth == nullptr) return;
     for (std::uint32_t i = 0; i < m_workerCount; ++i) {
         if (m_channels[i] == nullptr) continue;
-        LogPrintf(GetLog(), "Model channel %u : %llu commands run, %llu cloth jobs handed to the cloth workers\n", i,
-                  static_cast<unsigned long long>(m_channels[i]->ExecutedCommands()),
-                  static_cast<unsigned long long>(m_channels[i]->PostedClothJobs()));
+        LogPrintf(GetLog(),
+                  "Model channel %u : %llu commands run, %llu cloth jobs handed to the cloth workers, stack high-water "
+                  "%llu of %u bytes\n",
+                  i, static_cast<unsigned long long>(m_channels[i]->ExecutedCommands()),
+                  static_cast<unsigned long long>(m_channels[i]->PostedClothJobs()),
+                  static_cast<unsigned long long>(m_channels[i]->StackHighWater()), m_channels[i]->StackBytes());
     }
-    LogPrintf(GetLog(), "Cloth channel : %u workers ran %llu cloth jobs, %llu on a posting thread\n",
+    LogPrintf(GetLog(), "Cloth channel : %u workers ran %llu cloth jobs, %llu on a posting thread, stack high-water %llu of %llu bytes\n",
               cloth->WorkerCount(), static_cast<unsigned long long>(cloth->CompletedJobs() - cloth->PosterJobs()),
-              static_cast<unsigned long long>(cloth->PosterJobs()));
+              static_cast<unsigned long long>(cloth->PosterJobs()), static_cast<unsigned long long>(cloth->StackHighWater()),
+              static_cast<unsigned long long>(fzgl::kClothWorkerStackBytes));
 }
 
 void CVeskMocOpRecorder::SignalAll() {

@@ -12,6 +12,7 @@
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathVector.h"
 #include "engine/model/ClothChannel.h"
+#include "engine/model/ModelObjectChannel.h"
 #include "engine/model/ModelRecords.h"
 #include "platform/Thread.h"
 #include "tests/engine/cloth/ClothRig.h"
@@ -724,6 +725,40 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
     fzgl::InstallClothStep(nullptr);
     CClothObjectSet::Destroy(immediate);
     CClothObjectSet::Destroy(stepped);
+}
+
+// A model command's code 15 names a set: with the cloth library's switch installed every
+// object of it settles from the pose at its next step; without it the command only steps
+// over its operand.
+TEST_F(ClothThreaded, AModelCommandsPoseFollowCodeHasTheSetSettleFromThePoseAgain) {
+    fzgl::CModelData* data = Load(WithSheets({Skirt()}));
+    ASSERT_NE(data, nullptr);
+    ClothMannequin body;
+    body.Bind(data);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    ASSERT_NE(set, nullptr);
+    body.Pose(1.0f / 60.0f, ClothMannequin::Script::Walk);
+    set->Simulate(1.0f / 60.0f);
+    ASSERT_TRUE(SpringCloth(set)->IsPosed());
+    fzgl::ModelChannelConfig config;
+    config.stackSize = 0x10000;
+    fzgl::CModelObjectChannel* models =
+        fzgl::CModelObjectChannel::Create(fzgl::ModelCommandBudget::ForModels(2), nullptr, config, nullptr);
+    ASSERT_NE(models, nullptr);
+    alignas(16) std::uint8_t command[fzgl::kModelCommandHeadBytes + 8] = {};
+    command[fzgl::kModelCommandCodeOffset] = 15;
+    const std::uint64_t word = reinterpret_cast<std::uintptr_t>(set);
+    std::memcpy(command + fzgl::kModelCommandHeadBytes, &word, 8);
+    fzgl::InstallClothPoseSuspend(nullptr);
+    EXPECT_EQ(models->ExecuteCommand(command), command + sizeof command);
+    EXPECT_TRUE(SpringCloth(set)->IsPosed()) << "no switch installed";
+    fzgl::InstallClothWorkerStep();
+    EXPECT_EQ(models->ExecuteCommand(command), command + sizeof command);
+    EXPECT_FALSE(SpringCloth(set)->IsPosed());
+    fzgl::InstallClothStep(nullptr);
+    fzgl::InstallClothPoseSuspend(nullptr);
+    models->Destroy();
+    CClothObjectSet::Destroy(set);
 }
 
 } // namespace

@@ -106,6 +106,66 @@ TEST(ClothChannel, WithoutWorkersJobsRunOnThePoster) {
     fzgl::InstallClothStep(nullptr);
 }
 
+// A step that reaches 24 KiB down its stack (bytes the compiler cannot drop).
+void DeepStep(fzgl::CClothObjectSet* /*set*/, std::uint32_t /*drawGroup*/, float /*timeStep*/,
+              fzgl::S_CLOTH_WORKER_ARENA* /*arena*/) {
+    volatile std::uint8_t deep[24 * 1024];
+    for (std::size_t i = 0; i < sizeof(deep); i += 64) deep[i] = static_cast<std::uint8_t>(i);
+    g_steps.fetch_add(1 + deep[64] * 0u);
+}
+
+// Waits up to a second for a mark a worker reads once its queue runs dry.
+template <typename Read>
+std::uint64_t MarkOnceRead(Read read, std::uint64_t atLeast) {
+    for (int i = 0; i < 1000 && read() < atLeast; ++i) plat::SleepMs(1);
+    return read();
+}
+
+// The workers' stack high-water marks: as deep as the deepest step went, inside what the
+// thread was given.
+TEST(ClothChannel, TheWorkersStackHighWaterCoversTheDeepestStep) {
+    g_steps = 0;
+    fzgl::InstallClothStep(&DeepStep);
+    fzgl::CClothChannel* cloth = fzgl::CClothChannel::Create(8, 2, 3);
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(cloth->StackHighWater(), 0u) << "no job has run";
+    std::atomic<std::uint32_t> pending{0};
+    auto* set = reinterpret_cast<fzgl::CClothObjectSet*>(std::uintptr_t{0x1000});
+    for (int i = 0; i < 6; ++i) cloth->PostWork(fzgl::S_CLOTH_JOB{set, 0.1f, 0, nullptr, nullptr, &pending});
+    while (pending.load() != 0) plat::YieldThread();
+    std::uintptr_t low = 0, high = 0;
+    if (plat::GetCurrentThreadStack(&low, &high)) {
+        const std::uint64_t mark = MarkOnceRead([&] { return cloth->StackHighWater(); }, 24 * 1024);
+        EXPECT_GE(mark, 24u * 1024u);
+#if !defined(__SANITIZE_THREAD__) // the thread checker's stacks are not the reservation
+        EXPECT_LT(mark, fzgl::kClothWorkerStackBytes);
+#endif
+    }
+    // The model worker's mark, read after each half it gives back.
+    fzgl::ModelChannelConfig config;
+    config.stackSize = 0x10000;
+    fzgl::CModelObjectChannel* models =
+        fzgl::CModelObjectChannel::Create(fzgl::ModelCommandBudget::ForModels(2), cloth, config, nullptr);
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(models->StackBytes(), 0x10000u);
+    std::uint8_t* command = models->WriteHalf()->buffer;
+    std::memset(command, 0, fzgl::kModelCommandHeadBytes);
+    models->WriteHalf()->used.store(fzgl::kModelCommandHeadBytes);
+    models->WriteHalf()->count.store(1);
+    models->SwapAndSignal();
+    models->SwapAndSignal();
+    if (low != 0) {
+        const std::uint64_t mark = MarkOnceRead([&] { return models->StackHighWater(); }, 1);
+        EXPECT_GT(mark, 0u);
+#if !defined(__SANITIZE_THREAD__)
+        EXPECT_LT(mark, 0x10000u);
+#endif
+    }
+    models->Destroy();
+    cloth->Release();
+    fzgl::InstallClothStep(nullptr);
+}
+
 // The game's model worker stack (a sanitizer build's thread storage leaves no room
 // in the smaller default).
 fzgl::ModelChannelConfig GameModelChannel() {
