@@ -322,6 +322,25 @@ public:
     }
 
 private:
+    // A built library read back as the game reads it; null when either step failed.
+    static CShaderFile* LibraryFile(const shaderlib::BuildResult& built) {
+        if (!built.ok) return nullptr;
+        CByteArrayInputStream stream;
+        stream.Attach(built.file.data(), 0, built.file.size());
+        CDX11System* system = GetSystem();
+        return CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+    }
+    template <class T>
+    T* MakeShader(CShaderFile* file, const CShaderConstantTable* table) {
+        if (!file) return nullptr;
+        S_SHADER_FACTORY_ARGS args;
+        args.context = m_gfx;
+        args.file = file;
+        args.table = table;
+        args.createPrograms = true;
+        return static_cast<T*>(CreateShaderFromFile<T>(args));
+    }
+
     void UseCamera(const CCamera& camera) {
         CShaderStateManager* states = Sky()->m_stateManager;
         static_cast<S_CAMERA&>(states->m_defaultCamera) = camera;
@@ -332,13 +351,8 @@ private:
     bool MakeOcean() {
         CDX11System* system = GetSystem();
         m_oceanFile = datagen::BuildOceanShaderFile(system->m_allocator);
-        if (!m_oceanFile || kOceanSurfaceVertexProgramSize == 0) return false;
-        S_SHADER_FACTORY_ARGS args;
-        args.context = m_gfx;
-        args.file = m_oceanFile;
-        args.table = &CStatisticalOceanShaderCommon::ConstantTable();
-        args.createPrograms = true;
-        m_oceanShader = static_cast<COceanShader*>(CreateShaderFromFile<CDX11StatisticalOceanShader>(args));
+        if (kOceanSurfaceVertexProgramSize == 0) return false;
+        m_oceanShader = MakeShader<CDX11StatisticalOceanShader>(m_oceanFile, &CStatisticalOceanShaderCommon::ConstantTable());
         m_normalMaps = Textures(datagen::BuildOceanNormalMaps());
         m_seaSurface = Textures(datagen::BuildOceanSurfaceTexture());
         m_ocean = CStatisticalOcean::Create(m_gfx, nullptr, 16, 16, 250.0f, 250.0f, 20.0f, 1, 3000.0f, 2,
@@ -363,20 +377,10 @@ private:
     // Three kinds of grass in stripes over 8 x 8 cells of 100, seen from 160 up.
     bool MakeGrass() {
         if (kGrassVertexProgramSize == 0) return false;
-        const shaderlib::BuildResult built =
-            shaderlib::BuildShaderLibrary(datagen::GrassShaderDescription("Grass", false), datagen::PassShaderPrograms());
-        if (!built.ok) return false;
-        CByteArrayInputStream stream;
-        stream.Attach(built.file.data(), 0, built.file.size());
+        m_grassFile = LibraryFile(
+            shaderlib::BuildShaderLibrary(datagen::GrassShaderDescription("Grass", false), datagen::PassShaderPrograms()));
+        m_grassShader = MakeShader<CGrassShader>(m_grassFile, &CGrassShader::ConstantTable());
         CDX11System* system = GetSystem();
-        m_grassFile = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        if (!m_grassFile) return false;
-        S_SHADER_FACTORY_ARGS args;
-        args.context = m_gfx;
-        args.file = m_grassFile;
-        args.table = &CGrassShader::ConstantTable();
-        args.createPrograms = true;
-        m_grassShader = static_cast<CGrassShader*>(CreateShaderFromFile<CGrassShader>(args));
         m_grassAtlas = Textures(datagen::BuildGrassAtlas());
         m_grassWind = grass::CWind::Create(system->m_allocator);
         const grass::S_GRASS_SCENE_PARAM p{800.0f, 800.0f, 0.01f, 8, 8, 64, 3000.0f, 0xFFFFFFFFu, 0};
@@ -437,20 +441,10 @@ private:
 
     // The fog over a depth texture of one value, one layer below the eye, faded in.
     bool MakeFog() {
-        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(shaderlib::HeightFogDescription("Fog", true),
-                                                                           shaderlib::StandardMaterialPrograms());
-        if (!built.ok) return false;
-        CByteArrayInputStream stream;
-        stream.Attach(built.file.data(), 0, built.file.size());
+        m_fogFile = LibraryFile(shaderlib::BuildShaderLibrary(shaderlib::HeightFogDescription("Fog", true),
+                                                              shaderlib::StandardMaterialPrograms()));
+        m_fog = MakeShader<CHeightFogShader>(m_fogFile, &CHeightFogShader::ConstantTable());
         CDX11System* system = GetSystem();
-        m_fogFile = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        if (!m_fogFile) return false;
-        S_SHADER_FACTORY_ARGS args;
-        args.context = m_gfx;
-        args.file = m_fogFile;
-        args.table = &CHeightFogShader::ConstantTable();
-        args.createPrograms = true;
-        m_fog = static_cast<CHeightFogShader*>(CreateShaderFromFile<CHeightFogShader>(args));
         m_fogDepth = m_gfx->CreateShaderTexture(kWidth, kHeight, 1, 0, 0);
         m_quad = CFigurePlane::Create(m_gfx, system->m_allocator, 0xFF000000u, 2.0f, 2.0f, system->m_allocator);
         if (!m_fog || !m_fogDepth || !m_quad) return false;
