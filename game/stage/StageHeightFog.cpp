@@ -3,6 +3,8 @@
 #include "engine/core/Resource.h"
 #include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/RenderStateBlock.h"
 #include "engine/shader/SceneInputs.h"
@@ -24,6 +26,8 @@ constexpr float kFogEpsilon = 1.1920929e-5f;
 // alpha, added, for colour and alpha.
 constexpr std::uint32_t kStencilLessEqual = 3, kStencilKeep = 0;
 constexpr std::uint32_t kFogBlendWord = 0x554400u;
+// A pop's flag that copies the depth drawn into the texture's readable resource.
+constexpr std::uint32_t kPopCopiesDepth = 0x40000000u;
 
 } // namespace
 
@@ -68,6 +72,14 @@ void StageHeightFog::Release() {
     if (m_quad != nullptr) fzgl::ReleaseRefLocked(m_quad);
     m_quad = nullptr;
     m_allocator = nullptr;
+}
+
+void StageHeightFog::RefreshDepthCopy(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Texture* depth) {
+    fzgl::CDX11Surface* surface = depth != nullptr ? depth->m_surfaces : nullptr;
+    if (device == nullptr || surface == nullptr || surface->m_resolveResource == nullptr) return;
+    // The depth alone, kept as it is (no clear), then popped with the copy: the targets
+    // before it are bound again.
+    if (device->PushDepthTarget(surface, 1, 0, 1.0f, 0)) device->PopRenderTargets(kPopCopiesDepth);
 }
 
 bool StageHeightFog::Draws(const HeightFogParams& p) {

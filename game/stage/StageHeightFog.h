@@ -65,6 +65,12 @@ public:
     // afterwards on every path. True when a pass was drawn.
     bool Draw(std::uint32_t view, const fzgl::S_CAMERA& camera, CHeightFogShaderEx* shader, fzgl::CDX11Texture* depth);
 
+    // A depth texture is drawn into its own resource and read from a copy that a pop of its
+    // targets refreshes. Drawn forward, the stage's frame is still on the depth when the fog
+    // comes, so nothing has refreshed the copy: this brings it up to the depth drawn so far.
+    // Nothing for a texture with no such copy.
+    static void RefreshDepthCopy(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Texture* depth);
+
     HeightFogParams params[2];
 
 private:

@@ -30,6 +30,7 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/StageModelObject.h"
 #include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageHeightFog.h"
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
 #include "game/render/DeferredRendererEntries.h"
@@ -621,8 +622,13 @@ void DrawStageOpaque(std::uint32_t view) {
     }
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
-    // Forward, everything the stage draws is in the frame now.
-    if (!StageGroundDrawsDeferred()) DrawStageHeightFog(view);
+    // Forward, everything the stage draws is in the frame now, its depth still bound: the
+    // fog reads that depth through a copy brought up to it first.
+    if (!StageGroundDrawsDeferred()) {
+        if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance())
+            StageHeightFog::RefreshDepthCopy(device, device->DepthTexture());
+        DrawStageHeightFog(view);
+    }
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 

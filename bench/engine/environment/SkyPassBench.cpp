@@ -2,10 +2,14 @@
 // drained, beside the fill floor: one full-screen textured triangle issued as GL calls
 // on a context of the calling thread into a target of the same size, and finished.
 // - the sky plane, one cloud plane (two layers over the density target) and the star
-//   field (2,000 stars) at 640 x 360;
+//   field (2,000 stars) at 320 x 180;
 // - the cloud density pass into 1024 x 1024 against a plain 1024 x 1024 copy;
 // - the stage's height fog (the common set's fog library, one layer and the distance
-//   fade over a depth texture) blended over the frame at 640 x 360.
+//   fade over a depth texture) blended over the frame at 320 x 180;
+// - the sea from a shore camera (the generated ocean library and textures, 16 x 16-cell
+//   tiles of 250 to 3,000 ahead and the flat quad beyond), its waves collected once;
+// - a grass field of 8 x 8 cells in three kinds, one draw per block with the generated
+//   grass library and atlas, alpha-tested as the stage draws it.
 // Every side checks its work: the pass's draws reached the device, GL reported no
 // error and the peer's centre pixel was written. Run with LP_NUM_THREADS=2.
 #include "bench/SideBySide.h"
@@ -21,10 +25,17 @@
 #include "engine/environment/CloudHeightShader.h"
 #include "engine/environment/CloudPlane.h"
 #include "engine/environment/CloudPlaneShader.h"
+#include "engine/environment/GrassScene.h"
+#include "engine/environment/GrassShader.h"
+#include "engine/environment/GrassWind.h"
+#include "engine/environment/OceanShader.h"
 #include "engine/environment/SkyPlane.h"
 #include "engine/environment/SkyPrograms.h"
 #include "engine/environment/StarField.h"
 #include "engine/environment/StarShader.h"
+#include "engine/environment/StatisticalOcean.h"
+#include "engine/environment/VegetationPrograms.h"
+#include "engine/environment/WaterPrograms.h"
 #include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture.h"
@@ -37,7 +48,10 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "platform/gpu/gl/GlBackend.h"
+#include "tools/datagen/OceanData.h"
+#include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/SkyData.h"
+#include "tools/datagen/StageEnvironmentData.h"
 #include "tools/datagen/StarCatalogue.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 #include "tools/shaderlib/StageLibraries.h"
@@ -54,7 +68,9 @@ namespace {
 
 using namespace fzgl;
 
-constexpr std::uint32_t kWidth = 640, kHeight = 360, kDensitySize = 1024;
+constexpr std::uint32_t kWidth = 320, kHeight = 180, kDensitySize = 1024;
+// The comparison word of "greater than": the blades' cut-out keeps alpha over 128.
+constexpr std::uint32_t kAlphaGreater = 4;
 
 // The fill floor: a full-screen triangle sampling a 256 x 256 texture into a w x h target.
 class FillFloorPeer {
@@ -154,8 +170,8 @@ private:
     GLuint m_program = 0, m_texture = 0, m_vertices = 0, m_vertexArray = 0, m_target = 0, m_framebuffer = 0;
 };
 
-// The generated sky on an engine device over the GL backend, drawing into a 640 x 360
-// back buffer.
+// The generated sky, sea and grass on an engine device over the GL backend, drawing into a
+// 320 x 180 back buffer.
 class SkyBenchScene {
 public:
     explicit SkyBenchScene(gfxbench::GfxBenchDevice& device) : m_device(device), m_gfx(device.gfx) {
@@ -205,10 +221,17 @@ public:
         m_camera.Update(true, true);
         static_cast<S_CAMERA&>(sky->m_stateManager->m_defaultCamera) = m_camera;
         SetConstantMatrixIfChanged(sky->m_stateManager->Set(kSetTransform), kW2P, m_camera.viewProjection);
-        m_ok = MakeFog();
+        m_ok = MakeFog() && MakeOcean() && MakeGrass();
     }
     ~SkyBenchScene() {
         if (m_gfx) m_gfx->WaitDisplayList(m_gfx->CloseDisplayList());
+        if (m_grass) m_grass->Release();
+        if (m_grassWind) m_grassWind->Release();
+        if (m_grassShader) m_grassShader->Release();
+        if (m_grassFile) m_grassFile->Release();
+        if (m_ocean) ReleaseRefLocked(m_ocean);
+        if (m_oceanShader) m_oceanShader->Release();
+        if (m_oceanFile) m_oceanFile->Release();
         if (m_fog) m_fog->Release();
         if (m_fogFile) m_fogFile->Release();
         if (m_fogDepth) ReleaseRefLocked(m_fogDepth);
@@ -216,7 +239,7 @@ public:
         if (m_clouds) ReleaseRefLocked(m_clouds);
         if (m_density) ReleaseRefLocked(m_density);
         if (m_stars) m_stars->Release();
-        for (CDX11TexContext* t : {m_skyTextures, m_cloudTextures})
+        for (CDX11TexContext* t : {m_skyTextures, m_cloudTextures, m_normalMaps, m_seaSurface, m_grassAtlas})
             if (t) ReleaseRefLocked(t);
         for (CShader* s : m_shaders)
             if (s) s->Release();
@@ -228,7 +251,7 @@ public:
     }
     bool Ok() const { return m_ok; }
 
-    enum E_PASS { kSkyPass, kCloudPass, kStarPass, kDensityPass, kFogPass };
+    enum E_PASS { kSkyPass, kCloudPass, kStarPass, kDensityPass, kFogPass, kOceanPass, kGrassPass };
     // One frame of one pass, submitted and drained; false when its draws did not all arrive.
     bool Frame(E_PASS pass, plat::GlBackend* backend) {
         // A dark blue clear: the centre is never black, whatever the pass draws there.
@@ -237,6 +260,8 @@ public:
         RecordDepthTest(m_gfx, false);
         RecordDepthWrite(m_gfx, false);
         RecordCullMode(m_gfx, 1);
+        // The sky's passes share one camera; the sea and the grass have their own.
+        UseCamera(pass == kOceanPass ? m_oceanCamera : pass == kGrassPass ? m_grassCamera : m_camera);
         switch (pass) {
         case kSkyPass: Sky()->Draw(); break;
         case kStarPass: {
@@ -271,6 +296,12 @@ public:
             }
             RecordBlendEnable(m_gfx, 0, false);
             break;
+        case kOceanPass:
+            RecordDepthTest(m_gfx, true);
+            RecordDepthWrite(m_gfx, true);
+            (void)m_ocean->Draw(m_oceanShader, m_oceanCamera);
+            break;
+        case kGrassPass: DrawGrass(); break;
         case kDensityPass: {
             auto* density = static_cast<CCloudHeightShader*>(m_shaders[datagen::kCloudHeightRow]);
             CDX11Surface* surface = m_density->m_surfaces;
@@ -291,22 +322,129 @@ public:
     }
 
 private:
-    // The fog over a depth texture of one value, one layer below the eye, faded in.
-    bool MakeFog() {
-        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(shaderlib::HeightFogDescription("Fog", true),
-                                                                           shaderlib::StandardMaterialPrograms());
-        if (!built.ok) return false;
+    // A built library read back as the game reads it; null when either step failed.
+    static CShaderFile* LibraryFile(const shaderlib::BuildResult& built) {
+        if (!built.ok) return nullptr;
         CByteArrayInputStream stream;
         stream.Attach(built.file.data(), 0, built.file.size());
         CDX11System* system = GetSystem();
-        m_fogFile = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        if (!m_fogFile) return false;
+        return CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+    }
+    template <class T>
+    T* MakeShader(CShaderFile* file, const CShaderConstantTable* table) {
+        if (!file) return nullptr;
         S_SHADER_FACTORY_ARGS args;
         args.context = m_gfx;
-        args.file = m_fogFile;
-        args.table = &CHeightFogShader::ConstantTable();
+        args.file = file;
+        args.table = table;
         args.createPrograms = true;
-        m_fog = static_cast<CHeightFogShader*>(CreateShaderFromFile<CHeightFogShader>(args));
+        return static_cast<T*>(CreateShaderFromFile<T>(args));
+    }
+
+    void UseCamera(const CCamera& camera) {
+        CShaderStateManager* states = Sky()->m_stateManager;
+        static_cast<S_CAMERA&>(states->m_defaultCamera) = camera;
+        SetConstantMatrixIfChanged(states->Set(kSetTransform), kW2P, camera.viewProjection);
+    }
+
+    // The sea as the shore sees it: seeded waves collected once, drawn every frame.
+    bool MakeOcean() {
+        CDX11System* system = GetSystem();
+        m_oceanFile = datagen::BuildOceanShaderFile(system->m_allocator);
+        if (kOceanSurfaceVertexProgramSize == 0) return false;
+        m_oceanShader = MakeShader<CDX11StatisticalOceanShader>(m_oceanFile, &CStatisticalOceanShaderCommon::ConstantTable());
+        m_normalMaps = Textures(datagen::BuildOceanNormalMaps());
+        m_seaSurface = Textures(datagen::BuildOceanSurfaceTexture());
+        m_ocean = CStatisticalOcean::Create(m_gfx, nullptr, 16, 16, 250.0f, 250.0f, 20.0f, 1, 3000.0f, 2,
+                                            OceanSimulationOptions{0, 2, 0}, nullptr);
+        if (!m_oceanShader || !m_normalMaps || !m_seaSurface || !m_ocean) return false;
+        m_ocean->SetWindAndWaves(Vector4{600.0f, 0.0f, 300.0f, 0.0f}, 8.0f, 0.8f, 2.0f, 980.0f, true);
+        m_ocean->SetNormalMapAnimation(m_normalMaps);
+        m_ocean->m_normalMapFrameRate = 15.0f;
+        m_ocean->m_normalMapTiling = 120.0f;
+        m_ocean->SetSurfaceTexture(m_seaSurface, 0, 400.0f, 400.0f);
+        m_ocean->m_verticalColor = Vector4{0.02f, 0.12f, 0.16f, 1.0f};
+        m_ocean->m_horizontalColor = Vector4{0.25f, 0.42f, 0.5f, 1.0f};
+        m_ocean->m_diffuseColor = Vector4{0.03f, 0.08f, 0.08f, 1.0f};
+        // The first update hands the set-up to the workers, the second collects its image.
+        if (!m_ocean->Update(0.0f) || !m_ocean->Update(0.0f)) return false;
+        m_oceanCamera.Set(Vector4{0.0f, 30.0f, 0.0f, 1.0f}, Vector4{0.0f, -40.0f, -1000.0f, 1.0f}, Vector4{0, 1, 0, 0},
+                          0.0f, 1.0f, 1.0f, 20000.0f, static_cast<float>(kWidth) / kHeight, 0);
+        m_oceanCamera.Update(true, true);
+        return true;
+    }
+
+    // Three kinds of grass in stripes over 8 x 8 cells of 100, seen from 160 up.
+    bool MakeGrass() {
+        if (kGrassVertexProgramSize == 0) return false;
+        m_grassFile = LibraryFile(
+            shaderlib::BuildShaderLibrary(datagen::GrassShaderDescription("Grass", false), datagen::PassShaderPrograms()));
+        m_grassShader = MakeShader<CGrassShader>(m_grassFile, &CGrassShader::ConstantTable());
+        CDX11System* system = GetSystem();
+        m_grassAtlas = Textures(datagen::BuildGrassAtlas());
+        m_grassWind = grass::CWind::Create(system->m_allocator);
+        const grass::S_GRASS_SCENE_PARAM p{800.0f, 800.0f, 0.01f, 8, 8, 64, 3000.0f, 0xFFFFFFFFu, 0};
+        m_grass = grass::CScene::Create(m_gfx, system->m_allocator, p, 1024);
+        if (!m_grassShader || !m_grassAtlas || !m_grassAtlas->Slot(0) || !m_grassWind || !m_grass) return false;
+        m_grassShader->SetResource(kGrassAtlasResource, m_grassAtlas->Slot(0), m_grassAtlas);
+        m_grassWind->m_attribute = Vector4{10.0f, 0.7f, 0.0f, 0.5f};
+        m_grassWind->m_calmAmplitude = 3.0f, m_grassWind->m_gustAmplitude = 9.0f;
+        m_grassWind->m_calmFrequency = 3.0f, m_grassWind->m_gustFrequency = 9.0f;
+        const std::uint8_t bright = m_grass->AddResource(1, 4), dark = m_grass->AddResource(1, 4),
+                           mixed = m_grass->AddResource(1, 4);
+        m_grass->GetResource(bright)->AddElement({0, 0, 5.0f, 3.0f, 18.0f, 10.0f, 220.0f, 1.0f, 1.0f});
+        m_grass->GetResource(dark)->AddElement({0, 2, 6.0f, 3.0f, 35.0f, 20.0f, 150.0f, 1.0f, 1.0f});
+        m_grass->GetResource(mixed)->AddElement({0, 1, 8.0f, 4.0f, 22.0f, 12.0f, 120.0f, 1.0f, 1.0f});
+        m_grass->GetResource(mixed)->AddElement({0, 0, 4.0f, 2.0f, 15.0f, 8.0f, 120.0f, 1.0f, 1.0f});
+        for (std::uint32_t r = 0; r < 8; ++r)
+            for (std::uint32_t c = 0; c < 8; ++c) m_grass->SetCellKind(r, c, c < 3 ? bright : (c < 6 ? dark : mixed));
+        m_grass->m_flipProbability = 0.8f;
+        m_grass->m_normalTemplate = 0;
+        m_grass->SetLodLevel(0, 1.0f, 0.6f);
+        m_grass->SetLodLevel(1, 0.5f, 0.0f);
+        m_grassCamera.Set(Vector4{400.0f, 160.0f, -120.0f, 1.0f}, Vector4{400.0f, 0.0f, 420.0f, 1.0f},
+                          Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 3000.0f, static_cast<float>(kWidth) / kHeight, 0);
+        m_grassCamera.Update(true, true);
+        m_grass->SetCamera(m_grassCamera);
+        m_grass->Update(m_gfx);
+        return m_grass->GetBlockCount() > 0;
+    }
+
+    // As the stage draws its grass: the scene kept to the camera, the cut-out alpha-tested.
+    void DrawGrass() {
+        m_grass->SetCamera(m_grassCamera);
+        m_grass->Update(m_gfx);
+        RecordDepthTest(m_gfx, true);
+        RecordDepthWrite(m_gfx, true);
+        RecordAlphaTest(m_gfx, true);
+        RecordAlphaFunc(m_gfx, kAlphaGreater, 128);
+        m_grassShader->SetWind(*m_grassWind);
+        m_grassShader->SetEyePosition(m_grassCamera.eye);
+        m_grassShader->SetFarClipEnd(3000.0f);
+        m_grassShader->SetFarClipBegin(0.8f * 3000.0f);
+        m_grassShader->SetNearClip(32.0f);
+        m_grassShader->SetFarScale(600.0f, 1200.0f, 1.6f, 1.3f);
+        m_grassShader->SetSelector(1, 1);
+        m_grassShader->SetGrassNearThinOut(300.0f);
+        if (m_grassShader->Begin()) {
+            for (std::uint32_t p = 0; p < m_grassShader->GetPassCount(); ++p) {
+                if (!m_grassShader->BeginPass(p)) continue;
+                m_grassShader->Apply();
+                (void)grass::DrawSceneBlocks(m_gfx, *m_grass);
+                m_grassShader->ResetPass();
+                m_grassShader->EndPass();
+            }
+            m_grassShader->End();
+        }
+        RecordAlphaTest(m_gfx, false);
+    }
+
+    // The fog over a depth texture of one value, one layer below the eye, faded in.
+    bool MakeFog() {
+        m_fogFile = LibraryFile(shaderlib::BuildShaderLibrary(shaderlib::HeightFogDescription("Fog", true),
+                                                              shaderlib::StandardMaterialPrograms()));
+        m_fog = MakeShader<CHeightFogShader>(m_fogFile, &CHeightFogShader::ConstantTable());
+        CDX11System* system = GetSystem();
         m_fogDepth = m_gfx->CreateShaderTexture(kWidth, kHeight, 1, 0, 0);
         m_quad = CFigurePlane::Create(m_gfx, system->m_allocator, 0xFF000000u, 2.0f, 2.0f, system->m_allocator);
         if (!m_fog || !m_fogDepth || !m_quad) return false;
@@ -397,6 +535,18 @@ private:
     CHeightFogShader* m_fog = nullptr;
     CDX11Texture* m_fogDepth = nullptr;
     CFigurePlane* m_quad = nullptr;
+    CShaderFile* m_oceanFile = nullptr;
+    COceanShader* m_oceanShader = nullptr;
+    CDX11TexContext* m_normalMaps = nullptr;
+    CDX11TexContext* m_seaSurface = nullptr;
+    CStatisticalOcean* m_ocean = nullptr;
+    CCamera m_oceanCamera;
+    CShaderFile* m_grassFile = nullptr;
+    CGrassShader* m_grassShader = nullptr;
+    CDX11TexContext* m_grassAtlas = nullptr;
+    grass::CWind* m_grassWind = nullptr;
+    grass::CScene* m_grass = nullptr;
+    CCamera m_grassCamera;
     bool m_ok = false;
 };
 
@@ -433,8 +583,8 @@ void BM_SkyPassBesideFillFloor(benchmark::State& state) {
 }
 
 // 0 the sky plane, 1 one cloud plane, 2 the star field, 3 the density pass at 1024 x 1024,
-// 4 the height fog.
-BENCHMARK(BM_SkyPassBesideFillFloor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+// 4 the height fog, 5 the sea, 6 the grass.
+BENCHMARK(BM_SkyPassBesideFillFloor)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 #endif
