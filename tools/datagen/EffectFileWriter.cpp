@@ -334,6 +334,17 @@ void AddKindDrift(fixtures::ParticleElementDesc& desc) {
         {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
 }
 
+// The trails take the effect's look: its sprites' colour and atlas. Their strips lay one
+// cell along their length and across their width, so they keep to the soft disc, which
+// fades a band towards its edges and its two ends; the atlas's sparkle or ring would
+// leave only a hairline down the middle of the band.
+void AddTrailLook(fixtures::ParticleElementDesc& desc, const fixtures::ParticleElementDesc& look) {
+    desc.colour = look.colour;
+    desc.material[12] = look.material[12];
+    desc.pattern.frames.resize(1);
+    desc.secondPattern.frames.resize(1);
+}
+
 // "turning-plane": small planes that tumble as rigid bodies, each turning its drawn matrix
 // (which is its rotation frame too) about its own place. A constant torque spins them up
 // on the CPU from the source's spin (none); the GPU programs read no torques, and there
@@ -410,7 +421,8 @@ void MakeCoinMeshes(fixtures::ParticleElementDesc& desc) {
 // "into <name>": the block's element of that kind, added the first time a source of
 // the block names it; -1 for an unknown name. The GPU machines' form of an element that
 // has one goes to `gpuForms` with its index.
-std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms) {
+std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms,
+                               const fixtures::ParticleElementDesc& look) {
     if (name == "carrier" || name == "emitter-group") {
         const std::int32_t kind = name == "carrier" ? 3 : 8;
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
@@ -428,6 +440,7 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
         fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
         if (e.kind == 7) MakeCoinMeshes(desc);
+        if (e.kind >= 4 && e.kind <= 6) AddTrailLook(desc, look);
         if (e.kind >= 4 && e.kind <= 7) AddKindDrift(desc);
         const bool turns = name == "turning-plane";
         if (turns) AddKindTurn(desc);
@@ -446,10 +459,10 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
 
 // Reads the optional "into <name>" that ends an emission.
 bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* source, fixtures::ParticleBlockDesc* block,
-                       GpuForms* gpuForms) {
+                       GpuForms* gpuForms, const fixtures::ParticleElementDesc& look) {
     std::string name;
     if (!(in >> name)) return false;
-    source->element = EffectElementInto(name, block, gpuForms);
+    source->element = EffectElementInto(name, block, gpuForms, look);
     return source->element >= 0;
 }
 
@@ -466,7 +479,7 @@ constexpr float kTallShapeScale = 0.03f, kTallShapeLift = 2.0f;
 // `emitting` is the time a timed effect's continuous emitters emit (negative: for as long
 // as the effect plays); `longestLife` grows to the longest life of what this emission makes.
 bool ParseEffectEmission(const std::string& text, float emitting, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms,
-                         float* longestLife) {
+                         float* longestLife, const fixtures::ParticleElementDesc& look) {
     std::istringstream in(text);
     std::string head, rate, life, option;
     in >> head >> rate >> life;
@@ -483,7 +496,7 @@ bool ParseEffectEmission(const std::string& text, float emitting, fixtures::Part
     if (head == "burst") {
         source.rate = fixtures::ScalarConstantCode(perSecond);
         std::string option;
-        if (in >> option && (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms))) return false;
+        if (in >> option && (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms, look))) return false;
         block->items[1].push_back(fixtures::MakeBurstItem(source));
         return in.eof() || (in >> std::ws).eof();
     }
@@ -518,7 +531,7 @@ bool ParseEffectEmission(const std::string& text, float emitting, fixtures::Part
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
                  option == "bounces" || option == "billows")
             continue; // the sprite's options
-        else if (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms)) return false;
+        else if (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms, look)) return false;
     }
     emitter.sources.push_back(source);
     AddEmitterSpeedPulse(emitter);
@@ -528,13 +541,13 @@ bool ParseEffectEmission(const std::string& text, float emitting, fixtures::Part
 }
 
 bool ParseEffectEmissions(const std::string& text, float emitting, fixtures::ParticleBlockDesc* block, GpuForms* gpuForms,
-                          float* longestLife) {
+                          float* longestLife, const fixtures::ParticleElementDesc& look) {
     if (text == "none") return true;
     std::size_t begin = 0;
     while (begin <= text.size()) {
         const std::size_t plus = text.find(" + ", begin);
         const std::string one = text.substr(begin, plus == std::string::npos ? std::string::npos : plus - begin);
-        if (!ParseEffectEmission(one, emitting, block, gpuForms, longestLife)) return false;
+        if (!ParseEffectEmission(one, emitting, block, gpuForms, longestLife, look)) return false;
         if (plus == std::string::npos) break;
         begin = plus + 3;
     }
@@ -748,7 +761,8 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         const bool timed = !(endTime < 0.0f);
         if (timed && !(endTime > startDelay)) return fail("end time not after the start delay");
         float longestLife = 0.0f;
-        if (!ParseEffectEmissions(line.fields[6], timed ? endTime - startDelay : -1.0f, &block, &gpuForms, &longestLife))
+        if (!ParseEffectEmissions(line.fields[6], timed ? endTime - startDelay : -1.0f, &block, &gpuForms, &longestLife,
+                                  sprite))
             return fail("bad emission");
         const float containerEnd = timed ? endTime + longestLife : endTime;
 

@@ -183,11 +183,12 @@ void CEffectDuplicator::Draw(CDX11EffectDisplayList* list, CEffectCamera* camera
         const float r = entry->cullRadius;
         const float mx = std::fabs(r * p.m[0][0]), my = std::fabs(r * p.m[1][1]);
         const float mz = std::fabs(r * (-p.m[2][2] - p.m[2][3]));
+        // The effect's origin is the entry's, the same for each of its places.
+        const Vector4 origin{world.m[3][0], world.m[3][1], world.m[3][2], world.m[3][3]};
         for (std::uint32_t i = 0; i < entry->count; ++i) {
             const Matrix44* m = GetInstanceMatrix(entry, i);
             if (!(InstanceOpacity(*m) > 0.0f)) continue;
             Vector4 q, c;
-            const Vector4 origin{world.m[3][0], world.m[3][1], world.m[3][2], world.m[3][3]};
             Vector4Transform(&q, m, &origin);
             Vector4Transform(&c, &vp, &q);
             const float W = std::fabs(c.w);

@@ -46,6 +46,8 @@ protected:
         // The stone's chips drawn at no size: the same particles and random draws, none
         // of their pixels.
         bool chipsUnsized = false;
+        // The stone's ribbon drawn at no width.
+        bool ribbonUnsized = false;
     };
     // Effects played over 60 steps of the generated data and drawn, on the effect
     // channels' workers or here.
@@ -91,6 +93,15 @@ void UnsizeChips(fixtures::EffectDataDesc* desc) {
     for (std::size_t at : {tpl + 52, tpl + 56}) fzgl::SetEffectF32(body.data() + at, 0.0f);
 }
 
+// The stone's ribbon (element 1 of its block) with a template of no size, which every
+// new sample takes as its half-width.
+void UnsizeRibbon(fixtures::EffectDataDesc* desc) {
+    fixtures::Bytes& body = desc->containers.at(0).children.at(0).block.items[2].at(1).body;
+    constexpr std::size_t kLink = fzgl::element::kDrawRecordLink - 8;
+    const std::size_t tpl = kLink + static_cast<std::size_t>(fzgl::EffectI32(body.data() + kLink));
+    fzgl::SetEffectF32(body.data() + tpl + 92, 0.0f);
+}
+
 void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     // The noise tables are built once a process, from the effects' shared random
@@ -115,6 +126,7 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
         Effect::CEffectSystem& effects = running.Get();
         for (datagen::EffectSource& e : sources) {
             if (play.chipsUnsized && e.id == 1) UnsizeChips(&e.desc);
+            if (play.ribbonUnsized && e.id == 1) UnsizeRibbon(&e.desc);
             const fixtures::Bytes bytes = fixtures::WriteEffectData(play.gpuVariant ? e.gpuDesc : e.desc);
             ASSERT_TRUE(effects.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
@@ -270,6 +282,35 @@ TEST_F(EffectSliceGl, TheStonesChipsTumbleBehindItAsItFlies) {
     EXPECT_GT(chips, 100u) << "the chips show";
     EXPECT_GT(behind, chips * 9 / 10) << "behind the stone";
     EXPECT_EQ(older, 0u) << "none older than their life";
+}
+
+// The stone's ribbon in the effect's own look: the same play with a ribbon of no width
+// draws everything else alike, so the pixels that differ are the ribbon's. They are many,
+// and nearly all of them are the stone's orange (red well above blue), where a ribbon in
+// the template's white with the atlas's sparkle drew a few grey hairlines.
+TEST_F(EffectSliceGl, TheStonesRibbonDrawsInTheEffectsColour) {
+    std::vector<std::uint8_t> image, unsized;
+    Play play{false, 0xFF302828u, {{1, -250, 160, -1}}, 10.0f};
+    DrawEffects(false, play, &image);
+    if (HasFatalFailure()) return;
+    play.ribbonUnsized = true;
+    DrawEffects(false, play, &unsized);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(image.size(), unsized.size());
+    std::uint32_t ribbon = 0, orange = 0;
+    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
+        int added[3];
+        bool differs = false;
+        for (int c = 0; c < 3; ++c) {
+            added[c] = int{image[p + c]} - int{unsized[p + c]};
+            differs = differs || std::abs(added[c]) > 2;
+        }
+        if (!differs) continue;
+        ++ribbon;
+        orange += added[0] > 2 * added[2] + 2 ? 1 : 0;
+    }
+    EXPECT_GT(ribbon, 150u) << "the ribbon shows";
+    EXPECT_GT(orange, ribbon * 8 / 10) << "in the stone's orange";
 }
 
 } // namespace
