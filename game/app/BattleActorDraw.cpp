@@ -147,23 +147,30 @@ void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool 
     if (view != 0) return;
     SRenderFrameData* frame = manager.GetWriteFrame();
     if (frame == nullptr) return;
+    frame->actorModels = NameBodyShaders(view);
+    if (worldStepped) ++m_recordedSteps;
+    frame->worldStep = m_recordedSteps;
+    CaptureSheets(manager.GetUpdateIndex() % kBuffers);
+}
+
+std::uint32_t CBattleActorDraw::NameBodyShaders(std::uint32_t view) {
     std::uint32_t models = 0;
     const std::uint32_t bodyShader = GetCharacterShaderRow(kBodyShaderRow).id;
     if (const CVeskModelSystem* system = GetModelSystem()) {
         std::uint32_t count = 0;
         CVeskModuleModelBase* const* modules = system->GetFrameList(&count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (!IsListedBody(modules[i], view)) continue;
+            // The weapons are not listed but cast their shadows with the bodies.
+            const bool weapon = modules[i] != nullptr && modules[i]->m_modelSource == 3;
+            if (!weapon && !IsListedBody(modules[i], view)) continue;
             const CVeskMainModelObject* object = modules[i]->GetMainModelObject();
             if (object == nullptr) continue;
             NameBodyShader(*object, bodyShader);
+            if (weapon) continue;
             if (object->jointMatrices != nullptr) ++models;
         }
     }
-    frame->actorModels = models;
-    if (worldStepped) ++m_recordedSteps;
-    frame->worldStep = m_recordedSteps;
-    CaptureSheets(manager.GetUpdateIndex() % kBuffers);
+    return models;
 }
 
 void CBattleActorDraw::CaptureSheets(std::uint32_t buffer) {

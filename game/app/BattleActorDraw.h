@@ -46,6 +46,11 @@ public:
     // manager again only by that step's Record, so a step that records no actors
     // publishes none (nor lists of actors that may have gone since).
     static void BeginRecord(CRenderManager* manager);
+    // The view's listed bodies name the body shader's slot on every mesh that names none
+    // (see the record); the shadow passes call it before they list the view's casters, so
+    // the fly-through before the fight, which records no actors, drops no body. Returns
+    // the bodies with joints.
+    static std::uint32_t NameBodyShaders(std::uint32_t view);
     // Step thread, before the world's actors go: no buffer keeps a body's sheets, and the
     // manager no list of them.
     void Clear(CRenderManager* manager);

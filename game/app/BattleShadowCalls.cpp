@@ -1,4 +1,5 @@
 #include "game/app/BattleShadowCalls.h"
+#include "game/app/BattleActorDraw.h"
 
 #include "engine/shader/ShadowMapShader.h"
 #include "game/render/ClusteredShadingMgr.h"
@@ -60,6 +61,7 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
                       static_cast<unsigned long long>(renderer->GetVolumeSystem()->FramesRun()));
         break;
     case EBattleCall::kShadowDeferredViewSetup:
+        (void)CBattleActorDraw::NameBodyShaders(args.view);
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
             (void)shadows->PrepareView(*manager, GetStageEnvLightManager(), args.view);
         // Only while a deferred renderer exists (its propagation switch is the drawing

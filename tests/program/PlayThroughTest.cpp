@@ -381,6 +381,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GE(std::stoi(sheets[1].str()), 100) << log;
     // The leader's ponytail gets its tessellated hair shader beside its hair objects.
     EXPECT_NE(log.find("Hair : tessellated hair shader made from pass shader 32"), std::string::npos) << log;
+    // Every body reaches the coordinators with its meshes in a scene slot's layer, from
+    // the fly-through before the fight on: a coordinator that drops one says so once.
+    EXPECT_EQ(log.find("Scene Coordinator : object dropped"), std::string::npos) << log;
     // and its strands are drawn into the G-buffer with it, every field frame, and cast
     // into the sun's two cascades.
     std::smatch hairDrawn;
