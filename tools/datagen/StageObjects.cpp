@@ -90,6 +90,7 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
 void Stage0GimmickYard(CLayout& layout);
 void RollingStoneRun(CLayout& layout);
 void Stage0Harbour(CLayout& layout);
+void Stage0FieldBreakables(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
 // and packs name.
@@ -98,7 +99,7 @@ enum EStage0Gimmick : std::int16_t {
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
     kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93,
-    kYardDrawbridge = 43, kYardActingPoint = 58
+    kYardDrawbridge = 43, kYardActingPoint = 58, kFieldWall = 94, kFieldGate = 95
 };
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
@@ -309,6 +310,41 @@ void Stage0Objects(CLayout& layout) {
     Stage0GimmickYard(layout);
     Stage0GatesAndDevices(layout);
     Stage0Harbour(layout);
+    Stage0FieldBreakables(layout);
+}
+
+// The story fight's own breakables. A type-18 wall standing across the leader's way a
+// metre ahead of it, between it and the enemy leader two metres ahead (scenario 2), so
+// the first swings of the fight strike it, and the monster's at the leader too. It meets
+// the attack objects and takes 50 (class 2): a few blows break it, scattering its pieces,
+// and the fight goes on through the gap.
+void Stage0FieldBreakables(CLayout& layout) {
+    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
+    wall.meetsAttackObjects = 1;
+    wall.firstDebris = kDebris;
+    wall.debrisCount = 3;
+    wall.debrisLifetime = 2;
+    wall.materialKind = 1;
+    const std::uint16_t type = layout.Type({wall}, 18);
+    layout.file.types[type].durabilityClass = 2;
+    // Turned a quarter: its length across the leader's line along +x.
+    layout.Place(type, 30100.0f, 31600.0f, 1.5707964f).gimmickId = kFieldWall;
+    // A breakable gate (type 55, 20 durability) across the way of the monster that takes
+    // the side's unit on, half way from it (30600, 32300) to that unit (30000, 32000), its
+    // leaves across that line; its guard stands behind it (scenario 2's gate link): the
+    // gate's blows reach the guard until it falls, then the gate, whose break fells the
+    // units still bound to it.
+    std::vector<StageObjectModel> leaves = DoorLeaves(60.0f, kBreakWall);
+    for (StageObjectModel& leaf : leaves) {
+        leaf.meetsAttackObjects = 1;
+        leaf.firstDebris = kDebris;
+        leaf.debrisCount = 3;
+        leaf.debrisLifetime = 2;
+        leaf.materialKind = 1;
+    }
+    const std::uint16_t gate = layout.Type(leaves, 55);
+    layout.file.types[gate].durabilityClass = 1;
+    layout.Place(gate, 30145.0f, 31600.0f, 1.5707964f).gimmickId = kFieldGate;
 }
 
 // A ship: the hull (a deck), its four hinged gangways at the corners of the deck (objects
@@ -667,6 +703,8 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kYardActingPoint, 1));
     // Script index 21: the yard's drawbridge turns out (lowers), once the lever stands pulled.
     data.values.push_back(entry(kYardDrawbridge, 3));
+    // Script index 22: the story fight's breakable gate closes at once.
+    data.values.push_back(entry(kFieldGate, 0));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});
