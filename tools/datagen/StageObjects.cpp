@@ -153,6 +153,20 @@ std::vector<StageObjectModel> DoorLeaves(float half, std::int16_t model = kDoor)
     return {left, right};
 }
 
+// A breakable gate's two leaves of the breakable wall's model: they meet the attack
+// objects and scatter three pieces each when they break.
+std::vector<StageObjectModel> BreakableDoorLeaves() {
+    std::vector<StageObjectModel> leaves = DoorLeaves(60.0f, kBreakWall);
+    for (StageObjectModel& leaf : leaves) {
+        leaf.meetsAttackObjects = 1;
+        leaf.firstDebris = kDebris;
+        leaf.debrisCount = 3;
+        leaf.debrisLifetime = 2;
+        leaf.materialKind = 1;
+    }
+    return leaves;
+}
+
 // Every gate and device kind along the island's south edge, far from where the story
 // battles are fought (their collision is made only near the eye, their blocked cells lie
 // on nobody's way): two rows facing north.
@@ -175,14 +189,7 @@ void Stage0GatesAndDevices(CLayout& layout) {
     layout.Place(layout.Type(folding, 4), next(), z0).gimmickId = kFoldingDoor;
     layout.Place(layout.Type(DoorLeaves(60.0f), 60), next(), z0).gimmickId = kAnimatedGate;
     // The breakable gates: leaves that scatter pieces, 20 durability (class 1).
-    std::vector<StageObjectModel> breakable = DoorLeaves(60.0f, kBreakWall);
-    for (StageObjectModel& leaf : breakable) {
-        leaf.meetsAttackObjects = 1;
-        leaf.firstDebris = kDebris;
-        leaf.debrisCount = 3;
-        leaf.debrisLifetime = 2;
-        leaf.materialKind = 1;
-    }
+    const std::vector<StageObjectModel> breakable = BreakableDoorLeaves();
     const std::uint16_t breakType = layout.Type(breakable, 55);
     layout.file.types[breakType].durabilityClass = 1;
     layout.Place(breakType, next(), z0).gimmickId = kBreakGate;
@@ -334,15 +341,7 @@ void Stage0FieldBreakables(CLayout& layout) {
     // leaves across that line; its guard stands behind it (scenario 2's gate link): the
     // gate's blows reach the guard until it falls, then the gate, whose break fells the
     // units still bound to it.
-    std::vector<StageObjectModel> leaves = DoorLeaves(60.0f, kBreakWall);
-    for (StageObjectModel& leaf : leaves) {
-        leaf.meetsAttackObjects = 1;
-        leaf.firstDebris = kDebris;
-        leaf.debrisCount = 3;
-        leaf.debrisLifetime = 2;
-        leaf.materialKind = 1;
-    }
-    const std::uint16_t gate = layout.Type(leaves, 55);
+    const std::uint16_t gate = layout.Type(BreakableDoorLeaves(), 55);
     layout.file.types[gate].durabilityClass = 1;
     layout.Place(gate, 30145.0f, 31600.0f, 1.5707964f).gimmickId = kFieldGate;
 }
