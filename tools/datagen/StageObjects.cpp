@@ -153,6 +153,17 @@ std::vector<StageObjectModel> DoorLeaves(float half, std::int16_t model = kDoor)
     return {left, right};
 }
 
+// A breakable wall that meets the attack objects and scatters three pieces when it breaks.
+StageObjectModel BreakableWallModel() {
+    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
+    wall.meetsAttackObjects = 1;
+    wall.firstDebris = kDebris;
+    wall.debrisCount = 3;
+    wall.debrisLifetime = 2;
+    wall.materialKind = 1;
+    return wall;
+}
+
 // A breakable gate's two leaves of the breakable wall's model: they meet the attack
 // objects and scatter three pieces each when they break.
 std::vector<StageObjectModel> BreakableDoorLeaves() {
@@ -320,27 +331,18 @@ void Stage0Objects(CLayout& layout) {
     Stage0FieldBreakables(layout);
 }
 
-// The story fight's own breakables. A type-18 wall standing across the leader's way a
-// metre ahead of it, between it and the enemy leader two metres ahead (scenario 2), so
-// the first swings of the fight strike it, and the monster's at the leader too. It meets
-// the attack objects and takes 50 (class 2): a few blows break it, scattering its pieces,
-// and the fight goes on through the gap.
+// The story fight's own breakables, across the line from the leader (30000, 31600) to the
+// enemy leader two metres ahead along +x (scenario 2), where the first blows of the fight
+// fall. A type-18 wall a metre ahead of the leader takes 50 (class 2): the first blow that
+// meets it breaks it, scattering its pieces. A breakable gate (type 55, 20 durability)
+// just behind it, closed from the battle's start by its pack, passes its blows to its
+// guard (scenario 2's gate link) until the guard falls, then takes them itself and
+// breaks; its break fells the units still bound to it.
 void Stage0FieldBreakables(CLayout& layout) {
-    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
-    wall.meetsAttackObjects = 1;
-    wall.firstDebris = kDebris;
-    wall.debrisCount = 3;
-    wall.debrisLifetime = 2;
-    wall.materialKind = 1;
-    const std::uint16_t type = layout.Type({wall}, 18);
+    const std::uint16_t type = layout.Type({BreakableWallModel()}, 18);
     layout.file.types[type].durabilityClass = 2;
-    // Turned a quarter: its length across the leader's line along +x.
+    // Both turned a quarter: their length across the line along +x.
     layout.Place(type, 30100.0f, 31600.0f, 1.5707964f).gimmickId = kFieldWall;
-    // A breakable gate (type 55, 20 durability) across the way of the monster that takes
-    // the side's unit on, half way from it (30600, 32300) to that unit (30000, 32000), its
-    // leaves across that line; its guard stands behind it (scenario 2's gate link): the
-    // gate's blows reach the guard until it falls, then the gate, whose break fells the
-    // units still bound to it.
     const std::uint16_t gate = layout.Type(BreakableDoorLeaves(), 55);
     layout.file.types[gate].durabilityClass = 1;
     layout.Place(gate, 30145.0f, 31600.0f, 1.5707964f).gimmickId = kFieldGate;
@@ -499,12 +501,7 @@ void Stage0GimmickYard(CLayout& layout) {
         layout.file.types[t].durabilityClass = durability;
         return t;
     };
-    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
-    wall.meetsAttackObjects = 1;
-    wall.firstDebris = kDebris;
-    wall.debrisCount = 3;
-    wall.debrisLifetime = 2;
-    wall.materialKind = 1;
+    const StageObjectModel wall = BreakableWallModel();
     StageObjectModel spare = wall;
     spare.position = {0.0f, 0.0f, 80.0f};
     // Breakables, one of each type; the three-part one (type 45, list 0) is the event wall

@@ -64,8 +64,8 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(setUp, w.Command(190, {0}));
     w.Append(setUp, w.Command(40, {1}));
     w.Append(setUp, w.Command(320, {0}));
-    // The story fight's breakable gate stands closed from the start, across the way of the
-    // monster that takes the side's unit on.
+    // The story fight's breakable gate stands closed from the start, across the line from
+    // the leader to the enemy leader.
     w.Append(setUp, w.Command(750, {kFieldGatePack}));
     w.Add(10000, always, always, setUp);
     // Opening: the first talk of the battle's conversation, and the flight of camera

@@ -208,6 +208,28 @@ TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
 
 } // namespace
 
+namespace {
+
+// The definitions of a breakable group's objects: each model has break pieces (three;
+// none spawned here: no object manager holds a piece pool), the group no hit condition
+// and durability class 1.
+struct SBreakableDefinitions {
+    std::uint8_t model[512] = {};
+    std::uint8_t group[64] = {};
+    explicit SBreakableDefinitions(SGimmickGroupFixture& fixture) {
+        model[474] = 0xFF;
+        model[475] = 0xFF;
+        model[476] = 3;
+        for (std::uint32_t i = 0; i < fixture.group.objectCount; ++i) fixture.objects[i].definition = model;
+        group[CGimmickBasic::kDefinitionDurabilityClass] = 1;
+        fixture.group.definition = group;
+    }
+    SBreakableDefinitions(const SBreakableDefinitions&) = delete;
+    SBreakableDefinitions& operator=(const SBreakableDefinitions&) = delete;
+};
+
+} // namespace
+
 // A breakable wall of the generated wall model (group model 5) drawn before and after the
 // blows that break it: standing, it covers the middle of the view; worn down below one
 // point of durability it breaks at its next update, and where it stood the view is empty.
@@ -215,16 +237,7 @@ TEST_F(StageModelsGl, ABreakableWallStandsUntilItsBlowsBreakItAndThenTheViewIsEm
     if (!IsReady()) GTEST_SKIP();
     constexpr std::int32_t kWallModel = 5;
     SGimmickGroupFixture fixture(1);
-    // Its model has break pieces (three; none spawned here: no object manager holds a
-    // piece pool) and no hit condition; durability class 1.
-    std::uint8_t definition[512] = {};
-    definition[474] = 0xFF;
-    definition[475] = 0xFF;
-    definition[476] = 3;
-    fixture.objects[0].definition = definition;
-    std::uint8_t groupDefinition[64] = {};
-    groupDefinition[CGimmickBasic::kDefinitionDurabilityClass] = 1;
-    fixture.group.definition = groupDefinition;
+    const SBreakableDefinitions definitions(fixture);
     CGimmickBreak wall;
     wall.type = 18;
     wall.InitFromData(&fixture.group);
@@ -266,14 +279,7 @@ TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLea
     SGimmickGroupFixture fixture(2);
     fixture.objects[0].position = Vector4{-60.0f, 0.0f, 0.0f, 1.0f};
     fixture.objects[1].position = Vector4{60.0f, 0.0f, 0.0f, 1.0f};
-    std::uint8_t definition[512] = {};
-    definition[474] = 0xFF;
-    definition[475] = 0xFF;
-    definition[476] = 3;
-    fixture.objects[0].definition = fixture.objects[1].definition = definition;
-    std::uint8_t groupDefinition[64] = {};
-    groupDefinition[CGimmickBasic::kDefinitionDurabilityClass] = 1;
-    fixture.group.definition = groupDefinition;
+    const SBreakableDefinitions definitions(fixture);
     CGimmickAllBreakGate gate;
     gate.type = 55;
     gate.InitFromData(&fixture.group);
