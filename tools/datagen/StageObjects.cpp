@@ -153,28 +153,24 @@ std::vector<StageObjectModel> DoorLeaves(float half, std::int16_t model = kDoor)
     return {left, right};
 }
 
-// A breakable wall that meets the attack objects and scatters three pieces when it breaks.
-StageObjectModel BreakableWallModel() {
-    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
-    wall.meetsAttackObjects = 1;
-    wall.firstDebris = kDebris;
-    wall.debrisCount = 3;
-    wall.debrisLifetime = 2;
-    wall.materialKind = 1;
-    return wall;
+// The model meets the attack objects and scatters three pieces when it breaks.
+StageObjectModel BreakableUnderBlows(StageObjectModel model) {
+    model.meetsAttackObjects = 1;
+    model.firstDebris = kDebris;
+    model.debrisCount = 3;
+    model.debrisLifetime = 2;
+    model.materialKind = 1;
+    return model;
 }
+
+// A breakable wall of the breakable wall's model.
+StageObjectModel BreakableWallModel() { return BreakableUnderBlows(BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape)); }
 
 // A breakable gate's two leaves of the breakable wall's model: they meet the attack
 // objects and scatter three pieces each when they break.
 std::vector<StageObjectModel> BreakableDoorLeaves() {
     std::vector<StageObjectModel> leaves = DoorLeaves(60.0f, kBreakWall);
-    for (StageObjectModel& leaf : leaves) {
-        leaf.meetsAttackObjects = 1;
-        leaf.firstDebris = kDebris;
-        leaf.debrisCount = 3;
-        leaf.debrisLifetime = 2;
-        leaf.materialKind = 1;
-    }
+    for (StageObjectModel& leaf : leaves) leaf = BreakableUnderBlows(leaf);
     return leaves;
 }
 
