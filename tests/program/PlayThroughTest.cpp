@@ -336,9 +336,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The story fight's own breakables give way under the units' blows where they fight:
     // the wall across the leader's line breaks at the first blow that meets it; the gate
-    // behind it, closed from the start, passes its blows to its guard until the guard
-    // falls to them, then takes them itself and breaks.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "gimmick 95 (type 55) asked for 0: taken, state 2",
+    // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
+    // passes its blows to its guard until the guard falls to them, then takes them itself
+    // and breaks.
+    EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
                                      "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
                                      "gimmick 95 (type 55) broken", "(type 55, id 95) state 2 -> 6",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
