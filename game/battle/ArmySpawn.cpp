@@ -99,7 +99,10 @@ std::uint32_t SpawnIntoSlot(std::uint32_t slot, const S_PLACEMENT_RECORD& record
     if (!SetupSpawnedUnit(&army, record.side, record.position, record.direction, record.key)) return CBattle::kArmyCount;
     if (record.flag != 0) army.SetFlags(1ull << 1);
     if (record.valueA >= 0) army.SetSpawnValue(record.valueA);
-    if (record.valueB != -1) army.SetLinkedGimmickId(record.valueB);
+    if (record.valueB != -1) {
+        army.SetLinkedGimmickId(record.valueB);
+        GetBattleServices().BindLinkedGimmick(record.valueB, slot);
+    }
     return slot;
 }
 

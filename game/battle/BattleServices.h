@@ -198,6 +198,9 @@ public:
     // The stage gimmicks of the id that stand for their bound units (breakable walls and
     // gates) take the hit; whether it was taken (no stage, no gimmick takes it).
     virtual bool HitLinkedGimmick(std::int32_t /*gimmickId*/, const SLinkedGimmickHit& /*hit*/) { return false; }
+    // The gimmick bind: the unit slot placed with a linked gimmick id is attached to the
+    // stage gimmick of that id, whose blows then reach it. No stage, nothing bound.
+    virtual void BindLinkedGimmick(std::int32_t /*gimmickId*/, std::uint32_t /*unitSlot*/) {}
 };
 
 // Null puts the neutral answers back.

@@ -334,8 +334,24 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "(type 49, id 90) state 1 -> 2"}),
               "")
         << log;
-    // The new adventure's party leader takes the field with an actor of its own.
-    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 6 units placed, 1 in the party"), std::string::npos) << log;
+    // The story fight's own breakables give way under the units' blows where they fight:
+    // the wall across the leader's line breaks at the first blow that meets it; the gate
+    // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
+    // passes its blows to its guard until the guard falls to them, then takes them itself
+    // and breaks.
+    EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
+                                     "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
+                                     "gimmick 95 (type 55) broken", "(type 55, id 95) state 2 -> 6",
+                                     "Battle Frame : scenario 2 recorded with result 0"}),
+              "")
+        << log;
+    std::smatch objectHits;
+    ASSERT_TRUE(std::regex_search(log, objectHits, std::regex("Stage : object hits: ([0-9]+) hits and [0-9]+ touches delivered")))
+        << log;
+    EXPECT_GE(std::stoi(objectHits[1].str()), 3) << "the wall's blow, the guard's and the gate's own" << log;
+    // The new adventure's party leader takes the field with an actor of its own, beside
+    // the scenario's six units (the gate's guard among them).
+    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 7 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth
     // workers through the battle.
     std::smatch cloth;

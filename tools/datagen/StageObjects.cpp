@@ -90,6 +90,7 @@ constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridg
 void Stage0GimmickYard(CLayout& layout);
 void RollingStoneRun(CLayout& layout);
 void Stage0Harbour(CLayout& layout);
+void Stage0FieldBreakables(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
 // and packs name.
@@ -98,7 +99,7 @@ enum EStage0Gimmick : std::int16_t {
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
     kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93,
-    kYardDrawbridge = 43, kYardActingPoint = 58
+    kYardDrawbridge = 43, kYardActingPoint = 58, kFieldWall = 94, kFieldGate = 95
 };
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
@@ -152,6 +153,27 @@ std::vector<StageObjectModel> DoorLeaves(float half, std::int16_t model = kDoor)
     return {left, right};
 }
 
+// The model meets the attack objects and scatters three pieces when it breaks.
+StageObjectModel BreakableUnderBlows(StageObjectModel model) {
+    model.meetsAttackObjects = 1;
+    model.firstDebris = kDebris;
+    model.debrisCount = 3;
+    model.debrisLifetime = 2;
+    model.materialKind = 1;
+    return model;
+}
+
+// A breakable wall of the breakable wall's model.
+StageObjectModel BreakableWallModel() { return BreakableUnderBlows(BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape)); }
+
+// A breakable gate's two leaves of the breakable wall's model: they meet the attack
+// objects and scatter three pieces each when they break.
+std::vector<StageObjectModel> BreakableDoorLeaves() {
+    std::vector<StageObjectModel> leaves = DoorLeaves(60.0f, kBreakWall);
+    for (StageObjectModel& leaf : leaves) leaf = BreakableUnderBlows(leaf);
+    return leaves;
+}
+
 // Every gate and device kind along the island's south edge, far from where the story
 // battles are fought (their collision is made only near the eye, their blocked cells lie
 // on nobody's way): two rows facing north.
@@ -174,14 +196,7 @@ void Stage0GatesAndDevices(CLayout& layout) {
     layout.Place(layout.Type(folding, 4), next(), z0).gimmickId = kFoldingDoor;
     layout.Place(layout.Type(DoorLeaves(60.0f), 60), next(), z0).gimmickId = kAnimatedGate;
     // The breakable gates: leaves that scatter pieces, 20 durability (class 1).
-    std::vector<StageObjectModel> breakable = DoorLeaves(60.0f, kBreakWall);
-    for (StageObjectModel& leaf : breakable) {
-        leaf.meetsAttackObjects = 1;
-        leaf.firstDebris = kDebris;
-        leaf.debrisCount = 3;
-        leaf.debrisLifetime = 2;
-        leaf.materialKind = 1;
-    }
+    const std::vector<StageObjectModel> breakable = BreakableDoorLeaves();
     const std::uint16_t breakType = layout.Type(breakable, 55);
     layout.file.types[breakType].durabilityClass = 1;
     layout.Place(breakType, next(), z0).gimmickId = kBreakGate;
@@ -309,6 +324,24 @@ void Stage0Objects(CLayout& layout) {
     Stage0GimmickYard(layout);
     Stage0GatesAndDevices(layout);
     Stage0Harbour(layout);
+    Stage0FieldBreakables(layout);
+}
+
+// The story fight's own breakables, across the line from the leader (30000, 31600) to the
+// enemy leader two metres ahead along +x (scenario 2), where the first blows of the fight
+// fall. A type-18 wall a metre ahead of the leader takes 50 (class 2): the first blow that
+// meets it breaks it, scattering its pieces. A breakable gate (type 55, 20 durability)
+// just behind it, closed from the battle's start by its pack, passes its blows to its
+// guard (scenario 2's gate link) until the guard falls, then takes them itself and
+// breaks; its break fells the units still bound to it.
+void Stage0FieldBreakables(CLayout& layout) {
+    const std::uint16_t type = layout.Type({BreakableWallModel()}, 18);
+    layout.file.types[type].durabilityClass = 2;
+    // Both turned a quarter: their length across the line along +x.
+    layout.Place(type, 30100.0f, 31600.0f, 1.5707964f).gimmickId = kFieldWall;
+    const std::uint16_t gate = layout.Type(BreakableDoorLeaves(), 55);
+    layout.file.types[gate].durabilityClass = 1;
+    layout.Place(gate, 30145.0f, 31600.0f, 1.5707964f).gimmickId = kFieldGate;
 }
 
 // A ship: the hull (a deck), its four hinged gangways at the corners of the deck (objects
@@ -464,12 +497,7 @@ void Stage0GimmickYard(CLayout& layout) {
         layout.file.types[t].durabilityClass = durability;
         return t;
     };
-    StageObjectModel wall = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
-    wall.meetsAttackObjects = 1;
-    wall.firstDebris = kDebris;
-    wall.debrisCount = 3;
-    wall.debrisLifetime = 2;
-    wall.materialKind = 1;
+    const StageObjectModel wall = BreakableWallModel();
     StageObjectModel spare = wall;
     spare.position = {0.0f, 0.0f, 80.0f};
     // Breakables, one of each type; the three-part one (type 45, list 0) is the event wall
@@ -667,6 +695,8 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kYardActingPoint, 1));
     // Script index 21: the yard's drawbridge turns out (lowers), once the lever stands pulled.
     data.values.push_back(entry(kYardDrawbridge, 3));
+    // Script index 22: the story fight's breakable gate closes at once.
+    data.values.push_back(entry(kFieldGate, 0));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

@@ -64,6 +64,9 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(setUp, w.Command(190, {0}));
     w.Append(setUp, w.Command(40, {1}));
     w.Append(setUp, w.Command(320, {0}));
+    // The story fight's breakable gate stands closed from the start, across the line from
+    // the leader to the enemy leader.
+    w.Append(setUp, w.Command(750, {kFieldGatePack}));
     w.Add(10000, always, always, setUp);
     // Opening: the first talk of the battle's conversation, and the flight of camera
     // records 1 -> 2 -> 3 over the field (targets around its centre at chest height,
@@ -243,6 +246,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     packs.Pack(20, 255, 255);
     // Pack 20: the yard's drawbridge lowers (script index 21).
     packs.Pack(21, 255, 255);
+    // Pack 21: the story fight's breakable gate closes (script index 22).
+    packs.Pack(22, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

@@ -31,6 +31,8 @@ inline constexpr std::int32_t kStonePack = kShipPackA + kShipPacks;
 inline constexpr std::int32_t kActingPointPack = kStonePack + 1;
 // Pack 20: the yard's drawbridge lowers (script index 21).
 inline constexpr std::int32_t kDrawbridgePack = kActingPointPack + 2;
+// Pack 21: the story fight's breakable gate closes at once (script index 22).
+inline constexpr std::int32_t kFieldGatePack = kDrawbridgePack + 1;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

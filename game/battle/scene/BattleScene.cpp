@@ -59,6 +59,16 @@ bool CBattleSceneServices::HitLinkedGimmick(std::int32_t gimmickId, const SLinke
     return QueueLinkedGimmickHit(gimmickId, attack);
 }
 
+void CBattleSceneServices::BindLinkedGimmick(std::int32_t gimmickId, std::uint32_t unitSlot) {
+    CGimmickManager* gimmicks = CGimmickManager::Instance();
+    if (gimmicks == nullptr) return;
+    // A restart places the same starting units again: a slot already attached stays once,
+    // so the gate's blows reach it once.
+    for (std::uint32_t k = 0; k < CGimmickManager::kUnitSlots; ++k)
+        if (gimmicks->GetAttachedUnit(gimmickId, k) == unitSlot) return;
+    gimmicks->AttachUnitById(gimmickId, unitSlot);
+}
+
 void CBattleSceneServices::SetTreasureContainer(std::uint32_t family, std::uint32_t container, std::int32_t state,
                                                 const CRewardItem* items, std::uint32_t count) {
     CRewardItem first;

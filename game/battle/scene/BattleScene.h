@@ -41,6 +41,7 @@ public:
     float GetGroundHeightFromAbove(float x, float z) const override;
     // Queued for the stage's gimmicks of the id, which take it in the step's hit delivery.
     bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override;
+    void BindLinkedGimmick(std::int32_t gimmickId, std::uint32_t unitSlot) override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage

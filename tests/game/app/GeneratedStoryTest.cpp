@@ -207,7 +207,7 @@ TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleWhichWaitin
     EXPECT_GE(std::atoi(text.c_str() + gossip + std::strlen("Gossip Frame : ended with result 1 after ")), 45);
     // The story's scenario itself was loaded, not the test battle's number in its place,
     // and the battle ran its own steps up to the cap, undecided.
-    const std::size_t loaded = text.find("Battle World : scenario 2 loaded, 5 units placed");
+    const std::size_t loaded = text.find("Battle World : scenario 2 loaded, 6 units placed");
     ASSERT_NE(loaded, std::string::npos) << text;
     EXPECT_LT(gossip, loaded);
     std::smatch steps;

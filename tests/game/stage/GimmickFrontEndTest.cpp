@@ -187,8 +187,9 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
     ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 58u)
-        << "the door, the wall, the yard's 33, the harbour's five ships and four deck riders, the south edge's 14";
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 60u)
+        << "the door, the wall, the yard's 33, the harbour's five ships and four deck riders, the south edge's 14, "
+           "the story fight's wall and gate";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
@@ -223,7 +224,11 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     // Index 21 lowers the yard's drawbridge (id 43).
     EXPECT_TRUE(RequestScriptGimmickState(21));
     EXPECT_EQ(StandIn(gimmicks.FindById(43)).requestedState, 3);
-    EXPECT_FALSE(RequestScriptGimmickState(22)) << "past the list";
+    // Index 22 closes the story fight's breakable gate (id 95) at once.
+    EXPECT_TRUE(RequestScriptGimmickState(22));
+    EXPECT_EQ(StandIn(gimmicks.FindById(95)).requestedState, 0);
+    ASSERT_NE(gimmicks.FindById(94), nullptr) << "the story fight's wall";
+    EXPECT_FALSE(RequestScriptGimmickState(23)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

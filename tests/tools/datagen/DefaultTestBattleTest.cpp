@@ -240,7 +240,7 @@ TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
         std::uint32_t file;
         std::uint32_t monsters;
         std::uint32_t monstersOfSideZero;
-    } cases[] = {{1, 2, 0}, {2, 5, 2}, {3, 4, 0}, {53, 5, 2}};
+    } cases[] = {{1, 2, 0}, {2, 6, 2}, {3, 4, 0}, {53, 5, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         // Each battle on a world of its own, as the game fights it: a scenario's file
@@ -253,9 +253,9 @@ TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
         std::uint32_t monsters = 0, sideZero = 0;
         for (const S_PLACEMENT_RECORD& record : world.GetScenarioObjects().placements) {
             // The gate-link column: a unit the scenario binds to no gate carries -1, not
-            // gimmick id 0.
+            // gimmick id 0; the story fight's gate guard (scenario 2, slot 16) its gate, 95.
             if (record.IsValidPlacement()) {
-                EXPECT_EQ(record.valueB, -1) << "slot " << record.unitSlot;
+                EXPECT_EQ(record.valueB, c.file == 2 && record.unitSlot == 16 ? 95 : -1) << "slot " << record.unitSlot;
             }
             if (record.key.kind != CUnitKey::kEnemyMonster) continue;
             ++monsters;

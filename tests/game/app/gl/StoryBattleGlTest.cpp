@@ -380,7 +380,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("grass cells), height fog from common shader slot 36"), std::string::npos);
     EXPECT_EQ(envLine.find(", fog 0"), std::string::npos) << envLine;
     // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
-    // the four monsters' bodies and the deckhand's on the ship (no leader).
+    // the five monsters' bodies (the gate's guard among them) and the deckhand's on the ship
+    // (no leader).
     EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
     // The placed objects stand in the deferred renderer's G-buffer with the ground.
@@ -388,7 +389,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // The field of rocks, one instanced model, draws its rocks as copies of its instance set.
     EXPECT_NE(text.find("Stage : instanced objects: 1 instance sets, "), std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;
-    EXPECT_EQ(g_capture.models, 5u);
+    EXPECT_EQ(g_capture.models, 6u);
     // The battle's effects draw through the effect shader of file 4371, which the battle's
     // start put in the scene's shader table.
     EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "

@@ -1,9 +1,12 @@
 // A broken wall's reward: the drop record the wall keeps, the battle's drop made from it
 // once the wall's removal time is up, and what a hit and a break leave in player 0's
 // record.
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleDropRecord.h"
 #include "game/battle/BattleRewards.h"
+#include "game/battle/ScenarioObjects.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/stage/GimmickBasic.h"
 #include "game/data/RewardManager.h"
 #include "game/stage/GimmickBreak.h"
 #include "game/stage/StageObjectManager.h"
@@ -201,6 +204,42 @@ TEST_F(GimmickDrop, TheScenariosContainersFillTheWallsDropRecords) {
     services.SetTreasureContainer(2, 1, 0, coins, 1);
     services.SetTreasureContainer(1, 2, 0, coins, 1);
     EXPECT_EQ(UnpackDropRecord(wall.dropRecord).kind, 0xFF) << "no family 2, no container 2 of family B";
+    CGimmickManager::Destroy();
+}
+
+// A starting unit placed with a gate link is bound to the gimmick of that id: the gate's
+// blows reach it (and not the gate) and fell it, as felled by the blow's attacker. A
+// restart's second placement binds it once; a link of -1 binds nothing.
+TEST_F(GimmickDrop, AUnitPlacedWithAGateLinkIsTheGatesGuardUntilItFalls) {
+    const CUnitKey guardKey = CUnitKey::Make(4, CUnitKey::kEnemyMonster, 255);
+    AddType(guardKey, 100);
+    SStandInGimmicks standIns({55});
+    CGimmickManager& gimmicks = MakeGimmickManager();
+    ASSERT_NE(gimmicks.AddGimmick(55, 95), nullptr);
+    CBattleSceneServices services;
+    SetBattleServices(&services);
+    S_PLACEMENT_RECORD guard;
+    guard.key = guardKey;
+    guard.side = 1;
+    guard.position = Vector4{1000.0f, 0.0f, 1000.0f, 1.0f};
+    guard.valueA = -1;
+    guard.valueB = 95;
+    ASSERT_EQ(SpawnIntoSlot(16, guard), 16u);
+    ASSERT_EQ(SpawnIntoSlot(16, guard), 16u);
+    S_PLACEMENT_RECORD plain = guard;
+    plain.valueB = -1;
+    ASSERT_EQ(SpawnIntoSlot(17, plain), 17u);
+    EXPECT_EQ(m_world->GetArmy(16).GetLinkedGimmickId(), 95);
+    EXPECT_EQ(gimmicks.GetAttachedUnit(95, 0), 16u);
+    EXPECT_EQ(gimmicks.GetAttachedUnit(95, 1), CGimmickManager::kNoUnit) << "bound once";
+    EXPECT_TRUE(m_world->GetArmy(17).HasNoLinkedGimmick());
+
+    EXPECT_TRUE(DamageGroupArmies(95, 0, 60));
+    EXPECT_EQ(m_world->GetArmy(16).GetHp(), 40);
+    EXPECT_TRUE(DamageGroupArmies(95, 0, 60));
+    EXPECT_FALSE(m_world->GetArmy(16).IsAlive());
+    EXPECT_EQ(m_world->GetArmy(16).GetKillerSlot(), 0u);
+    SetBattleServices(nullptr);
     CGimmickManager::Destroy();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/stage/GimmickBreak.h"
+#include "game/stage/GimmickBreakGate.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/StageCoordinators.h"
 #include "game/stage/StageResourceManager.h"
@@ -207,6 +208,28 @@ TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
 
 } // namespace
 
+namespace {
+
+// The definitions of a breakable group's objects: each model has break pieces (three;
+// none spawned here: no object manager holds a piece pool), the group no hit condition
+// and durability class 1.
+struct SBreakableDefinitions {
+    std::uint8_t model[512] = {};
+    std::uint8_t group[64] = {};
+    explicit SBreakableDefinitions(SGimmickGroupFixture& fixture) {
+        model[474] = 0xFF;
+        model[475] = 0xFF;
+        model[476] = 3;
+        for (std::uint32_t i = 0; i < fixture.group.objectCount; ++i) fixture.objects[i].definition = model;
+        group[CGimmickBasic::kDefinitionDurabilityClass] = 1;
+        fixture.group.definition = group;
+    }
+    SBreakableDefinitions(const SBreakableDefinitions&) = delete;
+    SBreakableDefinitions& operator=(const SBreakableDefinitions&) = delete;
+};
+
+} // namespace
+
 // A breakable wall of the generated wall model (group model 5) drawn before and after the
 // blows that break it: standing, it covers the middle of the view; worn down below one
 // point of durability it breaks at its next update, and where it stood the view is empty.
@@ -214,16 +237,7 @@ TEST_F(StageModelsGl, ABreakableWallStandsUntilItsBlowsBreakItAndThenTheViewIsEm
     if (!IsReady()) GTEST_SKIP();
     constexpr std::int32_t kWallModel = 5;
     SGimmickGroupFixture fixture(1);
-    // Its model has break pieces (three; none spawned here: no object manager holds a
-    // piece pool) and no hit condition; durability class 1.
-    std::uint8_t definition[512] = {};
-    definition[474] = 0xFF;
-    definition[475] = 0xFF;
-    definition[476] = 3;
-    fixture.objects[0].definition = definition;
-    std::uint8_t groupDefinition[64] = {};
-    groupDefinition[CGimmickBasic::kDefinitionDurabilityClass] = 1;
-    fixture.group.definition = groupDefinition;
+    const SBreakableDefinitions definitions(fixture);
     CGimmickBreak wall;
     wall.type = 18;
     wall.InitFromData(&fixture.group);
@@ -252,5 +266,43 @@ TEST_F(StageModelsGl, ABreakableWallStandsUntilItsBlowsBreakItAndThenTheViewIsEm
     EXPECT_GT(middle, 300u) << "the wall stands in the middle of the view";
     EXPECT_EQ(Covered(standing, 0, kStageFrameWidth), middle) << "and nowhere else";
     EXPECT_EQ(Covered(worn, kStageFrameWidth / 3, 2 * kStageFrameWidth / 3), middle) << "worn, it still stands whole";
+    EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
+}
+
+// The story fight's breakable gate (type 55) of two leaves of the generated wall model:
+// it stands open as it is made; closed at once, its leaves stand across the view; two
+// blows of half its durability bring it below one point, its next update breaks it and
+// nothing stands where it stood.
+TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLeavesTheViewEmpty) {
+    if (!IsReady()) GTEST_SKIP();
+    constexpr std::int32_t kWallModel = 5;
+    SGimmickGroupFixture fixture(2);
+    fixture.objects[0].position = Vector4{-60.0f, 0.0f, 0.0f, 1.0f};
+    fixture.objects[1].position = Vector4{60.0f, 0.0f, 0.0f, 1.0f};
+    const SBreakableDefinitions definitions(fixture);
+    CGimmickAllBreakGate gate;
+    gate.type = 55;
+    gate.InitFromData(&fixture.group);
+    ASSERT_TRUE(gate.RequestState(0));
+    ASSERT_EQ(gate.state, CGimmickGateBasic::kClosed);
+    const auto frame = [&]() {
+        std::uint32_t entries = 0;
+        std::vector<SPlaced> placed;
+        for (std::uint32_t i = 0; i < 2; ++i)
+            if ((fixture.objects[i].flags & SStageObject::kHidden) == 0) placed.push_back({kWallModel, fixture.objects[i].worldMatrix});
+        return Frame(placed, &entries);
+    };
+    const std::vector<std::uint8_t> closed = frame();
+    SGimmickAttack blow{Vector4{0.0f, 100.0f, 0.0f, 1.0f}, Vector4{0.0f, 0.0f, -1.0f, 0.0f}, 536, -1, gate.maxHp * 0.5f, 0, 1};
+    gate.OnAttackHit(&blow);
+    gate.Update(1.0f / 60.0f);
+    EXPECT_TRUE(gate.IsInState(0)) << "one blow leaves it closed";
+    gate.OnAttackHit(&blow);
+    gate.Update(1.0f / 60.0f);
+    EXPECT_TRUE(gate.IsInState(6)) << "broken";
+    const std::vector<std::uint8_t> broken = frame();
+    gltest::ExpectFrameMatchesGolden(closed, kStageFrameWidth, kStageFrameHeight, OVT_GOLDEN_DIR, "breakable_gate_closed");
+    const std::uint32_t middle = Covered(closed, kStageFrameWidth / 3, 2 * kStageFrameWidth / 3);
+    EXPECT_GT(middle, 300u) << "the closed gate stands in the middle of the view";
     EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
 }
