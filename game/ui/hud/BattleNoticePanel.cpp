@@ -16,6 +16,7 @@
 #include "source/system/CheckedFormat.h"
 #include "source/system/FrameStep.h"
 #include "source/system/GraphicsLock.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,8 @@ void CBattleNoticePanel::ShowPage() {
     window.customSize[1] = l.textSize[1];
     ShowInWindow(window, GameTextSet().GetText7(static_cast<std::uint32_t>(p)),
                  HelpPageOption(noticeId, pageRecord.layout));
+    LogPrintf(GetLog(), "Battle Notice : help %d page %u of %u shown\n", static_cast<int>(noticeId), currentPage + 1,
+              pageCount);
 }
 
 // Row 2905 with the monster's name: the Latin-script languages through the grammar
@@ -247,7 +250,7 @@ void CBattleNoticePanel::Enter() {
                 help->FindTopicPages(static_cast<std::uint32_t>(noticeId), &firstPage, &count);
                 pageCount = static_cast<std::uint32_t>(count);
             }
-            RequestPictures();
+            if (pageCount > 0) RequestPictures();
         }
         break;
     case 4:
@@ -277,9 +280,9 @@ void CBattleNoticePanel::StepState() {
         requestedState = 1;
         break;
     case 1:
-        if (kind == 1)
-            requestedState =
-                static_cast<std::uint32_t>(noticeId) < static_cast<std::uint32_t>(kHelpTopics) ? 7 : 2;
+        // A help with no pages in the table (or past the last topic) has nothing to read
+        // or show: it finishes at once rather than holding the battle through a close.
+        if (kind == 1) requestedState = pageCount > 0 ? 7 : 2;
         else if (IsMessageDone())
             requestedState = 4;
         break;

@@ -274,7 +274,7 @@ TEST_F(NoticePanelTest, NoticesQueueOnceEachAndMonstersWaitOutScriptFlags) {
     EXPECT_EQ(panel.queue[7].id, 24) << "a ninth is dropped";
 }
 
-TEST_F(NoticePanelTest, AHelpWithoutPagesFinishesAfterItsCloseAndTheQueueReopensThePanel) {
+TEST_F(NoticePanelTest, AHelpWithoutPagesFinishesAtOnceAndTheQueueReopensThePanel) {
     panel.Enqueue(1, 60); // no pages for an id of 50 or more
     panel.Enqueue(1, 5);
     panel.Open();
@@ -285,8 +285,8 @@ TEST_F(NoticePanelTest, AHelpWithoutPagesFinishesAfterItsCloseAndTheQueueReopens
     EXPECT_EQ(panel.noticeId, 5);
     EXPECT_EQ(panel.state, 1);
     EXPECT_TRUE(panel.shown);
-    // Load, read (nothing), the 18-frame close, the three-update finish delay, 2, 3.
-    EXPECT_EQ(RunToFinish(60), 25);
+    // Topic 5 has no pages either: nothing is read or shown, no close plays, 2 then 3.
+    EXPECT_EQ(RunToFinish(60), 2);
     panel.Close();
     EXPECT_FALSE(panel.shown);
     EXPECT_GT(panel.kind, 1u);

@@ -104,6 +104,26 @@ TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndC
     EXPECT_EQ(panel.pageCount, 3u);
 }
 
+// A help the table gives no pages finishes at once after opening, with no read asked for:
+// the battle it holds is held no longer than its opening frames.
+TEST_F(NoticeHelpTest, AHelpWithoutPagesFinishesAtOnceWithNothingRead) {
+    for (const std::int32_t topic : {9, 2}) {
+        panel.Enqueue(1, topic);
+        panel.Open();
+        int updates = 0;
+        bool read = false;
+        while (!panel.IsFinished() && updates < 30) {
+            Step();
+            ++updates;
+            read |= panel.state == 7;
+        }
+        EXPECT_TRUE(panel.IsFinished()) << "topic " << topic << " state " << panel.state;
+        EXPECT_LE(updates, 3) << "topic " << topic;
+        EXPECT_FALSE(read) << "topic " << topic << ": no pictures to wait for";
+        panel.Close();
+    }
+}
+
 // A page's picture index past 49 would reach the location plates' slots (300 and up):
 // it names no picture, even where the container holds one.
 TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
