@@ -163,6 +163,8 @@ public:
     // Steps were committed since the drawing side last prepared (under the queue lock,
     // apart from the flag word, which only the stepping side writes).
     bool m_committed = false;
+    // A world matrix was set since the last reset: later ones are moves.
+    bool m_placed = false;
     std::uint32_t m_containerCount = 0;
     std::uint32_t m_flags = 0;
     CEffectContainer* m_containers = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/emit/TransformTracker.h"
 
 #include <cstring>
 
@@ -41,6 +42,7 @@ void CEffectObject::SetElementsActive(bool on) {
 }
 
 void CEffectObject::ResetElements() {
+    m_placed = false;
     for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].Reset();
 }
 
@@ -65,10 +67,21 @@ void CEffectObject::SetWorldMatrix(const Matrix44& world) {
     const float at[4] = {world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
     ForEachBlock(*this, [&](std::uint8_t* block) {
         for (std::uint32_t i = 0; i < BlockItemCount(block, kEmitterTable); ++i) {
-            std::uint8_t* shape = GetEmitterShape(BlockItem(block, kEmitterTable, i));
-            if (shape != nullptr) std::memcpy(shape + shape::kTranslation, at, sizeof(at));
+            std::uint8_t* emitter = BlockItem(block, kEmitterTable, i);
+            std::uint8_t* shape = GetEmitterShape(emitter);
+            if (shape == nullptr) continue;
+            // The shape moves the emitter; its tracker has to see that move too, or the
+            // particles that inherit or spread the emitter's velocity stay behind it. The
+            // first placement is where the play begins, not a move.
+            if (m_placed) {
+                float d[3];
+                for (int j = 0; j < 3; ++j) d[j] = at[j] - EffectF32(shape + shape::kTranslation + 4 * j);
+                CarryTrackerBy(GetEmitterTracker(emitter), d);
+            }
+            std::memcpy(shape + shape::kTranslation, at, sizeof(at));
         }
     });
+    m_placed = true;
 }
 
 void CEffectObject::SetParameter(std::uint32_t index, float value) {

@@ -251,6 +251,14 @@ std::uint8_t* TrackMatrix(std::uint8_t* t, const Matrix44* m, float dt) {
     return hadPrevious ? t + tr::kVelocity : nullptr;
 }
 
+void CarryTrackerBy(std::uint8_t* t, const float* d) {
+    // The update takes the stored matrix as the previous one: moving it back by d makes
+    // the velocity carry d over the step's time; several moves before one step add up.
+    Matrix44 previous = TrackerMatrix(t, tr::kMatrix);
+    for (int j = 0; j < 3; ++j) previous.m[3][j] -= d[j];
+    SetTrackerMatrix(t, tr::kMatrix, previous);
+}
+
 bool VerifyTransformTracker(const std::uint8_t* t) {
     for (std::uint32_t field : {tr::kSlotA, tr::kSlotB})
         if (EffectI32(t + field) >= static_cast<std::int32_t>(CEffectContainer::kUserSlotCount)) return false;

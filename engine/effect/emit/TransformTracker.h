@@ -47,6 +47,11 @@ void ResetTracker(std::uint8_t* t);
 // A fresh tracker at identity: matrices identity, velocity zero, sources none.
 void InitIdentityTracker(std::uint8_t* t);
 
+// The frame the tracker follows was moved by `d` (x, y, z) since its last update,
+// outside its sources: the next update reads the move as the frame's motion over
+// that step, and the matrix is back where its sources put it.
+void CarryTrackerBy(std::uint8_t* t, const float* d);
+
 // Load check: slot indices name one of the container's user slots or none.
 bool VerifyTransformTracker(const std::uint8_t* t);
 

@@ -10,7 +10,9 @@
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/emit/TransformTracker.h"
 #include "engine/effect/expr/EffectExpression.h"
+#include "engine/math/MathMatrix.h"
 #include "engine/graphics/Texture.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
@@ -608,4 +610,44 @@ TEST(ParticleEmitter, LoadRefusesElementOperatorsInsideAnotherElements) {
     EXPECT_TRUE(loads(link(secondEntry)));   // its own wrapper, as written
     EXPECT_TRUE(loads(firstWrapper));        // the first sprite's wrapper: the same record
     EXPECT_FALSE(loads(firstWrapper + 16));  // the curve inside that wrapper
+}
+
+// An effect placed by matrices and moved by (0.1, 0, -0.05) a step of 1/60 s: its
+// emitter's tracker moves at (6, 0, -3) a second, so "inherits" and "spread" carry
+// the emitter's motion; the first placement is where the play starts, not a move.
+TEST(ParticleEmitter, AMatrixPlacedEmittersTrackerMovesWithItsPlacement) {
+    Played p(EmitterEffect(OneSourceEmitter(60.0f)));
+    ASSERT_NE(p.object, nullptr);
+    Matrix44 world;
+    Matrix44Identity(&world);
+    world.m[3][0] = 5.0f, world.m[3][2] = 2.0f;
+    const float dt = 1.0f / 60.0f;
+    auto velocityAt = [&](const float* point, float* out) {
+        float vm[16];
+        std::memcpy(vm, GetEmitterTracker(p.Emitter()) + tracker::kVelocity, sizeof(vm));
+        for (int j = 0; j < 4; ++j)
+            out[j] = point[0] * vm[j] + point[1] * vm[4 + j] + point[2] * vm[8 + j] + point[3] * vm[12 + j];
+    };
+    p.object->SetWorldMatrix(world);
+    p.object->Container(0).Step(dt);
+    const float here[4] = {5.0f, 0.0f, 2.0f, 1.0f};
+    float v[4];
+    velocityAt(here, v);
+    EXPECT_NEAR(v[0], 0.0f, 1e-3f);
+    for (int step = 0; step < 3; ++step) {
+        world.m[3][0] += 0.1f, world.m[3][2] -= 0.05f;
+        p.object->SetWorldMatrix(world);
+        p.object->Container(0).Step(dt);
+        const float at[4] = {world.m[3][0], 0.0f, world.m[3][2], 1.0f};
+        velocityAt(at, v);
+        EXPECT_NEAR(v[0], 6.0f, 1e-2f) << step;
+        EXPECT_NEAR(v[1], 0.0f, 1e-3f) << step;
+        EXPECT_NEAR(v[2], -3.0f, 1e-2f) << step;
+    }
+    // Standing still again: no motion.
+    p.object->SetWorldMatrix(world);
+    p.object->Container(0).Step(dt);
+    velocityAt(here, v);
+    EXPECT_NEAR(v[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(v[2], 0.0f, 1e-3f);
 }
