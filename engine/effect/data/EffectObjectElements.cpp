@@ -3,6 +3,7 @@
 #include "engine/effect/data/EffectObject.h"
 
 #include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ParticleEmitter.h"
