@@ -9,6 +9,8 @@ void DrawCoordinatorMesh(fzgl::S_MODEL_OBJECT& object, const fzgl::S_MODEL_MESH&
     fzgl::S_SG_PRIMSET_RECORD primset{};
     primset.joints = state.joints;
     primset.jointCount = state.jointCount;
+    primset.externalCaptured = 1;
+    primset.externalModel = state.externalModel;
     primset.instanceCount0 = primset.instanceCount1 = state.instanceCount;
     primset.firstInstance0 = primset.firstInstance1 = state.firstInstance;
     fzgl::S_SG_PRIMSET_DRAW_STATE draw;
@@ -27,11 +29,11 @@ const fzgl::S_JOINT_PALETTE_TABLES* JointPaletteTablesOf(const fzgl::CClothHairM
     return nullptr;
 }
 
-bool BindClothHairJointMatrix(const fzgl::CClothHairModelObject& object, fzgl::CShader* shader,
+bool BindClothHairJointMatrix(const fzgl::CClothHairModelObject& object, bool hasExternal, fzgl::CShader* shader,
                               const fzgl::S_MODEL_MESH& mesh) {
     if (shader == nullptr) return false;
     const fzgl::S_JOINT_PALETTE_TABLES* own = JointPaletteTablesOf(object, false);
-    const fzgl::S_JOINT_PALETTE_TABLES* external = object.external != nullptr ? JointPaletteTablesOf(object, true) : nullptr;
+    const fzgl::S_JOINT_PALETTE_TABLES* external = hasExternal ? JointPaletteTablesOf(object, true) : nullptr;
     return fzgl::BindPrimitiveJointPalette(own, external, shader->m_constantSet, mesh);
 }
 
@@ -42,7 +44,7 @@ void DrawPrimSetMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_ME
     case 0:
     case 2: DrawCoordinatorMesh(object, mesh, state, context, shader, false); break;
     case 1:
-        (void)BindClothHairJointMatrix(object, shader, mesh);
+        (void)BindClothHairJointMatrix(object, state.externalModel != nullptr, shader, mesh);
         DrawCoordinatorMesh(object, mesh, state, context, shader, true);
         break;
     default: break;

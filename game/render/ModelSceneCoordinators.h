@@ -28,6 +28,7 @@ using ::JointPaletteTablesOf;
 } // namespace fzgl
 
 // The palette binding of a mesh bound to one joint, bit 15 choosing the external
-// skeleton's tables when the object has one. False when nothing was bound.
-bool BindClothHairJointMatrix(const fzgl::CClothHairModelObject& object, fzgl::CShader* shader,
+// skeleton's tables when the object had one as its list was built (`hasExternal`: the
+// live link is the update side's). False when nothing was bound.
+bool BindClothHairJointMatrix(const fzgl::CClothHairModelObject& object, bool hasExternal, fzgl::CShader* shader,
                               const fzgl::S_MODEL_MESH& mesh);

@@ -40,6 +40,9 @@ struct SCoordinatorDrawState {
     // next frame's joint array in the same object while this frame's list is drawn.
     const Matrix44* joints = nullptr;
     std::uint32_t jointCount = 0;
+    // The external skeleton's model as the list was built: the update side re-links a
+    // held model (a weapon in its holder's hand) while this frame's list is drawn.
+    const fzgl::CModelData* externalModel = nullptr;
 };
 
 namespace fzgl {

@@ -171,6 +171,7 @@ bool CSceneCoordinatorTemplate<S_SG_PRIMSET<T, DS>>::Emit(SObjectRecord& record,
     state->object = &object;
     state->joints = object.jointMatrices;
     state->jointCount = object.jointMatrices != nullptr ? object.PosedCount() : 0;
+    state->externalModel = object.external != nullptr ? object.external->modelData : nullptr;
     return true;
 }
 

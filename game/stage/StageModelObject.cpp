@@ -210,6 +210,8 @@ bool CStageClothModelObject::DrawSheet(const fzgl::S_MODEL_MESH& mesh, const SCo
     fzgl::S_SG_PRIMSET_RECORD primset{};
     primset.joints = state.joints;
     primset.jointCount = state.jointCount;
+    primset.externalCaptured = 1;
+    primset.externalModel = state.externalModel;
     primset.instanceCount0 = primset.instanceCount1 = state.instanceCount;
     primset.firstInstance0 = primset.firstInstance1 = state.firstInstance;
     fzgl::S_SG_PRIMSET_DRAW_STATE draw;
