@@ -15,6 +15,12 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kChannelAllocTag = 12;
+// A worker that fell asleep on an empty ring inside a group is woken once this many
+// entries wait (or the group's end or a new group arrives), not for each one: light
+// units are appended faster than a wake-up costs, and one wake per entry made the
+// channel three times slower than yielding on two cores (BM_EffectChannelsUpdateGroup/8).
+// A worker still in the platform's looks sees every entry at once.
+constexpr std::uint32_t kTakerWakeBatch = 32;
 
 std::uint64_t PackWord(float time, std::uint16_t flags, std::uint16_t operation) {
     std::uint32_t bits = 0;
@@ -102,6 +108,9 @@ void CEffectChannel::Release() { (void)ReleaseRefLocked(this); }
 void CEffectChannel::Destroy() {
     if (m_thread != nullptr) {
         m_quit.store(1, std::memory_order_release);
+        // A worker asleep on an empty ring inside a group wakes to see the quit.
+        m_appended.fetch_add(1, std::memory_order_seq_cst);
+        plat::WakeAllOnWord(m_appended);
         plat::SetEvent(m_event);
         plat::JoinThread(m_thread);
         plat::CloseThread(m_thread);
@@ -146,31 +155,45 @@ bool CEffectChannel::QueueFull() {
     return m_count == m_capacity;
 }
 
+// The producer that finds the ring full and the worker that finds it empty sleep on the
+// other side's count (after the platform's bounded looks) rather than yielding: on two
+// cores a yielding worker takes the very core its producer needs to fill the group.
 void CEffectChannel::Append(const EffectWorkEntry& entry) {
     m_queueLock.Enter();
     while (m_count == m_capacity) {
+        const std::uint32_t taken = m_taken.load(std::memory_order_seq_cst);
         m_queueLock.Leave();
-        plat::YieldThread();
+        plat::WaitOnWordUntil(m_taken, m_appendWaiters,
+                              [this, taken] { return m_taken.load(std::memory_order_seq_cst) != taken; });
         m_queueLock.Enter();
     }
     m_entries[(m_head + m_count) % m_capacity] = entry;
     ++m_count;
+    m_appended.fetch_add(1, std::memory_order_seq_cst);
+    const std::uint16_t flags = FlagsOf(entry.word);
+    const bool wake = m_count >= kTakerWakeBatch || m_count == m_capacity || flags == 0 || (flags & kEffectEntryOpen) != 0;
     m_queueLock.Leave();
+    if (wake) plat::WakeOnWordIfSleeping(m_appended, m_takeWaiters);
 }
 
 // False only when the channel quits while the queue is empty.
 bool CEffectChannel::Take(EffectWorkEntry* entry) {
     m_queueLock.Enter();
     while (m_count == 0) {
+        const std::uint32_t appended = m_appended.load(std::memory_order_seq_cst);
         m_queueLock.Leave();
         if (m_quit.load(std::memory_order_acquire) != 0) return false;
-        plat::YieldThread();
+        plat::WaitOnWordUntil(m_appended, m_takeWaiters, [this, appended] {
+            return m_appended.load(std::memory_order_seq_cst) != appended || m_quit.load(std::memory_order_acquire) != 0;
+        });
         m_queueLock.Enter();
     }
     *entry = m_entries[m_head];
     m_head = (m_head + 1) % m_capacity;
     --m_count;
+    m_taken.fetch_add(1, std::memory_order_seq_cst);
     m_queueLock.Leave();
+    plat::WakeOnWordIfSleeping(m_taken, m_appendWaiters);
     return true;
 }
 

@@ -138,6 +138,10 @@ private:
     plat::CriticalSection m_queueLock;
     EffectWorkEntry* m_entries = nullptr;
     std::uint32_t m_capacity = 0, m_head = 0, m_count = 0;
+    // Entries appended and taken so far (raised under the queue lock), and the threads
+    // asleep on each: the worker on an empty ring, producers on a full one.
+    std::atomic<std::uint32_t> m_appended{0}, m_takeWaiters{0};
+    std::atomic<std::uint32_t> m_taken{0}, m_appendWaiters{0};
     std::atomic<std::uint64_t> m_ranEntries{0};
     std::atomic<std::uint64_t> m_ranGroups{0};
     std::atomic<std::uint64_t> m_stackHighWater{0};

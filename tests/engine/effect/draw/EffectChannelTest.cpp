@@ -194,6 +194,78 @@ TEST_F(EffectChannelTest, ThreadsWaitingForAGroupNotKickedYetSleepUntilItRuns) {
     channel->Release();
 }
 
+// The processor time another thread of this process has used, read through its kernel
+// id (the clock id the C library makes for a thread: the id negated, shifted, per-thread
+// scheduler clock).
+double ThreadCpuMs(std::uint32_t tid) {
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<std::int32_t>(tid)) * 8 | 6);
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return -1.0;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A worker inside a kicked group with nothing queued sleeps rather than spins: it spends
+// next to no processor time until the next entry.
+TEST_F(EffectChannelTest, AWorkerWaitingInsideAnOpenGroupWithNothingQueuedSleeps) {
+    config.queueCapacity = 2;
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    const std::uint32_t worker = channel->WorkerThreadId();
+    ChannelProbeUnit u;
+    channel->BeginGroup(nullptr, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the worker has taken the group's start
+    const double before = ThreadCpuMs(worker);
+    ASSERT_GE(before, 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double waited = ThreadCpuMs(worker) - before;
+    EXPECT_LT(waited, 30.0) << "the worker spun on an empty queue for " << waited << " ms of 300";
+    channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+    channel->EndGroup();
+    channel->WaitIdle();
+    EXPECT_EQ(u.advances.load(), 1u);
+    channel->Release();
+}
+
+// Held while set: a unit whose advance keeps the worker busy, so its queue fills.
+std::atomic<bool> g_channelAdvanceHeld{false};
+void ChannelHeldAdvance(void* unit, float time) {
+    while (g_channelAdvanceHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ChannelProbeAdvance(unit, time);
+}
+const S_EFFECT_UNIT_OPERATIONS kChannelHeld{&ChannelHeldAdvance, &ChannelProbeBuild, &ChannelProbeRegister, &ChannelProbeContext};
+
+TEST_F(EffectChannelTest, AProducerHeldByAFullQueueSleepsUntilTheWorkerTakesAnEntry) {
+    config.queueCapacity = 2;
+    config.operations = &kChannelHeld;
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    ChannelProbeUnit u;
+    g_channelAdvanceHeld = true;
+    std::atomic<int> posted{0};
+    double heldCpuMs = 0.0;
+    std::thread producer([&] {
+        channel->BeginGroup(nullptr, true);
+        // The worker takes the first advance and is held in it; two more fill the queue.
+        for (int i = 0; i < 3; ++i, ++posted) channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        heldCpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+        ++posted;
+        channel->EndGroup();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(posted.load(), 3) << "the fourth entry waits for room";
+    g_channelAdvanceHeld = false;
+    producer.join();
+    channel->WaitIdle();
+    EXPECT_EQ(u.advances.load(), 4u);
+    EXPECT_EQ(system->m_busyUnits.load(), 0u);
+    EXPECT_LT(heldCpuMs, 30.0) << "the producer spun on a full queue";
+    channel->Release();
+}
+
 // A full queue holds the producer until the worker takes entries; nothing is lost.
 TEST_F(EffectChannelTest, FullQueueHoldsTheProducerAndLosesNothing) {
     config.queueCapacity = 4;
