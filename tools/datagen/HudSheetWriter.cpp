@@ -3,6 +3,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/MenuSheetWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
 #include <algorithm>
@@ -81,6 +82,9 @@ bool HudSheetPixels(const SheetLayout& layout, std::uint32_t index, std::vector<
             if (!PaintHudStrip(*pixels, layout.width[index], cell, error)) return false;
         } else if (cell.art == "ramp" || cell.art == "white" || cell.art == "disc" || cell.art == "ring") {
             PaintHudShape(*pixels, layout.width[index], cell);
+        } else if (cell.art == "face") {
+            // The party member pictures: a person, not an empty frame.
+            DrawMenuFace(*pixels, layout.width[index], cell);
         }
     }
     return true;

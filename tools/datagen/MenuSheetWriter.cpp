@@ -62,9 +62,12 @@ void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const 
     }
 }
 
-// A drawn face over the cell's own colour, for the portraits of the persons who speak:
-// hair, a face with eyes and a mouth, shoulders. The corners keep the cell's colour, so
-// a probe there still tells the cell; the hair and the clothes differ by cell.
+} // namespace
+
+// A drawn face over the cell's own colour, for the portraits of the persons who speak
+// and the party member pictures: hair, a face with eyes and a mouth, shoulders. The
+// corners keep the cell's colour, so a probe there still tells the cell; the hair and
+// the clothes differ by cell.
 void DrawMenuFace(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
     static constexpr std::uint8_t kHair[3][3] = {{112, 68, 38}, {214, 172, 86}, {150, 150, 164}};
     static constexpr std::uint8_t kCloth[3][3] = {{176, 48, 52}, {52, 120, 184}, {92, 140, 72}};
@@ -79,8 +82,6 @@ void DrawMenuFace(std::vector<std::uint8_t>& rgba, std::uint32_t width, const Sh
         }
     }
 }
-
-} // namespace
 
 const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h,
                                   const std::uint8_t hair[3], const std::uint8_t cloth[3]) {

@@ -17,6 +17,7 @@
 namespace datagen {
 
 class EntrySink;
+struct SheetCell;
 struct SheetLayout;
 
 struct MenuSheetFile {
@@ -56,6 +57,8 @@ inline constexpr std::uint8_t kMenuFaceMouth[4] = {152, 62, 62, 255};
 // The colour texel (u, v) of a w x h face takes, or null where the cell's own shows.
 const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h,
                                   const std::uint8_t hair[3], const std::uint8_t cloth[3]);
+// Draws that face over a cell of an RGBA8 texture `width` texels wide.
+void DrawMenuFace(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell);
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
 // "paper" cell takes kMenuSheetPaper; a cell with words has them lettered over it.
 // Words lettered in the language's script face (`LanguageTextTile`).

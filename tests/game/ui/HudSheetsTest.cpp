@@ -7,6 +7,7 @@
 #include "tests/game/ui/SheetLayoutCheck.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
+#include "tools/datagen/MenuSheetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,33 @@ TEST(HudSheetTablesTest, TheMaskEdgeIsA48TexelRampAndTheDigitsAreInked) {
             for (std::uint32_t u = 0; u < 24; ++u) inked += strips[(v * 512 + 24 * c + u) * 4 + 3] > 128;
         EXPECT_GT(inked, 12) << c;
     }
+}
+
+// The party member pictures the result page and the status plates show are drawn
+// faces: skin at the face's middle and two dark eyes, in every member cell of all three
+// textures; a corner keeps the cell's own colour.
+TEST(HudSheetTablesTest, TheMemberPicturesAreDrawnFaces) {
+    const datagen::SheetLayout layout = ReadHudLayout("faces.txt", false);
+    std::vector<std::uint8_t> pixels[3];
+    std::string error;
+    for (std::uint32_t t = 0; t < 3; ++t) ASSERT_TRUE(datagen::HudSheetPixels(layout, t, &pixels[t], error)) << error;
+    const auto same = [](const std::uint8_t* p, const std::uint8_t* c) { return p[0] == c[0] && p[1] == c[1] && p[2] == c[2]; };
+    std::uint32_t cells = 0;
+    for (const datagen::SheetCell& cell : layout.cells) {
+        ASSERT_LT(cell.texture, 3u);
+        const std::vector<std::uint8_t>& rgba = pixels[cell.texture];
+        const auto at = [&](std::uint32_t u, std::uint32_t v) {
+            return &rgba[(std::size_t{cell.y + v} * layout.width[cell.texture] + cell.x + u) * 4];
+        };
+        EXPECT_TRUE(same(at(cell.w / 2, cell.h * 62 / 100), datagen::kMenuFaceSkin)) << cell.number;
+        std::uint32_t eyes = 0;
+        for (std::uint32_t v = 0; v < cell.h; ++v)
+            for (std::uint32_t u = 0; u < cell.w; ++u) eyes += same(at(u, v), datagen::kMenuFaceEyes) ? 1u : 0u;
+        EXPECT_GT(eyes, cell.w * cell.h / 400) << cell.number;
+        EXPECT_FALSE(same(at(3, 3), datagen::kMenuFaceSkin)) << cell.number;
+        ++cells;
+    }
+    EXPECT_EQ(cells, kFaceIconCount);
 }
 
 class HudSheetLoadTest : public PrimFixture {
