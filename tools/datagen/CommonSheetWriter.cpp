@@ -48,6 +48,8 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     const bool edge = u < border || v < border || u + border >= w || v + border >= h;
     if (art == "icon") return fx * fx + fy * fy <= 0.25f ? (fx * fx + fy * fy > 0.16f ? 2 : 1) : 0;
     if (art == "cursor") return fy + 0.5f <= (0.5f - std::fabs(fx)) * 2.0f ? 1 : 0;
+    // An arrow pointing right, from a value to what it becomes (a level before and after).
+    if (art == "right") return fx + 0.5f <= (0.5f - std::fabs(fy)) * 2.0f ? 1 : 0;
     if (art == "emblem") {
         const float r = fx * fx + fy * fy;
         if (r <= 0.25f && r >= 0.19f) return 2;
