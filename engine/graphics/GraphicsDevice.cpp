@@ -6,6 +6,7 @@
 #include "engine/graphics/DebugHud.h"
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureFormats.h"
 #include "platform/gpu/GpuContext.h"
@@ -13,6 +14,7 @@
 #include "platform/gpu/GpuResource.h"
 
 #include <atomic>
+#include <cassert>
 #include <iterator>
 #include <new>
 
@@ -150,6 +152,15 @@ void CDX11GraphicsDevice::SetBackBufferSurfaces(CDX11Surface* color, CDX11Surfac
     if (m_backBufferDepth) ReleaseRefLocked(m_backBufferDepth);
     m_backBuffer = color;
     m_backBufferDepth = depth;
+}
+
+void CDX11GraphicsDevice::SetBackBufferDepthTexture(CDX11Texture* depth) {
+    assert(depth == nullptr || depth->m_surfaces != nullptr);
+    if (depth) AddRefLocked(depth);
+    // The surface lives inside the texture: it is dropped before the texture it lives in.
+    SetBackBufferSurfaces(m_backBuffer, depth ? depth->m_surfaces : nullptr);
+    if (m_depthTexture) ReleaseRefLocked(m_depthTexture);
+    m_depthTexture = depth;
 }
 
 void CDX11GraphicsDevice::SetViewFormatTable(const S_VIEW_FORMAT_PAIR* table, std::uint32_t count) {

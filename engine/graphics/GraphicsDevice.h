@@ -228,6 +228,10 @@ public:
     CDX11Surface* GetBackBufferDepthSurface() const { return m_backBufferDepth; }
     // The device keeps a reference to each (null clears).
     void SetBackBufferSurfaces(CDX11Surface* color, CDX11Surface* depth);
+    // The back buffer's depth as a reset with a depth texture leaves it: `depth`'s surface
+    // becomes the depth surface and `DepthTexture()` answers `depth` (both held; null
+    // clears both). For a device whose back buffer is not a swap chain's.
+    void SetBackBufferDepthTexture(CDX11Texture* depth);
 
     // A view of the same resource limited to mips first .. last, or null (a buffer or
     // multisampled view, or a range outside the view).

@@ -7,6 +7,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageEnvDrawHelpers.h"
+#include "game/stage/StageGrass.h"
 #include "game/stage/StageModelObject.h"
 
 #include <algorithm>
@@ -98,6 +99,10 @@ void CStageOcean::Stop() {
 
 bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzgl::S_CAMERA& camera) {
     if (m_ocean == nullptr || shader == nullptr) return false;
+    // The shader's parameter set: its second where its data has more than one, its first
+    // in the reduced stage detail (neither changes a shader with fewer). The copy of the
+    // frame that set is for is the deferred renderer's scene copy, which it does not make.
+    (void)shader->SetParameterSet(IsReducedStageDetail() ? 0u : 1u);
     if (view == 0) {
         (void)m_ocean->Update(m_pendingTime);
         m_pendingTime = 0.0f;

@@ -591,7 +591,9 @@ void DrawStageGrass(std::uint32_t view) {
     const bool deferred = StageGroundDrawsDeferred();
     if (deferred) ApplyStageStencilWrite(device, 1, kGroundStencil);
     DrawStageEnvironmentGrass(view, camera, DrawFrameBuffer(), deferred);
-    if (deferred) ApplyStageStencilWrite(device, 0, 0);
+    // The grass's view pass ends writing the stage's class: forward the sky comes next,
+    // and sky marked as stage would take the height fog.
+    ApplyStageStencilWrite(device, 0, 0);
 }
 void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}

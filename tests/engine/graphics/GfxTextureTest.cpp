@@ -85,6 +85,35 @@ TEST_F(GfxTexture, DepthRenderTexturesRenderIntoASecondResourceWithStencilViews)
     EXPECT_EQ(gpu->LiveObjects(), live);
 }
 
+// A back buffer that is no swap chain's takes a depth texture as a reset would make it:
+// the texture's surface is the depth drawn into, the texture the depth read back; the
+// device holds it until it is replaced, cleared or the device ends.
+TEST_F(GfxTexture, ABackBufferTakesADepthTextureAndHoldsItUntilReplaced) {
+    const int live = gpu->LiveObjects();
+    EXPECT_EQ(gfx->DepthTexture(), nullptr);
+    fzgl::CDX11Texture* first = gfx->CreateRenderTexture(32, 32, 1, 5, 0, 0);
+    fzgl::CDX11Texture* second = gfx->CreateRenderTexture(32, 32, 1, 5, 0, 0);
+    ASSERT_TRUE(first && second);
+    const int withBoth = gpu->LiveObjects();
+    gfx->SetBackBufferDepthTexture(first);
+    fzgl::ReleaseRefLocked(first);
+    EXPECT_EQ(gfx->DepthTexture(), first);
+    EXPECT_EQ(gfx->GetBackBufferDepthSurface(), &first->m_surfaces[0]);
+    EXPECT_EQ(gfx->GetBackBufferSurface(0), &backBuffer) << "the colour is kept";
+    EXPECT_EQ(gpu->LiveObjects(), withBoth) << "held by the device";
+    gfx->SetBackBufferDepthTexture(second);
+    EXPECT_EQ(gfx->DepthTexture(), second);
+    EXPECT_EQ(gfx->GetBackBufferDepthSurface(), &second->m_surfaces[0]);
+    EXPECT_LT(gpu->LiveObjects(), withBoth) << "the replaced texture is freed";
+    gfx->SetBackBufferDepthTexture(nullptr);
+    EXPECT_EQ(gfx->DepthTexture(), nullptr);
+    EXPECT_EQ(gfx->GetBackBufferDepthSurface(), nullptr);
+    EXPECT_EQ(second->m_refCount, 1u) << "only the caller's reference is left";
+    gfx->SetBackBufferDepthTexture(second);
+    fzgl::ReleaseRefLocked(second);
+    EXPECT_GT(gpu->LiveObjects(), live) << "the device's end frees the last one (the fixture counts it)";
+}
+
 TEST_F(GfxTexture, LocksStageOneSubresourceAndWriteBackByMode) {
     fzgl::CDX11Texture* texture = gfx->CreateShaderTextureArray(256, 64, 2, 0, 0, 0);
     ASSERT_NE(texture, nullptr);

@@ -11,6 +11,9 @@
 #include "engine/environment/StatisticalOcean.h"
 #include "engine/environment/DX11ChoppyWaterTile.h"
 #include "engine/environment/VegetationPrograms.h"
+#include "game/battle/BattleEnv.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
 #include "game/stage/StageEnvDrawHelpers.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageOcean.h"
@@ -313,6 +316,64 @@ TEST_F(StageEnvironmentGl, TheStarsAreAddedOverTheSky) {
     }
     EXPECT_EQ(darker, 0u) << "no star darkens the sky it lies on";
     EXPECT_GT(brighter, 20u) << "the stars brighten the sky";
+}
+
+} // namespace
+
+namespace {
+
+// The sea's shader takes its second parameter set where its library holds two, its first
+// in the reduced stage detail (the battle's state byte with 4 and without 2), and the
+// generated library (no sets) keeps its selection; each draws the same sea.
+TEST_F(StageEnvironmentGl, TheSeaTakesItsShadersSecondParameterSetUnlessTheStageIsReduced) {
+    const std::string description = datagen::OceanShaderDescription("StatisticalOcean");
+    const std::string pass = description.substr(description.find("pass "));
+    const shaderlib::BuildResult library = shaderlib::BuildShaderLibrary(
+        description.substr(0, description.find("pass ")) + "parameters 4\nblock 1\nblock 2\n" + pass + pass,
+        datagen::OceanProgram);
+    ASSERT_TRUE(library.ok) << library.message;
+    struct SShaderHold {
+        COceanShader* shader;
+        ~SShaderHold() {
+            if (shader != nullptr) shader->Release();
+        }
+    } twoSets{stage_env::MakeShader<CDX11StatisticalOceanShader>(
+        library.file.data(), static_cast<std::uint32_t>(library.file.size()), gfx, heap)};
+    ASSERT_NE(twoSets.shader, nullptr);
+    const auto drawWith = [&](COceanShader* shader) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, kMagenta, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        EXPECT_TRUE(ocean.Draw(0, shader, camera));
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDisplayList(gfx->CloseDisplayList());
+        return Cleared(ReadBackBuffer());
+    };
+    const std::uint32_t generated = drawWith(oceanShader);
+    EXPECT_EQ(oceanShader->m_selection[6], 0u) << "a library without sets keeps its selection";
+    EXPECT_LT(generated, kFrameWidth * kFrameHeight / 2) << "the sea fills the lower frame";
+    twoSets.shader->m_flags |= kShaderFlagResolveParameters;
+    EXPECT_EQ(drawWith(twoSets.shader), generated);
+    EXPECT_EQ(twoSets.shader->m_selection[6], 1u);
+    EXPECT_EQ(twoSets.shader->m_flags & kShaderFlagResolveParameters, 0u) << "the selection is not looked up again";
+    // The battle's state byte lives in its environment, made on the system heap.
+    SetLargeMemoryFlag(false);
+    ASSERT_TRUE(SystemMemoryBlocks());
+    ASSERT_TRUE(SystemHeap::Initialize());
+    CBattleEnv::Create();
+    if (CBattleEnv* env = CBattleEnv::GetInstance(); env != nullptr) {
+        env->SetActorReserve(true);
+        EXPECT_TRUE(IsReducedStageDetail());
+        EXPECT_EQ(drawWith(twoSets.shader), generated);
+        EXPECT_EQ(twoSets.shader->m_selection[6], 0u) << "the reduced stage detail takes the first";
+    } else {
+        ADD_FAILURE() << "no battle environment";
+    }
+    CBattleEnv::Destroy();
+    SystemHeap::Terminate();
+    SystemHeap::Reset();
+    FreeSystemMemoryBlocks();
+    SetLargeMemoryFlag(true);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // hooks (the forward path: no deferred renderer here) from a fixed camera over the east
 // shore, looking out to sea towards the horizon. The morning (time 0) and the night (time
 // 3) against their golden images: the land falling to the sea, the sea to the horizon, the
-// sky above it, the night's stars and its darker, moonlit sea. The rasteriser's edges may move a
+// sky above it, the night's stars and its darker, moonlit sea, the height fog over the far
+// sea (the back buffer's depth is a texture, as the game's reset makes it). The rasteriser's edges may move a
 // pixel here and there: at most 64 pixels may differ by more than 2 per channel.
 #include "engine/physics/CollisionContext.h"
 #include "game/main/DataArchive.h"
@@ -15,6 +16,7 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
 #include "game/stage/StageSystem.h"
+#include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "platform/Drive.h"
 #include "source/system/SystemHeap.h"
@@ -58,6 +60,12 @@ constexpr SProbe kSkyProbe{"sky rows", 0, 0, 640, 60};
 constexpr SProbe kStarProbe{"sky", 0, 0, 640, 150};
 constexpr SProbe kSeaProbe{"sea", 0, 196, 640, 30};
 constexpr SProbe kLandProbe{"land", 0, 320, 640, 40};
+// The fog's two sides: the sky just above the horizon beside the sky above it, and the far
+// sea just below the horizon beside the sea nearer the coast.
+constexpr SProbe kUpperSkyProbe{"upper sky", 0, 134, 640, 14};
+constexpr SProbe kHorizonSkyProbe{"horizon sky", 0, 150, 640, 14};
+constexpr SProbe kFarSeaProbe{"far sea", 0, 168, 640, 12};
+constexpr SProbe kNearSeaProbe{"near sea", 440, 232, 200, 12};
 
 struct SMean {
     float r = 0, g = 0, b = 0;
@@ -115,6 +123,11 @@ protected:
         ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root + "/play/x", error)) << error;
         ReplayGlFrame::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The back buffer's depth a texture, as the game's reset makes it: the fog reads it.
+        fzgl::CDX11Texture* depth = gfx->CreateRenderTexture(kWidth, kHeight, 1, 5, 0, 0);
+        ASSERT_TRUE(depth != nullptr && depth->m_surfaces != nullptr);
+        gfx->SetBackBufferDepthTexture(depth);
+        fzgl::ReleaseRefLocked(depth);
         SetLargeMemoryFlag(false);
         ASSERT_TRUE(SystemMemoryBlocks());
         ASSERT_TRUE(SystemHeap::Initialize());
@@ -224,6 +237,12 @@ TEST_F(StageShoreGl, TheSeaRunsFromTheShoreToTheHorizonByDayAndByNight) {
     EXPECT_GT(sky.r + sky.g + sky.b, sea.r + sea.g + sea.b + 60.0f) << "the morning sky is brighter than the sea";
     EXPECT_GT(land.r + land.g, 2.0f * land.b) << "the land before the camera is earth and grass, not water";
     EXPECT_LT(StarPoints(day, kStarProbe), 3u) << "no stars by day";
+    // The morning's haze thickens over the far sea and leaves the sky as it is.
+    const SMean farSea = MeanOf(day, kFarSeaProbe), nearSea = MeanOf(day, kNearSeaProbe);
+    EXPECT_GT(farSea.r, nearSea.r + 20.0f) << "fog over the far sea: " << farSea.r << " against " << nearSea.r;
+    const SMean upperSky = MeanOf(day, kUpperSkyProbe), horizonSky = MeanOf(day, kHorizonSkyProbe);
+    EXPECT_NEAR(horizonSky.r + horizonSky.g + horizonSky.b, upperSky.r + upperSky.g + upperSky.b, 15.0f)
+        << "no fog over the sky at the horizon";
 
     const std::vector<std::uint8_t> night = FrameAt(3);
     ExpectGolden(night, "shore_night");
@@ -233,6 +252,10 @@ TEST_F(StageShoreGl, TheSeaRunsFromTheShoreToTheHorizonByDayAndByNight) {
     EXPECT_GE(StarPoints(night, kStarProbe), 10u) << "the night's stars";
     // The sea's colours are lit by the view's sun and ambient: under the moon it is darker.
     EXPECT_LT(nightSea.r + nightSea.g + nightSea.b, sea.r + sea.g + sea.b - 30.0f) << "the sea is darker at night";
+    // The night's fog is darker than the moonlit sea it lies over.
+    const SMean nightFar = MeanOf(night, kFarSeaProbe), nightNear = MeanOf(night, kNearSeaProbe);
+    EXPECT_LT(nightFar.r + nightFar.g + nightFar.b, nightNear.r + nightNear.g + nightNear.b - 8.0f)
+        << "the night's fog darkens the far sea";
 }
 
 } // namespace
