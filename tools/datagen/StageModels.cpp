@@ -285,6 +285,25 @@ fixtures::Bytes SphereShapeSet(float radius) {
     return collisiontest::WriteShapeSetImage(layout);
 }
 
+// A breakable gate's leaf standing on y = 0, of the leaf's size: four upright boards a
+// little apart, held by two ledges the leaf's full width across both faces near its foot
+// and its head.
+fixtures::G1mModel GateLeafModel(const float color[4]) {
+    constexpr int kBoards = 4;
+    constexpr float kGap = 2.0f, kLedgeHalfHeight = 8.0f, kLedgeProud = 2.0f;
+    constexpr float board = kDoorLeafHalfWidth / kBoards, boardThickness = kDoorLeafHalfThickness - kLedgeProud;
+    std::vector<StageVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int b = 0; b < kBoards; ++b) {
+        const float x = -kDoorLeafHalfWidth + board * static_cast<float>(2 * b + 1);
+        AppendStageBox(board - 0.5f * kGap, kDoorLeafHalfHeight, boardThickness, {x, 0.0f, 0.0f}, vertices, indices);
+    }
+    for (const float y : {0.2f, 0.8f})
+        AppendStageBox(kDoorLeafHalfWidth, kLedgeHalfHeight, kDoorLeafHalfThickness,
+                       {0.0f, 2.0f * kDoorLeafHalfHeight * y - kLedgeHalfHeight, 0.0f}, vertices, indices);
+    return StageRigidModel("gateleaf", vertices, indices, color);
+}
+
 } // namespace
 
 std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
@@ -301,7 +320,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(BoxModel("ground", 300, 20, 300, stone));
     models.push_back(BoxModel("wall", 250, 120, 20, stone));
     models.push_back(BoxModel("bridge", kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth, wood));
-    models.push_back(BoxModel("door", 60, 110, 8, wood));
+    models.push_back(BoxModel("door", kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, wood));
     models.push_back(BoxModel("lever", 5, 40, 5, iron));
     models.push_back(BoxModel("breakwall", 150, 100, 25, stone));
     models.push_back(BoxModel("debris", 25, 20, 25, stone));
@@ -314,6 +333,8 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(StageBannerModel());
     models.push_back(StageBoulderModel());
     models.push_back(StageFlagModel());
+    const float oak[4] = {0.34f, 0.22f, 0.12f, 1.0f};
+    models.push_back(GateLeafModel(oak));
     return models;
 }
 
@@ -392,7 +413,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
-        objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth), BoxShapeSet(60, 110, 8),
+        objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(kBridgeDeckHalfLength, kBridgeDeckHalfThickness, kBridgeDeckHalfWidth),
+                   BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness),
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
                    BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
                    BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius)};

@@ -145,11 +145,12 @@ constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
 constexpr float SouthRowX(int i) { return 24000.0f + 900.0f * static_cast<float>(i); }
 constexpr int kPoolPlace = 9, kTowerPlace = 0;
 
-// A double door of two leaves `half` wide each side of the gate's centre.
-std::vector<StageObjectModel> DoorLeaves(float half, std::int16_t model = kDoor) {
-    StageObjectModel left = BoxObject(model, half, 110, 8, kDoorShape), right = left;
-    left.position = {-half, 0.0f, 0.0f};
-    right.position = {half, 0.0f, 0.0f};
+// A double door of two leaves, one each side of the gate's centre, meeting there.
+std::vector<StageObjectModel> DoorLeaves(std::int16_t model = kDoor) {
+    StageObjectModel left = BoxObject(model, kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, kDoorShape),
+                     right = left;
+    left.position = {-kDoorLeafHalfWidth, 0.0f, 0.0f};
+    right.position = {kDoorLeafHalfWidth, 0.0f, 0.0f};
     return {left, right};
 }
 
@@ -166,10 +167,11 @@ StageObjectModel BreakableUnderBlows(StageObjectModel model) {
 // A breakable wall of the breakable wall's model.
 StageObjectModel BreakableWallModel() { return BreakableUnderBlows(BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape)); }
 
-// A breakable gate's two leaves of the breakable wall's model: they meet the attack
-// objects and scatter three pieces each when they break.
+// A breakable gate's two leaves of the gate leaf's own model (boards and two ledges, the
+// leaf's size): they meet the attack objects and scatter three pieces each when they
+// break.
 std::vector<StageObjectModel> BreakableDoorLeaves() {
-    std::vector<StageObjectModel> leaves = DoorLeaves(60.0f, kBreakWall);
+    std::vector<StageObjectModel> leaves = DoorLeaves(StageGroupModelIndex(0, "gateleaf"));
     for (StageObjectModel& leaf : leaves) leaf = BreakableUnderBlows(leaf);
     return leaves;
 }
@@ -182,8 +184,8 @@ void Stage0GatesAndDevices(CLayout& layout) {
     int place = 0;
     float x = SouthRowX(place);
     const auto next = [&place]() { return SouthRowX(++place); };
-    layout.Place(layout.Type(DoorLeaves(60.0f), 0), x, z0).gimmickId = kYardGate;
-    layout.Place(layout.Type(DoorLeaves(60.0f), 1), next(), z0).gimmickId = kSlidingGate;
+    layout.Place(layout.Type(DoorLeaves(), 0), x, z0).gimmickId = kYardGate;
+    layout.Place(layout.Type(DoorLeaves(), 1), next(), z0).gimmickId = kSlidingGate;
     layout.Place(layout.Type({BoxObject(kDoor, 120, 110, 8, kDoorShape)}, 2), next(), z0).gimmickId = kSinkingDoor;
     layout.Place(layout.Type({BoxObject(kDoor, 120, 110, 8, kDoorShape)}, 3), next(), z0).gimmickId = kRisingDoor;
     // The folding door: on each side a hinged panel and the panel it carries.
@@ -194,7 +196,7 @@ void Stage0GatesAndDevices(CLayout& layout) {
         folding.push_back(panel);
     }
     layout.Place(layout.Type(folding, 4), next(), z0).gimmickId = kFoldingDoor;
-    layout.Place(layout.Type(DoorLeaves(60.0f), 60), next(), z0).gimmickId = kAnimatedGate;
+    layout.Place(layout.Type(DoorLeaves(), 60), next(), z0).gimmickId = kAnimatedGate;
     // The breakable gates: leaves that scatter pieces, 20 durability (class 1).
     const std::vector<StageObjectModel> breakable = BreakableDoorLeaves();
     const std::uint16_t breakType = layout.Type(breakable, 55);

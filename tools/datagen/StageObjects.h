@@ -15,6 +15,9 @@ struct StageTerrainHeights;
 // Stage 0's bridge deck: its model, its collision box and its placement share these half
 // extents (1.6 m along x, 8 m across, 20 cm thick).
 inline constexpr float kBridgeDeckHalfLength = 80.0f, kBridgeDeckHalfWidth = 400.0f, kBridgeDeckHalfThickness = 10.0f;
+// A door leaf of stage 0's double doors and gates (1.2 m wide, 2.2 m tall, 16 cm thick):
+// its model, its collision box and the leaves' places either side of the gate's centre.
+inline constexpr float kDoorLeafHalfWidth = 60.0f, kDoorLeafHalfHeight = 110.0f, kDoorLeafHalfThickness = 8.0f;
 // A ship's hull model and its collision box, standing on y = 0: its deck is its top.
 inline constexpr float kHullHalfWidth = 150.0f, kHullHalfHeight = 80.0f, kHullHalfLength = 500.0f;
 // The low crossing behind the story battle's leader, on the way back from the fight (3 m

@@ -589,6 +589,38 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
     }
 }
 
+// A breakable gate's leaves are drawn as what they are: each leaf's model spans the box
+// of the leaf's own record (the box its collision and its hits go by), so the two leaves
+// meet at the gate's centre and never overlap.
+TEST(GeneratedGateLeaves, EachBreakableGatesLeafIsDrawnAtTheLeafsOwnSize) {
+    datagen::StageTerrainHeights flat;
+    flat.side = 4;
+    flat.cell = 16000.0f;
+    flat.heights.assign(25, 600.0f);
+    const fixtures::StageObjectFile file = datagen::StageObjectLayout(0, flat);
+    const std::vector<fixtures::G1mModel> models = datagen::StageGroupModels(0);
+    std::uint32_t gates = 0;
+    for (const fixtures::StageObjectType& type : file.types) {
+        if (type.gimmickType != 55 && type.gimmickType != 56) continue;
+        ++gates;
+        ASSERT_GE(type.modelCount, 2u);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const fixtures::StageObjectModel& leaf = file.models[type.firstModel + i];
+            ASSERT_GE(leaf.models[0], 0);
+            ASSERT_LT(static_cast<std::size_t>(leaf.models[0]), models.size());
+            const fixtures::G1mGeometry& drawn = models[static_cast<std::size_t>(leaf.models[0])].geometry[0];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(drawn.boxMin[k], leaf.boxMin[k], 0.01f) << "axis " << k;
+                EXPECT_NEAR(drawn.boxMax[k], leaf.boxMax[k], 0.01f) << "axis " << k;
+            }
+        }
+        const fixtures::StageObjectModel& left = file.models[type.firstModel];
+        const fixtures::StageObjectModel& right = file.models[type.firstModel + 1];
+        EXPECT_LE(left.position[0] + left.boxMax[0], right.position[0] + right.boxMin[0] + 0.01f) << "the leaves overlap";
+    }
+    EXPECT_EQ(gates, 3u) << "the yard's two breakable gates and the story field's";
+}
+
 TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
     fixtures::StageObjectFile file;
     file.models = {Box(-1, 3), Box(-1, 9)};

@@ -20,6 +20,7 @@
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tests/game/stage/GimmickGroupFixture.h"
 #include "tools/datagen/StageModels.h"
+#include "tools/datagen/StageObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -269,16 +270,18 @@ TEST_F(StageModelsGl, ABreakableWallStandsUntilItsBlowsBreakItAndThenTheViewIsEm
     EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
 }
 
-// The story fight's breakable gate (type 55) of two leaves of the generated wall model:
-// it stands open as it is made; closed at once, its leaves stand across the view; two
-// blows of half its durability bring it below one point, its next update breaks it and
-// nothing stands where it stood.
+// The story fight's breakable gate (type 55) of its two generated leaves, each drawn as
+// its own boards and ledges of the leaf's size: it stands open as it is made; closed at
+// once, its leaves meet across the view without overlapping; two blows of half its
+// durability bring it below one point, its next update breaks it and nothing stands where
+// it stood.
 TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLeavesTheViewEmpty) {
     if (!IsReady()) GTEST_SKIP();
-    constexpr std::int32_t kWallModel = 5;
+    const std::int32_t kLeafModel = datagen::StageGroupModelIndex(0, "gateleaf");
+    ASSERT_GE(kLeafModel, 0);
     SGimmickGroupFixture fixture(2);
-    fixture.objects[0].position = Vector4{-60.0f, 0.0f, 0.0f, 1.0f};
-    fixture.objects[1].position = Vector4{60.0f, 0.0f, 0.0f, 1.0f};
+    fixture.objects[0].position = Vector4{-datagen::kDoorLeafHalfWidth, 0.0f, 0.0f, 1.0f};
+    fixture.objects[1].position = Vector4{datagen::kDoorLeafHalfWidth, 0.0f, 0.0f, 1.0f};
     const SBreakableDefinitions definitions(fixture);
     CGimmickAllBreakGate gate;
     gate.type = 55;
@@ -289,7 +292,7 @@ TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLea
         std::uint32_t entries = 0;
         std::vector<SPlaced> placed;
         for (std::uint32_t i = 0; i < 2; ++i)
-            if ((fixture.objects[i].flags & SStageObject::kHidden) == 0) placed.push_back({kWallModel, fixture.objects[i].worldMatrix});
+            if ((fixture.objects[i].flags & SStageObject::kHidden) == 0) placed.push_back({kLeafModel, fixture.objects[i].worldMatrix});
         return Frame(placed, &entries);
     };
     const std::vector<std::uint8_t> closed = frame();
@@ -303,6 +306,6 @@ TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLea
     const std::vector<std::uint8_t> broken = frame();
     gltest::ExpectFrameMatchesGolden(closed, kStageFrameWidth, kStageFrameHeight, OVT_GOLDEN_DIR, "breakable_gate_closed");
     const std::uint32_t middle = Covered(closed, kStageFrameWidth / 3, 2 * kStageFrameWidth / 3);
-    EXPECT_GT(middle, 300u) << "the closed gate stands in the middle of the view";
+    EXPECT_GT(middle, 200u) << "the closed gate (two leaves of 1.2 by 2.2 m) stands in the middle of the view";
     EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
 }
