@@ -132,13 +132,8 @@ public:
     // One frame of the peer's full-screen pass into the same targets.
     bool Peer() {
         BeginFrame();
-        const fzgl::S_RENDER_TARGET_ENTRY* current = gfx_->CurrentEntry();
-        CClusteredShadingMgr* renderer = GetDeferredRenderer();
-        fzgl::CDX11Surface* targets[2] = {renderer->GetLightSurface(0)->m_surfaces,
-                                          renderer->GetLightSurface(1)->m_surfaces};
         bool drawn = false;
-        if (gfx_->PushRenderTargetsWithDepth(targets, current != nullptr ? current->depth : nullptr, 2, 1,
-                                             kClearLightTargets, 0, 1.0f, 0)) {
+        if (PushLightTargets()) {
             if (gfx_->Begin2D()) {
                 fzgl::RecordDepthWrite(gfx_, false);
                 fzgl::RecordDepthTest(gfx_, false);
@@ -169,12 +164,7 @@ public:
     // either pass.
     bool Floor() {
         BeginFrame();
-        const fzgl::S_RENDER_TARGET_ENTRY* current = gfx_->CurrentEntry();
-        CClusteredShadingMgr* renderer = GetDeferredRenderer();
-        fzgl::CDX11Surface* targets[2] = {renderer->GetLightSurface(0)->m_surfaces,
-                                          renderer->GetLightSurface(1)->m_surfaces};
-        const bool pushed = gfx_->PushRenderTargetsWithDepth(targets, current != nullptr ? current->depth : nullptr, 2, 1,
-                                                             kClearLightTargets, 0, 1.0f, 0);
+        const bool pushed = PushLightTargets();
         if (pushed) gfx_->PopRenderTargets(kPopLightTargets);
         EndFrame();
         return pushed;
@@ -212,6 +202,16 @@ public:
     }
 
 private:
+    // The two light targets over the frame's depth and stencil, cleared, as the lighting
+    // pass pushes them.
+    bool PushLightTargets() {
+        const fzgl::S_RENDER_TARGET_ENTRY* current = gfx_->CurrentEntry();
+        CClusteredShadingMgr* renderer = GetDeferredRenderer();
+        fzgl::CDX11Surface* targets[2] = {renderer->GetLightSurface(0)->m_surfaces,
+                                          renderer->GetLightSurface(1)->m_surfaces};
+        return gfx_->PushRenderTargetsWithDepth(targets, current != nullptr ? current->depth : nullptr, 2, 1,
+                                                kClearLightTargets, 0, 1.0f, 0);
+    }
     void BeginFrame() {
         (void)frames_.BeginUpdateFrame();
         frames_.SetShadowValue(0);
