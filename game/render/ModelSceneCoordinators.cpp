@@ -1,6 +1,8 @@
 #include "game/render/ModelSceneCoordinators.h"
 
 #include "engine/model/MeshDraw.h"
+#include "engine/shader/Shader.h"
+#include "game/render/TessellatedHairShader.h"
 
 void DrawCoordinatorMesh(fzgl::S_MODEL_OBJECT& object, const fzgl::S_MODEL_MESH& mesh,
                          const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
@@ -47,6 +49,22 @@ void DrawPrimSetMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_ME
         (void)BindClothHairJointMatrix(object, state.externalModel != nullptr, shader, mesh);
         DrawCoordinatorMesh(object, mesh, state, context, shader, true);
         break;
+    case 3: DrawClothHairTessellatedMesh(object, mesh, state, context, shader); break;
     default: break;
     }
+}
+
+void DrawClothHairTessellatedMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_MESH& mesh,
+                                  const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
+                                  fzgl::CShader* shader) {
+    // The mesh's record number names its entry of the object's tessellation table.
+    if (shader == nullptr || state.tessellation == nullptr || mesh.recordIndex >= state.tessellationCount) return;
+    std::uint32_t groups = 0, strandGroups = 0;
+    (void)shader->TessellationQuery(&state.tessellation[mesh.recordIndex], &groups, &strandGroups);
+    // A shader without tessellation answers no groups: nothing is drawn.
+    if (groups == 0) return;
+    fzgl::S_SG_PRIMSET_DRAW_STATE draw;
+    draw.mesh = &mesh;
+    draw.object = &object;
+    draw.DrawTessellatedMesh(context, shader, groups, strandGroups);
 }

@@ -11,11 +11,17 @@ using CClothHairSceneCoordinator = fzgl::CSceneCoordinatorTemplate<TCoordinatorE
 class CVeskShadowSceneCoordinator final : public fzgl::CShadowSceneCoordinator<CClothHairSceneCoordinator> {};
 
 // Kinds 0 and 2 skinned; kind 1 rigid with the joint's palette bound first (the plain
-// rigid set-up without palette tables); kind 3 draws nothing while the object has no
-// tessellation table.
+// rigid set-up without palette tables); kind 3 tessellated (below).
 void DrawPrimSetMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_MESH& mesh,
                      const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
                      fzgl::CShader* shader);
+// A tessellated mesh: the shader's tessellation query on the entry of the state's
+// tessellation table that the mesh's record number names, then, when it answers segment
+// groups, the tessellated draw over both group counts. Nothing without a table (the
+// state carries none), past its end, or for a shader that answers no groups.
+void DrawClothHairTessellatedMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_MESH& mesh,
+                                  const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
+                                  fzgl::CShader* shader);
 
 // The palette tables of the object's cloth table (`external`: its external skeleton's).
 // Null until the cloth object set carries its joint tables (the cloth simulation, issue

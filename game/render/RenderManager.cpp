@@ -566,10 +566,17 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     }
     scene.m_shadowMapper = m_shadowReceivers[view];
     const std::uint32_t sampling = state->m_shadowSampleMode;
+    const std::uint8_t fog = state->m_fogEnabled;
     state->SetSceneContext(&scene);
     SPrimSetScene drawScene;
     drawScene.context = m_context;
     drawScene.shaders = m_listSlotShaders != nullptr ? m_listSlotShaders : FillSlotShaders();
+    // The view's fog and light set are the entries' unless their own say otherwise.
+    drawScene.fog = fog != 0;
+    if (const CViewManager* views = CViewManager::Get()) {
+        drawScene.lightScene = views->GetScene();
+        drawScene.defaultContext = views->GetSceneContext();
+    }
     // The lists draw the copies their update frame published, never the coordinators,
     // which the step is already refilling for the next frame.
     const std::int32_t b = ListDrawBuffer();
@@ -598,10 +605,15 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
             if (m_context->m_boundTextures[fzgl::kGfxPixelStage][i] != nullptr)
                 m_context->BindTextureCached(fzgl::kGfxPixelStage, i, nullptr);
     }
-    // The entries' draw flags set the sampling mode: what is drawn next samples as before.
+    // The entries' draw flags set the sampling mode and the fog: what is drawn next
+    // samples and fogs as before.
     if (state->m_shadowSampleMode != sampling) {
         state->m_shadowSampleMode = sampling;
         state->SetShadowSampleModeConstants();
+    }
+    if (state->m_fogEnabled != fog) {
+        state->m_fogEnabled = fog;
+        state->SetViewParameters(state->m_view);
     }
     state->SetSceneContext(nullptr);
     return true;

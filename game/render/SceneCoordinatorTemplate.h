@@ -19,6 +19,8 @@
 #include <memory>
 #include <new>
 
+struct S_HAIR_TESSELLATION;
+
 // What a coordinator keeps per emitted object for its entries; the shader index is the
 // sort bias.
 struct SCoordinatorDrawState {
@@ -43,6 +45,13 @@ struct SCoordinatorDrawState {
     // The external skeleton's model as the list was built: the update side re-links a
     // held model (a weapon in its holder's hand) while this frame's list is drawn.
     const fzgl::CModelData* externalModel = nullptr;
+    // The object's own light set, drawn in place of the view's (null: the view's).
+    fzgl::CSceneContext* sceneContext = nullptr;
+    // The object's hair as this frame tessellates it, one record per hair record of its
+    // model (null: the object has no tessellation table, and its tessellated meshes draw
+    // nothing).
+    const S_HAIR_TESSELLATION* tessellation = nullptr;
+    std::uint32_t tessellationCount = 0;
 };
 
 namespace fzgl {
@@ -79,7 +88,7 @@ fzgl::CShader* PrimSetShaderOf(const SPrimSetScene& scene, const TCoordinatorEnt
 template <class T>
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const TCoordinatorEntry<T>& entry, SCoordinatorDrawWork& work) {
     PreparePrimSetStates(scene, PrimSetShaderOf(scene, entry), *entry.primSet, entry.drawState->colour,
-                         entry.drawState->flags, work.passKind);
+                         entry.drawState->flags, work.passKind, entry.drawState->sceneContext);
 }
 
 // Per kind, `DrawPrimSetMesh(T&, mesh, state, context, shader)` draws one mesh by its

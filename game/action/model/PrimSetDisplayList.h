@@ -13,6 +13,7 @@
 
 namespace fzgl {
 class CModelData;
+class CSceneContext;
 struct S_INSTANCE_SECTION_ENTRY;
 struct S_MODEL_MESH;
 } // namespace fzgl
@@ -41,6 +42,8 @@ struct SPrimSetDrawState {
     const Matrix44* joints = nullptr;
     std::uint32_t jointCount = 0;
     const fzgl::CModelData* externalModel = nullptr;
+    // The object's own light set, drawn in place of the view's (null: the view's).
+    fzgl::CSceneContext* sceneContext = nullptr;
 };
 
 struct SPrimSetEntry {

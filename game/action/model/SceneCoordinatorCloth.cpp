@@ -4,6 +4,7 @@
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelRecords.h"
+#include "engine/model/Scene.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
@@ -15,6 +16,8 @@
 namespace {
 
 const Vector4 kPrimSetWhite{1.0f, 1.0f, 1.0f, 1.0f};
+// The draw flag of an object drawn without the view's fog.
+constexpr std::uint16_t kPrimSetNoFog = 0x10;
 
 } // namespace
 
@@ -41,22 +44,33 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work) {
     PreparePrimSetStates(scene, PrimSetShaderOf(scene, entry), *entry.mesh, entry.state->colour, entry.state->flags,
-                         work.passKind);
+                         work.passKind, entry.state->sceneContext);
     // A body's submeshes each draw in their own material's colour, tinted by the body's.
     work.materialTint =
         scene.noColourChange ? nullptr : entry.state->colour != nullptr ? entry.state->colour : &kPrimSetWhite;
 }
 
 void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
-                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind) {
+                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind,
+                          fzgl::CSceneContext* own) {
+    // The scene switches light sets only when the next one differs from its active one.
+    if (!scene.noContextChange && scene.lightScene != nullptr)
+        scene.lightScene->SetSceneContext(own != nullptr ? own : scene.defaultContext);
     if (!scene.noColourChange && shader != nullptr) {
         const Vector4 colours[4] = {colour != nullptr ? *colour : kPrimSetWhite, kPrimSetWhite, kPrimSetWhite,
                                     kPrimSetWhite};
         shader->SetMaterialColors(0x0001, colours);
     }
     if (!scene.noStateChange) {
-        fzgl::CShaderStateManager* state =
-            shader != nullptr ? shader->m_stateManager : fzgl::CShaderStateManager::GetInstance();
+        // A shader made without a state manager of its own draws with the single one.
+        fzgl::CShaderStateManager* state = shader != nullptr && shader->m_stateManager != nullptr
+                                               ? shader->m_stateManager
+                                               : fzgl::CShaderStateManager::GetInstance();
+        const std::uint8_t fog = scene.fog && (flags & kPrimSetNoFog) == 0 ? 1 : 0;
+        if (state != nullptr && state->m_fogEnabled != fog) {
+            state->m_fogEnabled = fog;
+            state->SetViewParameters(state->m_view);
+        }
         const std::uint32_t sampling = flags & 15u;
         if (state != nullptr && state->m_shadowSampleMode != sampling) {
             state->m_shadowSampleMode = sampling;

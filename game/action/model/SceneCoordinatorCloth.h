@@ -10,6 +10,8 @@
 namespace fzgl {
 class CShader;
 class CDX11SynergisticGraphicsContext;
+class CScene;
+class CSceneContext;
 } // namespace fzgl
 
 // The scene as the list drawer reads it: the context, the shader slot table (the 256
@@ -30,6 +32,14 @@ struct SPrimSetScene {
     bool noStateChange = false;
     // The table the alternate passes read in place of `shaders` (null: they draw nothing).
     fzgl::CShader* const* alternateShaders = nullptr;
+    // The engine scene an entry's object switches to its own light set in, and the set
+    // it falls back to for an object without one (no scene: no switch).
+    fzgl::CScene* lightScene = nullptr;
+    fzgl::CSceneContext* defaultContext = nullptr;
+    // Set by a pass whose light set holds for every mesh.
+    bool noContextChange = false;
+    // The view draws fogged: an entry without its no-fog flag (bit 4) takes the fog.
+    bool fog = true;
 };
 
 // Filled while a list draws; State is the draw state of the entries' model kind.
@@ -57,12 +67,15 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work);
 void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::CDX11SynergisticGraphicsContext* context,
                       fzgl::CShader* shader);
-// Every kind's per-entry states: the material colour (white without one), the shadow
-// sampling mode of the draw flags' bits 0-3 (handed to the state manager when it holds
-// another), and the cull mode, 1 for the pass kind's two-sided flag (0x20 opaque, 0x40
-// translucent), else the mesh's, else the one the list began with.
+// Every kind's per-entry states: the light set of the object (`own`, or the scene's
+// default without one), the material colour (white without one), the fog (the scene's
+// unless the draw flags' bit 4 turns it off) and the shadow sampling mode of bits 0-3,
+// each handed to the state manager only when it holds another, and the cull mode, 1 for
+// the pass kind's two-sided flag (0x20 opaque, 0x40 translucent), else the mesh's, else
+// the one the list began with.
 void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
-                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind);
+                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind,
+                          fzgl::CSceneContext* own);
 inline const SPrimSetDrawState* PrimSetDrawStateOf(const SPrimSetEntry& entry) { return entry.state; }
 
 // The one list-drawing algorithm for every model kind: entries without a draw state

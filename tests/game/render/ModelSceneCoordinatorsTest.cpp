@@ -7,11 +7,16 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelRecords.h"
+#include "engine/model/Scene.h"
+#include "engine/shader/GlobalConstants.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/render/DisplayListMgr.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/ModelSceneCoordinators.h"
+#include "game/render/TessellatedHairShader.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/engine/model/InstancedModelRig.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -20,6 +25,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
@@ -406,6 +413,175 @@ TEST_F(ModelSceneCoordinatorsTest, TwoSidedFlagsAndTheMeshCullModeDecideEachEntr
         EXPECT_EQ(culls, c.culls) << c.passKind << " " << c.state->flags;
         EXPECT_EQ(gfx->m_states.cullMode, 2u);
     }
+}
+
+// A model kind whose mesh draw logs the light set the scene has active ("b" the view's,
+// "o" the object's own) and the fog term the state manager derived ("f" fogged, "-" not).
+struct LightKindObject : fzgl::CModelObject {
+    static inline const fzgl::CScene* scene = nullptr;
+    static inline const fzgl::CSceneContext* own = nullptr;
+};
+
+void DrawPrimSetMesh(LightKindObject& /*object*/, const fzgl::S_MODEL_MESH& mesh, const SCoordinatorDrawState& /*state*/,
+                     fzgl::CDX11SynergisticGraphicsContext* /*context*/, fzgl::CShader* /*shader*/) {
+    fzgl::CShaderStateManager* manager = fzgl::CShaderStateManager::GetInstance();
+    float fog[4] = {};
+    std::memcpy(fog, manager->Set(fzgl::kSetLight)->Slot(fzgl::kFog)->value.bytes, sizeof fog);
+    const char* set = LightKindObject::scene->m_activeContext == LightKindObject::own ? "o" : "b";
+    g_coordinatorLog.push_back(std::to_string(mesh.nameHash) + set + (fog[0] != 0.0f ? "f" : "-"));
+}
+
+// Each entry draws in its object's own light set (the view's without one) and in the
+// view's fog unless its flags' bit 4 turns the fog off; a pass that holds the light set or
+// the states keeps them for every entry.
+TEST_F(ModelSceneCoordinatorsTest, EachEntryTakesItsObjectsLightSetAndTheFogItsFlagsAllow) {
+    fzgl::CShaderStateManager* manager = fzgl::CShaderStateManager::Create(gfx, nullptr);
+    ASSERT_NE(manager, nullptr);
+    fzgl::CScene* lightScene = fzgl::CScene::Create(nullptr, nullptr);
+    fzgl::CSceneContext* base = fzgl::CSceneContext::Create(0x00008010, nullptr);
+    fzgl::CSceneContext* own = fzgl::CSceneContext::Create(0x00008010, nullptr);
+    ASSERT_TRUE(lightScene != nullptr && base != nullptr && own != nullptr);
+    base->SetAmbient({0.1f, 0.1f, 0.1f, 1});
+    own->SetAmbient({0.9f, 0.5f, 0.2f, 1});
+    // Linear fog from 10 to 20: its term is (0.1, -1) while fogged, 0 without.
+    manager->m_fogKind = 1;
+    manager->m_fogFormula = 1;
+    fzgl::S_VIEW_RECORD view;
+    view.fogMode = 1;
+    view.fogStart = 10;
+    view.fogEnd = 20;
+    ASSERT_TRUE(lightScene->Begin(fzgl::S_CAMERA{}, &view, base));
+    LightKindObject::scene = lightScene;
+    LightKindObject::own = own;
+    CoordinatorShader one(1, 1);
+    table[1] = &one;
+    KindModel<LightKindObject> model({1, 1, 1}, 3);
+    SCoordinatorDrawState plain, ownLight, noFog;
+    plain.object = ownLight.object = noFog.object = &model.object;
+    ownLight.sceneContext = own;
+    noFog.flags = 0x10;
+    struct Case {
+        bool fog, noContextChange, noStateChange;
+        Ids log;
+    };
+    const Case cases[] = {
+        {true, false, false, {"0bf", "1o-", "2bf"}},
+        {false, false, false, {"0b-", "1o-", "2b-"}},
+        {true, true, false, {"0bf", "1b-", "2bf"}},
+        {true, false, true, {"0bf", "1of", "2bf"}},
+    };
+    for (const Case& c : cases) {
+        {
+            CurrentShaderEnder ender{scene};
+            scene.lightScene = lightScene;
+            scene.defaultContext = base;
+            scene.fog = c.fog;
+            scene.noContextChange = c.noContextChange;
+            scene.noStateChange = c.noStateChange;
+            // The second entry's object has its own light set and draws without fog.
+            SCoordinatorDrawState second = ownLight;
+            second.flags = noFog.flags;
+            const TCoordinatorEntry<LightKindObject> entries[3] = {
+                {model.Mesh(0), &plain}, {model.Mesh(1), &second}, {model.Mesh(2), &plain}};
+            g_coordinatorLog.clear();
+            SCoordinatorDrawWork work;
+            DrawPrimitiveSetList(scene, 3, entries, work, false);
+            Ids drawn;
+            for (const std::string& line : g_coordinatorLog)
+                if (std::isdigit(static_cast<unsigned char>(line[0]))) drawn.push_back(line);
+            EXPECT_EQ(drawn, c.log) << c.fog << c.noContextChange << c.noStateChange;
+        }
+        // The next case starts from the view's light set and fog.
+        lightScene->SetSceneContext(base);
+        manager->m_fogEnabled = 1;
+        manager->SetViewParameters(manager->m_view);
+    }
+    lightScene->End();
+    LightKindObject::scene = nullptr;
+    LightKindObject::own = nullptr;
+    own->Release();
+    base->Release();
+    lightScene->Release();
+    manager->Release();
+}
+
+// A shader that logs the tessellated mesh draw's steps: its query ("Q" and the record's
+// place in the test's table), the apply, and each segment group ("G"), strand group ("S")
+// and patch ("P") of it.
+class TessellationLogShader final : public fzgl::CShader {
+public:
+    TessellationLogShader(const S_HAIR_TESSELLATION* table, std::uint32_t groups, std::uint32_t strands)
+        : m_table(table), m_groups(groups), m_strands(strands) {}
+    std::uint32_t TessellationQuery(const void* draw, std::uint32_t* groups, std::uint32_t* strands) override {
+        g_coordinatorLog.push_back("Q" + std::to_string(static_cast<const S_HAIR_TESSELLATION*>(draw) - m_table));
+        *groups = m_groups;
+        *strands = m_strands;
+        return m_groups;
+    }
+    void Apply() override { g_coordinatorLog.push_back("A"); }
+    bool BeginTessellation() override { return true; }
+    void EndTessellation() override { g_coordinatorLog.push_back("T"); }
+    bool BeginTessellationPass(std::uint32_t i) override {
+        g_coordinatorLog.push_back("G" + std::to_string(i));
+        return true;
+    }
+    void EndTessellationPass() override {}
+    bool BeginTessellationSubPass(std::uint32_t k) override {
+        g_coordinatorLog.push_back("S" + std::to_string(k));
+        return true;
+    }
+    void EndTessellationSubPass() override {}
+    void DrawTessellationPatch(const void* /*draw*/) override { g_coordinatorLog.push_back("P"); }
+
+private:
+    const S_HAIR_TESSELLATION* m_table;
+    std::uint32_t m_groups, m_strands;
+};
+
+// A cloth-hair object's tessellated mesh asks the shader about the entry of its
+// tessellation table that the mesh's record number names and draws the answered groups;
+// without a table, past its end or with no groups answered nothing is drawn.
+TEST_F(ModelSceneCoordinatorsTest, ATessellatedMeshDrawsTheGroupsItsTableEntryAnswers) {
+    // One submesh (no material, no parameter set) and two hair records.
+    struct {
+        fzgl::S_MODEL_MESH mesh{};
+        std::uint32_t submesh = 0;
+    } tessellated;
+    tessellated.mesh.kind = 3;
+    tessellated.mesh.recordIndex = 1;
+    tessellated.mesh.submeshCount = 1;
+    fzgl::S_MODEL_SUBMESH submesh{};
+    std::vector<std::uint64_t> hairRecords((8 + 2 * 80) / 8);
+    reinterpret_cast<fzgl::S_MODEL_TABLE*>(hairRecords.data())->count = 2;
+    KindModel<fzgl::CClothHairModelObject> model({1}, 1);
+    model.data->m_submeshes = &submesh;
+    model.data->m_submeshCount = 1;
+    model.data->m_hair = reinterpret_cast<fzgl::S_MODEL_TABLE*>(hairRecords.data());
+    const S_HAIR_TESSELLATION hair[2] = {};
+    struct Case {
+        const S_HAIR_TESSELLATION* table;
+        std::uint32_t count, groups, strands;
+        Ids log;
+    };
+    const Case cases[] = {
+        {hair, 2, 2, 2, {"Q1", "A", "G0", "S0", "P", "S1", "P", "G1", "S0", "P", "S1", "P", "T"}},
+        {hair, 2, 0, 2, {"Q1"}},
+        {hair, 1, 2, 2, {}},
+        {nullptr, 0, 2, 2, {}},
+    };
+    for (const Case& c : cases) {
+        TessellationLogShader shader(hair, c.groups, c.strands);
+        SCoordinatorDrawState state;
+        state.object = &model.object;
+        state.tessellation = c.table;
+        state.tessellationCount = c.count;
+        g_coordinatorLog.clear();
+        DrawPrimSetMesh(model.object, tessellated.mesh, state, gfx, &shader);
+        EXPECT_EQ(g_coordinatorLog, c.log) << c.count << " " << c.groups;
+    }
+    model.data->m_submeshes = nullptr;
+    model.data->m_submeshCount = 0;
+    model.data->m_hair = nullptr;
 }
 
 TEST_F(ModelSceneCoordinatorsTest, ShadowCoordinatorsCullByTheirFlagsWithoutAlphaOrBlend) {

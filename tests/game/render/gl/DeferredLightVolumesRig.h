@@ -8,6 +8,7 @@
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/ReplayState.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
