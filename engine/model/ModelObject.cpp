@@ -227,6 +227,67 @@ void CModelObject::ApplySkeleton(const CJointPose* pose) {
     }
 }
 
+void CModelObject::SetJointsFromRotationVectorPose(const CJointPose* pose) {
+    const S_MODEL_MESH_GROUP* group = Group();
+    if (!group || !jointMatrices) return;
+    const bool withScale = group->skeleton->HasScale();
+    for (std::uint32_t i = 0; i < group->skeleton->posedCount; ++i) {
+        S_JOINT_TRANSFORM joint = pose->joints[i];
+        const Quaternion& v = joint.rotation;
+        joint.rotation = RotationVectorToQuaternion(Vector4{v.x, v.y, v.z, 0.0f});
+        jointMatrices[i] = PoseMatrix(joint, withScale);
+    }
+}
+
+void CModelObject::ApplyJointOverrides(std::uint32_t count, const S_BONE_OPERATION* entries) {
+    const S_MODEL_MESH_GROUP* group = Group();
+    if (!group || !jointMatrices || !entries) return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int32_t index = group->skeleton->JointOfId(entries[i].jointId);
+        if (index < 0 || static_cast<std::uint32_t>(index) >= group->skeleton->posedCount) continue;
+        Matrix44& m = jointMatrices[index];
+        const Vector4 v = *entries[i].value;
+        const std::uint8_t kind = entries[i].kind;
+        float* t = m.m[3];
+        switch (kind) {
+        case 1: t[0] = v.x, t[1] = v.y, t[2] = v.z; continue;
+        case 2: t[0] += v.x, t[1] += v.y, t[2] += v.z; continue;
+        case 3: t[0] *= v.x, t[1] *= v.y, t[2] *= v.z; continue;
+        default: break;
+        }
+        if (kind < 4 || kind > 9) continue;
+        // Scale and rotation apart, as a pose holds them; the axes' fourth column stays.
+        Matrix44 unit = m;
+        SplitAxes(&unit);
+        float scale[3] = {unit.m[0][3], unit.m[1][3], unit.m[2][3]};
+        const float value[3] = {v.x, v.y, v.z};
+        for (int r = 0; r < 3; ++r) unit.m[r][3] = 0.0f;
+        Matrix44 rotation = unit;
+        const Quaternion q{v.x, v.y, v.z, v.w};
+        Matrix44 turn;
+        switch (kind) {
+        case 4: std::memcpy(scale, value, sizeof scale); break;
+        case 5:
+            for (int r = 0; r < 3; ++r) scale[r] += value[r];
+            break;
+        case 6:
+            for (int r = 0; r < 3; ++r) scale[r] *= value[r];
+            break;
+        case 7: Matrix44FromQuaternion(&rotation, &q); break;
+        case 8: // the value turns first, then the joint's rotation (rotation x value)
+            Matrix44FromQuaternion(&turn, &q);
+            Matrix44Multiply3x3(&rotation, &unit, &turn);
+            break;
+        default: // 9: the joint's rotation first, then the value
+            Matrix44FromQuaternion(&turn, &q);
+            Matrix44Multiply3x3(&rotation, &turn, &unit);
+            break;
+        }
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) m.m[r][c] = rotation.m[r][c] * scale[r];
+    }
+}
+
 void CModelObject::ResetToBindPose() {
     const S_MODEL_MESH_GROUP* group = Group();
     if (!group || !jointMatrices) return;

@@ -17,6 +17,7 @@ class MaterialTextureList;
 
 class CModelData;
 class CResource;
+class CTrackResource;
 
 // Answers attachment queries (a joint's world matrix by id) for effects, weapons and
 // cameras.
@@ -52,7 +53,9 @@ struct S_MODEL_OBJECT {
     Matrix44* JointMatrixByIndex(std::uint32_t jointRef);
 };
 
-// A working pose: the object whose skeleton it follows and P joint transforms.
+// A working pose: the object whose skeleton it follows and P joint transforms. The
+// rotation-vector operations keep each rotation as axis times angle (w 0) in the
+// quaternion's place; a pose is read the way it was last written.
 struct CJointPose {
     S_MODEL_OBJECT* skeleton = nullptr;
     S_JOINT_TRANSFORM* joints = nullptr;
@@ -61,6 +64,18 @@ struct CJointPose {
         pose->skeleton = skeleton;
         pose->joints = buffer;
     }
+
+    // A track of a track resource at seconds held within its length: per-joint selector
+    // 2 sets the joint, 3 blends it by the weight, others leave it; blended; set.
+    void BlendTrackSelected(std::uint16_t track, const std::uint8_t* selectors, const CTrackResource* resource,
+                            float seconds, float weight);
+    void BlendTrack(std::uint16_t track, const CTrackResource* resource, float seconds, float weight);
+    void SampleTrack(std::uint16_t track, const CTrackResource* resource, float seconds);
+    // The motion operations of a rotation-vector pose; the reset turns each bind rotation
+    // into its vector.
+    void BlendMotionRotationVector(const CMotionData2* motion, float seconds, float weight);
+    void SampleMotionRotationVector(const CMotionData2* motion, float seconds);
+    void ResetToBindPoseRotationVector();
 };
 
 struct S_BONE_OPERATION {
@@ -96,6 +111,11 @@ public:
     void CalcHierarchy(const Matrix44* root);
     void CalcHierarchyScaled(const Matrix44* root, const Vector4* scalePalette);
     void CombineJointMatrices(std::uint32_t mode, const Matrix44* matrices);
+    // Joint matrices from a pose kept as rotation vectors (as ApplySkeleton otherwise).
+    void SetJointsFromRotationVectorPose(const CJointPose* pose);
+    // The bone operations' kinds applied to the joint matrices themselves: an axis row's
+    // length is its scale, the unit rows its rotation, row 3 the translation.
+    void ApplyJointOverrides(std::uint32_t count, const S_BONE_OPERATION* entries);
     void CalcDrawMatrixPalette(void* buffer, std::uint8_t scaledJoints, std::uint8_t mode);
     void CalcDrawBlendingPalette(Vector4* buffer);
 
@@ -106,6 +126,19 @@ public:
     void ApplyLinearInterpolateMotionOp(CJointPose* pose, const std::uint8_t* modes, const CMotionData2* motion,
                                         float seconds, float weight) const;
     void SampleMotion(const CMotionData2* motion, float seconds);
+    // Two sources straight into the joint matrices, each joint from A (selector 1), from
+    // B (2) or from both by the weight (3, 0 giving A), other selectors leaving it; a
+    // joint neither chosen source reaches is left too, and one source that misses it
+    // gives the bind transform. Tracks are held within their lengths; motions are capped
+    // at their frame counts. Without selectors every joint blends.
+    void BlendTracksSelected(const CTrackResource* resourceA, std::uint16_t trackA, const CTrackResource* resourceB,
+                             std::uint16_t trackB, const std::uint8_t* selectors, float secondsA, float secondsB,
+                             float weight);
+    void BlendTracks(const CTrackResource* resourceA, std::uint16_t trackA, const CTrackResource* resourceB,
+                     std::uint16_t trackB, float secondsA, float secondsB, float weight);
+    void BlendMotions(const CMotionData2* motionA, const CMotionData2* motionB, float secondsA, float secondsB,
+                      float weight);
+    void SampleTrack(std::uint16_t track, const CTrackResource* resource, float seconds);
 
     // Bytes the skinning palette of the object's group needs in a mode, history included.
     std::uint64_t PaletteBytes(std::uint8_t scaledJoints, std::uint8_t mode) const;
@@ -125,7 +158,8 @@ private:
     void Hierarchy(const Matrix44* root, const Vector4* scalePalette);
     void HierarchyScaled(const Matrix44* root, const Vector4* scalePalette);
     Matrix44 SegmentParent(std::uint32_t root, const Matrix44& rootMatrix);
-    template <class Visit> void ForEachMotionJoint(const CMotionData2* motion, Visit visit) const;
+    void BlendSources(const CMotionData2* motionA, std::uint32_t timeA, const CMotionData2* motionB,
+                      std::uint32_t timeB, const std::uint8_t* selectors, float weight);
 };
 
 // Scale separation for joint chains whose scale must not reach child axes: rows 0-2

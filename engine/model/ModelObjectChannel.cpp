@@ -4,6 +4,7 @@
 #include "engine/core/System.h"
 #include "engine/model/ClothChannel.h"
 #include "engine/model/ModelObject.h"
+#include "engine/model/TrackResource.h"
 #include "platform/AddressWait.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -288,20 +289,56 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
             break;
         case 6: object.ResetToBindPose(); break;
         case 5: object.SampleMotion(ReadPointer<const CMotionData2>(o), Read<float>(o + 8)); break;
-        // Named slots: the model runtime has no track resources (1, 2, 4, 19, 20, 23),
-        // no two-motion blend into the joints (3), no rotation-vector pose (12, 28) and no
-        // joint overrides on the matrices (16). The game writes none of these codes; their
-        // operands are stepped over so the commands after them still run.
         case 1:
+            object.BlendTracksSelected(ReadPointer<const CTrackResource>(o), Read<std::uint16_t>(o + 36),
+                                       ReadPointer<const CTrackResource>(o + 8), Read<std::uint16_t>(o + 38),
+                                       ReadPointer<const std::uint8_t>(o + 16), Read<float>(o + 24),
+                                       Read<float>(o + 28), Read<float>(o + 32));
+            break;
         case 2:
+            object.BlendTracks(ReadPointer<const CTrackResource>(o), Read<std::uint16_t>(o + 28),
+                               ReadPointer<const CTrackResource>(o + 8), Read<std::uint16_t>(o + 30),
+                               Read<float>(o + 16), Read<float>(o + 20), Read<float>(o + 24));
+            break;
         case 3:
+            object.BlendMotions(ReadPointer<const CMotionData2>(o), ReadPointer<const CMotionData2>(o + 8),
+                                Read<float>(o + 16), Read<float>(o + 20), Read<float>(o + 24));
+            break;
         case 4:
+            object.SampleTrack(Read<std::uint16_t>(o + 12), ReadPointer<const CTrackResource>(o), Read<float>(o + 8));
+            break;
         case 12:
+            if (poseFits) object.SetJointsFromRotationVectorPose(&pose);
+            break;
         case 16:
+            object.ApplyJointOverrides(Read<std::uint32_t>(o), ReadPointer<const S_BONE_OPERATION>(o + 8));
+            break;
         case 19:
+            if (poseFits)
+                pose.BlendTrackSelected(Read<std::uint16_t>(o + 24), ReadPointer<const std::uint8_t>(o + 8),
+                                        ReadPointer<const CTrackResource>(o), Read<float>(o + 16), Read<float>(o + 20));
+            break;
         case 20:
+            if (poseFits)
+                pose.BlendTrack(Read<std::uint16_t>(o + 16), ReadPointer<const CTrackResource>(o), Read<float>(o + 8),
+                                Read<float>(o + 12));
+            break;
         case 23:
+            if (poseFits)
+                pose.SampleTrack(Read<std::uint16_t>(o + 12), ReadPointer<const CTrackResource>(o), Read<float>(o + 8));
+            break;
+        // The rotation-vector pose lives in the same scratch as the quaternion one.
         case 28:
+            if (poseFits)
+                pose.BlendMotionRotationVector(ReadPointer<const CMotionData2>(o), Read<float>(o + 8),
+                                               Read<float>(o + 12));
+            break;
+        case 29:
+            if (poseFits) pose.SampleMotionRotationVector(ReadPointer<const CMotionData2>(o), Read<float>(o + 8));
+            break;
+        case 30:
+            if (poseFits) pose.ResetToBindPoseRotationVector();
+            break;
         default: break;
         }
     }
