@@ -392,6 +392,91 @@ TEST_F(EffectSlice, AGaugeAuraOnAWalkingJointKeepsItsSpritesAroundTheJoint) {
     }
 }
 
+// The auras a fighter's gauge and special state ask for on its joints have generated
+// data: the gauge-full glows and the special state's body aura and limb glows loop as
+// long as their state lasts (still showing after two seconds), the release's flash is
+// timed and given up once it has played. Nothing the unit asks for is refused. A loop
+// ends as the unit's effect module ends it when its state ends: a soft stop by owner
+// and id. It fades out over its half second, its last particles die, and it is given
+// up within the fade, its longest life and the countdown.
+TEST_F(EffectSlice, TheGaugeAndSpecialStateAurasPlayFromTheGeneratedData) {
+    constexpr std::int32_t kOwner = 14;
+    struct Aura {
+        std::int32_t id;
+        float fadeAndLife; // seconds; 0 for the timed release
+    };
+    for (const Aura aura : {Aura{117, 0.5f + 0.8f}, Aura{154, 0.5f + 0.6f}, Aura{120, 0.5f + 0.6f},
+                            Aura{157, 0.5f + 0.4f}, Aura{121, 0.0f}}) {
+        SCOPED_TRACE(aura.id);
+        ASSERT_TRUE(LoadGeneratedEffect(system, aura.id)) << "no generated data";
+        JointAtPlace model;
+        Effect::SActionEffectParam request;
+        request.owner = kOwner;
+        request.attachObject = &model;
+        const std::uint32_t retired = system.GetCounts().retired;
+        Effect::EffectHandle* handle = manager.Play(aura.id, request, 1);
+        ASSERT_NE(handle, nullptr);
+        Update(10);
+        ASSERT_EQ(system.CountInstances(), 1u);
+        std::uint32_t live = 0;
+        for (std::uint32_t s = 0; s < CEffectSystem::kSlots; ++s)
+            if (fzgl::CEffectObject* object = system.GetSlotObject(s)) live += object->GetLiveParticleCount();
+        EXPECT_GT(live, 0u) << "it shows particles while it plays";
+        Update(120);
+        if (aura.fadeAndLife > 0.0f) {
+            EXPECT_EQ(system.CountInstances(), 1u) << "a loop lasts while its state does";
+            manager.StopById(kOwner, aura.id, false);
+            Update(10);
+            EXPECT_EQ(system.CountInstances(), 1u) << "a soft stop fades out, it does not cut off";
+            const int by = static_cast<int>(std::ceil(aura.fadeAndLife * 60.0f)) + 5;
+            Update(by - 10);
+        }
+        EXPECT_EQ(system.CountInstances(), 0u);
+        EXPECT_EQ(system.GetCounts().retired, retired + 1) << "given up once, played out or stopped";
+    }
+    EXPECT_EQ(system.GetCounts().refused, 0u);
+}
+
+// Every open-ended generated effect (the auras, the item's glow, the stage's and the
+// weather's loops) carries a fade: stopped softly, its emission thins with the fade
+// and falls silent, its particles die, and the instance is given up a few seconds
+// after the stop, not kept emitting until the scene ends.
+TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGivenUp) {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    std::uint32_t loops = 0;
+    for (const datagen::EffectSource& e : sources) {
+        if (!(e.desc.containers[0].time.endTime < 0.0f)) continue;
+        SCOPED_TRACE(e.id);
+        ++loops;
+        const std::int32_t id = static_cast<std::int32_t>(e.id);
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        const std::uint32_t retired = system.GetCounts().retired;
+        const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
+        ASSERT_NE(word, 0u);
+        Update(60);
+        fzgl::CEffectObject* object = system.GetSlotObject((word & 0xFFFFu) - 1);
+        ASSERT_NE(object, nullptr);
+        const std::uint32_t playing = object->GetLiveParticleCount();
+        EXPECT_GT(playing, 0u) << "it shows particles while it plays";
+        manager.Stop(manager.FindByWord(word) != nullptr ? &manager.FindByWord(word)->handle : nullptr, false);
+        // The decaying fade (741's) falls below the emitters' quiet level in about 1.1 s
+        // and ends at about 1.9 s; the linear ones in their one second or less; the
+        // longest life is four seconds (the billowing mist's).
+        int steps = 0;
+        while (system.CountInstances() != 0 && steps < 7 * 60) {
+            Update();
+            ++steps;
+        }
+        EXPECT_EQ(system.CountInstances(), 0u) << "still playing " << steps << " steps after its soft stop";
+        EXPECT_GT(steps, 3) << "a soft stop lets the particles live on";
+        EXPECT_EQ(system.GetCounts().retired, retired + 1);
+    }
+    EXPECT_EQ(loops, 13u);
+}
+
 // Every timed generated effect ends: its emitters stop at its authored end, its last
 // particles have died by its container's end, and the instance is given up a few steps
 // after that (the finished test, then the three-step countdown), not kept emitting
