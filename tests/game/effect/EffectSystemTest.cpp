@@ -660,6 +660,82 @@ TEST_F(EffectSlice, EachFrameListsAnIdOnceInItsGroupAndAtMost256IdsAGroup) {
     for (std::uint32_t g = 0; g < CEffectSystem::kDrawGroups; ++g) EXPECT_EQ(system.GetDrawListCount(g), 0u) << g;
 }
 
+// An instance is drawn in the half-resolution group when its id's attribute word has
+// byte 1 of 2, 3 or 4 and its engine effect is a second-pass candidate: the first
+// element's first effect a particle effect whose data leads with exactly 1.0. Ids
+// 2580-2586 and 2589 stay in the secondary group whatever the flag.
+TEST_F(EffectSlice, AnInstanceOfASecondPassCandidateWithItsAttributeIsDrawnInGroupTwo) {
+    struct Case {
+        std::int32_t id;
+        float lead;
+        std::uint8_t byte1;
+        std::uint32_t group;
+    };
+    constexpr std::int32_t kFirst = CEffectSystem::kGeneralIdFirst;
+    const Case cases[] = {{kFirst, 1.0f, 2, 2},      {kFirst + 1, 1.0f, 4, 2}, {kFirst + 2, 1.0f, 3, 2},
+                          {kFirst + 3, 1.0f, 5, 0},  {kFirst + 4, 1.0f, 1, 0}, {kFirst + 5, 0.5f, 2, 0},
+                          {kFirst + 6, 1.0000001f, 2, 0}, {2589, 1.0f, 2, 1}};
+    std::vector<std::uint8_t> attributes(Effect::CEffectTables::kIds * 4u, 0);
+    for (const Case& c : cases) {
+        fixtures::EffectDataDesc desc;
+        desc.containers.push_back(fixtures::MakeEffectContainer(1, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+        std::memcpy(desc.containers[0].children[0].header.data(), &c.lead, sizeof(c.lead));
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+        ASSERT_TRUE(system.SetEffectData(c.id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        attributes[static_cast<std::size_t>(c.id) * 4u + 1u] = c.byte1;
+    }
+    ASSERT_TRUE(system.GetTables().SetAttributes(attributes.data(), static_cast<std::uint32_t>(attributes.size())));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Effect::CNormalEffectObject* instance = system.CreateInstance(c.id);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->IsSecondPassCandidate(), c.lead == 1.0f);
+        EXPECT_EQ(instance->GetDrawGroup(), c.group);
+    }
+    Update();
+    ASSERT_EQ(system.GetDrawListCount(2), 3u);
+    EXPECT_EQ(system.GetDrawListId(2, 0), kFirst);
+    EXPECT_EQ(system.GetDrawListId(2, 2), kFirst + 2);
+    EXPECT_EQ(system.GetDrawListCount(0), 4u);
+    ASSERT_EQ(system.GetDrawListCount(1), 1u);
+    EXPECT_EQ(system.GetDrawListId(1, 0), 2589);
+}
+
+// Each view records its own list with its own camera: an instance restricted to view 1
+// is registered only when view 1 is recorded, one restricted to view 0 only for view
+// 0, and an unrestricted one for both.
+TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
+    CViewManager::Create();
+    for (std::uint32_t v = 0; v < CEffectSystem::kViews; ++v)
+        CViewManager::Get()->GetView(v)->Set(Vector4{100.0f * static_cast<float>(v), 150, 500, 1}, Vector4{0, 90, 0, 1},
+                                             Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 10000.0f, 16.0f / 9.0f, 0);
+    struct Case {
+        std::int32_t passMode;
+        std::uint64_t view0, view1;
+    };
+    // Pass mode 0 keeps an instance to view 0, 1 to view 1, any other to both.
+    for (const Case c : {Case{1, 0, 1}, Case{0, 1, 0}, Case{2, 1, 1}}) {
+        SCOPED_TRACE(c.passMode);
+        const std::uint32_t word = manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+        ASSERT_NE(word, 0u);
+        Effect::SActionEffectRecord* request = manager.FindByWord(word);
+        ASSERT_NE(request, nullptr);
+        Effect::CNormalEffectObject* instance = system.InstanceOf(request->instance);
+        ASSERT_NE(instance, nullptr);
+        instance->SetPassMode(c.passMode);
+        Update();
+        const std::uint64_t before0 = system.GetViewRegistrations(0), before1 = system.GetViewRegistrations(1);
+        system.RecordEffectPasses(0);
+        system.RecordEffectPasses(1);
+        EXPECT_EQ(system.GetViewRegistrations(0) - before0, c.view0);
+        EXPECT_EQ(system.GetViewRegistrations(1) - before1, c.view1);
+        manager.Stop(&request->handle, true);
+        Update();
+    }
+    system.RecordEffectPasses(2);
+    CViewManager::Destroy();
+}
+
 // The main draw runs once a view, at the point that matches its screen effect; its
 // offscreen pass has nothing sorted into it yet, so it never counts as drawn and its
 // half-size targets are cleared by the first main draw after they are made, and not
