@@ -67,6 +67,36 @@ protected:
     void Update(int steps = 1) {
         for (int i = 0; i < steps; ++i) system.UpdateEffects();
     }
+    // Each generated effect that is open-ended (or each timed one) loaded and played in
+    // the world; `body` runs with its id, its request's word, its end time and the count
+    // of retired instances before the play. The number played comes back.
+    template <class Body>
+    std::uint32_t PlayEachGeneratedEffect(bool openEnded, Body body) {
+        std::vector<datagen::EffectSource> sources;
+        std::string error;
+        EXPECT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+        std::uint32_t played = 0;
+        for (const datagen::EffectSource& e : sources) {
+            const float end = e.desc.containers[0].time.endTime;
+            if ((end < 0.0f) != openEnded) continue;
+            SCOPED_TRACE(e.id);
+            const std::int32_t id = static_cast<std::int32_t>(e.id);
+            const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+            if (!system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+                ADD_FAILURE() << "its data is refused";
+                continue;
+            }
+            const std::uint32_t retired = system.GetCounts().retired;
+            const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
+            if (word == 0) {
+                ADD_FAILURE() << "not played";
+                continue;
+            }
+            ++played;
+            body(id, word, end, retired);
+        }
+        return played;
+    }
 
     fixtures::NullGraphics rig{64ull << 20};
     // Outlives the system, which lets it go on destruction.
@@ -442,26 +472,14 @@ TEST_F(EffectSlice, TheGaugeAndSpecialStateAurasPlayFromTheGeneratedData) {
 // and falls silent, its particles die, and the instance is given up a few seconds
 // after the stop, not kept emitting until the scene ends.
 TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGivenUp) {
-    std::vector<datagen::EffectSource> sources;
-    std::string error;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    std::uint32_t loops = 0;
-    for (const datagen::EffectSource& e : sources) {
-        if (!(e.desc.containers[0].time.endTime < 0.0f)) continue;
-        SCOPED_TRACE(e.id);
-        ++loops;
-        const std::int32_t id = static_cast<std::int32_t>(e.id);
-        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
-        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-        const std::uint32_t retired = system.GetCounts().retired;
-        const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
-        ASSERT_NE(word, 0u);
+    const std::uint32_t loops = PlayEachGeneratedEffect(true, [&](std::int32_t, std::uint32_t word, float, std::uint32_t retired) {
         Update(60);
         fzgl::CEffectObject* object = system.GetSlotObject((word & 0xFFFFu) - 1);
         ASSERT_NE(object, nullptr);
-        const std::uint32_t playing = object->GetLiveParticleCount();
-        EXPECT_GT(playing, 0u) << "it shows particles while it plays";
-        manager.Stop(manager.FindByWord(word) != nullptr ? &manager.FindByWord(word)->handle : nullptr, false);
+        EXPECT_GT(object->GetLiveParticleCount(), 0u) << "it shows particles while it plays";
+        Effect::SActionEffectRecord* request = manager.FindByWord(word);
+        ASSERT_NE(request, nullptr);
+        manager.Stop(&request->handle, false);
         // The decaying fade (741's) falls below the emitters' quiet level in about 1.1 s
         // and ends at about 1.9 s; the linear ones in their one second or less; the
         // longest life is four seconds (the billowing mist's).
@@ -473,7 +491,7 @@ TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGiven
         EXPECT_EQ(system.CountInstances(), 0u) << "still playing " << steps << " steps after its soft stop";
         EXPECT_GT(steps, 3) << "a soft stop lets the particles live on";
         EXPECT_EQ(system.GetCounts().retired, retired + 1);
-    }
+    });
     EXPECT_EQ(loops, 13u);
 }
 
@@ -482,21 +500,7 @@ TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGiven
 // after that (the finished test, then the three-step countdown), not kept emitting
 // until the scene ends.
 TEST_F(EffectSlice, EveryTimedGeneratedEffectIsGivenUpOnceItsParticlesHaveDied) {
-    std::vector<datagen::EffectSource> sources;
-    std::string error;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    std::uint32_t timed = 0;
-    for (const datagen::EffectSource& e : sources) {
-        const float end = e.desc.containers[0].time.endTime;
-        if (end < 0.0f) continue;
-        SCOPED_TRACE(e.id);
-        ++timed;
-        const std::int32_t id = static_cast<std::int32_t>(e.id);
-        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
-        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-        const std::uint32_t retired = system.GetCounts().retired;
-        const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
-        ASSERT_NE(word, 0u);
+    const std::uint32_t timed = PlayEachGeneratedEffect(false, [&](std::int32_t, std::uint32_t word, float end, std::uint32_t retired) {
         const std::uint32_t slot = (word & 0xFFFFu) - 1;
         // Sixty steps a second; the container is finished in the step its clock reaches
         // the end.
@@ -515,7 +519,7 @@ TEST_F(EffectSlice, EveryTimedGeneratedEffectIsGivenUpOnceItsParticlesHaveDied) 
         Update(5);
         EXPECT_EQ(system.CountInstances(), 0u);
         EXPECT_EQ(system.GetCounts().retired, retired + 1);
-    }
+    });
     EXPECT_GE(timed, 10u);
 }
 
