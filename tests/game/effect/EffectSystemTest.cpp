@@ -694,8 +694,10 @@ TEST_F(EffectSlice, AnInstanceOfASecondPassCandidateWithItsAttributeIsDrawnInGro
         Effect::CNormalEffectObject* instance = system.CreateInstance(c.id);
         ASSERT_NE(instance, nullptr);
         EXPECT_EQ(instance->IsSecondPassCandidate(), c.lead == 1.0f);
+        EXPECT_EQ(Effect::IsSecondPassCandidateOfId(c.id), c.lead == 1.0f) << "through the id's first instance";
         EXPECT_EQ(instance->GetDrawGroup(), c.group);
     }
+    EXPECT_FALSE(Effect::IsSecondPassCandidateOfId(kFirst + 7)) << "an id with no instance";
     Update();
     ASSERT_EQ(system.GetDrawListCount(2), 3u);
     EXPECT_EQ(system.GetDrawListId(2, 0), kFirst);
