@@ -139,6 +139,12 @@ CNormalEffectObject* FindEffectInstance(std::int32_t id, std::uint32_t number) {
     return s.system != nullptr ? s.system->FindInstance(id, number) : nullptr;
 }
 
+bool IsSecondPassCandidateOfId(std::int32_t id) {
+    SLockedSystem s;
+    const CNormalEffectObject* first = s.system != nullptr ? s.system->FindInstance(id, 0) : nullptr;
+    return first != nullptr && first->IsSecondPassCandidate();
+}
+
 void SetEffectPosition(CNormalEffectObject* instance, const Vector4& position) {
     SetEffectMatrix(instance, Placement(position));
 }

@@ -67,6 +67,9 @@ CNormalEffectObject* FindEffect(std::uint32_t handle);
 CNormalEffectObject* FindOwnEffect(std::uint32_t word);
 // Number 0: the id's first instance.
 CNormalEffectObject* FindEffectInstance(std::int32_t id, std::uint32_t number);
+// The id's first instance is one the half-resolution pass may draw; false without an
+// instance or an engine effect.
+bool IsSecondPassCandidateOfId(std::int32_t id);
 void SetEffectPosition(CNormalEffectObject* instance, const Vector4& position);
 void SetEffectMatrix(CNormalEffectObject* instance, const Matrix44& matrix);
 void SetEffectColour(CNormalEffectObject* instance, float r, float g, float b, float a);

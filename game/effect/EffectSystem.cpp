@@ -101,11 +101,11 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
         FreeArenas();
         return false;
     }
-    m_list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
+    for (fzgl::CDX11EffectDisplayList*& list : m_lists) list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
     m_textures = device->CreateTexContext(kTextureCount);
     fzgl::InitEffectPrimitiveRecorder(&m_recorder);
     m_generalBaseline = m_general.GetUsedBytes();
-    return m_list != nullptr && m_textures != nullptr;
+    return m_lists[0] != nullptr && m_lists[1] != nullptr && m_textures != nullptr;
 }
 
 void CEffectSystem::Destroy() {
@@ -114,8 +114,10 @@ void CEffectSystem::Destroy() {
     ReleaseTables();
     ReleaseEffects(true);
     AttachActionManager(nullptr);
-    if (m_list != nullptr) fzgl::ReleaseRefLocked(m_list);
-    m_list = nullptr;
+    for (fzgl::CDX11EffectDisplayList*& list : m_lists) {
+        if (list != nullptr) fzgl::ReleaseRefLocked(list);
+        list = nullptr;
+    }
     if (m_textures != nullptr) fzgl::ReleaseRefLocked(m_textures);
     m_textures = nullptr;
     if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
@@ -141,7 +143,8 @@ void CEffectSystem::ReleaseEffects(bool data) {
 }
 
 void CEffectSystem::ReleaseListedGpuObjects() {
-    if (m_list != nullptr) m_list->ReleaseGpuObjects();
+    for (fzgl::CDX11EffectDisplayList* list : m_lists)
+        if (list != nullptr) list->ReleaseGpuObjects();
 }
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }
@@ -286,7 +289,7 @@ bool CEffectSystem::BindInstance(std::int32_t id, CNormalEffectObject* instance)
     // goes on whether or not one was found).
     if (m_slotAllocator.HasFewFreeSlots()) EvictStageEffect();
     if (!instance->Create(static_cast<std::uint32_t>(id), HasData(id) ? m_data[id] : nullptr, m_textures, m_engine,
-                          &m_slotAllocator))
+                          &m_slotAllocator, static_cast<std::uint8_t>(m_tables.GetAttributes(id) >> 8)))
         return false;
     instance->SetSystem(this);
     if (m_meshes != nullptr) instance->GetEngineEffect()->SetMeshContainer(m_meshes);
@@ -668,49 +671,58 @@ void CEffectSystem::StepInstances() {
 }
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
-    if (m_list == nullptr || view != 0) return;
+    if (view >= kViews || m_lists[view] == nullptr) return;
+    fzgl::CDX11EffectDisplayList* list = m_lists[view];
     const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     CViewManager* views = CViewManager::Get();
-    const CView* v = views != nullptr ? views->GetView(0) : nullptr;
+    const CView* v = views != nullptr ? views->GetView(view) : nullptr;
     if (v == nullptr) return;
+    fzgl::CCamera& camera = m_cameras[view];
     const Vector4 eye{v->eye.x * kEffectWorldScale, v->eye.y * kEffectWorldScale, v->eye.z * kEffectWorldScale, 1.0f};
     const Vector4 target{v->target.x * kEffectWorldScale, v->target.y * kEffectWorldScale,
                          v->target.z * kEffectWorldScale, 1.0f};
-    m_camera.Set(eye, target, v->up, v->roll, v->fieldOfView, v->nearDistance * kEffectWorldScale,
-                 v->farDistance * kEffectWorldScale, v->aspect, v->extra);
-    m_camera.flags = v->flags;
-    m_camera.Update(true, true);
+    camera.Set(eye, target, v->up, v->roll, v->fieldOfView, v->nearDistance * kEffectWorldScale,
+               v->farDistance * kEffectWorldScale, v->aspect, v->extra);
+    camera.flags = v->flags;
+    camera.Update(true, true);
     // Registered and recorded in one go, so that the draw on the main thread waits for
     // the record as briefly as can be.
     // One list holds the three groups until each has its own pass: the secondary and
     // half-resolution groups draw in the scene pass.
     const bool channels = HasChannels();
-    if (m_engine->BeginDisplayListFrame(channels ? kEffectChannels : 1, m_list, &m_camera, nullptr, nullptr) == nullptr)
+    if (m_engine->BeginDisplayListFrame(channels ? kEffectChannels : 1, list, &camera, nullptr, nullptr) == nullptr)
         return;
+    const std::int32_t pass = static_cast<std::int32_t>(view);
     if (!channels) {
         for (std::uint32_t g = 0; g < kDrawGroups; ++g)
             for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i)
                 for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[g][i]]; at != nullptr; at = at->GetLink(1))
-                    if (at->WasStepped()) at->RegisterDraw(m_list, 0);
-        m_list->EndFrame(&m_recorder);
+                    if (at->WasStepped() && at->RegisterDraw(list, pass)) ++m_viewRegistrations[view];
+        list->EndFrame(&m_recorder);
         return;
     }
     // Each channel registers its ids' instances; the last to end the frame records it.
     // Waited for under the request lock, so no play touches an effect being culled.
-    BeginChannelGroups(m_list);
+    BeginChannelGroups(list);
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)
         for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i) {
             const std::int32_t id = m_drawIds[g][i];
             fzgl::CEffectChannel* channel = m_channels[static_cast<std::uint32_t>(id) % kEffectChannels];
             for (CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1))
-                if (at->WasStepped() && at->TakeDrawTurn(0)) channel->PostRegister(at->GetEngineEffect());
+                if (at->WasStepped() && at->TakeDrawTurn(pass)) {
+                    channel->PostRegister(at->GetEngineEffect());
+                    ++m_viewRegistrations[view];
+                }
         }
     EndChannelGroups();
     WaitChannelsIdle();
 }
 
 std::uint64_t CEffectSystem::GetDrawnEntries() const {
-    return m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries : 0;
+    std::uint64_t drawn = 0;
+    for (std::uint32_t v = 0; v < kViews; ++v)
+        if (m_lists[v] != nullptr) drawn += m_lists[v]->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries[v];
+    return drawn;
 }
 
 fzgl::CEffectObject* CEffectSystem::GetSlotObject(std::uint32_t slot) const {
@@ -807,7 +819,10 @@ void CEffectSystem::LogReport() {
     const std::uint32_t loaded = m_counts.loadedIds;
     m_counts = SEffectSystemCounts{};
     m_counts.loadedIds = loaded;
-    m_reportedEntries = m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) : 0;
+    for (std::uint32_t v = 0; v < kViews; ++v) {
+        m_reportedEntries[v] = m_lists[v] != nullptr ? m_lists[v]->m_drawnEntries.load(std::memory_order_relaxed) : 0;
+        m_viewRegistrations[v] = 0;
+    }
     m_drawnFrames.store(0, std::memory_order_relaxed);
     m_groundPlays.store(0, std::memory_order_relaxed);
     m_alignedPlays.store(0, std::memory_order_relaxed);

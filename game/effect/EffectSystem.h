@@ -229,9 +229,13 @@ public:
     // The stage's long-lived effects (reset at every battle start and end, updated and
     // asked for evictions by this system).
     CStageEffectManager& GetStageManager() { return m_stage; }
-    // Step thread: the effects registered into the view's list and recorded (view 0):
-    // the stepped instances of the ids listed this frame, group by group.
+    // Step thread: the effects registered into the view's list and recorded (views 0
+    // and 1, each with its own list and camera): the stepped instances of the ids listed
+    // this frame, group by group, an instance restricted to the other view left out.
+    static constexpr std::uint32_t kViews = 2;
     void RecordEffectPasses(std::uint32_t view);
+    // Instances registered into each view's list since the last report.
+    std::uint64_t GetViewRegistrations(std::uint32_t view) const { return view < kViews ? m_viewRegistrations[view] : 0; }
     // The draw groups' id lists of the frame: an id is listed once, through its first
     // alive instance, in that instance's group (1: ids 2580-2586 and 2589; 2: the
     // instances with the group flag; 0: the rest), and at most 256 ids a group; the
@@ -253,7 +257,7 @@ public:
     // normal layer: world normals as n / 2 + 1/2); the main draw hands the device's depth
     // texture and the renderer's normal layer over each time (null lets them go; no depth
     // lets the normals go too). The pass shaders' soft passes read the same depth.
-    void SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal);
+    void SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal, std::uint32_t view = 0);
     // Per view, set by the game's screen-effect coordinator on the stepping thread (the
     // renderer's seam, while the scene director's spot blur runs) and read by the draw on
     // the main thread. The draw takes the switch once a frame, at its first point, so a
@@ -400,7 +404,8 @@ private:
     CEffFixedSizeAllocator m_slotAllocator;
     std::uint64_t m_generalBaseline = 0;
     fzgl::CEffectSystem* m_engine = nullptr;
-    fzgl::CDX11EffectDisplayList* m_list = nullptr;
+    // One display list per view: each view's frame is recorded with its own camera.
+    fzgl::CDX11EffectDisplayList* m_lists[kViews] = {};
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
     CEffectTables m_tables;
     std::uint32_t m_systemFlags = 0;
@@ -445,7 +450,8 @@ private:
     std::uint8_t m_operationMode = 2;
     float m_timeRate = 1.0f;
     std::recursive_mutex m_requestLock;
-    fzgl::CCamera m_camera;
+    fzgl::CCamera m_cameras[kViews];
+    std::uint64_t m_viewRegistrations[kViews] = {};
     fzgl::EffectPrimitiveRecorder m_recorder{};
     fzgl::CEffectChannel* m_channels[kEffectChannels] = {};
     std::uint64_t m_releasedChannelEntries[kEffectChannels] = {};
@@ -455,7 +461,7 @@ private:
     // Game time in sixtieths since the battle's start and the minutes logged of it.
     std::uint32_t m_managerFrames = 0;
     std::uint32_t m_managerMinutes = 0;
-    std::uint64_t m_reportedEntries = 0;
+    std::uint64_t m_reportedEntries[kViews] = {};
     std::atomic<std::uint64_t> m_drawnFrames{0};
     std::atomic<std::uint32_t> m_groundPlays{0}, m_alignedPlays{0};
     std::atomic<std::int32_t> m_mostGroundDrop{0}; // whole units, the largest magnitude

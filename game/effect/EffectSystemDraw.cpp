@@ -50,29 +50,30 @@ void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (m_drawScreenEffect[view] == 0) DrawEffects(view);
 }
 
-void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal) {
+void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal, std::uint32_t view) {
     // The pass shaders' soft passes fade their particles where they near that depth (the
     // effects write no depth, so the texture is only read while they draw).
     for (fzgl::CFZGLEffectShader* shader : m_shaders)
         if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
-    if (m_engine == nullptr || m_list == nullptr) return;
+    fzgl::CDX11EffectDisplayList* list = view < kViews ? m_lists[view] : nullptr;
+    if (m_engine == nullptr || list == nullptr) return;
     // The step may be opening its next frame while this thread draws: the camera is
     // copied from the frame the draw takes, under that frame's claim.
     fzgl::S_CAMERA camera{};
-    const bool framed = depth != nullptr && m_list->CopyDrawableCamera(&camera);
+    const bool framed = depth != nullptr && list->CopyDrawableCamera(&camera);
     m_engine->SetDepthBuffer(framed ? depth : nullptr, framed ? normal : nullptr, framed ? &camera : nullptr,
                              framed ? kSceneDepthMode : 0, nullptr, nullptr, false);
 }
 
 void CEffectSystem::DrawEffects(std::uint32_t view) {
-    if (m_list == nullptr || view != 0) return;
+    if (view >= kViews || m_lists[view] == nullptr) return;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     // The GPU particles collide with the scene drawn so far: the effects come after the
     // opaque and translucent passes, which leave the depth as the player sees it.
     // The bouncing ones turn off the surface's normal, the renderer's G-buffer normal
     // layer (the opaque pass wrote it this frame; without a renderer there is none and
     // the bounce is not run).
-    SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer));
+    SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer), view);
     // With a screen effect the scene colour is copied first so the effect shaders sample
     // the scene as it was before the effects: the copy target and the scene colour are
     // the screen target set's (issue 185), which does not exist yet.
@@ -81,7 +82,7 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     SEffectSceneLights lights;
     const bool lit = BuildEffectSceneLights(view, &lights);
     const fzgl::S_EFFECT_LIGHT_RECORD record{lights.entries, lights.counts, 0};
-    if (m_engine->DrawDisplayList(m_list, m_shaders[0], lit ? &record : nullptr, nullptr, nullptr))
+    if (m_engine->DrawDisplayList(m_lists[view], m_shaders[0], lit ? &record : nullptr, nullptr, nullptr))
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
     // The offscreen pass: no instance is sorted into the half-resolution group yet (the
     // groups are recorded into one list), so its result is empty. Its targets are cleared whenever they may hold something (made or remade,

@@ -38,7 +38,8 @@ void CNormalEffectObject::ClearHandle() {
 }
 
 bool CNormalEffectObject::Create(std::uint32_t id, const fzgl::CEffectData* data, fzgl::CResource* shared,
-                                 fzgl::CEffectSystem* engine, CEffFixedSizeAllocator* slots) {
+                                 fzgl::CEffectSystem* engine, CEffFixedSizeAllocator* slots,
+                                 std::uint8_t attributeByte1) {
     if (id >= kIdCount || data == nullptr || engine == nullptr) return false;
     const bool inSlot = static_cast<std::int32_t>(id) < kGeneralIdFirst || static_cast<std::int32_t>(id) > kGeneralIdLast;
     if (inSlot && (slots == nullptr || !slots->OpenSlot())) return false;
@@ -59,6 +60,7 @@ bool CNormalEffectObject::Create(std::uint32_t id, const fzgl::CEffectData* data
     m_groupFlag = m_throttle = 0;
     m_rateMode = 0;
     m_frameCounter = static_cast<std::uint8_t>(RandomInt(4));
+    if (attributeByte1 >= 2 && attributeByte1 <= 4 && IsSecondPassCandidate()) m_groupFlag = 1;
     // A fresh engine effect: an override set while unbound applies at the first step.
     m_sizeBaseCount = 0;
     return true;
@@ -146,7 +148,8 @@ bool CNormalEffectObject::TakeDrawTurn(std::int32_t pass) {
 }
 
 bool CNormalEffectObject::RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass) {
-    if (TakeDrawTurn(pass) && list != nullptr) list->RegisterEffectObject(m_engine);
+    if (!TakeDrawTurn(pass) || list == nullptr) return false;
+    list->RegisterEffectObject(m_engine);
     return true;
 }
 
@@ -176,6 +179,8 @@ std::int16_t CNormalEffectObject::TickReleaseCountdown() {
 bool CNormalEffectObject::CanRelease() const {
     return m_releaseCountdown == 0 && (m_engine == nullptr || m_engine->m_refCount <= 1);
 }
+
+bool CNormalEffectObject::IsSecondPassCandidate() const { return m_engine != nullptr && m_engine->IsSecondPassCandidate(); }
 
 std::uint32_t CNormalEffectObject::GetDrawGroup() const {
     if ((m_effectId >= 2580 && m_effectId <= 2586) || m_effectId == 2589) return 1;

@@ -72,9 +72,13 @@ public:
     void Reset();
     // Binds to a new engine effect: ids of the general range build in `general`, every
     // other id in a slot of its own (given back when the build fails). False for an id
-    // above 2859, no data, no free slot or a failed build.
+    // above 2859, no data, no free slot or a failed build. `attributeByte1` is byte 1 of
+    // the id's attribute word: 2, 3 or 4 with an engine effect that is a second-pass
+    // candidate sets the group flag (drawn in group 2).
     bool Create(std::uint32_t id, const fzgl::CEffectData* data, fzgl::CResource* shared,
-                fzgl::CEffectSystem* engine, CEffFixedSizeAllocator* slots);
+                fzgl::CEffectSystem* engine, CEffFixedSizeAllocator* slots, std::uint8_t attributeByte1 = 0);
+    // The engine effect is one the half-resolution pass may draw.
+    bool IsSecondPassCandidate() const;
     // Drops the shared resource and the instance's reference on its engine effect.
     bool ReleaseEngineEffect();
     // Before destruction: stopped at once (never while channel busy), flags cleared.
@@ -86,6 +90,7 @@ public:
     bool Step(float dt, std::uint32_t steps);
     // The same step with the engine effect's advances queued on `channel` (null: here).
     bool Step(float dt, std::uint32_t steps, fzgl::CEffectChannel* channel);
+    // Registers the engine effect into the list when this pass draws it; false when not.
     bool RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass);
     // Whether this pass draws the instance (a skipped draw is used up by asking).
     bool TakeDrawTurn(std::int32_t pass);

@@ -549,6 +549,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
     for (const char* id : {" 3 ", " 4 "})
         EXPECT_NE((played[1].str() + " ").find(id), std::string::npos) << "effect" << id << "not played\n" << log;
+    // Every effect the battle asks for has generated data (the special state's auras and
+    // its release among them): none is refused for want of it.
+    std::smatch refused;
+    ASSERT_TRUE(std::regex_search(log, refused, std::regex("Effects : played [0-9]+ ids, drew [0-9]+ entries, ([0-9]+) refused"))) << log;
+    EXPECT_EQ(refused[1].str(), "0") << log.substr(log.find("Effects : played"), 200);
     ASSERT_TRUE(std::regex_search(log, grounded, std::regex("Effects : ([0-9]+) plays laid on the ground"))) << log;
     EXPECT_GE(std::stoi(grounded[1].str()), 1) << "the swing's dust is laid on the ground\n" << log;
     // The swings' blades and dust and the blows' debris are given up once they have played:

@@ -534,6 +534,10 @@ bool ParseEffectEmission(const std::string& text, float emitting, fixtures::Part
         else if (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms, look)) return false;
     }
     emitter.sources.push_back(source);
+    // An effect with a fade is stopped softly by fading out: its emitters thin with the
+    // fade and fall silent, so it ends once its last particles have died (an aura stopped
+    // as its state ends is given up then, not kept emitting until the scene ends).
+    emitter.fadesWithBlock = block->fadeMode != 0;
     AddEmitterSpeedPulse(emitter);
     if (!(emitting < 0.0f)) AddEmitterEnd(emitter, emitting);
     block->items[0].push_back(fixtures::MakeParticleEmitter(emitter));

@@ -124,6 +124,10 @@ public:
     // die by then), an open-ended one once no effect is alive; false without elements.
     bool IsAnyElementAlive() const;
     bool IsFirstElementActive() const;
+    // The first element's first effect is a particle effect whose data leads with exactly
+    // 1.0 (the first f32 of its per-effect header, which the engine itself never reads):
+    // the game may draw such an effect in its half-resolution pass.
+    bool IsSecondPassCandidate() const;
     // The elements' place: the particles live in their emitters' frames, which the
     // culls and the recorder read as the world, so the emitters' shapes are put at the
     // matrix's translation and particles stay where they were born when it moves.

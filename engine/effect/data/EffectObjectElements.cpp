@@ -62,6 +62,15 @@ bool CEffectObject::IsAnyElementAlive() const {
     return false;
 }
 
+bool CEffectObject::IsSecondPassCandidate() const {
+    if (m_containerCount == 0 || m_containers[0].m_childCount == 0) return false;
+    const CEffect* first = m_containers[0].m_children[0];
+    if (first == nullptr || first->m_type != kParticleEffectType) return false;
+    float lead = 0.0f;
+    std::memcpy(&lead, first->m_header, sizeof(lead));
+    return lead == 1.0f;
+}
+
 bool CEffectObject::IsFirstElementActive() const { return m_containerCount != 0 && (m_containers[0].m_flags & 1u) != 0; }
 
 void CEffectObject::SetWorldMatrix(const Matrix44& world) {

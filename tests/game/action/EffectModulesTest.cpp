@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -521,6 +522,41 @@ TEST_F(EffectModulesTest, OneFrameUnitEventsPlayOnceInOrderAndClearTheirFlags) {
     EXPECT_EQ(world.flags, 0u);
     actor.effect.Update();
     EXPECT_EQ(m_effects.plays.size(), 3u);
+}
+
+// The full gauge's special state hangs the body aura on joint 1 and a limb glow on each
+// of thirteen joints while it lasts; as it ends the module stops 120 once and 157
+// thirteen times by its owner (softly: they fade out), so nothing of it is left
+// playing after the special.
+TEST_F(EffectModulesTest, TheSpecialStatesAuraPlaysWhileItLastsAndIsStoppedAtItsEnd) {
+    struct SpecialWorld : IActionWorld {
+        std::uint32_t GetArmySlotOfUnit(std::uint32_t) const override { return 4; }
+        bool IsUnitGaugeFullAndFlag30(std::uint32_t) const override { return special; }
+        bool special = true;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    UseNoEvents();
+    actor.effect.Update();
+    std::vector<std::int32_t> joints;
+    for (const auto& p : m_effects.plays) {
+        EXPECT_EQ(p.owner, 7);
+        if (p.id == 157) joints.push_back(p.joint);
+    }
+    const std::vector<std::int32_t> ids = PlayedIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 120), 1);
+    EXPECT_EQ(joints, (std::vector<std::int32_t>{5, 6, 7, 8, 17, 18, 21, 22, 15, 16, 3, 4, 12}));
+    const std::size_t played = m_effects.plays.size();
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), played) << "played once for the whole state";
+    EXPECT_TRUE(m_effects.stopsById.empty());
+    world.special = false;
+    actor.effect.Update();
+    std::vector<std::pair<std::int32_t, std::int32_t>> stops(1, {7, 120});
+    stops.insert(stops.end(), 13, {7, 157});
+    EXPECT_EQ(m_effects.stopsById, stops);
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stopsById.size(), 14u) << "stopped once";
 }
 
 TEST_F(EffectModulesTest, AFamilyKindFiveUnitShowsNoNodeAuras) {

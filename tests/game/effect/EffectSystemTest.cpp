@@ -67,6 +67,36 @@ protected:
     void Update(int steps = 1) {
         for (int i = 0; i < steps; ++i) system.UpdateEffects();
     }
+    // Each generated effect that is open-ended (or each timed one) loaded and played in
+    // the world; `body` runs with its id, its request's word, its end time and the count
+    // of retired instances before the play. The number played comes back.
+    template <class Body>
+    std::uint32_t PlayEachGeneratedEffect(bool openEnded, Body body) {
+        std::vector<datagen::EffectSource> sources;
+        std::string error;
+        EXPECT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+        std::uint32_t played = 0;
+        for (const datagen::EffectSource& e : sources) {
+            const float end = e.desc.containers[0].time.endTime;
+            if ((end < 0.0f) != openEnded) continue;
+            SCOPED_TRACE(e.id);
+            const std::int32_t id = static_cast<std::int32_t>(e.id);
+            const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+            if (!system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+                ADD_FAILURE() << "its data is refused";
+                continue;
+            }
+            const std::uint32_t retired = system.GetCounts().retired;
+            const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
+            if (word == 0) {
+                ADD_FAILURE() << "not played";
+                continue;
+            }
+            ++played;
+            body(id, word, end, retired);
+        }
+        return played;
+    }
 
     fixtures::NullGraphics rig{64ull << 20};
     // Outlives the system, which lets it go on destruction.
@@ -392,26 +422,85 @@ TEST_F(EffectSlice, AGaugeAuraOnAWalkingJointKeepsItsSpritesAroundTheJoint) {
     }
 }
 
+// The auras a fighter's gauge and special state ask for on its joints have generated
+// data: the gauge-full glows and the special state's body aura and limb glows loop as
+// long as their state lasts (still showing after two seconds), the release's flash is
+// timed and given up once it has played. Nothing the unit asks for is refused. A loop
+// ends as the unit's effect module ends it when its state ends: a soft stop by owner
+// and id. It fades out over its half second, its last particles die, and it is given
+// up within the fade, its longest life and the countdown.
+TEST_F(EffectSlice, TheGaugeAndSpecialStateAurasPlayFromTheGeneratedData) {
+    constexpr std::int32_t kOwner = 14;
+    struct Aura {
+        std::int32_t id;
+        float fadeAndLife; // seconds; 0 for the timed release
+    };
+    for (const Aura aura : {Aura{117, 0.5f + 0.8f}, Aura{154, 0.5f + 0.6f}, Aura{120, 0.5f + 0.6f},
+                            Aura{157, 0.5f + 0.4f}, Aura{121, 0.0f}}) {
+        SCOPED_TRACE(aura.id);
+        ASSERT_TRUE(LoadGeneratedEffect(system, aura.id)) << "no generated data";
+        JointAtPlace model;
+        Effect::SActionEffectParam request;
+        request.owner = kOwner;
+        request.attachObject = &model;
+        const std::uint32_t retired = system.GetCounts().retired;
+        Effect::EffectHandle* handle = manager.Play(aura.id, request, 1);
+        ASSERT_NE(handle, nullptr);
+        Update(10);
+        ASSERT_EQ(system.CountInstances(), 1u);
+        std::uint32_t live = 0;
+        for (std::uint32_t s = 0; s < CEffectSystem::kSlots; ++s)
+            if (fzgl::CEffectObject* object = system.GetSlotObject(s)) live += object->GetLiveParticleCount();
+        EXPECT_GT(live, 0u) << "it shows particles while it plays";
+        Update(120);
+        if (aura.fadeAndLife > 0.0f) {
+            EXPECT_EQ(system.CountInstances(), 1u) << "a loop lasts while its state does";
+            manager.StopById(kOwner, aura.id, false);
+            Update(10);
+            EXPECT_EQ(system.CountInstances(), 1u) << "a soft stop fades out, it does not cut off";
+            const int by = static_cast<int>(std::ceil(aura.fadeAndLife * 60.0f)) + 5;
+            Update(by - 10);
+        }
+        EXPECT_EQ(system.CountInstances(), 0u);
+        EXPECT_EQ(system.GetCounts().retired, retired + 1) << "given up once, played out or stopped";
+    }
+    EXPECT_EQ(system.GetCounts().refused, 0u);
+}
+
+// Every open-ended generated effect (the auras, the item's glow, the stage's and the
+// weather's loops) carries a fade: stopped softly, its emission thins with the fade
+// and falls silent, its particles die, and the instance is given up a few seconds
+// after the stop, not kept emitting until the scene ends.
+TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGivenUp) {
+    const std::uint32_t loops = PlayEachGeneratedEffect(true, [&](std::int32_t, std::uint32_t word, float, std::uint32_t retired) {
+        Update(60);
+        fzgl::CEffectObject* object = system.GetSlotObject((word & 0xFFFFu) - 1);
+        ASSERT_NE(object, nullptr);
+        EXPECT_GT(object->GetLiveParticleCount(), 0u) << "it shows particles while it plays";
+        Effect::SActionEffectRecord* request = manager.FindByWord(word);
+        ASSERT_NE(request, nullptr);
+        manager.Stop(&request->handle, false);
+        // The decaying fade (741's) falls below the emitters' quiet level in about 1.1 s
+        // and ends at about 1.9 s; the linear ones in their one second or less; the
+        // longest life is four seconds (the billowing mist's).
+        int steps = 0;
+        while (system.CountInstances() != 0 && steps < 7 * 60) {
+            Update();
+            ++steps;
+        }
+        EXPECT_EQ(system.CountInstances(), 0u) << "still playing " << steps << " steps after its soft stop";
+        EXPECT_GT(steps, 3) << "a soft stop lets the particles live on";
+        EXPECT_EQ(system.GetCounts().retired, retired + 1);
+    });
+    EXPECT_EQ(loops, 13u);
+}
+
 // Every timed generated effect ends: its emitters stop at its authored end, its last
 // particles have died by its container's end, and the instance is given up a few steps
 // after that (the finished test, then the three-step countdown), not kept emitting
 // until the scene ends.
 TEST_F(EffectSlice, EveryTimedGeneratedEffectIsGivenUpOnceItsParticlesHaveDied) {
-    std::vector<datagen::EffectSource> sources;
-    std::string error;
-    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
-    std::uint32_t timed = 0;
-    for (const datagen::EffectSource& e : sources) {
-        const float end = e.desc.containers[0].time.endTime;
-        if (end < 0.0f) continue;
-        SCOPED_TRACE(e.id);
-        ++timed;
-        const std::int32_t id = static_cast<std::int32_t>(e.id);
-        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
-        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-        const std::uint32_t retired = system.GetCounts().retired;
-        const std::uint32_t word = manager.PlayWithMatrix(id, At(0), 1, 0);
-        ASSERT_NE(word, 0u);
+    const std::uint32_t timed = PlayEachGeneratedEffect(false, [&](std::int32_t, std::uint32_t word, float end, std::uint32_t retired) {
         const std::uint32_t slot = (word & 0xFFFFu) - 1;
         // Sixty steps a second; the container is finished in the step its clock reaches
         // the end.
@@ -430,7 +519,7 @@ TEST_F(EffectSlice, EveryTimedGeneratedEffectIsGivenUpOnceItsParticlesHaveDied) 
         Update(5);
         EXPECT_EQ(system.CountInstances(), 0u);
         EXPECT_EQ(system.GetCounts().retired, retired + 1);
-    }
+    });
     EXPECT_GE(timed, 10u);
 }
 
@@ -573,6 +662,84 @@ TEST_F(EffectSlice, EachFrameListsAnIdOnceInItsGroupAndAtMost256IdsAGroup) {
     // as its countdown began, and from the next frame on it is neither stepped nor listed.
     Update();
     for (std::uint32_t g = 0; g < CEffectSystem::kDrawGroups; ++g) EXPECT_EQ(system.GetDrawListCount(g), 0u) << g;
+}
+
+// An instance is drawn in the half-resolution group when its id's attribute word has
+// byte 1 of 2, 3 or 4 and its engine effect is a second-pass candidate: the first
+// element's first effect a particle effect whose data leads with exactly 1.0. Ids
+// 2580-2586 and 2589 stay in the secondary group whatever the flag.
+TEST_F(EffectSlice, AnInstanceOfASecondPassCandidateWithItsAttributeIsDrawnInGroupTwo) {
+    struct Case {
+        std::int32_t id;
+        float lead;
+        std::uint8_t byte1;
+        std::uint32_t group;
+    };
+    constexpr std::int32_t kFirst = CEffectSystem::kGeneralIdFirst;
+    const Case cases[] = {{kFirst, 1.0f, 2, 2},      {kFirst + 1, 1.0f, 4, 2}, {kFirst + 2, 1.0f, 3, 2},
+                          {kFirst + 3, 1.0f, 5, 0},  {kFirst + 4, 1.0f, 1, 0}, {kFirst + 5, 0.5f, 2, 0},
+                          {kFirst + 6, 1.0000001f, 2, 0}, {2589, 1.0f, 2, 1}};
+    std::vector<std::uint8_t> attributes(Effect::CEffectTables::kIds * 4u, 0);
+    for (const Case& c : cases) {
+        fixtures::EffectDataDesc desc;
+        desc.containers.push_back(fixtures::MakeEffectContainer(1, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+        std::memcpy(desc.containers[0].children[0].header.data(), &c.lead, sizeof(c.lead));
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+        ASSERT_TRUE(system.SetEffectData(c.id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        attributes[static_cast<std::size_t>(c.id) * 4u + 1u] = c.byte1;
+    }
+    ASSERT_TRUE(system.GetTables().SetAttributes(attributes.data(), static_cast<std::uint32_t>(attributes.size())));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Effect::CNormalEffectObject* instance = system.CreateInstance(c.id);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->IsSecondPassCandidate(), c.lead == 1.0f);
+        EXPECT_EQ(Effect::IsSecondPassCandidateOfId(c.id), c.lead == 1.0f) << "through the id's first instance";
+        EXPECT_EQ(instance->GetDrawGroup(), c.group);
+    }
+    EXPECT_FALSE(Effect::IsSecondPassCandidateOfId(kFirst + 7)) << "an id with no instance";
+    Update();
+    ASSERT_EQ(system.GetDrawListCount(2), 3u);
+    EXPECT_EQ(system.GetDrawListId(2, 0), kFirst);
+    EXPECT_EQ(system.GetDrawListId(2, 2), kFirst + 2);
+    EXPECT_EQ(system.GetDrawListCount(0), 4u);
+    ASSERT_EQ(system.GetDrawListCount(1), 1u);
+    EXPECT_EQ(system.GetDrawListId(1, 0), 2589);
+}
+
+// Each view records its own list with its own camera: an instance restricted to view 1
+// is registered only when view 1 is recorded, one restricted to view 0 only for view
+// 0, and an unrestricted one for both.
+TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
+    CViewManager::Create();
+    for (std::uint32_t v = 0; v < CEffectSystem::kViews; ++v)
+        CViewManager::Get()->GetView(v)->Set(Vector4{100.0f * static_cast<float>(v), 150, 500, 1}, Vector4{0, 90, 0, 1},
+                                             Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 10000.0f, 16.0f / 9.0f, 0);
+    struct Case {
+        std::int32_t passMode;
+        std::uint64_t view0, view1;
+    };
+    // Pass mode 0 keeps an instance to view 0, 1 to view 1, any other to both.
+    for (const Case c : {Case{1, 0, 1}, Case{0, 1, 0}, Case{2, 1, 1}}) {
+        SCOPED_TRACE(c.passMode);
+        const std::uint32_t word = manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+        ASSERT_NE(word, 0u);
+        Effect::SActionEffectRecord* request = manager.FindByWord(word);
+        ASSERT_NE(request, nullptr);
+        Effect::CNormalEffectObject* instance = system.InstanceOf(request->instance);
+        ASSERT_NE(instance, nullptr);
+        instance->SetPassMode(c.passMode);
+        Update();
+        const std::uint64_t before0 = system.GetViewRegistrations(0), before1 = system.GetViewRegistrations(1);
+        system.RecordEffectPasses(0);
+        system.RecordEffectPasses(1);
+        EXPECT_EQ(system.GetViewRegistrations(0) - before0, c.view0);
+        EXPECT_EQ(system.GetViewRegistrations(1) - before1, c.view1);
+        manager.Stop(&request->handle, true);
+        Update();
+    }
+    system.RecordEffectPasses(2);
+    CViewManager::Destroy();
 }
 
 // The main draw runs once a view, at the point that matches its screen effect; its
