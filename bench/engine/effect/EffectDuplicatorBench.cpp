@@ -22,7 +22,6 @@
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/math/MathMatrix.h"
 #include "tools/fixtures/EffectDataWriter.h"
-#include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -35,27 +34,6 @@ constexpr std::uint32_t kInstances = 1000;
 constexpr std::uint32_t kSprites = 64;       // at most live in the object
 constexpr std::uint32_t kEntriesASprite = 2; // the sprites blend two atlas frames
 constexpr int kWarmUpSteps = 30;
-
-// A sphere emitting 120 sprites a second: about 60 live after half a second.
-fixtures::Bytes SphereOfSprites() {
-    fixtures::ParticleEmitterDesc emitter;
-    emitter.rate = 120.0f;
-    for (int axis = 0; axis < 3; ++axis) emitter.shape.matrix[5 * axis] = 0.004f;
-    fixtures::EmissionSourceDesc source;
-    source.rate = fixtures::ScalarConstantCode(1.0f);
-    source.scale = fixtures::ScalarConstantCode(1.0f);
-    emitter.sources.push_back(source);
-    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
-    sprite.width = sprite.height = 0.1f;
-    sprite.attributes.insert(sprite.attributes.end(), {{33, 52}, {34, 56}});
-    sprite.program.push_back({6, 2});
-    fixtures::EffectDataDesc desc;
-    desc.containers.push_back(fixtures::MakeEffectContainer(1));
-    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
-    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
-    block.items[2].push_back(fixtures::MakeParticleElement(sprite));
-    return fixtures::WriteEffectData(desc);
-}
 
 fzgl::S_CAMERA BenchView() {
     fzgl::CCamera c;
@@ -76,7 +54,8 @@ struct SDuplicatorBench {
         fzgl::InstallParticleEmitterFamilies();
         fzgl::InstallForceFieldFamily();
         fzgl::SeedEffectRandom(7);
-        const fixtures::Bytes bytes = SphereOfSprites();
+        // A sphere emitting 120 sprites a second: about 60 live after half a second.
+        const fixtures::Bytes bytes = fixtures::SphereOfSpritesEffect(0.8f, 120.0f, 0.1f, {255, 255, 255, 255});
         fzgl::CByteArrayInputStream stream;
         stream.Attach(bytes.data(), 0, bytes.size());
         data = fzgl::CEffectData::CreateEffectData(&stream, &heap);

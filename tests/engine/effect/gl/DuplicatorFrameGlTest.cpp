@@ -25,30 +25,6 @@ constexpr std::uint32_t kPlaces = 16;
 
 class DuplicatorFrameGl : public effectgl::EffectListGlFrame {};
 
-// One container: a sphere 0.8 across emitting 120 sprites a second, each 0.1 wide, in
-// a faint orange.
-std::vector<std::uint8_t> SphereOfSprites() {
-    fixtures::ParticleEmitterDesc emitter;
-    emitter.rate = 120.0f;
-    for (int axis = 0; axis < 3; ++axis) emitter.shape.matrix[5 * axis] = 0.004f;
-    fixtures::EmissionSourceDesc source;
-    source.rate = fixtures::ScalarConstantCode(1.0f);
-    source.scale = fixtures::ScalarConstantCode(1.0f);
-    emitter.sources.push_back(source);
-    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(64);
-    sprite.width = sprite.height = 0.1f;
-    sprite.colour = {60, 140, 255, 110};
-    // The spawn takes the sizes through the source's scale.
-    sprite.attributes.insert(sprite.attributes.end(), {{33, 52}, {34, 56}});
-    sprite.program.push_back({6, 2});
-    fixtures::EffectDataDesc desc;
-    desc.containers.push_back(fixtures::MakeEffectContainer(1));
-    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
-    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
-    block.items[2].push_back(fixtures::MakeParticleElement(sprite));
-    return fixtures::WriteEffectData(desc);
-}
-
 // White discs whose alpha falls to 0 at the rim, in every cell of the atlas.
 std::vector<std::uint8_t> DiscTexels() {
     std::vector<std::uint8_t> t(32 * 32 * 4, 255);
@@ -76,7 +52,8 @@ Matrix44 Place(std::uint32_t i) {
 
 TEST_F(DuplicatorFrameGl, OneEffectAtSixteenPlacesMatchesItsGoldenImage) {
     SeedEffectRandom(7);
-    effecttest::PlayedEffect effect(SphereOfSprites());
+    // A sphere 0.8 across emitting 120 sprites a second, each 0.1 wide, in a faint orange.
+    effecttest::PlayedEffect effect(fixtures::SphereOfSpritesEffect(0.8f, 120.0f, 0.1f, {60, 140, 255, 110}));
     ASSERT_NE(effect.object, nullptr);
     for (int step = 0; step < 30; ++step) effect.object->Container(0).Step(1.0f / 60.0f);
 

@@ -23,8 +23,7 @@
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/math/MathMatrix.h"
-#include "tests/engine/graphics/gl/GoldenImage.h"
-#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/engine/effect/gl/EffectListGl.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tools/shaderlib/EffectLibraries.h"
 
@@ -39,13 +38,12 @@ namespace {
 
 using namespace fzgl;
 
-constexpr std::uint32_t kWidth = 320, kHeight = 180;
+using effectgl::kHeight;
+using effectgl::kWidth;
 constexpr std::uint32_t kCoinEffect = 743;
 
-class CoinMeshGl : public gltest::ReplayGlFrame {
-protected:
-    CoinMeshGl() { width = kWidth, height = kHeight; }
-};
+// The effect frame tests' 320 x 180 frame and their golden check, with a view of its own.
+class CoinMeshGl : public effectgl::EffectListGlFrame {};
 
 // The mesh element of an effect object's first block, and the mesh each of its live
 // coins was given by the last cull.
@@ -99,7 +97,6 @@ TEST_F(CoinMeshGl, TheCoinsShowTheMeshOfTheirDistance) {
     ASSERT_GE(meshes->m_meshCount, 4u);
 
     // A narrow view down -z from the origin, so the far heap is still some pixels across.
-    CCamera camera;
     camera.Set(Vector4{0, 0, 0, 1}, Vector4{0, 0, -1, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.2f, 0.5f, 100.0f,
                static_cast<float>(kWidth) / kHeight, 0);
     camera.Update(true, true);
@@ -176,17 +173,7 @@ TEST_F(CoinMeshGl, TheCoinsShowTheMeshOfTheirDistance) {
         EXPECT_GT(gold, 4u) << "third " << third;
     }
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/coin_meshes.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "coin_meshes.rgbz", got);
-    EXPECT_EQ(differing, 0u);
+    ExpectGolden(image, "coin_meshes.rgbz");
 }
 
 } // namespace
