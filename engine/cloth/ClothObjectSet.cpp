@@ -12,6 +12,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/model/ClothChannel.h"
+#include "engine/model/ClothStepThreads.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/ModelRecords.h"
@@ -281,6 +282,7 @@ void CClothObjectSet::StepObject(CClothBaseObject* object, float dt, bool fromSn
 }
 
 void CClothObjectSet::Simulate(float dt) {
+    RecordClothSetStep(m_stageSet);
     const std::uint32_t g = m_state != nullptr ? m_state->skeletonIndex : 0;
     ForEachObject([this, g, dt](CClothBaseObject* o) {
         if (IsStepped(*o, g)) StepObject(o, dt, false);
@@ -288,6 +290,7 @@ void CClothObjectSet::Simulate(float dt) {
 }
 
 void CClothObjectSet::SimulateFromSnapshots(std::uint32_t drawGroup, float dt) {
+    RecordClothSetStep(m_stageSet);
     ForEachObject([this, drawGroup, dt](CClothBaseObject* o) {
         if (IsStepped(*o, drawGroup)) StepObject(o, dt, true);
     });

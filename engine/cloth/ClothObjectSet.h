@@ -61,6 +61,9 @@ public:
     void SetActive(bool active);
     void SetWind(const Vector4& wind);
     void RequestRootReset(float settleFactor);
+    // A stage's set: stepped on the battle's step thread, where an actor's is stepped on
+    // the cloth workers; each step is counted by where it ran (ClothStepThreads).
+    void MarkStageSet() { m_stageSet = true; }
     void InvalidatePose();
     void ResetToModelPose();
     void SetHardLimitEnabled(bool on);
@@ -124,6 +127,7 @@ private:
     SDrawnSheet* m_drawn = nullptr;
     std::uint32_t m_drawnCount = 0;
     mutable plat::CriticalSection m_drawnLock;
+    bool m_stageSet = false;
 };
 
 // The cloth workers' step (installed into the cloth channel): lends the worker's arena

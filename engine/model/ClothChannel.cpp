@@ -1,5 +1,6 @@
 #include "engine/model/ClothChannel.h"
 
+#include "engine/model/ClothStepThreads.h"
 #include "engine/model/ModelObjectChannel.h"
 #include "platform/AddressWait.h"
 #include "platform/Thread.h"
@@ -143,6 +144,7 @@ std::uint32_t CClothChannel::WorkerMain(void* self) {
     const auto* start = static_cast<const SWorkerStart*>(self);
     CClothChannel* channel = start->channel;
     S_CLOTH_WORKER_ARENA* arena = &channel->m_arenas[start->index];
+    DeclareClothStepThread(EClothStepThread::ClothWorker);
     // Painted once and read each time the queue runs dry: the read walks the whole
     // stack, which costs about a job, so it waits until no job is waiting for it.
     const plat::StackPaint paint = plat::PaintCurrentThreadStack();

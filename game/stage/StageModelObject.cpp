@@ -134,7 +134,10 @@ bool CStageClothModelObject::Setup(std::int32_t slot, fzgl::IMemoryAllocator* al
     jointMatrices = m_joints;
     (void)CreateClothSet(allocator, 0, true, false);
     // The first step starts every object from the pose it is stepped in.
-    if (m_clothSet != nullptr) m_clothSet->RequestRootReset(1.0f);
+    if (m_clothSet != nullptr) {
+        m_clothSet->RequestRootReset(1.0f);
+        m_clothSet->MarkStageSet();
+    }
     return true;
 }
 

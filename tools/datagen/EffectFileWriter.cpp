@@ -399,14 +399,17 @@ void AddKindFace(fixtures::ParticleElementDesc& desc) {
 // The mesh particles are coins: flat boxes 16 cm across drawn as the coin meshes of the
 // effect mesh file, finer near the view (levels up to 6 m, 15 m, then the coarsest).
 constexpr std::uint16_t kMeshRecordKind = 6;
-constexpr std::uint8_t kMeshDrawMode = 75;
+// Draw mode 128 is program 58, the first of the mesh-instance passes.
+constexpr std::uint8_t kMeshDrawMode = 128;
 constexpr std::uint8_t kMeshDrawBytes = 136;
 constexpr float kCoinHalfWidth = 0.08f, kCoinHalfThickness = 0.01f;
 constexpr std::uint32_t kCoinMeshFirst = 1; // after the quad
 constexpr std::uint32_t kCoinSegments[] = {16, 8, 4};
 
-void MakeCoinMeshes(fixtures::ParticleElementDesc& desc) {
+void MakeCoinMeshes(fixtures::ParticleElementDesc& desc, const fixtures::ParticleElementDesc& look) {
     desc.material = {};
+    // The coins take the effect's colour (its gold); the mesh pass draws them untextured.
+    desc.colour = look.colour;
     desc.material[0] = kMeshRecordKind;
     desc.material[4] = kMeshDrawBytes;
     desc.material[10] = kMeshDrawMode;
@@ -439,7 +442,7 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         for (std::size_t k = 0; k < elements.size(); ++k)
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
         fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
-        if (e.kind == 7) MakeCoinMeshes(desc);
+        if (e.kind == 7) MakeCoinMeshes(desc, look);
         if (e.kind >= 4 && e.kind <= 6) AddTrailLook(desc, look);
         if (e.kind >= 4 && e.kind <= 7) AddKindDrift(desc);
         const bool turns = name == "turning-plane";

@@ -167,8 +167,9 @@ public:
     // Steps were committed since the drawing side last prepared (under the queue lock,
     // apart from the flag word, which only the stepping side writes).
     bool m_committed = false;
-    // A world matrix was set since the last reset: later ones are moves.
+    // A world matrix was set since the last reset: later ones are moves from the last.
     bool m_placed = false;
+    Matrix44 m_placedWorld{};
     std::uint32_t m_containerCount = 0;
     std::uint32_t m_flags = 0;
     CEffectContainer* m_containers = nullptr;

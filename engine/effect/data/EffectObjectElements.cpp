@@ -8,6 +8,8 @@
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/emit/TransformTracker.h"
+#include "engine/math/MathAffineInverse.h"
+#include "engine/math/MathMatrix.h"
 
 #include <cstring>
 
@@ -75,6 +77,15 @@ bool CEffectObject::IsFirstElementActive() const { return m_containerCount != 0 
 
 void CEffectObject::SetWorldMatrix(const Matrix44& world) {
     const float at[4] = {world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    // The move since the last placement, undone: a point where the placement holds it now
+    // stood there before the move. Turning placements turn the points about their origin.
+    Matrix44 undo;
+    if (m_placed) {
+        Matrix44 inverse;
+        Matrix44Identity(&inverse);
+        MatrixInverse4x4(&inverse, &world);
+        Matrix44Product(&undo, &inverse, &m_placedWorld);
+    }
     ForEachBlock(*this, [&](std::uint8_t* block) {
         for (std::uint32_t i = 0; i < BlockItemCount(block, kEmitterTable); ++i) {
             std::uint8_t* emitter = BlockItem(block, kEmitterTable, i);
@@ -83,15 +94,12 @@ void CEffectObject::SetWorldMatrix(const Matrix44& world) {
             // The shape moves the emitter; its tracker has to see that move too, or the
             // particles that inherit or spread the emitter's velocity stay behind it. The
             // first placement is where the play begins, not a move.
-            if (m_placed) {
-                float d[3];
-                for (int j = 0; j < 3; ++j) d[j] = at[j] - EffectF32(shape + shape::kTranslation + 4 * j);
-                CarryTrackerBy(GetEmitterTracker(emitter), d);
-            }
+            if (m_placed) CarryTrackerBy(GetEmitterTracker(emitter), undo);
             std::memcpy(shape + shape::kTranslation, at, sizeof(at));
         }
     });
     m_placed = true;
+    m_placedWorld = world;
 }
 
 void CEffectObject::SetParameter(std::uint32_t index, float value) {

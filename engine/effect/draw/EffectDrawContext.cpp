@@ -275,7 +275,12 @@ void CEffectDrawContext::DrawGroup(const S_EFFECT_FRAME& frame, IEffectShader* s
         auto* textures = static_cast<CDX11TexContext*>(reinterpret_cast<CResource*>(static_cast<std::uintptr_t>(e.key)));
         // A mesh-instance entry's geometry is the mesh part it names.
         const void* mesh = key >= kFirstMeshInstanceKey ? reinterpret_cast<const void*>(static_cast<std::uintptr_t>(e.mesh)) : nullptr;
-        const EffectDrawItem item{e.word, e.firstVertex, textures, e.option1, mesh};
+        // A mesh-instance entry packs its record's place (32-byte units) into bits 18-39 of
+        // its first eight bytes, over the word and the low byte of the vertex field.
+        const std::uint32_t first =
+            mesh != nullptr ? static_cast<std::uint32_t>(((std::uint64_t{e.firstVertex} << 32 | e.word) >> 18) & 0x3FFFFFu)
+                            : e.firstVertex;
+        const EffectDrawItem item{e.word, first, textures, e.option1, mesh};
         shader->DrawItem(m_items, item);
         ++drawn;
     }

@@ -251,11 +251,15 @@ std::uint8_t* TrackMatrix(std::uint8_t* t, const Matrix44* m, float dt) {
     return hadPrevious ? t + tr::kVelocity : nullptr;
 }
 
-void CarryTrackerBy(std::uint8_t* t, const float* d) {
-    // The update takes the stored matrix as the previous one: moving it back by d makes
-    // the velocity carry d over the step's time; several moves before one step add up.
-    Matrix44 previous = TrackerMatrix(t, tr::kMatrix);
-    for (int j = 0; j < 3; ++j) previous.m[3][j] -= d[j];
+void CarryTrackerBy(std::uint8_t* t, const Matrix44& undo) {
+    // The update takes the stored matrix as the previous one P and finds V = (I - P M^-1)
+    // / dt: with P the undoing followed by M (where the sources hold the frame), P M^-1 is
+    // the undoing itself, so a point of the frame moves by its share of the move over the
+    // step.
+    // Several moves before one step compose.
+    const Matrix44 current = TrackerMatrix(t, tr::kMatrix);
+    Matrix44 previous;
+    Matrix44Product(&previous, &undo, &current);
     SetTrackerMatrix(t, tr::kMatrix, previous);
 }
 

@@ -47,10 +47,11 @@ void ResetTracker(std::uint8_t* t);
 // A fresh tracker at identity: matrices identity, velocity zero, sources none.
 void InitIdentityTracker(std::uint8_t* t);
 
-// The frame the tracker follows was moved by `d` (x, y, z) since its last update,
-// outside its sources: the next update reads the move as the frame's motion over
-// that step, and the matrix is back where its sources put it.
-void CarryTrackerBy(std::uint8_t* t, const float* d);
+// The frame the tracker follows was moved outside its sources since its last update,
+// by the move whose undoing is `undo` (a point's place now, times `undo`, is its place
+// before): the next update reads the move as the frame's motion over that step, its
+// turn as well as its shift, and the matrix is back where its sources put it.
+void CarryTrackerBy(std::uint8_t* t, const Matrix44& undo);
 
 // Load check: slot indices name one of the container's user slots or none.
 bool VerifyTransformTracker(const std::uint8_t* t);

@@ -6,6 +6,7 @@
 
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
+#include "engine/model/ClothStepThreads.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleSetting.h"
 #include "game/battle/scene/BattleMainParts.h"
@@ -392,6 +393,13 @@ void CBattleMain::Finish() {
     LogPrintf(GetLog(), "Cloth : %llu sets, %llu steps on the cloth workers\n",
               static_cast<unsigned long long>(fzgl::ClothSetsCreated()),
               static_cast<unsigned long long>(fzgl::ClothWorkerSteps()));
+    const fzgl::S_CLOTH_STEP_THREADS threads = fzgl::ReadClothStepThreads();
+    LogPrintf(GetLog(),
+              "Cloth : actor sets stepped %llu times on the cloth workers and %llu elsewhere, stage sets %llu times on "
+              "the battle's step thread and %llu elsewhere\n",
+              static_cast<unsigned long long>(threads.actorOnWorkers), static_cast<unsigned long long>(threads.actorElsewhere),
+              static_cast<unsigned long long>(threads.stageOnBattleStep),
+              static_cast<unsigned long long>(threads.stageElsewhere));
     m_aiWorker.Stop();
     g_battleStageLock.store(nullptr, std::memory_order_release);
     ReleaseLock(m_stageLock);

@@ -21,6 +21,7 @@
 #include "game/render/PostEffectManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageSystem.h"
+#include "engine/model/ClothStepThreads.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "platform/Assert.h"
 #include "source/system/FrameFigures.h"
@@ -137,6 +138,8 @@ float GetGameTimeScale() { return g_gameTimeScale.load(std::memory_order_relaxed
 void SetGameTimeScale(float scale) { g_gameTimeScale.store(scale, std::memory_order_relaxed); }
 
 void CBattleMain::StepBattle(bool reduced) {
+    // The stage's cloth is stepped inside the step, on this thread and no other.
+    fzgl::DeclareClothStepThread(fzgl::EClothStepThread::BattleStep);
     if (GetCurrent() != this) return;
     const bool full = !reduced;
     const std::int32_t frameStep = static_cast<std::int32_t>(GetFrameStep());

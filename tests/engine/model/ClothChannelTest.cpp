@@ -1,6 +1,7 @@
 // The cloth workers: every posted job runs once on a worker, a full queue holding the poster,
 // and the posting channel's pending count returns to zero only when all have run.
 #include "engine/model/ClothChannel.h"
+#include "engine/model/ClothStepThreads.h"
 #include "engine/core/Resource.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
@@ -103,6 +104,49 @@ TEST(ClothChannel, WithoutWorkersJobsRunOnThePoster) {
     EXPECT_EQ(probe.threads[5].load(), plat::GetCurrentThreadId());
     EXPECT_EQ(channel->PosterJobs(), 6u);
     channel->Release();
+    fzgl::InstallClothStep(nullptr);
+}
+
+// A step that counts itself as an actor's set step where it runs, as the cloth library's
+// set steps do.
+void LedgerStep(fzgl::CClothObjectSet* /*set*/, std::uint32_t /*drawGroup*/, float /*timeStep*/,
+                fzgl::S_CLOTH_WORKER_ARENA* /*arena*/) {
+    fzgl::RecordClothSetStep(false);
+}
+
+// Steps run by the channel's workers count as on the cloth workers; the same steps run on
+// the poster (a channel without workers) count as elsewhere, and so does a stage set's
+// step on a thread that never said it is the battle's step thread.
+TEST(ClothChannel, EachStepIsCountedByTheThreadThatRanIt) {
+    fzgl::InstallClothStep(&LedgerStep);
+    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
+    std::atomic<std::uint32_t> pending{0};
+    // The channel runs no step without a set; the step here never reads it.
+    int set = 0;
+    const auto post = [&](fzgl::CClothChannel* channel, int jobs) {
+        for (int i = 0; i < jobs; ++i)
+            channel->PostWork(fzgl::S_CLOTH_JOB{reinterpret_cast<fzgl::CClothObjectSet*>(&set), 0.1f, 0, nullptr, nullptr, &pending});
+        while (pending.load() != 0) plat::SleepMs(1);
+    };
+    fzgl::CClothChannel* workers = fzgl::CClothChannel::Create(8, 2, 3);
+    ASSERT_NE(workers, nullptr);
+    ASSERT_EQ(workers->WorkerCount(), 2u);
+    post(workers, 5);
+    workers->Release();
+    fzgl::CClothChannel* inline_ = fzgl::CClothChannel::Create(8, 0, 3);
+    ASSERT_NE(inline_, nullptr);
+    post(inline_, 3);
+    inline_->Release();
+    fzgl::RecordClothSetStep(true);
+    fzgl::DeclareClothStepThread(fzgl::EClothStepThread::BattleStep);
+    fzgl::RecordClothSetStep(true);
+    fzgl::RecordClothSetStep(false);
+    fzgl::DeclareClothStepThread(fzgl::EClothStepThread::Other);
+    const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
+    EXPECT_EQ(after.actorOnWorkers - before.actorOnWorkers, 5u);
+    EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 4u);
+    EXPECT_EQ(after.stageOnBattleStep - before.stageOnBattleStep, 1u);
+    EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 1u);
     fzgl::InstallClothStep(nullptr);
 }
 

@@ -182,6 +182,13 @@ TEST_F(EffectDrawContextTest, MeshInstanceKeysRebindTheStreamEachTime) {
     // plain entry's mesh word is not a mesh.
     const int meshes[2] = {};
     for (std::uint32_t i = 0; i < 4; ++i) entries[i].mesh = reinterpret_cast<std::uintptr_t>(&meshes[i / 2]);
+    // The recorder packs a mesh-instance entry's record place (32-byte units) into bits
+    // 18-39 of its word and vertex field: records 101 and 103, as the plain entries'.
+    for (std::uint32_t i : {1u, 3u}) {
+        const std::uint64_t packed = std::uint64_t{100u + i} << 18;
+        entries[i].word = static_cast<std::uint32_t>(packed);
+        entries[i].firstVertex = static_cast<std::uint32_t>(packed >> 32);
+    }
     shader.watched = stream;
     const std::uint32_t* from = rig.gfx->m_write;
     ASSERT_TRUE(Draw(false, true, 0));

@@ -651,3 +651,40 @@ TEST(ParticleEmitter, AMatrixPlacedEmittersTrackerMovesWithItsPlacement) {
     EXPECT_NEAR(v[0], 0.0f, 1e-3f);
     EXPECT_NEAR(v[2], 0.0f, 1e-3f);
 }
+
+// The same effect turned in place about y by 0.01 rad a step of 1/60 s: the point where
+// the placement holds (1, 0, 0) of its own frame moves along its arc, by the chord from
+// its last place over the step, while the placement's origin stands still.
+TEST(ParticleEmitter, AMatrixPlacedEmittersTrackerTurnsWithItsPlacement) {
+    Played p(EmitterEffect(OneSourceEmitter(60.0f)));
+    ASSERT_NE(p.object, nullptr);
+    const float dt = 1.0f / 60.0f, turn = 0.01f;
+    const auto placed = [](float angle) {
+        Matrix44 m{{{std::cos(angle), 0, -std::sin(angle), 0}, {0, 1, 0, 0}, {std::sin(angle), 0, std::cos(angle), 0}, {5, 0, 2, 1}}};
+        return m;
+    };
+    // The point (1, 0, 0) of the placed frame, in the world.
+    const auto arm = [](float angle, float* out) {
+        out[0] = 5.0f + std::cos(angle), out[1] = 0.0f, out[2] = 2.0f - std::sin(angle), out[3] = 1.0f;
+    };
+    auto velocityAt = [&](const float* point, float* out) {
+        float vm[16];
+        std::memcpy(vm, GetEmitterTracker(p.Emitter()) + tracker::kVelocity, sizeof(vm));
+        for (int j = 0; j < 3; ++j)
+            out[j] = point[0] * vm[j] + point[1] * vm[4 + j] + point[2] * vm[8 + j] + point[3] * vm[12 + j];
+    };
+    p.object->SetWorldMatrix(placed(0.0f));
+    p.object->Container(0).Step(dt);
+    for (int step = 1; step <= 3; ++step) {
+        p.object->SetWorldMatrix(placed(turn * static_cast<float>(step)));
+        p.object->Container(0).Step(dt);
+        float now[4], before[4], v[3];
+        arm(turn * static_cast<float>(step), now);
+        arm(turn * static_cast<float>(step - 1), before);
+        velocityAt(now, v);
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[j], (now[j] - before[j]) / dt, 2e-3f) << step << " axis " << j;
+        const float origin[4] = {5.0f, 0.0f, 2.0f, 1.0f};
+        velocityAt(origin, v);
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[j], 0.0f, 2e-3f) << step << " axis " << j;
+    }
+}

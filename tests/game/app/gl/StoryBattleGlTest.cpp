@@ -26,6 +26,7 @@
 #include "game/stage/StageEnvSystem.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
+#include "engine/model/ClothStepThreads.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
 #include "platform/Message.h"
@@ -357,16 +358,26 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
         GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     }
     UseHighestCharacterDetail();
+    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
     SetFrameRenderHooks(&kCaptureHooks);
     SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
     SetFrameRenderHooks(nullptr);
     CMain::Instance()->Term();
+    const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
 
     const std::string text = ReadCapturedLog(log_);
     // Nobody plays: the battle runs, undecided, to the runner's cap.
     ASSERT_NE(text.find("(end state 1) after "), std::string::npos) << text;
+    // Every cloth step ran where its set belongs: the stage's banner and flag on the
+    // battle's step thread, every step of them; the actors' sets only on the cloth
+    // workers.
+    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kDrawnSteps);
+    EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 0u);
+    EXPECT_GT(after.actorOnWorkers - before.actorOnWorkers, 0u);
+    EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 0u);
+    EXPECT_NE(text.find("Cloth : actor sets stepped "), std::string::npos) << text;
     ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
                                  << g_capture.maxSerial << ")";
     // Stage 0 draws its sky, its sea and its grass behind and around the field.

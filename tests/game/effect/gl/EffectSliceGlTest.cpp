@@ -297,20 +297,47 @@ TEST_F(EffectSliceGl, TheStonesRibbonDrawsInTheEffectsColour) {
     DrawEffects(false, play, &unsized);
     if (HasFatalFailure()) return;
     ASSERT_EQ(image.size(), unsized.size());
-    std::uint32_t ribbon = 0, orange = 0;
-    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
-        int added[3];
-        bool differs = false;
-        for (int c = 0; c < 3; ++c) {
-            added[c] = int{image[p + c]} - int{unsized[p + c]};
-            differs = differs || std::abs(added[c]) > 2;
+    std::uint32_t ribbon = 0, orange = 0, longestRun = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        std::uint32_t run = 0;
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::size_t p = (std::size_t{y} * kWidth + x) * 4;
+            int added[3];
+            bool differs = false;
+            for (int c = 0; c < 3; ++c) {
+                added[c] = int{image[p + c]} - int{unsized[p + c]};
+                differs = differs || std::abs(added[c]) > 2;
+            }
+            run = differs ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+            if (!differs) continue;
+            ++ribbon;
+            orange += added[0] > 2 * added[2] + 2 ? 1 : 0;
         }
-        if (!differs) continue;
-        ++ribbon;
-        orange += added[0] > 2 * added[2] + 2 ? 1 : 0;
     }
     EXPECT_GT(ribbon, 150u) << "the ribbon shows";
     EXPECT_GT(orange, ribbon * 8 / 10) << "in the stone's orange";
+    // The ribbons carry on with the stone's flight and lay their bands along its path, a
+    // long way across the picture: a ribbon that only records its own fall leaves short
+    // upright streaks a few pixels wide.
+    EXPECT_GT(longestRun, 60u) << "the ribbons stream out behind the stone";
+}
+
+// The slash wave's blades carry on with the wave's flight: each edge sweeps along it with
+// its width upright, so the blades draw a band in the wave's pale blue. Blades that only
+// fell under their own weight kept their width along their path and drew nothing.
+TEST_F(EffectSliceGl, TheSlashWavesBladesSweepABandBehindIt) {
+    std::vector<std::uint8_t> image;
+    DrawEffects(false, Play{false, 0xFF302828u, {{2, -250, 100, -1}}, 10.0f}, &image);
+    if (HasFatalFailure()) return;
+    std::uint32_t lit = 0, blue = 0;
+    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
+        if (image[p] < 40 + 24 && image[p + 1] < 40 + 24 && image[p + 2] < 48 + 24) continue;
+        ++lit;
+        blue += image[p + 2] > image[p] + 20 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 1000u) << "the blades sweep a band";
+    EXPECT_GT(blue, lit * 9 / 10) << "in the wave's blue";
 }
 
 } // namespace
