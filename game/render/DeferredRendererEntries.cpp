@@ -254,6 +254,11 @@ fzgl::CDX11Texture* GetDepthSurface() {
     return renderer != nullptr ? renderer->GetDepthSurface() : nullptr;
 }
 
+fzgl::CDX11Texture* GetSceneCopySurface() {
+    const CClusteredShadingMgr* renderer = Renderer();
+    return renderer != nullptr ? renderer->GetCopyTexture() : nullptr;
+}
+
 fzgl::CShader* GetGBufferWriter(std::uint32_t sceneSlot) {
     const CClusteredShadingMgr* renderer = Renderer();
     if (renderer == nullptr || sceneSlot >= CDeferredRenderingBase::kSceneSlots) return nullptr;

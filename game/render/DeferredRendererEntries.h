@@ -89,6 +89,9 @@ bool IsStageWeatherEffect2();
 fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i);
 fzgl::CDX11Texture* GetLightSurface(std::uint32_t i);
 fzgl::CDX11Texture* GetDepthSurface();
+// The screen-sized colour surface a pass copies the frame drawn so far into, to see
+// through itself (the sea takes it and the depth surface as its two inputs).
+fzgl::CDX11Texture* GetSceneCopySurface();
 // The pass shader the G-buffer pass puts in the scene's shader slot (null without a
 // renderer, for a slot it leaves alone or a row that did not build).
 fzgl::CShader* GetGBufferWriter(std::uint32_t sceneSlot);

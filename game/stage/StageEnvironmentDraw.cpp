@@ -11,6 +11,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/main/DataArchive.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageAreaData.h"
@@ -89,12 +90,13 @@ void ReleaseLocked(SState& s) {
     if (s.counts.stage >= 0)
         LogPrintf(GetLog(),
                   "Stage Env : stage %d: sky drawn %llu times, clouds %llu, sea %llu, grass %llu (%u blocks in the last, "
-                  "%llu frames without in reduced detail), fog %llu\n",
+                  "%llu frames without in reduced detail), fog %llu; the sea seen through %llu times\n",
                   s.counts.stage, static_cast<unsigned long long>(s.counts.skyDraws),
                   static_cast<unsigned long long>(s.counts.cloudDraws), static_cast<unsigned long long>(s.counts.oceanDraws),
                   static_cast<unsigned long long>(s.counts.grassDraws), static_cast<std::uint32_t>(s.counts.grassBlocks),
                   static_cast<unsigned long long>(s.counts.grassReduced),
-                  static_cast<unsigned long long>(s.counts.fogDraws));
+                  static_cast<unsigned long long>(s.counts.fogDraws),
+                  static_cast<unsigned long long>(s.ocean != nullptr ? s.ocean->GetSeenThrough() : 0u));
     if (s.sky != nullptr) s.sky->Release();
     if (s.ocean != nullptr) s.ocean->Init(nullptr);
     if (s.grass != nullptr) s.grass->Release();
@@ -327,7 +329,7 @@ void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera
     ++s.counts.cloudDraws;
 }
 
-void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera, bool overShading) {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!EnsureBuilt(s) || s.ocean == nullptr) return;
@@ -342,7 +344,15 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera)
     scene.m_lights[fzgl::kLightDirectional] = &sun;
     fzgl::S_SCENE_VIEW_BLOCK* previous = state != nullptr ? state->GetSceneContext() : nullptr;
     if (state != nullptr) state->SetSceneContext(&scene);
-    if (s.ocean->Draw(view, s.oceanShader, camera)) ++s.counts.oceanDraws;
+    // Drawn over the shaded frame, the sea sees through the water by the renderer's copy
+    // of that frame and the G-buffer's depth (none without a renderer, and none drawn
+    // forward before the ground: the sea is opaque).
+    SStageOceanInputs inputs;
+    if (overShading) {
+        inputs.sceneCopy = GetSceneCopySurface();
+        inputs.depth = GetDepthSurface();
+    }
+    if (s.ocean->Draw(view, s.oceanShader, camera, inputs)) ++s.counts.oceanDraws;
     if (state != nullptr) state->SetSceneContext(previous);
 }
 

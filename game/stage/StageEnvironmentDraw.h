@@ -62,7 +62,9 @@ void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* con
 // Draw side, per view with its camera (the grass with the frame buffer drawn).
 void DrawStageEnvironmentSky(std::uint32_t view, const fzgl::S_CAMERA& camera);
 void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera);
-void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera);
+// The sea; `overShading`: drawn over the deferred shaded frame, it sees through the water
+// by the renderer's scene copy and depth.
+void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera, bool overShading = false);
 // The grass into the G-buffer pass's targets with its writer (`intoGBuffer`), else lit.
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
                                bool intoGBuffer);

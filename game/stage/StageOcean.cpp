@@ -4,6 +4,7 @@
 #include "engine/environment/StatisticalOcean.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageEnvDrawHelpers.h"
@@ -97,24 +98,32 @@ void CStageOcean::Stop() {
     m_ocean = nullptr;
 }
 
-bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzgl::S_CAMERA& camera) {
+bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzgl::S_CAMERA& camera,
+                       const SStageOceanInputs& inputs) {
     if (m_ocean == nullptr || shader == nullptr) return false;
+    fzgl::CDX11GraphicsDevice* device = m_ocean->m_device;
+    const bool reduced = IsReducedStageDetail();
+    // The renderer's inputs, seen through the view's own camera; the reduced detail sees
+    // through nothing.
+    fzgl::CDX11Surface* copy = inputs.sceneCopy != nullptr ? inputs.sceneCopy->m_surfaces : nullptr;
+    const bool seeThrough = !reduced && device != nullptr && copy != nullptr && inputs.depth != nullptr;
+    if (seeThrough) m_ocean->SetRefractionTextures(inputs.sceneCopy, inputs.depth, 1);
+    else m_ocean->SetRefractionTextures(nullptr, nullptr, 0);
     // The shader's parameter set: its second where its data has more than one, its first
-    // in the reduced stage detail (neither changes a shader with fewer). The copy of the
-    // frame that set is for is the deferred renderer's scene copy, which it does not make.
-    (void)shader->SetParameterSet(IsReducedStageDetail() ? 0u : 1u);
+    // in the reduced stage detail (neither changes a shader with fewer).
+    (void)shader->SetParameterSet(reduced ? 0u : 1u);
+    // What lies behind the sea, the whole of target 0 as drawn so far, for it to refract.
+    if (seeThrough) device->CopySurfaceRect(0, nullptr, copy, nullptr);
     if (view == 0) {
         (void)m_ocean->Update(m_pendingTime);
         m_pendingTime = 0.0f;
         ++m_advances;
     }
-    fzgl::CDX11GraphicsDevice* device = m_ocean->m_device;
     if (device == nullptr) return false;
     fzgl::RecordDepthTest(device, true);
     fzgl::RecordDepthWrite(device, true);
     fzgl::RecordCullMode(device, 1);
-    // Drawn before the field (nothing lies behind it yet but the clear), the sea is opaque
-    // until the deferred renderer hands it a copy of the scene to see through.
+    // The sea writes alpha 1 and sees through by the copy: it is drawn opaque.
     fzgl::RecordBlendEnable(device, 0, false);
     fzgl::RecordAlphaTest(device, false);
     // The sea is stage geometry: its pixels take the stage's stencil class, so the height
@@ -123,6 +132,17 @@ bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzg
     stage_env::UseCamera(shader, camera);
     const bool drawn = m_ocean->Draw(shader, camera);
     ApplyStageStencilWrite(device, 0, 0);
+    // The inputs are the renderer's: neither the ocean nor the shader keeps them, and the
+    // shader's refraction values go with them (a later draw without them would otherwise
+    // blend in its empty slots).
+    if (seeThrough) {
+        m_ocean->SetRefractionTextures(nullptr, nullptr, 0);
+        (void)shader->SetOceanTextures(*m_ocean);
+        const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (shader->m_constantSet != nullptr)
+            fzgl::SetConstantVectorCached(shader->m_constantSet, fzgl::COceanShader::kRrParam, none);
+        ++m_seenThrough;
+    }
     return drawn;
 }
 

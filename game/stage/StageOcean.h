@@ -10,6 +10,7 @@
 namespace fzgl {
 class CDX11GraphicsDevice;
 class CDX11TexContext;
+class CDX11Texture;
 class COceanShader;
 class CStatisticalOcean;
 class IMemoryAllocator;
@@ -28,6 +29,14 @@ Vector4 ClampStageOceanWind(const Vector4& wind);
 // The pattern frame the ocean binds of a list of `count` frames.
 std::uint32_t StageOceanPatternFrame(std::uint32_t count);
 
+// The deferred renderer's two inputs the sea sees through the water by: its scene-copy
+// surface (what the frame holds behind the sea, copied from target 0 before the sea
+// draws) and its depth surface (how deep the water lies over it). None: the sea is opaque.
+struct SStageOceanInputs {
+    fzgl::CDX11Texture* sceneCopy = nullptr;
+    fzgl::CDX11Texture* depth = nullptr;
+};
+
 class CStageOcean {
 public:
     CStageOcean() = default;
@@ -44,7 +53,10 @@ public:
     void Stop();
     void AddTime(float dt) { m_pendingTime += dt > 0.0f ? dt : 0.0f; }
     // Draw side: view 0 advances the ocean by the time gathered; every view draws it.
-    bool Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzgl::S_CAMERA& camera);
+    // Outside the reduced stage detail, with both inputs, target 0 is copied into the scene
+    // copy first and the sea refracts it; the inputs are dropped again after the draw.
+    bool Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzgl::S_CAMERA& camera,
+              const SStageOceanInputs& inputs = {});
 
     void SetWind(const Vector4& wind);
     // The height of the undisturbed water plane, as the view's set gives it; kept across a
@@ -60,6 +72,8 @@ public:
     // The first of the two containers: the list the surface samples.
     fzgl::CDX11TexContext* GetSurfaceTextures() const { return m_surfaceTextures; }
     std::uint32_t GetAdvances() const { return m_advances; }
+    // Draws that saw through the water by the renderer's inputs.
+    std::uint32_t GetSeenThrough() const { return m_seenThrough; }
 
 private:
     fzgl::CStatisticalOcean* m_ocean = nullptr;
@@ -69,4 +83,5 @@ private:
     float m_pendingTime = 0.0f;
     float m_waterLevel = 0.0f;
     std::uint32_t m_advances = 0;
+    std::uint32_t m_seenThrough = 0;
 };

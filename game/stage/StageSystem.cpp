@@ -576,8 +576,8 @@ void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade) {
     DrawStageObjectsWith(view, writer, kGroundStencil);
     ApplyStageStencilWrite(device, 0, 0);
 }
-void DrawStageOcean(std::uint32_t view) {
-    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
+void DrawStageOcean(std::uint32_t view, bool overShading) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera, overShading);
 }
 void DrawStageHeightFog(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; DrawsStage() && TakeDrawCamera(view, &camera)) DrawStageEnvironmentHeightFog(view, camera);
@@ -619,7 +619,7 @@ void DrawStageOpaque(std::uint32_t view) {
         DrawStageTerrain(view);
         // Until the deferred renderer draws the sea and the grass in its passes, they
         // join the opaque point here, before the sky fills what is left behind them.
-        DrawStageOcean(view);
+        DrawStageOcean(view, false);
         DrawStageGrass(view);
     }
     DrawStageSkyBackground(view);
@@ -638,7 +638,7 @@ void DrawStageOverShading(std::uint32_t view) {
     if (!DrawsStage() || !StageGroundDrawsDeferred()) return;
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
-    DrawStageOcean(view);
+    DrawStageOcean(view, true);
     DrawStageHeightFog(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }

@@ -50,7 +50,8 @@ void DrawStageSkyClouds(std::uint32_t view);
 void DrawStageObjectsMain(std::uint32_t view);
 void DrawStageObjectsWater(std::uint32_t view);
 void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade);
-void DrawStageOcean(std::uint32_t view);
+// The sea; `overShading`: over the deferred shaded frame, seeing through the water.
+void DrawStageOcean(std::uint32_t view, bool overShading);
 void DrawStageHeightFog(std::uint32_t view);
 void DrawStageGrass(std::uint32_t view);
 void DrawStageGrassSecondPass(std::uint32_t view);

@@ -82,6 +82,7 @@ TEST(DeferredRendererEntries, EveryEntryDoesNothingWithoutARenderer) {
     EXPECT_EQ(GetGBufferSurface(0), nullptr);
     EXPECT_EQ(GetLightSurface(0), nullptr);
     EXPECT_EQ(GetDepthSurface(), nullptr);
+    EXPECT_EQ(GetSceneCopySurface(), nullptr);
     EXPECT_EQ(GetGrassShader(), nullptr);
     EXPECT_EQ(GetGrassReflectiveShadowMapShader(), nullptr);
     const float scale[4] = {1, 1, 1, 1};
@@ -168,6 +169,11 @@ TEST_F(DeferredRenderer, CreatingTwiceLeavesOneRendererAndTerminatingTwiceIsHarm
     EXPECT_EQ(GetGBufferSurface(7), second->GetGBufferSurface(2));
     EXPECT_EQ(GetLightSurface(2), second->GetLightSurface(0));
     EXPECT_EQ(GetDepthSurface(), Gfx()->DepthTexture());
+    // The sea's scene copy: the screen-sized 8-bit copy surface.
+    ASSERT_NE(GetSceneCopySurface(), nullptr);
+    EXPECT_EQ(GetSceneCopySurface(), second->GetCopyTexture());
+    EXPECT_EQ(GetSceneCopySurface()->m_binding.m_width, 1280u);
+    EXPECT_EQ(GetSceneCopySurface()->m_binding.m_height, 720u);
     EXPECT_TRUE(IsPropagationVolumeEnabled()) << "no baked volume: the propagation drives the indirect light";
     second->Terminate();
     second->Terminate();

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -121,6 +122,28 @@ protected:
         EXPECT_TRUE(gfx->IsDispatcherIdle());
         EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
         return ReadBackBuffer();
+    }
+
+    // `body` run in the reduced stage detail: the battle's state byte lives in its
+    // environment, made on the system heap, with the actor reserve set.
+    template <class F>
+    void InReducedDetail(F body) {
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+        CBattleEnv::Create();
+        if (CBattleEnv* env = CBattleEnv::GetInstance(); env != nullptr) {
+            env->SetActorReserve(true);
+            EXPECT_TRUE(IsReducedStageDetail());
+            body();
+        } else {
+            ADD_FAILURE() << "no battle environment";
+        }
+        CBattleEnv::Destroy();
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        SetLargeMemoryFlag(true);
     }
 
     static std::uint32_t Cleared(const std::vector<std::uint8_t>& image) {
@@ -356,24 +379,91 @@ TEST_F(StageEnvironmentGl, TheSeaTakesItsShadersSecondParameterSetUnlessTheStage
     EXPECT_EQ(drawWith(twoSets.shader), generated);
     EXPECT_EQ(twoSets.shader->m_selection[6], 1u);
     EXPECT_EQ(twoSets.shader->m_flags & kShaderFlagResolveParameters, 0u) << "the selection is not looked up again";
-    // The battle's state byte lives in its environment, made on the system heap.
-    SetLargeMemoryFlag(false);
-    ASSERT_TRUE(SystemMemoryBlocks());
-    ASSERT_TRUE(SystemHeap::Initialize());
-    CBattleEnv::Create();
-    if (CBattleEnv* env = CBattleEnv::GetInstance(); env != nullptr) {
-        env->SetActorReserve(true);
-        EXPECT_TRUE(IsReducedStageDetail());
+    InReducedDetail([&] {
         EXPECT_EQ(drawWith(twoSets.shader), generated);
         EXPECT_EQ(twoSets.shader->m_selection[6], 0u) << "the reduced stage detail takes the first";
-    } else {
-        ADD_FAILURE() << "no battle environment";
-    }
-    CBattleEnv::Destroy();
-    SystemHeap::Terminate();
-    SystemHeap::Reset();
-    FreeSystemMemoryBlocks();
-    SetLargeMemoryFlag(true);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The deferred renderer's two inputs: the scene copy the sea takes of target 0 (here the
+// clear's magenta) and the depth behind the water, read as its first channel (0: the
+// near plane, the bed just under the surface; 255: the far plane, water too deep to see
+// through). The lower frame looks 20-30 degrees down on the sea, where little is
+// reflected: with the bed just under it the sea shows the magenta behind it, over the
+// deep water and without the inputs it stays blue.
+TEST_F(StageEnvironmentGl, TheSeaSeesThroughTheWaterByTheRenderersSceneCopyAndDepth) {
+    const auto flat = [&](std::uint8_t value) {
+        CDX11Texture* t = gfx->CreateShaderTexture(16, 16, 1, 0, 0);
+        void* bits = nullptr;
+        const std::uint32_t pitch = t != nullptr ? t->LockRect(&bits, 0, 1) : 0;
+        for (std::uint32_t y = 0; bits != nullptr && y < 16; ++y)
+            std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, value, 64);
+        if (t != nullptr) t->UnlockRect(0);
+        return t;
+    };
+    // The copy in the back buffer's own format.
+    CDX11Texture* copy = gfx->CreateRenderTexture(kFrameWidth, kFrameHeight, 1, 0, 0, 0);
+    CDX11Texture* shallow = flat(0);
+    CDX11Texture* deep = flat(255);
+    ASSERT_TRUE(copy != nullptr && copy->m_surfaces != nullptr && shallow != nullptr && deep != nullptr);
+    // `scene`: the frame is drawn into that target (as the battle's scene colour target)
+    // and brought to the back buffer after.
+    const auto drawWith = [&](const SStageOceanInputs& inputs, CDX11Texture* scene = nullptr) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, kMagenta, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        CDX11Surface* colours[1] = {scene != nullptr ? scene->m_surfaces : nullptr};
+        if (scene != nullptr) {
+            EXPECT_TRUE(gfx->PushRenderTargetsWithDepth(colours, &backDepth, 1, 1, 0x31, kMagenta, 1.0f, 0));
+        }
+        EXPECT_TRUE(ocean.Draw(0, oceanShader, camera, inputs));
+        if (scene != nullptr) {
+            gfx->CopySurfaceRect(0, nullptr, &backBuffer, nullptr);
+            gfx->PopRenderTargets(0);
+        }
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDisplayList(gfx->CloseDisplayList());
+        EXPECT_EQ(ocean.GetOcean()->GetRefractionTexture(), nullptr) << "the ocean keeps none of the inputs";
+        EXPECT_EQ(ocean.GetOcean()->GetRefractionDepthTexture(), nullptr);
+        // Pixels of the lower quarter where the sea shows more red than blue.
+        const std::vector<std::uint8_t> image = ReadBackBuffer();
+        std::uint32_t tinted = 0;
+        for (std::uint32_t y = kFrameHeight * 3 / 4; y < kFrameHeight; ++y)
+            for (std::uint32_t x = 0; x < kFrameWidth; ++x) {
+                const std::uint8_t* p = image.data() + (std::size_t{y} * kFrameWidth + x) * 4;
+                tinted += p[0] > p[2] / 2 + 60;
+            }
+        return tinted;
+    };
+    const std::uint32_t quarter = kFrameWidth * (kFrameHeight - kFrameHeight * 3 / 4);
+    EXPECT_EQ(drawWith({}), 0u) << "without the inputs the sea is opaque";
+    EXPECT_EQ(ocean.GetSeenThrough(), 0u);
+    EXPECT_GT(drawWith({copy, shallow}), quarter * 9 / 10) << "the bed just under the water shows through";
+    EXPECT_EQ(ocean.GetSeenThrough(), 1u);
+    EXPECT_EQ(drawWith({copy, deep}), 0u) << "deep water shows nothing of the scene behind";
+    EXPECT_EQ(drawWith({nullptr, shallow}), 0u) << "one input alone sees through nothing (nor keeps the last's values)";
+    EXPECT_EQ(ocean.GetSeenThrough(), 2u);
+    // The renderer's own copy surface (8-bit colour, gamma view) from a scene target of
+    // another format.
+    CDX11Texture* rendererCopy = gfx->CreateRenderTexture(kFrameWidth, kFrameHeight, 1, 1, 0, 1);
+    CDX11Texture* scene = gfx->CreateRenderTexture(kFrameWidth, kFrameHeight, 1, 0, 0, 0);
+    ASSERT_TRUE(rendererCopy != nullptr && scene != nullptr && scene->m_surfaces != nullptr);
+    EXPECT_GT(drawWith({rendererCopy, shallow}, scene), quarter * 9 / 10) << "through a scene target";
+    EXPECT_EQ(drawWith({}, scene), 0u);
+    fzgl::ReleaseRefLocked(rendererCopy);
+    fzgl::ReleaseRefLocked(scene);
+    // The reduced stage detail sees through nothing.
+    InReducedDetail([&] {
+        EXPECT_EQ(drawWith({copy, shallow}), 0u) << "the reduced detail refracts nothing";
+        EXPECT_EQ(ocean.GetSeenThrough(), 3u);
+    });
+    fzgl::ReleaseRefLocked(copy);
+    fzgl::ReleaseRefLocked(shallow);
+    fzgl::ReleaseRefLocked(deep);
 }
 
 } // namespace
