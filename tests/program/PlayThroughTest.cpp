@@ -742,8 +742,9 @@ INSTANTIATE_TEST_SUITE_P(KoreanAndTraditionalChinese, PlayThroughInLanguage, ::t
 // the script only waits, for as many frames as its fight may last at the most (each
 // stretch of the fight up to its last frame, the waits on the falls passed at once).
 // Nobody fights, and the battle is not won in that time: the allies fight, but the enemy
-// leader stands out of their reach.
-TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
+// leader stands out of their reach, and the monsters press the party nobody plays until
+// its leader falls: the battle is lost.
+TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     const datagentest::SUnfoughtBattleScript cut =
         datagentest::CutToTheUnfoughtBattle(ReadText(data + "/playthrough.txt"));
@@ -770,12 +771,11 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
     ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+)")))
         << log;
     EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
+    EXPECT_EQ(std::stoi(vitals[1].str()), 0) << "the monsters never felled player 0";
     // A fallen party (player 0 is its only member) loses: the defeat panel waits for
     // the player's answer, which nobody gives, so the script's quit ends the frame.
-    if (std::stoi(vitals[1].str()) == 0) {
-        EXPECT_NE(log.find("Battle Result : lost (result 1), the defeat panel asks whether to retry"), std::string::npos) << log;
-        EXPECT_EQ(ended[2].str(), "1") << "the fallen party's battle ended without its lost result";
-    }
+    EXPECT_NE(log.find("Battle Result : lost (result 1), the defeat panel asks whether to retry"), std::string::npos) << log;
+    EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
 }
 
 // The story battle with the stick held back from its first message: the leader walks away

@@ -40,8 +40,13 @@ bool NextRouteCell(CAlgPathSearchPool& pool, const CAlgNavGrid& grid, const SAlg
         return true;
     }
     if (from.area == to.area) {
-        if (atFrom >= 0) {
-            WriteRouteIndex(rules, GetConnectionRouteIndex(fromPos, toPos, to.area));
+        // Standing at the end of a connection that does not lead to the goal, the mover
+        // walks off it as anywhere else in its area: answering its own cell would hold it
+        // on the connection's end for good (a unit that cannot take the connection never
+        // moved again).
+        const std::int32_t index = atFrom >= 0 ? GetConnectionRouteIndex(fromPos, toPos, to.area) : -1;
+        if (index >= 0) {
+            WriteRouteIndex(rules, index);
             return true;
         }
         SAlgCell step = to;

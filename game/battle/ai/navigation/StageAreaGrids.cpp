@@ -264,7 +264,11 @@ std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std
     const std::int32_t at = FindConnectionAt(from);
     if (d == nullptr || at < 0) return -1;
     const CStageConnection& c = d->connections[at];
-    if (c.areaA == toArea || c.areaB == toArea || FindConnectionAt(to) == at) return at;
+    if (FindConnectionAt(to) == at) return at;
+    // The connection leads to the area at its other end from where the position stands: a
+    // goal in the area of the end one stands on is not across it.
+    for (std::uint32_t e = 0; e < 2; ++e)
+        if (IsInWaypointBox(c.waypoints[e], from) && (e == 0 ? c.areaB : c.areaA) == toArea) return at;
     return -1;
 }
 

@@ -1,11 +1,12 @@
 // The story battle of a whole in-process run on the generated data, drawn through
 // OpenGL at 640 x 360 against a golden image: the battle scene's own battle under its HUD
-// (a run without a saved party places no leader: the ground and the monsters' bodies are the
-// models drawn, and the field camera, with no character to stand behind, holds its view of
-// the field's centre, where no monster stands, so no name plate shows). Without a leader the
-// unit sorter measures from the field's origin, far from every unit, so the runs take the
-// highest "Character" detail, which gives every unit in view its body at any distance. The frame is taken after the draw showed a fixed
-// world step, so the pose and the HUD are the same run after run. The ground is lit by
+// (the runs start from a new game's party, as the story's first battle does: its leader
+// stands on the field and the field camera stands behind it; the unit sorter measures from
+// the leader at the default "Character" detail, so the units near the fight get their
+// bodies and the deckhand on the far ship does not; the two that turn the camera with the
+// stick place no leader, see RunStory). The frame is taken after the draw showed a fixed
+// world step, so the pose and the HUD are the same run after run, and the effects step on
+// the battle thread (see StepEffectsOnTheBattleThread). The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
@@ -13,11 +14,12 @@
 // field by day and by night; and the camp's own field is drawn as the story rests there.
 // Named probe regions check what the stage's sets put in the frame (the meadow's grass
 // swaying with the wind, the sky's blues), so a flat or black frame fails beside its
-// golden. The rasteriser's
-// edges may move a pixel here and there: at most 64 pixels may differ by more than 2
-// per channel.
+// golden. The rasteriser's edges may move a pixel here and there: at most 64 pixels may
+// differ by more than 2 per channel.
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleMain.h"
+#include "game/effect/EffectSystem.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/FrameRender.h"
@@ -251,10 +253,10 @@ std::string Describe(const SProbe& probe, const SProbeColour& c) {
     return text;
 }
 
-// Where the story battle's first frame shows the meadow (below the speaker box, left of the
-// lit patch) and the grove (the trees along the top edge).
-constexpr SProbe kMeadowProbe{"meadow", 20, 290, 280, 60};
-constexpr SProbe kGroveProbe{"grove", 200, 0, 180, 40};
+// Where the story battle's first frame, seen from behind the leader, shows the meadow
+// (right of the fight's wall, beyond the leader) and the grove (the trees at the top left).
+constexpr SProbe kMeadowProbe{"meadow", 470, 150, 100, 60};
+constexpr SProbe kGroveProbe{"grove", 0, 0, 170, 38};
 // The sky's rows once the stick lifted the camera, and the right stick's push that lifts it.
 constexpr SProbe kSkyProbe{"sky rows", 320, 0, 320, 40};
 // The night sky beside the speaker's box, above the grove.
@@ -267,6 +269,22 @@ constexpr SProbe kCampFarProbe{"camp far edge", 0, 0, 640, 100};
 constexpr SProbe kCampTentsProbe{"camp tents", 290, 85, 100, 70};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
+
+// The four effect channels draw from the effect engine's one shared generator in
+// whatever order they reach it, so once two effects emit in the same step (a hit's
+// sparks beside the stage's own effects) their particles differ from run to run; the
+// units, the AI worker, the sorter and the cloth give the same step every run. The
+// battles pictured here step and register their effects on the battle thread, as a
+// system without channels does, so each picture is the same run after run. Taken at the
+// event scripts' step, which every battle step runs on the battle thread before its
+// frame's first effect pass (and between two passes), when no channel holds work.
+void StepEffectsOnTheBattleThread(EBattleStep step) {
+    if (step != EBattleStep::kEventScripts) return;
+    Effect::CEffectSystem* effects = Effect::GetEffectSystem();
+    if (effects == nullptr || !effects->HasChannels()) return;
+    effects->ReleaseChannels();
+    effects->ClearChannelHolds();
+}
 
 class StoryBattleGl : public GeneratedDataFixture {
 protected:
@@ -291,9 +309,11 @@ protected:
         fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
         // And the effect engine's own, which the camp's sparkles draw from.
         fzgl::SeedEffectRandom(1);
+        SetBattleStepTrace(StepEffectsOnTheBattleThread);
         m_character = GameSettings().Get(SettingId::Character);
     }
     void TearDown() override {
+        SetBattleStepTrace(nullptr);
         GameSettings().Set(SettingId::Character, m_character);
         SetFrameRenderHooks(nullptr);
         GameWindow() = GameWindowState{};
@@ -305,18 +325,22 @@ protected:
         GeneratedDataFixture::TearDown();
     }
     // The story battle run to its end with the capture hooks, the clock stepping a
-    // sixtieth a frame; false (nothing run) without an OpenGL context or a start.
-    bool RunStory() {
+    // sixtieth a frame; false (nothing run) without an OpenGL context or a start. With
+    // `party` it starts from a new game's party; without one no leader is placed and the
+    // field camera holds its view of the field's centre, where the stick turns it clear
+    // of the bodies and the fight's wall (behind the leader it would turn into them).
+    bool RunStory(bool party = true) {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
             ADD_FAILURE() << "the program did not start";
             return false;
         }
-        UseHighestCharacterDetail();
         if (GameGlBackend() == nullptr) {
             CMain::Instance()->Term();
             return false;
         }
+        if (party) StartANewGame();
+        else UseHighestCharacterDetail();
         SetFrameRenderHooks(&kCaptureHooks);
         SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
         CMain::Instance()->RunFlows();
@@ -325,7 +349,13 @@ protected:
         CMain::Instance()->Term();
         return true;
     }
-    // Every unit in view gets its body, however far from the (missing) leader.
+    // A new game's save data, whose party the story's battle places: its leader is player 0.
+    static void StartANewGame() {
+        CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
+        ASSERT_NE(GetCurrentGameData(), nullptr);
+    }
+    // Without a leader the unit sorter measures from the field's origin, far from every
+    // unit: the highest "Character" detail gives every unit in view its body at any distance.
     static void UseHighestCharacterDetail() { GameSettings().Set(SettingId::Character, 0); }
     std::uint32_t m_character = 1;
 };
@@ -357,7 +387,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
         CMain::Instance()->Term();
         GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     }
-    UseHighestCharacterDetail();
+    StartANewGame();
     const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
     SetFrameRenderHooks(&kCaptureHooks);
     SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
@@ -391,8 +421,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("grass cells), height fog from common shader slot 36"), std::string::npos);
     EXPECT_EQ(envLine.find(", fog 0"), std::string::npos) << envLine;
     // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
-    // the five monsters' bodies (the gate's guard among them) and the deckhand's on the ship
-    // (no leader).
+    // the leader's, the monsters' (the gate's guard among them) and the side's unit's bodies
+    // (the deckhand on the far ship keeps no actor at the default detail).
     EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
     // The placed objects stand in the deferred renderer's G-buffer with the ground.
@@ -477,7 +507,7 @@ namespace {
 // of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
 TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
     g_capture.turnSteps = 60;
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    if (!RunStory(false)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage turned = FrameOf(g_capture.turned);
@@ -524,7 +554,7 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     g_capture.forcedTime = 3;
     g_capture.forceSteps = 40;
     g_capture.timeSteps = 60;
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    if (!RunStory(false)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken && g_capture.changedTaken)
         << "the last drawn step was " << g_capture.maxSerial;

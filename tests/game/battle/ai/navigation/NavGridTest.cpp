@@ -38,6 +38,14 @@ TEST_F(NavTest, TheAreaPackageFillsTheStageQueries) {
     EXPECT_FALSE(ConnectionLinksAreas(4, 2, 1, true));
     EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 1), 3);
     EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 3), 160);
+    // A connection is the way between two places when it leads to the goal's area from the
+    // end one stands on, or when both stand on it; never towards the area of one's own end.
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(1000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 3), 0);
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(5000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 1), 0);
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(1000.0f, 1000.0f), NavAt(5050.0f, 1000.0f), 1), 0);
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(1000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 1), -1);
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(5000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 3), -1);
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(3000.0f, 1000.0f), NavAt(5000.0f, 1000.0f), 3), -1);
 }
 
 TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {

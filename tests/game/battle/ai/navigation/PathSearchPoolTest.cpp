@@ -53,6 +53,36 @@ TEST_F(NavPoolTest, RouteCellsCrossAtTheBorderAndStepOver) {
     EXPECT_EQ(cell.x, 5u);
 }
 
+// A connection from area 1's cell (5, 5) to area 2's cell (30, 5): a mover standing on its
+// area-1 end takes it only for a goal across it; for a goal in its own area it walks off
+// the end like anywhere else (it was held on the end for good).
+TEST_F(NavPoolTest, AMoverOnAConnectionsEndTakesItOnlyForAGoalAcrossIt) {
+    auto stage = std::make_unique<fixtures::StageAreaWriter>();
+    stage->Connection(1, 2, false, 1, 2750.0f, 2750.0f, 15250.0f, 2750.0f, 400.0f);
+    LoadStage(*stage);
+    Grid().Build();
+    struct Case {
+        SAlgCell to;
+        std::uint32_t connection, x, z;
+    };
+    const Case cases[] = {
+        {{15, 30, 1}, 0xFFFFFFFFu, 15, 30}, // the goal in its own area
+        {{30, 5, 2}, 0, 5, 5},              // across: the connection, from where it stands
+    };
+    for (const Case& c : cases) {
+        std::uint32_t connection = 0xFFFFFFFFu;
+        S_ALG_CELL_RULES rules;
+        rules.connectionOut = &connection;
+        SAlgCell cell;
+        ASSERT_TRUE(NextRouteCell(Pool(), Grid(), {5, 5, 1}, FieldCellCenterVector(5, 5), c.to,
+                                  FieldCellCenterVector(c.to.x, c.to.z), kNoCrossingSeed, rules, &cell))
+            << c.to.x;
+        EXPECT_EQ(connection, c.connection) << c.to.x;
+        EXPECT_EQ(cell.x, c.x);
+        EXPECT_EQ(cell.z, c.z);
+    }
+}
+
 TEST_F(NavPoolTest, SeedsSpreadUnitsOverTheBorderAndNoSeedTakesTheNearest) {
     S_ALG_CELL_RULES rules;
     SAlgCell a, b;
