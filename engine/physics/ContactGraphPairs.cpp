@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/SolverLinks.h"
+#include "engine/physics/SolverBlocks.h"
 #include "engine/physics/WorkerPool.h"
 
 namespace fzgl {
@@ -205,7 +206,9 @@ void CPhysContactGraph::RunNarrowPhase() {
     const uint64_t count = m_pending.Count();
     for (uint64_t i = 0; i < count; ++i) m_pending[i]->freshLink = 0;
     CPhysWorkerPool* pool = m_scene->GetWorkerPool();
-    if (pool != nullptr) {
+    // Below a hand-over's worth of pairs, or with one worker to hand them to, the
+    // stepping thread makes the contacts itself.
+    if (pool != nullptr && !PassStaysHere(*m_scene, count, kPhysNarrowPairTenthNs)) {
         for (int i = 0; i < kPairsNarrowJobs; ++i) pool->Post(&NarrowPhaseJob, this);
         pool->KickAll();
         pool->WaitAll();

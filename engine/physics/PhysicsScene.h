@@ -261,6 +261,13 @@ public:
     uint8_t m_randomOrder = 0;
     uint8_t m_parallelPartition = 0;
     uint32_t m_shuffleState = 1;
+    // What handing a pass to the worker pool costs, in nanoseconds: passes whose work is
+    // cheaper run on the stepping thread. An empty kick and wait takes 0.7 to 8 us
+    // (BM_PoolKickWaitRoundTrip, 1 to 8 workers), but inside the 1,000-box pile's step a
+    // batch of 4,300 rows (45 us of work on one thread) took 112 us on two workers and
+    // 64 us on eight (8 cores, load 38): woken workers wait for a core, so a hand-over
+    // costs 60 to 90 us. 0 hands every pass over.
+    uint32_t m_handOverNs = 60000;
     CPhysBlockSolver* m_blockSolver = nullptr;  // made on the first parallel solve
     int32_t m_workerCount = 0;
     CPhysWorkerPool* m_workerPool = nullptr;

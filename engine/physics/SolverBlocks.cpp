@@ -167,6 +167,25 @@ void CPhysBlockSolver::RunAndWait() {
     pool->WaitAll();
 }
 
+bool PoolSplitsWork(const CPhysWorkerPool* pool) { return pool != nullptr && pool->GetActiveCount() > 1; }
+
+bool PassStaysHere(const CPhysScene& scene, uint64_t units, uint64_t unitTenthNs) {
+    return units * unitTenthNs < uint64_t(scene.m_handOverNs) * 10 || !PoolSplitsWork(scene.GetWorkerPool());
+}
+
+void CPhysBlockSolver::RunJob(bool here, void (*job)(void*), void* argument) {
+    if (here) {
+        job(argument);
+    } else {
+        m_scene->GetWorkerPool()->Post(job, argument);
+    }
+}
+
+
+void CPhysBlockSolver::FinishJobs(bool here, bool any) {
+    if (!here && any) RunAndWait();
+}
+
 bool CPhysBlockSolver::PrepareNodes() {
     CPhysContactGraph* graph = m_scene->GetContactGraph();
     CPhysRefList& list = graph->GetNodeList();
@@ -548,47 +567,53 @@ void CPhysBlockSolver::GroupJob(void* argument) {
     }
 }
 
+uint64_t CPhysBlockSolver::GroupedBodies() const {
+    uint64_t bodies = 0;
+    for (uint64_t g = 0; g < m_groups.Count(); ++g) bodies += m_groups[g]->count;
+    return bodies;
+}
+
 void CPhysBlockSolver::IntegrateForcesParallel(float subStepTime, const Vector4& gravity) {
-    CPhysWorkerPool* pool = m_scene->GetWorkerPool();
+    const bool here = PassStaysHere(*m_scene, GroupedBodies(), kPhysIntegrateBodyTenthNs);
     for (uint64_t g = 0; g < m_groups.Count(); ++g) {
         S_PHYS_BODY_GROUP* group = m_groups[g];
         group->subStepTime = subStepTime;
         group->gravity = gravity;
         group->kind = 3;
-        pool->Post(&GroupJob, group);
+        RunJob(here, &GroupJob, group);
     }
-    RunAndWait();
+    FinishJobs(here, m_groups.Count() > 0);
 }
 
 bool CPhysBlockSolver::LoadBlocks(bool singlePass) {
     for (uint64_t b = 0; b < m_blocks.Count(); ++b)
         if (!m_blocks[b]->Allocate()) return false;
-    CPhysWorkerPool* pool = m_scene->GetWorkerPool();
+    const bool here = PassStaysHere(*m_scene, BlockRows(0, m_blocks.Count()), kPhysLoadRowTenthNs);
     for (uint64_t b = 0; b < m_blocks.Count(); ++b) {
         CPhysLcpBlock* block = m_blocks[b];
         block->m_iterations = 1;
         block->m_warmStart = m_scene->m_warmStart;
         block->m_singlePass = singlePass ? 1 : 0;
         block->m_lcp.SetStepParameters(*m_scene);
-        pool->Post(&CPhysLcpBlock::LoadJob, block);
+        RunJob(here, &CPhysLcpBlock::LoadJob, block);
     }
-    RunAndWait();
+    FinishJobs(here, m_blocks.Count() > 0);
     return true;
 }
 
 void CPhysBlockSolver::RunPassParallel(bool positionPass) {
-    CPhysWorkerPool* pool = m_scene->GetWorkerPool();
     // Blocks are in colour order; a wait between colours keeps each body's writer unique.
-    const auto byColour = [&](auto prepare, void (*job)(void*)) {
+    const auto byColour = [&](auto prepare, void (*job)(void*), uint64_t rowTenthNs) {
         uint64_t b = 0;
         for (uint32_t c = 0; c < m_colourCount; ++c) {
-            bool posted = false;
-            for (; b < m_blocks.Count() && m_blocks[b]->m_colour == int32_t(c); ++b) {
+            const uint64_t end = ColourEnd(b, int32_t(c));
+            const bool here = PassStaysHere(*m_scene, BlockRows(b, end), rowTenthNs);
+            const bool any = end > b;
+            for (; b < end; ++b) {
                 prepare(m_blocks[b]);
-                pool->Post(job, m_blocks[b]);
-                posted = true;
+                RunJob(here, job, m_blocks[b]);
             }
-            if (posted) RunAndWait();
+            FinishJobs(here, any);
         }
     };
     if (positionPass) {
@@ -597,7 +622,7 @@ void CPhysBlockSolver::RunPassParallel(bool positionPass) {
                 block->m_positionPass = 1;
                 block->m_lastSweep = 0;
             },
-            &CPhysLcpBlock::WarmStartJob);
+            &CPhysLcpBlock::WarmStartJob, kPhysWarmRowTenthNs);
     }
     for (int32_t k = 0; k < m_outerIterations; ++k) {
         const uint8_t last = k == m_outerIterations - 1 ? 1 : 0;
@@ -606,7 +631,7 @@ void CPhysBlockSolver::RunPassParallel(bool positionPass) {
                 block->m_positionPass = positionPass ? 1 : 0;
                 block->m_lastSweep = last;
             },
-            &CPhysLcpBlock::SweepJob);
+            &CPhysLcpBlock::SweepJob, kPhysSweepRowTenthNs);
     }
 }
 
@@ -619,7 +644,7 @@ void CPhysBlockSolver::SolvePasses(int32_t iterations, bool singlePass) {
 }
 
 void CPhysBlockSolver::WriteBackParallel(float subStepTime, bool singlePass) {
-    CPhysWorkerPool* pool = m_scene->GetWorkerPool();
+    const bool here = PassStaysHere(*m_scene, GroupedBodies(), kPhysIntegrateBodyTenthNs);
     for (uint64_t g = 0; g < m_groups.Count(); ++g) {
         S_PHYS_BODY_GROUP* group = m_groups[g];
         group->singlePass = singlePass ? 1 : 0;
@@ -635,24 +660,30 @@ void CPhysBlockSolver::WriteBackParallel(float subStepTime, bool singlePass) {
             m.m_positionDeltaLinear = Vector4{p[0], p[1], p[2], 0.0f};
             m.m_positionDeltaAngular = Vector4{p[3], p[4], p[5], 0.0f};
         }
-        pool->Post(&GroupJob, group);
+        RunJob(here, &GroupJob, group);
     }
-    RunAndWait();
+    FinishJobs(here, m_groups.Count() > 0);
 }
 
 void CPhysBlockSolver::StoreImpulses() {
-    CPhysWorkerPool* pool = m_scene->GetWorkerPool();
-    int32_t colour = 0;
-    bool queued = false;
-    for (uint64_t b = 0; b < m_blocks.Count(); ++b) {
-        if (m_blocks[b]->m_colour != colour) {
-            RunAndWait();
-            colour = m_blocks[b]->m_colour;
-        }
-        pool->Post(&CPhysLcpBlock::StoreImpulsesJob, m_blocks[b]);
-        queued = true;
+    for (uint64_t b = 0; b < m_blocks.Count();) {
+        const uint64_t end = ColourEnd(b, m_blocks[b]->m_colour);
+        const bool here = PassStaysHere(*m_scene, BlockRows(b, end), kPhysStoreRowTenthNs);
+        for (; b < end; ++b) RunJob(here, &CPhysLcpBlock::StoreImpulsesJob, m_blocks[b]);
+        FinishJobs(here, true);
     }
-    if (queued) RunAndWait();
+}
+
+uint64_t CPhysBlockSolver::ColourEnd(uint64_t from, int32_t colour) const {
+    uint64_t end = from;
+    while (end < m_blocks.Count() && m_blocks[end]->m_colour == colour) ++end;
+    return end;
+}
+
+uint64_t CPhysBlockSolver::BlockRows(uint64_t from, uint64_t end) const {
+    uint64_t rows = 0;
+    for (uint64_t b = from; b < end; ++b) rows += uint64_t(m_blocks[b]->m_rowCount > 0 ? m_blocks[b]->m_rowCount : 0);
+    return rows;
 }
 
 bool CPhysBlockSolver::SolveParallel(bool singlePass) {

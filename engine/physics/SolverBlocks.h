@@ -17,6 +17,7 @@ class CPhysBlockSolver;
 class CPhysConstraint;
 class CPhysEntity;
 class CPhysScene;
+class CPhysWorkerPool;
 class IMemoryAllocator;
 
 class CPhysLcpBlock {
@@ -75,6 +76,23 @@ struct S_PHYS_BODY_GROUP {
 inline constexpr int32_t kPhysBlockSoftRows = 230;
 inline constexpr int32_t kPhysBlockHardRows = 270;
 
+// What one unit of each pass costs on the stepping thread, in tenths of a nanosecond,
+// timed over the game-sized and 1,000-box pile steps (release build, two cores, load 21).
+// A pass whose units cost less than the scene's hand-over (m_handOverNs) runs there.
+// Blocks grow only on the pool: their growth was not timed.
+inline constexpr uint64_t kPhysIntegrateBodyTenthNs = 830;  // forces or write-back, a body
+inline constexpr uint64_t kPhysLoadRowTenthNs = 360;        // loading a block's solver, a row
+inline constexpr uint64_t kPhysWarmRowTenthNs = 77;         // warm-starting a colour, a row
+inline constexpr uint64_t kPhysSweepRowTenthNs = 105;       // one colour's sweep, a row
+inline constexpr uint64_t kPhysStoreRowTenthNs = 39;        // storing a colour's impulses, a row
+inline constexpr uint64_t kPhysNarrowPairTenthNs = 5600;    // one pair of boxes' contacts
+// With one active worker the stepping thread only waits while it works: a hand-over
+// never shortens a pass, whatever its size.
+bool PoolSplitsWork(const CPhysWorkerPool* pool);
+// True when `units` of a pass at `unitTenthNs` cost less than the scene's hand-over, or
+// nobody would share them.
+bool PassStaysHere(const CPhysScene& scene, uint64_t units, uint64_t unitTenthNs);
+
 class CPhysBlockSolver {
 public:
     explicit CPhysBlockSolver(CPhysScene* scene);
@@ -118,6 +136,15 @@ private:
     CPhysLcpBlock* MakeBlock(int32_t index, uint32_t queueRoom);
     int32_t GrowFrom(CPhysLcpBlock* block);
     void RunAndWait();
+    // The pool's batches go to the workers only when their work outweighs a hand-over:
+    // below it the jobs run on the stepping thread, in the order they would be posted
+    // (the order one worker runs them in, so the results are the same bits).
+    void RunJob(bool here, void (*job)(void*), void* argument);
+    void FinishJobs(bool here, bool any);
+    uint64_t GroupedBodies() const;
+    // The first block past `from` of another colour, and the rows of blocks [from, end).
+    uint64_t ColourEnd(uint64_t from, int32_t colour) const;
+    uint64_t BlockRows(uint64_t from, uint64_t end) const;
     void DropBlock(uint64_t at);
 
     CPhysScene* m_scene;

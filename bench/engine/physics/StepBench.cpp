@@ -2,7 +2,8 @@
 // the game-sized scene (80 boxes over 220 static tiles, one worker, our side in
 // centimetres at the game's settings, Bullet's in metres) and piles of boxes in columns
 // of five on a slab (no worker, both in metres). 1/60 s, 10 iterations, no sleeping.
-// Rows carry steps per second of each side and the ratio (Bullet time / ours). Both
+// Rows carry steps per second of each side and the ratio (Bullet time / ours); rows on
+// workers add serial_ratio (the same scene stepped without workers / ours). Both
 // scenes must rest (every box on something, none sunk into the floor) after settling and
 // after the timed steps, or the row stops with an error.
 #include <benchmark/benchmark.h>
@@ -135,11 +136,38 @@ void StepBenchRun(benchmark::State& state, const StepLayout& layout, int32_t wor
         state.SkipWithError(!ours.Rests() ? "our boxes do not rest after settling" : "the peer's boxes do not rest");
         return;
     }
-    benchside::RunPair(state, "bullet", 1.0, [&] { return ours.Step(); }, [&] { return peer.Step(); });
-    if (!ours.Rests() || !peer.Rests()) {
-        state.SkipWithError(!ours.Rests() ? "our boxes stopped resting" : "the peer's boxes stopped resting");
+    // A row on workers also steps the same scene without them: serial_ratio is that serial
+    // form's time over ours, so a pool that costs more than it gives shows below 1.
+    std::unique_ptr<OurStepScene> serial;
+    if (workers > 0) {
+        serial = std::make_unique<OurStepScene>(layout, 0, scale);
+        if (!serial->ok || !serial->Rests()) {
+            state.SkipWithError("the serial form could not be built or does not rest");
+            return;
+        }
+    }
+    benchside::PairTimes times;
+    double serialSeconds = 0.0;
+    auto oursStep = [&] { return ours.Step(); };
+    auto peerStep = [&] { return peer.Step(); };
+    for (auto _ : state) {
+        if (!benchside::TimeStep(state, times, oursStep, peerStep)) break;
+        if (serial == nullptr) continue;
+        const auto t0 = benchside::Clock::now();
+        if (!serial->Step()) {
+            state.SkipWithError("the serial form failed");
+            break;
+        }
+        serialSeconds += benchside::Seconds(t0, benchside::Clock::now());
+    }
+    benchside::ReportPair(state, times, "bullet", 1.0);
+    if (state.error_occurred()) return;
+    if (!ours.Rests() || !peer.Rests() || (serial != nullptr && !serial->Rests())) {
+        state.SkipWithError(!ours.Rests() ? "our boxes stopped resting" : "the peer's or serial boxes stopped resting");
         return;
     }
+    if (serial != nullptr && times.ours > 0.0)
+        state.counters["serial_ratio"] = benchmark::Counter(serialSeconds / times.ours, benchmark::Counter::kAvgThreads);
     state.counters["bodies"] = double(layout.boxes.size());
     state.counters["our_contacts"] = double(TouchingEdges(ours.scene));
     state.counters["bullet_contacts"] = double(peer.TouchingPairs());

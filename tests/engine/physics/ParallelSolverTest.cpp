@@ -91,16 +91,23 @@ TEST_P(ParallelPartitionTest, PilesSettleOnTheWorkers) {
 INSTANTIATE_TEST_SUITE_P(Partitions, ParallelPartitionTest, ::testing::Values(false, true));
 
 // The serial partition and per-colour waits leave nothing to the workers' timing: the
-// same scene ends in the same bits with any worker count.
+// same scene ends in the same bits with any worker count, whether its passes run on the
+// stepping thread (small passes, or one worker) or every one is handed to the pool.
 TEST_F(ParallelSolverTest, AnyWorkerCountGivesTheSameBits) {
+    struct Run {
+        uint32_t handOverNs;  // 0: every pass on the pool
+        int32_t workers;
+    };
+    const Run kRuns[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {60000, 1}, {60000, 2}, {60000, 4}, {60000, 8}};
     std::vector<std::vector<float>> runs;
-    for (int32_t workers : {1, 2, 4, 8}) {
+    for (const auto [handOverNs, workers] : kRuns) {
         scene = MakeSceneWithWorkers(workers);
         ASSERT_NE(scene, nullptr);
+        scene->m_handOverNs = handOverNs;
         const std::vector<CPhysEntity*> boxes = AddPiles(12, 4);
         for (int step = 0; step < 30; ++step) {
             UpdatePairs();
-            ASSERT_TRUE(SolveParallel(scene, false)) << workers << " " << step;
+            ASSERT_TRUE(SolveParallel(scene, false)) << workers << " " << handOverNs << " " << step;
         }
         std::vector<float> state;
         for (CPhysEntity* b : boxes) {
