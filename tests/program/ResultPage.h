@@ -14,6 +14,11 @@ namespace playthrough {
 // The opaque panel at 640 x 360.
 inline constexpr gltest::GoldenBox kResultPanel{150, 44, 510, 288};
 
+// The experience row's figures (the new level, the points gained and the total): a run in
+// a window is paced by the clock, not by its frames as a headless run is, so its fight
+// and the figures it earns differ; the rest of the panel is the same in both.
+inline constexpr gltest::GoldenBox kResultFigures{276, 126, 470, 144};
+
 // The share of the picture outside the panel that is lit (not near black).
 inline double ResultFieldShare(const gltest::GoldenImage& frame) {
     std::uint64_t lit = 0, all = 0;

@@ -204,7 +204,10 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
         EXPECT_EQ(frame.width, 640u) << name;
         EXPECT_EQ(frame.height, 360u) << name;
         if (std::string(name) == "result") {
-            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
+            // The figures are the window's own fight's; everything else of the panel is compared.
+            const std::uint32_t panel = gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel);
+            const std::uint32_t figures = gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultFigures);
+            EXPECT_LE(panel - figures, 64u)
                 << "the result panel in the window differs from the headless run's golden image; the frame is in " << folder;
             EXPECT_GE(playthrough::ResultFieldShare(frame), 0.95) << "no camp field around the result panel; the frame is in " << folder;
             continue;
