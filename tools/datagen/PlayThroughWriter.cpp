@@ -60,9 +60,9 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     w.Comment("line has stayed its time and its voice has ended: nothing is pressed for it (a press on its");
     w.Comment("whole line does nothing), and the rules it held go on after it, the first message among them.");
     w.Comment("A help page the fight opens (the gauge's, once its level rises and once it is full) holds the");
-    w.Comment("battle under it until read: the player reads it, then moves on with the pad's B.");
+    w.Comment("battle under it until read: the player reads it, then moves on with the decide key (Return).");
     w.When("page 1 of 1 shown");
-    w.Pad(kHelpPageRead, "b");
+    w.Key(kHelpPageRead, "return");
     if (captures) {
         w.When("help 18 page 1");
         w.Capture(kHelpPageCapture, "help_page");
