@@ -16,12 +16,17 @@
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageSystem.h"
+#include "engine/collision/HeightField.h"
+#include "engine/core/System.h"
+#include "tools/datagen/StageTerrains.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/StageNullDevice.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -183,6 +188,72 @@ TEST_P(DefaultStageReferencesTest, TheStagePermitsTheOcclusionWithTheShadersOwnT
             EXPECT_FLOAT_EQ(o.sharpness, occlusion.sharpness) << at;
         }
     }
+    UnloadStage();
+    CBattle::SetInstance(nullptr);
+}
+
+// The ground the units stand on is the generator's: at every eighth sample of the
+// terrain's description the loaded stage answers its height within the heightfield's
+// quantisation (the sea floor and the void answer the ground queries' floor, 0), and
+// halfway along the steepest edge of dry land (a slope of the hills or the shore) the
+// mean of its two ends.
+TEST_P(DefaultStageReferencesTest, TheTerrainStandsAtTheGeneratorsHeightsOnItsSlopesToo) {
+    const std::int32_t stage = GetParam();
+    datagen::StageTerrainHeights source;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, stage, &source, error)) << error;
+    const std::uint32_t row = source.side + 1;
+    ASSERT_EQ(source.heights.size(), std::size_t{row} * row);
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->LoadStageData(static_cast<std::uint32_t>(stage)));
+    // The terrain comes from the system allocator, whose block in this fixture is too
+    // small for a whole stage's terrain: for this test it draws on the device's heap.
+    fzgl::CDX11System* system = fzgl::GetSystem();
+    ASSERT_NE(system, nullptr);
+    fzgl::IMemoryAllocator* const systemAllocator = system->m_allocator;
+    system->m_allocator = &m_device->heap;
+    struct Restore {
+        fzgl::CDX11System* system;
+        fzgl::IMemoryAllocator* allocator;
+        ~Restore() {
+            DestroyStageSystem();
+            system->m_allocator = allocator;
+        }
+    } restore{system, systemAllocator};
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(stage));
+    const auto [low, high] = std::minmax_element(source.heights.begin(), source.heights.end());
+    ASSERT_GT(*high - *low, 100.0f) << "the ground has relief";
+    const float tolerance = (*high - *low) * fzgl::kHeightStepScale + 0.01f;
+    const auto height = [&](std::uint32_t i, std::uint32_t j) { return source.heights[std::size_t{j} * row + i]; };
+    const auto at = [&](float i, float j) { return Vector4{i * source.cell, 0.0f, j * source.cell, 1.0f}; };
+    const auto onLand = [&](const Vector4& p) { return IsInsideStage(p) && !IsAreaKind14(p); };
+    std::uint32_t steepI = 0, steepJ = 0, landSamples = 0;
+    float steepest = -1.0f;
+    for (std::uint32_t j = 0; j < row; ++j) {
+        for (std::uint32_t i = 0; i < row; ++i) {
+            const Vector4 p = at(static_cast<float>(i), static_cast<float>(j));
+            const float expected = onLand(p) ? std::clamp(height(i, j), 0.0f, 30000.0f) : 0.0f;
+            if (i % 8 == 0 && j % 8 == 0) {
+                ASSERT_NEAR(GetTerrainHeightAndNormal(nullptr, p), expected, tolerance) << "sample " << i << ", " << j;
+                if (expected > 0.0f) ++landSamples;
+            }
+            const Vector4 next = at(static_cast<float>(i + 1), static_cast<float>(j));
+            if (i + 1 < row && onLand(p) && onLand(next) && height(i, j) > 0.0f && height(i + 1, j) > 0.0f &&
+                std::fabs(height(i + 1, j) - height(i, j)) > steepest) {
+                steepest = std::fabs(height(i + 1, j) - height(i, j));
+                steepI = i;
+                steepJ = j;
+            }
+        }
+    }
+    // The camp's area voids all but its walled field.
+    EXPECT_GT(landSamples, stage == 0 ? 100u : 0u) << "samples on dry land";
+    ASSERT_GT(steepest, 10.0f) << "a slope to stand on";
+    EXPECT_NEAR(GetTerrainHeightAndNormal(nullptr, at(static_cast<float>(steepI) + 0.5f, static_cast<float>(steepJ))),
+                0.5f * (height(steepI, steepJ) + height(steepI + 1, steepJ)), tolerance)
+        << "halfway along the slope at sample " << steepI << ", " << steepJ << " (" << steepest << " high)";
     UnloadStage();
     CBattle::SetInstance(nullptr);
 }
