@@ -194,6 +194,11 @@ public:
     // under mask 3 for kind 1, 4 under mask 4 for kind 2, 2 under mask 6 for kind 0), lit
     // by the frame source's camera and lights of the view.
     void RenderDeferredShading(std::uint32_t view);
+    // Around the deferred shading: the shading shader of the skin's class (the stencil's
+    // second kind) handed to the screen target set with the view's main light and the
+    // draw buffer's cascades, then taken back.
+    void HandDeferredShadingToScreenTargets(std::uint32_t view);
+    void HandDeferredShadingToScreenTargetsEnd();
     void DrawDeferredShadingPass(std::uint32_t view, std::uint32_t kind);
     // The indirect pass of a view into the indirect layer (G-buffer surface 4, cleared
     // first): pass shader 66 over stencil class 1 (kind 1), then classes 2 and 3 (kind 0),

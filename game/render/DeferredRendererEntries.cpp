@@ -164,11 +164,15 @@ void ApplyAmbientOcclusion() {
 void RenderIndirectLighting(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderIndirectLighting(view);
 }
-void HandDeferredShadingToScreenTargets(std::uint32_t) {}
+void HandDeferredShadingToScreenTargets(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->HandDeferredShadingToScreenTargets(view);
+}
 void RenderDeferredShading(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderDeferredShading(view);
 }
-void HandDeferredShadingToScreenTargetsEnd() {}
+void HandDeferredShadingToScreenTargetsEnd() {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->HandDeferredShadingToScreenTargetsEnd();
+}
 void RenderReflection(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderReflection(view);
 }

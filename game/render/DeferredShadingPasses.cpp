@@ -19,6 +19,7 @@
 #include "game/main/ExhibitionManager.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ constexpr std::uint32_t kShadingFirstGBufferResource = 128;
 constexpr std::uint32_t kShadingCullNone = 1;
 constexpr std::uint8_t kShadingClearAll = 15;
 constexpr std::uint32_t kShadingPopColour = 1;
+// The screen target set is handed the shader of the skin's class.
+constexpr std::uint32_t kHandedShadingKind = 2;
 // The light accumulation adds what each light volume gives (the context's default blend
 // word is 0x554400); its pop takes both colour targets.
 constexpr std::uint32_t kLightingBlendWord = 0x111100;
@@ -123,6 +126,20 @@ void CClusteredShadingMgr::RenderDeferredShading(std::uint32_t view) {
     }
     SetStencilTest(false, 0, 0, 0);
     device->PopRenderTargets(kShadingPopColour);
+}
+
+void CClusteredShadingMgr::HandDeferredShadingToScreenTargets(std::uint32_t view) {
+    fzgl::CShader* shader = SelectDeferredShadingShader(kHandedShadingKind);
+    const CRenderManager* frames = GetFrameSource();
+    if (shader == nullptr || frames == nullptr) return;
+    Vector4 ambient{}, direction{}, colour{};
+    (void)frames->GetViewLighting(view, &ambient, &direction, &colour);
+    (void)GetScreenTargetSet().Transmission(view, direction, colour, shader,
+                                            frames->GetCascadeShadowMapper(frames->GetDrawIndex()));
+}
+
+void CClusteredShadingMgr::HandDeferredShadingToScreenTargetsEnd() {
+    CScreenTargetSet::TransmissionOff(SelectDeferredShadingShader(kHandedShadingKind));
 }
 
 void CClusteredShadingMgr::DrawDeferredShadingPass(std::uint32_t view, std::uint32_t kind) {

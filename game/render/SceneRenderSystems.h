@@ -194,6 +194,9 @@ public:
     }
     // The program's "Shadow" setting.
     static std::uint32_t CurrentShadowSetting();
+    // Draw side: cascade `cascade`'s map, as the materials that read the sun's depth
+    // sample it (null without targets or out of range).
+    fzgl::CDX11Texture* GetCascadeMap(std::uint32_t cascade) const;
     // For the stage's casters: a box in view `view`'s camera space grown so that it also
     // covers itself moved `length` along the view's sun (its published light 0, taken into
     // camera space by the view manager's camera of the view). False, the box kept, without
@@ -324,6 +327,8 @@ class CQ7Shader;
 namespace fzgl {
 class CDX11GraphicsDevice;
 class CDX11Texture;
+class CCascadeShadowMapper;
+class CShader;
 class CFigurePlane;
 class CMemoryAllocator;
 struct S_CAMERA;
@@ -381,6 +386,16 @@ public:
     // the render states are put back. Answers whether the passes ran.
     bool Filter(std::uint32_t view, const fzgl::S_CAMERA* camera);
     std::uint64_t GetFilterRuns() const { return m_filterRuns; }
+
+    // The deferred shading's hand-over, for its "SSSTransmit" shaders only (false, nothing
+    // set, for any other): the sun's two cascade maps as the accessory's depth textures
+    // (the first also as resource 28), each cascade's matrix and cell offset from
+    // `cascades` (the draw buffer's mapper; none without it), and the view's main light.
+    bool Transmission(std::uint32_t view, const Vector4& direction, const Vector4& colour, fzgl::CShader* shader,
+                      const fzgl::CCascadeShadowMapper* cascades) const;
+    // After the shading: both cascade slots given no map, so the shader holds no
+    // reference on the shadow targets past the pass.
+    static void TransmissionOff(fzgl::CShader* shader);
 
     // The states of a pass that writes the frame and targets A and B at once: no blending
     // and all colour channels on targets 0-2, no alpha test.

@@ -5,6 +5,8 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/shader/SSSTransmitAccessory.h"
+#include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
@@ -155,6 +157,46 @@ void CScreenTargetSet::SetThreeTargetStates(fzgl::CDX11GraphicsDevice* device) {
         fzgl::RecordColorWrite(device, t, 7, true);
     }
     fzgl::RecordAlphaTest(device, false);
+}
+
+namespace {
+
+constexpr std::uint32_t kTransmitDepthResource = 28;
+
+fzgl::CSSSTransmitAccessory* TransmitAccessory(fzgl::CShader* shader) {
+    return shader != nullptr ? static_cast<fzgl::CSSSTransmitAccessory*>(shader->FindAccessory("SSSTransmit"))
+                             : nullptr;
+}
+
+} // namespace
+
+bool CScreenTargetSet::Transmission(std::uint32_t, const Vector4& direction, const Vector4& colour,
+                                    fzgl::CShader* shader, const fzgl::CCascadeShadowMapper* cascades) const {
+    fzgl::CSSSTransmitAccessory* sss = TransmitAccessory(shader);
+    if (sss == nullptr) return false;
+    const CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
+    fzgl::CDX11Texture* first = shadows != nullptr ? shadows->GetCascadeMap(0) : nullptr;
+    shader->SetResource(kTransmitDepthResource, first != nullptr ? &first->m_binding : nullptr, first);
+    for (std::uint32_t c = 0; c < CShadowRenderSystem::kCascades; ++c) {
+        const auto cascade = static_cast<std::int32_t>(c);
+        if (cascades != nullptr) {
+            sss->SetSssWorldToTexture(cascades->GetCascadeMatrix(c), cascade);
+            sss->SetSssCascadeOffset(cascades->m_atlasOffsets[c], cascade);
+        }
+        fzgl::CDX11Texture* map = shadows != nullptr ? shadows->GetCascadeMap(c) : nullptr;
+        sss->SetSssDepthTexture(cascade, map != nullptr ? &map->m_binding : nullptr, map);
+    }
+    sss->SetSssLight(direction, colour);
+    // The scene scale carries the depth bias as its third term (0.005 of it).
+    sss->SetSssSceneScale(kDistanceScale);
+    return true;
+}
+
+void CScreenTargetSet::TransmissionOff(fzgl::CShader* shader) {
+    fzgl::CSSSTransmitAccessory* sss = TransmitAccessory(shader);
+    if (sss == nullptr) return;
+    for (std::int32_t c = 0; c < static_cast<std::int32_t>(CShadowRenderSystem::kCascades); ++c)
+        sss->SetSssDepthTexture(c, nullptr, nullptr);
 }
 
 bool CScreenTargetSet::Filter(std::uint32_t view, const fzgl::S_CAMERA* camera) {

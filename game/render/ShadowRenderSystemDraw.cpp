@@ -438,6 +438,10 @@ bool CShadowRenderSystem::LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_
     return shaders[0] != nullptr;
 }
 
+fzgl::CDX11Texture* CShadowRenderSystem::GetCascadeMap(std::uint32_t cascade) const {
+    return m_draw != nullptr && cascade < kCascades ? m_draw->colour[cascade] : nullptr;
+}
+
 void CShadowRenderSystem::ReleaseShaders() {
     if (m_draw == nullptr) return;
     for (fzgl::CShadowMapShader** set : {m_draw->shaders, m_draw->pointShaders}) {
