@@ -52,38 +52,54 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         QueuePooledPlay(GroundVariant(id, request.owner, position), position, GroundPlacementFlags(request.word));
         return nullptr;
     }
-    for (SActionEffectRecord& r : m_records) {
-        if (r.used != 0) continue;
-        const Vector4 at = AdmissionPosition(request, joint);
-        if (request.ignoreLimits == 0 && !Admit(static_cast<std::uint32_t>(id), request.owner, at, &live))
-            return nullptr;
-        r = SActionEffectRecord{};
-        r.used = 1;
-        r.id = GroundVariant(id, request.owner, at);
-        r.owner = request.owner;
-        r.joint = joint;
-        r.attachObject = request.attachObject;
-        r.placement = request.placement;
-        r.side = request.side;
-        r.scale = request.scale;
-        r.parameter = request.parameter;
-        r.word = request.word;
-        r.flag = request.flag;
-        r.placementMode = request.attachObject != nullptr ? kActionEffectAttachedPlacement : kActionEffectWorldPlacement;
-        r.handle.id = static_cast<std::uint16_t>(r.id);
-        r.handle.instance = ++m_nextInstance;
-        r.liveCategory = live;
-        ++m_plays;
-        PlayInstance(r);
-        // No instance was made, so none will end: the count it took goes back now.
-        if (m_system != nullptr && r.instance == nullptr) ReleaseRecordLive(r);
-        const std::uint32_t open = CountActive();
-        if (open > m_admission.openPeak) m_admission.openPeak = open;
-        return &r.handle;
+    SActionEffectRecord* slot = FindFreeSlot();
+    if (slot == nullptr) {
+        ++m_refused;
+        ++m_admission.slotsFull;
+        return nullptr;
     }
-    ++m_refused;
-    ++m_admission.slotsFull;
-    return nullptr;
+    SActionEffectRecord& r = *slot;
+    r = SActionEffectRecord{};
+    r.used = 1;
+    r.id = id;
+    r.owner = request.owner;
+    r.joint = joint;
+    r.attachObject = request.attachObject;
+    r.placement = request.placement;
+    r.side = request.side;
+    r.scale = request.scale;
+    r.parameter = request.parameter;
+    r.word = request.word;
+    r.flag = request.flag;
+    r.ignoreLimits = request.ignoreLimits;
+    r.placementMode = request.attachObject != nullptr ? kActionEffectAttachedPlacement : kActionEffectWorldPlacement;
+    r.handle.instance = ++m_nextInstance;
+    (void)StartSlot(r);
+    if (r.used == 0) return nullptr;
+    const std::uint32_t open = CountActive();
+    if (open > m_admission.openPeak) m_admission.openPeak = open;
+    return &r.handle;
+}
+
+bool CActionEffectManager::StartSlot(SActionEffectRecord& slot) {
+    bool nothingStarted = true;
+    if (slot.id >= 0 && slot.id < kEffectIdCount) {
+        const Vector4 at = AdmissionPosition(slot);
+        std::int8_t live = -1;
+        if (slot.ignoreLimits != 0 || Admit(static_cast<std::uint32_t>(slot.id), slot.owner, at, &live)) {
+            slot.id = GroundVariant(slot.id, slot.owner, at);
+            slot.handle.id = static_cast<std::uint16_t>(slot.id);
+            slot.liveCategory = live;
+            ++m_plays;
+            PlayInstance(slot);
+            // No instance was made, so none will end: the count it took goes back now.
+            if (m_system != nullptr && slot.instance == nullptr) ReleaseRecordLive(slot);
+            nothingStarted = false;
+        }
+    }
+    // A request refused in full (or naming no effect) keeps no slot.
+    if (nothingStarted) FreeSlot(slot);
+    return true;
 }
 
 std::int32_t CActionEffectManager::GroundVariant(std::int32_t id, std::int32_t owner, const Vector4& position) const {
@@ -95,10 +111,10 @@ std::int32_t CActionEffectManager::GroundVariant(std::int32_t id, std::int32_t o
     return variant >= 0 && variant < kEffectIdCount ? variant : id;
 }
 
-Vector4 CActionEffectManager::AdmissionPosition(const SActionEffectParam& request, std::int32_t joint) const {
-    const float* t = request.placement.m[3];
+Vector4 CActionEffectManager::AdmissionPosition(const SActionEffectRecord& slot) const {
+    const float* t = slot.placement.m[3];
     Matrix44 node;
-    if (request.attachObject == nullptr || m_world == nullptr || !m_world->GetNodeMatrix(request.attachObject, joint, &node))
+    if (slot.attachObject == nullptr || m_world == nullptr || !m_world->GetNodeMatrix(slot.attachObject, slot.joint, &node))
         return Vector4{t[0], t[1], t[2], 1.0f};
     // The offset is measured in the node's frame without its scale: a scaled model
     // does not push its effects out of reach.
@@ -148,7 +164,11 @@ void CActionEffectManager::ResetWithDefaultLimits() {
         m_liveLimits[c].Set(GetDefaultLiveLimit(c));
         m_liveLimits[c].liveCount = 0;
     }
-    for (SActionEffectRecord& r : m_records) r.liveCategory = -1;
+    // No request outlives its scene: the slots go free with their counts.
+    for (SActionEffectRecord& r : m_records) {
+        r.liveCategory = -1;
+        if (r.used != 0) FreeSlot(r);
+    }
 }
 
 void CActionEffectManager::SweepSlots() {
@@ -158,6 +178,11 @@ void CActionEffectManager::SweepSlots() {
         if (r.used == 0) continue;
         if (m_system->InstanceOf(r.instance) != nullptr) {
             ++r.age;
+            continue;
+        }
+        if (r.ended != 0) {
+            // Its instance ended and was let go: nothing is left alive in the slot.
+            FreeSlot(r);
             continue;
         }
         // Never made, or gone without a stop: nothing will end the request but this.
@@ -280,20 +305,24 @@ void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
 }
 
 void CActionEffectManager::ForgetInstance(const EffectHandle* cell) {
-    // The instance played out while its request lived: the request ends with it.
+    // The instance played out while its request lived: the entry lets its cell go (the
+    // next instance of the id takes it) and the sweep frees the slot. The instance is
+    // already going, so nothing stops it again.
     for (SActionEffectRecord& r : m_records) {
         if (r.instance != cell) continue;
-        r.instance = nullptr;
-        ReleaseRecordLive(r);
         if (r.used != 0) {
-            r.used = 0;
-            r.handle.id = kDeadId;
+            EndEntry(r);
             ++m_stops;
+        } else {
+            r.instance = nullptr;
+            ReleaseRecordLive(r);
         }
     }
 }
 
 void CActionEffectManager::MoveByHandle(EffectHandle* handle, const Matrix44& placement) {
+    // A pooled id names no request of ours: its instances belong to the pool.
+    if (handle == nullptr || handle->id >= kEffectIdCount || IsPooledEffect(handle->id)) return;
     const auto lock = LockRequests(m_system);
     if (SActionEffectRecord* r = RecordOf(handle)) {
         r->placement = placement;
@@ -312,27 +341,126 @@ void CActionEffectManager::SetColor(EffectHandle* handle, const Vector4& colour)
 }
 
 void CActionEffectManager::MoveById(std::int32_t owner, std::int32_t id, const Matrix44& placement) {
+    if (id < 0 || id >= kEffectIdCount || IsPooledEffect(id)) return;
     const auto lock = LockRequests(m_system);
-    for (SActionEffectRecord& r : m_records) {
-        if (r.used == 0 || r.owner != owner || r.id != id || r.attachObject != nullptr) continue;
-        r.placement = placement;
-        MoveInstance(r);
+    SActionEffectRecord* r = FindSlotByOwnerAndId(owner, id);
+    if (r == nullptr || r->placementMode != kActionEffectWorldPlacement) return;
+    r->placement = placement;
+    // A request whose instance cell names nothing any more has nothing to move: its
+    // slot goes back rather than waiting for the sweep.
+    if (m_system != nullptr && !IsCellUsable(r->instance)) {
+        FreeSlot(*r);
         return;
     }
+    MoveInstance(*r);
 }
 
 void CActionEffectManager::Stop(EffectHandle* handle, bool immediate) {
+    if (handle == nullptr || handle->id >= kEffectIdCount || IsPooledEffect(handle->id)) return;
     const auto lock = LockRequests(m_system);
-    if (SActionEffectRecord* r = RecordOf(handle)) End(*r, immediate);
+    if (SActionEffectRecord* r = RecordOf(handle)) StopSlot(*r, immediate, nullptr);
 }
 
 void CActionEffectManager::StopById(std::int32_t owner, std::int32_t id, bool immediate) {
+    if (id < 0 || id >= kEffectIdCount || IsPooledEffect(id)) return;
     const auto lock = LockRequests(m_system);
-    for (SActionEffectRecord& r : m_records) {
-        if (r.used == 0 || r.owner != owner || r.id != id) continue;
-        End(r, immediate);
+    if (SActionEffectRecord* r = FindSlotByOwnerAndId(owner, id)) StopSlot(*r, immediate, nullptr);
+}
+
+void CActionEffectManager::StopByKindAndOwner(std::uint32_t kind, std::int32_t owner, bool immediate) {
+    const auto lock = LockRequests(m_system);
+    if (SActionEffectRecord* r = FindSlotByKindAndOwner(owner, kind)) StopSlot(*r, immediate, nullptr);
+}
+
+void CActionEffectManager::MoveByOwner(std::uint32_t kind, std::int32_t owner, const Matrix44& placement) {
+    const auto lock = LockRequests(m_system);
+    SActionEffectRecord* r = FindSlotByKindAndOwner(owner, kind);
+    if (r == nullptr) return;
+    std::uint32_t moved = 0;
+    if (r->placementMode == kActionEffectWorldPlacement || r->placementMode == kActionEffectAttachedPlacement) {
+        r->placement = placement;
+        if (m_system == nullptr || m_system->InstanceOf(r->instance) != nullptr) {
+            MoveInstance(*r);
+            ++moved;
+        }
+    }
+    if (moved == 0) FreeSlot(*r);
+}
+
+void CActionEffectManager::StopInstance(EffectHandle instance) {
+    const auto lock = LockRequests(m_system);
+    if (SActionEffectRecord* r = FindSlotByHandle(instance)) StopSlot(*r, true, &instance);
+}
+
+void CActionEffectManager::StopSlot(SActionEffectRecord& slot, bool immediate, const EffectHandle* filter) {
+    if (filter == nullptr) {
+        End(slot, immediate);
         return;
     }
+    EffectHandle* cell = slot.instance;
+    if (!IsCellUsable(cell) || cell->id != filter->id || cell->instance != filter->instance) {
+        // No entry holds the filter's instance: the slot is given up, its instance left.
+        FreeSlot(slot);
+        return;
+    }
+    EndEntry(slot);
+    if (m_system != nullptr && m_system->InstanceOf(cell) != nullptr) StopEffect(*cell, !immediate);
+}
+
+void CActionEffectManager::EndEntry(SActionEffectRecord& slot) {
+    ReleaseRecordLive(slot);
+    slot.instance = nullptr;
+    slot.ended = 1;
+}
+
+SActionEffectRecord* CActionEffectManager::FindFreeSlot() {
+    for (SActionEffectRecord& r : m_records)
+        if (r.used == 0) return &r;
+    return nullptr;
+}
+
+SActionEffectRecord* CActionEffectManager::FindSlotByOwnerAndId(std::int32_t owner, std::int32_t id) {
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0 && r.owner == owner && r.id == id) return &r;
+    return nullptr;
+}
+
+SActionEffectRecord* CActionEffectManager::FindSlotByKindAndOwner(std::int32_t owner, std::uint32_t kind) {
+    if (kind != 0) return nullptr;
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0 && r.owner == owner) return &r;
+    return nullptr;
+}
+
+SActionEffectRecord* CActionEffectManager::FindSlotByHandle(EffectHandle instance) {
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0 && r.instance != nullptr && r.instance->id == instance.id &&
+            r.instance->instance == instance.instance)
+            return &r;
+    return nullptr;
+}
+
+bool CActionEffectManager::PlayRequestOnly(std::uint32_t kind, const SActionEffectParam& request) {
+    if (kind != 0) return false;
+    const auto lock = LockRequests(m_system);
+    SActionEffectRecord* r = FindFreeSlot();
+    if (r == nullptr) return false;
+    // The request names no effect: its start plays nothing and the slot is free at once.
+    (void)request;
+    return true;
+}
+
+void CActionEffectManager::ResetSlots() {
+    const auto lock = LockRequests(m_system);
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0) FreeSlot(r);
+}
+
+void CActionEffectManager::FreeSlot(SActionEffectRecord& record) {
+    ReleaseRecordLive(record);
+    record.instance = nullptr;
+    record.used = 0;
+    record.handle.id = kDeadId;
 }
 
 void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
@@ -343,11 +471,17 @@ void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
         if (r.used != 0 && r.owner == owner) End(r, true);
 }
 
-void CActionEffectManager::ReleaseOwner(const void* model) {
+void CActionEffectManager::StopAllOfAttachObject(const void* model) {
     if (model == nullptr) return;
     const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
         if (r.used != 0 && r.attachObject == model) End(r, true);
+}
+
+void CActionEffectManager::ReleaseOwner(const void* model) {
+    if (model == nullptr) return;
+    const auto lock = LockRequests(m_system);
+    StopAllOfAttachObject(model);
     // Nothing may read the model's joints once it is gone.
     if (m_system != nullptr) m_system->ReleaseOwner(static_cast<const CVeskModuleModelBase*>(model));
 }

@@ -46,6 +46,10 @@ struct SActionEffectRecord {
     std::uint8_t placementMode = 0;
     // The sweeps the request has survived.
     std::uint32_t age = 0;
+    // The request plays without the admission limits.
+    std::uint8_t ignoreLimits = 0;
+    // Its instance was stopped or ended and let go: the sweep frees the slot.
+    std::uint8_t ended = 0;
 };
 
 constexpr std::uint8_t kActionEffectWorldPlacement = 2, kActionEffectAttachedPlacement = 3;
@@ -120,6 +124,34 @@ public:
     void SetColor(EffectHandle* handle, const Vector4& colour) override;
     void ReleaseOwner(const void* model) override;
 
+    // Scene end: every slot free, its instance left to the system (which ends them all
+    // there); the limits stay.
+    void ResetSlots();
+    // Only kind 0 is a kind: a slot is taken and filled, and since the request names no
+    // effect it starts nothing and the slot is free again. False for another kind or a
+    // full table.
+    bool PlayRequestOnly(std::uint32_t kind, const SActionEffectParam& request);
+    // The owner's first request, when placed (in the world or on a joint), is moved; one
+    // whose instance is gone frees its slot.
+    void MoveByOwner(std::uint32_t kind, std::int32_t owner, const Matrix44& placement);
+    // The owner's first request, faded out unless `immediate`; kind 0 only.
+    void StopByKindAndOwner(std::uint32_t kind, std::int32_t owner, bool immediate);
+    // Every request hung on the model, torn down; the model's instances stay the system's.
+    void StopAllOfAttachObject(const void* model);
+    // Only the entry whose instance has the handle's value is stopped (torn down) and its
+    // live count released; the slot stays until the sweep finds nothing alive in it.
+    void StopInstance(EffectHandle instance);
+    // Starts a filled slot: admission, the ground's variant, the instance and its time
+    // advance; a slot that started nothing is free again. Always true.
+    bool StartSlot(SActionEffectRecord& slot);
+    // Stops the slot, or with a `filter` only its entry whose instance has that value.
+    void StopSlot(SActionEffectRecord& slot, bool immediate, const EffectHandle* filter);
+    SActionEffectRecord* FindFreeSlot();
+    SActionEffectRecord* FindSlotByOwnerAndId(std::int32_t owner, std::int32_t id);
+    SActionEffectRecord* FindSlotByKindAndOwner(std::int32_t owner, std::uint32_t kind);
+    // The slot in use whose instance's handle equals `instance` in id and number.
+    SActionEffectRecord* FindSlotByHandle(EffectHandle instance);
+
     // A free-standing request kept by a handle word rather than by its record's handle:
     // (instance << 16) | (slot + 1), never 0; 0 when refused or pooled.
     std::uint32_t PlayWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag);
@@ -155,11 +187,18 @@ private:
     SActionEffectRecord* RecordOf(const EffectHandle* handle);
     // Ends the request and stops its instance (faded out unless `immediate`).
     void End(SActionEffectRecord& record, bool immediate);
+    // The slot free again without a stop: its count goes back, its word turns dead.
+    void FreeSlot(SActionEffectRecord& record);
+    // Whether the slot's instance cell can name an instance (non-null, id at most 2860).
+    static bool IsCellUsable(const EffectHandle* cell) { return cell != nullptr && cell->id <= kEffectIdCount; }
     void PlayInstance(SActionEffectRecord& record);
     void MoveInstance(SActionEffectRecord& record);
     // The three rules in order; on admission `liveCategory` is the category counted.
     bool Admit(std::uint32_t id, std::int32_t owner, const Vector4& position, std::int8_t* liveCategory);
-    Vector4 AdmissionPosition(const SActionEffectParam& request, std::int32_t joint) const;
+    Vector4 AdmissionPosition(const SActionEffectRecord& slot) const;
+    // The entry's instance let go: its count back, its cell forgotten; the slot stays
+    // in use until the sweep.
+    void EndEntry(SActionEffectRecord& slot);
     void ReleaseRecordLive(SActionEffectRecord& record);
     // The id a ground effect plays as where it starts; other ids unchanged.
     std::int32_t GroundVariant(std::int32_t id, std::int32_t owner, const Vector4& position) const;

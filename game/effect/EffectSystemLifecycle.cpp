@@ -112,6 +112,7 @@ void CEffectSystem::EndBattle() {
     {
         const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
         StopAllInstances();
+        if (m_actions != nullptr) m_actions->ResetSlots();
     }
     // The instances of ids no battle marked (the release took the marked ones) go too:
     // the lists are empty for the next battle.

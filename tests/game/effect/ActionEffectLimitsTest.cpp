@@ -178,9 +178,11 @@ TEST_F(ActionEffectLimits, PooledPlaysAndSceneStartsLeaveNoLiveCountBehind) {
     EXPECT_EQ(manager->GetLiveLimit(6).liveCount, 10u);
     manager->ResetWithDefaultLimits();
     EXPECT_EQ(manager->GetLiveLimit(6).liveCount, 0u);
-    // What the scene before left is not taken off the new scene's count.
+    // The scene's requests went with it: their handles are dead, and stopping them
+    // takes nothing off the new scene's count.
+    for (Effect::EffectHandle* h : held) EXPECT_FALSE(Effect::IsHandleAlive(h));
     ASSERT_NE(manager->Play(310, Request(kEnemy), -1), nullptr);
-    for (Effect::EffectHandle* h : held) manager->Stop(h, true);
+    for (std::uint32_t i = 1; i < 10; ++i) manager->Stop(held[i], true);
     EXPECT_EQ(manager->GetLiveLimit(6).liveCount, 1u);
 }
 

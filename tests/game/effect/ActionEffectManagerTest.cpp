@@ -62,11 +62,14 @@ TEST(ActionEffectManagerTest, ByIdWorksPerOwnerOnFreeStandingRequests) {
     Matrix44 m;
     Matrix44Identity(&m);
     m.m[3][0] = 42.0f;
+    // The owner's first request of the id is the attached one: a move by id places
+    // only a request in the world, so nothing moves.
     manager->MoveById(1, 9, m);
-    EXPECT_EQ(manager->GetRecord(0).moves, 0u); // attached: not moved by id
-    EXPECT_EQ(manager->GetRecord(1).moves, 1u);
-    EXPECT_FLOAT_EQ(manager->GetRecord(1).placement.m[3][0], 42.0f);
-    EXPECT_EQ(manager->GetRecord(2).moves, 0u);
+    EXPECT_EQ(manager->GetRecord(0).moves, 0u);
+    EXPECT_EQ(manager->GetRecord(1).moves, 0u);
+    manager->MoveById(2, 9, m);
+    EXPECT_EQ(manager->GetRecord(2).moves, 1u);
+    EXPECT_FLOAT_EQ(manager->GetRecord(2).placement.m[3][0], 42.0f);
     manager->StopById(1, 9, false); // the first of this owner
     EXPECT_FALSE(Effect::IsHandleAlive(attached));
     EXPECT_TRUE(Effect::IsHandleAlive(free));

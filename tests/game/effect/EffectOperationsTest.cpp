@@ -468,8 +468,10 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
             for (std::uint32_t n = 0; n < 30; ++n)
                 if (CNormalEffectObject* at = system->FindInstance(id, n); at != nullptr && at->GetNumber() == n)
                     running += at->GetEngineEffect()->IsFirstElementActive() ? 1u : 0u;
-        // Let go: the requests end with their instances.
+        // Let go: the requests end with their instances, their slots freed by the sweep.
         system->ReleaseEffects(false);
+        ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "round " << round;
+        manager.SweepSlots();
         ASSERT_EQ(manager.CountActive(), 0u);
         ASSERT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "round " << round;
     }
@@ -528,6 +530,8 @@ TEST_F(EffectOperations, ALiveCountFallsWhenTheInstanceEndsOrWasNeverMade) {
         EXPECT_EQ(manager.GetLiveLimit(6).liveCount, 1u);
         system->ReleaseEffects(false);
         EXPECT_EQ(manager.GetLiveLimit(6).liveCount, 0u) << "the ended instance released it";
+        // The frame's sweep frees the slots of the ended ones.
+        manager.SweepSlots();
     }
     system->AttachActionManager(nullptr);
 }
