@@ -343,43 +343,51 @@ BENCHMARK(BM_JointScenesBesideBullet)
 #endif
 
 // 8 chains and 40 figures, 600 steps with n workers beside the same with one worker:
-// the ratio is the solve phase's speed-up.
+// the ratio is the solve phase's speed-up. serial_ratio sets the same scenes solved
+// without a pool (the serial islands path) over the workers' time: below 1 the pool
+// costs more than it gives.
 void BM_JointScenesSolveOnWorkers(benchmark::State& state) {
     const JointSceneLayout layout{8, 2};
     const int32_t workers = int32_t(state.range(0));
     const uint8_t partition = uint8_t(state.range(1));
-    double many = 0.0, one = 0.0;
+    double many = 0.0, one = 0.0, none = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto wide = std::make_unique<OurJointScene>(layout, workers, partition);
         auto single = std::make_unique<OurJointScene>(layout, 1, partition);
+        auto serial = std::make_unique<OurJointScene>(layout, 0, partition);
         state.ResumeTiming();
-        if (!wide->ok || !single->ok) {
+        if (!wide->ok || !single->ok || !serial->ok) {
             state.SkipWithError("our scene could not be built");
             return;
         }
         for (int s = 0; s < kJointBenchSteps; ++s)
-            if (!wide->Step() || !single->Step()) {
+            if (!wide->Step() || !single->Step() || !serial->Step()) {
                 state.SkipWithError("our step failed");
                 return;
             }
         const char* wrong = wide->Check();
         if (wrong == nullptr) wrong = single->Check();
+        if (wrong == nullptr) wrong = serial->Check();
         if (wrong != nullptr) {
             state.SkipWithError(wrong);
             return;
         }
         many += wide->solveSeconds;
         one += single->solveSeconds;
+        none += serial->solveSeconds;
         state.PauseTiming();
         wide.reset();
         single.reset();
+        serial.reset();
         state.ResumeTiming();
     }
     const double steps = double(state.iterations()) * kJointBenchSteps;
     state.counters["solve_ms_per_step"] = many / steps * 1e3;
     state.counters["one_worker_solve_ms_per_step"] = one / steps * 1e3;
+    state.counters["serial_solve_ms_per_step"] = none / steps * 1e3;
     state.counters["speed_up"] = one / many;
+    state.counters["serial_ratio"] = none / many;
     benchside::AddMachineCounters(state);
 }
 BENCHMARK(BM_JointScenesSolveOnWorkers)

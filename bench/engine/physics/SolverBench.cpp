@@ -222,6 +222,9 @@ BENCHMARK(BM_PileSolveBesideBullet)->Unit(benchmark::kMillisecond)->UseRealTime(
 #endif
 
 // The block solver's passes with n workers beside one worker: ratio = speed-up.
+// serial_ratio: the same scene's passes over the same blocks with every pass kept on
+// the stepping thread (a hand-over no pass reaches), timed in the same loop, over the
+// workers' time. (A scene without a pool would split the pile into other blocks.)
 void BM_PileBlocksOnWorkers(benchmark::State& state) {
     const int32_t workers = int32_t(state.range(0));
     OurPile* many = SolverBenchPile(workers);
@@ -232,9 +235,27 @@ void BM_PileBlocksOnWorkers(benchmark::State& state) {
         state.SkipWithError("a pile could not be built");
         return;
     }
-    benchside::RunPair(
-        state, "one_worker", double(GetBlockSolver(many->scene)->GetBlocks().Count()),
-        [&] { return many->SolveBlocks(); }, [&] { return one->SolveBlocks(); });
+    CPhysScene& scene = *many->scene;
+    const uint32_t handOver = scene.m_handOverNs;
+    benchside::PairTimes times;
+    double serialSeconds = 0.0;
+    auto manySolve = [&] { return many->SolveBlocks(); };
+    auto oneSolve = [&] { return one->SolveBlocks(); };
+    for (auto _ : state) {
+        if (!benchside::TimeStep(state, times, manySolve, oneSolve)) break;
+        scene.m_handOverNs = UINT32_MAX;
+        const auto t0 = benchside::Clock::now();
+        const bool solved = many->SolveBlocks();
+        serialSeconds += benchside::Seconds(t0, benchside::Clock::now());
+        scene.m_handOverNs = handOver;
+        if (!solved) {
+            state.SkipWithError("the serial passes failed");
+            break;
+        }
+    }
+    benchside::ReportPair(state, times, "one_worker", double(GetBlockSolver(many->scene)->GetBlocks().Count()));
+    if (state.error_occurred()) return;
+    if (times.ours > 0.0) state.counters["serial_ratio"] = serialSeconds / times.ours;
     state.counters["colours"] = double(GetBlockSolver(many->scene)->GetColourCount());
 }
 BENCHMARK(BM_PileBlocksOnWorkers)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -162,21 +162,28 @@ void BM_WorldRayAgainstLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldRayAgainstLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The threaded broad phase beside the serial one over the same field in the same loop;
+// both must find the same pairs every frame. serial_ratio = serial time / threaded time.
 void BM_WorldBroadPhaseOpenMpAgainstSerial(benchmark::State& state) {
     CapsuleField field(int(state.range(0)));
     OurWorld serial(field), parallel(field);
     if (!serial.ok || !parallel.ok) return state.SkipWithError("our world failed to build");
-    benchside::RunPair(
-        state, "serial", 1.0,
-        [&] {
-            field.NextFrame();
-            parallel.Place(field);
-            return parallel.BroadPhase(true) > 0;
-        },
-        [&] {
-            serial.Place(field);
-            return serial.BroadPhase(false) > 0;
-        });
+    uint64_t parallelPairs = 0;
+    benchside::PairTimes times;
+    auto threaded = [&] {
+        field.NextFrame();
+        parallel.Place(field);
+        parallelPairs = parallel.BroadPhase(true);
+        return parallelPairs > 0;
+    };
+    auto alone = [&] {
+        serial.Place(field);
+        return serial.BroadPhase(false) == parallelPairs;
+    };
+    for (auto _ : state)
+        if (!benchside::TimeStep(state, times, threaded, alone)) break;
+    benchside::ReportPair(state, times, "serial", 1.0);
+    if (!state.error_occurred() && times.ours > 0.0) state.counters["serial_ratio"] = times.peer / times.ours;
 }
 BENCHMARK(BM_WorldBroadPhaseOpenMpAgainstSerial)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 //   400 stage-ground triangles) against an engine world of copies of the same objects
 //   updated with its default filter, which tests every candidate pair for contact;
 // - the many identical downward casts of one step, answered from the ray cache, against
-//   the engine world's ray query asked each time (one and four casting threads).
+//   the engine world's ray query asked each time (one and four casting threads), and
+//   the same with a different ray every cast (the cache's worst case).
 #include "../../SideBySide.h"
 
 #include "engine/collision/ShapeOps.h"
@@ -152,5 +153,49 @@ void BM_RepeatedDownwardCasts(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_RepeatedDownwardCasts)->Threads(1)->Threads(4)->UseRealTime();
+
+// Ground probes that differ every cast: straight down at a point inside one of the 400
+// ground triangles, the triangle and the point inside it moving on each cast, so the ray
+// cache rarely holds the answer. Both sides must name the same triangle, a ground one.
+void BM_VariedDownwardCasts(benchmark::State& state) {
+    CollisionBenchWorlds& w = BenchWorlds();
+    if (!w.ready) {
+        state.SkipWithError("the worlds could not be made");
+        return;
+    }
+    // 997 origins (a prime, so the cycle does not line up with the triangles' rows); each
+    // triangle covers the half of its cell where the two offsets sum to under the spacing.
+    constexpr std::uint32_t kOrigins = 997;
+    std::vector<Vector4> origins(kOrigins);
+    for (std::uint32_t k = 0; k < kOrigins; ++k) {
+        const std::uint32_t cell = (k * 37u) % kBenchTriangles;
+        const float u = 5.0f + float((k * 13u) % 50u), v = 5.0f + float((k * 29u) % 50u);
+        origins[k] = {float(cell % 20) * kBenchSpacing + u, 500.0f, float(cell / 20) * kBenchSpacing + v, 1.0f};
+    }
+    const Vector4 down{0.0f, -1.0f, 0.0f, 0.0f};
+    fzgl::CCollisionWorld* engine = GetBattleCollisionEngineWorld();
+    std::uint32_t next = std::uint32_t(state.thread_index()) * 101u % kOrigins;
+    std::int32_t ourId = -1;
+    benchside::RunPair(
+        state, "uncached", 1.0,
+        [&] {
+            Vector4 hit{};
+            ourId = CastCollisionRayDir(&hit, nullptr, origins[next], down, 1000.0f, 4, nullptr);
+            return ourId >= w.groundId && ourId < w.groundId + std::int32_t(kBenchTriangles) && hit.y < 0.01f;
+        },
+        [&] {
+            fzgl::S_COLLISION_RAY_QUERY query{};
+            query.start = WithW(origins[next], 0.0f);
+            query.direction = down;
+            query.rayOptions = 1;
+            query.mask = 4;
+            query.length = 1000.0f;
+            query.maskMode = 1;
+            next = next + 1 < kOrigins ? next + 1 : 0;
+            fzgl::CCollisionShape* object = engine->RayCast(&query);
+            return object != nullptr && std::int32_t(object->GetTagObjectId()) == ourId;
+        });
+}
+BENCHMARK(BM_VariedDownwardCasts)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A tab switch of the camp's goods list (the refill from the bag or the weapon table,
-// the counts, the sort) side by side with a bare opening of a 999-item menu over 11
-// line objects and its sort: selling with 999 stored pieces across three tabs, and
-// buying from a weapon table of 200 on sale. Each step checks the new tab lists what
-// it should. The goal: under 1 ms a switch (held shoulders switch every 4 frames).
+// the counts, the sort) side by side with a bare opening of a menu over 11 line objects
+// and its sort, the bare menu listing as many items as the tab switched to: selling
+// with 999 stored pieces across three tabs, and buying from a weapon table of 200 on
+// sale. Each step checks both sides list what they should. The goal: under 1 ms a
+// switch (held shoulders switch every 4 frames).
 #include "bench/SideBySide.h"
 #include "bench/game/ui/MenuBenchRig.h"
 #include "game/data/CharacterFixData.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,7 +67,8 @@ void DropTables() {
 
 void BM_GoodsListTabSwitch(benchmark::State& state) {
     const std::int32_t mode = static_cast<std::int32_t>(state.range(0));
-    menubench::MenuPools pools(state, 16 << 20, 4096);
+    // Value records for every tab's bare menu at once (each keeps its last opening).
+    menubench::MenuPools pools(state, 16 << 20, 8192);
     if (!pools.Ready()) return;
     fixtures::SaveDataBuilder builder;
     builder.With([](CGameSaveData& s) {
@@ -82,29 +85,40 @@ void BM_GoodsListTabSwitch(benchmark::State& state) {
         CMenuShopWeapon goods;
         goods.Initialize();
         goods.BuildMode(mode);
-        menubench::SortedValueMenu bare(kItems);
-        bare.Initialize();
         std::vector<std::uint32_t> expected;
+        std::vector<std::unique_ptr<menubench::SortedValueMenu>> bare;
+        std::uint32_t listed = 0;
         for (std::uint32_t t = 0; t < goods.tabs.tabCount; ++t) {
             goods.tabs.current = static_cast<std::int32_t>(t);
             goods.UpdateMain();
             expected.push_back(goods.list.count);
+            listed += goods.list.count;
+            bare.push_back(std::make_unique<menubench::SortedValueMenu>(static_cast<std::int32_t>(goods.list.count)));
+            bare.back()->Initialize();
         }
-        std::uint32_t tab = 0;
+        std::uint32_t tab = 0, peerTab = 0;
         auto ours = [&] {
             tab = tab + 1 < goods.tabs.tabCount ? tab + 1 : 0;
             goods.tabs.current = static_cast<std::int32_t>(tab);
             goods.UpdateMain();
             return goods.tabs.tabCount > 1 && goods.list.count == expected[tab] && goods.list.count > 0;
         };
+        // The peer opens the bare menu of the same tab: the same item count in each step.
         auto peer = [&] {
-            bare.Open(false, true);
-            bare.Open(true, true);
-            const auto* first = static_cast<const MenuValueRecord*>(bare.list.GetItem(0)->shownData);
-            return bare.list.count == static_cast<std::uint32_t>(kItems) && first != nullptr && first->value == 0;
+            peerTab = peerTab + 1 < bare.size() ? peerTab + 1 : 0;
+            menubench::SortedValueMenu& menu = *bare[peerTab];
+            menu.Open(false, true);
+            menu.Open(true, true);
+            if (menu.list.count != expected[peerTab]) return false;
+            if (menu.list.count == 0) return true;
+            const auto* first = static_cast<const MenuValueRecord*>(menu.list.GetItem(0)->shownData);
+            return first != nullptr && first->value == 0;
         };
-        if (!state.error_occurred()) benchside::RunPair(state, "bare_menu_open", 1.0, ours, peer);
-        bare.Terminate();
+        if (!state.error_occurred()) {
+            benchside::RunPair(state, "bare_menu_open", 1.0, ours, peer);
+            state.counters["items_per_switch"] = static_cast<double>(listed) / static_cast<double>(expected.size());
+        }
+        for (auto& menu : bare) menu->Terminate();
         goods.Terminate();
     }
     DropTables();

@@ -207,6 +207,8 @@ void BM_BattleStepAiHidden(benchmark::State& state) {
         return;
     }
     benchside::ReportPair(state, times, "serial", 1.0);
+    // The peer spins the same phases, the record's and the AI's included, one after another.
+    state.counters["serial_ratio"] = times.peer / times.ours;
     const double ai = static_cast<double>(PhaseMicros("AiUpdate") + PhaseMicros("UnitSimulation"));
     const double n = static_cast<double>(state.iterations());
     state.counters["ai_hidden_pct"] = (times.peer - times.ours) / n * 1e6 / ai * 100.0;

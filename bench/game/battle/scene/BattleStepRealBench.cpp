@@ -496,6 +496,8 @@ void BM_RealBattleStepPhases(benchmark::State& state) {
         return;
     }
     benchside::ReportPair(state, times, "serial", 1.0);
+    // The serial peer makes no record: serial_ratio sets it against the step alone.
+    state.counters["serial_ratio"] = stepSum > 0.0 ? times.peer * 1e6 / stepSum : 0.0;
     state.counters["actors_kept"] = actorsLeft;
     state.counters["own_share_pct"] = stepSum > 0.0 ? ownSum / stepSum * 100.0 : 0.0;
     state.counters["ai_hidden_pct"] = workerSum > 0.0 ? (1.0 - waitSum / workerSum) * 100.0 : 0.0;
