@@ -181,7 +181,6 @@ void CPhysBlockSolver::RunJob(bool here, void (*job)(void*), void* argument) {
     }
 }
 
-
 void CPhysBlockSolver::FinishJobs(bool here, bool any) {
     if (!here && any) RunAndWait();
 }

@@ -376,15 +376,15 @@ void CActionEffectManager::MoveByOwner(std::uint32_t kind, std::int32_t owner, c
     const auto lock = LockRequests(m_system);
     SActionEffectRecord* r = FindSlotByKindAndOwner(owner, kind);
     if (r == nullptr) return;
-    std::uint32_t moved = 0;
+    bool moved = false;
     if (r->placementMode == kActionEffectWorldPlacement || r->placementMode == kActionEffectAttachedPlacement) {
         r->placement = placement;
         if (m_system == nullptr || m_system->InstanceOf(r->instance) != nullptr) {
             MoveInstance(*r);
-            ++moved;
+            moved = true;
         }
     }
-    if (moved == 0) FreeSlot(*r);
+    if (!moved) FreeSlot(*r);
 }
 
 void CActionEffectManager::StopInstance(EffectHandle instance) {
