@@ -82,11 +82,14 @@ struct SCapture {
     std::uint32_t models = 0;
     std::uint64_t maxSerial = 0;
     plat::GlBackend::Presented shown;
-    // With turnSteps: the right stick is held (stickX across, stickY up and down) from the
-    // shown step on, and the frame that showed kShownStep + turnSteps is kept as well.
+    // With turnSteps: the right stick is held (stickX across, stickY up and down) and the
+    // left one (leftX, leftY: the leader's walk) from the shown step on, and the frame that
+    // showed kShownStep + turnSteps is kept as well.
     std::uint64_t turnSteps = 0;
     std::int16_t stickX = 32767;
     std::int16_t stickY = 0;
+    std::int16_t leftX = 0;
+    std::int16_t leftY = 0;
     bool turnedTaken = false;
     plat::GlBackend::Presented turned;
     // With forcedTime 0..3: that time of day is asked of the step forceSteps after the shown
@@ -167,6 +170,8 @@ void CaptureSystemTick() {
         plat::PadState full{};
         full.rx = g_capture.stickX;
         full.ry = g_capture.stickY;
+        full.lx = g_capture.leftX;
+        full.ly = g_capture.leftY;
         plat::HeadlessInputPad(at, kTestPadId, full);
     }
 }
@@ -513,6 +518,61 @@ TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
     const gltest::GoldenImage turned = FrameOf(g_capture.turned);
     EXPECT_GT(gltest::CountGoldenDifferences(before, turned, 8), kWidth * kHeight / 4) << "the camera turned";
     ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
+}
+
+} // namespace
+
+namespace {
+
+// The figures a battle's end logs for the lamps' shadows: the volumes the deferred
+// renderer lit through their light's shadow cube, the casters the shadow render system
+// listed on cube faces and the cube faces it drew; -1 when a line is missing.
+struct SLampShadowFigures {
+    long long cubeLitVolumes = -1;
+    long long casterFaces = -1;
+    long long facesDrawn = -1;
+};
+SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
+    SLampShadowFigures f;
+    const std::size_t lit = text.find(" volumes lit through their light's shadow cube");
+    if (lit != std::string::npos) {
+        const std::size_t start = text.rfind(", ", lit);
+        if (start != std::string::npos) f.cubeLitVolumes = std::atoll(text.c_str() + start + 2);
+    }
+    const std::size_t faces = text.find(" on cube faces, ");
+    if (faces != std::string::npos) {
+        const std::size_t start = text.rfind(", ", faces);
+        if (start != std::string::npos) f.casterFaces = std::atoll(text.c_str() + start + 2);
+    }
+    const std::size_t drawn = text.find(" cube faces drawn, ");
+    if (drawn != std::string::npos) {
+        const std::size_t start = text.rfind(" and ", drawn);
+        if (start != std::string::npos) f.facesDrawn = std::atoll(text.c_str() + start + 5);
+    }
+    return f;
+}
+
+// The left stick held forward and to the left for 60 steps from step 30 walks the leader
+// out from behind the fight's wall towards the monsters, into the pool of the white lamp
+// that hangs over where the units meet; the field camera follows behind her. The frame of
+// step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
+// from it across the grass by its shadow cube as well as the sun's, and matches its golden.
+TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
+    g_capture.turnSteps = 60;
+    g_capture.stickX = 0;
+    g_capture.leftX = -23170;
+    g_capture.leftY = 23170;
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const SLampShadowFigures figures = ReadLampShadowFigures(text);
+    EXPECT_GT(figures.cubeLitVolumes, 0) << text;
+    EXPECT_GT(figures.casterFaces, 0) << text;
+    EXPECT_GT(figures.facesDrawn, 0) << text;
+    const gltest::GoldenImage before = FrameOf(g_capture.shown);
+    const gltest::GoldenImage walked = FrameOf(g_capture.turned);
+    EXPECT_GT(gltest::CountGoldenDifferences(before, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
+    ExpectMatchesGolden(walked, "story_battle_walked.rgbz");
 }
 
 } // namespace
