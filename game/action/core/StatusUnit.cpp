@@ -10,6 +10,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/data/ModelResourceFixData.h"
 #include "source/system/FrameStep.h"
 
@@ -114,8 +115,16 @@ std::int32_t CVeskModuleStatusUnitCommon::GetBodyCollisionHeight() const {
 }
 
 float CVeskModuleStatusUnitCommon::GetShapeHeight() const {
-    // The height of the unit's body model; the node-attribute height comes with the
-    // motion-node controller.
+    // A node of attribute 87 measures the unit by its body point of flag bit 2 (a
+    // stretched or curled-up pose); otherwise the height of the unit's body model.
+    if (m_id >= 0 && TestActorActionAttr(m_id, 87)) {
+        if (const CPersonalData* data = GetUnitPersonalRecord(m_id)) {
+            for (std::uint32_t i = 0; i < data->bodyPoints.count; ++i) {
+                const SPersonalBodyPoint& point = data->bodyPoints.entries[i];
+                if ((point.flags & 4u) != 0) return static_cast<float>(point.height);
+            }
+        }
+    }
     const float height = static_cast<float>(GetBodyCollisionHeight());
     return TestStateFlags(actionflags::kFlatScenario) ? height * 0.5f : height;
 }

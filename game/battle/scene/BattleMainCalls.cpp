@@ -81,7 +81,6 @@ constexpr const char* kBattleCallNames[] = {
     "LearnIntroSkills",
     "DecideSound",
     "HaltUnits",
-    "FlagActiveUnits",
     "RequestBgm",
     "StopBgm",
     "CollectRewards",

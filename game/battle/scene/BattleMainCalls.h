@@ -89,7 +89,6 @@ enum class EBattleCall : std::uint8_t {
     kDecideSound,
     // The end sequence and the results.
     kHaltUnits,
-    kFlagActiveUnits,
     kRequestBgm,
     kStopBgm,
     kCollectRewards,

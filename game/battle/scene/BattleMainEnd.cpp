@@ -28,6 +28,20 @@ constexpr std::uint32_t kSkipResultScreenBits = 0x03FE0000u;
 constexpr float kVictoryFadeOutSeconds = 0.5f;
 constexpr float kVictoryFadeInSeconds = 0.5f;
 constexpr std::int32_t kVictoryPoseFrames = 42;
+// Unit flags 0x2000 (halted) and 0x4000 (hidden) a finished halt leaves on the field.
+constexpr std::uint64_t kHaltDoneUnitFlags = 0x6000;
+
+// Every unit of the battle world's active list stays halted and hidden once the halt's
+// fade is over, whichever side it is on.
+void FlagActiveUnits() {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr) return;
+    FixedArray<std::uint32_t>& units = battle->GetAllUnits();
+    for (std::int32_t i = 0; i < units.GetCount(); ++i) {
+        CArmy* unit = battle->GetArmyOrNull(units.Get(i));
+        if (unit != nullptr && unit->IsActive()) unit->SetFlags(kHaltDoneUnitFlags);
+    }
+}
 // The halt's fade lasts the scene director's finish fade: begun as a notable defeat's
 // finish freezes, it whitens the screen over the frozen moment.
 constexpr float kHaltFadeSeconds = 8.0f / 3.0f;
@@ -89,7 +103,7 @@ bool CBattleMain::StepHalt(CBattleEnv& env) {
     if (FirstUnset(m_sequenceFlags, 29)) {
         // The fade runs its frames; the limit stands for its end.
         if (m_haltTimer <= m_haltLimit) return true;
-        Call(EBattleCall::kFlagActiveUnits);
+        FlagActiveUnits();
         m_sequenceFlags |= Bit(29);
         SetFlagNow(0x4000);
         return true;

@@ -390,6 +390,29 @@ TEST_F(AttachPointsTest, FreeToLaunchOnTheGroundUnlessTheNodeHoldsTheActor) {
     EXPECT_TRUE(IsActorFreeToLaunch(-1));
 }
 
+// Under a node of attribute 87 the unit's shape height is its first body point of flag
+// bit 2; without the attribute, or without such a point, the body model's (none here: 0).
+TEST_F(AttachPointsTest, AttributeEightySevenTakesTheShapeHeightFromTheFirstPointOfFlagBitTwo) {
+    auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_unit->GetStatusModule());
+    const float modelHeight = status->GetShapeHeight();
+    ASSERT_NE(modelHeight, 55.0f);
+    m_data->bodyPoints.Add({0, 1, 30, 70}); // bit 0 only
+    m_data->bodyPoints.Add({2, 5, 31, 55}); // bits 0 and 2: the first of bit 2
+    m_data->bodyPoints.Add({1, 4, 32, 90});
+    struct {
+        std::int32_t code;
+        float height;
+    } const cases[] = {{87, 55.0f}, {86, modelHeight}, {-1, modelHeight}};
+    for (const auto& c : cases) {
+        ActionOf(m_unit).answeredCode = c.code;
+        EXPECT_FLOAT_EQ(status->GetShapeHeight(), c.height) << c.code;
+    }
+    m_data->bodyPoints.Clear();
+    m_data->bodyPoints.Add({0, 3, 30, 70});
+    ActionOf(m_unit).answeredCode = 87;
+    EXPECT_FLOAT_EQ(status->GetShapeHeight(), modelHeight) << "no point of bit 2";
+}
+
 TEST_F(AttachPointsTest, TargetPointsTakeKindHeightAndRadiusFromTheBodyPoints) {
     auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_unit->GetStatusModule());
     m_data->bodyPoints.Add({0, 0, 30, 70});

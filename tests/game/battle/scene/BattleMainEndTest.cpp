@@ -140,6 +140,16 @@ TEST_F(BattleMainEndTest, ARetryReturnsThroughTheRetryStateAndASecondRetryWorksA
 TEST_F(BattleMainEndTest, AHaltedBattlePlaysItsQueuedMoviesBeforeTheVictoryPath) {
     CBattleMain frame(&m_host);
     ToBattle(frame);
+    // Two units on the field and one slot that is not: the finished halt leaves the
+    // field's units halted and hidden.
+    CBattle* battle = CBattle::GetInstance();
+    ASSERT_NE(battle, nullptr);
+    constexpr std::uint32_t kOnField[] = {40, 41};
+    for (std::uint32_t slot : kOnField) {
+        battle->GetArmyOrNull(slot)->SetFlags(1);
+        ASSERT_TRUE(battle->GetAllUnits().Add(slot));
+    }
+    const std::uint64_t offFieldFlags = battle->GetArmyOrNull(42)->GetFlags();
     m_env.RequestSetFlags(0x2000);
     Step(frame);
     m_env.SetBattleResult(0);
@@ -153,7 +163,9 @@ TEST_F(BattleMainEndTest, AHaltedBattlePlaysItsQueuedMoviesBeforeTheVictoryPath)
     EXPECT_NE(frame.GetEndSequenceFlags() & 0x38000000u, 0u) << "halt stages";
     EXPECT_NE(frame.GetEndSequenceFlags() & 0xC0000000u, 0u) << "the queue marked";
     EXPECT_EQ(frame.GetEndSequenceFlags() & 0x1u, 0u) << "before the path begins";
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kFlagActiveUnits), 1u);
+    for (std::uint32_t slot : kOnField) EXPECT_EQ(battle->GetArmyOrNull(slot)->GetFlags() & 0x6000u, 0x6000u) << slot;
+    EXPECT_EQ(battle->GetArmyOrNull(42)->GetFlags(), offFieldFlags) << "a unit off the field is left alone";
+    EXPECT_NE(m_env.GetFlags() & 0x4000, 0u) << "the halt is done";
     ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kPlayMovie, 30));
     ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
