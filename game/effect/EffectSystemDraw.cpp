@@ -9,6 +9,7 @@
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
+#include "engine/shader/ShaderStateCommands.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/EffectSceneLights.h"
 #include "game/stage/StageEnvMapSet.h"
@@ -24,6 +25,9 @@ constexpr std::uint32_t kOffscreenColourFormat = 9, kOffscreenDepthFormat = 5;
 // Clear flags of a target push: the colour targets and the depth.
 constexpr std::uint8_t kClearColourAndDepth = 0x11;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+// Colour one and the destination by the source's alpha: the offscreen colour over the
+// scene as much as the scene still shows through it.
+constexpr std::uint32_t kOffscreenCompositeBlend = 0x840100u;
 // The depth decoding of the device's depth texture as drawn: a perspective depth in
 // [0, 1] in the first channel.
 constexpr std::uint32_t kSceneDepthMode = 3;
@@ -55,7 +59,7 @@ void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture*
     // effects write no depth, so the texture is only read while they draw).
     for (fzgl::CFZGLEffectShader* shader : m_shaders)
         if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
-    fzgl::CDX11EffectDisplayList* list = view < kViews ? m_lists[view] : nullptr;
+    fzgl::CDX11EffectDisplayList* list = view < kViews ? m_lists[view][0] : nullptr;
     if (m_engine == nullptr || list == nullptr) return;
     // The step may be opening its next frame while this thread draws: the camera is
     // copied from the frame the draw takes, under that frame's claim.
@@ -65,8 +69,19 @@ void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture*
                              framed ? kSceneDepthMode : 0, nullptr, nullptr, false);
 }
 
+bool CEffectSystem::DrawGroup(std::uint32_t group, std::uint32_t view, fzgl::CFZGLEffectShader* shader) {
+    // The lit passes light the effects by the scene's lights of the frame drawn; without
+    // a draw frame they take the scene context's, as a preview's draw has them.
+    SEffectSceneLights lights;
+    const bool lit = BuildEffectSceneLights(view, &lights);
+    const fzgl::S_EFFECT_LIGHT_RECORD record{lights.entries, lights.counts, 0};
+    if (!m_engine->DrawDisplayList(m_lists[view][group], shader, lit ? &record : nullptr, nullptr, nullptr)) return false;
+    m_groupDraws[group].fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 void CEffectSystem::DrawEffects(std::uint32_t view) {
-    if (view >= kViews || m_lists[view] == nullptr) return;
+    if (view >= kViews || m_lists[view][0] == nullptr || m_engine == nullptr) return;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     // The GPU particles collide with the scene drawn so far: the effects come after the
     // opaque and translucent passes, which leave the depth as the player sees it.
@@ -74,31 +89,65 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     // layer (the opaque pass wrote it this frame; without a renderer there is none and
     // the bounce is not run).
     SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer), view);
-    // With a screen effect the scene colour is copied first so the effect shaders sample
-    // the scene as it was before the effects: the copy target and the scene colour are
-    // the screen target set's (issue 185), which does not exist yet.
-    // The lit passes light the effects by the scene's lights of the frame drawn; without
-    // a draw frame they take the scene context's, as a preview's draw has them.
-    SEffectSceneLights lights;
-    const bool lit = BuildEffectSceneLights(view, &lights);
-    const fzgl::S_EFFECT_LIGHT_RECORD record{lights.entries, lights.counts, 0};
-    if (m_engine->DrawDisplayList(m_lists[view], m_shaders[0], lit ? &record : nullptr, nullptr, nullptr))
-        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
-    // The offscreen pass: no instance is sorted into the half-resolution group yet (the
-    // groups are recorded into one list), so its result is empty. Its targets are cleared whenever they may hold something (made or remade,
-    // or drawn into by the last pass) rather than at every draw: each clear re-targets
-    // the device, and a frame's clear of targets already empty would change nothing.
+    if (DrawGroup(0, view, m_shaders[0])) m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
+    DrawOffscreenGroup(view, device);
+}
+
+void CEffectSystem::DrawSecondaryEffectPass(std::uint32_t view) {
+    if (view >= kViews || m_lists[view][1] == nullptr || m_engine == nullptr) return;
+    // Nothing recorded for the frame about to be drawn: the group had no ids.
+    if (m_lists[view][1]->CurrentFrame().state.load(std::memory_order_acquire) != fzgl::kEffectFrameRegistered) return;
+    (void)DrawGroup(1, view, m_shaders[0]);
+}
+
+void CEffectSystem::DrawOffscreenGroup(std::uint32_t view, fzgl::CDX11GraphicsDevice* device) {
     m_offscreenDrawn = 0;
-    if (!m_offscreenStale || device == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
+    fzgl::CDX11EffectDisplayList* list = m_lists[view][2];
+    if (device == nullptr || list == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
         m_offscreenColour->m_surfaces == nullptr || m_offscreenDepth->m_surfaces == nullptr)
         return;
+    const bool recorded = list->CurrentFrame().state.load(std::memory_order_acquire) == fzgl::kEffectFrameRegistered;
+    // Without group-2 ids the targets are cleared only when they may hold something
+    // (made or remade, or drawn into by the last pass): each clear re-targets the
+    // device, and a clear of targets already empty would change nothing.
+    if (!recorded && !m_offscreenStale) return;
+    // The scene's viewport the composite covers, taken before the offscreen targets
+    // replace it.
+    const fzgl::S_RENDER_TARGET_ENTRY* scene = device->CurrentEntry();
+    const std::int32_t rect[4] = {scene != nullptr ? scene->viewport[0] : 0, scene != nullptr ? scene->viewport[1] : 0,
+                                  scene != nullptr ? scene->viewport[0] + scene->viewport[2] : 0,
+                                  scene != nullptr ? scene->viewport[1] + scene->viewport[3] : 0};
     fzgl::CDX11Surface* colour[1] = {m_offscreenColour->m_surfaces};
-    if (device->PushRenderTargetsWithDepth(colour, m_offscreenDepth->m_surfaces, 1, 1, kClearColourAndDepth, kOpaqueBlack,
-                                           1.0f, 0)) {
-        device->PopRenderTargets(0);
-        ++m_offscreenClears;
-        m_offscreenStale = false;
+    // Opaque black: the colour the effects add and, in alpha, how much of the scene
+    // still shows through them.
+    if (!device->PushRenderTargetsWithDepth(colour, m_offscreenDepth->m_surfaces, 1, 1, kClearColourAndDepth, kOpaqueBlack,
+                                            1.0f, 0))
+        return;
+    ++m_offscreenClears;
+    m_offscreenStale = false;
+    // The group's list keeps the offscreen rows of its blend states (set when made).
+    const bool drew = recorded && DrawGroup(2, view, m_shaders[1]);
+    device->PopRenderTargets(0);
+    if (!drew) return;
+    m_offscreenDrawn = 1;
+    m_offscreenStale = true;
+    if (rect[2] <= rect[0] || rect[3] <= rect[1]) return;
+    // The composite: the scene times the effects' transparency, plus their colour.
+    const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
+    fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
+    fzgl::RecordDepthWrite(device, false);
+    fzgl::RecordAlphaTest(device, false);
+    fzgl::RecordBlendEnable(device, 0, true);
+    fzgl::SetBlendStateAllTargetsCached(device, kOffscreenCompositeBlend);
+    if (device->Begin2D()) {
+        device->Set2DPixelShader(nullptr);
+        device->SetTexture(fzgl::kGfxPixelStage, 0, &m_offscreenColour->m_binding, m_offscreenColour->m_binding.FormatKind());
+        const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        device->DrawRect2DInt(rect, uv, 0xFFFFFFFFu, 0.0f);
+        device->SetTexture(fzgl::kGfxPixelStage, 0, nullptr, 0);
+        device->End2D();
     }
+    device->RestoreRenderStates(saved, savedCustom2D);
 }
 
 bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t screenHeight) {
@@ -148,6 +197,10 @@ void DrawEffectsWithScreenEffect(std::uint32_t view) {
 
 void DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (CEffectSystem* system = GetEffectSystem()) system->DrawEffectsWithoutScreenEffect(view);
+}
+
+void DrawSecondaryEffectPass(std::uint32_t view) {
+    if (CEffectSystem* system = GetEffectSystem()) system->DrawSecondaryEffectPass(view);
 }
 
 void CreateEffectRenderTargets() {
