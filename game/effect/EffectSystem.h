@@ -279,6 +279,8 @@ public:
     void ReleaseRenderTargets();
     fzgl::CDX11Texture* GetOffscreenColourTarget() const { return m_offscreenColour; }
     fzgl::CDX11Texture* GetOffscreenDepthTarget() const { return m_offscreenDepth; }
+    fzgl::CDX11Texture* GetSceneCopyTarget() const { return m_sceneCopy; }
+    std::uint32_t GetSceneCopies() const { return m_sceneCopies; }
     // Whether the offscreen pass of the last main draw had something to draw; the clears
     // of its targets, made by the first main draw after they were made or drawn into.
     bool IsOffscreenDrawn() const { return m_offscreenDrawn != 0; }
@@ -402,6 +404,10 @@ private:
     // Main thread: the group's list drawn with the shader (null: the default one) and
     // the frame's scene lights; false when no recorded frame waited.
     bool DrawGroup(std::uint32_t group, std::uint32_t view, fzgl::CFZGLEffectShader* shader);
+    // The distorting passes' scene input: the copy target, copied here before the
+    // effects with the view's screen effect, else by the shaders at their first
+    // distorting pass.
+    void BindSceneCopy(std::uint32_t view, fzgl::CDX11GraphicsDevice* device);
     // Group 2 into the half-resolution targets, composited over the scene's viewport.
     void DrawOffscreenGroup(std::uint32_t view, fzgl::CDX11GraphicsDevice* device);
     // Opens a group on every channel (null list: the update group).
@@ -437,6 +443,8 @@ private:
     fzgl::CDX11HLPixelShader* m_offscreenProgram = nullptr;
     fzgl::CDX11Texture* m_offscreenColour = nullptr;
     fzgl::CDX11Texture* m_offscreenDepth = nullptr;
+    fzgl::CDX11Texture* m_sceneCopy = nullptr;
+    std::uint32_t m_sceneCopies = 0; // copies taken before the effects (screen effect)
     std::uint8_t m_offscreenDrawn = 0;
     bool m_offscreenStale = false; // the targets may hold something the next draw must clear
     std::uint32_t m_offscreenClears = 0;

@@ -3,6 +3,8 @@
 // display reset does to them.
 #include "game/effect/EffectSystem.h"
 
+#include <algorithm>
+
 #include "engine/core/Resource.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
@@ -89,8 +91,36 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     // layer (the opaque pass wrote it this frame; without a renderer there is none and
     // the bounce is not run).
     SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer), view);
+    BindSceneCopy(view, device);
     if (DrawGroup(0, view, m_shaders[0])) m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
     DrawOffscreenGroup(view, device);
+}
+
+void CEffectSystem::BindSceneCopy(std::uint32_t view, fzgl::CDX11GraphicsDevice* device) {
+    if (m_sceneCopy == nullptr || m_sceneCopy->m_surfaces == nullptr || device == nullptr) return;
+    // The effects draw into the scene's colour target, which a pass cannot sample while
+    // it is drawn into: the distorting passes read the copy target. With the view's
+    // screen effect the copy is the scene before any effect, taken here; otherwise each
+    // shader takes it itself at its first distorting pass of a draw, so a frame without
+    // one copies nothing.
+    const bool before = m_drawScreenEffect[view] != 0;
+    if (before) {
+        const fzgl::S_RENDER_TARGET_ENTRY* scene = device->CurrentEntry();
+        if (scene != nullptr && scene->count != 0) {
+            const std::int32_t x = scene->viewport[0], y = scene->viewport[1];
+            const std::int32_t w = std::min<std::int32_t>(scene->viewport[2], static_cast<std::int32_t>(m_sceneCopy->m_binding.m_width));
+            const std::int32_t h = std::min<std::int32_t>(scene->viewport[3], static_cast<std::int32_t>(m_sceneCopy->m_binding.m_height));
+            const std::int32_t source[4] = {x, y, x + w, y + h}, destination[4] = {0, 0, w, h};
+            if (w > 0 && h > 0) {
+                device->CopySurfaceRect(0, source, m_sceneCopy->m_surfaces, destination);
+                ++m_sceneCopies;
+            }
+        }
+    }
+    const std::uint32_t mode = before ? 0u : 1u;
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr && (shader->m_sceneTexture != m_sceneCopy || shader->m_sceneCopyMode != mode))
+            shader->SetSceneTexture(m_sceneCopy, mode, nullptr, false);
 }
 
 void CEffectSystem::DrawSecondaryEffectPass(std::uint32_t view) {
@@ -158,6 +188,9 @@ bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t
     LockGraphics();
     m_offscreenColour = device->CreateRenderTexture(w, h, 1, kOffscreenColourFormat, 0, 0);
     m_offscreenDepth = device->CreateRenderTexture(w, h, 1, kOffscreenDepthFormat, 0, 0);
+    // The scene copy the distorting passes sample, at the screen's size (none: they read
+    // the stage's environment map their load bound).
+    m_sceneCopy = device->CreateRenderTexture(screenWidth, screenHeight, 1, kOffscreenColourFormat, 0, 0);
     UnlockGraphics();
     m_offscreenStale = true;
     if (m_offscreenColour != nullptr && m_offscreenDepth != nullptr) return true;
@@ -166,7 +199,13 @@ bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t
 }
 
 void CEffectSystem::ReleaseRenderTargets() {
-    for (fzgl::CDX11Texture** target : {&m_offscreenColour, &m_offscreenDepth}) {
+    if (m_sceneCopy != nullptr)
+        for (fzgl::CFZGLEffectShader* shader : m_shaders)
+            if (shader != nullptr && shader->m_sceneTexture == m_sceneCopy) {
+                shader->SetSceneTexture(nullptr, 0, nullptr, false);
+                BindStageEnvMap(0, shader);
+            }
+    for (fzgl::CDX11Texture** target : {&m_offscreenColour, &m_offscreenDepth, &m_sceneCopy}) {
         if (*target != nullptr) fzgl::ReleaseRefLocked(*target);
         *target = nullptr;
     }
