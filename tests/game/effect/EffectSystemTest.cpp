@@ -815,6 +815,8 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 640u);
     EXPECT_EQ(system.GetOffscreenDepthTarget()->m_binding.m_height, 360u);
+    ASSERT_NE(system.GetSceneCopyTarget(), nullptr);
+    EXPECT_EQ(system.GetSceneCopyTarget()->m_binding.m_width, 1280u) << "the scene copy at the whole screen's size";
     system.DrawEffectsWithoutScreenEffect(0);
     EXPECT_EQ(system.GetOffscreenClears(), 2u);
     // The switch turning on between a frame's two points (the director sets it on the
@@ -832,6 +834,7 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
     system.ReleaseRenderTargets();
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);
+    EXPECT_EQ(system.GetSceneCopyTarget(), nullptr);
 }
 
 // The GPU particles collide with the scene's depth: the main draw hands the device's
