@@ -142,6 +142,27 @@ std::uint32_t ListLength(const SStageEffectRecord* head) {
     return n;
 }
 
+// The full table requested (its plain copy beside it) and updated until every record's
+// effect plays: two start a frame, so the table is full and playing after 80 updates.
+// False when a request is refused.
+bool FillStageTable(Effect::CStageEffectManager& stage, PlainStageRecords& plain) {
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        const bool attached = i < kAttached, standing = !attached && i < kAttached + kStanding;
+        const std::uint32_t number = attached   ? 1 + i % kAttachedNumbers
+                                     : standing ? 1 + kAttachedNumbers + i % kStandingNumbers
+                                                : kSoundNumber;
+        const std::int32_t model = attached ? static_cast<std::int32_t>(i % kModels) : -1;
+        plain.position[i] = RecordPosition(i);
+        plain.model[i] = model;
+        plain.sound[i] = attached || !standing ? i + 1 : 0;
+        // Turned a little each, as objects placed on a stage are.
+        const Vector4 rotation{0.0f, 0.01f * static_cast<float>(i), 0.0f, 0.0f};
+        if (stage.Request(number, RecordPosition(i), rotation, model) != static_cast<std::int32_t>(i)) return false;
+    }
+    for (std::uint32_t u = 0; u < 100; ++u) stage.Update(false, false);
+    return true;
+}
+
 void BM_StageEffectUpdateFullTable(benchmark::State& state) {
     if (!effectbench::EnsureSystemHeap()) {
         state.SkipWithError("no system heap");
@@ -162,24 +183,7 @@ void BM_StageEffectUpdateFullTable(benchmark::State& state) {
     stage.SetWorld(world.get());
     stage.Reset();
     auto plain = std::make_unique<PlainStageRecords>();
-    for (std::uint32_t i = 0; i < kRecords; ++i) {
-        const bool attached = i < kAttached, standing = !attached && i < kAttached + kStanding;
-        const std::uint32_t number = attached   ? 1 + i % kAttachedNumbers
-                                     : standing ? 1 + kAttachedNumbers + i % kStandingNumbers
-                                                : kSoundNumber;
-        const std::int32_t model = attached ? static_cast<std::int32_t>(i % kModels) : -1;
-        plain->position[i] = RecordPosition(i);
-        plain->model[i] = model;
-        plain->sound[i] = attached || !standing ? i + 1 : 0;
-        // Turned a little each, as objects placed on a stage are.
-        const Vector4 rotation{0.0f, 0.01f * static_cast<float>(i), 0.0f, 0.0f};
-        if (stage.Request(number, RecordPosition(i), rotation, model) != static_cast<std::int32_t>(i)) {
-            state.SkipWithError("a request was refused");
-            break;
-        }
-    }
-    // Two effects start a frame: the table is full and playing after 80 updates.
-    for (std::uint32_t u = 0; u < 100 && !state.error_occurred(); ++u) stage.Update(false, false);
+    if (!FillStageTable(stage, *plain)) state.SkipWithError("a request was refused");
     if (!state.error_occurred() && system->CountInstances() != kAttached + kStanding)
         state.SkipWithError("not every record's effect is playing");
 
@@ -274,20 +278,7 @@ void BM_EffectManagersFrame(benchmark::State& state) {
     stage.SetWorld(world.get());
     stage.Reset();
     auto plain = std::make_unique<PlainStageRecords>();
-    for (std::uint32_t i = 0; i < kRecords && !state.error_occurred(); ++i) {
-        const bool attached = i < kAttached, standing = !attached && i < kAttached + kStanding;
-        const std::uint32_t number = attached   ? 1 + i % kAttachedNumbers
-                                     : standing ? 1 + kAttachedNumbers + i % kStandingNumbers
-                                                : kSoundNumber;
-        const std::int32_t model = attached ? static_cast<std::int32_t>(i % kModels) : -1;
-        plain->position[i] = RecordPosition(i);
-        plain->model[i] = model;
-        plain->sound[i] = attached || !standing ? i + 1 : 0;
-        const Vector4 rotation{0.0f, 0.01f * static_cast<float>(i), 0.0f, 0.0f};
-        if (stage.Request(number, RecordPosition(i), rotation, model) != static_cast<std::int32_t>(i))
-            state.SkipWithError("a stage request was refused");
-    }
-    for (std::uint32_t u = 0; u < 100 && !state.error_occurred(); ++u) stage.Update(false, false);
+    if (!FillStageTable(stage, *plain)) state.SkipWithError("a stage request was refused");
     // The 150 requests, all playing.
     auto manager = std::make_unique<Effect::CActionEffectManager>();
     system->AttachActionManager(manager.get());

@@ -92,6 +92,23 @@ std::uint32_t CountWhite(const std::vector<std::uint8_t>& image, std::uint32_t x
     return n;
 }
 
+// The picture against its golden image (tolerance 2 a channel, at most `beyond` pixels
+// past it; OVT_UPDATE_GOLDEN=1 rewrites it); a differing one is kept in the test's
+// temporary folder.
+void ExpectGolden(const std::vector<std::uint8_t>& image, const std::string& name, std::uint32_t beyond) {
+    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name;
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
+    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + name, got);
+    EXPECT_LE(differing, beyond);
+}
+
 // The stone's chips (element 2 of its block) with a template of no width and height,
 // which the spawn scales into every chip. An item's body starts 8 bytes into its record.
 void UnsizeChips(fixtures::EffectDataDesc* desc) {
@@ -236,17 +253,7 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
     // centre: some face the view, some are seen edge on.
     EXPECT_GT(CountWhite(image, 2 * kWidth / 3, kWidth), 100u) << "the right loop's planes";
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_slice_generated.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_slice_generated.rgbz", got);
-    EXPECT_EQ(differing, 0u);
+    ExpectGolden(image, "effect_slice_generated.rgbz", 0);
 }
 
 // The same play on the four effect channels: the same effects over the same areas. The
@@ -395,17 +402,7 @@ TEST_F(EffectSliceGl, EachDrawGroupDrawsItsEffectsAtItsOwnPass) {
     EXPECT_GT(right, left / 2) << "the half-resolution pass";
     EXPECT_LT(right, left * 2) << "the half-resolution pass";
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_draw_groups.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_draw_groups.rgbz", got);
-    EXPECT_LE(differing, 64u);
+    ExpectGolden(image, "effect_draw_groups.rgbz", 64);
 }
 
 } // namespace
