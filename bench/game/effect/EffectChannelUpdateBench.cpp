@@ -62,18 +62,10 @@ void SetViews() {
 }
 
 void BM_EffectUpdateOnTheChannelsVersusDirect(benchmark::State& state) {
-    if (!effectbench::EnsureSystemHeap()) {
-        state.SkipWithError("no system heap");
-        return;
-    }
     fixtures::NullGraphics rig{64ull << 20};
-    Effect::CreateEffectSystem();
-    Effect::CEffectSystem* system = Effect::GetEffectSystem();
-    if (system == nullptr || !LoadIds(*system)) {
-        Effect::DestroyEffectSystem();
-        state.SkipWithError("no effect system or no generated data");
-        return;
-    }
+    Effect::CEffectSystem* system =
+        effectbench::StartEffectSystem(state, LoadIds, "no effect system or no generated data");
+    if (system == nullptr) return;
     SetViews();
     for (std::uint32_t i = 0; i < kInstances; ++i) {
         const std::int32_t id = kFirstId + static_cast<std::int32_t>(i % kIds);

@@ -252,19 +252,10 @@ Vector4 BenchPlayerPosition(std::int32_t player) { return g_players[player == 1 
 bool BenchSecondPlayerFollows() { return true; }
 
 void BM_EffectManagersFrame(benchmark::State& state) {
-    if (!effectbench::EnsureSystemHeap()) {
-        state.SkipWithError("no system heap");
-        return;
-    }
     (void)SetFrameStep(1);
     fixtures::NullGraphics rig{64ull << 20};
-    Effect::CreateEffectSystem();
-    Effect::CEffectSystem* system = Effect::GetEffectSystem();
-    if (system == nullptr || !LoadStageTable(*system)) {
-        Effect::DestroyEffectSystem();
-        state.SkipWithError("no effect system");
-        return;
-    }
+    Effect::CEffectSystem* system = effectbench::StartEffectSystem(state, LoadStageTable, "no effect system");
+    if (system == nullptr) return;
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 0}));
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
