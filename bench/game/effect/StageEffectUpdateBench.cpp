@@ -142,10 +142,15 @@ std::uint32_t ListLength(const SStageEffectRecord* head) {
     return n;
 }
 
-// The full table requested (its plain copy beside it) and updated until every record's
-// effect plays: two start a frame, so the table is full and playing after 80 updates.
-// False when a request is refused.
-bool FillStageTable(Effect::CStageEffectManager& stage, PlainStageRecords& plain) {
+// The stage manager on a new bench world with the full table requested (its plain copy
+// beside it) and updated until every record's effect plays: two start a frame, so the
+// table is full and playing after 80 updates. False when a request is refused.
+bool FillStageTable(Effect::CStageEffectManager& stage, std::unique_ptr<CBenchStageWorld>& world,
+                    PlainStageRecords& plain) {
+    world = std::make_unique<CBenchStageWorld>();
+    world->MoveModels(0);
+    stage.SetWorld(world.get());
+    stage.Reset();
     for (std::uint32_t i = 0; i < kRecords; ++i) {
         const bool attached = i < kAttached, standing = !attached && i < kAttached + kStanding;
         const std::uint32_t number = attached   ? 1 + i % kAttachedNumbers
@@ -178,12 +183,9 @@ void BM_StageEffectUpdateFullTable(benchmark::State& state) {
         return;
     }
     Effect::CStageEffectManager& stage = system->GetStageManager();
-    auto world = std::make_unique<CBenchStageWorld>();
-    world->MoveModels(0);
-    stage.SetWorld(world.get());
-    stage.Reset();
+    std::unique_ptr<CBenchStageWorld> world;
     auto plain = std::make_unique<PlainStageRecords>();
-    if (!FillStageTable(stage, *plain)) state.SkipWithError("a request was refused");
+    if (!FillStageTable(stage, world, *plain)) state.SkipWithError("a request was refused");
     if (!state.error_occurred() && system->CountInstances() != kAttached + kStanding)
         state.SkipWithError("not every record's effect is playing");
 
@@ -264,12 +266,9 @@ void BM_EffectManagersFrame(benchmark::State& state) {
     for (std::int32_t id = 2470; id <= 2473; ++id) (void)system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     // The stage's full table, playing.
     Effect::CStageEffectManager& stage = system->GetStageManager();
-    auto world = std::make_unique<CBenchStageWorld>();
-    world->MoveModels(0);
-    stage.SetWorld(world.get());
-    stage.Reset();
+    std::unique_ptr<CBenchStageWorld> world;
     auto plain = std::make_unique<PlainStageRecords>();
-    if (!FillStageTable(stage, *plain)) state.SkipWithError("a stage request was refused");
+    if (!FillStageTable(stage, world, *plain)) state.SkipWithError("a stage request was refused");
     // The 150 requests, all playing.
     auto manager = std::make_unique<Effect::CActionEffectManager>();
     system->AttachActionManager(manager.get());
