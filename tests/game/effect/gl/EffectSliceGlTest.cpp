@@ -399,6 +399,7 @@ TEST_F(EffectSliceGl, EachDrawGroupDrawsItsEffectsAtItsOwnPass) {
                         right = CountLit(image, 2 * kWidth / 3, kWidth, 24);
     EXPECT_GT(left, 500u) << "the scene pass";
     EXPECT_GT(middle, 500u) << "the secondary pass";
+    EXPECT_GT(CountLit(image, 7 * kWidth / 16, 9 * kWidth / 16, 24), 2000u) << "the secondary pass's own glow";
     EXPECT_GT(right, left / 2) << "the half-resolution pass";
     EXPECT_LT(right, left * 2) << "the half-resolution pass";
 
