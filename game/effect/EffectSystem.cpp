@@ -160,9 +160,14 @@ void CEffectSystem::ReleaseEffects(bool data) {
 }
 
 void CEffectSystem::ReleaseListedGpuObjects() {
+    // A frame recorded but not drawn before its scene ended would be drawn over the next
+    // scene's first frame (a group the next scene never records keeps it until then).
     for (auto& view : m_lists)
         for (fzgl::CDX11EffectDisplayList* list : view)
-            if (list != nullptr) list->ReleaseGpuObjects();
+            if (list != nullptr) {
+                (void)list->DiscardDrawableFrame();
+                list->ReleaseGpuObjects();
+            }
 }
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }

@@ -787,6 +787,14 @@ TEST_F(EffectSlice, EachDrawGroupIsRecordedIntoItsOwnListAndDrawnAtItsOwnPoint) 
     system.DestroyInstancesOfId(kSecondary);
     EXPECT_EQ(frame(), (std::array<std::uint64_t, 3>{3, 1, 1})) << "groups 1 and 2 empty again";
     EXPECT_FALSE(system.IsOffscreenDrawn());
+    // A scene ending between a frame's record and its draw: the next scene draws none of it.
+    ASSERT_NE(system.CreateInstance(kHalf), nullptr);
+    Update();
+    system.RecordEffectPasses(0);
+    system.ReleaseEffects(false);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetGroupDraws(2), 1u) << "the ended scene's half-size frame drawn after it";
+    EXPECT_EQ(system.GetGroupDraws(0), 3u);
     system.ReleaseRenderTargets();
     CViewManager::Destroy();
 }
