@@ -195,6 +195,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kEffectPass:
         Effect::DrawEffectsWithoutScreenEffect(args.view);
         break;
+    // Group 1's effects at the view's overlay, over the units' overlay pass.
+    case EBattleCall::kEffectOverlay:
+        Effect::DrawSecondaryEffectPass(args.view);
+        break;
     case EBattleCall::kScreenEffects:
         Effect::DrawEffectsWithScreenEffect(args.view);
         break;

@@ -101,11 +101,27 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
         FreeArenas();
         return false;
     }
-    for (fzgl::CDX11EffectDisplayList*& list : m_lists) list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
+    bool lists = true;
+    for (auto& view : m_lists)
+        for (fzgl::CDX11EffectDisplayList*& list : view) {
+            list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
+            lists = lists && list != nullptr;
+        }
+    // Group 2 draws into targets cleared to opaque black whose alpha keeps the scene's
+    // share: its alpha and additive states (the first rows of states 0 and 1) multiply
+    // it by each effect's transparency, or leave it, and the composite lays the colour
+    // over the scene by it.
+    for (auto& view : m_lists)
+        if (std::uint32_t* words = view[2] != nullptr ? view[2]->m_drawState : nullptr) {
+            words[0] = 0x550400u;
+            words[7] = 0x551100u;
+            words[1] = 0x110400u;
+            words[8] = 0x111100u;
+        }
     m_textures = device->CreateTexContext(kTextureCount);
     fzgl::InitEffectPrimitiveRecorder(&m_recorder);
     m_generalBaseline = m_general.GetUsedBytes();
-    return m_lists[0] != nullptr && m_lists[1] != nullptr && m_textures != nullptr;
+    return lists && m_textures != nullptr;
 }
 
 void CEffectSystem::Destroy() {
@@ -114,10 +130,11 @@ void CEffectSystem::Destroy() {
     ReleaseTables();
     ReleaseEffects(true);
     AttachActionManager(nullptr);
-    for (fzgl::CDX11EffectDisplayList*& list : m_lists) {
-        if (list != nullptr) fzgl::ReleaseRefLocked(list);
-        list = nullptr;
-    }
+    for (auto& view : m_lists)
+        for (fzgl::CDX11EffectDisplayList*& list : view) {
+            if (list != nullptr) fzgl::ReleaseRefLocked(list);
+            list = nullptr;
+        }
     if (m_textures != nullptr) fzgl::ReleaseRefLocked(m_textures);
     m_textures = nullptr;
     if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
@@ -143,8 +160,14 @@ void CEffectSystem::ReleaseEffects(bool data) {
 }
 
 void CEffectSystem::ReleaseListedGpuObjects() {
-    for (fzgl::CDX11EffectDisplayList* list : m_lists)
-        if (list != nullptr) list->ReleaseGpuObjects();
+    // A frame recorded but not drawn before its scene ended would be drawn over the next
+    // scene's first frame (a group the next scene never records keeps it until then).
+    for (auto& view : m_lists)
+        for (fzgl::CDX11EffectDisplayList* list : view)
+            if (list != nullptr) {
+                (void)list->DiscardDrawableFrame();
+                list->ReleaseGpuObjects();
+            }
 }
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }
@@ -671,8 +694,7 @@ void CEffectSystem::StepInstances() {
 }
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
-    if (view >= kViews || m_lists[view] == nullptr) return;
-    fzgl::CDX11EffectDisplayList* list = m_lists[view];
+    if (view >= kViews || m_lists[view][0] == nullptr) return;
     const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     CViewManager* views = CViewManager::Get();
     const CView* v = views != nullptr ? views->GetView(view) : nullptr;
@@ -685,35 +707,40 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
                v->farDistance * kEffectWorldScale, v->aspect, v->extra);
     camera.flags = v->flags;
     camera.Update(true, true);
+    // Each group into its own list, drawn at its own point of the frame. Groups 1 and 2
+    // without ids are not recorded: their draws then find no frame and draw nothing.
+    for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+        if (g == 0 || m_drawCounts[g] != 0) RecordPass(g, view);
+}
+
+void CEffectSystem::RecordPass(std::uint32_t group, std::uint32_t view) {
+    fzgl::CDX11EffectDisplayList* list = m_lists[view][group];
     // Registered and recorded in one go, so that the draw on the main thread waits for
     // the record as briefly as can be.
-    // One list holds the three groups until each has its own pass: the secondary and
-    // half-resolution groups draw in the scene pass.
     const bool channels = HasChannels();
-    if (m_engine->BeginDisplayListFrame(channels ? kEffectChannels : 1, list, &camera, nullptr, nullptr) == nullptr)
+    if (list == nullptr ||
+        m_engine->BeginDisplayListFrame(channels ? kEffectChannels : 1, list, &m_cameras[view], nullptr, nullptr) == nullptr)
         return;
     const std::int32_t pass = static_cast<std::int32_t>(view);
     if (!channels) {
-        for (std::uint32_t g = 0; g < kDrawGroups; ++g)
-            for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i)
-                for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[g][i]]; at != nullptr; at = at->GetLink(1))
-                    if (at->WasStepped() && at->RegisterDraw(list, pass)) ++m_viewRegistrations[view];
+        for (std::uint32_t i = 0; i < m_drawCounts[group]; ++i)
+            for (CNormalEffectObject* at = m_instanceHeads[m_drawIds[group][i]]; at != nullptr; at = at->GetLink(1))
+                if (at->WasStepped() && at->RegisterDraw(list, pass)) ++m_viewRegistrations[view];
         list->EndFrame(&m_recorder);
         return;
     }
     // Each channel registers its ids' instances; the last to end the frame records it.
     // Waited for under the request lock, so no play touches an effect being culled.
     BeginChannelGroups(list);
-    for (std::uint32_t g = 0; g < kDrawGroups; ++g)
-        for (std::uint32_t i = 0; i < m_drawCounts[g]; ++i) {
-            const std::int32_t id = m_drawIds[g][i];
-            fzgl::CEffectChannel* channel = m_channels[static_cast<std::uint32_t>(id) % kEffectChannels];
-            for (CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1))
-                if (at->WasStepped() && at->TakeDrawTurn(pass)) {
-                    channel->PostRegister(at->GetEngineEffect());
-                    ++m_viewRegistrations[view];
-                }
-        }
+    for (std::uint32_t i = 0; i < m_drawCounts[group]; ++i) {
+        const std::int32_t id = m_drawIds[group][i];
+        fzgl::CEffectChannel* channel = m_channels[static_cast<std::uint32_t>(id) % kEffectChannels];
+        for (CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1))
+            if (at->WasStepped() && at->TakeDrawTurn(pass)) {
+                channel->PostRegister(at->GetEngineEffect());
+                ++m_viewRegistrations[view];
+            }
+    }
     EndChannelGroups();
     WaitChannelsIdle();
 }
@@ -721,7 +748,9 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
 std::uint64_t CEffectSystem::GetDrawnEntries() const {
     std::uint64_t drawn = 0;
     for (std::uint32_t v = 0; v < kViews; ++v)
-        if (m_lists[v] != nullptr) drawn += m_lists[v]->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries[v];
+        for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+            if (m_lists[v][g] != nullptr)
+                drawn += m_lists[v][g]->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries[v][g];
     return drawn;
 }
 
@@ -809,9 +838,12 @@ void CEffectSystem::LogReport() {
               "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any, "
               "peak %u moved by noise, peak %u turned by rotation\n",
               m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted, m_counts.gpuNoisePeak, m_counts.gpuRotationPeak);
-    LogPrintf(GetLog(), "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u (groups 0/1/2)\n",
+    LogPrintf(GetLog(),
+              "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u, frames drawn %llu/%llu/%llu "
+              "(groups 0/1/2)\n",
               m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
-              m_counts.groupIdPeak[2]);
+              m_counts.groupIdPeak[2], static_cast<unsigned long long>(GetGroupDraws(0)),
+              static_cast<unsigned long long>(GetGroupDraws(1)), static_cast<unsigned long long>(GetGroupDraws(2)));
     LogManagerCounts("scene end");
     m_managerFrames = m_managerMinutes = 0;
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
@@ -820,10 +852,13 @@ void CEffectSystem::LogReport() {
     m_counts = SEffectSystemCounts{};
     m_counts.loadedIds = loaded;
     for (std::uint32_t v = 0; v < kViews; ++v) {
-        m_reportedEntries[v] = m_lists[v] != nullptr ? m_lists[v]->m_drawnEntries.load(std::memory_order_relaxed) : 0;
+        for (std::uint32_t g = 0; g < kDrawGroups; ++g)
+            m_reportedEntries[v][g] =
+                m_lists[v][g] != nullptr ? m_lists[v][g]->m_drawnEntries.load(std::memory_order_relaxed) : 0;
         m_viewRegistrations[v] = 0;
     }
     m_drawnFrames.store(0, std::memory_order_relaxed);
+    for (std::atomic<std::uint64_t>& draws : m_groupDraws) draws.store(0, std::memory_order_relaxed);
     m_groundPlays.store(0, std::memory_order_relaxed);
     m_alignedPlays.store(0, std::memory_order_relaxed);
     m_mostGroundDrop.store(0, std::memory_order_relaxed);

@@ -252,6 +252,13 @@ public:
     void DrawEffectsWithScreenEffect(std::uint32_t view);
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
     void DrawEffects(std::uint32_t view);
+    // Main thread, at the view's overlay point: group 1, when the frame recorded any of
+    // its ids, with pass shader 0 over the scene colour.
+    void DrawSecondaryEffectPass(std::uint32_t view);
+    // Frames whose group g was drawn (group 2: composited from the offscreen targets).
+    std::uint64_t GetGroupDraws(std::uint32_t group) const {
+        return group < kDrawGroups ? m_groupDraws[group].load(std::memory_order_relaxed) : 0;
+    }
     // The scene's depth as the GPU particles collide with it, read with the camera of
     // the frame about to be drawn, and the surface normals they bounce off (the G-buffer
     // normal layer: world normals as n / 2 + 1/2); the main draw hands the device's depth
@@ -272,6 +279,8 @@ public:
     void ReleaseRenderTargets();
     fzgl::CDX11Texture* GetOffscreenColourTarget() const { return m_offscreenColour; }
     fzgl::CDX11Texture* GetOffscreenDepthTarget() const { return m_offscreenDepth; }
+    fzgl::CDX11Texture* GetSceneCopyTarget() const { return m_sceneCopy; }
+    std::uint32_t GetSceneCopies() const { return m_sceneCopies; }
     // Whether the offscreen pass of the last main draw had something to draw; the clears
     // of its targets, made by the first main draw after they were made or drawn into.
     bool IsOffscreenDrawn() const { return m_offscreenDrawn != 0; }
@@ -390,6 +399,17 @@ private:
     void BindPending();
     void StepInstances();
     void WaitChannelsIdle();
+    // One group of the view into its list (step thread, under the request lock).
+    void RecordPass(std::uint32_t group, std::uint32_t view);
+    // Main thread: the group's list drawn with the shader (null: the default one) and
+    // the frame's scene lights; false when no recorded frame waited.
+    bool DrawGroup(std::uint32_t group, std::uint32_t view, fzgl::CFZGLEffectShader* shader);
+    // The distorting passes' scene input: the copy target, copied here before the
+    // effects with the view's screen effect, else by the shaders at their first
+    // distorting pass.
+    void BindSceneCopy(std::uint32_t view, fzgl::CDX11GraphicsDevice* device);
+    // Group 2 into the half-resolution targets, composited over the scene's viewport.
+    void DrawOffscreenGroup(std::uint32_t view, fzgl::CDX11GraphicsDevice* device);
     // Opens a group on every channel (null list: the update group).
     void BeginChannelGroups(fzgl::CDX11EffectDisplayList* list);
     void EndChannelGroups();
@@ -404,8 +424,9 @@ private:
     CEffFixedSizeAllocator m_slotAllocator;
     std::uint64_t m_generalBaseline = 0;
     fzgl::CEffectSystem* m_engine = nullptr;
-    // One display list per view: each view's frame is recorded with its own camera.
-    fzgl::CDX11EffectDisplayList* m_lists[kViews] = {};
+    // One display list per view and draw group: each view's frame is recorded with its
+    // own camera, each group drawn at its own point of the frame.
+    fzgl::CDX11EffectDisplayList* m_lists[kViews][kDrawGroups] = {};
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
     CEffectTables m_tables;
     std::uint32_t m_systemFlags = 0;
@@ -422,6 +443,8 @@ private:
     fzgl::CDX11HLPixelShader* m_offscreenProgram = nullptr;
     fzgl::CDX11Texture* m_offscreenColour = nullptr;
     fzgl::CDX11Texture* m_offscreenDepth = nullptr;
+    fzgl::CDX11Texture* m_sceneCopy = nullptr;
+    std::uint32_t m_sceneCopies = 0; // copies taken before the effects (screen effect)
     std::uint8_t m_offscreenDrawn = 0;
     bool m_offscreenStale = false; // the targets may hold something the next draw must clear
     std::uint32_t m_offscreenClears = 0;
@@ -461,8 +484,9 @@ private:
     // Game time in sixtieths since the battle's start and the minutes logged of it.
     std::uint32_t m_managerFrames = 0;
     std::uint32_t m_managerMinutes = 0;
-    std::uint64_t m_reportedEntries[kViews] = {};
+    std::uint64_t m_reportedEntries[kViews][kDrawGroups] = {};
     std::atomic<std::uint64_t> m_drawnFrames{0};
+    std::atomic<std::uint64_t> m_groupDraws[kDrawGroups] = {};
     std::atomic<std::uint32_t> m_groundPlays{0}, m_alignedPlays{0};
     std::atomic<std::int32_t> m_mostGroundDrop{0}; // whole units, the largest magnitude
 };
@@ -500,6 +524,7 @@ void UpdateEffects();
 void RecordEffectPasses(std::uint32_t view);
 void DrawEffectsWithScreenEffect(std::uint32_t view);
 void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+void DrawSecondaryEffectPass(std::uint32_t view);
 // The offscreen targets at half the screen's resolution, and their release.
 void CreateEffectRenderTargets();
 void ReleaseEffectRenderTargets();

@@ -3,12 +3,15 @@
 // display reset does to them.
 #include "game/effect/EffectSystem.h"
 
+#include <algorithm>
+
 #include "engine/core/Resource.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
+#include "engine/shader/ShaderStateCommands.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/EffectSceneLights.h"
 #include "game/stage/StageEnvMapSet.h"
@@ -24,6 +27,9 @@ constexpr std::uint32_t kOffscreenColourFormat = 9, kOffscreenDepthFormat = 5;
 // Clear flags of a target push: the colour targets and the depth.
 constexpr std::uint8_t kClearColourAndDepth = 0x11;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+// Colour one and the destination by the source's alpha: the offscreen colour over the
+// scene as much as the scene still shows through it.
+constexpr std::uint32_t kOffscreenCompositeBlend = 0x840100u;
 // The depth decoding of the device's depth texture as drawn: a perspective depth in
 // [0, 1] in the first channel.
 constexpr std::uint32_t kSceneDepthMode = 3;
@@ -55,7 +61,7 @@ void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture*
     // effects write no depth, so the texture is only read while they draw).
     for (fzgl::CFZGLEffectShader* shader : m_shaders)
         if (shader != nullptr && shader->m_depthTexture != depth) shader->SetDepthTexture(depth, kSceneDepthMode, nullptr, false, false);
-    fzgl::CDX11EffectDisplayList* list = view < kViews ? m_lists[view] : nullptr;
+    fzgl::CDX11EffectDisplayList* list = view < kViews ? m_lists[view][0] : nullptr;
     if (m_engine == nullptr || list == nullptr) return;
     // The step may be opening its next frame while this thread draws: the camera is
     // copied from the frame the draw takes, under that frame's claim.
@@ -65,8 +71,19 @@ void CEffectSystem::SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture*
                              framed ? kSceneDepthMode : 0, nullptr, nullptr, false);
 }
 
+bool CEffectSystem::DrawGroup(std::uint32_t group, std::uint32_t view, fzgl::CFZGLEffectShader* shader) {
+    // The lit passes light the effects by the scene's lights of the frame drawn; without
+    // a draw frame they take the scene context's, as a preview's draw has them.
+    SEffectSceneLights lights;
+    const bool lit = BuildEffectSceneLights(view, &lights);
+    const fzgl::S_EFFECT_LIGHT_RECORD record{lights.entries, lights.counts, 0};
+    if (!m_engine->DrawDisplayList(m_lists[view][group], shader, lit ? &record : nullptr, nullptr, nullptr)) return false;
+    m_groupDraws[group].fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 void CEffectSystem::DrawEffects(std::uint32_t view) {
-    if (view >= kViews || m_lists[view] == nullptr) return;
+    if (view >= kViews || m_lists[view][0] == nullptr || m_engine == nullptr) return;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     // The GPU particles collide with the scene drawn so far: the effects come after the
     // opaque and translucent passes, which leave the depth as the player sees it.
@@ -74,31 +91,93 @@ void CEffectSystem::DrawEffects(std::uint32_t view) {
     // layer (the opaque pass wrote it this frame; without a renderer there is none and
     // the bounce is not run).
     SetSceneDepth(device != nullptr ? device->DepthTexture() : nullptr, GetGBufferSurface(kGBufferNormalLayer), view);
-    // With a screen effect the scene colour is copied first so the effect shaders sample
-    // the scene as it was before the effects: the copy target and the scene colour are
-    // the screen target set's (issue 185), which does not exist yet.
-    // The lit passes light the effects by the scene's lights of the frame drawn; without
-    // a draw frame they take the scene context's, as a preview's draw has them.
-    SEffectSceneLights lights;
-    const bool lit = BuildEffectSceneLights(view, &lights);
-    const fzgl::S_EFFECT_LIGHT_RECORD record{lights.entries, lights.counts, 0};
-    if (m_engine->DrawDisplayList(m_lists[view], m_shaders[0], lit ? &record : nullptr, nullptr, nullptr))
-        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
-    // The offscreen pass: no instance is sorted into the half-resolution group yet (the
-    // groups are recorded into one list), so its result is empty. Its targets are cleared whenever they may hold something (made or remade,
-    // or drawn into by the last pass) rather than at every draw: each clear re-targets
-    // the device, and a frame's clear of targets already empty would change nothing.
+    BindSceneCopy(view, device);
+    if (DrawGroup(0, view, m_shaders[0])) m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
+    DrawOffscreenGroup(view, device);
+}
+
+void CEffectSystem::BindSceneCopy(std::uint32_t view, fzgl::CDX11GraphicsDevice* device) {
+    if (m_sceneCopy == nullptr || m_sceneCopy->m_surfaces == nullptr || device == nullptr) return;
+    // The effects draw into the scene's colour target, which a pass cannot sample while
+    // it is drawn into: the distorting passes read the copy target. With the view's
+    // screen effect the copy is the scene before any effect, taken here; otherwise each
+    // shader takes it itself at its first distorting pass of a draw, so a frame without
+    // one copies nothing.
+    const bool before = m_drawScreenEffect[view] != 0;
+    if (before) {
+        const fzgl::S_RENDER_TARGET_ENTRY* scene = device->CurrentEntry();
+        if (scene != nullptr && scene->count != 0) {
+            const std::int32_t x = scene->viewport[0], y = scene->viewport[1];
+            const std::int32_t w = std::min<std::int32_t>(scene->viewport[2], static_cast<std::int32_t>(m_sceneCopy->m_binding.m_width));
+            const std::int32_t h = std::min<std::int32_t>(scene->viewport[3], static_cast<std::int32_t>(m_sceneCopy->m_binding.m_height));
+            const std::int32_t source[4] = {x, y, x + w, y + h}, destination[4] = {0, 0, w, h};
+            if (w > 0 && h > 0) {
+                device->CopySurfaceRect(0, source, m_sceneCopy->m_surfaces, destination);
+                ++m_sceneCopies;
+            }
+        }
+    }
+    const std::uint32_t mode = before ? 0u : 1u;
+    for (fzgl::CFZGLEffectShader* shader : m_shaders)
+        if (shader != nullptr && (shader->m_sceneTexture != m_sceneCopy || shader->m_sceneCopyMode != mode))
+            shader->SetSceneTexture(m_sceneCopy, mode, nullptr, false);
+}
+
+void CEffectSystem::DrawSecondaryEffectPass(std::uint32_t view) {
+    if (view >= kViews || m_lists[view][1] == nullptr || m_engine == nullptr) return;
+    // Nothing recorded for the frame about to be drawn: the group had no ids.
+    if (m_lists[view][1]->CurrentFrame().state.load(std::memory_order_acquire) != fzgl::kEffectFrameRegistered) return;
+    (void)DrawGroup(1, view, m_shaders[0]);
+}
+
+void CEffectSystem::DrawOffscreenGroup(std::uint32_t view, fzgl::CDX11GraphicsDevice* device) {
     m_offscreenDrawn = 0;
-    if (!m_offscreenStale || device == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
+    fzgl::CDX11EffectDisplayList* list = m_lists[view][2];
+    if (device == nullptr || list == nullptr || m_offscreenColour == nullptr || m_offscreenDepth == nullptr ||
         m_offscreenColour->m_surfaces == nullptr || m_offscreenDepth->m_surfaces == nullptr)
         return;
+    const bool recorded = list->CurrentFrame().state.load(std::memory_order_acquire) == fzgl::kEffectFrameRegistered;
+    // Without group-2 ids the targets are cleared only when they may hold something
+    // (made or remade, or drawn into by the last pass): each clear re-targets the
+    // device, and a clear of targets already empty would change nothing.
+    if (!recorded && !m_offscreenStale) return;
+    // The scene's viewport the composite covers, taken before the offscreen targets
+    // replace it.
+    const fzgl::S_RENDER_TARGET_ENTRY* scene = device->CurrentEntry();
+    const std::int32_t rect[4] = {scene != nullptr ? scene->viewport[0] : 0, scene != nullptr ? scene->viewport[1] : 0,
+                                  scene != nullptr ? scene->viewport[0] + scene->viewport[2] : 0,
+                                  scene != nullptr ? scene->viewport[1] + scene->viewport[3] : 0};
     fzgl::CDX11Surface* colour[1] = {m_offscreenColour->m_surfaces};
-    if (device->PushRenderTargetsWithDepth(colour, m_offscreenDepth->m_surfaces, 1, 1, kClearColourAndDepth, kOpaqueBlack,
-                                           1.0f, 0)) {
-        device->PopRenderTargets(0);
-        ++m_offscreenClears;
-        m_offscreenStale = false;
+    // Opaque black: the colour the effects add and, in alpha, how much of the scene
+    // still shows through them.
+    if (!device->PushRenderTargetsWithDepth(colour, m_offscreenDepth->m_surfaces, 1, 1, kClearColourAndDepth, kOpaqueBlack,
+                                            1.0f, 0))
+        return;
+    ++m_offscreenClears;
+    m_offscreenStale = false;
+    // The group's list keeps the offscreen rows of its blend states (set when made).
+    const bool drew = recorded && DrawGroup(2, view, m_shaders[1]);
+    device->PopRenderTargets(0);
+    if (!drew) return;
+    m_offscreenDrawn = 1;
+    m_offscreenStale = true;
+    if (rect[2] <= rect[0] || rect[3] <= rect[1]) return;
+    // The composite: the scene times the effects' transparency, plus their colour.
+    const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
+    fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
+    fzgl::RecordDepthWrite(device, false);
+    fzgl::RecordAlphaTest(device, false);
+    fzgl::RecordBlendEnable(device, 0, true);
+    fzgl::SetBlendStateAllTargetsCached(device, kOffscreenCompositeBlend);
+    if (device->Begin2D()) {
+        device->Set2DPixelShader(nullptr);
+        device->SetTexture(fzgl::kGfxPixelStage, 0, &m_offscreenColour->m_binding, m_offscreenColour->m_binding.FormatKind());
+        const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        device->DrawRect2DInt(rect, uv, 0xFFFFFFFFu, 0.0f);
+        device->SetTexture(fzgl::kGfxPixelStage, 0, nullptr, 0);
+        device->End2D();
     }
+    device->RestoreRenderStates(saved, savedCustom2D);
 }
 
 bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t screenHeight) {
@@ -109,6 +188,9 @@ bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t
     LockGraphics();
     m_offscreenColour = device->CreateRenderTexture(w, h, 1, kOffscreenColourFormat, 0, 0);
     m_offscreenDepth = device->CreateRenderTexture(w, h, 1, kOffscreenDepthFormat, 0, 0);
+    // The scene copy the distorting passes sample, at the screen's size (none: they read
+    // the stage's environment map their load bound).
+    m_sceneCopy = device->CreateRenderTexture(screenWidth, screenHeight, 1, kOffscreenColourFormat, 0, 0);
     UnlockGraphics();
     m_offscreenStale = true;
     if (m_offscreenColour != nullptr && m_offscreenDepth != nullptr) return true;
@@ -117,7 +199,13 @@ bool CEffectSystem::CreateRenderTargets(std::uint32_t screenWidth, std::uint32_t
 }
 
 void CEffectSystem::ReleaseRenderTargets() {
-    for (fzgl::CDX11Texture** target : {&m_offscreenColour, &m_offscreenDepth}) {
+    if (m_sceneCopy != nullptr)
+        for (fzgl::CFZGLEffectShader* shader : m_shaders)
+            if (shader != nullptr && shader->m_sceneTexture == m_sceneCopy) {
+                shader->SetSceneTexture(nullptr, 0, nullptr, false);
+                BindStageEnvMap(0, shader);
+            }
+    for (fzgl::CDX11Texture** target : {&m_offscreenColour, &m_offscreenDepth, &m_sceneCopy}) {
         if (*target != nullptr) fzgl::ReleaseRefLocked(*target);
         *target = nullptr;
     }
@@ -148,6 +236,10 @@ void DrawEffectsWithScreenEffect(std::uint32_t view) {
 
 void DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (CEffectSystem* system = GetEffectSystem()) system->DrawEffectsWithoutScreenEffect(view);
+}
+
+void DrawSecondaryEffectPass(std::uint32_t view) {
+    if (CEffectSystem* system = GetEffectSystem()) system->DrawSecondaryEffectPass(view);
 }
 
 void CreateEffectRenderTargets() {

@@ -129,6 +129,9 @@ void CStageEffectManager::Reset() {
     m_startsThisFrame = 0;
     m_hold = 0;
     (void)ResetRecords();
+    // The peak is of the records in use since the last take: none is left in use now, so
+    // the next scene's line does not carry this one's.
+    m_counts.inUsePeak = 0;
 }
 
 std::int32_t CStageEffectManager::Request(std::uint32_t number, const Vector4& position, const Vector4& rotation,

@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ namespace datagen {
 namespace {
 
 constexpr std::uint32_t kEffectAttributeTableId = 136;
+// Attribute byte 1 of 2: a second-pass candidate is drawn at half resolution.
+constexpr std::uint32_t kHalfSizeAttribute = 2u << 8;
 constexpr std::uint32_t kEffectNeedTableId = 137;
 constexpr std::uint32_t kEffectNeedRecordBytes = 160;
 constexpr std::uint32_t kEffectTextureUseIds[2] = {138, 139};
@@ -746,7 +749,11 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         fixtures::ParticleBlockDesc gpuFields;
         fixtures::ParticleElementDesc gpuSprite = makeSprite(true, gpuFields);
         std::uint32_t texture = 0;
-        if (!ParseEffectLook(line.fields[7], &sprite, &texture) || !ParseEffectLook(line.fields[7], &gpuSprite, &texture))
+        // " half" closing the look: drawn at half resolution and composited back.
+        std::string look = line.fields[7];
+        const bool halfSize = look.size() > 5 && look.compare(look.size() - 5, 5, " half") == 0;
+        if (halfSize) look.erase(look.size() - 5);
+        if (!ParseEffectLook(look, &sprite, &texture) || !ParseEffectLook(look, &gpuSprite, &texture))
             return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         gpuSprite.flags |= kEffectElementFlagGpu;
@@ -789,6 +796,14 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             for (fixtures::EffectChildDesc& child : container.children) child.block = gpuBlock;
         }
         effect.gpuDesc.containers.push_back(container);
+        // The half-resolution pass takes an effect whose first particle effect leads its
+        // header with 1.0 and whose attribute word has byte 1 of 2.
+        effect.halfSize = halfSize;
+        if (halfSize)
+            for (fixtures::EffectDataDesc* desc : {&effect.desc, &effect.gpuDesc}) {
+                const float lead = 1.0f;
+                std::memcpy(desc->containers[0].children[0].header.data(), &lead, sizeof(lead));
+            }
         effects.push_back(effect);
     }
     return true;
@@ -843,6 +858,7 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
         gpuItems[effect.id] = fixtures::BuildChunkedZlib(gpuData.data(), gpuData.size(), kEntryChunkSize);
         // Needed in a battle of a combat scene (bit 0) and of a scene without combat (bit 1).
         needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 3;
+        if (effect.halfSize) attributes[effect.id] |= kHalfSizeAttribute;
     }
     const fixtures::Bytes textureUseBytes = textureUse.Take();
     fixtures::Bytes packed[2];

@@ -24,6 +24,8 @@ struct EffectSource {
     // The machines with GPU particles read this one (4369): the same effect with its
     // sprite simulated on the GPU when its emission says "gpu", else the same as desc.
     fixtures::EffectDataDesc gpuDesc;
+    // Its look ends in "half": drawn at half resolution and composited over the scene.
+    bool halfSize = false;
 };
 
 // False, with the reason in error, on a missing file or a bad line.

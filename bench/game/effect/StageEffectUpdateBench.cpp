@@ -8,7 +8,9 @@
 #include "bench/SideBySide.h"
 #include "bench/game/effect/EffectBenchSystem.h"
 #include "game/effect/EffectSystem.h"
+#include "game/effect/ActionEffectManager.h"
 #include "game/effect/StageEffectManager.h"
+#include "game/effect/WeatherEffectManager.h"
 #include "source/system/FrameStep.h"
 #include "tools/fixtures/ByteWriter.h"
 #include "tools/fixtures/EffectDataWriter.h"
@@ -140,6 +142,32 @@ std::uint32_t ListLength(const SStageEffectRecord* head) {
     return n;
 }
 
+// The stage manager on a new bench world with the full table requested (its plain copy
+// beside it) and updated until every record's effect plays: two start a frame, so the
+// table is full and playing after 80 updates. False when a request is refused.
+bool FillStageTable(Effect::CStageEffectManager& stage, std::unique_ptr<CBenchStageWorld>& world,
+                    PlainStageRecords& plain) {
+    world = std::make_unique<CBenchStageWorld>();
+    world->MoveModels(0);
+    stage.SetWorld(world.get());
+    stage.Reset();
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        const bool attached = i < kAttached, standing = !attached && i < kAttached + kStanding;
+        const std::uint32_t number = attached   ? 1 + i % kAttachedNumbers
+                                     : standing ? 1 + kAttachedNumbers + i % kStandingNumbers
+                                                : kSoundNumber;
+        const std::int32_t model = attached ? static_cast<std::int32_t>(i % kModels) : -1;
+        plain.position[i] = RecordPosition(i);
+        plain.model[i] = model;
+        plain.sound[i] = attached || !standing ? i + 1 : 0;
+        // Turned a little each, as objects placed on a stage are.
+        const Vector4 rotation{0.0f, 0.01f * static_cast<float>(i), 0.0f, 0.0f};
+        if (stage.Request(number, RecordPosition(i), rotation, model) != static_cast<std::int32_t>(i)) return false;
+    }
+    for (std::uint32_t u = 0; u < 100; ++u) stage.Update(false, false);
+    return true;
+}
+
 void BM_StageEffectUpdateFullTable(benchmark::State& state) {
     if (!effectbench::EnsureSystemHeap()) {
         state.SkipWithError("no system heap");
@@ -155,29 +183,9 @@ void BM_StageEffectUpdateFullTable(benchmark::State& state) {
         return;
     }
     Effect::CStageEffectManager& stage = system->GetStageManager();
-    auto world = std::make_unique<CBenchStageWorld>();
-    world->MoveModels(0);
-    stage.SetWorld(world.get());
-    stage.Reset();
+    std::unique_ptr<CBenchStageWorld> world;
     auto plain = std::make_unique<PlainStageRecords>();
-    for (std::uint32_t i = 0; i < kRecords; ++i) {
-        const bool attached = i < kAttached, standing = !attached && i < kAttached + kStanding;
-        const std::uint32_t number = attached   ? 1 + i % kAttachedNumbers
-                                     : standing ? 1 + kAttachedNumbers + i % kStandingNumbers
-                                                : kSoundNumber;
-        const std::int32_t model = attached ? static_cast<std::int32_t>(i % kModels) : -1;
-        plain->position[i] = RecordPosition(i);
-        plain->model[i] = model;
-        plain->sound[i] = attached || !standing ? i + 1 : 0;
-        // Turned a little each, as objects placed on a stage are.
-        const Vector4 rotation{0.0f, 0.01f * static_cast<float>(i), 0.0f, 0.0f};
-        if (stage.Request(number, RecordPosition(i), rotation, model) != static_cast<std::int32_t>(i)) {
-            state.SkipWithError("a request was refused");
-            break;
-        }
-    }
-    // Two effects start a frame: the table is full and playing after 80 updates.
-    for (std::uint32_t u = 0; u < 100 && !state.error_occurred(); ++u) stage.Update(false, false);
+    if (!FillStageTable(stage, world, *plain)) state.SkipWithError("a request was refused");
     if (!state.error_occurred() && system->CountInstances() != kAttached + kStanding)
         state.SkipWithError("not every record's effect is playing");
 
@@ -208,5 +216,113 @@ void BM_StageEffectUpdateFullTable(benchmark::State& state) {
     Effect::DestroyEffectSystem();
 }
 BENCHMARK(BM_StageEffectUpdateFullTable);
+
+
+// The managers' whole part of a battle frame's effect update: the action manager's step
+// with all 150 requests playing (the sweep and the hold counters), the stage update of
+// the full table above, and the weather's kind 1 around both players' units. The peer
+// walks the same 150 slots and 255 records as plain arrays with only the ageing, the
+// counters, the distances, the farthest-first list and the timers, and moves two
+// players' weather by their positions.
+constexpr std::uint32_t kActionSlots = Effect::CActionEffectManager::kSlots;
+// Five looping ids of the general arena (no slot each, which the stage's effects fill).
+constexpr std::int32_t kActionFirstId = Effect::CEffectSystem::kGeneralIdFirst, kActionIds = 5;
+
+struct PlainActionSlots {
+    std::uint8_t alive[kActionSlots] = {};
+    std::uint32_t age[kActionSlots] = {};
+    std::uint8_t counters[10][128] = {};
+    Vector4 weather[2][2] = {};
+
+    std::uint32_t Step(std::uint32_t step, const Vector4 players[2]) {
+        std::uint32_t open = 0;
+        for (std::uint32_t i = 0; i < kActionSlots; ++i) {
+            if (alive[i] == 0) continue;
+            ++age[i];
+            ++open;
+        }
+        for (auto& category : counters)
+            for (std::uint8_t& c : category) c = static_cast<std::uint8_t>(c > step ? c - step : 0);
+        for (std::uint32_t p = 0; p < 2; ++p)
+            for (Vector4& at : weather[p]) at = players[p];
+        return open;
+    }
+};
+
+Vector4 g_players[2] = {Vector4{0, 0, 100, 1}, Vector4{200, 0, 100, 1}};
+Vector4 BenchPlayerPosition(std::int32_t player) { return g_players[player == 1 ? 1 : 0]; }
+bool BenchSecondPlayerFollows() { return true; }
+
+void BM_EffectManagersFrame(benchmark::State& state) {
+    (void)SetFrameStep(1);
+    fixtures::NullGraphics rig{64ull << 20};
+    Effect::CEffectSystem* system = effectbench::StartEffectSystem(state, LoadStageTable, "no effect system");
+    if (system == nullptr) return;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 0}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    for (std::int32_t id = kActionFirstId; id < kActionFirstId + kActionIds; ++id)
+        (void)system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    for (std::int32_t id = 2470; id <= 2473; ++id) (void)system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    // The stage's full table, playing.
+    Effect::CStageEffectManager& stage = system->GetStageManager();
+    std::unique_ptr<CBenchStageWorld> world;
+    auto plain = std::make_unique<PlainStageRecords>();
+    if (!FillStageTable(stage, world, *plain)) state.SkipWithError("a stage request was refused");
+    // The 150 requests, all playing.
+    auto manager = std::make_unique<Effect::CActionEffectManager>();
+    system->AttachActionManager(manager.get());
+    auto slots = std::make_unique<PlainActionSlots>();
+    Effect::SActionEffectParam request;
+    request.ignoreLimits = 1;
+    for (std::uint32_t i = 0; i < kActionSlots && !state.error_occurred(); ++i) {
+        request.owner = static_cast<std::int32_t>(i % 16);
+        request.placement.m[3][0] = static_cast<float>(i * 10u);
+        if (manager->Play(kActionFirstId + static_cast<std::int32_t>(i % kActionIds), request, -1) == nullptr ||
+            system->InstanceOf(manager->GetRecord(i).instance) == nullptr)
+            state.SkipWithError("a request made no instance");
+        slots->alive[i] = 1;
+    }
+    // The weather of both players.
+    Effect::CWeatherEffectManager& weather = system->GetWeatherManager();
+    weather.SetPlayerQueries(&BenchPlayerPosition, &BenchSecondPlayerFollows);
+    weather.Start(1, 0);
+    weather.Start(1, 1);
+    const std::uint32_t expected = kAttached + kStanding + kActionSlots;
+    if (!state.error_occurred() && system->CountInstances() < expected)
+        state.SkipWithError("not every manager's effects are playing");
+
+    std::uint32_t frame = 0;
+    benchside::PairTimes times;
+    for (auto _ : state) {
+        if (state.error_occurred()) break;
+        world->MoveModels(++frame);
+        g_players[0].x = g_players[1].x = static_cast<float>(frame % 100u);
+        const std::uint32_t movesBefore = world->lightMoves;
+        const auto ours = [&] {
+            manager->Update();
+            stage.Update(false, false);
+            (void)weather.Update();
+            return manager->CountActive() == kActionSlots && world->lightMoves - movesBefore == kAttached;
+        };
+        const auto peer = [&] {
+            plain->Update(*world, 1);
+            return slots->Step(1, g_players) == kActionSlots && plain->head >= 0;
+        };
+        if (!benchside::TimeStep(state, times, ours, peer)) break;
+    }
+    benchside::ReportPair(state, times, "plain_arrays", kActionSlots + kRecords);
+    if (!state.error_occurred() && state.iterations() > 0)
+        state.counters["ours_ms_per_frame"] = 1000.0 * times.ours / static_cast<double>(state.iterations());
+    weather.Stop(1, 0);
+    weather.Stop(1, 1);
+    weather.SetPlayerQueries(nullptr, nullptr);
+    for (std::int32_t owner = 0; owner < 16; ++owner) manager->StopAllOfOwner(owner);
+    system->AttachActionManager(nullptr);
+    stage.Reset();
+    stage.SetWorld(nullptr);
+    Effect::DestroyEffectSystem();
+}
+BENCHMARK(BM_EffectManagersFrame);
 
 } // namespace

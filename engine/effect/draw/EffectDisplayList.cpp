@@ -367,6 +367,13 @@ bool CDX11EffectDisplayList::CopyDrawableCamera(S_CAMERA* out) {
     return true;
 }
 
+bool CDX11EffectDisplayList::DiscardDrawableFrame() {
+    S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
+    if (!ClaimForDrawing(f.state, m_stateSleepers)) return false;
+    Settle(f.state, m_stateSleepers, kEffectFrameFree);
+    return true;
+}
+
 bool CDX11EffectDisplayList::Draw(const S_CAMERA* viewOverride, bool drawBackGroup, bool drawFrontGroup,
                                   std::uint32_t backOption) {
     return Draw(nullptr, nullptr, nullptr, nullptr, viewOverride, drawBackGroup, drawFrontGroup, backOption);

@@ -93,6 +93,9 @@ public:
     // so that the step's next frame cannot be written under the copy; false (nothing
     // written) when no registered frame waits to be drawn.
     bool CopyDrawableCamera(S_CAMERA* out);
+    // The registered frame a draw would take now let go undrawn (a scene ending before
+    // its last frame was drawn); false when none waits.
+    bool DiscardDrawableFrame();
     // Copies the current frame's vertices into the shared stream and draws it; with the
     // front group, the frame's GPU objects are stepped and prepared for the view (the
     // override, or the frame's own). False when the current record holds no

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -742,6 +744,61 @@ TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
     CViewManager::Destroy();
 }
 
+// Each group is recorded into its own list and drawn at its own point: the main draw
+// takes groups 0 and 2 (the second into the offscreen targets), the overlay point group
+// 1; a frame whose group had no ids draws nothing of it, and a frame is drawn once.
+TEST_F(EffectSlice, EachDrawGroupIsRecordedIntoItsOwnListAndDrawnAtItsOwnPoint) {
+    CViewManager::Create();
+    CViewManager::Get()->GetView(0)->Set(Vector4{0, 150, 500, 1}, Vector4{0, 90, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.9f,
+                                         10.0f, 10000.0f, 16.0f / 9.0f, 0);
+    ASSERT_TRUE(system.CreateRenderTargets(640, 360));
+    constexpr std::int32_t kPlain = CEffectSystem::kGeneralIdFirst, kHalf = kPlain + 1, kSecondary = 2580;
+    std::vector<std::uint8_t> attributes(Effect::CEffectTables::kIds * 4u, 0);
+    attributes[static_cast<std::size_t>(kHalf) * 4u + 1u] = 2;
+    ASSERT_TRUE(system.GetTables().SetAttributes(attributes.data(), static_cast<std::uint32_t>(attributes.size())));
+    for (std::int32_t id : {kPlain, kHalf, kSecondary}) {
+        fixtures::EffectDataDesc desc;
+        desc.containers.push_back(fixtures::MakeEffectContainer(1, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+        const float lead = id == kHalf ? 1.0f : 0.0f;
+        std::memcpy(desc.containers[0].children[0].header.data(), &lead, sizeof(lead));
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+        ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    }
+    const auto frame = [&] {
+        Update();
+        system.RecordEffectPasses(0);
+        system.DrawEffectsWithoutScreenEffect(0);
+        system.DrawSecondaryEffectPass(0);
+        system.DrawSecondaryEffectPass(0);
+        return std::array<std::uint64_t, 3>{system.GetGroupDraws(0), system.GetGroupDraws(1), system.GetGroupDraws(2)};
+    };
+    Effect::CNormalEffectObject* plain = system.CreateInstance(kPlain);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(frame(), (std::array<std::uint64_t, 3>{1, 0, 0})) << "group 0 alone";
+    EXPECT_FALSE(system.IsOffscreenDrawn());
+    Effect::CNormalEffectObject* half = system.CreateInstance(kHalf);
+    Effect::CNormalEffectObject* secondary = system.CreateInstance(kSecondary);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_EQ(half->GetDrawGroup(), 2u);
+    EXPECT_EQ(frame(), (std::array<std::uint64_t, 3>{2, 1, 1})) << "each group once, the overlay's frame once";
+    EXPECT_TRUE(system.IsOffscreenDrawn());
+    system.DestroyInstancesOfId(kHalf);
+    system.DestroyInstancesOfId(kSecondary);
+    EXPECT_EQ(frame(), (std::array<std::uint64_t, 3>{3, 1, 1})) << "groups 1 and 2 empty again";
+    EXPECT_FALSE(system.IsOffscreenDrawn());
+    // A scene ending between a frame's record and its draw: the next scene draws none of it.
+    ASSERT_NE(system.CreateInstance(kHalf), nullptr);
+    Update();
+    system.RecordEffectPasses(0);
+    system.ReleaseEffects(false);
+    system.DrawEffectsWithoutScreenEffect(0);
+    EXPECT_EQ(system.GetGroupDraws(2), 1u) << "the ended scene's half-size frame drawn after it";
+    EXPECT_EQ(system.GetGroupDraws(0), 3u);
+    system.ReleaseRenderTargets();
+    CViewManager::Destroy();
+}
+
 // The main draw runs once a view, at the point that matches its screen effect; its
 // offscreen pass has nothing sorted into it yet, so it never counts as drawn and its
 // half-size targets are cleared by the first main draw after they are made, and not
@@ -766,6 +823,8 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget()->m_binding.m_width, 640u);
     EXPECT_EQ(system.GetOffscreenDepthTarget()->m_binding.m_height, 360u);
+    ASSERT_NE(system.GetSceneCopyTarget(), nullptr);
+    EXPECT_EQ(system.GetSceneCopyTarget()->m_binding.m_width, 1280u) << "the scene copy at the whole screen's size";
     system.DrawEffectsWithoutScreenEffect(0);
     EXPECT_EQ(system.GetOffscreenClears(), 2u);
     // The switch turning on between a frame's two points (the director sets it on the
@@ -783,6 +842,7 @@ TEST_F(EffectSlice, TheMainDrawClearsTheHalfSizeOffscreenTargetsAndFollowsTheScr
     system.ReleaseRenderTargets();
     system.RebuildScreenTargets(1280, 720);
     EXPECT_EQ(system.GetOffscreenColourTarget(), nullptr);
+    EXPECT_EQ(system.GetSceneCopyTarget(), nullptr);
 }
 
 // The GPU particles collide with the scene's depth: the main draw hands the device's

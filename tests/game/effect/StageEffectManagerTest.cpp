@@ -176,6 +176,18 @@ TEST_F(StageEffects, TwoRecordsStartAFrameAndNoneWhileLow) {
     EXPECT_EQ(stage().Request(512, Vector4{}, Vector4{}, -1), -1);
 }
 
+// A scene's line gives the most records in use during it: taken while two are in use,
+// the next period starts at two; after the scene's reset it starts at none.
+TEST_F(StageEffects, TheRecordPeakStartsAgainAtTheScenesReset) {
+    (void)Request(kPlain);
+    (void)Request(kPlain);
+    Update();
+    EXPECT_EQ(stage().TakeCounts().inUsePeak, 2u);
+    EXPECT_EQ(stage().TakeCounts().inUsePeak, 2u) << "both still in use";
+    stage().Reset();
+    EXPECT_EQ(stage().TakeCounts().inUsePeak, 0u);
+}
+
 // A one-shot pooled number fires once and frees its record in its first update; its
 // light goes with it, so ten thousand of them leave the light pool and the table as
 // they were.

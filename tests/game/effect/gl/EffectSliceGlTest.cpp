@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <cstdlib>
 #include <vector>
 
@@ -48,10 +50,16 @@ protected:
         bool chipsUnsized = false;
         // The stone's ribbon drawn at no width.
         bool ribbonUnsized = false;
+        // Ids given another id's generated data (id, source), to play it in a draw group
+        // of its own; those in `halfSize` are second-pass candidates with the attribute
+        // that draws them at half resolution.
+        std::vector<std::pair<std::int32_t, std::uint32_t>> aliases;
+        std::vector<std::int32_t> halfSize;
     };
     // Effects played over 60 steps of the generated data and drawn, on the effect
     // channels' workers or here.
-    void DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image);
+    void DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image,
+                     std::uint64_t* groupDraws = nullptr);
     // The generated effects stepped and drawn, on the effect channels' workers or here.
     void DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image);
 };
@@ -84,6 +92,23 @@ std::uint32_t CountWhite(const std::vector<std::uint8_t>& image, std::uint32_t x
     return n;
 }
 
+// The picture against its golden image (tolerance 2 a channel, at most `beyond` pixels
+// past it; OVT_UPDATE_GOLDEN=1 rewrites it); a differing one is kept in the test's
+// temporary folder.
+void ExpectGolden(const std::vector<std::uint8_t>& image, const std::string& name, std::uint32_t beyond) {
+    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name;
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
+    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + name, got);
+    EXPECT_LE(differing, beyond);
+}
+
 // The stone's chips (element 2 of its block) with a template of no width and height,
 // which the spawn scales into every chip. An item's body starts 8 bytes into its record.
 void UnsizeChips(fixtures::EffectDataDesc* desc) {
@@ -102,7 +127,8 @@ void UnsizeRibbon(fixtures::EffectDataDesc* desc) {
     fzgl::SetEffectF32(body.data() + tpl + 92, 0.0f);
 }
 
-void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image) {
+void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image,
+                                std::uint64_t* groupDraws) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     // The noise tables are built once a process, from the effects' shared random
     // sequence: built first, they leave every play the same sequence from the same seed.
@@ -129,6 +155,23 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
             if (play.ribbonUnsized && e.id == 1) UnsizeRibbon(&e.desc);
             const fixtures::Bytes bytes = fixtures::WriteEffectData(play.gpuVariant ? e.gpuDesc : e.desc);
             ASSERT_TRUE(effects.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+            for (const auto& [id, source] : play.aliases) {
+                if (source != e.id) continue;
+                fixtures::EffectDataDesc desc = play.gpuVariant ? e.gpuDesc : e.desc;
+                const bool half = std::find(play.halfSize.begin(), play.halfSize.end(), id) != play.halfSize.end();
+                const float lead = 1.0f;
+                if (half) std::memcpy(desc.containers.at(0).children.at(0).header.data(), &lead, sizeof(lead));
+                const fixtures::Bytes aliased = fixtures::WriteEffectData(desc);
+                ASSERT_TRUE(effects.SetEffectData(id, aliased.data(), static_cast<std::uint32_t>(aliased.size())));
+            }
+        }
+        if (!play.halfSize.empty()) {
+            std::vector<std::uint8_t> attributes(Effect::CEffectTables::kIds * 4u, 0);
+            for (std::int32_t id : play.halfSize) attributes[static_cast<std::size_t>(id) * 4u + 1u] = 2;
+            ASSERT_TRUE(effects.GetTables().SetAttributes(attributes.data(), static_cast<std::uint32_t>(attributes.size())));
+        }
+        if (!play.aliases.empty()) {
+            ASSERT_TRUE(effects.CreateRenderTargets(kWidth, kHeight));
         }
         for (std::uint32_t t = 0; t < datagen::kEffectTextureCount; ++t) {
             fixtures::Bytes file = datagen::EffectAtlasTexture(t);
@@ -155,6 +198,7 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
             ASSERT_TRUE(gfx->BeginScene(0x31, play.background, 1.0f, 0));
             gfx->SetDefaultRenderStates();
             effects.DrawEffectsWithoutScreenEffect(0);
+            effects.DrawSecondaryEffectPass(0);
             gfx->EndScene(0);
             gfx->SubmitFrame(nullptr);
             ASSERT_TRUE(gfx->IsDispatcherIdle());
@@ -177,6 +221,9 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
         }
         draw();
         EXPECT_GT(effects.GetDrawnEntries(), 0u);
+        if (groupDraws != nullptr)
+            for (std::uint32_t g = 0; g < Effect::CEffectSystem::kDrawGroups; ++g) groupDraws[g] = effects.GetGroupDraws(g);
+        effects.ReleaseRenderTargets();
         if (channels) {
             // Ids 1 and 117 on channel 1, 2434 on 2, 2435 on 3; channel 0 ran empty groups.
             EXPECT_EQ(effects.GetChannelEntries(0), 0u);
@@ -206,17 +253,7 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
     // centre: some face the view, some are seen edge on.
     EXPECT_GT(CountWhite(image, 2 * kWidth / 3, kWidth), 100u) << "the right loop's planes";
 
-    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_slice_generated.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
-        return;
-    }
-    gltest::GoldenImage golden;
-    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
-    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_slice_generated.rgbz", got);
-    EXPECT_EQ(differing, 0u);
+    ExpectGolden(image, "effect_slice_generated.rgbz", 0);
 }
 
 // The same play on the four effect channels: the same effects over the same areas. The
@@ -338,6 +375,35 @@ TEST_F(EffectSliceGl, TheSlashWavesBladesSweepABandBehindIt) {
     }
     EXPECT_GT(lit, 1000u) << "the blades sweep a band";
     EXPECT_GT(blue, lit * 9 / 10) << "in the wave's blue";
+}
+
+// Each draw group at its own pass: the full-gauge aura's data played three times, once
+// in the scene pass (left), once under a secondary-group id drawn at the view's overlay
+// point (middle), once as a second-pass candidate drawn into the half-resolution targets
+// and composited over the scene (right). Each third shows its glow; the half-size one
+// draws about as much of the picture as the full-size one, and the golden image holds
+// the three.
+TEST_F(EffectSliceGl, EachDrawGroupDrawsItsEffectsAtItsOwnPass) {
+    constexpr std::int32_t kPlain = Effect::CEffectSystem::kGeneralIdFirst, kHalf = kPlain + 1, kSecondary = 2580;
+    Play play{false, 0xFF302828u, {{kPlain, -200, 0, -1}, {kSecondary, 0, 0, -1}, {kHalf, 200, 0, -1}}};
+    play.aliases = {{kPlain, 117}, {kSecondary, 117}, {kHalf, 117}};
+    play.halfSize = {kHalf};
+    std::vector<std::uint8_t> image;
+    std::uint64_t draws[3] = {};
+    DrawEffects(false, play, &image, draws);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(draws[0], 1u);
+    EXPECT_EQ(draws[1], 1u) << "the secondary group at the overlay point";
+    EXPECT_EQ(draws[2], 1u) << "the half-resolution group composited";
+    const std::uint32_t left = CountLit(image, 0, kWidth / 3, 24), middle = CountLit(image, kWidth / 3, 2 * kWidth / 3, 24),
+                        right = CountLit(image, 2 * kWidth / 3, kWidth, 24);
+    EXPECT_GT(left, 500u) << "the scene pass";
+    EXPECT_GT(middle, 500u) << "the secondary pass";
+    EXPECT_GT(CountLit(image, 7 * kWidth / 16, 9 * kWidth / 16, 24), 2000u) << "the secondary pass's own glow";
+    EXPECT_GT(right, left / 2) << "the half-resolution pass";
+    EXPECT_LT(right, left * 2) << "the half-resolution pass";
+
+    ExpectGolden(image, "effect_draw_groups.rgbz", 64);
 }
 
 } // namespace
