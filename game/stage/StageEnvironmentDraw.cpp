@@ -16,6 +16,7 @@
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvDrawHelpers.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageHeightFog.h"
@@ -29,6 +30,7 @@
 #include "source/system/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -42,13 +44,18 @@ constexpr std::uint32_t kCloudColour = 368, kCloudAmount = 384, kCloudOffset1 = 
                         kCloudScale2 = 424, kCloudValues = 432, kCloudPlaneHeight = 448;
 constexpr std::uint32_t kWaterLevel = 560, kOceanWindStrength = 564, kOceanWindDirection = 568, kWaveHeight = 572;
 
+// The placed cells of the loaded stage's grass (0: none), from the loading side.
+std::atomic<std::uint32_t> g_grassCells{0};
+
 struct SState {
     std::mutex lock;
     std::int32_t builtStage = -1;
     bool tried = false;
     std::unique_ptr<CStageSky> sky;
     std::unique_ptr<CStageOcean> ocean;
-    std::unique_ptr<CStageGrass> grass;
+    // The grass's shaders, made when the stage has grass (the grass itself is the stage
+    // manager's, handed to each draw).
+    bool grass = false;
     // The quad is made with the draw side's objects; the views' values are the step's.
     StageHeightFog fog;
     HeightFogParams fogParams[CStageSky::kViews];
@@ -99,10 +106,9 @@ void ReleaseLocked(SState& s) {
                   static_cast<unsigned long long>(s.ocean != nullptr ? s.ocean->GetSeenThrough() : 0u));
     if (s.sky != nullptr) s.sky->Release();
     if (s.ocean != nullptr) s.ocean->Init(nullptr);
-    if (s.grass != nullptr) s.grass->Release();
     s.sky.reset();
     s.ocean.reset();
-    s.grass.reset();
+    s.grass = false;
     s.fog.Release();
     if (s.fogShader != nullptr) fzgl::ReleaseRefLocked(s.fogShader);
     s.fogShader = nullptr;
@@ -189,19 +195,12 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
         }
     }
     if (package) s.environmentTexture = stage_env::MakeTextures(common.GetItem(2), common.GetItemSize(2), device);
-    if (area.GetHeaderU16(kAreaGrassWord) != 0) {
-        CPackedContainer stagePackage;
-        const auto file = static_cast<std::uint32_t>(kStagePackageBase + s.builtStage);
-        s.grass = std::make_unique<CStageGrass>();
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    if (env != nullptr && (env->GetFlags() & CStageEnvSystem::kHasGrass) != 0) {
         s.grassShader = ShaderFromFile<fzgl::CGrassShader>(kPassShaderFile, kGrassShaderRow, device);
         s.forwardGrassShader = ShaderFromFile<fzgl::CGrassShader>(kPassShaderFile, kForwardGrassShaderRow, device);
-        if (!stagePackage.LoadFile(0, file) || stagePackage.GetCountHeld() <= kStageGrassItem || s.grassShader == nullptr ||
-            s.forwardGrassShader == nullptr ||
-            !s.grass->Load(stagePackage.GetItem(kStageGrassItem), stagePackage.GetItemSize(kStageGrassItem), device)) {
-            LogPrintf(GetLog(), "Stage Env : stage %d: no grass\n", s.builtStage);
-            s.grass->Release();
-            s.grass.reset();
-        }
+        s.grass = g_grassCells.load() != 0 && s.grassShader != nullptr && s.forwardGrassShader != nullptr;
+        if (!s.grass) LogPrintf(GetLog(), "Stage Env : stage %d: no grass\n", s.builtStage);
     }
     // The fog's shader is the common shader set's slot 36; without it no fog is drawn.
     if (const CommonShaderSet* shaders = GetCommonShaderSet()) {
@@ -220,11 +219,11 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
     s.counts.fog = s.fogShader != nullptr;
     s.counts.sky = s.sky != nullptr;
     s.counts.ocean = s.ocean != nullptr;
-    s.counts.grass = s.grass != nullptr;
-    s.counts.grassCells = s.grass != nullptr ? s.grass->GetPlacedCells() : 0;
+    s.counts.grass = s.grass;
+    s.counts.grassCells = s.grass ? g_grassCells.load() : 0;
     LogPrintf(GetLog(), "Stage Env : stage %d draws %s, %s, %s (%u grass cells), %s\n", s.builtStage,
               s.sky != nullptr ? "a sky with clouds and stars" : "no sky", s.ocean != nullptr ? "a sea" : "no sea",
-              s.grass != nullptr ? "grass" : "no grass", s.counts.grassCells,
+              s.grass ? "grass" : "no grass", s.counts.grassCells,
               s.fogShader != nullptr ? "height fog from common shader slot 36" : "no height fog");
 }
 
@@ -357,10 +356,10 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera,
 }
 
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
-                               bool intoGBuffer) {
+                               bool intoGBuffer, CStageGrass* grass) {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!EnsureBuilt(s) || s.grass == nullptr) return;
+    if (!EnsureBuilt(s) || !s.grass || grass == nullptr) return;
     if (s.reducedDetail) ++s.counts.grassReduced;
     // The blades bend as the wind stood when this frame was recorded; a buffer no step has
     // recorded since the stage was built draws them unbent.
@@ -376,12 +375,14 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     if (state != nullptr) {
         CStageShadowReceiving receiving(view, scene, state);
         state->SetSceneContext(&scene);
-        blocks = s.grass->DrawView(view, shader, camera, wind, s.reducedDetail);
+        blocks = grass->DrawView(view, shader, camera, wind, s.reducedDetail);
         state->SetSceneContext(nullptr);
     }
     if (blocks != 0) ++s.counts.grassDraws;
     s.counts.grassBlocks = blocks;
 }
+
+void SetStageEnvironmentGrassCells(std::uint32_t cells) { g_grassCells.store(cells); }
 
 void SetStageEnvironmentStars(bool enabled, float amount) {
     SState& s = State();

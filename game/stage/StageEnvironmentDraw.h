@@ -65,9 +65,13 @@ void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera
 // The sea; `overShading`: drawn over the deferred shaded frame, it sees through the water
 // by the renderer's scene copy and depth.
 void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera, bool overShading = false);
-// The grass into the G-buffer pass's targets with its writer (`intoGBuffer`), else lit.
+// The stage manager's grass into the G-buffer pass's targets with its writer
+// (`intoGBuffer`), else lit; the caller keeps the grass alive while it draws.
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
-                               bool intoGBuffer);
+                               bool intoGBuffer, CStageGrass* grass);
+// Loading side: the placed cells of the grass the stage manager loaded (0: none), which the
+// draw side makes the grass's shaders for and logs.
+void SetStageEnvironmentGrassCells(std::uint32_t cells);
 // Step side: the sky's stars on or off and how far they are faded in (0..1).
 void SetStageEnvironmentStars(bool enabled, float amount);
 // The view's height fog over what the stage drew (the values the last step gave it).

@@ -22,6 +22,7 @@ class CExclusiveSafeMemoryAllocator;
 class CTerrainDisplayList;
 class CTerrainShaderBase;
 } // namespace fzgl
+class CStageGrass;
 struct StageAreaGrids;
 struct StageShaderSlot;
 
@@ -149,13 +150,19 @@ public:
     void SetEnvironmentFlags(std::uint32_t flags) { m_environmentFlags = flags; }
     // Whether the last load read item 8 (the grass).
     bool ReadGrassItem() const { return m_readGrass; }
+    // The stage's grass, loaded with the terrain package when the environment flags have
+    // the grass flag and a device draws; null otherwise. Kept until the next Unload.
+    CStageGrass* GetGrass() const { return m_grass; }
     bool IsAlternateLighting() const { return m_alternateLighting; }
     void SetAlternateLighting(bool on) { m_alternateLighting = on; }
 
 private:
     void ResetTerrainFields();
+    bool LoadGrass(const std::uint8_t* item, std::uint32_t size, bool drawable);
+    void ReleaseGrass();
     fzgl::CBlendMapTerrain* m_terrain = nullptr;
     StageShaderSlot* m_shaderSlots = nullptr;
+    CStageGrass* m_grass = nullptr;
     void* m_arenaBlock = nullptr;
     fzgl::CDX11CriticalSection* m_lock = nullptr;
     fzgl::CExclusiveSafeMemoryAllocator* m_arena = nullptr;

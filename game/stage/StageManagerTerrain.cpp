@@ -22,6 +22,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvMapSet.h"
+#include "game/stage/StageGrass.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageShaderSlots.h"
 #include "source/system/GraphicsLock.h"
@@ -69,6 +70,7 @@ std::int32_t CStageManager::TerrainPackageId(std::int32_t stageId) {
 void CStageManager::ResetTerrainFields() {
     m_terrain = nullptr;
     m_shaderSlots = nullptr;
+    m_grass = nullptr;
     m_arenaBlock = nullptr;
     m_lock = nullptr;
     m_arena = nullptr;
@@ -133,7 +135,7 @@ void CStageManager::Unload() {
         if (CBattleCollisionWorld* world = GetBattleCollisionWorld()) world->QueueObject(m_collisionId);
         m_collisionId = kBattleCollisionNone;
     }
-    // The grass (issue 174's StageGrass) keeps nothing yet.
+    ReleaseGrass();
     m_readGrass = false;
     ReleaseStageEnvMaps(GetStageEnvMapSet());
     if (StagePatternMap* pattern = GetStagePatternMap()) pattern->ReleaseTextures();
@@ -220,15 +222,19 @@ bool CStageManager::Load(std::int32_t stageId) {
         if (!pattern->Load(held ? package.GetItem(kItemPattern) : nullptr, held ? package.GetItemSize(kItemPattern) : 0))
             return RefuseTerrainPackage(fileId, "no pattern");
     }
-    if ((m_environmentFlags & kGrassFlag) != 0) {
-        m_readGrass = true;
-        // The grass loader comes with the stage's grass (issue 174): until then a stage
-        // that asks for grass does not load.
-        return RefuseTerrainPackage(fileId, "the grass cannot be read");
-    }
+    // The ground queries read the heightfield from here on: the grass takes its cells'
+    // heights from them as it loads.
     if (m_terrain != nullptr && m_terrain->m_heightField != nullptr) {
         PublishHeightField(m_areaData.get(), m_terrain->m_heightField);
         m_heightfieldPublished = true;
+    }
+    if ((m_environmentFlags & kGrassFlag) != 0) {
+        m_readGrass = true;
+        const bool held = kItemGrass < package.GetCountHeld();
+        if (!LoadGrass(held ? package.GetItem(kItemGrass) : nullptr, held ? package.GetItemSize(kItemGrass) : 0, drawable))
+            return RefuseTerrainPackage(fileId, "the grass cannot be read");
+    }
+    if (m_terrain != nullptr && m_terrain->m_heightField != nullptr) {
         m_collisionId = RegisterHeightfield(m_terrain->m_heightField, kGroundGroup, kBattleCollisionOnly);
         if (m_collisionId != kBattleCollisionNone) {
             if (CBattleCollisionWorld* world = GetBattleCollisionWorld())
@@ -242,6 +248,34 @@ bool CStageManager::Load(std::int32_t stageId) {
                   field != nullptr ? field->GetHeight() + 1 : 0);
     }
     return true;
+}
+
+// The grass item: a nested list, its layout first. Without a device nothing can be drawn
+// and no grass is made, but a layout that cannot be read still fails the load.
+bool CStageManager::LoadGrass(const std::uint8_t* item, std::uint32_t size, bool drawable) {
+    if (item == nullptr || size == 0) return false;
+    if (!drawable) {
+        CPackedContainer grass;
+        (void)grass.Attach(0, const_cast<std::uint8_t*>(item), size);
+        SGrassLayout layout;
+        return grass.GetCountHeld() >= 2 && ReadGrassLayout(grass.GetItem(0), grass.GetItemSize(0), &layout);
+    }
+    void* memory = m_arena != nullptr ? m_arena->AllocAligned(sizeof(CStageGrass), alignof(CStageGrass), {}) : nullptr;
+    if (memory == nullptr) return false;
+    m_grass = new (memory) CStageGrass;
+    LockGraphics();
+    const bool loaded = m_grass->Load(item, size, fzgl::CDX11GraphicsDevice::GetInstance());
+    UnlockGraphics();
+    return loaded;
+}
+
+void CStageManager::ReleaseGrass() {
+    if (m_grass == nullptr) return;
+    LockGraphics();
+    m_grass->~CStageGrass();
+    UnlockGraphics();
+    m_arena->Free(m_grass);
+    m_grass = nullptr;
 }
 
 float CStageManager::GetHeightfieldHeight(float x, float z) const {

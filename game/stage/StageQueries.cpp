@@ -450,6 +450,23 @@ bool GetZonePoint(std::int32_t zone, std::uint32_t i, std::int32_t part, Vector4
     return true;
 }
 
+std::int32_t CompareZones(const Vector4& a, const Vector4& b, std::int32_t area, std::int32_t* forwardOut) {
+    const CStageZones* zones = LoadedZones();
+    return zones != nullptr ? zones->CompareZonePositions(a, b, area, forwardOut) : -1;
+}
+
+std::int32_t GetNearestZonePoint(std::int32_t zone, std::uint32_t refIndex, std::int32_t refPart, bool forward,
+                                 std::int32_t* partOut, Vector4* posOut, float* widthOut, float* depthOut,
+                                 std::int32_t* orderOut) {
+    const CStageZones* zones = LoadedZones();
+    std::int32_t index = -1, part = -1;
+    const auto terrain = [](const Vector4& p) { return GetTerrainHeightAndNormal(nullptr, p); };
+    if (zones == nullptr || !zones->FindNearestPart(zone, refIndex, refPart, forward, terrain, &index, &part)) return -1;
+    if (partOut != nullptr) *partOut = part;
+    if (!GetZonePoint(zone, static_cast<std::uint32_t>(index), part, posOut, widthOut, depthOut, orderOut)) return -1;
+    return index;
+}
+
 std::int32_t LocateZonePoint(std::int32_t zone, const Vector4& point, std::int32_t* partOut, Vector4* posOut,
                              float* widthOut, float* depthOut, std::int32_t* orderOut) {
     const CStageZones* zones = LoadedZones();

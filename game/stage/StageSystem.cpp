@@ -18,6 +18,7 @@
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageGrass.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageJobQueue.h"
@@ -212,7 +213,12 @@ bool LoadStage(std::int32_t stageId) {
     // 4. Stage manager: the terrain package, whose heightfield is the ground.
     if (failed == nullptr && g_systemManager != nullptr) {
         g_systemManager->SetPlane(0.0f);
+        // The stage's grass flag comes with its area (the environment system's flags).
+        const CStageEnvSystem* env = GetStageEnvSystem();
+        g_systemManager->SetEnvironmentFlags(env != nullptr ? env->GetFlags() : 0u);
         if (!g_systemManager->Load(stageId)) failed = "terrain package";
+        const CStageGrass* grass = g_systemManager->GetGrass();
+        SetStageEnvironmentGrassCells(failed == nullptr && grass != nullptr ? grass->GetPlacedCells() : 0u);
         std::lock_guard<std::mutex> lock(g_terrainDrawLock);
         g_systemManager->SetReady(failed == nullptr);
     }
@@ -284,6 +290,7 @@ void UnloadStage() {
             // The next stage logs its own first terrain draw.
             g_terrainDraws = 0;
         }
+        SetStageEnvironmentGrassCells(0);
         g_systemManager->Unload();
     }
     if (CStageAreaData* area = GetStageAreaData()) area->Unload();
@@ -589,8 +596,12 @@ void DrawStageGrass(std::uint32_t view) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr || !TakeDrawCamera(view, &camera)) return;
     const bool deferred = StageGroundDrawsDeferred();
+    // The grass is the stage manager's: the draw lock keeps an unload away while it draws.
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    CStageGrass* grass = g_systemManager != nullptr && g_systemManager->IsReady() ? g_systemManager->GetGrass() : nullptr;
+    if (grass == nullptr) return;
     if (deferred) ApplyStageStencilWrite(device, 1, kGroundStencil);
-    DrawStageEnvironmentGrass(view, camera, DrawFrameBuffer(), deferred);
+    DrawStageEnvironmentGrass(view, camera, DrawFrameBuffer(), deferred, grass);
     // The grass's view pass ends writing the stage's class: forward the sky comes next,
     // and sky marked as stage would take the height fog.
     ApplyStageStencilWrite(device, 0, 0);

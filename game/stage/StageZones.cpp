@@ -122,6 +122,93 @@ std::int32_t CStageZones::GetOtherArea(const Vector4& point, std::int32_t area) 
     return kNoArea;
 }
 
+namespace {
+
+// Entry i of a part as a point with its order; false past the part's count.
+bool ZoneEntry(const std::uint8_t* r, std::int32_t part, std::uint32_t i, CStageZones::TerrainHeight terrain,
+               Vector4* at, std::int32_t* order) {
+    if (part == CStageZones::kMarker) {
+        if (i >= CStageZones::MarkerCount(r)) return false;
+        const CStageZones::SMarker m = CStageZones::GetMarker(r, i);
+        *at = {static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.z), 1.0f};
+        *order = m.order;
+        return true;
+    }
+    if (part != CStageZones::kSideA && part != CStageZones::kSideB) return false;
+    if (i >= (part == CStageZones::kSideA ? CStageZones::SideACount(r) : CStageZones::SideBCount(r))) return false;
+    std::uint32_t column = 0, row = 0;
+    CStageZones::GetSideCell(r, part, i, &column, &row);
+    *at = {500.0f * static_cast<float>(column) + 250.0f, 0.0f, 500.0f * static_cast<float>(row) + 250.0f, 1.0f};
+    at->y = terrain != nullptr ? terrain(*at) : 0.0f;
+    *order = part == CStageZones::kSideA ? -1 : 127;
+    return true;
+}
+
+float ZoneDistanceSquared(const Vector4& a, const Vector4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+bool CStageZones::FindNearestPart(std::int32_t zone, std::uint32_t refIndex, std::int32_t refPart, bool forward,
+                                  TerrainHeight terrain, std::int32_t* indexOut, std::int32_t* partOut) const {
+    const std::uint8_t* r = zone >= 0 ? GetRecord(static_cast<std::uint32_t>(zone)) : nullptr;
+    Vector4 reference{};
+    std::int32_t referenceOrder = 0;
+    if (r == nullptr || IsEmpty(r) || !ZoneEntry(r, refPart, refIndex, terrain, &reference, &referenceOrder)) return false;
+    bool found = false;
+    float best = 0.0f;
+    const auto consider = [&](std::int32_t part, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Vector4 at{};
+            std::int32_t order = 0;
+            if (!ZoneEntry(r, part, i, terrain, &at, &order)) continue;
+            if (part == kMarker && (forward ? order >= referenceOrder : order <= referenceOrder)) continue;
+            const float d = ZoneDistanceSquared(at, reference);
+            if (found && !(d < best)) continue;
+            found = true;
+            best = d;
+            if (indexOut != nullptr) *indexOut = static_cast<std::int32_t>(i);
+            if (partOut != nullptr) *partOut = part;
+        }
+    };
+    if (forward && refPart != kSideA) consider(kSideA, SideACount(r));
+    if (!forward && refPart != kSideB) consider(kSideB, SideBCount(r));
+    consider(kMarker, MarkerCount(r));
+    return found;
+}
+
+std::int32_t CStageZones::CompareZonePositions(const Vector4& a, const Vector4& b, std::int32_t area,
+                                               std::int32_t* forward) const {
+    const std::int32_t zone = FindZoneAt(a);
+    if (zone < 0) return -1;
+    const std::uint8_t* r = GetRecord(static_cast<std::uint32_t>(zone));
+    std::int32_t result = -1;
+    if (FindZoneAt(b) >= 0) {
+        std::int32_t partA = -1, indexA = -1, partB = kSideB, indexB = -1;
+        (void)LocateInZone(a, r, false, &partA, &indexA);
+        if (!LocateInZone(b, r, false, &partB, &indexB)) partB = kSideB;
+        if (partA > partB) {
+            result = 1;
+        } else if (partA < partB) {
+            result = 0;
+        } else if (partA == kSideA) {
+            result = 1;
+        } else if (partA == kSideB) {
+            result = 0;
+        } else {
+            const std::int32_t orderA = GetMarker(r, static_cast<std::uint32_t>(indexA)).order,
+                               orderB = GetMarker(r, static_cast<std::uint32_t>(indexB)).order;
+            result = orderA > orderB ? 1 : (orderA < orderB ? 0 : -1);
+        }
+    } else {
+        result = area == AreaB(r) ? 0 : (area == AreaA(r) ? 1 : -1);
+    }
+    if (forward != nullptr) *forward = result;
+    return zone;
+}
+
 std::uint32_t CStageZones::CountZones() const {
     std::uint32_t count = 0;
     for (std::uint32_t z = 0; z < kZones; ++z) count += IsEmpty(GetRecord(z)) ? 0u : 1u;

@@ -52,6 +52,22 @@ public:
     std::int32_t FindZoneContaining(const Vector4& point, std::int32_t areaFrom, std::int32_t areaTo,
                                     std::int32_t mode, bool* reversed, bool includeKind2) const;
     std::int32_t GetOtherArea(const Vector4& point, std::int32_t area) const;
+    // The ground under a side cell's centre (the terrain's, 0 outside the stage or over
+    // the void), which the nearest-part search measures cells at.
+    using TerrainHeight = float (*)(const Vector4& point);
+    // The entry of `zone` nearest (in 3D) to entry `refIndex` of part `refPart`: going
+    // `forward`, side-A cells (unless the reference is one) and the markers ordered before
+    // it; going back, side-B cells (unless the reference is one) and the markers ordered
+    // after it. Side-A cells order as -1, side-B cells as 127. False when the reference
+    // does not exist or nothing qualifies.
+    bool FindNearestPart(std::int32_t zone, std::uint32_t refIndex, std::int32_t refPart, bool forward,
+                         TerrainHeight terrain, std::int32_t* indexOut, std::int32_t* partOut) const;
+    // The zone `a` lies in (-1: none) and, in `forward`, whether going from `a` to `b`
+    // runs forward through it: by their parts when `b` lies in a zone (markers by their
+    // orders; equal orders give -1), else by which of the zone's areas `area` is (A: 1,
+    // B: 0, neither: -1).
+    std::int32_t CompareZonePositions(const Vector4& a, const Vector4& b, std::int32_t area,
+                                      std::int32_t* forward) const;
     // How many records are not empty.
     std::uint32_t CountZones() const;
 

@@ -16,6 +16,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
+#include "game/stage/StageManager.h"
 #include "game/ui/menu/AlchemistShop.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/ActorLookup.h"
@@ -62,6 +63,8 @@ struct CampWatch {
     bool looked = false;
     std::uint32_t churchUnit = CUICampMain::kNoUnit, weaponUnit = CUICampMain::kNoUnit;
     float churchX = 0, churchZ = 0, weaponX = 0, weaponZ = 0;
+    // Their heights and the terrain's under them, as the camp stood.
+    float churchY = 0, weaponY = 0, churchGround = -1, weaponGround = -1;
     std::int32_t churchFamily = -1, weaponFamily = -1;
     std::uint32_t targetAtStart = CUICampMain::kNoUnit;
     std::int32_t openedModule = -1;
@@ -113,11 +116,16 @@ void WatchStep(int frame) {
         w.looked = true;
         w.churchUnit = battle->GetFamilyUnitSlot(campcounter::kChurchKeeper);
         w.weaponUnit = battle->GetFamilyUnitSlot(campcounter::kWeaponKeeper);
+        const CStageManager* stage = CStageManager::GetInstance();
         if (const CArmy* a = battle->GetArmyOrNull(w.churchUnit)) {
             w.churchX = a->GetPosition().x, w.churchZ = a->GetPosition().z, w.churchFamily = a->GetKey().id;
+            w.churchY = a->GetPosition().y;
+            if (stage != nullptr) w.churchGround = stage->GetHeightfieldHeight(w.churchX, w.churchZ);
         }
         if (const CArmy* a = battle->GetArmyOrNull(w.weaponUnit)) {
             w.weaponX = a->GetPosition().x, w.weaponZ = a->GetPosition().z, w.weaponFamily = a->GetKey().id;
+            w.weaponY = a->GetPosition().y;
+            if (stage != nullptr) w.weaponGround = stage->GetHeightfieldHeight(w.weaponX, w.weaponZ);
         }
         w.targetAtStart = camp->GetTalkUnit();
     }
@@ -314,6 +322,12 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
     EXPECT_FLOAT_EQ(w.churchZ, 11582.0f);
     EXPECT_FLOAT_EQ(w.weaponX, 12810.0f);
     EXPECT_FLOAT_EQ(w.weaponZ, 11629.0f);
+    // They stand on stage 52's terrain: the plateau's top, 2,800 over the sea (the
+    // heightfield's answer, within its quantisation), not the flat field of height 0.
+    EXPECT_NEAR(w.churchGround, 2800.0f, 5.0f);
+    EXPECT_NEAR(w.weaponGround, 2800.0f, 5.0f);
+    EXPECT_NEAR(w.churchY, w.churchGround, 1.0f) << "the church keeper stands on the terrain";
+    EXPECT_NEAR(w.weaponY, w.weaponGround, 1.0f) << "the weapon keeper stands on the terrain";
     // From the start both stand ahead within talking range; the nearer one (the church
     // keeper, 300 away against 380) is the one faced.
     EXPECT_EQ(w.targetAtStart, w.churchUnit);

@@ -2,8 +2,8 @@
 // from the generated archive: the test battle's field (stage 0) and the camp (stage 52)
 // load whole, and what their entries name of each other holds: every placed object's
 // models are in the stage's model package, its collision records exist, every gimmick
-// placement found its group, every zone cell lies inside the grid, the objects stand
-// over the terrain and the marker points the stage reads come from the battle.
+// placement found its group, every zone cell lies inside the grid, every object stands
+// over the loaded terrain and the marker points the stage reads come from the battle.
 #include "engine/physics/CollisionContext.h"
 #include "game/battle/Battle.h"
 #include "game/action/actions/ActionTimeState.h"
@@ -32,6 +32,26 @@
 
 namespace {
 
+// How far below its placed pose a gimmick keeps an object while it rests, by its rules:
+// the sinking door (type 2) rests open, 800 down; the spike trap's spike (type 30,
+// object 0) rests 200 under its sprung height; the wheel (type 38) keeps its lifted pieces
+// (objects 2..5) sunk 145, 200, 270 and 450 until it turns. Every other object stands
+// where its placement puts it.
+float RestingSink(const SStageObject& o) {
+    const SStageObjectGroup* group = o.group;
+    if (group == nullptr || group->gimmick == nullptr || group->firstObject == nullptr) return 0.0f;
+    const std::ptrdiff_t inGroup = &o - group->firstObject;
+    switch (group->gimmick->type) {
+    case 2: return inGroup == 0 ? 800.0f : 0.0f;
+    case 30: return inGroup == 0 ? 200.0f : 0.0f;
+    case 38: {
+        constexpr float kLifted[] = {145.0f, 200.0f, 270.0f, 450.0f};
+        return inGroup >= 2 && inGroup <= 5 ? kLifted[inGroup - 2] : 0.0f;
+    }
+    default: return 0.0f;
+    }
+}
+
 class DefaultStageReferencesTest : public ArchiveFixture, public ::testing::WithParamInterface<std::int32_t> {
 protected:
     void SetUp() override {
@@ -44,15 +64,25 @@ protected:
         ASSERT_TRUE(OpenDataArchive());
         ClearNextStateFlags(actionflags::kStageWorldInactive);
         SwapTimeState();
+        // The terrain comes from the system allocator, whose block in this fixture is too
+        // small for a whole stage's terrain: here it draws on the device's heap, so that
+        // every check meets the real ground.
+        m_system = fzgl::GetSystem();
+        ASSERT_NE(m_system, nullptr);
+        m_systemAllocator = m_system->m_allocator;
+        m_system->m_allocator = &m_device->heap;
     }
     void TearDown() override {
         DestroyStageSystem();
+        if (m_system != nullptr) m_system->m_allocator = m_systemAllocator;
         if (m_context != nullptr) fzgl::ReleaseRefLocked(m_context);
         m_device.reset();
         ArchiveFixture::TearDown();
     }
     std::unique_ptr<StageNullDevice> m_device;
     fzgl::CCollisionContext* m_context = nullptr;
+    fzgl::CDX11System* m_system = nullptr;
+    fzgl::IMemoryAllocator* m_systemAllocator = nullptr;
 };
 
 TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
@@ -73,6 +103,11 @@ TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
     float width = 0, depth = 0;
     GetStageExtent(&width, &depth);
     EXPECT_EQ(width, static_cast<float>(area->GetWidth()) * CStageAreaData::kCellSize);
+    // The ground the objects are checked against is the loaded terrain's, not the
+    // queries' floor of a stage without one.
+    // (the field's middle, the camp's plateau: both well above the base height).
+    const Vector4 raised = stage == 0 ? Vector4{32000.0f, 0.0f, 32000.0f, 1.0f} : Vector4{13000.0f, 0.0f, 11300.0f, 1.0f};
+    ASSERT_GT(GetTerrainHeightAndNormal(nullptr, raised), 100.0f) << "the terrain did not load";
 
     // Models and collision records the objects name.
     for (std::uint32_t i = 0; i < objects->GetObjectCount(); ++i) {
@@ -88,7 +123,9 @@ TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
         EXPECT_GE(o.position.z, 0.0f) << "object " << i;
         EXPECT_LT(o.position.z, depth) << "object " << i;
         const float ground = GetTerrainHeightAndNormal(nullptr, o.position);
-        EXPECT_GE(o.worldBoxMax.y, ground - 1.0f) << "object " << i << " lies under the terrain";
+        EXPECT_GE(o.worldBoxMax.y + RestingSink(o), ground - 1.0f)
+            << "object " << i << " of group " << (o.group != nullptr ? o.group->index : -1) << " at (" << o.position.x
+            << ", " << o.position.y << ", " << o.position.z << ") lies under the terrain";
         EXPECT_LT(o.DistanceClass(), 10) << "object " << i;
     }
     EXPECT_GT(resources->GetCollisionCount(), 0u);
@@ -207,20 +244,6 @@ TEST_P(DefaultStageReferencesTest, TheTerrainStandsAtTheGeneratorsHeightsOnItsSl
     auto battle = std::make_unique<CBattle>();
     CBattle::SetInstance(battle.get());
     ASSERT_TRUE(battle->LoadStageData(static_cast<std::uint32_t>(stage)));
-    // The terrain comes from the system allocator, whose block in this fixture is too
-    // small for a whole stage's terrain: for this test it draws on the device's heap.
-    fzgl::CDX11System* system = fzgl::GetSystem();
-    ASSERT_NE(system, nullptr);
-    fzgl::IMemoryAllocator* const systemAllocator = system->m_allocator;
-    system->m_allocator = &m_device->heap;
-    struct Restore {
-        fzgl::CDX11System* system;
-        fzgl::IMemoryAllocator* allocator;
-        ~Restore() {
-            DestroyStageSystem();
-            system->m_allocator = allocator;
-        }
-    } restore{system, systemAllocator};
     CreateStageSystem();
     ASSERT_TRUE(LoadStage(stage));
     const auto [low, high] = std::minmax_element(source.heights.begin(), source.heights.end());

@@ -182,4 +182,95 @@ TEST(StageZones, LookupsFollowTableOrderDirectionAndBoundaries) {
     EXPECT_FALSE(zones.Read(table.data(), 26879));
 }
 
+// A zone from area 1 to area 2 along +x: side-A cells at x 1250 (and one at (3250, 1750)),
+// markers ordered 0, 1, 2 at x 2250, 3250, 4250, side-B cells at x 5250; a second zone
+// elsewhere.
+CStageZones OrderedZones() {
+    StageAreaWriter w;
+    w.Zone(0, 1, 2, true, 1).ZoneCell(0, 0, 2, 2).ZoneCell(0, 0, 2, 6).ZoneCell(0, 0, 6, 3);
+    for (std::int32_t i = 0; i < 3; ++i) w.ZoneMarker(0, {2250 + 1000 * i, 0, 1250, i, 200, 200});
+    w.ZoneCell(0, 1, 10, 2).ZoneCell(0, 1, 10, 6);
+    w.Zone(1, 4, 5, true, 1).ZoneCell(1, 0, 40, 40);
+    const fixtures::Bytes table = w.ZoneItem();
+    CStageZones zones;
+    EXPECT_TRUE(zones.Read(table.data(), static_cast<std::uint32_t>(table.size())));
+    return zones;
+}
+
+float FlatGround(const Vector4&) { return 0.0f; }
+// A rise of 1,000 under the side-A cell (6, 3).
+float RiseUnderCell63(const Vector4& p) { return p.x == 3250.0f && p.z == 1750.0f ? 1000.0f : 0.0f; }
+
+TEST(StageZones, TheNearestPartLiesAheadOrBehindTheReferenceByTheOrders) {
+    const CStageZones zones = OrderedZones();
+    struct Case {
+        std::uint32_t refIndex;
+        std::int32_t refPart;
+        bool forward;
+        CStageZones::TerrainHeight ground;
+        bool found;
+        std::int32_t index, part;
+    };
+    const Case cases[] = {
+        // From marker 1 forward: the side-A cell (6, 3) 500 away beats marker 0 1,000 away...
+        {1, CStageZones::kMarker, true, FlatGround, true, 2, CStageZones::kSideA},
+        // ...until the terrain lifts it 1,000 (3D distance 1,118).
+        {1, CStageZones::kMarker, true, RiseUnderCell63, true, 0, CStageZones::kMarker},
+        // Back: only marker 2 and the side-B cells.
+        {1, CStageZones::kMarker, false, FlatGround, true, 2, CStageZones::kMarker},
+        // A side-A cell orders as -1: nothing lies ahead of it; behind it marker 0.
+        {0, CStageZones::kSideA, true, FlatGround, false, -1, -1},
+        {0, CStageZones::kSideA, false, FlatGround, true, 0, CStageZones::kMarker},
+        // A side-B cell orders as 127: behind it nothing, ahead the nearest marker.
+        {1, CStageZones::kSideB, false, FlatGround, false, -1, -1},
+        {0, CStageZones::kSideB, true, FlatGround, true, 2, CStageZones::kMarker},
+        // A reference the zone does not hold.
+        {3, CStageZones::kMarker, true, FlatGround, false, -1, -1},
+        {0, 3, true, FlatGround, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        std::int32_t index = -1, part = -1;
+        EXPECT_EQ(zones.FindNearestPart(0, c.refIndex, c.refPart, c.forward, c.ground, &index, &part), c.found)
+            << "entry " << c.refIndex << " of part " << c.refPart << (c.forward ? " forward" : " back");
+        EXPECT_EQ(index, c.index) << "entry " << c.refIndex << " of part " << c.refPart;
+        EXPECT_EQ(part, c.part) << "entry " << c.refIndex << " of part " << c.refPart;
+    }
+    std::int32_t index = -1, part = -1;
+    EXPECT_FALSE(zones.FindNearestPart(5, 0, CStageZones::kSideA, false, FlatGround, &index, &part)) << "an empty zone";
+    EXPECT_FALSE(zones.FindNearestPart(-1, 0, CStageZones::kSideA, false, FlatGround, &index, &part));
+}
+
+TEST(StageZones, ComparingTwoPositionsTellsTheWayThroughTheZone) {
+    const CStageZones zones = OrderedZones();
+    const Vector4 cellA{1250, 0, 1250, 1}, otherCellA{1250, 0, 3250, 1}, marker0{2250, 0, 1250, 1},
+        marker2{4250, 0, 1250, 1}, cellB{5250, 0, 1250, 1}, otherCellB{5250, 0, 3250, 1}, otherZone{20250, 0, 20250, 1},
+        nowhere{30000, 0, 30000, 1};
+    struct Case {
+        const char* what;
+        Vector4 a, b;
+        std::int32_t area, zone, forward;
+    };
+    const Case cases[] = {
+        {"side B to side A", cellB, cellA, 0, 0, 1},
+        {"side A to a marker", cellA, marker0, 0, 0, 0},
+        {"both on side A", cellA, otherCellA, 0, 0, 1},
+        {"both on side B", cellB, otherCellB, 0, 0, 0},
+        {"marker 2 to marker 0", marker2, marker0, 0, 0, 1},
+        {"marker 0 to marker 2", marker0, marker2, 0, 0, 0},
+        {"the same marker", marker0, marker0, 0, 0, -1},
+        {"into another zone (read as side B)", marker0, otherZone, 0, 0, 0},
+        {"out into area B", marker0, nowhere, 2, 0, 0},
+        {"out into area A", marker0, nowhere, 1, 0, 1},
+        {"out into neither area", marker0, nowhere, 7, 0, -1},
+    };
+    for (const Case& c : cases) {
+        std::int32_t forward = 99;
+        EXPECT_EQ(zones.CompareZonePositions(c.a, c.b, c.area, &forward), c.zone) << c.what;
+        EXPECT_EQ(forward, c.forward) << c.what;
+    }
+    std::int32_t forward = 99;
+    EXPECT_EQ(zones.CompareZonePositions(nowhere, cellA, 1, &forward), -1) << "the first point in no zone";
+    EXPECT_EQ(forward, 99) << "nothing written";
+}
+
 } // namespace

@@ -4,15 +4,18 @@
 // with a heightfield installed, the ground queries read it.
 #include "engine/collision/HeightField.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/main/PackedContainer.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageShaderSlots.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/StageTerrainPackage.h"
 #include "tools/collision/HeightFieldWriter.h"
+#include "tools/datagen/StageEnvironmentData.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -29,6 +32,19 @@ protected:
         fixtures::LinkDataWriter archive;
         archive.SetRaw(446, fixtures::StageTerrainPackage());
         archive.SetRaw(447, fixtures::StageTerrainPackage());
+        // Stage 3's grass is the generated field's; stage 4's has its layout cut short.
+        const fixtures::Bytes grass = datagen::BuildStageGrassPackage(0);
+        std::array<fixtures::Bytes, 9> items{};
+        items[8] = grass;
+        archive.SetRaw(449, fixtures::StageTerrainPackage(items));
+        CPackedContainer nested;
+        (void)nested.Attach(0, const_cast<std::uint8_t*>(grass.data()), static_cast<std::uint32_t>(grass.size()));
+        ASSERT_GE(nested.GetCountHeld(), 2u);
+        fixtures::PackedContainerWriter cut(0);
+        cut.Add(fixtures::Bytes(nested.GetItem(0), nested.GetItem(0) + 100));
+        cut.Add(fixtures::Bytes(nested.GetItem(1), nested.GetItem(1) + nested.GetItemSize(1)));
+        items[8] = cut.Build();
+        archive.SetRaw(450, fixtures::StageTerrainPackage(items));
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_terrainReads.clear();
@@ -75,9 +91,18 @@ TEST_F(StageManagerTerrain, OnlyAStageWithGrassReadsItsGrassItem) {
         EXPECT_EQ(manager->GetTerrainShaderSlot(i)->kind, kStageShaderPbTerrain);
     }
     EXPECT_EQ(manager->GetTerrainShaderSlot(3), nullptr);
+    // With the grass flag item 8 is read: an empty or damaged one fails the load; a good
+    // one loads, though without a device no grass is made to draw.
     manager->SetEnvironmentFlags(CStageManager::kGrassFlag);
-    EXPECT_FALSE(manager->Load(0)) << "the grass cannot be read yet";
+    EXPECT_FALSE(manager->Load(0)) << "an empty grass item";
     EXPECT_TRUE(manager->ReadGrassItem());
+    EXPECT_FALSE(manager->Load(4)) << "a grass layout cut short";
+    EXPECT_TRUE(manager->Load(3));
+    EXPECT_TRUE(manager->ReadGrassItem());
+    EXPECT_EQ(manager->GetGrass(), nullptr) << "no grass is made without a device";
+    manager->SetEnvironmentFlags(0);
+    EXPECT_TRUE(manager->Load(0)) << "without the flag the empty item is never read";
+    EXPECT_FALSE(manager->ReadGrassItem());
     manager->Unload();
     for (std::uint32_t i = 0; i < CStageManager::kTerrainSlots; ++i)
         EXPECT_EQ(manager->GetTerrainShaderSlot(i)->kind, -1) << "the unload empties the slots";

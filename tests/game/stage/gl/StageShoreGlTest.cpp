@@ -15,6 +15,7 @@
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageSystem.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
@@ -287,12 +288,16 @@ TEST_F(StageShoreGl, TheStepWritesTheSkyAndSeaWhileTheDrawingThreadDrawsThem) {
             steps.fetch_add(1);
         }
     });
+    // The stage manager's grass, which nothing unloads while this test draws.
+    ASSERT_NE(CStageManager::GetInstance(), nullptr);
+    CStageGrass* grass = CStageManager::GetInstance()->GetGrass();
+    ASSERT_NE(grass, nullptr) << "stage 0 has grass";
     std::uint32_t cleared = 0;
     for (int frame = 0; frame < 6; ++frame) {
         EXPECT_TRUE(gfx->BeginScene(0x31, kClear, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         DrawStageEnvironmentOcean(0, camera);
-        DrawStageEnvironmentGrass(0, camera, 0, false);
+        DrawStageEnvironmentGrass(0, camera, 0, false, grass);
         DrawStageEnvironmentSky(0, camera);
         DrawStageEnvironmentClouds(0, camera);
         DrawStageEnvironmentHeightFog(0, camera);
