@@ -143,12 +143,13 @@ bool IsCaptureName(const char* word) {
 bool ParseLine(const Words& w, InputScriptCommand* c, const char** reason) {
     std::memset(c, 0, sizeof *c);
     const bool until = std::strcmp(w.word[0], "until") == 0;
-    if (until || std::strcmp(w.word[0], "wait") == 0) {
-        if (w.count < 2) return (*reason = "wait without a text", false);
+    const bool when = std::strcmp(w.word[0], "when") == 0;
+    if (until || when || std::strcmp(w.word[0], "wait") == 0) {
+        if (w.count < 2) return (*reason = when ? "when without a text" : "wait without a text", false);
         const char* text = w.rest;
         std::size_t length = w.restLength;
         if (length >= kInputScriptTextChars) return (*reason = "the awaited text is too long", false);
-        c->op = InputScriptOp::Wait;
+        c->op = when ? InputScriptOp::When : InputScriptOp::Wait;
         c->action = until ? InputScriptAction::Down : InputScriptAction::Up;
         std::memcpy(c->text, text, length);
         return true;
@@ -237,6 +238,8 @@ bool ParseInputScript(const char* text, std::size_t size, InputScript* out, Inpu
     if (size > 0 && !text) return Fail(error, 0, "no text");
     std::int32_t lineNumber = 0;
     std::int32_t lastFrame = 0;
+    std::int32_t rules = 0;
+    bool ruleOpen = false; // a `when` line waits for its command
     std::size_t at = 0;
     while (at < size) {
         ++lineNumber;
@@ -260,7 +263,17 @@ bool ParseInputScript(const char* text, std::size_t size, InputScript* out, Inpu
         InputScriptCommand& command = out->commands[out->count];
         const char* reason = "";
         if (!ParseLine(words, &command, &reason)) return (out->count = 0, Fail(error, lineNumber, reason));
-        if (command.op == InputScriptOp::Wait) {
+        if (ruleOpen) {
+            // The rule's command runs at its own times: it takes no part in the frame order.
+            if (command.op == InputScriptOp::Wait || command.op == InputScriptOp::When ||
+                command.op == InputScriptOp::Quit || command.op == InputScriptOp::Close)
+                return (out->count = 0, Fail(error, lineNumber, "a when line takes a command on the next line"));
+            command.ruled = 1;
+            ruleOpen = false;
+        } else if (command.op == InputScriptOp::When) {
+            if (++rules > kInputScriptRules) return (out->count = 0, Fail(error, lineNumber, "more than 8 when lines"));
+            ruleOpen = true;
+        } else if (command.op == InputScriptOp::Wait) {
             lastFrame = 0;
         } else {
             if (command.frame < lastFrame) return (out->count = 0, Fail(error, lineNumber, "a frame before the one above"));
@@ -268,6 +281,7 @@ bool ParseInputScript(const char* text, std::size_t size, InputScript* out, Inpu
         }
         ++out->count;
     }
+    if (ruleOpen) return (out->count = 0, Fail(error, lineNumber, "a when line takes a command on the next line"));
     return true;
 }
 
@@ -291,6 +305,13 @@ struct PadRelease {
     std::uint16_t bit;
 };
 
+// A rule's command due at a frame step.
+struct RuleRun {
+    std::int32_t frame;
+    std::int32_t command;
+};
+constexpr int kRuleRuns = 16;
+
 struct ScriptPlayer {
     std::mutex lock;
     bool playing = false;
@@ -309,6 +330,13 @@ struct ScriptPlayer {
     bool keysHeld[256] = {};
     char capture[kInputScriptTextChars] = "";
     InputScriptQuitHandler quit = nullptr;
+    // The rules the script has reached (their `when` commands), the lines each has seen
+    // since the last frame step, and the commands they set going.
+    std::int32_t rules[kInputScriptRules] = {};
+    std::int32_t ruleSeen[kInputScriptRules] = {};
+    int ruleCount = 0;
+    RuleRun runs[kRuleRuns] = {};
+    int runCount = 0;
 };
 
 ScriptPlayer& Player() {
@@ -388,7 +416,29 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
         AnswerNextMessageBox(kAnswerYes);
         if (Window* w = FirstLiveWindow()) PostMessage(w, kMsgClose, 0, 0);
         break;
-    case InputScriptOp::Wait: break;
+    case InputScriptOp::Wait:
+    case InputScriptOp::When: break;
+    }
+}
+
+// The rules' lines seen since the last step become runs of their commands, and the runs
+// due at this step run, in the order they were set going.
+void StepRules(ScriptPlayer& p, int frame) {
+    for (int r = 0; r < p.ruleCount; ++r) {
+        for (; p.ruleSeen[r] > 0; --p.ruleSeen[r]) {
+            if (p.runCount == kRuleRuns) continue;
+            const std::int32_t command = p.rules[r] + 1;
+            p.runs[p.runCount++] = RuleRun{frame + p.script.commands[command].frame, command};
+        }
+    }
+    for (int i = 0; i < p.runCount;) {
+        if (p.runs[i].frame > frame) {
+            ++i;
+            continue;
+        }
+        RunCommand(p, p.script.commands[p.runs[i].command], frame);
+        for (int j = i + 1; j < p.runCount; ++j) p.runs[j - 1] = p.runs[j];
+        --p.runCount;
     }
 }
 
@@ -429,6 +479,8 @@ void StartInputScript(const InputScript& script) {
     for (bool& held : p.keysHeld) held = false;
     p.capture[0] = 0;
     p.seenThrough = -1;
+    p.ruleCount = 0;
+    p.runCount = 0;
     WatchNextWait(p);
 }
 
@@ -447,6 +499,8 @@ void StopInputScript() {
     p.watched = -1;
     p.seenThrough = -1;
     p.capture[0] = 0;
+    p.ruleCount = 0;
+    p.runCount = 0;
 }
 
 bool IsInputScriptPlaying() {
@@ -465,7 +519,10 @@ void InputScriptSawLog(const char* text, std::size_t length) {
     if (!text) return;
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
-    if (!p.playing || p.watched < 0) return;
+    if (!p.playing) return;
+    for (int r = 0; r < p.ruleCount; ++r)
+        if (Contains(text, length, p.script.commands[p.rules[r]].text)) ++p.ruleSeen[r];
+    if (p.watched < 0) return;
     if (!Contains(text, length, p.script.commands[p.watched].text)) return;
     // Seen: the wait after it is watched at once, so its line counts even while the
     // commands before this wait still run.
@@ -495,8 +552,11 @@ bool IsInputScriptCaptureDue() {
     if (p.capture[0] != 0) return true;
     // Commands of one frame run in file order: look past those the next step also runs.
     const std::int32_t nextFrame = p.lastFrame + 1;
+    for (int r = 0; r < p.runCount; ++r)
+        if (p.runs[r].frame <= nextFrame && p.script.commands[p.runs[r].command].op == InputScriptOp::Capture) return true;
     for (std::int32_t i = p.next; i < p.script.count; ++i) {
         const InputScriptCommand& c = p.script.commands[i];
+        if (c.op == InputScriptOp::When || c.ruled != 0) continue;
         if (c.op == InputScriptOp::Wait || p.stretchStart + c.frame > nextFrame) return false;
         if (c.op == InputScriptOp::Capture) return true;
     }
@@ -520,8 +580,18 @@ void StepInputScript(int frame) {
     }
     if (padChanged) SendPad(p, frame);
     CutStretchShort(p, frame);
+    StepRules(p, frame);
     while (p.next < p.script.count) {
         const InputScriptCommand& c = p.script.commands[p.next];
+        if (c.op == InputScriptOp::When) {
+            // Reached: the rule watches from here on; its command is not the stretch's.
+            if (p.ruleCount < kInputScriptRules) {
+                p.ruleSeen[p.ruleCount] = 0;
+                p.rules[p.ruleCount++] = p.next;
+            }
+            p.next += 2;
+            continue;
+        }
         if (c.op == InputScriptOp::Wait) {
             if (p.seenThrough < p.next) break;
             p.stretchStart = frame;

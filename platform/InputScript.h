@@ -28,6 +28,14 @@
 //                                        commands of that stretch not yet run are
 //                                        dropped, the keys and pad buttons they held
 //                                        down let go (a fight's swings end at the fall)
+//   when <text>                          a rule, followed on the next line by one
+//   <frame> <command>                    command (not a quit or a close): from the
+//                                        moment the script reaches it, each log line
+//                                        holding the text runs that command <frame>
+//                                        frames after the frame step that sees the
+//                                        line, beside whatever stretch is running (a
+//                                        player answering a notice whenever it opens);
+//                                        at most 8 rules, 16 commands waiting to run
 //
 // A tap is down at its frame and up two frames later. Frames count from the first frame
 // step of the run (1) or from the last wait passed (0), never backwards within one
@@ -43,11 +51,12 @@
 
 namespace plat {
 
-enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit, Close };
+enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit, Close, When };
 // A wait whose action is Down cuts the stretch before it short (the `until` line).
 enum class InputScriptAction : std::uint8_t { Up, Down, Tap };
 
 constexpr int kInputScriptCapacity = 2048;
+constexpr int kInputScriptRules = 8;
 constexpr std::size_t kInputScriptTextChars = 64;
 constexpr std::size_t kInputScriptMaxBytes = 1u << 20;
 
@@ -55,10 +64,12 @@ struct InputScriptCommand {
     std::int32_t frame;
     InputScriptOp op;
     InputScriptAction action;
+    // 1: the command of the `when` line before it, run only when that rule's line is seen.
+    std::uint8_t ruled;
     std::int32_t a; // key code, pad button bit, stick or trigger side, dx, mouse button, steps
     std::int32_t b; // stick x, trigger value, dy
     std::int32_t c; // stick y
-    char text[kInputScriptTextChars]; // capture name or awaited text, zero-terminated
+    char text[kInputScriptTextChars]; // capture name or awaited or watched text, zero-terminated
 };
 
 struct InputScript {

@@ -30,6 +30,14 @@ std::uint32_t CBattleMainFrame::GetScreenView() { return g_screenView.load(std::
 
 void CBattleMainFrame::PostUpdate() {
     m_scene.PostUpdate();
+    // A limited battle also ends after its frames, paused ones counted: a help page, the
+    // pause or a panel waiting for a press stops the world steps, and nothing would end
+    // a run whose input never comes.
+    if (m_worldBegun && !IsCamp() && m_frameLimit != kNoFrameLimit && ++m_heldFramesRun == HeldFrameLimit(m_frameLimit)) {
+        LogPrintf(GetLog(), "Battle Frame : frame limit reached after %u frames, %u of them world steps\n", m_heldFramesRun,
+                  m_worldStepsRun.load());
+        CFrame::SetEndState(kFinished);
+    }
     std::uint32_t view = m_worldBegun ? kViewWorldBegun : 0u;
     // Load job A sets the HUD's panels up on the loading thread: they are read here only
     // once the scene has moved past the state that waits for it.

@@ -19,7 +19,12 @@ class CBattleMainFrame final : public CFrame, private IBattleFrameHost {
 public:
     // `frameLimit`: the battle steps after which a battle its rules have not decided
     // ends its frame without a result (a headless run's frame count); the program
-    // gives none.
+    // gives none (kNoFrameLimit). The frames after the fight began, those held by a
+    // page, the pause or a waiting panel counted too, end it at HeldFrameLimit.
+    static constexpr std::uint32_t kNoFrameLimit = 0xFFFFFFFFu;
+    static constexpr std::uint32_t HeldFrameLimit(std::uint32_t frameLimit) {
+        return frameLimit >= kNoFrameLimit / 2 ? kNoFrameLimit : frameLimit * 2;
+    }
     CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t frameLimit);
     ~CBattleMainFrame() override;
 
@@ -96,6 +101,8 @@ private:
     SBattleCallTable m_calls;
     std::uint32_t m_frameLimit;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
+    // The frame loop's steps since the fight began, paused ones counted (by the post-update).
+    std::uint32_t m_heldFramesRun = 0;
     std::int32_t m_battleResult = -1;
     // The battle's field was first recorded, or the camp's HUD opened.
     bool m_worldBegun = false;

@@ -125,6 +125,39 @@ TEST_F(InputScriptPlay, AnUntilEndsTheStretchBeforeItAtItsLineAndLetsGoOfWhatItH
     EXPECT_EQ(Step(), "46+ ");
 }
 
+// A `when` rule watches from the step that reaches it: each of its lines runs its command
+// that many frames after the step that sees it, beside the stretch (the wait still holds
+// what follows it); a line written before the rule was reached sets nothing going.
+TEST_F(InputScriptPlay, ARuleRunsItsCommandAfterEachOfItsLinesOnceReached) {
+    Start("1 key a tap\nwhen page\n3 key b tap\nwhen help open\n2 capture help\nwait done\n0 key c tap\n");
+    const char page[] = "Battle Notice : page 1 shown\n", shown[] = "help open\n";
+    plat::InputScriptSawLog(page, std::strlen(page));
+    std::vector<std::string> steps;
+    for (int i = 0; i < 3; ++i) steps.push_back(Step());
+    plat::InputScriptSawLog(page, std::strlen(page));
+    for (int i = 0; i < 4; ++i) {
+        steps.push_back(Step());
+        if (i == 0) plat::InputScriptSawLog(page, std::strlen(page));
+    }
+    for (int i = 0; i < 4; ++i) steps.push_back(Step());
+    // a (30) at 1; b (48) 3 frames after each of the steps 4 and 5 that saw the page.
+    EXPECT_EQ(steps, (std::vector<std::string>{"30+ ", "", "30- ", "", "", "", "48+ ", "48+ ", "48- ", "48- ", ""}));
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
+    plat::InputScriptSawLog(shown, std::strlen(shown));
+    EXPECT_EQ(Step(), "");
+    EXPECT_FALSE(plat::IsInputScriptCaptureDue());
+    EXPECT_EQ(Step(), "");
+    EXPECT_TRUE(plat::IsInputScriptCaptureDue()) << "due from the step before its frame";
+    EXPECT_EQ(Step(), "");
+    char name[16] = "";
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name));
+    EXPECT_STREQ(name, "help");
+    EXPECT_FALSE(plat::IsInputScriptFinished()) << "the wait still holds c";
+    const char done[] = "done\n";
+    plat::InputScriptSawLog(done, std::strlen(done));
+    EXPECT_EQ(Step(), "46+ ");
+}
+
 TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
     Start("1 pad a tap\n1 stick left 1000 -2000\n2 capture title\n");
     plat::BeginInputUpdate();
@@ -212,6 +245,13 @@ TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {
         {"wait\n", 1, "wait without a text"},
         {"1 key return tap\n1 key a\0 tap\n", 2, "a zero byte"},
         {"-1 key a tap\n", 1, "no frame number"},
+        {"when\n", 1, "when without a text"},
+        {"when page\n", 1, "a when line takes a command on the next line"},
+        {"when page\n5 quit\n", 2, "a when line takes a command on the next line"},
+        {"when page\nwait won\n", 2, "a when line takes a command on the next line"},
+        {"when a\n1 key a tap\nwhen b\n1 key a tap\nwhen c\n1 key a tap\nwhen d\n1 key a tap\nwhen e\n1 key a tap\n"
+         "when f\n1 key a tap\nwhen g\n1 key a tap\nwhen h\n1 key a tap\nwhen i\n1 key a tap\n",
+         17, "more than 8 when lines"},
         {"99999999999 key a tap\n", 1, "no frame number"},
     };
     std::unique_ptr<plat::InputScript> script(new plat::InputScript());

@@ -42,7 +42,10 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // loading thread's pace. So are the battle's: where its units stand in a frame follows
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
+const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result"};
+// The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
+// and text box (the field about it moves).
+constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
 const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
@@ -237,6 +240,14 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
         return n;
     };
+    // The gauge's two help pages open over the held fight, once each, the level's pictured
+    // while its text types; the decide press moves on from each and the fight goes on.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown", "Battle Notice : help 18 page 1 of 1 shown",
+                                     "Input Script : captured help_page", "Battle Units : 11 felled"}),
+              "")
+        << log;
+    EXPECT_EQ(count("Battle Notice : help 18 page 1 of 1 shown"), 1u) << log;
+    EXPECT_EQ(count("Battle Notice : help 19 page 1 of 1 shown"), 1u) << log;
     EXPECT_EQ(count(" ends its special attack"), 1u) << log;
     EXPECT_EQ(count(" enters its special state"), 1u) << log;
     EXPECT_EQ(count("'s special attack sends its blow"), 1u) << log;
@@ -620,6 +631,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         }
         gltest::GoldenImage expected;
         ASSERT_TRUE(gltest::ReadGoldenImage(golden, &expected)) << golden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        if (std::strcmp(name, "help_page") == 0) {
+            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, kHelpPageBox), 64u)
+                << "the help page differs from its golden image; the frame is in " << folder;
+            continue;
+        }
         if (std::strcmp(name, "result") == 0) {
             EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
                 << "the result panel differs from its golden image; the frame is in " << folder;
@@ -668,20 +684,23 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
     }
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
-        // The script into the fight, a picture of the title card 330 frames after the first
-        // message, then a quit half a second later. The fight's gauge presses are left out:
-        // the gauge's release hides the HUD, the card with it, and comes sooner or later
-        // with the language.
-        constexpr int kTitleCardFrame = 330;
+        // The script into the fight (its rules that read the help pages with it), a picture
+        // of the title card half a second after it stands whole (its band and pictures
+        // stand 150 frames), then a quit half a second later. The card's timeline waits for
+        // the speaker's box and for a help page over the fight, both of which last as long
+        // as the language makes them, so the picture is counted from the card's own log line.
+        // The fight's gauge presses are left out: the gauge's release hides the HUD, the
+        // card with it, and comes sooner or later with the language.
         std::istringstream script(ReadText(data + "/playthrough.txt"));
         std::ostringstream cut;
         bool fighting = false, reached = false;
         for (std::string line; !reached && std::getline(script, line);) {
             const bool timed = !line.empty() && line[0] >= '0' && line[0] <= '9';
-            if (fighting && (!timed || std::atoi(line.c_str()) >= kTitleCardFrame) && line[0] != '#') {
-                cut << kTitleCardFrame << " capture title_card\n" << kTitleCardFrame + 30 << " quit\n";
+            if (fighting && !timed && line[0] != '#') {
+                cut << "until Input Script : captured title_card\n30 quit\n";
                 reached = true;
             } else if (!fighting || line.find(" pad b ") == std::string::npos) {
+                if (line.rfind("wait Battle World : scenario", 0) == 0) cut << "when Title Card : wholly in\n30 capture title_card\n";
                 cut << line << "\n";
                 fighting = fighting || line == "wait Battle Paragraphs : message 1";
             }

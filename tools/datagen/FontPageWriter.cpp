@@ -9,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ namespace datagen {
 namespace {
 
 // Raised whenever the drawing of a page changes, so cached pages are drawn anew.
-constexpr const char* kFontPageVersion = "font-pages-4";
+constexpr const char* kFontPageVersion = "font-pages-5";
 
 constexpr const char* kDejaVuPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kCjkRegularPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -99,13 +100,29 @@ constexpr float kCjkAbove = 0.88f, kLatinPageAbove = 0.85f, kLatinFallbackAbove 
 // Spaces and the Hangul filler are the only characters without ink.
 bool BlankByDesign(std::uint32_t cp) { return cp == 0x20 || cp == 0x3000 || cp == 0x3164; }
 
+// The plus signs, which the result plates draw before a gain: their strokes are
+// thickened by this much (26.6 fixed point, two texels).
+bool IsThinSign(std::uint32_t cp) { return cp == 0x2B || cp == 0xFF0B; }
+constexpr FT_Pos kThinSignEmbolden = 2 * 64;
+
 // Draws the code point's glyph into the cell at (x, y), `limit` texels wide (the
 // glyph's advance), keeping one empty texel on every side.
 Drawn DrawGlyph(FT_Face face, std::uint32_t cp, std::uint32_t pixels, Page& page, std::uint32_t x, std::uint32_t y,
                 std::uint32_t limit, float latinAbove = kLatinFallbackAbove) {
     const FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0) return Drawn::kMissing;
-    if (FT_Set_Pixel_Sizes(face, 0, pixels) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return Drawn::kMissing;
+    if (FT_Set_Pixel_Sizes(face, 0, pixels) != 0) return Drawn::kMissing;
+    if (IsThinSign(cp)) {
+        // Drawn bolder: the result plates draw the sign before a gain some 2.4 times
+        // smaller than its cell on a 1280 x 720 screen, and the page has one level, so
+        // its upright stroke of two texels fell between the samples and "+" read "-".
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+            FT_Outline_Embolden(&face->glyph->outline, kThinSignEmbolden) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            return Drawn::kMissing;
+    } else if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) {
+        return Drawn::kMissing;
+    }
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0) return Drawn::kBlank;
     // The Latin face elsewhere (the big pages' fallback) keeps 0.78, its descenders

@@ -27,6 +27,13 @@ constexpr int kSpecialCapture = 36;
 // Frames from the finish's start to the picture of its frozen moment: the dimming and
 // brightening take about twelve steps, the freeze about 160 more.
 constexpr int kFrozenCapture = 60;
+// Frames a help page stays before the decide press moves on: its text has typed out in
+// every language by then (the longest, the English gauge page, in about 260). The
+// picture of the gauge level's page is taken half a second after it opens, while its text
+// types (the gauge presses between the swings move it on sooner: the first shows the whole
+// text, the next, a second later, moves on).
+constexpr int kHelpPageRead = 300;
+constexpr int kHelpPageCapture = 30;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -52,6 +59,14 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     w.Comment("The battle opens on its talk, in the fight's own speaker box, which closes by itself once its");
     w.Comment("line has stayed its time and its voice has ended: nothing is pressed for it (a press on its");
     w.Comment("whole line does nothing), and the rules it held go on after it, the first message among them.");
+    w.Comment("A help page the fight opens (the gauge's, once its level rises and once it is full) holds the");
+    w.Comment("battle under it until read: the player reads it, then moves on with the decide key (Return).");
+    w.When("page 1 of 1 shown");
+    w.Key(kHelpPageRead, "return");
+    if (captures) {
+        w.When("help 18 page 1");
+        w.Capture(kHelpPageCapture, "help_page");
+    }
     w.Wait("Voice : talk voice 0");
     w.Wait("Battle Paragraphs : message 1");
     w.Comment("The swings' hits fill the leader's tension gauge; the gauge button (the pad's B) between the");

@@ -27,6 +27,8 @@ void CBattleMain::PostUpdate() {
     case kPause:
         DrawDimOverlay();
         if (m_cameraPause != 0) DrawPauseSprite();
+        // Over the dimmed still, under the frame's 2D layer queued after it.
+        if (IsNoticeShown()) DrawNotice();
         QueueFrame2D();
         break;
     case kEventMovie:

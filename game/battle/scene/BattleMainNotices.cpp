@@ -7,6 +7,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
 namespace {
@@ -75,6 +76,18 @@ void UpdateNotice() {
 }
 void CloseNotice() {
     if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Close();
+}
+void DrawNotice() {
+    CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (notices == nullptr || list == nullptr) return;
+    // On layer 0 after the dim sprite: the frame loop draws that layer over the still,
+    // while nothing draws the panel's blocks queued without a layer.
+    const std::uint32_t previous = list->GetDefaultLayer();
+    list->SetDefaultLayer(0);
+    notices->Draw();
+    if (previous == CPrimDrawList::kNoLayer) list->ClearDefaultLayer();
+    else list->SetDefaultLayer(previous);
 }
 void PostNotice(std::int32_t id) {
     if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Enqueue(kHelpNotice, id);

@@ -101,6 +101,9 @@ void ShowNotice();
 void UpdateNotice();
 // Closing drops a pending notice.
 void CloseNotice();
+// The shown notice's page and window, recorded by the pause itself: the HUD's screen pass
+// does not run while the battle is held.
+void DrawNotice();
 void PostNotice(std::int32_t id);
 // A lost battle's result panel is the HUD's defeat panel (its message and retry
 // question); a won battle has none. Idle without one open.

@@ -7,12 +7,15 @@
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "source/system/LogFile.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr float kTimerWrap = 86400.0f, kVoiceAt = 100.0f;
+// The layout's last phase, from which the band and the pictures stand whole.
+constexpr float kSettledAt = 40.0f;
 constexpr std::uint32_t kVoiceFirst = 5, kVoiceLast = 6;
 constexpr std::int32_t kBandSprite = 51;
 constexpr float kBandHeight = 48.0f, kBandTop = 404.0f, kTitleTop = 324.0f, kSubtitleTop = 428.0f;
@@ -58,7 +61,7 @@ STitleCardLayout TitleCardLayout(float t, bool nameVariant, float nameWidth) {
     const float settled = nameVariant ? nameWidth : kSettledWide;
     if (t < 10.0f) return {0, 0.0f, 0.0f, 255.0f, 0.0f};
     if (t < 30.0f) return {1, open + (wide - open) * Whole(t, 10.0f) / 20.0f, 0.0f, 255.0f, 0.0f};
-    if (t < 40.0f) {
+    if (t < kSettledAt) {
         const float d = std::clamp(Whole(t, 30.0f), 0.0f, 10.0f);
         return {2, wide + (settled - wide) * d / 10.0f, 255.0f * d / 10.0f, 255.0f, nameVariant ? 0.0f : 20.0f * (10.0f - d) / 10.0f};
     }
@@ -140,8 +143,13 @@ void CTitleCard::Update(bool paused, bool combat, float frames) {
             voices->RequestRandomSideSituationVoice(kVoiceFirst, kVoiceLast);
         voiceDone = 1;
     }
+    const float before = timer;
     timer += frames;
     if (timer >= kTimerWrap) timer -= kTimerWrap;
+    // The band has opened and its pictures stand until the fade: a script's picture of the
+    // card is counted from here, as the card waits on the speaker's box and on a pause.
+    if (before < kSettledAt && timer >= kSettledAt)
+        LogPrintf(GetLog(), "Title Card : wholly in (%s)\n", nameVariant ? "name" : "scenario pictures");
 }
 
 void CTitleCard::Draw(bool paused, bool combat) {

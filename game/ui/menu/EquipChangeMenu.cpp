@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr std::uint32_t kChangeListTitle = 2917;
 constexpr std::uint32_t kChangeLevelText = 2813;
 constexpr std::uint32_t kSortCaptionByName = 2839;
 constexpr std::uint32_t kSortCaptionByNumber = 2840;
@@ -110,8 +109,6 @@ void CMenuEquipChange::Setup() {
     nameBar.SetFrame(barAt, 552.0f, 57, 5, 1.0f);
     blinkTimer = 0;
 }
-
-const char* CMenuEquipChange::GetTitleText() { return GetGameText(kChangeListTitle); }
 
 void CMenuEquipChange::OnOpen() {
     mode = -1;

@@ -30,7 +30,6 @@ public:
     void OnOpen() override;
     void BuildItems() override;
     void BindLines() override;
-    const char* GetTitleText() override;
     bool IsItemSelectable(const MenuValueRecord* record) override;
 
     void Set(std::int32_t member, std::int32_t equipSlot, const ItemRef* equipped);

@@ -304,4 +304,36 @@ TEST_F(GeneratedBattlePause, ThePadPausesTheStoryBattleAndWalksThePauseMenu) {
     ExpectTheWalk();
 }
 
+// A pause nobody closes stops the world steps for good: the battle's frame limit counts
+// the frames after the fight began, paused ones too, so the run still ends, at twice
+// its step cap, without a result.
+int g_pausePresses = 0;
+void PauseOnceHook(int frame) {
+    const std::uint32_t view = CBattleMainFrame::GetScreenView();
+    if ((view & CBattleMainFrame::kViewWorldBegun) == 0 || (view & CBattleMainFrame::kViewPauseOpen) != 0) return;
+    if (frame % 10 != 0) return;
+    // The opening help is read first (the pause waits for it), then Start.
+    if ((view & CBattleMainFrame::kViewNoticeShown) != 0) KeyPress(frame + 1, g_pausePresses++ % 2 == 0 ? kSkip : kDecide);
+    else KeyPress(frame + 1, kPause);
+}
+
+TEST_F(GeneratedBattlePause, TheBattleEndsAtItsFrameLimitUnderAnOpenPauseMenu) {
+    Run(&PauseBattleRunners(), [] {
+        g_pausePresses = 0;
+        plat::SetHeadlessInputFrameHook(PauseOnceHook);
+    });
+    const std::string text = Log();
+    ASSERT_NE(text.find("Pause Screen : opened (battle)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pause Screen : closed"), std::string::npos) << text;
+    const std::string limit = "Battle Frame : frame limit reached after " +
+                              std::to_string(CBattleMainFrame::HeldFrameLimit(kPauseBattleSteps)) + " frames, ";
+    const std::size_t reached = text.find(limit);
+    ASSERT_NE(reached, std::string::npos) << text;
+    std::smatch frame;
+    const std::string after = text.substr(reached);
+    ASSERT_TRUE(std::regex_search(after, frame, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after ([0-9]+) world steps, result -1")))
+        << after;
+    EXPECT_LT(std::stoi(frame[1].str()), static_cast<int>(kPauseBattleSteps)) << "the world stepped on under the pause";
+}
+
 } // namespace

@@ -178,8 +178,9 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     g_runners.runCampScene = LongCamp;
     SetFlowFrameRunners(&g_runners);
     plat::SetHeadlessInputFrameHook(DriveTheCamp);
-    // The battle is fought to its win on the keys, as the play-through fights it.
-    ASSERT_TRUE(StartTheBattleFight());
+    // The battle is fought to its win on the keys, as the play-through fights it, from
+    // the random value its field is won from with the gauge's pages holding it.
+    ASSERT_TRUE(StartTheBattleFight(4));
     SetGameflowFactory(StoryOfTheCurrentGame);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);

@@ -70,9 +70,13 @@ inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
 // and 22 of 120 hit points left), while from 2 the monster behind it reaches the leader
 // first and outlasts it (the side battle lost, the defeat panel waiting). From 0, as the
 // stage's load draws nothing from the sequence, the enemy leader kept out of reach.
+// The main battle of a new game (the camp's run) is held twice by the gauge's help pages
+// while the keys go on: from 1 and 3 its leader then falls to the enemy leader about a
+// thousand frames after the special, and a lost battle's defeat panel waits for a press
+// the fight never gives; from 4 the enemy leader falls about 200 frames after it.
 // False when the script is refused.
-inline bool StartTheBattleFight() {
-    SetRandomState(3);
+inline bool StartTheBattleFight(std::uint32_t randomState = 3) {
+    SetRandomState(randomState);
     const std::string text = datagen::PlayThroughBattleFightScript();
     auto script = std::make_unique<plat::InputScript>();
     plat::InputScriptError error;

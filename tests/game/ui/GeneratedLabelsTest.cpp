@@ -155,4 +155,33 @@ TEST_F(GeneratedLabelsTest, TheKeepersAndMessagesTalkInLinesThatFitTheTalkBox) {
     CTextDrawer::Destroy();
 }
 
+// The help pages' texts in Korean and Traditional Chinese, in lines that fit their page's
+// text box (the box less its 24-unit margins: 744 units on a wide text page of those
+// languages, 888 beside a picture) and in at most its three lines: unbroken, the gauge
+// pages' one line ran on past the box's right edge.
+TEST_F(GeneratedLabelsTest, TheHelpPagesReadInLinesThatFitTheirTextBox) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    struct Page {
+        std::uint32_t row;
+        bool wide;
+    };
+    // The generated table's pages: topic 0's two pictures and its wide page, topic 1's
+    // two pictures, the gauge's level and full pages.
+    const Page pages[] = {{0, false}, {1, false}, {2, true}, {3, false}, {4, false}, {5, true}, {6, true}};
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (const Page& page : pages) {
+            const char* row = GameTextSet().GetText7(page.row);
+            const std::string text = row != nullptr ? row : "";
+            EXPECT_FALSE(text.empty()) << language << " page " << page.row;
+            EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " page " << page.row << ": " << text;
+            ExpectEachLineFits(text, page.wide ? 744.0f : 888.0f, language, page.row);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
 } // namespace

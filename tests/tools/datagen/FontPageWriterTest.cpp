@@ -82,6 +82,29 @@ TEST(FontPageWriter, AccentedCapitalsAndDescendersKeepTheirWholeHeightInTheirCel
     }
 }
 
+// The plus sign's upright stroke, two texels in the face, is drawn at least four texels
+// of solid ink wide (the row a quarter down its ink): the result plates draw it about
+// 2.4 times smaller than its cell at 1280 x 720, and a narrower stroke fell between the
+// samples of the page's one level, so the gain's "+" read "-".
+TEST(FontPageWriter, ThePlusSignKeepsAnUprightStrokeWideEnoughToBeDrawnSmall) {
+    std::vector<std::uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildFontPage(datagen::kLatinFontPageId, &file, error)) << error;
+    const std::size_t pixelBytes = std::size_t{glyphs::kLatinPageWidth} * glyphs::kLatinPageHeight * 4;
+    ASSERT_GT(file.size(), pixelBytes);
+    const std::vector<std::uint8_t> rgba(file.end() - static_cast<std::ptrdiff_t>(pixelBytes), file.end());
+    const InkRows ink = CellInk(rgba, '+');
+    ASSERT_GE(ink.first, 0);
+    ASSERT_GE(ink.count, 12);
+    const std::int32_t index = glyphs::FindLatinGlyph(glyphs::PackUtf8('+'));
+    const std::uint32_t x0 = static_cast<std::uint32_t>(index) % 16 * glyphs::kCell;
+    const std::uint32_t y = static_cast<std::uint32_t>(index) / 16 * glyphs::kCell + static_cast<std::uint32_t>(ink.first + ink.count / 4);
+    std::uint32_t solid = 0;
+    for (std::uint32_t col = 0; col < glyphs::kCell; ++col)
+        solid += rgba[(y * glyphs::kLatinPageWidth + x0 + col) * 4 + 3] >= 128 ? 1u : 0u;
+    EXPECT_GE(solid, 4u);
+}
+
 } // namespace
 
 // The title's logo and prompt are lettered with a whole line on one baseline: the ink

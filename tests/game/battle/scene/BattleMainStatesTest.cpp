@@ -8,6 +8,7 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
 #include "source/system/RealTimeUpdater.h"
@@ -201,6 +202,33 @@ TEST_F(BattleMainTest, APendingNoticeRequestsThePauseWhichTakesEffectOnTheThirdS
     EXPECT_NE(notices->shown, 0) << "the pause shows the notice";
     EXPECT_EQ(frame.GetDimCounter(), 8);
     frame.Finish();
+}
+
+// The pause records the shown notice itself, on the draw list's layer 0 that the frame
+// draws over the dimmed still: the HUD's screen pass, which draws it in play, does not run
+// while the battle is held, and nothing draws blocks queued without a layer.
+TEST_F(BattleMainTest, ThePauseRecordsTheShownNoticeOnLayerZero) {
+    ASSERT_NE(CPrimDrawList::Create(), nullptr);
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    ASSERT_NE(notices, nullptr);
+    // A monster's notice: its message window opens at once.
+    notices->Enqueue(0, 3);
+    ASSERT_TRUE(StepUntil(frame, S::kPause, 8));
+    for (int i = 0; i < 4; ++i) Step(frame);
+    ASSERT_EQ(frame.GetState(), S::kPause);
+    ASSERT_NE(notices->shown, 0);
+    CPrimDrawList* list = CPrimDrawList::Get();
+    list->ResetQueue();
+    frame.PostUpdate();
+    EXPECT_GT(list->GetQueued(0), 0u) << "the notice's window on layer 0";
+    EXPECT_EQ(list->GetQueued(CPrimDrawList::kNoLayer), 0u);
+    EXPECT_EQ(list->GetDefaultLayer(), CPrimDrawList::kNoLayer) << "the default layer is given back";
+    list->ResetQueue();
+    frame.Finish();
+    CPrimDrawList::Destroy();
 }
 
 TEST_F(BattleMainTest, AFadeAtTheMomentOfThePauseWithdrawsTheRequest) {

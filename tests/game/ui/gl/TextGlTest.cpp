@@ -987,6 +987,9 @@ TEST_F(TextGlTest, TheEquipmentViewChangeListAndWeaponPreview) {
     change.Update();
     change.Update();
     DrawAndCompare([&] { change.Draw(); }, "equip_change_english", frameBox);
+    // The rows start right under the list frame's top: a list title there would be
+    // written over the first row's name, and its bar across the rows.
+    EXPECT_EQ(change.list.titleGlyphCount, 0u) << "nothing but the row's name on the first row";
 
     // The preview as the screen draws it in the change list: the panel of the piece
     // under the hidden cursor and the list's blinking arrows.
