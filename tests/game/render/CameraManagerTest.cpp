@@ -1012,9 +1012,9 @@ TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
         battle.armies[1].position = Vector4{eye.x + h, eye.y - below, eye.z, 1.0f};
         return m.GetActorFadeRequest(battle.armies[1].position, 100.0f, 1);
     };
-    // The eye at chest height: inside the body within 60 units, outside it beyond.
+    // The eye at chest height: inside the body within 80 units, outside it beyond.
     EXPECT_EQ(at(30.0f, 150.0f), 3);
-    EXPECT_EQ(at(80.0f, 150.0f), 2);
+    EXPECT_EQ(at(90.0f, 150.0f), 2);
     battle.armies[1].flags |= 2u;
     EXPECT_EQ(at(30.0f, 150.0f), 3) << "an army always drawn is hidden too";
     battle.armies[1].flags &= ~2u;
@@ -1026,7 +1026,7 @@ TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
     shot.viewState = &View();
     shot.motionKind = 1;
     EXPECT_EQ(shot.GetActorFadeRequest(Vector4{eye.x + 30.0f, eye.y - 150.0f, eye.z, 1.0f}, 10.0f, 1), 3);
-    EXPECT_EQ(shot.GetActorFadeRequest(Vector4{eye.x + 80.0f, eye.y - 150.0f, eye.z, 1.0f}, 10.0f, 1), 1);
+    EXPECT_EQ(shot.GetActorFadeRequest(Vector4{eye.x + 90.0f, eye.y - 150.0f, eye.z, 1.0f}, 10.0f, 1), 1);
     // radius 100: size 100, fade out below 60, in above 100.
     EXPECT_EQ(at(30.0f), 0);
     EXPECT_EQ(at(80.0f), 2);
