@@ -167,6 +167,15 @@ public:
     std::uint32_t* GetSlowMotionWord() { return &m_slowMotionWord; }
     // Steps that ran a module on view 0, for the battle's closing line.
     std::uint32_t GetModuleSteps() const { return m_moduleSteps; }
+    // A step of view 0 the player turned the field camera, by the pad's stick or by the
+    // keyboard and mouse, for the battle's closing lines.
+    void CountPlayerTurn(std::uint32_t view, bool keyboardAndMouse) {
+        if (view != 0) return;
+        ++m_playerTurns;
+        if (keyboardAndMouse) ++m_mouseTurns;
+    }
+    std::uint32_t GetPlayerTurns() const { return m_playerTurns; }
+    std::uint32_t GetMouseTurns() const { return m_mouseTurns; }
 
     CCameraManager();
     ~CCameraManager();
@@ -189,6 +198,7 @@ private:
     CameraPath m_path[kViews];
     std::uint32_t m_slowMotionWord = 0;
     std::uint32_t m_moduleSteps = 0;
+    std::uint32_t m_playerTurns = 0, m_mouseTurns = 0;
     Vector4 m_placedEye[kViews] = {};
     Vector4 m_placedLookAt[kViews] = {};
     std::uint8_t m_placed[kViews] = {};

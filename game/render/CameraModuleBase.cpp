@@ -96,6 +96,17 @@ std::atomic<bool> g_alternativeInput{false};
 bool IsCameraAlternativeInput() { return g_alternativeInput.load(std::memory_order_relaxed); }
 void SetCameraAlternativeInput(bool on) { g_alternativeInput.store(on, std::memory_order_relaxed); }
 
+bool IsEyeInsideBody(const Vector4& eye, const Vector4& position) {
+    // A unit's girth with its arms and weapon and the near plane's distance before the eye
+    // (a body closer than that is cut open by the near plane), and its height with a margin
+    // for the head.
+    constexpr float kBodyGirth = 80.0f;
+    constexpr float kBodyHeight = 220.0f;
+    const float dx = eye.x - position.x, dz = eye.z - position.z;
+    return dx * dx + dz * dz < kBodyGirth * kBodyGirth && eye.y > position.y - kBodyGirth &&
+           eye.y < position.y + kBodyHeight;
+}
+
 bool IsSoundCameraPair(const Vector4& eye, const Vector4& lookAt) {
     if (!IsCameraNumber(eye) || !IsCameraNumber(lookAt)) return false;
     return !(std::fabs(eye.x - lookAt.x) <= kBaseEpsilon && std::fabs(eye.z - lookAt.z) <= kBaseEpsilon);

@@ -79,6 +79,11 @@ bool SetViewEye(CView& view, const Vector4& eye);
 bool SetViewTarget(CView& view, const Vector4& lookAt);
 // The pair is sound for a camera: numbers, and the eye not on the look-at's vertical.
 bool IsSoundCameraPair(const Vector4& eye, const Vector4& lookAt);
+// The eye stands inside the body of an actor standing at `position` (within its girth
+// horizontally and between its feet and the top of its head). The field and scene cameras
+// then hide the actor at once, whatever their other fade rules answer: a collision push or
+// a shot that swings past a unit would otherwise draw the body's inside over the screen.
+bool IsEyeInsideBody(const Vector4& eye, const Vector4& position);
 
 class CViewModuleBase {
 public:

@@ -13,7 +13,9 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/LogFile.h"
 #include "source/system/MathUtil.h"
+#include "source/system/PadManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -364,7 +366,12 @@ bool CViewModuleNormal::RotateByStick() {
     Vector4 turned = eye;
     OrbitEye(lookAt, &turned, yaw, pitch);
     SetEyeTarget(turned, lookAt);
-    return !(inertial && pitch == 0.0f);
+    if (inertial && pitch == 0.0f) return false;
+    // The mouse drives the right stick through the pad manager: a turn it moved counts as its.
+    const CPadManager* pads = CPadManager::Instance();
+    if (CCameraManager* manager = CCameraManager::Get())
+        manager->CountPlayerTurn(static_cast<std::uint32_t>(viewIndex), pads != nullptr && pads->MouseMoved());
+    return true;
 }
 
 void CViewModuleNormal::UpdateInput() {
@@ -400,6 +407,12 @@ void CViewModuleNormal::Apply() {
     const float limit = (stateWord & (1u << 4)) != 0 ? 160.0f : 80.0f;
     if (CameraDistance(viewState->eye, viewState->target) < limit) stateWord |= 1u << 4;
     else stateWord &= ~(1u << 4);
+    // The player's body stays hidden a while after the flag went off: beside a wall's
+    // corner the collision push can miss for one step, throwing the eye back out and in
+    // again, and the actors decide what they hide before the camera moves, so without the
+    // hold the step the eye comes back into the body would draw the body around it.
+    if ((stateWord & (1u << 4)) != 0) closeHideTime = kCloseHideFrames;
+    else if (closeHideTime > 0.0f) closeHideTime = std::max(0.0f, closeHideTime - GetViewFrameStep());
     // The camp shows a unit (the one the leader talks to, or its menu's): the talk camera.
     SCameraArmy unit;
     const std::uint32_t selected = GetCampSelectedUnit();

@@ -69,6 +69,9 @@ public:
     float autoLockTime = 0.0f;
     float idleLockTime = 0.0f;
     float followEaseTime = 0.0f;
+    // Frames the player's body stays hidden after the close flag went off (see Apply).
+    float closeHideTime = 0.0f;
+    static constexpr float kCloseHideFrames = 15.0f;
 
 protected:
     void FollowLookAt();

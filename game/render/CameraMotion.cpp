@@ -4,6 +4,7 @@
 #include "engine/model/MotionData.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/render/CameraBattle.h"
+#include "game/render/CameraCollision.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraMath.h"
 #include "game/render/CameraModules.h"
@@ -143,10 +144,10 @@ void CViewModuleMotion::UpdateInput() {
         EndMotion();
         return;
     }
-    // The pull of the look-at point out of the geometry toward the actor is the camera
-    // collision's; the scene shots stay clear of the actor's surroundings.
-    SetEyeTarget(PlaceCameraPoint(sampledEye, scenePosition, sceneAngles, sceneScale),
-                 PlaceCameraPoint(sampledLook, scenePosition, sceneAngles, sceneScale));
+    Vector4 placedLook = PlaceCameraPoint(sampledLook, scenePosition, sceneAngles, sceneScale);
+    // A player's shot looks at its actor even where a wall stands between them.
+    if (director->IsPlayerScene(v)) PushEyeOutOfGeometry(director->GetSceneActorDrawPosition(v), &placedLook, 1);
+    SetEyeTarget(PlaceCameraPoint(sampledEye, scenePosition, sceneAngles, sceneScale), placedLook);
     if (viewState != nullptr) {
         if (lens.y > 0.0f) viewState->m_fieldOfViewDegrees = lens.y * kRadiansToDegrees;
         viewState->SetRoll(lens.x);
@@ -194,6 +195,7 @@ void CViewModuleMotion::Term() {
 }
 
 std::int32_t CViewModuleMotion::GetActorFadeRequest(const Vector4& position, float /*radius*/, std::int32_t actor) const {
+    if (viewState != nullptr && IsEyeInsideBody(viewState->eye, position)) return 3;
     if (motionKind == 1) return 1;
     const std::uint32_t player = GetPlayer();
     const ICameraBattle& battle = GetCameraBattle();

@@ -358,14 +358,16 @@ bool CViewModuleNormal::IsActorHidden(const Vector4& /*position*/, float /*radiu
     const ICameraBattle& battle = GetCameraBattle();
     SCameraArmy a;
     if (!battle.GetArmy(battle.GetArmySlotOfActor(static_cast<std::uint32_t>(actor)), &a)) return false;
-    return a.playerControlled && (stateWord & (1u << 4)) != 0;
+    return a.playerControlled && ((stateWord & (1u << 4)) != 0 || closeHideTime > 0.0f);
 }
 
 std::int32_t CViewModuleNormal::GetActorFadeRequest(const Vector4& /*position*/, float radius, std::int32_t actor) const {
-    if ((flags & kTransition) != 0 || actor < 0 || actor >= 316 || viewState == nullptr) return 2;
+    if (actor < 0 || actor >= 316 || viewState == nullptr) return 2;
     const ICameraBattle& battle = GetCameraBattle();
     SCameraArmy a;
     if (!battle.GetArmy(battle.GetArmySlotOfActor(static_cast<std::uint32_t>(actor)), &a)) return 2;
+    if (IsEyeInsideBody(viewState->eye, a.position)) return 3;
+    if ((flags & kTransition) != 0) return 2;
     if (a.playerControlled && IsCampMenuOpen()) return 3;
     if ((a.flags & 2u) != 0 || a.kind4) return 1;
     const Vector4& viewEye = viewState->eye;

@@ -173,6 +173,10 @@ public:
     float GetSceneActionStep(std::uint32_t view) const { return view < kViewCount ? m_views[view].sceneStep : 1.0f; }
     Vector4 GetSceneActorPosition(std::uint32_t view) const;
     Vector4 GetSceneActorDrawPosition(std::uint32_t view) const;
+    // A player's scene the motion camera plays (its mode 0) whose actor's node does not
+    // keep the camera where it is (attribute 90): the shot's look-at point is pulled out of
+    // the geometry toward the actor.
+    bool IsPlayerScene(std::uint32_t view) const;
     // Euler angles: the actor's yaw about y.
     Vector4 GetSceneActorRotation(std::uint32_t view) const;
     // The model's scale is not kept by the actor layer: 1.

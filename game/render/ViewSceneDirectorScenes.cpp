@@ -5,6 +5,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/UnitKey.h"
@@ -125,6 +126,13 @@ Vector4 CViewSceneDirector::GetSceneActorRotation(std::uint32_t view) const {
 Vector4 CViewSceneDirector::GetSceneActorDrawPosition(std::uint32_t view) const {
     const CVeskModuleStatusBase* actor = GetCameraSceneActor(view);
     return actor != nullptr ? GetActorDrawPositionById(actor->GetId()) : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+bool CViewSceneDirector::IsPlayerScene(std::uint32_t view) const {
+    const CVeskModuleStatusBase* actor = GetCameraSceneActor(view);
+    const CCameraManager* camera = CCameraManager::Get();
+    return actor != nullptr && actor->GetId() >= 0 && static_cast<std::uint32_t>(actor->GetId()) < kUnitIds &&
+           camera != nullptr && camera->GetViewTarget(view) == 0 && !TestActorActionAttr(actor->GetId(), 90);
 }
 
 bool CViewSceneDirector::IsSceneActorUnit(std::uint32_t view, std::int32_t unitId) const {

@@ -604,6 +604,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         lowest = std::min(lowest, kb);
     }
 
+    // On the camp's field the script turns the camera with the right stick, then with the
+    // mouse: the camp's camera manager counts the steps each turned it.
+    unsigned turns = 0, mouseTurns = 0;
+    const std::size_t turned = log.find("Camera Manager : view 0 turned by the player on ", campFrom);
+    ASSERT_NE(turned, std::string::npos) << log.substr(campFrom);
+    ASSERT_EQ(std::sscanf(log.c_str() + turned, "Camera Manager : view 0 turned by the player on %u steps (%u of them",
+                          &turns, &mouseTurns),
+              2);
+    EXPECT_GT(mouseTurns, 0u) << "the mouse turned the camera";
+    EXPECT_GT(turns, mouseTurns) << "the stick turned the camera";
+
     for (const char* name : kUncompared) {
         gltest::GoldenImage frame;
         ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;

@@ -3,6 +3,7 @@
 #include "tools/fixtures/InputScriptWriter.h"
 
 #include <cstdio>
+#include <string>
 
 namespace datagen {
 
@@ -180,6 +181,11 @@ std::string PlayThroughScript() {
     w.Wait("Church : state 1");
     w.Key(kTalkSettle, "return");
     w.Wait("Camp Main : mode 0");
+    w.Comment("Back on the camp's field the right stick turns the camera for a second, then the mouse");
+    w.Comment("for another (the camera manager's closing lines count both).");
+    w.Line("30 stick right 32767 0");
+    w.Line("90 stick right 0 0");
+    for (int f = 100; f < 160; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
     w.Comment("waits for them rather than counting frames.");

@@ -36,6 +36,8 @@ std::atomic<bool> g_screenCopyWanted{false};
 
 constexpr std::uint32_t kWorldMapBit = 10, kEventViewRewardsBit = 13, kScript2DBit = 20, kActiveBit = 29,
                         kHiddenBit = 51, kDestinationConfirmedBit = 26;
+// Set while a scene's camera motion holds the view: the title card waits behind the shot.
+constexpr std::uint32_t kSceneCameraBit = 35;
 constexpr std::uint8_t kScriptMiniMap = 4, kScriptUnitInfo = 8, kScriptCards = 16, kScriptCounters = 32;
 
 // What one step or pass reads of the scene, taken once at its start.
@@ -288,7 +290,9 @@ void CBattle2D::StepMembers() {
         case EHudPart::MapVariant: UpdateStageMapVariant(miniMap); break;
         case EHudPart::MiniMap: miniMap.Update(); break;
         case EHudPart::DestinationSelect: destination.Update(guide); break;
-        case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
+        case EHudPart::TitleCard:
+            titleCard.Update(messageBoxShown || scene.Bit(kSceneCameraBit), scene.combat, GetDeltaFrames());
+            break;
         case EHudPart::UnitInfoPanel: unitInfo.Update(); break;
         case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
         case EHudPart::MoneyDisplay: money.Update(); break;
@@ -393,9 +397,10 @@ void CBattle2D::RecordScreen() {
     const bool combat = scene.combat;
     const bool messageBoxShown = MessageBoxShown();
     g_screenCopyWanted.store(objectiveAnnouncement.shown != 0 && !messageBoxShown, std::memory_order_release);
-    auto record = [this, combat, messageBoxShown](EHudPart part) {
+    const bool sceneCamera = scene.Bit(kSceneCameraBit);
+    auto record = [this, combat, messageBoxShown, sceneCamera](EHudPart part) {
         Trace(SHudTrace::Screen, part);
-        if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
+        if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown || sceneCamera, combat);
         if (part == EHudPart::CampMain) CallCampScreen(&SCampScreenCalls::draw);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ClearTimeBanner) clearTimeBanner.Draw();

@@ -1000,16 +1000,33 @@ TEST_F(CameraTargetingTest, LargeEnemiesPushTheCameraBack) {
 
 // The fade answers: 2 in a transition and for actor 316 and up; 3 for the player's own in
 // the camp menu; 1 for an army always drawn; by the horizontal distance from the eye 0 (near),
-// 2 (between) or 1 (far); the player's own hidden while the camera is close.
+// 2 (between) or 1 (far); the player's own hidden while the camera is close; 3 (hidden at
+// once) whatever else holds for a body the eye stands inside.
 TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
     Activate(CCameraManager::kNormal, 0);
     CViewModuleNormal& m = Normal();
     battle.AddEnemy(1, View().eye);
     const Vector4& eye = View().eye;
-    auto at = [&](float h) {
-        battle.armies[1].position = Vector4{eye.x + h, eye.y, eye.z, 1.0f};
+    // The army's feet `below` under the eye (300: the eye above its head).
+    auto at = [&](float h, float below = 300.0f) {
+        battle.armies[1].position = Vector4{eye.x + h, eye.y - below, eye.z, 1.0f};
         return m.GetActorFadeRequest(battle.armies[1].position, 100.0f, 1);
     };
+    // The eye at chest height: inside the body within 80 units, outside it beyond.
+    EXPECT_EQ(at(30.0f, 150.0f), 3);
+    EXPECT_EQ(at(90.0f, 150.0f), 2);
+    battle.armies[1].flags |= 2u;
+    EXPECT_EQ(at(30.0f, 150.0f), 3) << "an army always drawn is hidden too";
+    battle.armies[1].flags &= ~2u;
+    m.flags |= CViewModuleBase::kTransition;
+    EXPECT_EQ(at(30.0f, 150.0f), 3) << "and in a transition";
+    m.flags &= ~CViewModuleBase::kTransition;
+    // The scene camera too, even in a scene whose every actor fades in (kind 1).
+    CViewModuleMotion shot;
+    shot.viewState = &View();
+    shot.motionKind = 1;
+    EXPECT_EQ(shot.GetActorFadeRequest(Vector4{eye.x + 30.0f, eye.y - 150.0f, eye.z, 1.0f}, 10.0f, 1), 3);
+    EXPECT_EQ(shot.GetActorFadeRequest(Vector4{eye.x + 90.0f, eye.y - 150.0f, eye.z, 1.0f}, 10.0f, 1), 1);
     // radius 100: size 100, fade out below 60, in above 100.
     EXPECT_EQ(at(30.0f), 0);
     EXPECT_EQ(at(80.0f), 2);
@@ -1031,6 +1048,52 @@ TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
     EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 1)) << "only the player's own";
     m.stateWord &= ~(1u << 4);
     EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 0));
+}
+
+// A wall across z = g_cornerWallZ facing -z, which the ray misses while g_cornerMissed
+// holds (as it does for a step at a wall's corner).
+float g_cornerWallZ = 0.0f;
+bool g_cornerMissed = false;
+bool CornerWallRay(const Vector4& from, const Vector4& to, Vector4* hit, Vector4* normal, float) {
+    if (g_cornerMissed || (from.z - g_cornerWallZ) * (to.z - g_cornerWallZ) > 0.0f || from.z == to.z) return false;
+    const float t = (g_cornerWallZ - from.z) / (to.z - from.z);
+    *hit = Vector4{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, g_cornerWallZ, 1.0f};
+    *normal = Vector4{0.0f, 0.0f, from.z < g_cornerWallZ ? -1.0f : 1.0f, 0.0f};
+    return true;
+}
+
+// Beside a wall the push sets the eye inside the leader's body, where the leader is hidden;
+// a step whose ray misses the wall throws the eye back out for that step only, and the
+// leader stays hidden through it (the actors ask before the camera moves, so the step the
+// eye comes back in would otherwise draw the body round it), showing again once the eye has
+// stayed out for the hold's 15 frames.
+TEST_F(CameraTargetingTest, TheLeaderStaysHiddenThroughAStepThePushMisses) {
+    Activate(CCameraManager::kNormal, 0);
+    g_cornerWallZ = 3980.0f; // 20 units behind the leader, between it and the eye
+    g_cornerMissed = false;
+    SCameraStageQueries stage;
+    stage.rayMask4 = CornerWallRay;
+    SetCameraStageQueries(stage);
+    const auto hidden = [] { return Camera().IsActorHidden(0, g_leader, 10.0f, 0); };
+    for (int i = 0; i < 3; ++i) UpdateCameraManager();
+    ASSERT_LT(CameraDistance(View().eye, View().target), 80.0f) << "pushed in front of the wall";
+    EXPECT_TRUE(hidden());
+    g_cornerMissed = true;
+    UpdateCameraManager();
+    EXPECT_GT(CameraDistance(View().eye, View().target), 400.0f) << "the step the ray missed";
+    EXPECT_TRUE(hidden()) << "still hidden for the step the eye comes back";
+    g_cornerMissed = false;
+    UpdateCameraManager();
+    EXPECT_TRUE(hidden());
+    g_cornerMissed = true;
+    std::int32_t shownAfter = -1;
+    for (std::int32_t step = 1; step <= 20 && shownAfter < 0; ++step) {
+        UpdateCameraManager();
+        if (!hidden()) shownAfter = step;
+    }
+    EXPECT_EQ(shownAfter, 15) << "shown once the eye stayed out for 15 frames";
+    EXPECT_FALSE(Camera().IsActorHidden(0, g_leader, 10.0f, 1)) << "only the player's own";
+    SetCameraStageQueries(SCameraStageQueries{});
 }
 
 // --- the finish's camera phase ---

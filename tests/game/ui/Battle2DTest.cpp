@@ -175,6 +175,31 @@ TEST_F(Battle2DTest, AnInactiveHudStepsOnlyTheTitleTheOnlinePanelsAndTheMessageP
     EXPECT_EQ(battle.back(), P::OnlineMessage);
 }
 
+// While a scene's camera motion holds the view (battle flag 35) the title card neither
+// runs on nor draws over the shot; it goes on where it stood once the shot is over.
+TEST_F(Battle2DTest, TheTitleCardWaitsWhileASceneCameraHoldsTheView) {
+    constexpr std::uint64_t kSceneCamera = 1ull << 35;
+    CTitleCard& card = Hud().titleCard;
+    for (int pass = 0; pass < 10; ++pass) (void)Screen(); // the start delay
+    card.shown = 1;
+    card.startedSound = 1;
+    card.phase = 99; // not a phase the card's timeline has: left as it is while the card is not drawn
+    // At its last frame the next step ends the card, unless the shot holds it.
+    card.timer = CTitleCard::kFrames;
+    UseScene(1, 0, kActive | kSceneCamera);
+    CBattle2D::Update();
+    (void)Screen();
+    EXPECT_EQ(card.shown, 1u) << "held under the shot";
+    EXPECT_EQ(card.phase, 99u) << "not drawn under the shot";
+    card.timer = 100.0f;
+    UseScene(1, 0, kActive);
+    (void)Screen();
+    EXPECT_NE(card.phase, 99u) << "drawn again";
+    card.timer = CTitleCard::kFrames;
+    CBattle2D::Update();
+    EXPECT_EQ(card.shown, 0u) << "ended once the shot is over";
+}
+
 TEST_F(Battle2DTest, TheWorldPassRecordsOnLayerTwoForViewZeroUnlessHidden) {
     EXPECT_EQ(World(), (std::vector<P>{P::ArmsOperate, P::WorldPlates, P::BeaconPointer, P::StatusPopups,
                                        P::DamagePopups, P::FieldMarks, P::PromptPointer}));
