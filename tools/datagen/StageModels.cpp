@@ -285,21 +285,21 @@ fixtures::Bytes SphereShapeSet(float radius) {
     return collisiontest::WriteShapeSetImage(layout);
 }
 
-// A breakable gate's leaf standing on y = 0, of the leaf's size: four upright boards a
+// A breakable gate's leaf standing on y = 0, of the leaf's size: twenty upright boards a
 // little apart, held by two ledges the leaf's full width across both faces near its foot
 // and its head.
 fixtures::G1mModel GateLeafModel(const float color[4]) {
-    constexpr int kBoards = 4;
+    constexpr int kBoards = 20;
     constexpr float kGap = 2.0f, kLedgeHalfHeight = 8.0f, kLedgeProud = 2.0f;
-    constexpr float board = kDoorLeafHalfWidth / kBoards, boardThickness = kDoorLeafHalfThickness - kLedgeProud;
+    constexpr float board = kBreakGateLeafHalfWidth / kBoards, boardThickness = kDoorLeafHalfThickness - kLedgeProud;
     std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
     for (int b = 0; b < kBoards; ++b) {
-        const float x = -kDoorLeafHalfWidth + board * static_cast<float>(2 * b + 1);
+        const float x = -kBreakGateLeafHalfWidth + board * static_cast<float>(2 * b + 1);
         AppendStageBox(board - 0.5f * kGap, kDoorLeafHalfHeight, boardThickness, {x, 0.0f, 0.0f}, vertices, indices);
     }
     for (const float y : {0.2f, 0.8f})
-        AppendStageBox(kDoorLeafHalfWidth, kLedgeHalfHeight, kDoorLeafHalfThickness,
+        AppendStageBox(kBreakGateLeafHalfWidth, kLedgeHalfHeight, kDoorLeafHalfThickness,
                        {0.0f, 2.0f * kDoorLeafHalfHeight * y - kLedgeHalfHeight, 0.0f}, vertices, indices);
     return StageRigidModel("gateleaf", vertices, indices, color);
 }
@@ -408,8 +408,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     std::vector<fixtures::Bytes> objects;
     // In the battle's units, the size of the models they stand for: the tent, the fence and
     // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
-    // the low crossing's deck, a ship's hull (its deck the hull model's top) and the
-    // rolling stone's ball.
+    // the low crossing's deck, a ship's hull (its deck the hull model's top), the
+    // rolling stone's ball and a breakable gate's leaf.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
@@ -417,7 +417,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
                    BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness),
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
                    BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
-                   BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius)};
+                   BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius),
+                   BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness)};
     }
     return CountedRecords(objects);
 }

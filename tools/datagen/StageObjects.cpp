@@ -26,7 +26,7 @@ using fixtures::StageObjectType;
 enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -144,10 +144,16 @@ constexpr float kStoneRunX = 28200.0f, kStoneRunZ = 37600.0f, kStoneRunLength = 
 constexpr float kSouthRowZ = 22600.0f, kSecondRowZ = 23600.0f;
 constexpr float SouthRowX(int i) { return 24000.0f + 900.0f * static_cast<float>(i); }
 constexpr int kPoolPlace = 9, kTowerPlace = 0;
+// The breakable gates' row behind the second and their places along it, 7 m between the
+// two 20 m gates.
+constexpr float kThirdRowZ = kSecondRowZ + 1200.0f;
+constexpr int kBreakGatePlace = 1, kBreakGate56Place = 4;
+// The south end of the story field's breakable gate, 1.2 m south of the fight's line.
+constexpr float kFieldGateSouthEndZ = 31480.0f;
 
 // A double door of two leaves, one each side of the gate's centre, meeting there.
-std::vector<StageObjectModel> DoorLeaves(std::int16_t model = kDoor) {
-    StageObjectModel left = BoxObject(model, kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, kDoorShape),
+std::vector<StageObjectModel> DoorLeaves() {
+    StageObjectModel left = BoxObject(kDoor, kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, kDoorShape),
                      right = left;
     left.position = {-kDoorLeafHalfWidth, 0.0f, 0.0f};
     right.position = {kDoorLeafHalfWidth, 0.0f, 0.0f};
@@ -168,17 +174,20 @@ StageObjectModel BreakableUnderBlows(StageObjectModel model) {
 StageObjectModel BreakableWallModel() { return BreakableUnderBlows(BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape)); }
 
 // A breakable gate's two leaves of the gate leaf's own model (boards and two ledges, the
-// leaf's size): they meet the attack objects and scatter three pieces each when they
-// break.
+// leaf's size), meeting at the gate's centre on the row its blocked cells are centred on:
+// they meet the attack objects and scatter three pieces each when they break.
 std::vector<StageObjectModel> BreakableDoorLeaves() {
-    std::vector<StageObjectModel> leaves = DoorLeaves(StageGroupModelIndex(0, "gateleaf"));
-    for (StageObjectModel& leaf : leaves) leaf = BreakableUnderBlows(leaf);
-    return leaves;
+    StageObjectModel left = BreakableUnderBlows(BoxObject(StageGroupModelIndex(0, "gateleaf"), kBreakGateLeafHalfWidth,
+                                                          kDoorLeafHalfHeight, kDoorLeafHalfThickness, kBreakGateShape)),
+                     right = left;
+    left.position = {-kBreakGateLeafHalfWidth, 0.0f, kBreakGateLeafLine};
+    right.position = {kBreakGateLeafHalfWidth, 0.0f, kBreakGateLeafLine};
+    return {left, right};
 }
 
 // Every gate and device kind along the island's south edge, far from where the story
 // battles are fought (their collision is made only near the eye, their blocked cells lie
-// on nobody's way): two rows facing north.
+// on nobody's way): rows facing north.
 void Stage0GatesAndDevices(CLayout& layout) {
     const float z0 = kSouthRowZ, z1 = kSecondRowZ;
     int place = 0;
@@ -197,12 +206,16 @@ void Stage0GatesAndDevices(CLayout& layout) {
     }
     layout.Place(layout.Type(folding, 4), next(), z0).gimmickId = kFoldingDoor;
     layout.Place(layout.Type(DoorLeaves(), 60), next(), z0).gimmickId = kAnimatedGate;
-    // The breakable gates: leaves that scatter pieces, 20 durability (class 1).
+    // The breakable gates: leaves that scatter pieces, 20 durability (class 1). Their 20 m
+    // would cross their neighbours here: they stand in a third row behind the second, their
+    // places in this one left empty.
     const std::vector<StageObjectModel> breakable = BreakableDoorLeaves();
     const std::uint16_t breakType = layout.Type(breakable, 55);
     layout.file.types[breakType].durabilityClass = 1;
-    layout.Place(breakType, next(), z0).gimmickId = kBreakGate;
-    layout.Place(layout.Type(breakable, 56), next(), z0).gimmickId = kBreakGate56;
+    layout.Place(breakType, SouthRowX(kBreakGatePlace), kThirdRowZ).gimmickId = kBreakGate;
+    layout.Place(layout.Type(breakable, 56), SouthRowX(kBreakGate56Place), kThirdRowZ).gimmickId = kBreakGate56;
+    next();
+    next();
     // A gust along +z from a marker stone (its kind-4 block gives its size).
     // Its stone's effect point: the dust it blows while it blows (stage effect 42).
     StageObjectModel stone = PlacedModel(kRock, 30.0f, 30.0f, 5);
@@ -329,13 +342,16 @@ void Stage0Objects(CLayout& layout) {
     Stage0FieldBreakables(layout);
 }
 
-// The story fight's own breakables, across the line from the leader (30000, 31600) to the
-// enemy leader two metres ahead along +x (scenario 2), where the first blows of the fight
-// fall. A type-18 wall a metre ahead of the leader takes 50 (class 2): the first blow that
-// meets it breaks it, scattering its pieces. A breakable gate (type 55, 20 durability)
-// just behind it, closed from the battle's start by its pack, passes its blows to its
-// guard (scenario 2's gate link) until the guard falls, then takes them itself and
-// breaks; its break fells the units still bound to it.
+// The story fight's own breakables where the first blows of the fight fall, about the
+// line from the leader (30000, 31600) to the enemy leader two metres ahead along +x
+// (scenario 2). A type-18 wall a metre ahead of the leader, across the line, takes 50
+// (class 2): the first blow that meets it breaks it, scattering its pieces. A breakable
+// gate (type 55, 20 durability), closed from the battle's start by its pack, passes its
+// blows to its guard (scenario 2's gate link) until the guard falls, then takes them
+// itself and breaks; its break fells the units still bound to it. Its 20 m reach from
+// just south of the line northwards, behind the wall: centred on the line it would fence
+// off the camera's whole view a step ahead of the leader, where from here the camera
+// behind the leader sees the fight and the field south of it past the gate's end.
 void Stage0FieldBreakables(CLayout& layout) {
     const std::uint16_t type = layout.Type({BreakableWallModel()}, 18);
     layout.file.types[type].durabilityClass = 2;
@@ -343,7 +359,10 @@ void Stage0FieldBreakables(CLayout& layout) {
     layout.Place(type, 30100.0f, 31600.0f, 1.5707964f).gimmickId = kFieldWall;
     const std::uint16_t gate = layout.Type(BreakableDoorLeaves(), 55);
     layout.file.types[gate].durabilityClass = 1;
-    layout.Place(gate, 30145.0f, 31600.0f, 1.5707964f).gimmickId = kFieldGate;
+    // Turned a quarter, its leaves stand across the line 1.25 m behind its centre, at x
+    // 30145, from z kFieldGateSouthEndZ 20 m north: the south end 1.2 m past the line.
+    layout.Place(gate, 30145.0f - kBreakGateLeafLine, kFieldGateSouthEndZ + kBreakGateLeafHalfWidth * 2.0f, 1.5707964f)
+        .gimmickId = kFieldGate;
 }
 
 // A ship: the hull (a deck), its four hinged gangways at the corners of the deck (objects

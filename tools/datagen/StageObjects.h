@@ -18,6 +18,11 @@ inline constexpr float kBridgeDeckHalfLength = 80.0f, kBridgeDeckHalfWidth = 400
 // A door leaf of stage 0's double doors and gates (1.2 m wide, 2.2 m tall, 16 cm thick):
 // its model, its collision box and the leaves' places either side of the gate's centre.
 inline constexpr float kDoorLeafHalfWidth = 60.0f, kDoorLeafHalfHeight = 110.0f, kDoorLeafHalfThickness = 8.0f;
+// A leaf of stage 0's breakable gates (10 m wide, of the door's height and thickness): its
+// model, its collision box and the leaves' places. The gate's blocked cells for the AI lie
+// 5 to 10 m either side of its centre and a cell before and behind the row of cells 1.25 m
+// behind its centre, so the gate spans 20 m and its leaves stand on that row.
+inline constexpr float kBreakGateLeafHalfWidth = 500.0f, kBreakGateLeafLine = -125.0f;
 // A ship's hull model and its collision box, standing on y = 0: its deck is its top.
 inline constexpr float kHullHalfWidth = 150.0f, kHullHalfHeight = 80.0f, kHullHalfLength = 500.0f;
 // The low crossing behind the story battle's leader, on the way back from the fight (3 m

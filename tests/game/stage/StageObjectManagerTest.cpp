@@ -6,6 +6,8 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "engine/model/Camera.h"
 #include "game/stage/GimmickBreak.h"
+#include "game/stage/GimmickBreakGate.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEffects.h"
 #include "tests/game/stage/GimmickStandIns.h"
@@ -617,6 +619,71 @@ TEST(GeneratedGateLeaves, EachBreakableGatesLeafIsDrawnAtTheLeafsOwnSize) {
         const fixtures::StageObjectModel& left = file.models[type.firstModel];
         const fixtures::StageObjectModel& right = file.models[type.firstModel + 1];
         EXPECT_LE(left.position[0] + left.boxMax[0], right.position[0] + right.boxMin[0] + 0.01f) << "the leaves overlap";
+    }
+    EXPECT_EQ(gates, 3u) << "the yard's two breakable gates and the story field's";
+}
+
+// A generated breakable gate, closed, blocks the AI's cells under its leaves: its fixed
+// footprint (5 to 10 m either side of its centre, a cell before and behind its line) lies
+// on its leaves, the leaves' own cells among them; broken, it frees every one of them.
+TEST_F(StageObjects, AGeneratedBreakableGateBlocksTheCellsUnderItsClosedLeavesUntilItBreaks) {
+    datagen::StageTerrainHeights flat;
+    flat.side = 4;
+    flat.cell = 16000.0f;
+    flat.heights.assign(25, 600.0f);
+    ASSERT_TRUE(Load(datagen::StageObjectLayout(0, flat)));
+    constexpr float kCell = static_cast<float>(CGimmickAllBreakGate::kCellSize);
+    std::uint32_t gates = 0;
+    for (std::uint32_t g = 0; g < Manager().GetGroupCount(); ++g) {
+        SStageObjectGroup* group = Manager().GetGroup(g);
+        if (group->gimmick == nullptr || (group->gimmick->type != 55 && group->gimmick->type != 56)) continue;
+        ++gates;
+        std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
+        CAlgManager::SetInstance(ai.get());
+        CGimmickBasic* standIn = group->gimmick;
+        CGimmickAllBreakGate gate;
+        gate.type = standIn->type;
+        gate.InitFromData(group);
+        gate.Start();
+        ASSERT_EQ(gate.state, 2) << "closed";
+        // The closed leaves' line: from the centre between them, along them, to their ends.
+        const SStageObject& left = group->firstObject[0];
+        const SStageObject& right = group->firstObject[1];
+        const auto midX = [](const SStageObject& o) { return 0.5f * (o.worldBoxMin.x + o.worldBoxMax.x); };
+        const auto midZ = [](const SStageObject& o) { return 0.5f * (o.worldBoxMin.z + o.worldBoxMax.z); };
+        const float cx = 0.5f * (midX(left) + midX(right)), cz = 0.5f * (midZ(left) + midZ(right));
+        float dx = midX(right) - midX(left), dz = midZ(right) - midZ(left);
+        const float length = std::sqrt(dx * dx + dz * dz);
+        ASSERT_GT(length, 0.0f);
+        dx /= length;
+        dz /= length;
+        float reach = 0.0f;
+        for (const SStageObject* o : {&left, &right})
+            for (float x : {o->worldBoxMin.x, o->worldBoxMax.x})
+                for (float z : {o->worldBoxMin.z, o->worldBoxMax.z})
+                    reach = std::fmax(reach, std::fabs((x - cx) * dx + (z - cz) * dz));
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> blocked;
+        for (std::uint32_t z = 0; z < CGimmickAllBreakGate::kGridCells; ++z)
+            for (std::uint32_t x = 0; x < CGimmickAllBreakGate::kGridCells; ++x)
+                if (ai->m_pathHelper.IsFineBlocked(x, z)) blocked.emplace_back(x, z);
+        EXPECT_EQ(blocked.size(), CGimmickAllBreakGate::kFootprintPoints) << "gate " << g;
+        for (const auto& [x, z] : blocked) {
+            // The cell's centre: along the line within the leaves, across it within a cell and a half.
+            const float px = (static_cast<float>(x) + 0.5f) * kCell - cx, pz = (static_cast<float>(z) + 0.5f) * kCell - cz;
+            const float along = px * dx + pz * dz, across = -px * dz + pz * dx;
+            EXPECT_LE(std::fabs(along), reach) << "gate " << g << " cell " << x << "," << z << " beside the leaves";
+            EXPECT_LE(std::fabs(across), 1.5f * kCell) << "gate " << g << " cell " << x << "," << z << " off the line";
+        }
+        // Each leaf's own cells halfway along the footprint are among them.
+        for (float side : {-750.0f, 750.0f}) {
+            const std::uint32_t x = CGimmickAllBreakGate::CellOf(cx + side * dx), z = CGimmickAllBreakGate::CellOf(cz + side * dz);
+            EXPECT_TRUE(ai->m_pathHelper.IsFineBlocked(x, z)) << "gate " << g << " the leaf's cell " << x << "," << z;
+        }
+        ASSERT_TRUE(gate.RequestState(6)) << "a break with pieces";
+        EXPECT_EQ(gate.state, 6);
+        for (const auto& [x, z] : blocked) EXPECT_FALSE(ai->m_pathHelper.IsFineBlocked(x, z)) << "gate " << g << " " << x << "," << z;
+        group->gimmick = standIn;
+        CAlgManager::SetInstance(nullptr);
     }
     EXPECT_EQ(gates, 3u) << "the yard's two breakable gates and the story field's";
 }

@@ -259,8 +259,9 @@ std::string Describe(const SProbe& probe, const SProbeColour& c) {
 }
 
 // Where the story battle's first frame, seen from behind the leader, shows the meadow
-// (right of the fight's wall, beyond the leader) and the grove (the trees at the top left).
-constexpr SProbe kMeadowProbe{"meadow", 470, 150, 100, 60};
+// (left of the fight's wall, beyond the side's unit: the field's breakable gate stands
+// right of the wall) and the grove (the trees at the top left).
+constexpr SProbe kMeadowProbe{"meadow", 0, 110, 120, 90};
 constexpr SProbe kGroveProbe{"grove", 0, 0, 170, 38};
 // The sky's rows once the stick lifted the camera, and the right stick's push that lifts it.
 constexpr SProbe kSkyProbe{"sky rows", 320, 0, 320, 40};

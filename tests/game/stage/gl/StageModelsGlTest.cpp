@@ -280,8 +280,8 @@ TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLea
     const std::int32_t kLeafModel = datagen::StageGroupModelIndex(0, "gateleaf");
     ASSERT_GE(kLeafModel, 0);
     SGimmickGroupFixture fixture(2);
-    fixture.objects[0].position = Vector4{-datagen::kDoorLeafHalfWidth, 0.0f, 0.0f, 1.0f};
-    fixture.objects[1].position = Vector4{datagen::kDoorLeafHalfWidth, 0.0f, 0.0f, 1.0f};
+    fixture.objects[0].position = Vector4{-datagen::kBreakGateLeafHalfWidth, 0.0f, datagen::kBreakGateLeafLine, 1.0f};
+    fixture.objects[1].position = Vector4{datagen::kBreakGateLeafHalfWidth, 0.0f, datagen::kBreakGateLeafLine, 1.0f};
     const SBreakableDefinitions definitions(fixture);
     CGimmickAllBreakGate gate;
     gate.type = 55;
@@ -306,6 +306,6 @@ TEST_F(StageModelsGl, ABreakableGateClosedAcrossTheViewBreaksUnderItsBlowsAndLea
     const std::vector<std::uint8_t> broken = frame();
     gltest::ExpectFrameMatchesGolden(closed, kStageFrameWidth, kStageFrameHeight, OVT_GOLDEN_DIR, "breakable_gate_closed");
     const std::uint32_t middle = Covered(closed, kStageFrameWidth / 3, 2 * kStageFrameWidth / 3);
-    EXPECT_GT(middle, 200u) << "the closed gate (two leaves of 1.2 by 2.2 m) stands in the middle of the view";
+    EXPECT_GT(middle, 200u) << "the closed gate (two leaves of 10 by 2.2 m) stands in the middle of the view";
     EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
 }
