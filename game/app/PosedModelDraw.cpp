@@ -159,14 +159,19 @@ bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* s
     return drawn;
 }
 
-bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows) {
-    if (!MakeDrawSide()) return false;
+const CRenderManager* CPosedModelDraw::PrepareView(const SFrame& frame) {
+    if (!MakeDrawSide()) return nullptr;
     const SView& view = frame.view;
     fzgl::CCamera camera;
     camera.Set(view.eye, view.lookAt, {0, 1, 0, 0}, 0, view.fieldOfView, view.nearPlane, view.farPlane, view.aspect, 0);
     camera.Update(true, true);
     m_manager->SetViewCamera(kDrawView, camera);
     m_manager->SetViewLighting(kDrawView, view.ambient, view.sunDirection, view.sunColour);
+    return m_manager.get();
+}
+
+bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows) {
+    if (PrepareView(frame) == nullptr) return false;
     m_manager->SetViewShadowReceiver(kDrawView, shadows);
     const std::uint16_t sampling = shadows != nullptr ? kOneTapShadows : 0;
     CPrimSetDisplayList& list = m_coordinator->GetList(kDrawView, 0).GetList();

@@ -93,6 +93,10 @@ public:
     // The same into the deferred renderer's G-buffer: every material draws with `writer`
     // and the bodies write `stencil` (their shading class).
     bool DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer, std::uint8_t stencil);
+    // Main thread: the frame's camera and sun given to the draw's render manager, which the
+    // deferred renderer's passes then read as their frame source; null when the GL objects
+    // cannot be made.
+    const CRenderManager* PrepareView(const SFrame& frame);
     // The scene slot the models' own shader stands in.
     static std::uint32_t GetShaderSceneSlot();
     // Main thread: the GL objects go.

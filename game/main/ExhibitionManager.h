@@ -41,6 +41,10 @@ public:
         return manager != nullptr && manager->m_drawing != 0;
     }
 
+    // Set by the main thread's draw of the views around their deferred passes: a view's
+    // G-buffer and shading targets are cleared whole, and its pictures show no radial blur.
+    void SetDrawing(std::uint8_t drawing) { m_drawing = drawing; }
+
     std::uint32_t GetMode() const { return m_mode.load(); }
     std::uint8_t GetShowFlag() const { return m_showFlag; }
     void SetMode(std::uint32_t mode) { m_mode.store(mode); }

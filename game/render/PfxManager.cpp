@@ -444,8 +444,10 @@ bool CFZGLPfxManager::BeginSceneScope(bool clearing) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     fzgl::CDX11Surface* surface = scene->m_surfaces;
     const bool clear = clearing && !BattleNoClear();
+    // A showcase picture starts transparent: only its models cover what it is laid over.
+    const std::uint32_t colour = CExhibitionManager::IsDrawing() ? 0u : kSceneClearColour;
     return PushRenderTargets(&surface, device != nullptr ? device->GetBackBufferDepthSurface() : nullptr, 1, clear ? 1 : 0,
-                             clear ? 63u : 0u, kSceneClearColour, 1.0f, 0);
+                             clear ? 63u : 0u, colour, 1.0f, 0);
 }
 
 bool CFZGLPfxManager::BeginView(std::uint32_t view) {

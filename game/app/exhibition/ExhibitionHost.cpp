@@ -26,6 +26,9 @@
 #include "game/render/CameraBattle.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraModules.h"
+#include "game/render/DeferredRendererEntries.h"
+#include "game/render/PostEffectManager.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -322,6 +325,59 @@ bool PushExhibitionTarget(fzgl::CDX11Texture* texture) {
 }
 } // namespace
 
+namespace {
+// Views the showcase drew through the deferred renderer since the program started.
+std::atomic<std::uint64_t> g_exhibitionDeferredViews{0};
+// Each showcase view has a render manager of its own, whose view 0 it is.
+constexpr std::uint32_t kShowcaseFrameView = 0;
+// The shading class a visible body writes, as the model modules set it.
+constexpr std::uint8_t kShowcaseBodyStencil = 3;
+
+// The deferred renderer's shorter order for showcase view `view`, into the bound work
+// texture (the renderer's passes draw the view's own manager's view 0; the post effects
+// keep each showcase view's exposure apart):
+// the G-buffer and its models, the light lists, the light accumulation and assignment,
+// the post effects' mid-frame stage, the deferred shading between its hand-overs, the
+// screen target set's pass, the final package, the reflection and its merge. No decals,
+// effect lights, ambient occlusion, indirect light or forward light lists. The showcase
+// casts no shadows of its own. False (nothing drawn) without a renderer or a writer for
+// the models' shader: they are then drawn forward.
+bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SFrame& frame, std::uint32_t view) {
+    fzgl::CShader* writer = GetGBufferWriter(CPosedModelDraw::GetShaderSceneSlot());
+    if (GetDeferredRenderer() == nullptr || writer == nullptr) return false;
+    const CRenderManager* manager = pass.PrepareView(frame);
+    if (manager == nullptr) return false;
+    const CRenderManager* previous = GetDeferredRendererFrameSource();
+    SetDeferredRendererFrameSource(manager);
+    CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    if (showcase != nullptr) showcase->SetDrawing(1);
+    // The packages keep their own frame source: the values a scene's stepping thread writes
+    // reach them only through its draw frame.
+    CPostEffectManager* pfx = GetPostEffectManager();
+    const std::uint32_t v = kShowcaseFrameView;
+    if (pfx != nullptr) (void)pfx->BeginView(view);
+    if (BeginGBuffer(v)) {
+        if (frame.count > 0) (void)pass.DrawModelsInto(frame, nullptr, writer, kShowcaseBodyStencil);
+        EndGBuffer();
+    }
+    PrepareLightLists(v);
+    RenderLighting(0);
+    AssignLightsToClusters(0);
+    if (pfx != nullptr) (void)pfx->RunPackage(1, view);
+    HandDeferredShadingToScreenTargets(v);
+    RenderDeferredShading(v);
+    HandDeferredShadingToScreenTargetsEnd();
+    (void)GetScreenTargetSet().Filter(v, GetDeferredScreenCamera(v));
+    if (pfx != nullptr) pfx->EndView(view);
+    RenderReflection(v);
+    MergeReflection(v);
+    if (showcase != nullptr) showcase->SetDrawing(0);
+    SetDeferredRendererFrameSource(previous);
+    g_exhibitionDeferredViews.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+} // namespace
+
 void DrawExhibitionViews() {
     const WorkTexManager* work = WorkTexManager::Get();
     if (work == nullptr || fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return;
@@ -333,11 +389,12 @@ void DrawExhibitionViews() {
         drawn = true;
     }
     if (SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire)) {
-        for (CPosedModelDraw& pass : draw->views) {
+        for (std::uint32_t view = 0; view < kExhibitionViews; ++view) {
+            CPosedModelDraw& pass = draw->views[view];
             pass.WithFrame(true, [&](const CPosedModelDraw::SFrame& frame) {
                 if (frame.view.target < 0 || !PushExhibitionTarget(work->GetTexture(static_cast<std::uint32_t>(frame.view.target))))
                     return;
-                if (frame.count > 0) (void)pass.DrawModels(frame);
+                if (!DrawExhibitionViewDeferred(pass, frame, view) && frame.count > 0) (void)pass.DrawModels(frame);
                 PopRenderTargets(1);
                 drawn = true;
             });
@@ -371,3 +428,4 @@ std::uint32_t GetExhibitionDrawnModels(std::uint32_t view) {
     const SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire);
     return draw != nullptr && view < kExhibitionViews ? draw->views[view].GetDrawnModels() : 0;
 }
+std::uint64_t GetExhibitionDeferredViews() { return g_exhibitionDeferredViews.load(std::memory_order_relaxed); }

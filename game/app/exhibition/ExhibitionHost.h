@@ -24,3 +24,6 @@ void ReleaseExhibitionDraw();
 // Frames the view has drawn, and the models the last of them held (0 without a draw).
 std::uint64_t GetExhibitionDrawnFrames(std::uint32_t view);
 std::uint32_t GetExhibitionDrawnModels(std::uint32_t view);
+// Views drawn through the deferred renderer's shorter order (the rest were drawn forward,
+// with no renderer there).
+std::uint64_t GetExhibitionDeferredViews();

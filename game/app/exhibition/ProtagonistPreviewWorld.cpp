@@ -65,9 +65,15 @@ void CAppProtagonistPreviewWorld::Build() {
     Log("CShadowRenderSystem");
     GetScreenTargetSet().Setup();
     Log("screen target set");
-    m_postEffects = std::make_unique<CPostEffectManager>();
-    (void)m_postEffects->Create();
-    m_postEffects->BindSceneInputs();
+    // The game-wide manager the showcase's pictures go through, unless a scene's is there
+    // already (the battle's pause menus).
+    m_ownsPostEffects = GetPostEffectManager() == nullptr;
+    if (m_ownsPostEffects) {
+        if (CPostEffectManager* pfx = CreatePostEffectManager()) {
+            (void)pfx->Create();
+            pfx->BindSceneInputs();
+        }
+    }
     Log("CPostEffectManager");
     m_ownsUnitTypes = CUnitTypeManager::GetInstance() == nullptr;
     if (m_ownsUnitTypes) {
@@ -183,8 +189,8 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     Log("CAllPersonalData");
     if (m_ownsUnitTypes) CUnitTypeManager::Destroy();
     Log("CUnitTypeManager");
-    if (m_postEffects != nullptr) m_postEffects->Term();
-    m_postEffects.reset();
+    if (m_ownsPostEffects) DestroyPostEffectManager();
+    m_ownsPostEffects = false;
     Log("CPostEffectManager");
     GetScreenTargetSet().End();
     Log("screen target set");

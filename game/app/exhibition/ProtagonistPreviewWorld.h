@@ -9,7 +9,6 @@
 
 class CBattleActionWorld;
 class CLightManager;
-class CPostEffectManager;
 class CRenderManager;
 class CShadowRenderSystem;
 
@@ -48,12 +47,12 @@ private:
     std::unique_ptr<CRenderManager> m_render;
     std::unique_ptr<CLightManager> m_lights;
     std::unique_ptr<CShadowRenderSystem> m_shadows;
-    std::unique_ptr<CPostEffectManager> m_postEffects;
     const char* m_log[kLogSteps] = {};
     std::uint32_t m_steps = 0;
     std::uint32_t m_recordsRead = 0;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
     bool m_ownsDeferredRenderer = false;
+    bool m_ownsPostEffects = false;
     bool m_ownsUnitTypes = false, m_ownsPersonalData = false, m_ownsWorkSlots = false, m_ownsActionWorld = false;
     bool m_ownsModelWork = false;
 };

@@ -19,9 +19,11 @@
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
+#include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/game/render/DeferredRendererArchive.h"
+#include "tests/tools/datagen/CapturedLog.h"
 #include "tools/datagen/DeferredRendererFiles.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
@@ -423,7 +425,14 @@ TEST_F(DeferredRenderer, AStencilTestSetTwiceRecordsOnce) {
 }
 
 TEST_F(DeferredRenderer, ADisplayModeChangeRebuildsEverySurfaceAtTheNewSize) {
+    // The generated files, as the graphics settings screen's change finds them: every read
+    // of the rebuild succeeds and the resources come back complete.
+    WritePassShaders(78, true);
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    AttachLogStream(log);
     CreateDeferredRenderer(true);
+    ASSERT_TRUE(CreateDeferredRendererResources());
     RebuildDeferredRendererBuffers();
     CClusteredShadingMgr* renderer = GetDeferredRenderer();
     ReleaseDeferredRendererTargets();
@@ -437,6 +446,15 @@ TEST_F(DeferredRenderer, ADisplayModeChangeRebuildsEverySurfaceAtTheNewSize) {
     EXPECT_EQ(GetDeferredRenderer(), renderer) << "rebuilt in place";
     EXPECT_FALSE(renderer->IsReduced()) << "the reduced form is dropped";
     EXPECT_TRUE(renderer->AreBuffersCreated());
+    EXPECT_TRUE(renderer->AreResourcesComplete());
+    EXPECT_EQ(renderer->GetPassShaderCount(), Base::kPassShaders);
+    EXPECT_NE(renderer->GetScarTexture(0), nullptr);
+    EXPECT_NE(renderer->GetIrradianceVolume(), nullptr);
+    const std::string text = ReadCapturedLog(log);
+    AttachLogStream(nullptr);
+    ResetLogFileForNewRun();
+    std::fclose(log);
+    EXPECT_EQ(text.find("Failed"), std::string::npos) << text;
     const fzgl::CDX11Texture* surfaces[] = {renderer->GetGBufferSurface(0), renderer->GetGBufferSurface(4),
                                             renderer->GetLightSurface(0), renderer->GetLightSurface(1),
                                             renderer->GetGBufferCopy(0), renderer->GetGBufferCopy(4),

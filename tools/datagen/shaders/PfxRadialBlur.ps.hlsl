@@ -7,5 +7,5 @@ float4 main(PfxPixel i) : SV_Target {
     float3 sum = 0.0;
     for (int k = 0; k < 12; ++k)
         sum += texScene.Sample(smpScene, i.uv + toSpot * (saturate(fBlurWeight) * 0.25 * k / 12.0)).rgb;
-    return PfxFinal(sum / 12.0, i.uv);
+    return PfxFinal(sum / 12.0, texScene.Sample(smpScene, i.uv).a, i.uv);
 }

@@ -23,7 +23,9 @@ float3 PfxToneCurve(float3 x) {
     return ((0.22 * x + 0.03) * x + 0.002) / ((0.22 * x + 0.3) * x + 0.06) - 0.0333333;
 }
 
-float4 PfxFinal(float3 scene, float2 uv) {
+// The scene's coverage passes through: a showcase picture is laid over the screen under it
+// by its alpha, which its clear leaves at 0 where no model stands.
+float4 PfxFinal(float3 scene, float coverage, float2 uv) {
     // The scene's colours are display values: linear for the curve, back afterwards.
     const float3 linearScene = pow(max(scene, 0.0), 2.2);
     const float3 hdr = linearScene * PfxExposure(fMiddleGray, vExposureRange) * (fMaxLum * 0.5);
@@ -31,5 +33,5 @@ float4 PfxFinal(float3 scene, float2 uv) {
     mapped = pow(mapped, 1.0 / 2.2) + texBloom.Sample(smpBloom, uv).rgb * fBloomWeight;
     const float grey = PfxLuminance(mapped);
     mapped = lerp(float3(grey, grey, grey), mapped, vSaturationScale) * vColorScale;
-    return float4(pow(saturate(mapped), 1.0 / max(fGamma, 0.01)), 1.0);
+    return float4(pow(saturate(mapped), 1.0 / max(fGamma, 0.01)), coverage);
 }

@@ -1,4 +1,7 @@
 // Technique 0 of the final package: the tone-mapped scene.
 #include "PfxToneMap.hlsli"
 
-float4 main(PfxPixel i) : SV_Target { return PfxFinal(texScene.Sample(smpScene, i.uv).rgb, i.uv); }
+float4 main(PfxPixel i) : SV_Target {
+    const float4 scene = texScene.Sample(smpScene, i.uv);
+    return PfxFinal(scene.rgb, scene.a, i.uv);
+}

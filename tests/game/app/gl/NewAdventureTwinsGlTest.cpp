@@ -234,7 +234,9 @@ TEST_F(NewAdventureTwinsGl, TheTwinChoiceShowsTheChosenTwinDrawnIntoItsPicture) 
     // world's camera manager runs and ends with the world.
     const std::string text = ReadCapturedLog(log_);
     EXPECT_NE(text.find("Camera Manager : view 0 stepped by its camera modules"), std::string::npos) << text;
-    // Each view drew its twin's body.
+    // Each view drew its twin's body, through the diary's deferred renderer and the final
+    // post-effect package: the picture is transparent but for the twin.
+    EXPECT_GT(GetExhibitionDeferredViews(), 0u);
     EXPECT_EQ(g_run.models[0], 1u);
     EXPECT_EQ(g_run.models[1], 1u);
     // Both twins play their idle motion: their arms hang instead of standing out.
