@@ -1,7 +1,6 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppActionPresentation.h"
-#include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/AppPadHooks.h"
 #include "game/battle/scene/BattleSoundWorld.h"
@@ -20,6 +19,7 @@
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffectFileTrial.h"
 #include "game/effect/EffectSystem.h"
+#include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleSetting.h"
 #include "game/battle/BattleRewards.h"
@@ -37,7 +37,6 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/SaveDataManager.h"
 #include "game/data/SystemText.h"
-#include "game/main/ArchiveCollisionData.h"
 #include "game/main/DataArchive.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/FileCacheManager.h"
@@ -206,9 +205,10 @@ bool StepCreateModelResourceManagers() {
     CreateModelTextureRscInfo();
     return true;
 }
-bool StepLoadCollisionData() {
-    // Without it no battle has collision data; start-up goes on.
-    LoadArchiveCollisionData();
+bool StepCreateCollisionContext() {
+    // Without it no battle has a collision world and no stage its collision objects;
+    // start-up goes on.
+    CreateBattleCollisionContext();
     return true;
 }
 bool StepCreateBattlePhysics() {
@@ -368,8 +368,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CUIPlayLog", Always<CUIPlayLog::Create>, false},
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", StepCreateBattleEnv, false},
-    {"CollisionData", StepLoadCollisionData, false},
-    {"CollisionWorld", CreateAppCollisionWorld, false},
+    {"CollisionContext", StepCreateCollisionContext, false},
     {"BattlePhysics", StepCreateBattlePhysics, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
@@ -409,8 +408,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"OnlineStorageHolder", Always<ReleaseBattleSceneHolders>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"BattlePhysics", Always<DestroyBattlePhysics>, false},
-    {"CollisionWorld", Always<DestroyAppCollisionWorld>, false},
-    {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
+    {"CollisionContext", Always<ReleaseBattleCollisionContext>, false},
     {"CBattleEnv", Always<DestroyBattleEnv>, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
     {"CSituVoiceManager", nullptr, false},

@@ -1,6 +1,5 @@
 // Running a frame: its steps, inline between draws on the main thread or on the
 // "FrameStepLoop" thread while the main thread only draws, and the end of the run.
-#include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/Frame.h"
 #include "game/app/FrameLoop.h"
@@ -307,8 +306,6 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     // The online manager's update (its Destroy) and the census step of the battle world.
     UpdateOnlineLayer();
     CTrophyManager::Flush();
-    // The collision world's frame: the walker, the pairs and their hits.
-    UpdateAppCollisionWorld();
     // The sound managers' step joins here.
 
     if (frame->StepsInline(true)) {

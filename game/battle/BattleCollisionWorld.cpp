@@ -18,6 +18,7 @@
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/battle/BattlePhysics.h"
 #include "source/system/EngineLock.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -455,6 +456,26 @@ void CBattleCollisionWorld::GetObjectExtents(std::uint32_t id, Vector4* out) con
 }
 
 // --- lifecycle ---
+
+namespace {
+fzgl::CCollisionContext* g_battleCollisionContext = nullptr;
+constexpr std::uint64_t kBattleCollisionShapesPerBlock = 512;
+}  // namespace
+
+bool CreateBattleCollisionContext() {
+    if (g_battleCollisionContext != nullptr) return true;
+    fzgl::CCollisionContext* existing = fzgl::CCollisionContext::Get();
+    const fzgl::S_COLLISION_CONTEXT_DESC adopt{nullptr, nullptr, existing};
+    g_battleCollisionContext = fzgl::CCollisionContext::Create(nullptr, 1, existing != nullptr ? &adopt : nullptr,
+                                                               kBattleCollisionShapesPerBlock, true);
+    if (g_battleCollisionContext == nullptr) LogPrintf(GetLog(), "Collision Context Failed\n");
+    return g_battleCollisionContext != nullptr;
+}
+
+void ReleaseBattleCollisionContext() {
+    if (g_battleCollisionContext != nullptr) fzgl::ReleaseRefLocked(g_battleCollisionContext);
+    g_battleCollisionContext = nullptr;
+}
 
 void CreateBattleCollisionWorld() {
     // The updating flag is only ever set inside the locked update, so an existing world

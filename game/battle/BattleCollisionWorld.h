@@ -129,6 +129,12 @@ private:
 };
 
 // --- lifecycle, on the one instance ---
+// The one collision context (parallel queries allowed, 512 shapes a block, the engine
+// system's allocator), made at start-up before anything makes a world or loads a stage's
+// collision file; an existing context is adopted. False only when none can be had
+// (logged "Collision Context Failed"). The release drops the reference taken here.
+bool CreateBattleCollisionContext();
+void ReleaseBattleCollisionContext();
 void CreateBattleCollisionWorld();
 void DestroyBattleCollisionWorld();
 CBattleCollisionWorld* GetBattleCollisionWorld();

@@ -3,7 +3,6 @@
 #include "tools/datagen/BehaviourFileWriter.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/MonsterModel.h"
-#include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/DecalFileData.h"
 #include "tools/datagen/DeferredRendererFiles.h"
 #include "tools/datagen/PostEffectPackages.h"
@@ -35,7 +34,6 @@
 #include "tools/datagen/StreamVoiceWriter.h"
 #include "tools/datagen/TestBattleWriter.h"
 #include "tools/datagen/StageTerrains.h"
-#include "tools/datagen/TerrainWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 #include "tools/datagen/TextureWriter.h"
 #include "tools/datagen/UiShaderWriter.h"
@@ -70,7 +68,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
-           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
+           WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteDecalFile(sourceFolder, sink) && WritePostEffectPackages(sink) && WriteCharacterModels(sink) && WriteMonsterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) && WriteDirectorTables(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteStageObjects(sourceFolder, sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&

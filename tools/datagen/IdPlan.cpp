@@ -18,8 +18,6 @@ const char* WriterName(Writer writer) {
     case Writer::ParameterBlocks: return "parameter blocks";
     case Writer::FixTables: return "fixed tables";
     case Writer::AllyText: return "ally text";
-    case Writer::HeightFields: return "heightfields";
-    case Writer::CollisionData: return "collision data";
     case Writer::SoundBanks: return "sound banks";
     case Writer::SoundTables: return "sound tables";
     case Writer::StreamedVoices: return "streamed voices";

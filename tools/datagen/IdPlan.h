@@ -13,8 +13,6 @@ enum class Writer : std::uint8_t {
     ParameterBlocks, // 76..118: the tuning blocks
     FixTables,       // 119..123 and 6984..6991: the fixed tables
     AllyText,        // 141..147: ally-monster text per language
-    HeightFields,    // 6440..6442: heightfield collision images of the terrains
-    CollisionData,   // 6443..6447: shape sets, a mesh and a hull
     SoundBanks,      // 125, 127..135: the common sound-effect banks
     SoundTables,     // 75, 124, 6032: sound priorities, music volumes, battle area sounds
     StreamedVoices,  // 6788..6789: streamed voice archives
@@ -71,8 +69,7 @@ struct IdRange {
 
 inline constexpr IdRange kIdPlan[] = {
     {0, 0, Writer::DepthProgram},     {1, 63, Writer::TextSet},    {76, 118, Writer::ParameterBlocks},
-    {119, 123, Writer::FixTables},    {141, 147, Writer::AllyText}, {6440, 6442, Writer::HeightFields},
-    {6443, 6447, Writer::CollisionData},
+    {119, 123, Writer::FixTables},    {141, 147, Writer::AllyText},
     {6984, 6991, Writer::FixTables},
     {125, 125, Writer::SoundBanks},
     {127, 135, Writer::SoundBanks},

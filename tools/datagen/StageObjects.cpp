@@ -288,12 +288,15 @@ void Stage0Objects(CLayout& layout) {
     layout.Place(layout.Type({pool}), cx + 1800.0f, cz + 2200.0f, 0.0f, -2.0f).flags = 1;
     // An instanced field of rocks in a loose ring beside the units' way, each on the ground:
     // one instanced type placed twelve times, so that its one model record counts every
-    // rock and the rocks draw as copies of one instanced draw.
+    // rock and the rocks draw as copies of one instanced draw. The ring lies a few metres
+    // ahead of the leader and to its left, in the near field the camera behind it sees,
+    // and its rocks are twice the model's size, so they stand out of the grass.
     const std::uint16_t rockType = layout.Type({PlacedModel(kRock, 40.0f, 50.0f, 4)}, -1, 1);
-    const float fx = cx + 300.0f, fz = cz - 700.0f;
+    const float fx = cx - 700.0f, fz = cz - 400.0f;
     for (int i = 0; i < 12; ++i) {
-        const float a = 0.5236f * static_cast<float>(i), r = 250.0f + 90.0f * static_cast<float>(i % 3);
-        layout.Place(rockType, fx + r * std::cos(a), fz + r * std::sin(a), a * 1.7f, -5.0f);
+        const float a = 0.5236f * static_cast<float>(i), r = 120.0f + 70.0f * static_cast<float>(i % 3);
+        StageObjectPlacement& rock = layout.Place(rockType, fx + r * std::cos(a), fz + r * std::sin(a), a * 1.7f, -10.0f);
+        rock.scale = {2.0f, 2.0f, 2.0f};
     }
     // A grove beyond the rocks: nine trees, each a trunk with its crown on top, scattered
     // on the slope (every object on the ground under it).
@@ -596,8 +599,8 @@ void Stage0GimmickYard(CLayout& layout) {
 void Stage52Objects(CLayout& layout) {
     // The camp on its plateau: the leader enters at (13000, 11300) facing north (+z) with
     // the church and weapon keepers a few steps ahead. Each counter's tent stands behind
-    // the place the leader talks to its keepers from, the alchemist's cauldron beside the
-    // counter of keepers 4 and 8, the signpost where the camp's screen points to it, and
+    // the place the leader talks to its keepers from, the alchemist's cauldron in the near
+    // field, the signpost where the camp's screen points to it, and
     // a fence closes the plateau's north side behind the far tents.
     StageObjectModel tent;
     tent.models[0] = kTent;
@@ -626,7 +629,9 @@ void Stage52Objects(CLayout& layout) {
     // and the finished brew's burst (41).
     cauldron.attachments.push_back({{0, 0, 0}, {0, 75, 0}, 0, 40});
     cauldron.attachments.push_back({{0, 0, 0}, {0, 75, 0}, 0, 41});
-    StageObjectPlacement& pot = layout.Place(layout.Type({cauldron}, 61), 14650.0f, 14150.0f);
+    // It stands in the near field ahead of the leader's start and to its right, where the
+    // camp's first view shows it between the keepers and the tents.
+    StageObjectPlacement& pot = layout.Place(layout.Type({cauldron}, 61), 13250.0f, 12000.0f);
     pot.gimmickId = 0;
     pot.listIndex = 0;
 }

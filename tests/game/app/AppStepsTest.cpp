@@ -59,7 +59,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     EXPECT_EQ(Names(AppStepListId::CreateSingletons),
               (std::vector<std::string>{"SetupWindowMode", "CAppData", "CRealTimeUpdater", "ResetTimerBase",
                                         "CUIPrimPool", "CUIPlayLog", "GameParameterBlocks::Create", "CBattleEnv",
-                                        "CollisionData", "CollisionWorld", "BattlePhysics", "COnlineManager::Create",
+                                        "CollisionContext", "BattlePhysics", "COnlineManager::Create",
                                         "CSituVoiceManager", "CExhibitionManager", "InitAppData",
                                         "CTrophyManager::Create", "SoundManagersSecond", "ModelResourceManagers",
                                         "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "CTownManager", "LoadAllyMonsterText",
@@ -70,7 +70,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
               (std::vector<std::string>{"CUIBattleEndCtrl", "CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
-                                        "OnlineStorageHolder", "COnlineManager::Destroy", "BattlePhysics", "CollisionWorld", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
+                                        "OnlineStorageHolder", "COnlineManager::Destroy", "BattlePhysics", "CollisionContext", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIBattleResultCtrl", "CUIPlayLog", "CUIPrimPool",
                                         "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),

@@ -33,11 +33,11 @@ constexpr std::int32_t kChurchKeeper = 41;
 constexpr std::int32_t kWeaponKeeper = 39;
 constexpr float kChurchYaw = 0.0f;
 constexpr float kWeaponYaw = -0.5235988f;
-// The alchemist stands by its cauldron, far from the leader's start: the leader is put
-// south-west of it, outside its counter, and faces it (45 degrees to the right).
+// The alchemist stands by its cauldron, beyond the keepers to the right: the leader is
+// put south-west of it and faces it (45 degrees to the right).
 constexpr std::int32_t kAlchemist = 46;
 constexpr float kAlchemistYaw = 0.7853982f;
-constexpr Vector4 kBeforeAlchemist = {14470.0f, 0.0f, 13870.0f, 1.0f};
+constexpr Vector4 kBeforeAlchemist = {13070.0f, 0.0f, 11720.0f, 1.0f};
 
 inline bool Ready(const CPartWindow& window) {
     return window.state == CPartWindow::kOpen && !const_cast<CPartWindow&>(window).IsBusy();

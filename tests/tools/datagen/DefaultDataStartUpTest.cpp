@@ -24,8 +24,7 @@
 #include "game/data/SkillFixData.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
-#include "game/app/AppCollisionWorld.h"
-#include "game/main/ArchiveCollisionData.h"
+#include "game/battle/BattleCollisionWorld.h"
 #include "game/effect/EffectFileTrial.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "game/main/DataArchive.h"
@@ -470,24 +469,21 @@ TEST_P(DefaultDataStartUp, TheOpeningMovieHasItsCaptionsInTheLanguage) {
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
-TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
-    ASSERT_TRUE(LoadArchiveCollisionData());
-    std::set<std::int32_t> expected;
-    for (std::int32_t id = kArchiveHeightFieldFirstId; id <= kArchiveCollisionHullId; ++id) expected.insert(id);
-    EXPECT_EQ(TakeDatagenReads(), expected);
-    const S_ARCHIVE_COLLISION_COUNTS counts = GetArchiveCollisionCounts();
-    EXPECT_EQ(counts.shapeSets, 3u);
-    EXPECT_EQ(counts.shapes, 8u);  // six primitives, a mesh shape, a hull shape
-    EXPECT_EQ(counts.meshes, 1u);
-    EXPECT_EQ(counts.hulls, 1u);
-    EXPECT_EQ(counts.heightFields, 3u);
-    EXPECT_EQ(counts.refused, 0u);
-    ReleaseArchiveCollisionData();
+// Start-up makes the one collision context and reads no collision data of its own: the
+// stages bring their collision files, and the archive's ids 6440-6450 lie in the voice
+// banks' range.
+TEST_P(DefaultDataStartUp, StartUpMakesTheCollisionContextAndReadsNoCollisionEntry) {
+    ASSERT_EQ(fzgl::CCollisionContext::Get(), nullptr);
+    ASSERT_TRUE(CreateBattleCollisionContext());
+    ASSERT_NE(fzgl::CCollisionContext::Get(), nullptr);
+    EXPECT_TRUE(CreateBattleCollisionContext());  // a second call keeps the one context
+    EXPECT_TRUE(TakeDatagenReads().empty());
+    for (std::int32_t id = 6440; id <= 6450; ++id) EXPECT_EQ(GetArchiveFileSize(id), 0u) << id;
+    // The stages' own collision files are there instead.
+    EXPECT_GT(GetArchiveFileSize(386), 0u);
+    EXPECT_GT(GetArchiveFileSize(386 + 52), 0u);
+    ReleaseBattleCollisionContext();
     EXPECT_EQ(fzgl::CCollisionContext::Get(), nullptr);
-    EXPECT_NE(LogText().find("Collision Data : 3 shape sets (8 shapes), 1 meshes, 1 hulls, 3 heightfields"),
-              std::string::npos)
-        << LogText();
-    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
 // Every described effect verifies and plays; no device exists here, so the mesh file
@@ -624,26 +620,6 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)
         << LogText();
-}
-
-TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
-    ASSERT_TRUE(LoadArchiveCollisionData());
-    ASSERT_TRUE(CreateAppCollisionWorld());
-    ASSERT_NE(GetAppCollisionWorld(), nullptr);
-    // Eight shapes of the sets, the bare mesh and hull, a heightfield, and the walker.
-    EXPECT_EQ(GetAppCollisionWorld()->GetObjectCount(), 12u);
-    for (int frame = 0; frame < 120; ++frame) UpdateAppCollisionWorld();
-    const S_APP_COLLISION_STATS stats = GetAppCollisionStats();
-    EXPECT_EQ(stats.objects, 11u);
-    EXPECT_EQ(stats.frames, 120u);
-    EXPECT_GT(stats.pairsTested, 0u);  // the walker meets what it walks on
-    EXPECT_GT(stats.groundFound, 60u);  // it falls onto the terrain and walks a circle over it
-    DestroyAppCollisionWorld();
-    EXPECT_EQ(GetAppCollisionWorld(), nullptr);
-    ReleaseArchiveCollisionData();
-    EXPECT_EQ(fzgl::CCollisionContext::Get(), nullptr);
-    EXPECT_NE(LogText().find("Collision World : 11 objects, one walker"), std::string::npos) << LogText();
-    EXPECT_NE(LogText().find("Collision World : 120 frames"), std::string::npos) << LogText();
 }
 
 // The battle world loads the test battle's scenario and stage from the archive, with

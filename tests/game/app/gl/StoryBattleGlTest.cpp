@@ -217,6 +217,20 @@ SProbeColour ProbeColour(const gltest::GoldenImage& frame, const SProbe& probe) 
     c.spread = (high - low) / 3;
     return c;
 }
+// How many of the region's pixels are stone grey: channels within 20 of each other, of a
+// middle brightness (the grass is green, the sky blue, the people pink and pale).
+std::uint32_t CountGreyPixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    std::uint32_t grey = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+            const int mean = (p[0] + p[1] + p[2]) / 3;
+            if (high - low < 20 && mean >= 60 && mean <= 215) ++grey;
+        }
+    }
+    return grey;
+}
 // How many of the region's pixels differ by more than `tolerance` in a channel.
 std::uint32_t ProbeDifferences(const gltest::GoldenImage& a, const gltest::GoldenImage& b, const SProbe& probe,
                                int tolerance) {
@@ -263,6 +277,8 @@ std::string Describe(const SProbe& probe, const SProbeColour& c) {
 // right of the wall) and the grove (the trees at the top left).
 constexpr SProbe kMeadowProbe{"meadow", 0, 110, 120, 90};
 constexpr SProbe kGroveProbe{"grove", 0, 0, 170, 38};
+// The ring of rocks a few metres ahead and to the left, beside the ally.
+constexpr SProbe kRocksProbe{"rocks", 0, 130, 200, 80};
 // The sky's rows once the stick lifted the camera, and the right stick's push that lifts it.
 constexpr SProbe kSkyProbe{"sky rows", 320, 0, 320, 40};
 // The night sky beside the speaker's box, above the grove.
@@ -273,6 +289,8 @@ constexpr SProbe kCampGrassProbe{"camp grass", 20, 290, 280, 60};
 constexpr SProbe kCampSkyProbe{"camp sky", 0, 0, 640, 60};
 constexpr SProbe kCampFarProbe{"camp far edge", 0, 0, 640, 100};
 constexpr SProbe kCampTentsProbe{"camp tents", 290, 85, 100, 70};
+// The alchemist's cauldron, beyond the keepers, beside the alchemist.
+constexpr SProbe kCampCauldronProbe{"camp cauldron", 180, 150, 45, 35};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
@@ -453,6 +471,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
     const SProbeColour grove = ProbeColour(frame, kGroveProbe);
     EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
+    // The ring of rocks stands out of the grass (5,177 grey pixels; 167 without it).
+    EXPECT_GT(CountGreyPixels(frame, kRocksProbe), 2000u) << "the ring of rocks is not in view";
     ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const gltest::GoldenImage later = FrameOf(g_capture.changed);
     EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u)
@@ -672,6 +692,8 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     // Above the plateau's far edge, the camp's day sky (its zenith and horizon blues).
     const SProbeColour sky = ProbeColour(field, kCampSkyProbe);
     EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    // The cauldron shows over the grass (1,051 of its 1,575 pixels grey; 9 without it).
+    EXPECT_GT(CountGreyPixels(field, kCampCauldronProbe), 500u) << "the alchemist's cauldron cannot be made out";
     // The camp's sparkles drift differently from run to run (the effect engine's one
     // generator is drawn from by several threads), so the golden is held over what they
     // never cross: the sky with the plateau's far edge and fence, and the tents.
