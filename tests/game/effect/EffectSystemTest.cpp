@@ -744,6 +744,42 @@ TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
     CViewManager::Destroy();
 }
 
+// Each instance steps under the camera of the view it is seen by: an instance kept to
+// view 1 leaves the engine's effect camera at view 1's eye, one kept to view 0 or
+// unrestricted at view 0's; without views the engine keeps the one it had.
+TEST_F(EffectSlice, EachInstanceStepsUnderTheCameraOfItsView) {
+    CViewManager::Create();
+    for (std::uint32_t v = 0; v < CEffectSystem::kViews; ++v)
+        CViewManager::Get()->GetView(v)->Set(Vector4{100.0f * static_cast<float>(v), 150, 500, 1}, Vector4{0, 90, 0, 1},
+                                             Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 10000.0f, 16.0f / 9.0f, 0);
+    struct Case {
+        std::int32_t passMode;
+        float eyeX;
+    };
+    // Each case's view eye, before the effects' world scale.
+    for (const Case c : {Case{1, 100.0f}, Case{0, 0.0f}, Case{2, 0.0f}}) {
+        SCOPED_TRACE(c.passMode);
+        const std::uint32_t word = manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+        ASSERT_NE(word, 0u);
+        Effect::SActionEffectRecord* request = manager.FindByWord(word);
+        ASSERT_NE(request, nullptr);
+        Effect::CNormalEffectObject* instance = system.InstanceOf(request->instance);
+        ASSERT_NE(instance, nullptr);
+        instance->SetPassMode(c.passMode);
+        Update();
+        const fzgl::CCamera& camera = system.GetEngineSystem()->GetEffectCamera();
+        EXPECT_NEAR(camera.eye.x, c.eyeX * Effect::kEffectWorldScale, 1e-4f);
+        manager.Stop(&request->handle, true);
+        Update(8);
+    }
+    CViewManager::Destroy();
+    // No views: the last camera stays.
+    const std::uint32_t word = manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+    ASSERT_NE(word, 0u);
+    Update();
+    EXPECT_NEAR(system.GetEngineSystem()->GetEffectCamera().eye.x, 0.0f, 1e-4f);
+}
+
 // Each group is recorded into its own list and drawn at its own point: the main draw
 // takes groups 0 and 2 (the second into the offscreen targets), the overlay point group
 // 1; a frame whose group had no ids draws nothing of it, and a frame is drawn once.
