@@ -634,6 +634,31 @@ void CEffectSystem::UpdateEffects() {
     m_operationMode = 2;
 }
 
+void CEffectSystem::BuildViewCamera(const CView& v, fzgl::CCamera& camera) {
+    const Vector4 eye{v.eye.x * kEffectWorldScale, v.eye.y * kEffectWorldScale, v.eye.z * kEffectWorldScale, 1.0f};
+    const Vector4 target{v.target.x * kEffectWorldScale, v.target.y * kEffectWorldScale,
+                         v.target.z * kEffectWorldScale, 1.0f};
+    camera.Set(eye, target, v.up, v.roll, v.fieldOfView, v.nearDistance * kEffectWorldScale,
+               v.farDistance * kEffectWorldScale, v.aspect, v.extra);
+    camera.flags = v.flags;
+    camera.Update(true, true);
+}
+
+void CEffectSystem::SelectEffectCamera(std::uint32_t view, bool stepsQueued) {
+    CViewManager* views = CViewManager::Get();
+    const CView* v = views != nullptr ? views->GetView(view) : nullptr;
+    if (v == nullptr || m_engine == nullptr) return;
+    // The channels' queued steps read the camera: they finish under the old one first.
+    if (stepsQueued) {
+        EndChannelGroups();
+        WaitChannelsIdle();
+        BeginChannelGroups(nullptr);
+    }
+    fzgl::CCamera camera;
+    BuildViewCamera(*v, camera);
+    m_engine->SetEffectCamera(camera);
+}
+
 void CEffectSystem::StepInstances() {
     std::uint32_t live = 0, gpuLive = 0, gpuNoise = 0, gpuRotation = 0;
     // The frame's step in sixtieths at the action layer's speed, whole ticks only: each
@@ -646,6 +671,9 @@ void CEffectSystem::StepInstances() {
     // another thread touches an engine effect again.
     const bool channels = HasChannels();
     if (channels) BeginChannelGroups(nullptr);
+    // The view whose camera the engine's effects step under: none yet this frame.
+    std::uint32_t selection = kViews;
+    bool stepsQueued = false;
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
         fzgl::CEffectChannel* channel = channels ? m_channels[static_cast<std::uint32_t>(id) % kEffectChannels] : nullptr;
         bool listed = false;
@@ -664,7 +692,13 @@ void CEffectSystem::StepInstances() {
             fzgl::CEffectObject* engine = at->GetEngineEffect();
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
             if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
+            const std::uint32_t view = at->GetPassMode() == 1 ? 1u : 0u;
+            if (view != selection) {
+                SelectEffectCamera(view, channels && stepsQueued);
+                selection = view;
+            }
             at->Step(kStep, ticks, channel);
+            stepsQueued = true;
             if (engine != nullptr) {
                 gpuLive += engine->GetGpuParticleCount();
                 gpuNoise += engine->GetGpuParticleCountWith(fzgl::kGpuMovesByNoise);
@@ -699,14 +733,7 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     CViewManager* views = CViewManager::Get();
     const CView* v = views != nullptr ? views->GetView(view) : nullptr;
     if (v == nullptr) return;
-    fzgl::CCamera& camera = m_cameras[view];
-    const Vector4 eye{v->eye.x * kEffectWorldScale, v->eye.y * kEffectWorldScale, v->eye.z * kEffectWorldScale, 1.0f};
-    const Vector4 target{v->target.x * kEffectWorldScale, v->target.y * kEffectWorldScale,
-                         v->target.z * kEffectWorldScale, 1.0f};
-    camera.Set(eye, target, v->up, v->roll, v->fieldOfView, v->nearDistance * kEffectWorldScale,
-               v->farDistance * kEffectWorldScale, v->aspect, v->extra);
-    camera.flags = v->flags;
-    camera.Update(true, true);
+    BuildViewCamera(*v, m_cameras[view]);
     // Each group into its own list, drawn at its own point of the frame. Groups 1 and 2
     // without ids are not recorded: their draws then find no frame and draw nothing.
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)

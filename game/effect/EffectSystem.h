@@ -27,6 +27,7 @@
 #include <mutex>
 
 class CGlobalTextureTable;
+class CView;
 
 namespace fzgl {
 class CDX11EffectDisplayList;
@@ -423,6 +424,9 @@ private:
     fzgl::CMemoryAllocator m_general;
     CEffFixedSizeAllocator m_slotAllocator;
     std::uint64_t m_generalBaseline = 0;
+    static void BuildViewCamera(const CView& view, fzgl::CCamera& camera);
+    // Hands the engine the camera of `view` for the steps that follow.
+    void SelectEffectCamera(std::uint32_t view, bool stepsQueued);
     fzgl::CEffectSystem* m_engine = nullptr;
     // One display list per view and draw group: each view's frame is recorded with its
     // own camera, each group drawn at its own point of the frame.

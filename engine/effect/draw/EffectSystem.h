@@ -87,6 +87,10 @@ public:
     // collide with, as the view `camera` drew it. The camera is copied: the GPU passes
     // read it when the frame is drawn, after the caller's record may have moved on.
     // Without GPU particles nothing is kept.
+    // The camera every container hangs from while it steps: the view the effects being
+    // stepped are seen by. Set only while no channel steps an effect.
+    void SetEffectCamera(const CCamera& camera) { m_camera = camera; }
+    const CCamera& GetEffectCamera() const { return m_camera; }
     void SetDepthBuffer(CDX11Texture* depth, CDX11Texture* normal, const S_CAMERA* camera, std::uint32_t depthFormat,
                         const S_GPU_DEPTH_REGION* region, const S_GPU_DEPTH_VIEWPORT* viewport, bool depthIsViewport);
 

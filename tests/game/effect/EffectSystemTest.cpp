@@ -711,7 +711,9 @@ TEST_F(EffectSlice, AnInstanceOfASecondPassCandidateWithItsAttributeIsDrawnInGro
 
 // Each view records its own list with its own camera: an instance restricted to view 1
 // is registered only when view 1 is recorded, one restricted to view 0 only for view
-// 0, and an unrestricted one for both.
+// 0, and an unrestricted one for both. Each steps under its view's camera: the engine's
+// effect camera stands at view 1's eye after an instance kept to view 1, at view 0's
+// otherwise.
 TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
     CViewManager::Create();
     for (std::uint32_t v = 0; v < CEffectSystem::kViews; ++v)
@@ -720,9 +722,10 @@ TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
     struct Case {
         std::int32_t passMode;
         std::uint64_t view0, view1;
+        float eyeX; // before the effects' world scale
     };
     // Pass mode 0 keeps an instance to view 0, 1 to view 1, any other to both.
-    for (const Case c : {Case{1, 0, 1}, Case{0, 1, 0}, Case{2, 1, 1}}) {
+    for (const Case c : {Case{1, 0, 1, 100.0f}, Case{0, 1, 0, 0.0f}, Case{2, 1, 1, 0.0f}}) {
         SCOPED_TRACE(c.passMode);
         const std::uint32_t word = manager.PlayWithMatrix(kTimed, At(0), 1, 0);
         ASSERT_NE(word, 0u);
@@ -732,6 +735,7 @@ TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
         ASSERT_NE(instance, nullptr);
         instance->SetPassMode(c.passMode);
         Update();
+        EXPECT_NEAR(system.GetEngineSystem()->GetEffectCamera().eye.x, c.eyeX * Effect::kEffectWorldScale, 1e-4f);
         const std::uint64_t before0 = system.GetViewRegistrations(0), before1 = system.GetViewRegistrations(1);
         system.RecordEffectPasses(0);
         system.RecordEffectPasses(1);
