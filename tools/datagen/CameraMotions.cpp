@@ -63,7 +63,9 @@ std::vector<std::uint8_t> CameraMotionBytes(const fixtures::G2aMotion& motion) {
 
 fixtures::G2aMotion CameraMotion(std::uint32_t n) {
     if (n == kSwingCameraMotion) return CameraShot({40.0f, -20.0f, 420.0f, 170.0f, 130.0f, 100.0f, 50.0f, 42.0f, 30});
-    if (n == kSpecialCameraMotion) return CameraShot({150.0f, 30.0f, 380.0f, 80.0f, 210.0f, 110.0f, 52.0f, 38.0f, 48});
+    // The special's shot swings from the actor's side round to its front: from behind it,
+    // where the fight's wall stands beside the leader, the eye would sit low against the wall.
+    if (n == kSpecialCameraMotion) return CameraShot({90.0f, 30.0f, 380.0f, 140.0f, 210.0f, 110.0f, 52.0f, 38.0f, 48});
     // The others: a quarter turn each from another side, higher or lower by the number.
     const float from = 90.0f * static_cast<float>(n % 4);
     const float height = 120.0f + 30.0f * static_cast<float>(n % 3);

@@ -545,9 +545,10 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         const fzgl::CMotionData2* specialShot = scenes.FindCameraMotion(0, 6);
         ASSERT_NE(specialShot, nullptr);
         ASSERT_TRUE(SampleCameraMotion(*specialShot, 0, &eye, &lookAt, &lens));
-        EXPECT_NEAR(eye.x, 380.0f * std::sin(150.0f * 3.14159265f / 180.0f), 0.05f);
-        EXPECT_NEAR(eye.y, 80.0f, 0.05f);
-        EXPECT_NEAR(eye.z, 380.0f * std::cos(150.0f * 3.14159265f / 180.0f), 0.05f);
+        // It opens square to the actor's side, clear of the fight's wall behind the leader.
+        EXPECT_NEAR(eye.x, 380.0f, 0.05f);
+        EXPECT_NEAR(eye.y, 140.0f, 0.05f);
+        EXPECT_NEAR(eye.z, 0.0f, 0.05f);
         EXPECT_NEAR(lens.y, 52.0f * 3.14159265f / 180.0f, 1e-4f);
         EXPECT_GT(static_cast<float>(specialShot->m_frameCount) / specialShot->m_frameRate, 90.0f / 60.0f);
         scenes.ReleaseViewScenes();
