@@ -18,14 +18,14 @@ void CBtlSnFixData::Reset() {
     combatLevel = 0;
     environmentFlag = groupFlag = protagonistOnly = 0;
     specialMonsterRank = -1;
-    byte37 = 0;
+    displayByte = 0;
     questLink = -1;
 }
 
 void CBtlSnFixData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, displayOrder, fileNumber, randomBattleId, dungeonId, stageNumber, miniMapNumber, music, endMusic,
                     guestFamilyIds, words11to12, pictures, type, aiFlag, combatLevel, environmentFlag, groupFlag,
-                    protagonistOnly, specialMonsterRank, byte37);
+                    protagonistOnly, specialMonsterRank, displayByte);
 }
 
 std::uint32_t CBtlSnFixData::GetScenarioFileId() const {

@@ -28,7 +28,8 @@ struct CBtlSnFixData {
     std::uint8_t groupFlag;
     std::uint8_t protagonistOnly;
     std::int8_t specialMonsterRank; // 0..11
-    std::uint8_t byte37;
+    // 1: the scenario's start shows its picture card even without picture numbers.
+    std::uint8_t displayByte;
     // Not stored: the quest that uses the scenario, set after loading.
     std::int32_t questLink;
 

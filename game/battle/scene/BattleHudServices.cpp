@@ -314,10 +314,7 @@ void CBattleHudServices::Begin(bool sheetsLoaded) {
     SetHudDestinationWorld(this);
     // The map is set up against this world's answers.
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->Setup();
-    // The battle opens under its title card, as a scenario start does: the scenario's
-    // pictures, or its name card when it has none loaded.
-    if (CTitleCard* card = CBattle2D::GetTitleCard(); card && !card->ShowScenarioTitleCard()) card->ShowNameTitleCard();
-    if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
+    // The title card waits for the scenario's start (the frame's battle state starts it).
     SetUIViewQuery(GetBattleHudView);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);

@@ -72,7 +72,6 @@ constexpr const char* kBattleCallNames[] = {
     "SoundPause",
     "SoundResume",
     "OpenPauseMenu",
-    "OpenPopupDialog",
     "ExhibitionUpdate",
     "StopAllVoices",
     "PlayMovie",
@@ -108,7 +107,6 @@ constexpr const char* kBattleCallNames[] = {
 static_assert(sizeof(kBattleCallNames) / sizeof(kBattleCallNames[0]) == static_cast<std::size_t>(EBattleCall::kCount));
 
 constexpr const char* kBattleQueryNames[] = {
-    "PopupShown",
     "CampMainActive",
     "CampMainBusy",
     "CampMainOnMainPage",

@@ -79,7 +79,6 @@ enum class EBattleCall : std::uint8_t {
     kSoundPause,
     kSoundResume,
     kOpenPauseMenu,
-    kOpenPopupDialog,
     kExhibitionUpdate,
     kStopAllVoices,
     kPlayMovie,
@@ -141,7 +140,6 @@ enum class EBattleSystem : std::uint8_t {
 };
 
 enum class EBattleQuery : std::uint8_t {
-    kPopupShown,
     kCampMainActive,
     kCampMainBusy,
     kCampMainOnMainPage,

@@ -4,6 +4,7 @@
 
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/data/BattleFixData.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
@@ -106,6 +107,23 @@ bool IsResultPanelIdle() {
 bool IsResultPanelRetry() {
     const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
     return defeat != nullptr && defeat->retry != 0;
+}
+
+void StartScenarioTitleCard() {
+    CTitleCard* card = CBattle2D::GetTitleCard();
+    if (card == nullptr) return;
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    const std::int32_t scenario = ScenarioId();
+    const CBtlSnFixData* row = table != nullptr && scenario >= 0 ? table->GetById(scenario) : nullptr;
+    const bool hasPicture = row != nullptr && (row->pictures[0] >= 0 || row->pictures[1] >= 0);
+    if (row != nullptr && row->displayByte != 1 && !hasPicture) card->ShowNameTitleCard();
+    else (void)card->ShowScenarioTitleCard();
+    if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
+}
+
+bool IsTitleCardShown() {
+    const CTitleCard* card = CBattle2D::GetTitleCard();
+    return card != nullptr && card->shown != 0;
 }
 
 void ClearTalkQueue() {

@@ -111,6 +111,11 @@ void OpenDefeatPanel();
 void CloseResultPanel();
 bool IsResultPanelIdle();
 bool IsResultPanelRetry();
+// The scenario's title card at its start, chosen by the scenario's record: the name card
+// for a record that neither asks for the picture card nor has a picture, else the
+// picture card (nothing when its pictures are not loaded); then the online notice panel.
+void StartScenarioTitleCard();
+bool IsTitleCardShown();
 // The paragraphs' talk queue, emptied as the victory begins and played out before the
 // end state; empty without the paragraph manager.
 void ClearTalkQueue();

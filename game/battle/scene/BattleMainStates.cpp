@@ -330,7 +330,7 @@ void CBattleMain::UpdatePrepare() {
         SetLoadingProgress(17, 17);
         if (IsLoadingDisplayFinished()) {
             if (CGossipEventMgr* gossip = CGossipEventMgr::GetInstance()) gossip->SetRelease(1);
-            if (!Ask(EBattleQuery::kPopupShown) && ScriptsFinished()) {
+            if (!IsTitleCardShown() && ScriptsFinished()) {
                 CBackReadScheduler::RemoveRequest(kJobC);
                 RequestState(kOpening);
             }
@@ -473,7 +473,10 @@ void CBattleMain::UpdateBattle() {
         const bool popupShown = gossip != nullptr && gossip->m_popupShown != 0;
         if (!popupShown && (combat || !Ask(EBattleQuery::kCampMainActive)) && AnyFlag(0x40)) {
             PostClear(0x40);
-            Call(EBattleCall::kOpenPopupDialog);
+            // The scenario starts under its title card, which the paragraphs and the
+            // scripts wait for. The camp's record names no picture of its own yet: the
+            // camp opens on its field.
+            if (combat) StartScenarioTitleCard();
         }
         RunNoticeChecks();
     }
@@ -482,7 +485,7 @@ void CBattleMain::UpdateBattle() {
 
 void CBattleMain::RunNoticeChecks() {
     if (Camera() != nullptr && !Camera()->IsNormalView(0)) return;
-    if (Ask(EBattleQuery::kPopupShown) || Ask(EBattleQuery::kVoicePlaying)) return;
+    if (IsTitleCardShown() || Ask(EBattleQuery::kVoicePlaying)) return;
     SBattleNoticeInputs in;
     in.combat = IsCombat();
     in.popupPending = AnyFlag(0x40);

@@ -210,6 +210,19 @@ public:
     void ResetMessagePanel() override {
         if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->Reset();
     }
+    // The HUD's modal card, which the scripts wait on, is its title card: the name card,
+    // or the scenario's picture card with the online notice panel after it.
+    bool IsPopupShown() const override {
+        const CTitleCard* card = CBattle2D::GetTitleCard();
+        return card != nullptr && card->shown != 0;
+    }
+    void OpenPopupDialog() override {
+        if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
+    }
+    void SetupPopupFromScenario() override {
+        if (CTitleCard* card = CBattle2D::GetTitleCard()) (void)card->ShowScenarioTitleCard();
+        if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
+    }
 
     bool SetParagraphValue(std::uint32_t entry, std::int32_t value) override {
         CParagraphManager* paragraphs = CParagraphManager::GetInstance();

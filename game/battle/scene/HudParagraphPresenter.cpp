@@ -2,6 +2,7 @@
 
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/VoicePlay.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
@@ -53,6 +54,12 @@ void CHudParagraphPresenter::ResetMessagePanel() {
 bool CHudParagraphPresenter::IsMessagePanelIdle() const {
     const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
     return !panel || panel->headlineState == 0;
+}
+
+void CHudParagraphPresenter::OpenPopup(std::int32_t imageA, std::int32_t imageB) {
+    if (CTitleCard* card = CBattle2D::GetTitleCard())
+        (void)card->ShowTitleCard(imageA >= kPictureABase ? imageA - kPictureABase : -1,
+                                  imageB >= kPictureBBase ? imageB - kPictureBBase : -1);
 }
 
 void CHudParagraphPresenter::ShowMessage(std::int32_t messageId, const char* text) {

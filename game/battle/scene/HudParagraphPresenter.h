@@ -31,6 +31,9 @@ public:
     // No battle message (the headline) is up.
     bool IsMessagePanelIdle() const override;
     void ShowMessage(std::int32_t messageId, const char* text) override;
+    // The HUD's modal card is its title card: the paragraphs' card command opens it with
+    // the scenario pictures A (50 + id) and B (150 + id).
+    void OpenPopup(std::int32_t imageA, std::int32_t imageB) override;
 
     // The clear-time banner with the battle's frames; a non-zero outcome is a record.
     void ShowEndPanel(std::uint32_t frames, std::uint8_t outcome) override;

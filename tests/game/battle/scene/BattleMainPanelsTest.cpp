@@ -6,7 +6,10 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/data/BattleFixData.h"
+#include "game/ui/PictureLibrary.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,54 @@ TEST_F(BattleMainPanels, ALostBattlesResultPanelIsTheDefeatPanel) {
     EXPECT_EQ(defeat->shown, 0);
     EXPECT_TRUE(IsResultPanelIdle());
     EXPECT_FALSE(IsResultPanelRetry());
+}
+
+// The card a scenario's start opens follows its record: the name card only for a record
+// with neither picture that does not ask for the picture card; the picture card needs a
+// loaded picture, so a record asking for it without one opens nothing.
+TEST_F(BattleMainPanels, TheScenarioStartOpensTheCardItsRecordChooses) {
+    struct Case {
+        const char* name;
+        bool record;
+        std::int16_t title, subtitle;
+        std::uint8_t display;
+        bool pictureLoaded;
+        std::uint8_t shown, nameVariant;
+    };
+    const Case cases[] = {
+        {"no picture: the name card", true, -1, -1, 0, false, 1, 1},
+        {"no picture, the picture card asked for: nothing", true, -1, -1, 1, false, 0, 0},
+        {"a title picture loaded: the picture card", true, 2, -1, 0, true, 1, 0},
+        {"a subtitle number whose picture is not loaded: nothing", true, -1, 2, 0, false, 0, 0},
+        {"no record: nothing", false, 2, 2, 0, true, 0, 0},
+    };
+    CBattleEnv env;
+    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+    setup.scenarioId = 7;
+    env.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&env);
+    CBattle2D::Create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearScenarioPictures();
+        if (c.pictureLoaded) SetScenarioPicture(kPictureABase + 2, reinterpret_cast<TextureHandle>(std::uintptr_t{0x10}), 600, 80);
+        CAllBtlSnFixData::Destroy();
+        CBtlSnFixData row;
+        row.Reset();
+        row.id = c.record ? 7 : 8;
+        row.pictures[0] = c.title;
+        row.pictures[1] = c.subtitle;
+        row.displayByte = c.display;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllBtlSnFixData>(row));
+        CTitleCard* card = CBattle2D::GetTitleCard();
+        card->Reset();
+        StartScenarioTitleCard();
+        EXPECT_EQ(card->shown, c.shown);
+        EXPECT_EQ(card->nameVariant, c.nameVariant);
+    }
+    ClearScenarioPictures();
+    CAllBtlSnFixData::Destroy();
+    CBattleEnv::SetInstance(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/data/BattleFixData.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -13,6 +15,7 @@
 #include "game/render/RenderManager.h"
 #include "source/system/RealTimeUpdater.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <chrono>
 
@@ -166,6 +169,40 @@ TEST_F(BattleMainTest, TheIntroLastsWhileItsScriptRunsAndAPauseReturnsToTheState
     EXPECT_EQ(frame.GetPreviousState(), S::kPause);
     CRealTimeUpdater::SetInstance(nullptr);
     frame.Finish();
+}
+
+// The scenario's title card waits for the scenario's start: the battle state's step with
+// the scripts finished and battle flag 0x40 (raised as the intro is left) still set,
+// which takes the flag down, so the card opens once: the HUD's opening leaves it down,
+// and a pause's return to the battle does not open it again. A scenario whose record has
+// no picture gets the name card.
+TEST_F(BattleMainTest, TheTitleCardOpensOnceAsTheBattleStateStartsTheScenario) {
+    CBtlSnFixData scenario;
+    scenario.Reset();
+    scenario.id = 3;
+    scenario.pictures[0] = scenario.pictures[1] = -1;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllBtlSnFixData>(scenario));
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kIntro));
+    const CTitleCard* card = CBattle2D::GetTitleCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->shown, 0) << "the HUD opened before the scenario started";
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    Step(frame);
+    EXPECT_EQ(card->shown, 1);
+    EXPECT_EQ(card->nameVariant, 1);
+    EXPECT_EQ(m_env.GetFlags() & 0x40, 0u);
+
+    CBattle2D::GetTitleCard()->HideTitleCard(true);
+    m_env.RequestSetFlags(0x20000);
+    ASSERT_TRUE(StepUntil(frame, S::kPause, 5));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 10));
+    Step(frame);
+    EXPECT_EQ(frame.GetPreviousState(), S::kPause);
+    EXPECT_EQ(card->shown, 0) << "the scenario started once";
+    frame.Finish();
+    CAllBtlSnFixData::Destroy();
 }
 
 TEST_F(BattleMainTest, APauseWithAnEventRunningAsksWhetherToSkipIt) {

@@ -6,6 +6,7 @@
 #include "game/battle/scene/EventScriptGameServices.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/battle/scene/HudParagraphPresenter.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/battle/scene/TalkQueue.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
@@ -215,6 +216,28 @@ TEST_F(HudPresenterTest, TheGameEventServicesPostNoticesToTheHud) {
     EXPECT_FALSE(services.HasConditionManager());
     services.AddCondition(0, 1);
     services.RemoveCondition(0, 1);
+}
+
+// The HUD's modal card is its title card: the paragraphs' card command opens it with the
+// pictures' ids, the scripts' card commands the name card, and the scripts wait on it.
+TEST_F(HudPresenterTest, TheCardCommandsOpenTheTitleCardAndTheScriptsWaitOnIt) {
+    CTitleCard* card = CBattle2D::GetTitleCard();
+    ASSERT_NE(card, nullptr);
+    IEventScriptServices& services = GetGameEventScriptServices();
+    EXPECT_FALSE(services.IsPopupShown());
+    ClearScenarioPictures();
+    SetScenarioPicture(kPictureBBase + 3, reinterpret_cast<TextureHandle>(std::uintptr_t{0x10}), 400, 60);
+    presenter.OpenPopup(-1, kPictureBBase + 3);
+    EXPECT_EQ(card->shown, 1);
+    EXPECT_EQ(card->titleId, -1);
+    EXPECT_EQ(card->subtitleId, 3);
+    EXPECT_TRUE(services.IsPopupShown());
+    card->HideTitleCard(true);
+    EXPECT_FALSE(services.IsPopupShown());
+    services.OpenPopupDialog();
+    EXPECT_EQ(card->shown, 1);
+    EXPECT_EQ(card->nameVariant, 1);
+    ClearScenarioPictures();
 }
 
 // The end of play turns every action off whether or not it keeps the input off; the
