@@ -244,6 +244,14 @@ void GlBackend::ExecuteClear(const GpuCall& call) {
     m_thread->Post([work, held, view, op, f, u] { work->Clear(*view, op, f, u); });
 }
 
+namespace {
+// Remembers the queue place of work that reads or writes a staging resource's bytes.
+void NoteStagingWork(GpuResource& resource, std::uint64_t place) {
+    if (resource.Usage() != kUsageStaging || place == 0) return;
+    if (auto* b = GlResourceOf(resource)) b->touchedAt.store(place, std::memory_order_release);
+}
+} // namespace
+
 void GlBackend::ExecuteCopy(const GpuCall& call) {
     auto* dst = static_cast<GpuResource*>(call.objects[0]);
     auto* src = static_cast<GpuResource*>(call.objects[1]);
@@ -262,9 +270,11 @@ void GlBackend::ExecuteCopy(const GpuCall& call) {
     }
     auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{dst, src});
     Work* work = m_work.get();
-    m_thread->Post([work, held, moves] {
+    const std::uint64_t place = m_thread->Post([work, held, moves] {
         for (const auto& m : moves) work->Copy(m.first, m.second);
     });
+    NoteStagingWork(*dst, place);
+    NoteStagingWork(*src, place);
 }
 
 void GlBackend::ExecuteUpdate(const GpuCall& call) {
@@ -274,7 +284,7 @@ void GlBackend::ExecuteUpdate(const GpuCall& call) {
     // A dynamic resource's CPU copy belongs to the thread that maps it, which is this one.
     if (dst->Usage() == kUsageDynamic) GlWriteCpu(region, bytes->data());
     auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{dst});
-    m_thread->Post([held, region, bytes] { GlWriteRegion(region, bytes->data()); });
+    NoteStagingWork(*dst, m_thread->Post([held, region, bytes] { GlWriteRegion(region, bytes->data()); }));
 }
 
 GpuResult GlBackend::CreateQueryBacking(GpuQuery& query) {
@@ -322,9 +332,12 @@ GpuResult GlBackend::Map(GpuResource& resource, std::uint32_t subresource, GpuMa
                          GpuMapped* out) {
     GlResourceBacking* b = GlResourceOf(resource);
     if (resource.Usage() == kUsageStaging) {
-        // The GL thread writes staging bytes: they are the caller's once its queue ran.
-        if ((flags & kMapDoNotWait) && !m_thread->Idle()) return kGpuWasStillDrawing;
-        m_thread->Wait();
+        // The GL thread writes staging bytes: they are the caller's once the last work
+        // that touched them ran. Asking only about that work, not the whole queue, lets
+        // a read-back finish while later frames keep the thread busy.
+        const std::uint64_t touched = b->touchedAt.load(std::memory_order_acquire);
+        if ((flags & kMapDoNotWait) && !m_thread->Reached(touched)) return kGpuWasStillDrawing;
+        if (!(flags & kMapDoNotWait)) m_thread->Wait();
     }
     const GpuSubresourceShape s = resource.Shape(subresource);
     *out = GpuMapped{b->cpu[subresource].data(), s.rowPitch, s.depthPitch};

@@ -5,6 +5,7 @@
 #include "platform/gpu/GpuResource.h"
 #include "platform/gpu/gl/GlFormat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ struct GlResourceBacking final : GpuBacking {
     GlFormat storage{};
     std::vector<std::vector<std::uint8_t>> cpu; // staging: the bytes; dynamic: what the CPU writes
     std::uint32_t streamFilled = 0; // GL thread: where stream output into the buffer ended
+    // Staging: the GL thread's queue place of the last work that reads or writes the bytes
+    // (0: none posted); a map that must not wait asks only whether that work has run.
+    std::atomic<std::uint64_t> touchedAt{0};
 };
 
 struct GlViewBacking final : GpuBacking {

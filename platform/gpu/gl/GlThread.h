@@ -56,6 +56,8 @@ public:
     void WaitFor(std::uint64_t place);
     // Whether everything posted so far has run.
     bool Idle();
+    // Whether the work at queue place `place` (an answer of Post) has run.
+    bool Reached(std::uint64_t place) const { return m_completed.load() >= place; }
     bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
     const GlLimits& Limits() const { return m_limits; }
     // GL errors raised by work so far (each is also written to stderr with the

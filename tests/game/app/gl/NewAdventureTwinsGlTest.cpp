@@ -16,6 +16,7 @@
 #include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
+#include "game/render/PostEffectManager.h"
 #include "game/ui/flow/NewDiaryPanel.h"
 #include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/menu/AdventureDiaryMenu.h"
@@ -79,6 +80,11 @@ struct STwinsRun {
     // frame was kept (about 0 in the bind pose, the arms held straight out).
     float handDrop[2] = {0.0f, 0.0f};
     std::uint32_t models[2] = {0, 0};
+    // The showcase's views drawn and the post effects' luminance read-backs answered by
+    // then, and the luminance view 0's exposure followed.
+    std::uint64_t deferredViews = 0;
+    std::uint64_t luminanceReads = 0;
+    float luminance = 0.0f;
     plat::GlBackend::Presented shown;
 };
 STwinsRun g_run;
@@ -162,6 +168,11 @@ void CaptureSystemTick() {
     }
     r.models[0] = GetExhibitionDrawnModels(0);
     r.models[1] = GetExhibitionDrawnModels(1);
+    r.deferredViews = GetExhibitionDeferredViews();
+    if (const CPostEffectManager* pfx = GetPostEffectManager()) {
+        r.luminanceReads = pfx->Pfx().LuminanceReads();
+        r.luminance = pfx->Pfx().GetMeasuredLuminance(0);
+    }
     r.taken = true;
 }
 
@@ -237,6 +248,14 @@ TEST_F(NewAdventureTwinsGl, TheTwinChoiceShowsTheChosenTwinDrawnIntoItsPicture) 
     // Each view drew its twin's body, through the diary's deferred renderer and the final
     // post-effect package: the picture is transparent but for the twin.
     EXPECT_GT(GetExhibitionDeferredViews(), 0u);
+    // The exposure follows the picture: the read-back answers about every few views while
+    // the GL thread stays busy with later frames, and the twin (not the see-through
+    // background) sets the measured luminance, well above the floor.
+    std::printf("twins: %llu showcase views, %llu luminance read-backs, view 0 luminance %.4f\n",
+                static_cast<unsigned long long>(g_run.deferredViews), static_cast<unsigned long long>(g_run.luminanceReads),
+                static_cast<double>(g_run.luminance));
+    EXPECT_GE(g_run.luminanceReads * 8, g_run.deferredViews);
+    EXPECT_GT(g_run.luminance, 0.05f);
     EXPECT_EQ(g_run.models[0], 1u);
     EXPECT_EQ(g_run.models[1], 1u);
     // Both twins play their idle motion: their arms hang instead of standing out.
