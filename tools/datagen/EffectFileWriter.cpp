@@ -658,6 +658,7 @@ constexpr StageEffectRow kStageEffectRows[] = {
     {40, 20, 11, 1, 12},   // the camp cauldron's brew, over a flickering fire's glow
     {41, 21, 255, 255, 0}, // the camp cauldron's finished brew
     {42, 22, 255, 255, 0}, // the dust the story field's gust blows off its marker stone
+    {43, 20, 11, 1, 13},   // the story fight's fire: flames over a warm light that flickers
 };
 
 fixtures::Bytes StageEffectTables() {

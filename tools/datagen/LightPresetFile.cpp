@@ -23,6 +23,10 @@ bool WriteLightPresetFile(EntrySink& sink) {
     presets.colours[11] = {1.0f, 0.6f, 0.3f};
     presets.ranges[1] = {400.0f, 0.6f, 1.0f};
     presets.intensities[12] = {6.0f, 24.0f, 0.0f, 0.0f, 0.0f, 1};
+    // Preset 13, a fire's flicker: a quick rise and fall every sixth of a second that
+    // never dims below 55 %. Its phase and its place stay fixed (no jitter of either), so a
+    // flickering light draws nothing from the game's random sequence.
+    presets.intensities[14] = {4.0f, 6.0f, 0.0f, 0.55f, 0.0f, 0};
     for (std::size_t kind = 0; kind < presets.kinds.size(); ++kind)
         presets.kinds[kind] = {static_cast<std::int32_t>(kind % 17), 0, -1};
     return sink.PutRaw(Writer::LightPresets, kLightPresetFileId, fixtures::WriteLightPresets(presets));

@@ -91,6 +91,7 @@ void Stage0GimmickYard(CLayout& layout);
 void RollingStoneRun(CLayout& layout);
 void Stage0Harbour(CLayout& layout);
 void Stage0FieldBreakables(CLayout& layout);
+void Stage0FightFire(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
 // and packs name.
@@ -99,8 +100,12 @@ enum EStage0Gimmick : std::int16_t {
     kSinkingDoor = 76, kRisingDoor = 77, kFoldingDoor = 78, kAnimatedGate = 79, kBreakGate56 = 80,
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
     kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93,
-    kYardDrawbridge = 43, kYardActingPoint = 58, kFieldWall = 94, kFieldGate = 95
+    kYardDrawbridge = 43, kYardActingPoint = 58, kFieldWall = 94, kFieldGate = 95,
+    kFightFire = 96
 };
+
+// Where the story fight's fire burns: beside the line from the leader to the enemy leader.
+constexpr float kFightFireX = 30450.0f, kFightFireZ = 31950.0f;
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
 // a row north of the yard's pieces, in ship group 0 (indices 0, 1 and 2). The stage's sea
@@ -343,6 +348,16 @@ void Stage0Objects(CLayout& layout) {
     Stage0GatesAndDevices(layout);
     Stage0Harbour(layout);
     Stage0FieldBreakables(layout);
+    Stage0FightFire(layout);
+}
+
+// A fire burning by the story fight (a type-14 fire, lit by its pack from the battle's
+// start): its flames and the warm flickering light they cast (stage effect 43) over the
+// ground the units fight on. It stands on nobody's way: a small model with no collision.
+void Stage0FightFire(CLayout& layout) {
+    StageObjectModel fire = BoxObject(kRock, 20, 20, 20, -1);
+    fire.attachments.push_back({{0, 0, 0}, {0, 45, 0}, 0, 43});
+    layout.Place(layout.Type({fire}, 14), kFightFireX, kFightFireZ).gimmickId = kFightFire;
 }
 
 // The story fight's own breakables where the first blows of the fight fall, about the
@@ -723,6 +738,8 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kYardDrawbridge, 3));
     // Script index 22: the story fight's breakable gate closes at once.
     data.values.push_back(entry(kFieldGate, 0));
+    // Script index 23: the story fight's fire is lit.
+    data.values.push_back(entry(kFightFire, 1));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

@@ -13,6 +13,9 @@ namespace {
 
 // The paragraph switch that starts the field's step counter once play is free.
 constexpr std::int32_t kPlayStartSwitch = 0;
+// The field's wave comes this long after the fight starts: its spawn point shows it
+// nearing meanwhile (block 3 word 10 is longer), and a fight won sooner never meets it.
+constexpr std::int32_t kFieldWaveDelaySeconds = 45;
 
 struct STestBattleRecordKind {
     const char* name;
@@ -20,7 +23,7 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4}, {"point", 5}, {"treasure", 5},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4}, {"spawn", 4}, {"point", 5}, {"treasure", 5},
 };
 
 // A treasure line {family, container, use, state, table} as the scenario's record of its
@@ -53,6 +56,31 @@ bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vect
 
 std::uint8_t TestBattleByte(std::int64_t v) { return static_cast<std::uint8_t>(v); }
 
+// A scenario's spawn point {file, index, kind, guardian monster, hit points percent} or
+// wave {file, index, spawn point, unit code, count} line as its record (items 5 and 13);
+// when the line is of the file being built; false with the error for a malformed line.
+bool AddScenarioSpawnRecord(const SourceLine& line, const std::vector<std::int64_t>& v, std::uint32_t fileNumber,
+                            fixtures::ScenarioWriter& scenario, std::string& error) {
+    const std::string& kind = line.fields[0];
+    if (v.size() != 5 || v[1] < 0 || v[1] > 63 || (kind == "wave" && (v[2] < 0 || v[2] > 63 || v[4] < 0))) {
+        error = line.where + ": a spawn point or wave is a file, an index 0..63 and three numbers";
+        return false;
+    }
+    if (v[0] != static_cast<std::int64_t>(fileNumber)) return true;
+    const auto w = [&v](std::size_t i) { return static_cast<std::int32_t>(v[i]); };
+    if (kind == "spawnpoint") {
+        // {index, state (opened by the paragraphs), kind, value, guardian, percent}.
+        scenario.Record(5, {w(1), 0, w(2), 1, w(3), w(4)});
+        return true;
+    }
+    // {index, point, value, duration, value 4, one run, no pause}, then eight entries
+    // {unit code, count, marked, value, flag}: the first the line's, the rest empty.
+    scenario.Record(13, {w(1), w(2), -1, 0, 200, 1, 0, w(3), w(4), 0, 0, 1,
+                         -1, 0, 0, 0, 1, -1, 0, 0, 0, 1, -1, 0, 0, 0, 1, -1, 0, 0, 0, 1,
+                         -1, 0, 0, 0, 1, -1, 0, 0, 0, 1, -1, 0, 0, 0, 1});
+    return true;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BuildTestBattleParagraphs() {
@@ -67,6 +95,12 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // The story fight's breakable gate stands closed from the start, across the line from
     // the leader to the enemy leader.
     w.Append(setUp, w.Command(750, {kFieldGatePack}));
+    // The fire by the fight burns from the start.
+    w.Append(setUp, w.Command(750, {kFightFirePack}));
+    // The field's spawn point 0 opens and its wave 0 starts, due 45 seconds on: a
+    // battle that lists neither does nothing with them.
+    w.Append(setUp, w.Command(1160, {0, 1}));
+    w.Append(setUp, w.Command(500, {0, -1, -1, -1, -1, kFieldWaveDelaySeconds, -1, 1, 0}));
     w.Add(10000, always, always, setUp);
     // Opening: the first talk of the battle's conversation, and the flight of camera
     // records 1 -> 2 -> 3 over the field (targets around its centre at chest height,
@@ -202,6 +236,13 @@ bool ReadFieldSource(const std::string& path, fixtures::ScenarioWriter& scenario
             scenario.Record(9, {static_cast<std::int32_t>(v[0]), 0});
         } else if (kind == "treasure") {
             if (!AddTreasure(line, v, treasures, scenario, error)) return false;
+        } else if (kind == "spawn") {
+            if (v[0] < 0 || v[0] > 63) {
+                error = line.where + ": a spawn anchor is an index 0..63";
+                return false;
+            }
+            groups.SpawnAnchor(static_cast<std::uint32_t>(v[0]), static_cast<std::int32_t>(v[1]), 0, static_cast<std::int32_t>(v[2]),
+                               static_cast<std::int32_t>(v[3]));
         } else if (kind == "point") {
             if (v[0] < 0 || v[0] > 31) {
                 error = line.where + ": a marked point is an index 0..31";
@@ -248,6 +289,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     packs.Pack(21, 255, 255);
     // Pack 21: the story fight's breakable gate closes (script index 22).
     packs.Pack(22, 255, 255);
+    // Pack 22: the story fight's fire is lit (script index 23).
+    packs.Pack(23, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }
@@ -263,6 +306,10 @@ bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumb
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
         if (!ParseTestBattleNumbers(line, 1, v, error)) return false;
+        if (line.fields[0] == "spawnpoint" || line.fields[0] == "wave") {
+            if (!AddScenarioSpawnRecord(line, v, fileNumber, scenario, error)) return false;
+            continue;
+        }
         if (line.fields[0] != "placement" || v.size() != 8) {
             error = line.where + ": a scenario's line is a placement: file, slot, unit code, side, x, z, direction, gate link";
             return false;

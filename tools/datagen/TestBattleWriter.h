@@ -33,6 +33,8 @@ inline constexpr std::int32_t kActingPointPack = kStonePack + 1;
 inline constexpr std::int32_t kDrawbridgePack = kActingPointPack + 2;
 // Pack 21: the story fight's breakable gate closes at once (script index 22).
 inline constexpr std::int32_t kFieldGatePack = kDrawbridgePack + 1;
+// Pack 22: the story fight's fire is lit (script index 23).
+inline constexpr std::int32_t kFightFirePack = kFieldGatePack + 1;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

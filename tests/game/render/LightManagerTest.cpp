@@ -2,9 +2,12 @@
 // their cycles and fades, and the pool's free ring.
 #include "game/render/LightManager.h"
 #include "source/system/FrameStep.h"
+#include "source/system/Random.h"
 #include "tools/fixtures/LightPresetWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +20,10 @@ fixtures::LightPresets Presets() {
     p.intensities[12] = {6.0f, 24.0f, 0.0f, 0.25f, 0.0f, 1};
     // Preset 3: a steady pulse.
     p.intensities[4] = {10.0f, 10.0f, 0.0f, 0.5f, 0.0f, 0};
+    // Preset 13: a fire's flicker, up in 4, down in 6, at least 55 %, no jitter; preset
+    // 14 the same with its phase and place jittered.
+    p.intensities[14] = {4.0f, 6.0f, 0.0f, 0.55f, 0.0f, 0};
+    p.intensities[15] = {4.0f, 6.0f, 3.0f, 0.55f, 20.0f, 0};
     p.kinds[32] = {5, 6, 7};
     return p;
 }
@@ -86,6 +93,29 @@ TEST_F(LightManagerTest, AFadingLightDimsOverHalfASecondThenGoes) {
     EXPECT_FLOAT_EQ(light.colour.x, 1.0f - 15.0f / 30.0f);
     Steps(15);
     EXPECT_FALSE(light.alive);
+}
+
+// A flicker without jitter keeps the game's random sequence where it was (the fight's
+// draws stay the fight's), and still rises and falls; a jittered one draws from it.
+TEST_F(LightManagerTest, AFlickerWithoutJitterDrawsNothingFromTheRandomSequence) {
+    SetRandomState(12345);
+    const std::uint32_t index = lights.AddPointLight(Vector4{0, 0, 0, 1}, 10, 0, 13, 0);
+    const SPointLight& light = lights.GetPointLights().GetRecord(index);
+    float low = 2.0f, high = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        lights.UpdateFrame();
+        low = std::min(low, light.colour.x);
+        high = std::max(high, light.colour.x);
+    }
+    EXPECT_EQ(GetRandomState(), 12345u);
+    // Colour preset 10 is row 11 (red 1.0): between 55 % and the whole of it.
+    EXPECT_FLOAT_EQ(low, 0.55f);
+    EXPECT_FLOAT_EQ(high, 1.0f);
+    EXPECT_TRUE(light.alive);
+    lights.ReleaseLight(index, false);
+    (void)lights.AddPointLight(Vector4{0, 0, 0, 1}, 10, 0, 14, 0);
+    Steps(12);
+    EXPECT_NE(GetRandomState(), 12345u);
 }
 
 TEST_F(LightManagerTest, DamagedPresetFilesChangeNothing) {

@@ -6,6 +6,7 @@
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/data/UnitType.h"
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
@@ -719,6 +720,51 @@ TEST_P(DefaultDataStartUp, TheStorysFirstBattleCountsTheFallOfItsEnemyLeaderAlon
     CAlgManager::SetInstance(nullptr);
     ai.reset();
     CBattleEnv::Destroy();
+}
+
+// The story's first battle has a spawn point past its monsters (spawn anchor 0) and one
+// wave of a single monster linked to it. Opened and its wave started 45 seconds off, as
+// the battle's start-up paragraph does, the point shows its wave nearing (level 1: the
+// wave is due within block 3 word 10's seconds); the other story battles list neither.
+TEST_P(DefaultDataStartUp, TheStorysFirstBattleHasASpawnPointWhoseWaveNears) {
+    CAppData::GetInstance()->Initialize();
+    GameParameterBlocks::Create();
+    CBattleEnv::Create();
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    ASSERT_TRUE(setup.SetupFromScenario(2, 0));
+    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
+    auto ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    CBattle::Create();
+    CBattle& world = *CBattle::GetInstance();
+    world.Init();
+    ASSERT_TRUE(world.Load());
+    world.Setup();
+    const S_SCENARIO_OBJECTS& objects = world.GetScenarioObjects();
+    EXPECT_EQ(objects.spawnPoints[0].index, 0);
+    EXPECT_EQ(objects.spawnPoints[0].monsterId, -1) << "no guardian";
+    EXPECT_EQ(objects.waves[0].spawnPoint, 0);
+    EXPECT_EQ(objects.waves[0].entries[0].count, 1);
+    EXPECT_EQ(objects.spawnPoints[1].index, -1);
+    S_SPAWN_POINT* point = GetSpawnPoint(0);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->kind, 0);
+    EXPECT_NEAR(point->position.x, 31100.0f, 0.5f);
+    EXPECT_NEAR(point->position.z, 32050.0f, 0.5f);
+    point->SetState(1);
+    S_SPAWN_WAVE::SStartRequest request;
+    request.delay = 45;
+    ASSERT_TRUE(GetSpawnWave(0)->StartWave(request));
+    point->Update(1.0f / 60.0f);
+    EXPECT_EQ(point->level, 1);
+    EXPECT_NEAR(point->GetNextWaveTime(), 45.0f, 0.1f);
+    world.Term();
+    CBattle::Destroy();
+    CAlgManager::SetInstance(nullptr);
+    ai.reset();
+    CBattleEnv::Destroy();
+    GameParameterBlocks::Destroy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

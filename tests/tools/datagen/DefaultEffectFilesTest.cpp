@@ -180,9 +180,9 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
 }
 
 // The stage effect numbers the stages' objects name (the camp cauldron's 40 and 41, the
-// gust stone's 42) play described effects, the cauldron's brew over its fire's light;
-// every other number plays nothing and carries no light; the weather's four ids are
-// described.
+// gust stone's 42, the story fight's fire 43) play described effects, the cauldron's brew
+// over its fire's light and the fight's flames over a flickering one; every other number
+// plays nothing and carries no light; the weather's four ids are described.
 TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffects) {
     std::string error;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
@@ -193,25 +193,35 @@ TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffec
     ASSERT_GE(table.size, 12u);
     const std::uint32_t effects = ReadImageU32(table.bytes + 4), lights = ReadImageU32(table.bytes + 8);
     ASSERT_LE(std::uint64_t{lights} + 512u * 4u, table.size);
+    // {number, effect offset, light colour, range, intensity preset}; colour 255: no light.
+    struct SRow {
+        std::uint32_t n;
+        std::int16_t offset;
+        std::uint8_t colour, range, intensity;
+    };
+    constexpr SRow kRows[] = {{40, 20, 11, 1, 12}, {41, 21, 255, 0, 0}, {42, 22, 255, 0, 0}, {43, 20, 11, 1, 13}};
     for (std::uint32_t n = 0; n < 512; ++n) {
         const std::uint8_t* e = table.bytes + effects + 8u * n;
         const std::uint8_t* l = table.bytes + lights + 4u * n;
         const auto offset = static_cast<std::int16_t>(e[0] | e[1] << 8);
         EXPECT_EQ(e[2], 255u) << n << ": no sound";
-        if (n < 40 || n > 42) {
+        const SRow* row = nullptr;
+        for (const SRow& r : kRows)
+            if (r.n == n) row = &r;
+        if (row == nullptr) {
             EXPECT_EQ(offset, -1) << n;
             EXPECT_GT(l[0], 16u) << n << ": no light";
             continue;
         }
-        EXPECT_EQ(offset, static_cast<std::int16_t>(n - 20)) << n;
+        EXPECT_EQ(offset, row->offset) << n;
         EXPECT_TRUE(described.count(2420u + static_cast<std::uint32_t>(offset))) << n;
-        if (n == 40) {
-            EXPECT_EQ(l[0], 11u);
-            EXPECT_EQ(l[1], 1u);
-            EXPECT_EQ(l[2], 12u);
-        } else {
+        if (row->colour == 255) {
             EXPECT_GT(l[0], 16u) << n;
+            continue;
         }
+        EXPECT_EQ(l[0], row->colour) << n;
+        EXPECT_EQ(l[1], row->range) << n;
+        EXPECT_EQ(l[2], row->intensity) << n;
     }
     for (std::uint32_t id = 2470; id <= 2473; ++id) EXPECT_TRUE(described.count(id)) << "weather effect " << id;
 }
