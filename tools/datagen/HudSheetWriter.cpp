@@ -52,6 +52,98 @@ void PaintHudShape(std::vector<std::uint8_t>& rgba, std::uint32_t width, const S
     }
 }
 
+// The name plates' kind icons: a shape a player reads at 40 texels (the plates cut it
+// out of the texture's alpha and fill it with the kind's colour). Coordinates are the cell's own, -0.5..0.5 across and down,
+// so a wide cell the plate draws narrow keeps the shape's proportions on screen.
+bool InSword(float x, float y) {
+    if (y >= -0.46f && y <= 0.12f) {
+        const float taper = y < -0.36f ? (y + 0.46f) / 0.1f : 1.0f;
+        if (std::fabs(x) <= 0.065f * taper) return true;
+    }
+    if (std::fabs(x) <= 0.22f && y >= 0.12f && y <= 0.19f) return true;
+    if (std::fabs(x) <= 0.045f && y >= 0.19f && y <= 0.36f) return true;
+    return x * x + (y - 0.4f) * (y - 0.4f) <= 0.055f * 0.055f;
+}
+
+bool InPlateIcon(const std::string& art, float x, float y) {
+    if (art == "swords") {
+        // Two blades crossed: the foe's mark.
+        const float c = 0.7071f;
+        return InSword((x + y) * c, (y - x) * c) || InSword((x - y) * c, (y + x) * c);
+    }
+    if (art == "crown") {
+        // The leader's crown: three points over a band, a ball on each point.
+        if (std::fabs(x) <= 0.36f && y <= 0.3f) {
+            const float t = (x + 0.36f) / 0.18f;
+            const float d = std::fabs(t - 2.0f * std::round(t / 2.0f));
+            if (y >= -0.3f + 0.3f * d) return true;
+        }
+        for (const float px : {-0.36f, 0.0f, 0.36f})
+            if ((x - px) * (x - px) + (y + 0.33f) * (y + 0.33f) <= 0.065f * 0.065f) return true;
+        return false;
+    }
+    if (art == "paw") {
+        // An ally monster: a paw's pad and four toes.
+        const float ex = x / 0.21f, ey = (y - 0.15f) / 0.17f;
+        if (ex * ex + ey * ey <= 1.0f) return true;
+        const float toes[4][2] = {{-0.28f, -0.07f}, {-0.1f, -0.25f}, {0.1f, -0.25f}, {0.28f, -0.07f}};
+        for (const auto& t : toes)
+            if ((x - t[0]) * (x - t[0]) + (y - t[1]) * (y - t[1]) <= 0.09f * 0.09f) return true;
+        return false;
+    }
+    if (art == "flag") {
+        // A destination: a pennant on its pole.
+        if (std::fabs(x + 0.26f) <= 0.04f && y >= -0.42f && y <= 0.42f) return true;
+        const float half = 0.23f, mid = -0.18f;
+        return x >= -0.22f && y >= mid - half && y <= mid + half &&
+               x + 0.22f <= 0.58f * (1.0f - std::fabs(y - mid) / half);
+    }
+    if (art == "shield") {
+        // A friend the battle marks: a shield with a cross cut through it.
+        if (y < -0.38f || y > 0.45f) return false;
+        if ((std::fabs(x) <= 0.05f && y >= -0.26f && y <= 0.3f) || (std::fabs(y + 0.06f) <= 0.05f && std::fabs(x) <= 0.22f))
+            return false;
+        if (y <= 0.05f) return std::fabs(x) <= 0.34f;
+        const float k = (y - 0.05f) / 0.4f;
+        return std::fabs(x) <= 0.34f * std::sqrt(std::max(0.0f, 1.0f - k * k));
+    }
+    return false;
+}
+
+bool IsPlateIconArt(const std::string& art) {
+    return art == "swords" || art == "crown" || art == "paw" || art == "flag" || art == "shield";
+}
+
+// The fill: white for the icons the plate tints with a kind's colour, its own colour for
+// the ones it draws as they are (the leader's crown, the marked friend's shield).
+void PaintPlateIcon(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+    std::uint8_t fill[3] = {255, 255, 255};
+    if (cell.art == "crown") fill[0] = 255, fill[1] = 200, fill[2] = 48;
+    if (cell.art == "shield") fill[0] = 96, fill[1] = 220, fill[2] = 120;
+    const float rim = 0.06f;
+    for (std::uint32_t v = 0; v < cell.h; ++v) {
+        for (std::uint32_t u = 0; u < cell.w; ++u) {
+            std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+            p[0] = p[1] = p[2] = p[3] = 0;
+            // The cell's outer texel ring stays empty, so filtering never reaches a neighbour.
+            if (u == 0 || v == 0 || u + 1 == cell.w || v + 1 == cell.h) continue;
+            const float x = (static_cast<float>(u) + 0.5f) / static_cast<float>(cell.w) - 0.5f;
+            const float y = (static_cast<float>(v) + 0.5f) / static_cast<float>(cell.h) - 0.5f;
+            if (InPlateIcon(cell.art, x, y)) {
+                p[0] = fill[0], p[1] = fill[1], p[2] = fill[2], p[3] = 255;
+                continue;
+            }
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx)
+                    edge = InPlateIcon(cell.art, x + static_cast<float>(dx) * rim, y + static_cast<float>(dy) * rim);
+            // Under the half the plates' cut-out keeps: a rim for a shader that draws the
+            // texture's colours, never a fatter silhouette for the one that cuts.
+            if (edge) p[0] = p[1] = p[2] = 24, p[3] = 96;
+        }
+    }
+}
+
 // A strip of equal cells (wide cells of the small strip are twice as wide).
 bool PaintHudStrip(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, std::string& error) {
     const bool small = cell.art == "smalldigits";
@@ -82,6 +174,8 @@ bool HudSheetPixels(const SheetLayout& layout, std::uint32_t index, std::vector<
             if (!PaintHudStrip(*pixels, layout.width[index], cell, error)) return false;
         } else if (cell.art == "ramp" || cell.art == "white" || cell.art == "disc" || cell.art == "ring") {
             PaintHudShape(*pixels, layout.width[index], cell);
+        } else if (IsPlateIconArt(cell.art)) {
+            PaintPlateIcon(*pixels, layout.width[index], cell);
         } else if (cell.art == "face") {
             // The party member pictures: a person, not an empty frame.
             DrawMenuFace(*pixels, layout.width[index], cell);

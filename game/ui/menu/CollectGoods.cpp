@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kGoodsListTitle = 2920;
 constexpr std::uint32_t kGoodsTableOrderLabel = 2840, kGoodsNameOrderLabel = 2839;
 constexpr std::uint32_t kGoodsToNameLabel = 4321, kGoodsToTableLabel = 4322;
 constexpr std::int32_t kGoodsWeaponTab = 2, kGoodsGuardTab = 3;
@@ -149,8 +148,6 @@ void CMenuCollectGoods::BuildItems() {
     }
     list.sortPending = true;
 }
-
-const char* CMenuCollectGoods::GetTitleText() { return GetGameText(kGoodsListTitle); }
 
 const char* CMenuCollectGoods::GetItemText(const MenuValueRecord* record) {
     const ItemRef ref = GoodsRefOf(record);

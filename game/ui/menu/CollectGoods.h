@@ -46,7 +46,6 @@ public:
     void OnOpen() override;
     void BuildItems() override;
     void BindLines() override {}
-    const char* GetTitleText() override;
     const char* GetItemText(const MenuValueRecord* record) override;
 
     CMenuCollection* parent = nullptr;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMonsterListTitle = 2920;
 constexpr std::uint32_t kMonsterMemoOrderLabel = 2840, kMonsterNameOrderLabel = 2839;
 constexpr std::uint32_t kMonsterToNameLabel = 4321, kMonsterToMemoLabel = 4322;
 constexpr std::int32_t kNegativeKeyRank = 0x7FFFFFFE;
@@ -100,8 +99,6 @@ void CMenuCollectMonster::BuildItems() {
         if (!list.AddValueItem(static_cast<std::int32_t>(entries[i]))) break;
     list.sortPending = true;
 }
-
-const char* CMenuCollectMonster::GetTitleText() { return GetGameText(kMonsterListTitle); }
 
 const char* CMenuCollectMonster::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr || record->value < 0) return "";

@@ -130,6 +130,51 @@ TEST(HudSheetTablesTest, TheMemberPicturesAreDrawnFaces) {
     EXPECT_EQ(cells, kFaceIconCount);
 }
 
+// The name plates' kind icons (ally monster, arms unit and marked foe, destination,
+// enemy leader, marked friend) are shapes a player tells apart: the plates cut each out of
+// its alpha, and no cut-out is the round dot a missing icon looks like, nor another's.
+TEST(HudSheetTablesTest, ThePlateKindIconsAreShapesOfTheirOwn) {
+    const datagen::SheetLayout layout = ReadHudLayout("hud.txt", false);
+    std::vector<std::uint8_t> pixels[3];
+    std::string error;
+    for (std::uint32_t t = 0; t < 3; ++t) ASSERT_TRUE(datagen::HudSheetPixels(layout, t, &pixels[t], error)) << error;
+    constexpr std::uint32_t kIcons[] = {34, 36, 37, 41, 132};
+    constexpr std::uint32_t kGrid = 24;
+    // Each cut-out sampled on a 24 x 24 grid over its cell, so the wide cell compares too.
+    std::vector<std::vector<bool>> masks;
+    for (std::uint32_t number : kIcons) {
+        const auto found = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                        [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(found, layout.cells.end()) << number;
+        const datagen::SheetCell& cell = *found;
+        std::vector<bool> mask(kGrid * kGrid);
+        std::uint32_t onDisc = 0, differ = 0, inked = 0;
+        for (std::uint32_t j = 0; j < kGrid; ++j) {
+            for (std::uint32_t i = 0; i < kGrid; ++i) {
+                const std::uint32_t u = (2 * i + 1) * cell.w / (2 * kGrid), v = (2 * j + 1) * cell.h / (2 * kGrid);
+                const std::uint8_t* p =
+                    &pixels[cell.texture][(std::size_t{cell.y + v} * layout.width[cell.texture] + cell.x + u) * 4];
+                const bool on = p[3] >= 128;
+                const float x = (i + 0.5f) / kGrid - 0.5f, y = (j + 0.5f) / kGrid - 0.5f;
+                const bool disc = x * x + y * y <= 0.2f;
+                mask[j * kGrid + i] = on;
+                inked += on;
+                onDisc += disc;
+                differ += on != disc;
+            }
+        }
+        EXPECT_GT(inked, kGrid * kGrid / 10) << number << " is all but empty";
+        EXPECT_GT(differ, onDisc / 4) << number << " is drawn as a round dot";
+        masks.push_back(mask);
+    }
+    for (std::size_t a = 0; a < masks.size(); ++a)
+        for (std::size_t b = a + 1; b < masks.size(); ++b) {
+            std::uint32_t differ = 0;
+            for (std::size_t k = 0; k < masks[a].size(); ++k) differ += masks[a][k] != masks[b][k];
+            EXPECT_GT(differ, kGrid * kGrid / 10) << kIcons[a] << " and " << kIcons[b] << " look alike";
+        }
+}
+
 class HudSheetLoadTest : public PrimFixture {
 protected:
     void SetUp() override {
