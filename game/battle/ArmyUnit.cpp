@@ -1,3 +1,4 @@
+#include "game/battle/ArmyHpRegained.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
@@ -10,6 +11,7 @@
 #include "game/data/MonsterFixData.h"
 #include "source/system/Random.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -24,6 +26,9 @@ constexpr std::uint32_t kSharesHpFlag2 = 1u << 11;
 constexpr std::uint32_t kCommanderFlag2 = 1u << 0;
 constexpr std::uint64_t kDetachedFlag = 1ull << 1;
 constexpr std::uint64_t kRemovedFlag = 1ull << 6;
+
+// Per army slot; added to from the AI thread's heals as from the step's.
+std::atomic<std::int32_t> g_hpRegained[CBattle::kArmyCount];
 
 std::int32_t ArmyParameter(std::uint32_t word) {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
@@ -41,8 +46,13 @@ void CompleteUnitRemoval(std::uint32_t slot) {
 
 } // namespace
 
+std::int32_t GetArmyHpRegained(std::uint32_t slot) {
+    return slot < CBattle::kArmyCount ? g_hpRegained[slot].load(std::memory_order_relaxed) : 0;
+}
+
 void CArmy::Reset(std::uint32_t slot) {
     if (slot != kNoSlot) m_slot = slot;
+    if (m_slot < CBattle::kArmyCount) g_hpRegained[m_slot].store(0, std::memory_order_relaxed);
     // A record's army index is its own place among the battle's records: the unit-slot
     // table leads an actor to it, and the AI's army records and the actor layer's army
     // queries are looked up by it. Left unset, no actor would find its AI army.
@@ -133,7 +143,9 @@ void CArmy::ForSharedHpMembers(Op op) {
 }
 
 std::int32_t CArmy::AddHp(std::int32_t amount) {
+    const std::int32_t before = GetHp();
     AddOwnHp(amount);
+    if (amount > 0 && m_slot < CBattle::kArmyCount) g_hpRegained[m_slot].fetch_add(GetHp() - before, std::memory_order_relaxed);
     ForSharedHpMembers([amount](CArmy& member) { member.AddOwnHp(amount); });
     return GetHp();
 }

@@ -197,14 +197,23 @@ inline float Higher(float a, float b) { return b > a || a != a ? b : a; }
 void UpdateObjectBounds(SStageObject& object) {
     const Vector4& a = object.localBoxMin;
     const Vector4& b = object.localBoxMax;
-    // Four corners span the box through any rotation: each pair is opposite.
-    const Vector4 corners[4] = {{b.x, b.y, b.z, 1.0f}, {a.x, b.y, b.z, 1.0f}, {a.x, a.y, a.z, 1.0f}, {b.x, a.y, a.z, 1.0f}};
-    Vector4 lo = TransformPoint(object.worldMatrix, corners[0]), hi = lo;
-    for (int c = 1; c < 4; ++c) {
-        const Vector4 p = TransformPoint(object.worldMatrix, corners[c]);
-        lo = Vector4{Lower(lo.x, p.x), Lower(lo.y, p.y), Lower(lo.z, p.z), 1.0f};
-        hi = Vector4{Higher(hi.x, p.x), Higher(hi.y, p.y), Higher(hi.z, p.z), 1.0f};
+    const Matrix44& m = object.worldMatrix;
+    // Four corners span the box through any rotation: each pair is opposite. The corners
+    // are (b b b), (a b b), (a a a) and (b a a); each side's term is taken once and the
+    // terms are summed in the order a point's transform sums them (translation first), so
+    // the bounds are those of the four transformed corners to the bit, at half the work
+    // (every moving gimmick's objects are bounded again each step).
+    float low[3], high[3];
+    for (int k = 0; k < 3; ++k) {
+        const float xa = a.x * m.m[0][k], xb = b.x * m.m[0][k];
+        const float ya = a.y * m.m[1][k], yb = b.y * m.m[1][k];
+        const float za = a.z * m.m[2][k], zb = b.z * m.m[2][k];
+        const float t = m.m[3][k];
+        const float c0 = t + xb + yb + zb, c1 = t + xa + yb + zb, c2 = t + xa + ya + za, c3 = t + xb + ya + za;
+        low[k] = Lower(Lower(Lower(c0, c1), c2), c3);
+        high[k] = Higher(Higher(Higher(c0, c1), c2), c3);
     }
+    const Vector4 lo{low[0], low[1], low[2], 1.0f}, hi{high[0], high[1], high[2], 1.0f};
     object.worldBoxMin = lo;
     object.worldBoxMax = hi;
     object.centre = Vector4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};

@@ -467,7 +467,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // less a quarter of player 0's defence of 12, at the stone's 150 %), so player 0
     // ends the battle standing with at least one stone's 5 points less, and every point
     // it lost is one the enemies' blows took.
-    std::smatch thinks, vitals, taken;
+    std::smatch thinks, vitals, taken, regained;
     ASSERT_TRUE(std::regex_search(log, thinks, std::regex("AI Think : ([0-9]+) tree walks, ([0-9]+) actions begun, ([0-9]+) targets taken")))
         << log;
     EXPECT_GT(std::stoi(thinks[2].str()), 0) << log;
@@ -476,10 +476,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     ASSERT_TRUE(std::regex_search(log, taken, std::regex("Damage Collision : player 0's unit landed [0-9]+ hits and took ([0-9]+) damage")))
         << log;
+    // What player 0 regained on the way (a drop picked up in a long fight heals) is given
+    // back on top of what the blows took.
+    ASSERT_TRUE(std::regex_search(log, regained, std::regex("Battle Players : player 0's unit regained ([0-9]+) hit points")))
+        << log;
     const int endHp = std::stoi(vitals[1].str()), maxHp = std::stoi(vitals[2].str()), lost = std::stoi(taken[1].str());
+    const int healed = std::stoi(regained[1].str());
     EXPECT_GT(endHp, 0) << log;
     EXPECT_GE(lost, 5) << "no enemy's blow landed on player 0\n" << log;
-    EXPECT_EQ(endHp, maxHp - lost) << log;
+    EXPECT_EQ(endHp, maxHp - lost + healed) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
     // The leader's unit type is loaded for its actor before the battle starts, beside the

@@ -14,6 +14,7 @@
 #include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/RscLoader.h"
 #include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmyHpRegained.h"
 #include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
@@ -620,6 +621,8 @@ void LogSceneCombat() {
         LogPrintf(GetLog(), "Battle Players : player %u felled %u enemies, hit points %d of %d, %u deaths, at (%.0f, %.0f)\n", p,
                   players->GetDefeatCount(p), unit != nullptr ? unit->GetHp() : 0, unit != nullptr ? unit->GetMaxHp() : 0,
                   players->GetPlayerDeaths(p), at.x, at.z);
+        LogPrintf(GetLog(), "Battle Players : player %u's unit regained %d hit points\n", p,
+                  GetArmyHpRegained(players->GetPlayerArmy(p, 0)));
     }
 }
 

@@ -264,17 +264,20 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     // player's unit, 6 +- 1 each (half its attack of 15 less a quarter of the unit's
     // defence of 12, at the stone's 150 %, spread by a sixteenth and one), and the unit's
     // hit points fall by what the blows took.
-    std::smatch taken, vitals;
+    std::smatch taken, vitals, regained;
     ASSERT_TRUE(std::regex_search(
         text, taken, std::regex("Damage Collision : player 0's unit landed [0-9]+ hits and took ([0-9]+) damage from ([0-9]+) hits")))
         << text;
     ASSERT_TRUE(std::regex_search(text, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+), 0 deaths")))
         << text;
+    // What the unit regained on the way (a picked-up drop heals) is given back on top.
+    ASSERT_TRUE(std::regex_search(text, regained, std::regex("Battle Players : player 0's unit regained ([0-9]+) hit points")))
+        << text;
     const int lost = std::stoi(taken[1].str()), blows = std::stoi(taken[2].str());
     EXPECT_GE(blows, 1) << "no enemy's blow landed on the player's unit\n" << text;
     EXPECT_GE(lost, 5 * blows) << text;
     EXPECT_LE(lost, 7 * blows) << text;
-    EXPECT_EQ(std::stoi(vitals[1].str()), std::stoi(vitals[2].str()) - lost) << text;
+    EXPECT_EQ(std::stoi(vitals[1].str()), std::stoi(vitals[2].str()) - lost + std::stoi(regained[1].str())) << text;
     EXPECT_GT(std::stoi(vitals[1].str()), 0) << text;
     // The battle's runner reads the result the frame ended with ("result 0"), not the
     // environment's, which the scene's teardown has reset by then.

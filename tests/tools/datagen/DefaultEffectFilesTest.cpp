@@ -101,6 +101,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     EXPECT_TRUE(described.count(21u)) << "a landing blow asks for effect 21";
     for (std::uint32_t id : {117u, 154u}) EXPECT_TRUE(described.count(id)) << "a fighter's full gauge asks for effect " << id;
     EXPECT_TRUE(described.count(1851u)) << "a unit's recovered hit points ask for effect 1851";
+    EXPECT_TRUE(described.count(612u)) << "a picked-up item asks for effect 612";
 
     std::vector<std::uint8_t> memory(8u << 20);
     fzgl::CSafeMemoryAllocator heap;
