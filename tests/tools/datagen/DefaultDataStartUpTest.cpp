@@ -680,24 +680,47 @@ TEST_P(DefaultDataStartUp, TheBattleWorldLoadsAndSetsUpTheTestBattle) {
     EXPECT_NE(LogText().find("AI Manager : 7 behaviour files held"), std::string::npos) << LogText();
 }
 
+// The story's first battle's world, loaded and set up from the generated data for the
+// length of a test, and taken down again with its environment and AI manager.
+class StoryBattleWorld {
+public:
+    StoryBattleWorld() {
+        CAppData::GetInstance()->Initialize();
+        GameParameterBlocks::Create();
+        CBattleEnv::Create();
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.Reset();
+        m_loaded = setup.SetupFromScenario(2, 0);
+        CBattleEnv::GetInstance()->SetScenarioSetup(setup);
+        CAlgManager::SetInstance(m_ai.get());
+        CBattle::Create();
+        CBattle::GetInstance()->Init();
+        m_loaded = m_loaded && CBattle::GetInstance()->Load();
+        CBattle::GetInstance()->Setup();
+    }
+    ~StoryBattleWorld() {
+        CBattle::GetInstance()->Term();
+        CBattle::Destroy();
+        CAlgManager::SetInstance(nullptr);
+        CBattleEnv::Destroy();
+        GameParameterBlocks::Destroy();
+    }
+    bool Loaded() const { return m_loaded; }
+    CBattle& World() const { return *CBattle::GetInstance(); }
+
+private:
+    std::unique_ptr<CAlgManager> m_ai = std::make_unique<CAlgManager>();
+    bool m_loaded = false;
+};
+
 // The story's first battle counts the fall of its enemy leader (the unit in the leader's
 // slot, whose fall wins the battle): a notable defeat that the scene director stages.
 // The role goes to that unit alone: the side's own monster beside the party and the
 // other monsters keep none, and no unit becomes a key unit of its side.
 TEST_P(DefaultDataStartUp, TheStorysFirstBattleCountsTheFallOfItsEnemyLeaderAlone) {
-    CAppData::GetInstance()->Initialize();
-    CBattleEnv::Create();
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    ASSERT_TRUE(setup.SetupFromScenario(2, 0));
-    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
-    auto ai = std::make_unique<CAlgManager>();
-    CAlgManager::SetInstance(ai.get());
-    CBattle::Create();
-    CBattle& world = *CBattle::GetInstance();
-    world.Init();
-    ASSERT_TRUE(world.Load());
-    world.Setup();
+    const StoryBattleWorld story;
+    ASSERT_TRUE(story.Loaded());
+    CBattle& world = story.World();
     // Guards, counted units, marked targets and spawn-point guardians fall notably.
     constexpr std::uint32_t kNotable = (1u << 1) | (1u << 2) | (1u << 7) | (1u << 8);
     const CArmy& leader = *world.GetArmyOrNull(11);
@@ -715,11 +738,6 @@ TEST_P(DefaultDataStartUp, TheStorysFirstBattleCountsTheFallOfItsEnemyLeaderAlon
         EXPECT_EQ(other.GetFlags2() & kNotable, 0u) << slot;
     }
     EXPECT_EQ(world.GetArmyOrNull(13)->GetKey().id, 1) << "the side's own monster beside the party";
-    world.Term();
-    CBattle::Destroy();
-    CAlgManager::SetInstance(nullptr);
-    ai.reset();
-    CBattleEnv::Destroy();
 }
 
 // The story's first battle has a spawn point past its monsters (spawn anchor 0) and one
@@ -727,20 +745,9 @@ TEST_P(DefaultDataStartUp, TheStorysFirstBattleCountsTheFallOfItsEnemyLeaderAlon
 // the battle's start-up paragraph does, the point shows its wave nearing (level 1: the
 // wave is due within block 3 word 10's seconds); the other story battles list neither.
 TEST_P(DefaultDataStartUp, TheStorysFirstBattleHasASpawnPointWhoseWaveNears) {
-    CAppData::GetInstance()->Initialize();
-    GameParameterBlocks::Create();
-    CBattleEnv::Create();
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    ASSERT_TRUE(setup.SetupFromScenario(2, 0));
-    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
-    auto ai = std::make_unique<CAlgManager>();
-    CAlgManager::SetInstance(ai.get());
-    CBattle::Create();
-    CBattle& world = *CBattle::GetInstance();
-    world.Init();
-    ASSERT_TRUE(world.Load());
-    world.Setup();
+    const StoryBattleWorld story;
+    ASSERT_TRUE(story.Loaded());
+    CBattle& world = story.World();
     const S_SCENARIO_OBJECTS& objects = world.GetScenarioObjects();
     EXPECT_EQ(objects.spawnPoints[0].index, 0);
     EXPECT_EQ(objects.spawnPoints[0].monsterId, -1) << "no guardian";
@@ -759,12 +766,6 @@ TEST_P(DefaultDataStartUp, TheStorysFirstBattleHasASpawnPointWhoseWaveNears) {
     point->Update(1.0f / 60.0f);
     EXPECT_EQ(point->level, 1);
     EXPECT_NEAR(point->GetNextWaveTime(), 45.0f, 0.1f);
-    world.Term();
-    CBattle::Destroy();
-    CAlgManager::SetInstance(nullptr);
-    ai.reset();
-    CBattleEnv::Destroy();
-    GameParameterBlocks::Destroy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
