@@ -495,7 +495,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 28u);
+    EXPECT_EQ(counts.effectData, 29u);
     EXPECT_EQ(counts.refused, 0u);
     // 20 particle effects (the swing's blade and its dust the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
@@ -505,11 +505,11 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // with a 128-link chain. The stage's and the weather's effects add 11 sprites (the
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin; the special state's body aura,
-    // limb glow and release add three.
-    EXPECT_EQ(counts.elements, 51u);
+    // limb glow and release add three, the pick-up's sparkle one.
+    EXPECT_EQ(counts.elements, 52u);
     // The near loop's two sprites and the stone's sprite and planes are GPU elements in
     // this variant (4369): no pools.
-    EXPECT_EQ(counts.poolSlots, 31u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.poolSlots, 32u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the timed effects that have ended hold nothing: the bursts (life
@@ -531,7 +531,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 640u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 28 effect data, 0 meshes, 0 refused, 51 elements, 2416 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 29 effect data, 0 meshes, 0 refused, 52 elements, 2480 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
@@ -553,14 +553,16 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // trial's two seconds, not for the closings' six (ended at 2 s, or 1.75 s after their
     // quarter-second delay). The special state's three sprites add their curves, its four
     // continuous emitters (the body aura's two, the limb glow's, the release's) their speed
-    // expressions, and the release's, timed to 0.8 s, a rate expression that moves.
-    EXPECT_EQ(counts.valueOperators, 34u * 3u + 15u + 44u + 19u);
-    EXPECT_EQ(counts.curves, 34u * 3u + 15u);
-    EXPECT_EQ(counts.expressions, 44u + 19u);
+    // expressions, and the release's, timed to 0.8 s, a rate expression that moves. The
+    // pick-up's sparkle adds a sprite's curves, a speed and a rate expression, all moving
+    // (its burst ends within the trial).
+    EXPECT_EQ(counts.valueOperators, 35u * 3u + 15u + 45u + 20u);
+    EXPECT_EQ(counts.curves, 35u * 3u + 15u);
+    EXPECT_EQ(counts.expressions, 45u + 20u);
     // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
     // stone's GPU planes' fade, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (34u - 6u - 3u) * 3u + 14u + 44u + 13u);
-    EXPECT_NE(LogText().find("Effect Values : 180 operators, 117 curves, 63 expressions, 146 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (35u - 6u - 3u) * 3u + 14u + 45u + 14u);
+    EXPECT_NE(LogText().find("Effect Values : 185 operators, 120 curves, 65 expressions, 151 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -575,7 +577,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.
-    EXPECT_EQ(counts.commandElements, 45u);
+    EXPECT_EQ(counts.commandElements, 46u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -607,7 +609,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 28u);
+    EXPECT_EQ(counts.framesRecorded, 29u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
@@ -616,7 +618,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 28 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 29 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)
