@@ -40,18 +40,11 @@ struct PlainSlots {
 };
 
 void BM_ActionEffectSweepFullTable(benchmark::State& state) {
-    if (!effectbench::EnsureSystemHeap()) {
-        state.SkipWithError("no system heap");
-        return;
-    }
     (void)SetFrameStep(1);
     fixtures::NullGraphics rig{64ull << 20};
-    Effect::CreateEffectSystem();
-    Effect::CEffectSystem* system = Effect::GetEffectSystem();
-    if (system == nullptr) {
-        state.SkipWithError("no effect system");
-        return;
-    }
+    Effect::CEffectSystem* system =
+        effectbench::StartEffectSystem(state, [](Effect::CEffectSystem&) { return true; }, "no effect system");
+    if (system == nullptr) return;
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 1.0f, 0}));
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);

@@ -169,19 +169,10 @@ bool FillStageTable(Effect::CStageEffectManager& stage, std::unique_ptr<CBenchSt
 }
 
 void BM_StageEffectUpdateFullTable(benchmark::State& state) {
-    if (!effectbench::EnsureSystemHeap()) {
-        state.SkipWithError("no system heap");
-        return;
-    }
     (void)SetFrameStep(1);
     fixtures::NullGraphics rig{64ull << 20};
-    Effect::CreateEffectSystem();
-    Effect::CEffectSystem* system = Effect::GetEffectSystem();
-    if (system == nullptr || !LoadStageTable(*system)) {
-        Effect::DestroyEffectSystem();
-        state.SkipWithError("no effect system");
-        return;
-    }
+    Effect::CEffectSystem* system = effectbench::StartEffectSystem(state, LoadStageTable, "no effect system");
+    if (system == nullptr) return;
     Effect::CStageEffectManager& stage = system->GetStageManager();
     std::unique_ptr<CBenchStageWorld> world;
     auto plain = std::make_unique<PlainStageRecords>();
