@@ -100,12 +100,17 @@ bool BuildGroundBenchField(SGroundBenchField& f) {
     return true;
 }
 
-SGroundBenchField& GroundBenchField() {
-    static SGroundBenchField field;
-    static const bool built = [] { return field.ready = BuildGroundBenchField(field); }();
-    (void)built;
-    return field;
-}
+// What the field installs is taken down with it, so the rows that load a stage after
+// this one find no area data, grids, hooks or collision world of it.
+struct SGroundBenchFieldScope {
+    SGroundBenchField field;
+    SGroundBenchFieldScope() { field.ready = BuildGroundBenchField(field); }
+    ~SGroundBenchFieldScope() {
+        SetStageAreaGrids(nullptr);
+        DestroyStageAreaData();
+        SetBattleCollisionStageHooks({});
+    }
+};
 
 // The plain way: the terrain, then every object's top under the ray from 50 above.
 float GroundByEveryObject(const SGroundBenchField& f, const StageAreaGrids& grids, const Vector4& p) {
@@ -119,7 +124,8 @@ float GroundByEveryObject(const SGroundBenchField& f, const StageAreaGrids& grid
 }
 
 void BM_StageGroundHeight(benchmark::State& state) {
-    SGroundBenchField& field = GroundBenchField();
+    const auto scope = std::make_unique<SGroundBenchFieldScope>();
+    SGroundBenchField& field = scope->field;
     if (!field.ready) {
         state.SkipWithError("the field did not build");
         return;
