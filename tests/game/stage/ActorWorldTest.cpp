@@ -51,7 +51,7 @@ TEST_F(ActorWorldTest, UnitsStandOnTheGroundAndKeepToItOverAHill) {
 }
 
 TEST_F(ActorWorldTest, AUnitWalkingIntoAWallStopsInFrontOfIt) {
-    ASSERT_TRUE(m_stage.AddWall(1500.0f, 0.0f, 1600.0f, 4000.0f));
+    ASSERT_TRUE(m_actorStage.AddWall(1500.0f, 0.0f, 1600.0f, 4000.0f));
     // Faster than its radius a frame: the wall sweep stops it.
     CVeskDataBase* unit = Unit(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, {40.0f, 0.0f, 0.0f, 0.0f});
     ASSERT_NE(unit, nullptr);
@@ -83,7 +83,7 @@ TEST_F(ActorWorldTest, ASlowUnitIsHeldOffAWallOfTheWorldByItsContacts) {
 }
 
 TEST_F(ActorWorldTest, AJumpStopsUnderTheCeiling) {
-    ASSERT_TRUE(m_stage.AddCeiling(0.0f, 0.0f, 4000.0f, 4000.0f, 300.0f));
+    ASSERT_TRUE(m_actorStage.AddCeiling(0.0f, 0.0f, 4000.0f, 4000.0f, 300.0f));
     CVeskDataBase* unit = Unit(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
     ASSERT_NE(unit, nullptr);
     CVeskModulePositionBase* p = unit->GetPositionModule();
