@@ -349,11 +349,9 @@ protected:
         GeneratedDataFixture::TearDown();
     }
     // The story battle run to its end with the capture hooks, the clock stepping a
-    // sixtieth a frame; false (nothing run) without an OpenGL context or a start. With
-    // `party` it starts from a new game's party; without one no leader is placed and the
-    // field camera holds its view of the field's centre, where the stick turns it clear
-    // of the bodies and the fight's wall (behind the leader it would turn into them).
-    bool RunStory(bool party = true) {
+    // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
+    // context or a start.
+    bool RunStory() {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
             ADD_FAILURE() << "the program did not start";
@@ -363,8 +361,7 @@ protected:
             CMain::Instance()->Term();
             return false;
         }
-        if (party) StartANewGame();
-        else UseHighestCharacterDetail();
+        StartANewGame();
         SetFrameRenderHooks(&kCaptureHooks);
         SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
         CMain::Instance()->RunFlows();
@@ -378,9 +375,13 @@ protected:
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
         ASSERT_NE(GetCurrentGameData(), nullptr);
     }
-    // Without a leader the unit sorter measures from the field's origin, far from every
-    // unit: the highest "Character" detail gives every unit in view its body at any distance.
-    static void UseHighestCharacterDetail() { GameSettings().Set(SettingId::Character, 0); }
+    // The left stick held forward and to the left with the right one: the leader walks
+    // out from behind the fight's wall, which stands beside her at the start, towards the
+    // monsters, and the field camera follows her into the open.
+    static void WalkOutFromTheWall() {
+        g_capture.leftX = -23170;
+        g_capture.leftY = 23170;
+    }
     std::uint32_t m_character = 1;
 };
 
@@ -529,11 +530,13 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
 
 namespace {
 
-// The right stick held full for 60 steps from step 30 turns the field camera: the frame
+// The right stick held full for 60 steps from step 30 turns the field camera about the
+// leader (her body, blade and hair hidden while the camera stands at her eyes): the frame
 // of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
 TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
     g_capture.turnSteps = 60;
-    if (!RunStory(false)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    WalkOutFromTheWall();
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage turned = FrameOf(g_capture.turned);
@@ -581,8 +584,7 @@ SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
 TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     g_capture.turnSteps = 60;
     g_capture.stickX = 0;
-    g_capture.leftX = -23170;
-    g_capture.leftY = 23170;
+    WalkOutFromTheWall();
     if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
@@ -632,10 +634,11 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     g_capture.turnSteps = 40;
     g_capture.stickX = 0;
     g_capture.stickY = kSkyStickY;
+    WalkOutFromTheWall();
     g_capture.forcedTime = 3;
     g_capture.forceSteps = 40;
     g_capture.timeSteps = 60;
-    if (!RunStory(false)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken && g_capture.changedTaken)
         << "the last drawn step was " << g_capture.maxSerial;
