@@ -32,10 +32,10 @@
 #ifdef OVT_BENCH_GL
 #include "engine/graphics/Buffer.h"
 #include "game/render/ClusterLightLayout.h"
+#include "bench/game/render/TimedLightFrames.h"
 #include "engine/math/MathMatrix.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
-#include "tests/game/render/gl/DeferredLightVolumesRig.h"
 #include "tools/datagen/DataGenPrograms.h"
 
 #include <algorithm>
@@ -49,7 +49,6 @@
 namespace {
 
 constexpr std::uint32_t kShadedLights = 1000;
-constexpr std::uint8_t kKeepTargets = 0;
 constexpr std::uint32_t kUploadPoints = 512, kUploadSpots = 128;
 constexpr std::uint8_t kUnshadowed = 255;
 // What one light's upload writes: position, two parameter elements and a shadow byte;
@@ -61,32 +60,14 @@ std::uint32_t AddTheWrittenLights(fzgl::CDX11Buffer* const[3], std::uint32_t fir
     return first == 0 ? std::min(kShadedLights, room) : 0u;
 }
 
-class ClusterBenchRig : public DeferredLightVolumesGl {
+class ClusterBenchRig : public TimedLightFrames {
 public:
-    void TestBody() override {}
-
-    bool Begin(std::string& why) {
-        SetUp();
-        m_started = true;
-        if (IsSkipped() || HasFatalFailure()) {
-            why = "the light-volume rig did not start (no GL context or no programs)";
-            return false;
-        }
-        if (gpu_->CreateQuery(plat::GpuQueryType::Timestamp, &m_finished) != plat::kGpuOk || m_finished == nullptr) {
-            why = "no timestamp query to wait for the rasteriser with";
-            return false;
-        }
-        return true;
-    }
     void Stop() {
-        if (!m_started) return;
+        if (!Started()) return;
         CClusteredShadingMgr::SetEffectLightAppender(nullptr);
         if (m_everyLight != nullptr) fzgl::ReleaseRefLocked(m_everyLight);
         m_everyLight = nullptr;
-        if (m_finished != nullptr) m_finished->Release();
-        m_finished = nullptr;
-        TearDown();
-        m_started = false;
+        StopFrames();
     }
     ~ClusterBenchRig() override { Stop(); }
 
@@ -94,7 +75,7 @@ public:
     // peer's every-light list, and one whole frame that writes the G-buffer, depth and
     // stencil the timed frames keep.
     bool StartShading(std::string& why) {
-        if (!Begin(why)) return false;
+        if (!StartFrames(why)) return false;
         CClusteredShadingMgr* renderer = GetDeferredRenderer();
         std::mt19937 random(179);
         std::uniform_real_distribution<float> depth(100.0f, 20000.0f), across(-1.0f, 1.0f), range(300.0f, 800.0f),
@@ -183,7 +164,7 @@ public:
 
     // 512 point and 128 spot lights in view, through the light manager.
     bool StartUpload(std::string& why) {
-        if (!Begin(why)) return false;
+        if (!StartFrames(why)) return false;
         std::mt19937 random(512);
         std::uniform_real_distribution<float> x(-1200.0f, 1200.0f), y(-600.0f, 600.0f), z(-1500.0f, 500.0f),
             range(300.0f, 800.0f), colour(0.05f, 0.4f);
@@ -225,32 +206,7 @@ public:
     }
 
 private:
-    void BeginFrame() {
-        (void)frames_.BeginUpdateFrame();
-        frames_.SetShadowValue(0);
-        frames_.CommitFrameSnapshot(lights_.get(), false);
-        frames_.EndUpdateFrame();
-        (void)frames_.BeginDrawFrame();
-        (void)gfx_->BeginScene(kKeepTargets, kFrameColour, 1.0f, 0);
-        gfx_->SetDefaultRenderStates();
-    }
-    // Handed over, replayed and rasterised before it returns: the GL thread's queue alone
-    // runs dry before the rasteriser has drawn, so a timestamp's answer is waited for.
-    void EndFrame() {
-        gfx_->EndScene(0);
-        gfx_->SubmitFrame(nullptr);
-        backend_->Drain();
-        if (m_finished != nullptr) {
-            std::uint64_t stamp = 0;
-            immediate_->End(m_finished);
-            (void)immediate_->WaitData(m_finished, &stamp, sizeof stamp);
-        }
-        frames_.EndDrawFrame();
-    }
-
     fzgl::CDX11Buffer* m_everyLight = nullptr;
-    plat::GpuQuery* m_finished = nullptr;
-    bool m_started = false;
 };
 
 double LpThreads() {

@@ -18,7 +18,7 @@
 #include "bench/SideBySide.h"
 
 #ifdef OVT_BENCH_GL
-#include "tests/game/render/gl/DeferredLightVolumesRig.h"
+#include "bench/game/render/TimedLightFrames.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,9 +35,6 @@ constexpr std::uint32_t kLights = 64;
 constexpr std::uint64_t kVolumesPerFrame = 2 * kLights;
 // The peer's constant in light target 0 (its red, green and blue).
 constexpr float kPeerLight[3] = {0.25f, 0.5f, 0.75f};
-// Flags of the timed frames' scene: nothing cleared, so the stencil classes and depth the
-// first frame wrote hold.
-constexpr std::uint8_t kKeepTargets = 0;
 constexpr std::uint8_t kClearLightTargets = 15;
 constexpr std::uint32_t kPopLightTargets = 3;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
@@ -55,28 +52,18 @@ float HalfToFloat(std::uint16_t h) {
     return sign != 0 ? -value : value;
 }
 
-class LightVolumeBenchRig : public DeferredLightVolumesGl {
+class LightVolumeBenchRig : public TimedLightFrames {
 public:
-    void TestBody() override {}
 
     // The rig's set-up, the peer program, 64 lights and one whole frame (G-buffer, depth,
     // stencil, the volumes and the shading); false with `why` set when any of it fails.
     bool Start(std::string& why) {
-        SetUp();
-        m_started = true;
-        if (IsSkipped() || HasFatalFailure()) {
-            why = "the light-volume rig did not start (no GL context or no programs)";
-            return false;
-        }
+        if (!StartFrames(why)) return false;
         std::ifstream in(std::string(OVT_BENCH_PROGRAMS) + "/GBufferReadConstant.ps.cso", std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         m_peer = bytes.empty() ? nullptr : gfx_->CreatePixelShader(bytes.data(), bytes.size());
         if (m_peer == nullptr) {
             why = "the peer's pixel program could not be made";
-            return false;
-        }
-        if (gpu_->CreateQuery(plat::GpuQueryType::Timestamp, &m_finished) != plat::kGpuOk || m_finished == nullptr) {
-            why = "no timestamp query to wait for the rasteriser with";
             return false;
         }
         std::mt19937 random(151);
@@ -108,13 +95,10 @@ public:
         return true;
     }
     void Stop() {
-        if (!m_started) return;
+        if (!Started()) return;
         if (m_peer != nullptr) fzgl::ReleaseRefLocked(m_peer);
         m_peer = nullptr;
-        if (m_finished != nullptr) m_finished->Release();
-        m_finished = nullptr;
-        TearDown();
-        m_started = false;
+        StopFrames();
     }
     ~LightVolumeBenchRig() override { Stop(); }
     std::uint32_t Width() const { return width_; }
@@ -212,32 +196,7 @@ private:
         return gfx_->PushRenderTargetsWithDepth(targets, current != nullptr ? current->depth : nullptr, 2, 1,
                                                 kClearLightTargets, 0, 1.0f, 0);
     }
-    void BeginFrame() {
-        (void)frames_.BeginUpdateFrame();
-        frames_.SetShadowValue(0);
-        frames_.CommitFrameSnapshot(lights_.get(), false);
-        frames_.EndUpdateFrame();
-        (void)frames_.BeginDrawFrame();
-        (void)gfx_->BeginScene(kKeepTargets, kFrameColour, 1.0f, 0);
-        gfx_->SetDefaultRenderStates();
-    }
-    // Handed over, replayed and rasterised before it returns: the GL thread's queue alone
-    // runs dry before the rasteriser has drawn, so a timestamp's answer is waited for.
-    void EndFrame() {
-        gfx_->EndScene(0);
-        gfx_->SubmitFrame(nullptr);
-        backend_->Drain();
-        if (m_finished != nullptr) {
-            std::uint64_t stamp = 0;
-            immediate_->End(m_finished);
-            (void)immediate_->WaitData(m_finished, &stamp, sizeof stamp);
-        }
-        frames_.EndDrawFrame();
-    }
-
     fzgl::CDX11HLPixelShader* m_peer = nullptr;
-    plat::GpuQuery* m_finished = nullptr;
-    bool m_started = false;
 };
 
 // Texels of light target 0 the peer's constant fills, and those our volumes light.
