@@ -32,7 +32,7 @@
 #ifdef OVT_BENCH_GL
 #include "engine/graphics/Buffer.h"
 #include "game/render/ClusterLightLayout.h"
-#include "bench/game/render/TimedLightFrames.h"
+#include "bench/game/render/DeferredBenchRig.h"
 #include "engine/math/MathMatrix.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
@@ -60,14 +60,14 @@ std::uint32_t AddTheWrittenLights(fzgl::CDX11Buffer* const[3], std::uint32_t fir
     return first == 0 ? std::min(kShadedLights, room) : 0u;
 }
 
-class ClusterBenchRig : public TimedLightFrames {
+class ClusterBenchRig : public DeferredBenchRig {
 public:
     void Stop() {
         if (!Started()) return;
         CClusteredShadingMgr::SetEffectLightAppender(nullptr);
         if (m_everyLight != nullptr) fzgl::ReleaseRefLocked(m_everyLight);
         m_everyLight = nullptr;
-        StopFrames();
+        DeferredBenchRig::Stop();
     }
     ~ClusterBenchRig() override { Stop(); }
 
@@ -75,7 +75,7 @@ public:
     // peer's every-light list, and one whole frame that writes the G-buffer, depth and
     // stencil the timed frames keep.
     bool StartShading(std::string& why) {
-        if (!StartFrames(why)) return false;
+        if (!StartRig(why)) return false;
         CClusteredShadingMgr* renderer = GetDeferredRenderer();
         std::mt19937 random(179);
         std::uniform_real_distribution<float> depth(100.0f, 20000.0f), across(-1.0f, 1.0f), range(300.0f, 800.0f),
@@ -164,7 +164,7 @@ public:
 
     // 512 point and 128 spot lights in view, through the light manager.
     bool StartUpload(std::string& why) {
-        if (!StartFrames(why)) return false;
+        if (!StartRig(why)) return false;
         std::mt19937 random(512);
         std::uniform_real_distribution<float> x(-1200.0f, 1200.0f), y(-600.0f, 600.0f), z(-1500.0f, 500.0f),
             range(300.0f, 800.0f), colour(0.05f, 0.4f);
