@@ -4,7 +4,8 @@
 // compositions (every id the kinds can hold; ids 1203..1250 are never handed out),
 // remaking each frame the short-lived ones that ended, against the same actor objects
 // making the same per-actor steps in plain loops. Both sides run the modules' work; the
-// ratio is what the layer (phases, job passes, update lists, creation and removal) adds.
+// ratio is what the layer (phases, job passes, update lists, creation and removal) adds;
+// remake_us is the remaking's share of our frame.
 //
 // Split: group 0 full (572 units and crowd units) with 0, 0.5 or 2 us of work per
 // actor, the job pass over the stepping thread and worker 0 against one thread.
@@ -163,16 +164,22 @@ void BM_ActorFrame(benchmark::State& state) {
     std::vector<CVeskDataBase*> live;
     live.reserve(kActorIdCount);
     std::uint64_t framesBefore = GetTimeStateFrameCount(), remade = 0;
+    double refillSeconds = 0.0;
     benchside::RunPair(
         state, "direct", 1.0,
         [&] {
             RunAllActionPhases();
-            return GetTimeStateFrameCount() == ++framesBefore && RefillActors(count, remade);
+            const auto refillFrom = benchside::Clock::now();
+            const bool refilled = RefillActors(count, remade);
+            refillSeconds += benchside::Seconds(refillFrom, benchside::Clock::now());
+            return GetTimeStateFrameCount() == ++framesBefore && refilled;
         },
         [&] { return StepActorsDirectly(live) == count; });
     state.counters["actors"] = count;
-    state.counters["remade_per_frame"] =
-        state.iterations() > 0 ? static_cast<double>(remade) / static_cast<double>(state.iterations()) : 0.0;
+    // The remaking is the layer's creation work inside ours: shown apart from the phases.
+    const double frames = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["remade_per_frame"] = static_cast<double>(remade) / frames;
+    state.counters["remake_us"] = refillSeconds * 1e6 / frames;
     EndBenchScene();
 }
 BENCHMARK(BM_ActorFrame)->Arg(1000)->Arg(1202)->Unit(benchmark::kMicrosecond)->UseRealTime();
