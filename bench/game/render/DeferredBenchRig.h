@@ -41,6 +41,7 @@ public:
         }
         return true;
     }
+    // Safe to call twice; a derived rig releases its own objects first.
     void Stop() {
         if (!m_started) return;
         if (m_peer != nullptr) fzgl::ReleaseRefLocked(m_peer);
@@ -50,6 +51,7 @@ public:
         TearDown();
         m_started = false;
     }
+    bool Started() const { return m_started; }
     std::uint32_t Width() const { return width_; }
     std::uint32_t Height() const { return height_; }
 
