@@ -387,10 +387,16 @@ protected:
     // Every random sequence starts where a fresh program's does, whatever the cases (or
     // the runs) before drew: the shared one (the battle's throws) and the wind's, which
     // only the first gust of a process seeds (the grass sways by it), and the effect
-    // engine's own, which the camp's sparkles draw from.
+    // engine's own, which the camp's sparkles and the stone's sparks and ribbon draw
+    // from. The effect engine's noise tables are built once a process, from their own
+    // seeds, which restarts the effect generator at the first effect a process plays:
+    // built here first, so that each case's effects draw the same numbers whichever
+    // case ran before it.
     static void StartSequencesAfresh() {
         SetRandomState(0);
         fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
+        fzgl::SeedNoiseValueTable(0);
+        fzgl::SeedNoiseVectorTable(0);
         fzgl::SeedEffectRandom(1);
     }
     // The story battle run to its end with the capture hooks, the clock stepping a
