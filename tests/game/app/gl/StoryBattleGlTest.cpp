@@ -3,15 +3,17 @@
 // (the runs start from a new game's party, as the story's first battle does: its leader
 // stands on the field and the field camera stands behind it; the unit sorter measures from
 // the leader at the default "Character" detail, so the units near the fight get their
-// bodies and the deckhand on the far ship does not; the two that turn the camera with the
-// stick place no leader, see RunStory). The frame is taken after the draw showed a fixed
+// bodies and the deckhand on the far ship does not). The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run, and the effects step on
 // the battle thread (see StepEffectsOnTheBattleThread). The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
 // forces it relights it from the west; the stick lifts the camera to the sky over the
-// field by day and by night; and the camp's own field is drawn as the story rests there.
+// field by day and by night; the leader, run along the fence by the left stick, throws
+// the stone whose ribbon crosses the view, and her cape, skirt and braid swing with her
+// run (the same run with the actors' cloth suspended differs only there); and the camp's
+// own field is drawn as the story rests there.
 // Named probe regions check what the stage's sets put in the frame (the meadow's grass
 // swaying with the wind, the sky's blues), so a flat or black frame fails beside its
 // golden. The rasteriser's edges may move a pixel here and there: at most 64 pixels may
@@ -29,6 +31,8 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
 #include "engine/model/ClothStepThreads.h"
+#include "engine/model/ClothChannel.h"
+#include "engine/cloth/ClothObjectSet.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
 #include "platform/Message.h"
@@ -56,7 +60,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,8 +107,24 @@ struct SCapture {
     std::uint64_t timeSteps = 0;
     bool changedTaken = false;
     plat::GlBackend::Presented changed;
+    // A case's own play from the shown step on: at each world step of `plays` the pad and
+    // the attack key (B on the keyboard) take the state given, and the frames that showed
+    // the steps of `keep` are kept in that order.
+    struct SPlay {
+        std::uint64_t step;
+        std::int16_t leftX, leftY;
+        bool attack;
+    };
+    std::vector<SPlay> plays;
+    std::size_t played = 0;
+    std::vector<std::uint64_t> keep;
+    std::vector<plat::GlBackend::Presented> kept;
+    // No cloth worker steps a set: the actors' cloth stays as their models made it.
+    bool clothSuspended = false;
 };
 constexpr std::int64_t kTestPadId = 41;
+// The keyboard's B: the attack.
+constexpr std::uint8_t kAttackKey = 48;
 SCapture g_capture;
 // The camp's field is left once its frames are taken, as its signpost leaves it.
 bool g_leaveCampWhenTaken = false;
@@ -125,6 +147,9 @@ void CaptureEndScene() {
 
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
+    // The program's start installs the cloth workers' step: a case that suspends the
+    // actors' cloth takes it out again before the battle's first step.
+    if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
     if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
             env->RequestSetFlags(kCampLeaveFlag);
@@ -154,6 +179,22 @@ void CaptureSystemTick() {
         g_capture.serialAtEnd == kShownStep + g_capture.forceSteps) {
         RequestStageTimeOfDay(g_capture.forcedTime);
         g_capture.forced = true;
+    }
+    while (g_capture.taken && g_capture.played < g_capture.plays.size() &&
+           g_capture.plays[g_capture.played].step <= g_capture.serialAtEnd) {
+        const SCapture::SPlay& play = g_capture.plays[g_capture.played++];
+        const int at = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputPadConnect(at, kTestPadId, true);
+        plat::PadState pad{};
+        pad.lx = play.leftX;
+        pad.ly = play.leftY;
+        plat::HeadlessInputPad(at, kTestPadId, pad);
+        plat::HeadlessInputKey(at, kAttackKey, play.attack);
+    }
+    if (g_capture.taken && g_capture.kept.size() < g_capture.keep.size() &&
+        g_capture.keep[g_capture.kept.size()] == g_capture.serialAtEnd) {
+        backend->Drain();
+        g_capture.kept.push_back(backend->LastPresent());
     }
     if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     backend->Drain();
@@ -326,13 +367,7 @@ protected:
         GameWindow().active = true;
         ASSERT_NE(GameWindow().window, nullptr);
         g_capture = SCapture{};
-        // Every random sequence starts where a fresh program's does, whatever the cases
-        // before this one drew: the shared one (the battle's throws) and the wind's, which
-        // only the first gust of a process seeds (the grass sways by it).
-        SetRandomState(0);
-        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
-        // And the effect engine's own, which the camp's sparkles draw from.
-        fzgl::SeedEffectRandom(1);
+        StartSequencesAfresh();
         SetBattleStepTrace(StepEffectsOnTheBattleThread);
         m_character = GameSettings().Get(SettingId::Character);
     }
@@ -348,9 +383,25 @@ protected:
         g_capture = SCapture{};
         GeneratedDataFixture::TearDown();
     }
+    // Every random sequence starts where a fresh program's does, whatever the cases (or
+    // the runs) before drew: the shared one (the battle's throws) and the wind's, which
+    // only the first gust of a process seeds (the grass sways by it), and the effect
+    // engine's own, which the camp's sparkles and the stone's sparks and ribbon draw
+    // from. The effect engine's noise tables are built once a process, from their own
+    // seeds, which restarts the effect generator at the first effect a process plays:
+    // built here first, so that each case's effects draw the same numbers whichever
+    // case ran before it.
+    static void StartSequencesAfresh() {
+        SetRandomState(0);
+        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
+        fzgl::SeedNoiseValueTable(0);
+        fzgl::SeedNoiseVectorTable(0);
+        fzgl::SeedEffectRandom(1);
+    }
     // The story battle run to its end with the capture hooks, the clock stepping a
     // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
     // context or a start.
+    template <std::uint32_t Steps = kDrawnSteps>
     bool RunStory() {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
@@ -363,7 +414,7 @@ protected:
         }
         StartANewGame();
         SetFrameRenderHooks(&kCaptureHooks);
-        SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
+        SetGameflowFactory(StoryThenQuitWithin<Steps>);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
@@ -712,6 +763,91 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     for (const SProbe& region : {kCampFarProbe, kCampTentsProbe}) differing += ProbeDifferences(field, golden, region, kTolerance);
     if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_field.rgbz", field);
     EXPECT_LE(differing, kAllowedDiffering) << "pixels of the camp's sky, far edge and tents off camp_field.rgbz";
+}
+
+} // namespace
+
+
+namespace {
+
+// The leader's run from the shown step on: the left stick held full across carries her
+// along the fence and out into the open meadow (the field camera follows behind her).
+constexpr std::int16_t kRunStickX = -32767;
+constexpr std::uint64_t kRunFrom = kShownStep + 1;
+
+// The thrown stone's ribbon: the leader runs along the fence, stops and swings; her first
+// swing throws the stone to her side across the view, and 22 steps after the press its
+// ribbon and glow lie low over the grass beside her. The frame matches its golden (a
+// ribbon cut from the stone's effect leaves about a thousand of its pixels off it).
+TEST_F(StoryBattleGl, TheLeadersThrownStoneDrawsItsRibbonAcrossTheView) {
+    constexpr std::uint64_t kSwing = 50, kThrown = kSwing + 22;
+    g_capture.plays = {{kRunFrom, kRunStickX, 0, false}, {kSwing, 0, 0, true}, {kSwing + 8, 0, 0, false}};
+    g_capture.keep = {kThrown};
+    if (!RunStory<kThrown + 10>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    ASSERT_EQ(g_capture.kept.size(), 1u) << "the last drawn step was " << g_capture.maxSerial;
+    ExpectMatchesGolden(FrameOf(g_capture.kept[0]), "story_battle_thrown.rgbz");
+}
+
+// A region of each kept frame: where the running leader's cape, skirt and braid, and their
+// shadows, lie in it.
+struct SKeptRegion {
+    std::uint64_t step;
+    SProbe region;
+};
+// The leader running in the open meadow: two consecutive steps and one 60 steps later.
+constexpr SKeptRegion kRunningFrames[] = {
+    {100, {"the leader at step 100", 300, 140, 280, 205}},
+    {101, {"the leader at step 101", 300, 140, 280, 205}},
+    {160, {"the leader at step 160", 290, 140, 250, 150}},
+};
+
+// The leader's run, keeping the frames of kRunningFrames; with `suspended` no cloth worker
+// steps a set, so the actors' cape, skirt and braid stay as their models made them. False
+// without an OpenGL context.
+class StoryBattleGlRun : public StoryBattleGl {
+protected:
+    bool Run(bool suspended, std::vector<gltest::GoldenImage>* frames) {
+        g_capture.plays = {{kRunFrom, kRunStickX, 0, false}};
+        for (const SKeptRegion& kept : kRunningFrames) g_capture.keep.push_back(kept.step);
+        g_capture.clothSuspended = suspended;
+        const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + 10>();
+        fzgl::InstallClothWorkerStep();
+        for (const plat::GlBackend::Presented& shown : g_capture.kept) frames->push_back(FrameOf(shown));
+        return ran;
+    }
+};
+
+constexpr std::size_t kRunningKept = std::size(kRunningFrames);
+constexpr const char* kRunningGoldens[kRunningKept] = {"story_battle_running.rgbz", "story_battle_running_next.rgbz",
+                                                       "story_battle_running_later.rgbz"};
+
+// The running leader's cloth moves with her: the frames of two consecutive steps and one
+// 60 steps later match their goldens, and from one step to the next her cloth's region
+// changes beyond the tolerance.
+TEST_F(StoryBattleGlRun, TheRunningLeadersCapeSkirtAndBraidMoveWithHer) {
+    std::vector<gltest::GoldenImage> frames;
+    if (!Run(false, &frames)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    ASSERT_EQ(frames.size(), kRunningKept) << "the last drawn step was " << g_capture.maxSerial;
+    for (std::size_t i = 0; i < kRunningKept; ++i) ExpectMatchesGolden(frames[i], kRunningGoldens[i]);
+    EXPECT_GT(ProbeDifferences(frames[0], frames[1], kRunningFrames[0].region, kTolerance), kAllowedDiffering);
+}
+
+// The same run with the actors' cloth suspended differs from each of those goldens in the
+// leader's cloth (and its shadow) and nowhere else.
+TEST_F(StoryBattleGlRun, WithItsClothSuspendedTheRunDiffersOnlyInTheLeadersCloth) {
+    std::vector<gltest::GoldenImage> still;
+    if (!Run(true, &still)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    ASSERT_EQ(still.size(), kRunningKept) << "the last drawn step was " << g_capture.maxSerial;
+    for (std::size_t i = 0; i < kRunningKept; ++i) {
+        gltest::GoldenImage golden;
+        ASSERT_TRUE(gltest::ReadGoldenImage(std::string(OVT_GOLDEN_DIR) + "/" + kRunningGoldens[i], &golden));
+        const SProbe& region = kRunningFrames[i].region;
+        const std::uint32_t inside = ProbeDifferences(golden, still[i], region, kTolerance);
+        const std::uint32_t all = gltest::CountGoldenDifferences(golden, still[i], kTolerance);
+        // The cape, skirt and braid cover some hundreds of pixels (about 1,100-1,300 here).
+        EXPECT_GT(inside, 500u) << region.name << ": the cloth did not move";
+        EXPECT_LE(all - inside, kAllowedDiffering) << region.name << ": the cloth changed pixels outside the leader";
+    }
 }
 
 } // namespace
