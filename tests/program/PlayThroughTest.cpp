@@ -42,10 +42,12 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // loading thread's pace. So are the battle's: where its units stand in a frame follows
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
-// So is the gauge level's help page: how far its text has typed at the capture follows
-// whether the full gauge's page came first, and that follows the fight's pace too.
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
-const char* const kUncompared[] = {"new_slot", "battle_start", "help_page", "special_scene", "mid_battle", "finish_frozen"};
+const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result"};
+// The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
+// and text box (the field about it moves). It opens before the full gauge's, so its text
+// has typed as far at the capture in every run.
+constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
+const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {
@@ -246,9 +248,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
               "")
         << log;
     EXPECT_EQ(count("Battle Notice : help 18 page 1 of 1 shown"), 1u) << log;
-    // The full gauge's page is asked for only while no title card stands, and the card may
-    // still stand when the gauge fills, so that page shows at most once.
-    EXPECT_LE(count("Battle Notice : help 19 page 1 of 1 shown"), 1u) << log;
+    // The full gauge's page is asked for only while no title card stands: the card stands
+    // as the battle opens, long gone when the gauge fills.
+    EXPECT_EQ(count("Battle Notice : help 19 page 1 of 1 shown"), 1u) << log;
     EXPECT_EQ(count(" ends its special attack"), 1u) << log;
     EXPECT_EQ(count(" enters its special state"), 1u) << log;
     EXPECT_EQ(count("'s special attack sends its blow"), 1u) << log;
@@ -648,6 +650,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         }
         gltest::GoldenImage expected;
         ASSERT_TRUE(gltest::ReadGoldenImage(golden, &expected)) << golden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        if (std::strcmp(name, "help_page") == 0) {
+            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, kHelpPageBox), 64u)
+                << "the help page differs from its golden image; the frame is in " << folder;
+            continue;
+        }
         if (std::strcmp(name, "result") == 0) {
             EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
                 << "the result panel differs from its golden image; the frame is in " << folder;
@@ -677,9 +684,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 // golden images of its own language (looked at: every text in the language's glyphs and
 // inside its box): the title, the diary, the twins, the name keyboard with its mode list
 // and guide bar, and the battle's title card over the field. The run ends with the card:
-// the fight's keys are the English run's, and under these languages the leader's special
-// attack is cut short by a blow before its own leaves, so the fight is not theirs to win
-// yet.
+// the fight's keys are the English run's, and under these languages the camera's automatic
+// lock takes the monster ahead rather than the enemy leader and holds it once felled, while
+// the enemy leader's stones fell the leader, so the fight is not theirs to win yet.
 class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The battle's title card at 640 x 360: its name band and its line band, opaque over the
@@ -696,8 +703,8 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
     }
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
-        // The script into the fight (its rules that read the help pages with it), a picture
-        // of the title card half a second after it stands whole (its band and pictures
+        // The script into the fight (its rules that read the help pages with it, its swings
+        // under the talk and the card), a picture of the title card half a second after it stands whole (its band and pictures
         // stand 150 frames), then a quit half a second later. The card's timeline waits for
         // the speaker's box and for a help page over the fight, both of which last as long
         // as the language makes them, so the picture is counted from the card's own log line.
@@ -714,7 +721,7 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
             } else if (!fighting || line.find(" pad b ") == std::string::npos) {
                 if (line.rfind("wait Battle World : scenario", 0) == 0) cut << "when Title Card : wholly in\n30 capture title_card\n";
                 cut << line << "\n";
-                fighting = fighting || line == "wait Battle Paragraphs : message 1";
+                fighting = fighting || line == "wait Voice : talk voice 0";
             }
         }
         ASSERT_TRUE(reached) << "the script never reaches the fight";
@@ -734,7 +741,7 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
                                      "Voice : talk voice 0 plays", "Input Script : captured battle_start",
-                                     "Battle Paragraphs : message 1 shown", "Input Script : captured title_card"}),
+                                     "Input Script : captured title_card"}),
               "")
         << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
@@ -822,10 +829,10 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
     bool reached = false;
     for (std::string line; !reached && std::getline(script, line);) {
         cut << line << "\n";
-        reached = line == "wait Battle Paragraphs : message 1";
+        reached = line == "wait Voice : talk voice 0";
     }
     ASSERT_TRUE(reached) << "the script never reaches the battle";
-    cut << "10 stick left 0 -32767\n1000 stick left 0 0\n1060 quit\n";
+    cut << "wait Battle Paragraphs : message 1\n10 stick left 0 -32767\n1000 stick left 0 0\n1060 quit\n";
     {
         std::ofstream out(data + "/playthrough_crossing.txt");
         out << cut.str();

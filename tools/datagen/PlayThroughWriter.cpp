@@ -20,6 +20,12 @@ constexpr int kTalkSettle = 300;
 // wait on the special's shot ends them.
 constexpr int kSwingsAtTheLeader = 60;
 constexpr int kSwingsToTheSpecial = 40;
+// The swings under the opening talk and the title card, at the monster that comes at the
+// leader first: the card stands some 400 frames, and the leader left idle under it meets
+// the enemy leader with half its hit points gone. A few rounds fell the monster and leave
+// the enemy leader and the gauge for after the card, so the gauge fills with the notices
+// free to tell of it.
+constexpr int kSwingsUnderTheCard = 5;
 // Frames the special attack takes before the swings begin again (its 90 frames, the
 // blend back to idle and a margin), and the frame its picture is taken at: its light
 // wholly in, its wave on the way to the enemy leader, inside its shot.
@@ -53,7 +59,7 @@ void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
 // press is held a few frames, so a step that comes late still sees it.
 void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     w.Comment("The enemy leader stands a few steps ahead of the leader, a monster behind it, another far up");
-    w.Comment("the field. Once the battle's first message is shown the player locks the camera on to the");
+    w.Comment("the field. Once the battle's talk is heard the player locks the camera on to the");
     w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
     w.Comment("the first swing's window) every second until the enemy leader falls, the side's other unit");
     w.Comment("fighting beside.");
@@ -69,13 +75,18 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
         w.Capture(kHelpPageCapture, "help_page");
     }
     w.Wait("Voice : talk voice 0");
-    w.Wait("Battle Paragraphs : message 1");
+    w.Comment("The talk's voice starts as the battle opens; its box and then the scenario's title card stand");
+    w.Comment("while the monsters come on, and the paragraphs wait for both: the player fights from the talk,");
+    w.Comment("a few rounds at the monster ahead, without the gauge, until the battle's first message.");
+    w.Pad(4, "rs");
+    int at = 10;
+    for (int i = 0; i < kSwingsUnderTheCard; ++i, at += 60) AppendSwingRound(w, at, false);
+    w.Until("Battle Paragraphs : message 1");
     w.Comment("The swings' hits fill the leader's tension gauge; the gauge button (the pad's B) between the");
     w.Comment("rounds releases it once it is full, and when its special state has held its time the leader");
     w.Comment("sets off its special attack: the view darkens about it under its spot light while the motion");
     w.Comment("camera takes its shot, and its wave strikes the enemy leader ahead.");
-    w.Pad(4, "rs");
-    int at = 10;
+    at = 10;
     for (int i = 0; i < kSwingsToTheSpecial; ++i, at += 60) {
         AppendSwingRound(w, at, true);
         if (i == 1 && captures) w.Capture(at + 45, "mid_battle");

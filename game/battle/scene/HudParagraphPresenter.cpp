@@ -56,6 +56,11 @@ bool CHudParagraphPresenter::IsMessagePanelIdle() const {
     return !panel || panel->headlineState == 0;
 }
 
+bool CHudParagraphPresenter::IsPopupShown() const {
+    const CTitleCard* card = CBattle2D::GetTitleCard();
+    return card != nullptr && card->shown != 0;
+}
+
 void CHudParagraphPresenter::OpenPopup(std::int32_t imageA, std::int32_t imageB) {
     if (CTitleCard* card = CBattle2D::GetTitleCard())
         (void)card->ShowTitleCard(imageA >= kPictureABase ? imageA - kPictureABase : -1,

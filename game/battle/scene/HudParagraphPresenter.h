@@ -31,8 +31,9 @@ public:
     // No battle message (the headline) is up.
     bool IsMessagePanelIdle() const override;
     void ShowMessage(std::int32_t messageId, const char* text) override;
-    // The HUD's modal card is its title card: the paragraphs' card command opens it with
-    // the scenario pictures A (50 + id) and B (150 + id).
+    // The HUD's modal card is its title card: the paragraphs wait while it stands, and
+    // their card command opens it with the scenario pictures A (50 + id) and B (150 + id).
+    bool IsPopupShown() const override;
     void OpenPopup(std::int32_t imageA, std::int32_t imageB) override;
 
     // The clear-time banner with the battle's frames; a non-zero outcome is a record.

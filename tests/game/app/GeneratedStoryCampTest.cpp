@@ -180,7 +180,7 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     plat::SetHeadlessInputFrameHook(DriveTheCamp);
     // The battle is fought to its win on the keys, as the play-through fights it, from
     // the random value its field is won from with the gauge's pages holding it.
-    ASSERT_TRUE(StartTheBattleFight(4));
+    ASSERT_TRUE(StartTheBattleFight(2));
     SetGameflowFactory(StoryOfTheCurrentGame);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);

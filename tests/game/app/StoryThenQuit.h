@@ -70,10 +70,12 @@ inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
 // and 22 of 120 hit points left), while from 2 the monster behind it reaches the leader
 // first and outlasts it (the side battle lost, the defeat panel waiting). From 0, as the
 // stage's load draws nothing from the sequence, the enemy leader kept out of reach.
-// The main battle of a new game (the camp's run) is held twice by the gauge's help pages
-// while the keys go on: from 1 and 3 its leader then falls to the enemy leader about a
-// thousand frames after the special, and a lost battle's defeat panel waits for a press
-// the fight never gives; from 4 the enemy leader falls about 200 frames after it.
+// The main battle of a new game (the camp's run) opens under its title card, which the
+// fight's first rounds are swung under, and is held twice by the gauge's help pages while
+// the keys go on: from 2 the special's blow strikes the enemy leader and the swings fell
+// it after; from 3 it falls before the gauge is released, from 4 a blow cuts the special
+// short before its own leaves, and from 1 the monster's blows land on the leader beside
+// the enemy leader's stones.
 // False when the script is refused.
 inline bool StartTheBattleFight(std::uint32_t randomState = 3) {
     SetRandomState(randomState);

@@ -1,7 +1,7 @@
 #pragma once
 // The play-through script with the battle's keys taken out, as the runs of the battle
 // nobody plays (the whole program's and the in-process one) take it: the script up to the
-// battle's first message as it stands, then a wait of as many frames as its fight may
+// battle's talk as it stands, a wait on the battle's first message, then a wait of as many frames as its fight may
 // last at the most (each stretch of the fight up to its last frame, the waits on the
 // falls passed at once, the fight's own end at its `until`), then a quit.
 #include <algorithm>
@@ -24,7 +24,10 @@ inline SUnfoughtBattleScript CutToTheUnfoughtBattle(const std::string& script) {
     for (std::string line; std::getline(in, line);) {
         if (!cut.reachesTheBattle) {
             cut.text += line + "\n";
-            cut.reachesTheBattle = line == "wait Battle Paragraphs : message 1";
+            // The fight's keys start with the talk; nobody presses them, and the wait
+            // counts from the battle's first message after it.
+            cut.reachesTheBattle = line == "wait Voice : talk voice 0";
+            if (cut.reachesTheBattle) cut.text += "wait Battle Paragraphs : message 1\n";
             continue;
         }
         // The fight ends at the wait (or the `until`) on the enemy leader's fall or its

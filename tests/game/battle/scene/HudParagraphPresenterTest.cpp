@@ -6,6 +6,7 @@
 #include "game/battle/scene/EventScriptGameServices.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/battle/scene/HudParagraphPresenter.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/battle/scene/TalkQueue.h"
 #include "game/data/TalkFixData.h"
@@ -218,26 +219,38 @@ TEST_F(HudPresenterTest, TheGameEventServicesPostNoticesToTheHud) {
     services.RemoveCondition(0, 1);
 }
 
-// The HUD's modal card is its title card: the paragraphs' card command opens it with the
-// pictures' ids, the scripts' card commands the name card, and the scripts wait on it.
-TEST_F(HudPresenterTest, TheCardCommandsOpenTheTitleCardAndTheScriptsWaitOnIt) {
+// The HUD's modal card is its title card: the paragraphs hold while it stands (the
+// manager counts itself busy) and their card command opens it with the pictures' ids;
+// the scripts' card commands open the name card or the scenario's.
+TEST_F(HudPresenterTest, TheParagraphsAndTheScriptsWaitOnTheTitleCard) {
     CTitleCard* card = CBattle2D::GetTitleCard();
     ASSERT_NE(card, nullptr);
-    IEventScriptServices& services = GetGameEventScriptServices();
-    EXPECT_FALSE(services.IsPopupShown());
+    CParagraphManager::Create();
+    CParagraphManager* paragraphs = CParagraphManager::GetInstance();
+    ASSERT_NE(paragraphs, nullptr);
+    paragraphs->SetPresenter(&presenter);
+    EXPECT_FALSE(presenter.IsPopupShown());
+    EXPECT_FALSE(paragraphs->IsBusy());
+    card->ShowNameTitleCard();
+    EXPECT_TRUE(presenter.IsPopupShown());
+    EXPECT_TRUE(paragraphs->IsBusy()) << "the paragraphs wait for the card";
+    EXPECT_TRUE(GetGameEventScriptServices().IsPopupShown());
+    card->HideTitleCard(true);
+    EXPECT_FALSE(paragraphs->IsBusy());
+
     ClearScenarioPictures();
     SetScenarioPicture(kPictureBBase + 3, reinterpret_cast<TextureHandle>(std::uintptr_t{0x10}), 400, 60);
     presenter.OpenPopup(-1, kPictureBBase + 3);
     EXPECT_EQ(card->shown, 1);
     EXPECT_EQ(card->titleId, -1);
     EXPECT_EQ(card->subtitleId, 3);
-    EXPECT_TRUE(services.IsPopupShown());
     card->HideTitleCard(true);
-    EXPECT_FALSE(services.IsPopupShown());
-    services.OpenPopupDialog();
+    GetGameEventScriptServices().OpenPopupDialog();
     EXPECT_EQ(card->shown, 1);
     EXPECT_EQ(card->nameVariant, 1);
     ClearScenarioPictures();
+    paragraphs->SetPresenter(nullptr);
+    CParagraphManager::Destroy();
 }
 
 // The end of play turns every action off whether or not it keeps the input off; the
