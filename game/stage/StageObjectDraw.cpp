@@ -256,6 +256,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     // The view's instance objects of this render buffer take the copies the coordinator
     // writes as it draws; when they cannot be written the copies draw one at a time.
     const bool instancing = resources->BeginInstanceWrite(view, buffer);
+    fzgl::MaterialTextureList* textures = resources->GetStageTextureSet();
     {
         std::lock_guard<std::mutex> lock(g_frameLock);
         const SViewFrame& frame = g_frames[buffer][view];
@@ -276,7 +277,8 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
             if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageModelObject& object = side->objects[used];
-            object.Bind(entry->model, nullptr, instances);
+            // The stage's texture set: each material names its images in it by index.
+            object.Bind(entry->model, textures, instances);
             object.colour = ModelColour(entry->model);
             // Each object sets its own stencil write as its materials draw.
             object.stencilWrite = stencil != 0 ? 1 : 0;
@@ -440,7 +442,7 @@ void DrawStageModelShadows(std::uint32_t buffer, std::uint32_t view, const std::
             if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageModelObject& object = side->casterObjects[used];
-            object.Bind(entry->model, nullptr, nullptr);
+            object.Bind(entry->model, resources->GetStageTextureSet(), nullptr);
             // Depth only: no stencil.
             object.stencilWrite = 0;
             if (!object.SetupStatic(0, &joints, draw.world) ||

@@ -198,20 +198,20 @@ void UpdateObjectBounds(SStageObject& object) {
     const Vector4& a = object.localBoxMin;
     const Vector4& b = object.localBoxMax;
     const Matrix44& m = object.worldMatrix;
-    // Four corners span the box through any rotation: each pair is opposite. The corners
-    // are (b b b), (a b b), (a a a) and (b a a); each side's term is taken once and the
-    // terms are summed in the order a point's transform sums them (translation first), so
-    // the bounds are those of the four transformed corners to the bit, at half the work
-    // (every moving gimmick's objects are bounded again each step).
+    // All eight corners: four opposite corners span the box only while it turns about the
+    // vertical, and a tilted object (a falling door part way, a lowered drawbridge) would
+    // lose the corners that reach furthest up or down. Each side's term is taken once and
+    // the smaller or larger of each pair is summed in the order a point's transform sums
+    // them (translation first): rounding keeps that order, so the bounds are those of the
+    // eight transformed corners to the bit, and for an upright turn the four corners'.
     float low[3], high[3];
     for (int k = 0; k < 3; ++k) {
         const float xa = a.x * m.m[0][k], xb = b.x * m.m[0][k];
         const float ya = a.y * m.m[1][k], yb = b.y * m.m[1][k];
         const float za = a.z * m.m[2][k], zb = b.z * m.m[2][k];
         const float t = m.m[3][k];
-        const float c0 = t + xb + yb + zb, c1 = t + xa + yb + zb, c2 = t + xa + ya + za, c3 = t + xb + ya + za;
-        low[k] = Lower(Lower(Lower(c0, c1), c2), c3);
-        high[k] = Higher(Higher(Higher(c0, c1), c2), c3);
+        low[k] = t + Lower(xa, xb) + Lower(ya, yb) + Lower(za, zb);
+        high[k] = t + Higher(xa, xb) + Higher(ya, yb) + Higher(za, zb);
     }
     const Vector4 lo{low[0], low[1], low[2], 1.0f}, hi{high[0], high[1], high[2], 1.0f};
     object.worldBoxMin = lo;

@@ -128,7 +128,7 @@ std::uint16_t AdvanceObjectClock(SStageObject& object, float dt, const SStageTex
 // one without a set has nothing left to play.
 bool IsObjectAnimationDone(const SStageObject& object);
 
-// The box of an object from the four corners of its local box through its world matrix.
+// The box of an object from the eight corners of its local box through its world matrix.
 void UpdateObjectBounds(SStageObject& object);
 void UpdateGroupBounds(SStageObjectGroup& group);
 // Every object's running effects stopped.

@@ -340,10 +340,23 @@ bool CStageResourceManager::LoadModelGroup(std::uint32_t group, const std::uint8
 }
 
 bool CStageResourceManager::SetStageTexture(const std::uint8_t* data, std::uint64_t size) {
+    ReleaseStageTexture();
+    if (data != nullptr && size != 0) m_stageTexture = CreateTexContextFromMemory(data, size);
+    if (m_stageTexture == nullptr) return false;
+    // Images past the set's room are not named by any material the set can serve.
+    const std::uint32_t count = m_stageTexture->m_count < fzgl::MaterialTextureList::kCapacity
+                                    ? m_stageTexture->m_count
+                                    : fzgl::MaterialTextureList::kCapacity;
+    for (std::uint32_t i = 0; i < count; ++i) m_textureSet.m_textures[i] = m_stageTexture->Slot(i);
+    m_textureSet.m_count = count;
+    return true;
+}
+
+void CStageResourceManager::ReleaseStageTexture() {
+    m_textureSet.m_count = 0;
+    for (const fzgl::S_TEXTURE_BINDING*& texture : m_textureSet.m_textures) texture = nullptr;
     if (m_stageTexture != nullptr) fzgl::ReleaseRefLocked(m_stageTexture);
     m_stageTexture = nullptr;
-    if (data != nullptr && size != 0) m_stageTexture = CreateTexContextFromMemory(data, size);
-    return m_stageTexture != nullptr;
 }
 
 void CStageResourceManager::ReleaseMotions() {
@@ -379,8 +392,7 @@ void CStageResourceManager::ReleaseModelPackage() {
     ReleaseMotions();
     // The default context must not keep pointing into the texture released here.
     ClearPoolDefaultTexture();
-    if (m_stageTexture != nullptr) fzgl::ReleaseRefLocked(m_stageTexture);
-    m_stageTexture = nullptr;
+    ReleaseStageTexture();
     EmptyGroups();
 }
 

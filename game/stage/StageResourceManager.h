@@ -3,6 +3,8 @@
 // data of up to four model groups, the stage's collision objects, one stage texture and
 // the motion clips of stage models. Loads are synchronous; tables and model data live in
 // the manager's own 1.5 MB heap.
+#include "engine/shader/SceneInputs.h"
+
 #include <cstdint>
 
 namespace fzgl {
@@ -114,6 +116,9 @@ public:
     const StageCollisionEntry* GetCollisionEntry(std::int32_t index) const;
     std::uint32_t GetCollisionCount() const { return m_collisionCount; }
     fzgl::CDX11TexContext* GetStageTexture() const { return m_stageTexture; }
+    // The stage texture's images as the texture set every placed model draws with (its
+    // materials name them by index); null while no stage texture is loaded.
+    fzgl::MaterialTextureList* GetStageTextureSet() { return m_stageTexture != nullptr ? &m_textureSet : nullptr; }
     // Null outside the table or where the clip is missing.
     fzgl::CMotionData2* GetMotion(std::uint32_t index) const { return index < kMotions ? m_motions[index] : nullptr; }
     std::uint32_t CountMotions() const;
@@ -126,6 +131,7 @@ private:
     bool LoadModelGroups(const std::uint8_t* item, std::uint64_t size);
     bool LoadModelGroup(std::uint32_t group, const std::uint8_t* blob, std::uint32_t size);
     bool SetStageTexture(const std::uint8_t* data, std::uint64_t size);
+    void ReleaseStageTexture();
     bool LoadMotions(std::uint8_t* item, std::uint64_t size);
     void EmptyGroups();
     void ReleaseMotions();
@@ -135,6 +141,8 @@ private:
     StageModelEntry* m_models = nullptr;
     StageModelEntry* m_groupStart[kGroups] = {};
     fzgl::CDX11TexContext* m_stageTexture = nullptr;
+    // Borrows the stage texture's slots: emptied whenever the texture is let go.
+    fzgl::MaterialTextureList m_textureSet;
     fzgl::CMotionData2* m_motions[kMotions] = {};
     CStageTexturePool* m_pool = nullptr;
     StageModelInstanceSet* m_instanceSets[kInstanceSets] = {};

@@ -301,7 +301,44 @@ fixtures::G1mModel GateLeafModel(const float color[4]) {
     for (const float y : {0.2f, 0.8f})
         AppendStageBox(kBreakGateLeafHalfWidth, kLedgeHalfHeight, kDoorLeafHalfThickness,
                        {0.0f, 2.0f * kDoorLeafHalfHeight * y - kLedgeHalfHeight, 0.0f}, vertices, indices);
-    return StageRigidModel("gateleaf", vertices, indices, color);
+    fixtures::G1mModel model = StageRigidModel("gateleaf", vertices, indices, color);
+    // The boards' grain, image 1 of the stage texture; every face of a board or ledge
+    // spans the image once.
+    model.geometry[0].materials[0].textures[0].words[0] = kGateGrainImage;
+    return model;
+}
+
+// Image 0 of the stage texture, which every material without an image of its own names:
+// plain white, so such a model draws in its colour alone.
+fixtures::G1tTexture PlainWhiteImage() {
+    fixtures::G1tTexture image = fixtures::G1tPlainTexture(0, 3, 3, 1);
+    image.pixels = fixtures::Bytes(8 * 8 * 4, 0xFF);
+    return image;
+}
+
+// Image 1: upright grain in grey (the boards' colour tints it), 64 texels on a side.
+// Fine dark lines wander a little along the board's height, and the board's two long
+// edges darken where the light falls off into the gap beside them.
+fixtures::G1tTexture GateGrainImage() {
+    constexpr std::uint32_t kSize = 64;
+    constexpr float kPi = 3.14159265f;
+    fixtures::Bytes rgba(std::size_t{kSize} * kSize * 4);
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / kSize;
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / kSize;
+            const float wander = 0.06f * std::sin(2.0f * kPi * (1.5f * v + 0.2f)) + 0.02f * std::sin(2.0f * kPi * 5.0f * v);
+            const float grain = 0.5f + 0.5f * std::sin(2.0f * kPi * 7.0f * (u + wander));
+            const float edge = std::fmin(u, 1.0f - u) < 0.06f ? 0.75f : 1.0f;
+            const float level = (0.74f + 0.26f * grain * grain) * edge;
+            std::uint8_t* p = &rgba[(std::size_t{y} * kSize + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255.0f * level + 0.5f);
+            p[3] = 255;
+        }
+    }
+    fixtures::G1tTexture image = fixtures::G1tPlainTexture(0, 6, 6, 1);
+    image.pixels = rgba;
+    return image;
 }
 
 } // namespace
@@ -359,7 +396,7 @@ fixtures::Bytes BuildStageModelPackage(std::uint32_t stageId) {
     for (int k = 0; k < 4; ++k) table[4 + k] = static_cast<std::uint8_t>(blob.size() >> (8 * k));
     table.insert(table.end(), blob.begin(), blob.end());
     fixtures::G1tFile texture;
-    texture.textures = {fixtures::G1tPlainTexture(0, 3, 3, 1)};
+    texture.textures = {PlainWhiteImage(), GateGrainImage()};
     fixtures::PackedContainerWriter motions(0);
     if (stageId != 52) motions.Add(TurnMotion(60, 1.5707964f)).Add(TurnMotion(30, 0.7853982f));
     fixtures::PackedContainerWriter package(0);

@@ -35,6 +35,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId);
 fixtures::Bytes StagePoolImage(std::uint32_t log2Size, std::uint32_t seed);
 fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId);
 bool WriteStageModels(EntrySink& sink);
+// The stage texture's image the breakable gates' boards name (image 0 is plain white).
+inline constexpr std::uint16_t kGateGrainImage = 1;
 // Group models are found by the name of their first mesh: -1 when the stage has none.
 std::int16_t StageGroupModelIndex(std::uint32_t stageId, const char* name);
 

@@ -365,6 +365,45 @@ TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     DestroyStageAreaData();
 }
 
+TEST(StageObjectBounds, ATurnedOrTiltedBoxKeepsEveryCornerInItsWorldBox) {
+    // A local box 200 wide, 200 high and 20 deep, its base at the origin. Rows of the
+    // world matrix: x, y and z axes, then the translation (5, 6, 7).
+    const float h = std::sqrt(0.5f);
+    const struct {
+        const char* name;
+        float rows[3][3];
+        float low[3], high[3];
+    } cases[] = {
+        // A quarter turn about the vertical: x goes to -z, z to x.
+        {"turned about y", {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {-5, 6, -93}, {15, 206, 107}},
+        // Tilted 45 degrees about x: y' = (y - z) h, z' = (y + z) h. The top far corner
+        // (y 200, z -10) reaches y 154.5 and the base near one (y 0, z 10) y -1.07;
+        // neither is one of four opposite corners.
+        {"tilted about x", {{1, 0, 0}, {0, h, h}, {0, -h, h}},
+         {-95, 6 - 10 * h, 7 - 10 * h}, {105, 6 + 210 * h, 7 + 210 * h}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SStageObject object;
+        object.Clear();
+        object.localBoxMin = Vector4{-100, 0, -10, 1};
+        object.localBoxMax = Vector4{100, 200, 10, 1};
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) object.worldMatrix.m[r][k] = c.rows[r][k];
+        object.worldMatrix.m[3][0] = 5;
+        object.worldMatrix.m[3][1] = 6;
+        object.worldMatrix.m[3][2] = 7;
+        UpdateObjectBounds(object);
+        const float* low = &object.worldBoxMin.x;
+        const float* high = &object.worldBoxMax.x;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(low[k], c.low[k], 1e-3f) << k;
+            EXPECT_NEAR(high[k], c.high[k], 1e-3f) << k;
+        }
+        EXPECT_NEAR(object.centre.y, 0.5f * (c.low[1] + c.high[1]), 1e-3f);
+    }
+}
+
 TEST(StageObjectClock, TheClockPlaysItsVariantsSetOnceOrInALoop) {
     const SStageTextureAnimSet ten{20, 2.0f}, empty{0, 30.0f}, still{10, 0.0f};
     const struct {

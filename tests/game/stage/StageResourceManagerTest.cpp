@@ -2,6 +2,7 @@
 // and 52 load their groups, texture, motions and collision objects; damaged counts and
 // sizes are refused without reading past the bytes.
 #include "engine/core/Resource.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/model/ModelData.h"
 #include "engine/physics/CollisionContext.h"
 #include "game/stage/StageRecordStream.h"
@@ -102,7 +103,13 @@ TEST_F(StageResources, TheGeneratedStagesLoadTheirGroupsTextureMotionsAndCollisi
         EXPECT_EQ(resources.GetGroupModelCount(0), expected);
         EXPECT_EQ(resources.GetGroupModelCount(1), 0u);
         EXPECT_EQ(resources.GetUsedModelEntries(), expected);
-        EXPECT_NE(resources.GetStageTexture(), nullptr);
+        ASSERT_NE(resources.GetStageTexture(), nullptr);
+        // The set every placed model draws with: the stage texture's plain image and the
+        // gate boards' grain, its slots in order.
+        const fzgl::MaterialTextureList* set = resources.GetStageTextureSet();
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_count, 2u);
+        for (std::uint32_t i = 0; i < 2; ++i) EXPECT_EQ(set->m_textures[i], resources.GetStageTexture()->Slot(i)) << i;
         EXPECT_EQ(resources.CountMotions(), c.motions);
         const StageModelEntry* last = resources.GetGroupModel(0, static_cast<std::int32_t>(expected - 1));
         ASSERT_NE(last, nullptr);
@@ -115,6 +122,8 @@ TEST_F(StageResources, TheGeneratedStagesLoadTheirGroupsTextureMotionsAndCollisi
         EXPECT_EQ(resources.GetUsedModelEntries(), 0u);
         EXPECT_EQ(resources.GetCollisionCount(), 0u);
         EXPECT_EQ(resources.GetStageTexture(), nullptr);
+        EXPECT_EQ(resources.GetStageTextureSet(), nullptr) << "no set is left pointing into the released texture";
+        EXPECT_EQ(set->m_count, 0u);
     }
 }
 
