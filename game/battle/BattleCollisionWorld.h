@@ -218,9 +218,9 @@ std::uint64_t BattleCollisionHitReport(fzgl::S_CE_BNP_INPUT* input, fzgl::S_CE_B
 
 // The stage's side of the rules, installed by the stage object manager while it exists:
 // a stage model slot's record, whether it blocks characters, and its hit notices. Absent
-// functions: every slot blocks and the notices go nowhere. While the stage world is inactive every slot blocks. reportHit
-// stands in for the actor layer's damage-collision report ({tag, id, group} of each
-// side and the vector, null for none) when set.
+// functions: every slot blocks and the notices go nowhere. While the stage world is
+// inactive every slot blocks. reportHit stands in for the actor layer's damage-collision
+// report ({tag, id, group} of each side and the vector, null for none) when set.
 // What a stage model slot's record says of collisions.
 struct SStageModelCollision {
     std::int32_t heightKind = 0;
