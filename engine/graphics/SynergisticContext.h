@@ -33,7 +33,8 @@ class IGfxOutputStream;
 // A replay handler executes one command and answers the word after it.
 using GfxCommandHandler = const std::uint32_t* (*)(CDX11GraphicsContext* context, const std::uint32_t* command,
                                                    std::uint32_t word, std::uint32_t op);
-// Until replay lands: steps over every command by its length, runs FENCE and SKIP.
+// The walk without execution (the replay's own table is ReplayHandlerTable): steps over
+// every command by its length, runs FENCE and SKIP; for timing and checking the walk.
 const GfxCommandHandler* DefaultGfxHandlerTable();
 
 enum ESubmissionKind : std::uint32_t {

@@ -45,6 +45,7 @@
 #include "game/main/TrophyManager.h"
 #include "game/render/GameShaderAccessories.h"
 #include "game/sound/SEManager.h"
+#include "game/sound/SituVoiceManager.h"
 #include "game/ui/flow/BattleResultCtrl.h"
 #include "game/sound/VoiceManager.h"
 #include "game/sound/SoundManager.h"
@@ -371,7 +372,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CollisionContext", StepCreateCollisionContext, false},
     {"BattlePhysics", StepCreateBattlePhysics, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
-    {"CSituVoiceManager", nullptr, false},
+    {"CSituVoiceManager", Always<CSituVoiceManager::Create>, false},
     {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
     {"InitAppData", StepInitAppData, false},
     {"CTrophyManager::Create", StepCreateTrophyManager, false},
@@ -411,7 +412,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CollisionContext", Always<ReleaseBattleCollisionContext>, false},
     {"CBattleEnv", Always<DestroyBattleEnv>, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
-    {"CSituVoiceManager", nullptr, false},
+    {"CSituVoiceManager", Always<CSituVoiceManager::Destroy>, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
     {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},
     // Its window asks the program object for the running screen as it goes.

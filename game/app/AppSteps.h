@@ -1,12 +1,12 @@
 #pragma once
 // The application's start-up and teardown as tables of named steps, run in order.
-// A step whose subsystem does not exist yet is listed by name with no function and
-// is passed over. Tests put tables of recording steps in place of the real ones.
+// A step with no function is passed over (the real tables have none). Tests put
+// tables of recording steps in place of the real ones.
 #include <cstdint>
 
 struct AppStep {
     const char* name;
-    bool (*run)();      // null: not present yet
+    bool (*run)();      // null: passed over
     bool testsQuit;     // after the step, a set quit flag ends the list with false
 };
 

@@ -216,11 +216,11 @@ std::int32_t BattleCollisionPairResponse(const fzgl::CCollisionShape& a, const f
 std::uint64_t BattleCollisionPairFilter(fzgl::CCollisionBpPair* pair);
 std::uint64_t BattleCollisionHitReport(fzgl::S_CE_BNP_INPUT* input, fzgl::S_CE_BNP_OUTPUT* output);
 
-// The stage's side of the rules until the stage is built: whether a stage model slot
-// blocks characters, and its hit notices. Absent functions: every slot blocks and the
-// notices go nowhere. While the stage world is inactive every slot blocks. reportHit
-// stands in for the actor layer's damage-collision report ({tag, id, group} of each
-// side and the vector, null for none) when set.
+// The stage's side of the rules, installed by the stage object manager while it exists:
+// a stage model slot's record, whether it blocks characters, and its hit notices. Absent
+// functions: every slot blocks and the notices go nowhere. While the stage world is
+// inactive every slot blocks. reportHit stands in for the actor layer's damage-collision
+// report ({tag, id, group} of each side and the vector, null for none) when set.
 // What a stage model slot's record says of collisions.
 struct SStageModelCollision {
     std::int32_t heightKind = 0;

@@ -4,7 +4,6 @@
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
-#include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/sound/VoicePlay.h"
 #include "sound/SoundDevice.h"
@@ -124,7 +123,6 @@ bool LoadSoundData() {
     LoadBGMVolumeTable();
     LoadCommonSEBanks();
     OpenVoiceArchives();
-    CSituVoiceManager::Create();
     // Last, so no frame update runs over half-loaded data.
     if (g_soundManager) g_soundManager->SetReady();
     return true;
@@ -145,7 +143,6 @@ void TermSoundManagers() {
     RemoveSoundEffectHooks();
     // A battle scene left standing still holds sound-allocator memory and voice lines.
     DestroyBattleSoundManager();
-    CSituVoiceManager::Destroy();
     // Voices first: the sound manager's in-memory player reads their buffers.
     DestroyVoiceManager();
     DestroySEManager();

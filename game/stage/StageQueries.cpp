@@ -110,10 +110,18 @@ bool IsAreaKind11(const Vector4& position) { return !IsInsideStage(position) || 
 bool IsAreaKind12(const Vector4& position) { return !IsInsideStage(position) || QueryAreaKind(position) == 12; }
 bool IsAreaKind14(const Vector4& position) { return !IsInsideStage(position) || QueryAreaKind(position) == 14; }
 
-std::int32_t GetGroundKind(const Vector4& position, std::int32_t /*objectIndex*/, bool asKind9) {
+std::int32_t GetGroundKind(const Vector4& position, std::int32_t objectIndex, bool asKind9) {
     if (!IsStageWorldActive()) return 1;
     if (asKind9) return 9;
-    // No stage object overrides the ground kind until the object manager exists.
+    // A stage object the ground was found on (a deck, a bridge) names its own ground
+    // kind in its definition; 16 and above leave the area's cell to answer.
+    constexpr std::uint32_t kGroundKindByte = 494;
+    constexpr std::uint8_t kCellGroundKinds = 16;
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const SStageObject* object =
+        objects != nullptr && objectIndex >= 0 ? objects->GetObject(static_cast<std::uint32_t>(objectIndex)) : nullptr;
+    if (object != nullptr && object->definition != nullptr && object->definition[kGroundKindByte] < kCellGroundKinds)
+        return object->definition[kGroundKindByte];
     const CStageAreaData* area = LoadedArea();
     return area != nullptr ? area->GetCellGroundKind(position) : 0;
 }

@@ -12,6 +12,7 @@
 #include "game/main/Main.h"
 #include "game/online/OnlineCensus.h"
 #include "game/online/OnlineManager.h"
+#include "game/sound/SituVoiceManager.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
@@ -87,6 +88,37 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     }
     EXPECT_EQ(testsQuit, (std::vector<std::string>{"LoadGameTextSet", "CPrimDrawList", "CScreenFade",
                                                    "LanguageTextTexture", "SystemFreeWin", "CTextDrawer"}));
+}
+
+const AppStep* FindStep(AppStepListId id, const char* name) {
+    const AppStepList& list = DefaultAppSteps(id);
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        if (std::string(list.steps[i].name) == name) return &list.steps[i];
+    return nullptr;
+}
+
+// Every subsystem of the tables is built, so no step is passed over; the situation
+// voices are made among the singletons and go with them, not with the sound managers.
+TEST(AppStepTablesTest, EveryStepRunsAndTheSituationVoicesLiveWithTheSingletons) {
+    for (std::uint32_t l = 0; l < kListCount; ++l) {
+        const AppStepList& list = DefaultAppSteps(static_cast<AppStepListId>(l));
+        for (std::uint32_t i = 0; i < list.count; ++i) EXPECT_NE(list.steps[i].run, nullptr) << list.steps[i].name;
+    }
+    // The singletons live in the system heap: its own steps lay it and take it away.
+    const AppStep* steps[] = {FindStep(AppStepListId::Init, "SystemMemoryBlocks"),
+                              FindStep(AppStepListId::Init, "SystemHeap::Initialize"),
+                              FindStep(AppStepListId::CreateSingletons, "CSituVoiceManager"),
+                              FindStep(AppStepListId::DestroySingletons, "CSituVoiceManager"),
+                              FindStep(AppStepListId::Term, "SystemHeap::Reset"),
+                              FindStep(AppStepListId::Term, "FreeSystemMemoryBlocks")};
+    for (const AppStep* step : steps) ASSERT_TRUE(step != nullptr && step->run != nullptr);
+    ASSERT_EQ(CSituVoiceManager::GetInstance(), nullptr);
+    EXPECT_TRUE(steps[0]->run() && steps[1]->run());
+    EXPECT_TRUE(steps[2]->run());
+    EXPECT_NE(CSituVoiceManager::GetInstance(), nullptr);
+    EXPECT_TRUE(steps[3]->run());
+    EXPECT_EQ(CSituVoiceManager::GetInstance(), nullptr);
+    EXPECT_TRUE(steps[4]->run() && steps[5]->run());
 }
 
 // --- recording steps: same names and quit tests as the real tables ---
@@ -290,6 +322,7 @@ protected:
         EXPECT_EQ(CTextDrawer::Get(), nullptr);
         EXPECT_EQ(CUIPrimPool::Get(), nullptr);
         EXPECT_EQ(CRealTimeUpdater::GetInstance(), nullptr);
+        EXPECT_EQ(CSituVoiceManager::GetInstance(), nullptr);
         EXPECT_EQ(GetWorkerThreadMgr(), nullptr);
         EXPECT_EQ(CFileCacheManager::GetInstance(), nullptr);
         EXPECT_EQ(CPadManager::Instance(), nullptr);
@@ -326,6 +359,7 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
     EXPECT_NE(CTextDrawer::Get(), nullptr);
     EXPECT_NE(GetWorkerThreadMgr(), nullptr);
     EXPECT_NE(CPadManager::Instance(), nullptr);
+    EXPECT_NE(CSituVoiceManager::GetInstance(), nullptr);
     EXPECT_EQ(GetKeyMapStore(), static_cast<IKeyMapStore*>(CPadManager::Instance()));
     EXPECT_TRUE(CMain::Instance()->StepThread().HasThread());
     EXPECT_TRUE(COnlineManager::IsCreated());

@@ -170,6 +170,33 @@ TEST_F(StageSystemTest, TheLoadActivatesTheBattlesPresentMarkerPoints) {
     CBattle::SetInstance(nullptr);
 }
 
+// A unit on a stage object stands on the object's ground kind (its definition's byte
+// 494 below 16), not on the area cell's under it; 16 and above, no object, or one past
+// the list, leave the cell's.
+TEST_F(StageSystemTest, TheGroundKindOfAStageObjectOverridesTheCells) {
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(2));
+    const CStageObjectManager* objects = GetStageObjectManager();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_GT(objects->GetObjectCount(), 0u);
+    const SStageObject& object = *objects->GetObject(0);
+    const std::int32_t cell = GetGroundKind(object.position, -1, false);
+    // The record as the stage's file gives it, its ground byte written in place.
+    auto* ground = const_cast<std::uint8_t*>(&object.definition[494]);
+    const std::uint8_t stored = *ground;
+    const std::uint8_t own = cell == 5 ? 6 : 5;
+    *ground = own;
+    EXPECT_EQ(GetGroundKind(object.position, 0, false), own);
+    EXPECT_EQ(GetGroundKind(object.position, -1, false), cell);
+    EXPECT_EQ(GetGroundKind(object.position, static_cast<std::int32_t>(objects->GetObjectCount()), false), cell);
+    EXPECT_EQ(GetGroundKind(object.position, 0, true), 9);
+    *ground = 16;
+    EXPECT_EQ(GetGroundKind(object.position, 0, false), cell);
+    *ground = stored;
+    UnloadStage();
+    DestroyStageSystem();
+}
+
 TEST_F(StageSystemTest, ObjectAccessorsOfTheLoadedStageAndTheirNeutralAnswers) {
     CreateStageSystem();
     ASSERT_TRUE(LoadStage(2));
