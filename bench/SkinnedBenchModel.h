@@ -6,7 +6,6 @@
 #include "bench/SideBySide.h"
 #include "bench/StandardMaterialBench.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/PollBackoff.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"
@@ -101,8 +100,7 @@ std::uint64_t TimeRecordingAgainstWordCopy(benchmark::State& state, fzgl::CDX11G
                                            double items) {
     std::uint32_t* const start = gfx->m_write;
     auto rewind = [&] {
-        fzgl::CPollBackoff backoff;
-        while (!gfx->IsDispatcherIdle()) backoff.Pause();
+        gfx->WaitDispatcherIdle();
         gfx->m_write = gfx->m_segmentStart = start;
     };
     rewind();

@@ -11,7 +11,6 @@
 #include "bench/SkinnedBenchModel.h"
 #include "bench/StandardMaterialBench.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/PollBackoff.h"
 #include "engine/graphics/ReplayState.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"

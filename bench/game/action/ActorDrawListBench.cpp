@@ -10,7 +10,6 @@
 #include "bench/SkinnedBenchModel.h"
 #include "bench/StandardMaterialBench.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/PollBackoff.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"

@@ -15,7 +15,6 @@
 #include "bench/game/ActorListDraw.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/PollBackoff.h"
 #include "engine/graphics/Surface.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
@@ -269,8 +268,7 @@ void BM_DeferredViewRecordBesideForward(benchmark::State& state) {
     }
     std::uint32_t* const start = gfx->m_write;
     auto rewind = [&] {
-        CPollBackoff backoff;
-        while (!gfx->IsDispatcherIdle()) backoff.Pause();
+        gfx->WaitDispatcherIdle();
         gfx->m_write = gfx->m_segmentStart = start;
     };
     constexpr int kPasses = 5;
