@@ -11,11 +11,13 @@
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
 // forces it relights it from the west; the stick lifts the camera to the sky over the
-// field by day and by night; and the camp's own field is drawn as the story rests there.
+// field by day and by night; the leader's blows, swung as a player swings them, show
+// their effects over the units; and the camp's own field is drawn as the story rests there.
 // Named probe regions check what the stage's sets put in the frame (the meadow's grass
 // swaying with the wind, the sky's blues), so a flat or black frame fails beside its
 // golden. The rasteriser's edges may move a pixel here and there: at most 64 pixels may
 // differ by more than 2 per channel.
+#include "game/action/core/ActionSystem.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
@@ -54,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -353,7 +356,8 @@ protected:
     // `party` it starts from a new game's party; without one no leader is placed and the
     // field camera holds its view of the field's centre, where the stick turns it clear
     // of the bodies and the fight's wall (behind the leader it would turn into them).
-    bool RunStory(bool party = true) {
+    bool RunStory(bool party = true, GameflowFactory flows = StoryThenQuitWithin<kDrawnSteps>,
+                  const FrameRenderHooks* hooks = &kCaptureHooks) {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
             ADD_FAILURE() << "the program did not start";
@@ -365,8 +369,8 @@ protected:
         }
         if (party) StartANewGame();
         else UseHighestCharacterDetail();
-        SetFrameRenderHooks(&kCaptureHooks);
-        SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
+        SetFrameRenderHooks(hooks);
+        SetGameflowFactory(flows);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
@@ -709,6 +713,111 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     for (const SProbe& region : {kCampFarProbe, kCampTentsProbe}) differing += ProbeDifferences(field, golden, region, kTolerance);
     if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_field.rgbz", field);
     EXPECT_LE(differing, kAllowedDiffering) << "pixels of the camp's sky, far edge and tents off camp_field.rgbz";
+}
+
+} // namespace
+
+namespace {
+
+// The leader's fight as a player starts it, with the buttons of the play-through: from
+// the shown step the camera is locked on to the enemy ahead (the pad's right-stick click)
+// and the attack string is swung (the B key, and B again inside the first swing's window)
+// once a second, at the fight's wall where the monsters come to her. The blows she lands
+// are counted on the battle thread; the frame drawn two steps after her second is kept:
+// the swing's blue trail sweeps across her and the units about her, over them, and the
+// hit's flash lies at her feet.
+struct SFight {
+    bool started = false;
+    std::atomic<std::uint32_t> playerHits{0};
+    std::uint64_t hitSerial = 0;
+    bool struckTaken = false;
+    plat::GlBackend::Presented struck;
+};
+SFight g_fight;
+constexpr std::uint8_t kAttackKey = 48;
+constexpr int kSwingRounds = 3;
+constexpr int kFirstSwing = 10;
+constexpr std::uint32_t kHitsBeforeThePicture = 2;
+constexpr std::uint64_t kStepsAfterTheHit = 2;
+constexpr std::uint32_t kFightSteps = 150;
+
+// On the battle thread, at the step the effects are taken there as well: the hits the
+// leader has landed so far.
+void CountTheLeadersHits(EBattleStep step) {
+    StepEffectsOnTheBattleThread(step);
+    if (step != EBattleStep::kEventScripts) return;
+    if (const CVeskActionSystem* actions = GetActionSystem()) {
+        g_fight.playerHits.store(actions->m_damage.GetDamageContacts().GetPlayerLandedHitCount(),
+                                 std::memory_order_relaxed);
+    }
+}
+
+void FightTick() {
+    CaptureSystemTick();
+    if (g_capture.taken && !g_fight.started) {
+        g_fight.started = true;
+        const int at = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputPadConnect(at, kTestPadId, true);
+        plat::PadState click{};
+        click.buttons = plat::kPadRightThumb;
+        plat::HeadlessInputPad(at + 2, kTestPadId, click);
+        plat::HeadlessInputPad(at + 8, kTestPadId, plat::PadState{});
+        for (int round = 0; round < kSwingRounds; ++round) {
+            const int swing = at + kFirstSwing + round * 60;
+            plat::HeadlessInputKey(swing, kAttackKey, true);
+            plat::HeadlessInputKey(swing + 6, kAttackKey, false);
+            plat::HeadlessInputKey(swing + 14, kAttackKey, true);
+            plat::HeadlessInputKey(swing + 20, kAttackKey, false);
+        }
+    }
+    if (g_fight.hitSerial == 0 && g_fight.playerHits.load(std::memory_order_relaxed) >= kHitsBeforeThePicture) {
+        g_fight.hitSerial = g_capture.serialAtEnd;
+    }
+    if (g_fight.hitSerial == 0 || g_fight.struckTaken || g_capture.serialAtEnd != g_fight.hitSerial + kStepsAfterTheHit) {
+        return;
+    }
+    if (plat::GlBackend* backend = GameGlBackend()) {
+        backend->Drain();
+        g_fight.struck = backend->LastPresent();
+        g_fight.struckTaken = true;
+    }
+}
+const FrameRenderHooks kFightHooks{FightTick, BeginSceneRender, CaptureEndScene};
+
+// Where the leader stands in the struck frame, with the units about her at the wall.
+constexpr SProbe kStruckProbe{"the leader and the units about her", 240, 150, 180, 120};
+// Pixels of the probe whose blue stands out over red and green: the swing's trail.
+std::uint32_t BluePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    std::uint32_t blue = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            if (p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30) ++blue;
+        }
+    }
+    return blue;
+}
+
+TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
+    g_fight.started = false;
+    g_fight.playerHits.store(0);
+    g_fight.hitSerial = 0;
+    g_fight.struckTaken = false;
+    SetBattleStepTrace(CountTheLeadersHits);
+    if (!RunStory(true, StoryThenQuitWithin<kFightSteps>, &kFightHooks)) {
+        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    }
+    const std::string text = ReadCapturedLog(log_);
+    unsigned landed = 0;
+    const std::size_t hits = text.find("Damage Collision : player 0's unit landed ");
+    ASSERT_NE(hits, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + hits, "Damage Collision : player 0's unit landed %u hits", &landed), 1);
+    EXPECT_GE(landed, kHitsBeforeThePicture) << text.substr(hits, 120);
+    ASSERT_TRUE(g_fight.struckTaken) << "the leader's second hit was counted at drawn step " << g_fight.hitSerial
+                                     << "; the last drawn was " << g_capture.maxSerial;
+    const gltest::GoldenImage struck = FrameOf(g_fight.struck);
+    EXPECT_GT(BluePixels(struck, kStruckProbe), 400u) << "the swing's trail over the units";
+    ExpectMatchesGolden(struck, "story_battle_struck.rgbz");
 }
 
 } // namespace
