@@ -234,6 +234,27 @@ std::uint32_t CountGreyPixels(const gltest::GoldenImage& frame, const SProbe& pr
     }
     return grey;
 }
+// How many of the region's pixels are a pale warm glow: bright red over a fair blue,
+// well above it (the grass's yellow tips have little blue, the sky and people none of
+// the red's lead).
+std::uint32_t CountWarmGlowPixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    std::uint32_t warm = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            if (p[0] > 200 && p[2] > 120 && p[0] - p[2] > 30) ++warm;
+        }
+    }
+    return warm;
+}
+// The largest count of GPU particles the effect system read back in the battle.
+long long GpuParticlePeak(const std::string& text) {
+    const std::string lead = "GPU particles read back two frames late: ";
+    const std::size_t at = text.find(lead);
+    if (at == std::string::npos) return -1;
+    const std::size_t peak = text.find("peak ", at);
+    return peak == std::string::npos ? -1 : std::atoll(text.c_str() + peak + 5);
+}
 // How many of the region's pixels differ by more than `tolerance` in a channel.
 std::uint32_t ProbeDifferences(const gltest::GoldenImage& a, const gltest::GoldenImage& b, const SProbe& probe,
                                int tolerance) {
@@ -294,6 +315,8 @@ constexpr SProbe kCampFarProbe{"camp far edge", 0, 0, 640, 100};
 constexpr SProbe kCampTentsProbe{"camp tents", 290, 85, 100, 70};
 // The alchemist's cauldron, beyond the keepers, beside the alchemist.
 constexpr SProbe kCampCauldronProbe{"camp cauldron", 180, 150, 45, 35};
+// Where the walked leader's view finds the spawn point's looping glow, left of the lamp.
+constexpr SProbe kSpawnLoopProbe{"spawn point's loop", 0, 100, 160, 70};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
@@ -334,7 +357,13 @@ protected:
         // only the first gust of a process seeds (the grass sways by it).
         SetRandomState(0);
         fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
-        // And the effect engine's own, which the camp's sparkles draw from.
+        // And the effect engine's own, which the camp's sparkles draw from. The noise
+        // tables are filled from it once a process, restarting it at their own seed: filled
+        // here, before the seed, so no case's sequence jumps at its first noise (only the
+        // first case of a process would see it) and each case draws the same alone as
+        // after the others.
+        fzgl::SeedNoiseValueTable(0);
+        fzgl::SeedNoiseVectorTable(0);
         fzgl::SeedEffectRandom(1);
         SetBattleStepTrace(StepEffectsOnTheBattleThread);
         m_character = GameSettings().Get(SettingId::Character);
@@ -581,7 +610,9 @@ SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
 // out from behind the fight's wall towards the monsters, into the pool of the white lamp
 // that hangs over where the units meet; the field camera follows behind her. The frame of
 // step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
-// from it across the grass by its shadow cube as well as the sun's, and matches its golden.
+// from it across the grass by its shadow cube as well as the sun's; on the left the spawn
+// point's loop glows, its sprites simulated by the GPU programs on this machine (their
+// count read back, drawn additively), and the frame matches its golden.
 TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     g_capture.turnSteps = 60;
     g_capture.stickX = 0;
@@ -597,6 +628,8 @@ TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage walked = FrameOf(g_capture.turned);
     EXPECT_GT(gltest::CountGoldenDifferences(before, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
+    EXPECT_GT(CountWarmGlowPixels(walked, kSpawnLoopProbe), 500u) << kSpawnLoopProbe.name;
+    EXPECT_GT(GpuParticlePeak(text), 0) << text;
     ExpectMatchesGolden(walked, "story_battle_walked.rgbz");
 }
 
