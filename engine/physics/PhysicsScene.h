@@ -263,11 +263,14 @@ public:
     uint32_t m_shuffleState = 1;
     // What handing a pass to the worker pool costs, in nanoseconds: passes whose work is
     // cheaper run on the stepping thread. An empty kick and wait takes 0.7 to 8 us
-    // (BM_PoolKickWaitRoundTrip, 1 to 8 workers), but inside the 1,000-box pile's step a
-    // batch of 4,300 rows (45 us of work on one thread) took 112 us on two workers and
-    // 64 us on eight (8 cores, load 38): woken workers wait for a core, so a hand-over
-    // costs 60 to 90 us. 0 hands every pass over.
-    uint32_t m_handOverNs = 60000;
+    // (BM_PoolKickWaitRoundTrip, 1 to 8 workers), but a kicked worker must wait for a core
+    // on a busy machine, and the pass waits for the worker. Inside the 1,000-box pile's
+    // step (release, 2 and 8 cores, load 15-23), with the stepping thread taking jobs
+    // too: at 60 us the step ran at 0.74-0.79 of the same step without workers, at 300
+    // us (its 430 us load pass and 1.1 ms narrow phase still handed over) 0.83-0.89, at
+    // 2 ms 0.92-0.95, as on one worker: no pass of that size paid for its hand-over.
+    // 0 hands every pass over.
+    uint32_t m_handOverNs = 2000000;
     CPhysBlockSolver* m_blockSolver = nullptr;  // made on the first parallel solve
     int32_t m_workerCount = 0;
     CPhysWorkerPool* m_workerPool = nullptr;

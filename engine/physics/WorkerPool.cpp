@@ -3,6 +3,8 @@
 #include <new>
 
 #include "engine/physics/PhysStepThread.h"
+#include "platform/AddressWait.h"
+#include "platform/Thread.h"
 
 namespace fzgl {
 
@@ -23,6 +25,7 @@ bool CPhysWorkerPool::Init(const S_PHYS_WORKER_POOL_DESC& desc) {
     if (count > kPhysMaxWorkers) return false;
     m_lock.Initialize();
     m_lockReady = true;
+    m_cores = int32_t(plat::UsableProcessorCount());
     bool ok = true;
     if (count > 0) {
         void* block = PhysAlloc(m_allocator, sizeof(S_PHYS_STEP_THREAD) * uint64_t(count));
@@ -72,30 +75,60 @@ void CPhysWorkerPool::Post(const S_PHYS_JOB& job) {
     m_ring.entries[m_ring.tail % m_ring.capacity] = job;
     ++m_ring.count;
     ++m_ring.tail;
+    m_unfinished.fetch_add(1, std::memory_order_relaxed);
     m_lock.Leave();
 }
 
 bool CPhysWorkerPool::TakeJob(S_PHYS_JOB* job) {
     plat::Lock hold(m_lock);
-    if (m_ring.count == 0) return false;
+    if (m_ring.count == 0 || !m_open) return false;
     *job = m_ring.entries[m_ring.head % m_ring.capacity];
     ++m_ring.head;
     --m_ring.count;
     return true;
 }
 
+void CPhysWorkerPool::RunJob(const S_PHYS_JOB& job) {
+    job.function(job.argument);
+    if (m_unfinished.fetch_sub(1, std::memory_order_seq_cst) == 1) plat::WakeOnWordIfSleeping(m_unfinished, m_sleepers);
+}
+
 void CPhysWorkerPool::KickAll() {
+    uint64_t jobs = 0;
+    {
+        plat::Lock hold(m_lock);
+        m_open = true;
+        jobs = m_ring.count;
+    }
+    S_PHYS_JOB job;
     if (m_activeCount == 0) {
         // Nobody would drain the ring: run the batch here so no job outlives its data.
-        S_PHYS_JOB job;
-        while (TakeJob(&job)) job.function(job.argument);
+        while (TakeJob(&job)) RunJob(job);
         return;
     }
-    for (int32_t i = 0; i < m_activeCount; ++i) KickPhysThread(m_workers[uint64_t(i)]);
+    // One worker runs the batch alone, in posting order. With more, the waiter takes
+    // the first job itself and the rest go to at most one worker a job, on the cores
+    // left beside the waiter.
+    int32_t kicked = m_activeCount;
+    if (m_activeCount > 1) {
+        const uint64_t others = jobs > 0 ? jobs - 1 : 0;
+        const int32_t spare = m_cores > 1 ? m_cores - 1 : 1;
+        kicked = int32_t(others < uint64_t(kicked) ? others : uint64_t(kicked));
+        if (kicked > spare) kicked = spare;
+    } else if (jobs == 0) {
+        kicked = 0;
+    }
+    for (int32_t i = 0; i < kicked; ++i) KickPhysThread(m_workers[uint64_t(i)]);
 }
 
 void CPhysWorkerPool::WaitAll() {
-    for (int32_t i = 0; i < m_activeCount; ++i) WaitPhysThreadDone(m_workers[uint64_t(i)]);
+    S_PHYS_JOB job;
+    if (m_activeCount > 1)
+        while (TakeJob(&job)) RunJob(job);
+    plat::WaitOnWordUntil(m_unfinished, m_sleepers,
+                          [this] { return m_unfinished.load(std::memory_order_seq_cst) == 0; });
+    plat::Lock hold(m_lock);
+    m_open = false;
 }
 
 void CPhysWorkerPool::SetThreadCount(int32_t n) {
@@ -112,7 +145,7 @@ uint32_t CPhysWorkerPool::WorkerMain(void* argument) {
         WaitPhysThreadStart(record);
         if (TakePhysStopRequest(record)) return 1;
         S_PHYS_JOB job;
-        while (pool->TakeJob(&job)) job.function(job.argument);
+        while (pool->TakeJob(&job)) pool->RunJob(job);
         SignalPhysThreadDone(record);
     }
 }

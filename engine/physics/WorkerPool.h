@@ -1,7 +1,12 @@
 #pragma once
 // The solver's worker pool: jobs wait in one ring shared by every worker; the stepping
-// thread posts a batch, kicks the active workers and waits until each has seen the ring
-// empty. Jobs run only between KickAll and WaitAll.
+// thread posts a batch, kicks the active workers and waits until every job of the batch
+// has run. Jobs run only between KickAll and WaitAll. With two or more active workers
+// the waiting thread takes jobs from the ring too, and a batch wakes no more workers
+// than it has jobs beyond the one the waiter takes, nor more than the cores the
+// process may run on beside the waiter: a woken worker that finds no job, or waits
+// for a core, only delays the batch.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/physics/PhysArray.h"
@@ -64,6 +69,8 @@ public:
 private:
     bool GrowRing();
     bool TakeJob(S_PHYS_JOB* job);
+    // Runs a taken job and counts it finished, waking the batch's waiter after the last.
+    void RunJob(const S_PHYS_JOB& job);
     void StopAll();
 
     plat::CriticalSection m_lock;
@@ -74,6 +81,14 @@ private:
     CPhysArray<S_PHYS_STEP_THREAD*> m_workers;
     CPhysArray<plat::Event*> m_doneEvents;
     int32_t m_activeCount = 0;
+    // The cores this process may run on, read at Init.
+    int32_t m_cores = 1;
+    // Jobs posted and not yet finished; the waiter sleeps on it (counted in m_sleepers).
+    std::atomic<uint32_t> m_unfinished{0};
+    std::atomic<uint32_t> m_sleepers{0};
+    // Set from KickAll to the end of WaitAll (under m_lock): a worker that wakes late
+    // takes nothing of a batch not yet kicked.
+    bool m_open = false;
     IMemoryAllocator* m_physicsAllocator;
     bool m_lockReady = false;
 };

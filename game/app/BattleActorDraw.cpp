@@ -22,9 +22,9 @@
 
 namespace {
 
-// A field where no unit is controlled (the camp, whose leader has no actor, or a battle
-// without a party) has no character for the field camera to stand behind: view 0 looks
-// at the field's centre from its front left, above it.
+// The camp, whose leader has no actor yet, has no character for the field camera to stand
+// behind: view 0 looks at the field's centre from its front left, above it. A battle's
+// field camera stands behind the player's unit, where the battle places the view.
 constexpr float kFieldCentre = 32000.0f;
 constexpr float kEyeLeft = -300.0f;
 constexpr float kEyeUp = 380.0f;
@@ -41,9 +41,8 @@ bool HasControlledUnit() {
            battle->GetArmyOrNull(players->GetPlayerArmy(0, 0)) != nullptr;
 }
 
-// View 0 placed over the field's centre once, where no unit is controlled; the field
-// camera keeps it as the point it holds. Where a unit is controlled the battle places the
-// view and the field camera stands behind the unit.
+// View 0 placed over the camp's field centre once, while no unit is controlled there; the
+// field camera keeps it as the point it holds.
 void PlaceViewWithoutUnit() {
     CCameraManager* camera = CCameraManager::Get();
     if (camera == nullptr || camera->HasPlacement(0) || HasControlledUnit()) return;
@@ -140,7 +139,6 @@ void CBattleActorDraw::RecordViewLight(CRenderManager* manager, std::uint32_t vi
 
 void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool worldStepped) {
     if (view >= SRenderFrameData::kViews) return;
-    if (view == 0) PlaceViewWithoutUnit();
     RecordLight(manager, view);
     BeginActorDrawLists(view);
     SubmitActorDrawLists(view);

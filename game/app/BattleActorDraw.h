@@ -38,7 +38,8 @@ public:
     void Record(CRenderManager& manager, std::uint32_t view, bool worldStepped = true);
     // Step thread, in the camp: view 0 placed over the field once while no unit is
     // controlled (its leader has no actor for the field camera to stand behind), and the
-    // light it is seen by into the write buffer. Record does the same for a battle.
+    // light it is seen by into the write buffer. A battle's view is placed behind the
+    // player's unit by the battle.
     static void PlaceFieldCamera(CRenderManager* manager);
     // Step thread, inside an update frame: only the view's light into the write buffer.
     static void RecordViewLight(CRenderManager* manager, std::uint32_t view);

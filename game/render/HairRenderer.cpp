@@ -86,16 +86,21 @@ void CHairRenderer::Step(fzgl::CDX11SynergisticGraphicsContext* context, const V
     if (context == nullptr || models == nullptr) return;
     // The records' hair, taken before the step: the step empties the records.
     fzgl::CHairManager* held[CVeskModelSystem::kHairRecords];
+    bool drawn[CVeskModelSystem::kHairRecords];
     std::uint32_t bodies = 0;
     const std::uint32_t buffer = GetActionWorld().GetRenderDrawIndex() % CVeskMainModelObject::kBuffers;
     for (CVeskHairSimulateModelObject* const* record = models->HairListOf(buffer);
          *record != nullptr && bodies < CVeskModelSystem::kHairRecords; ++record) {
-        if ((*record)->m_hair != nullptr) held[bodies++] = (*record)->m_hair;
+        if ((*record)->m_hair == nullptr) continue;
+        drawn[bodies] = (*record)->m_drawn;
+        held[bodies++] = (*record)->m_hair;
     }
     models->SimulateHair(context, viewer0, viewer1);
     SHairDraw draws[kMaxHairs];
     std::uint32_t count = 0, over = 0;
     for (std::uint32_t b = 0; b < bodies; ++b) {
+        // A body its view does not show keeps its hair simulated, not drawn.
+        if (!drawn[b]) continue;
         fzgl::CHairManager& hair = *held[b];
         for (std::uint32_t h = 0; h < hair.m_hairCount; ++h) {
             if (count == kMaxHairs) {

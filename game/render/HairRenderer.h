@@ -36,7 +36,9 @@ public:
     // Drawing side, once a drawn frame before its shadow pass: the model system's hair
     // records of the draw buffer simulated and tessellated on `context` (a pending reset
     // first), each seen from the eye of its record's view, and their hair objects kept
-    // for the frame's draws. Without a context or a model system nothing is kept.
+    // for the frame's draws (a body not shown in the first view keeps none: the camera
+    // hides the player's unit at its eyes, strands and all). Without a context or a model
+    // system nothing is kept.
     void Step(fzgl::CDX11SynergisticGraphicsContext* context, const Vector4& viewer0, const Vector4& viewer1);
     // The bodies and hair objects of the last step, and the most bodies of one step.
     std::uint32_t CountBodies() const;

@@ -386,6 +386,9 @@ public:
     // the render states are put back. Answers whether the passes ran.
     bool Filter(std::uint32_t view, const fzgl::S_CAMERA* camera);
     std::uint64_t GetFilterRuns() const { return m_filterRuns; }
+    // The views that asked for the filter, and those of them whose skin passes had written.
+    std::uint64_t GetFilterAsks() const { return m_filterAsks; }
+    std::uint64_t GetFilterInputs() const { return m_filterInputs; }
 
     // The deferred shading's hand-over, for its "SSSTransmit" shaders only (false, nothing
     // set, for any other): the sun's two cascade maps as the accessory's depth textures
@@ -418,6 +421,8 @@ private:
     float m_filterWidth = 0.0f;
     float m_secondFilterValue = 0.0f;
     std::uint64_t m_filterRuns = 0;
+    std::uint64_t m_filterAsks = 0;
+    std::uint64_t m_filterInputs = 0;
     std::uint8_t m_ready = 0;
     std::uint8_t m_inputsWritten = 0;
 };

@@ -18,6 +18,7 @@
 #include "game/render/SubsurfaceFilterShader.h"
 #include "source/system/DeviceSetupDisplay.h"
 #include "source/system/GraphicsLock.h"
+#include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 
@@ -140,6 +141,15 @@ void CScreenTargetSet::Setup() {
 }
 
 void CScreenTargetSet::End() {
+    // The scene's closing figures: a filter that never ran shows here as asked but not
+    // written (no skin pass wrote targets A and B) or as without a shader.
+    if (m_ready != 0)
+        LogPrintf(GetLog(),
+                  "Screen Target Set : the skin filter ran in %llu of %llu views asked (%llu with skin written), "
+                  "%s %d\n",
+                  static_cast<unsigned long long>(m_filterRuns), static_cast<unsigned long long>(m_filterAsks),
+                  static_cast<unsigned long long>(m_filterInputs),
+                  m_filter != nullptr ? "its shader from file" : "no filter shader from file", kFilterFileId);
     if (this == &GetScreenTargetSet()) SetScreenTargetSetDisplayHook(nullptr);
     Terminate();
     m_ready = 0;
@@ -204,6 +214,8 @@ bool CScreenTargetSet::Filter(std::uint32_t view, const fzgl::S_CAMERA* camera) 
     // What the skin passes wrote is this frame's only: the next frame writes it anew.
     const bool written = m_inputsWritten != 0;
     m_inputsWritten = 0;
+    ++m_filterAsks;
+    if (written) ++m_filterInputs;
     if (device == nullptr || m_filter == nullptr || m_quad == nullptr || camera == nullptr || !written || view >= 2 ||
         m_filter->m_stateManager == nullptr)
         return false;

@@ -115,4 +115,8 @@ protected:
 // The battle units attached to a gimmick id take a hit's damage as dealt by the attacker
 // army; whether any did. A hit's sound for a material kind at a position.
 bool DamageGroupArmies(std::int32_t groupId, std::uint32_t attackerArmy, std::int32_t damage);
+// Whether the gimmick's definition admits the actor: its affected-side byte 1 admits every
+// actor, 2 and 3 the actors whose army is on side 0 or 1 (an actor without an active army
+// is on neither), any other value nobody; false for an actor outside 0..315.
+bool MatchesGimmickSide(std::int32_t actorIndex, const CGimmickBasic& gimmick);
 void PlayGimmickHitFeedback(const Vector4& position, std::uint32_t kind, std::uint32_t armyIndex);

@@ -1,5 +1,7 @@
 #include "game/stage/GimmickDevice.h"
 
+#include "game/action/core/ActorQueries.h"
+#include "game/sound/SoundWorld.h"
 #include "game/stage/GimmickObjectOps.h"
 #include "game/stage/StageObjectManager.h"
 
@@ -465,13 +467,27 @@ bool CGimmickLadder::RequestState(std::int32_t request) {
     return request >= 0 && request < 3 && SetState(kTo[request]);
 }
 
+bool CGimmickLadder::IsPlayerNear() const {
+    // The ladder point: the lower end of object 0's climb segment; a ladder without one
+    // has nothing to climb.
+    Vector4 point{};
+    const SStageObject* lower = gimmick::ObjectAt(group, 0);
+    if (lower == nullptr || !lower->GetAttachSegment(&point, nullptr, nullptr)) return false;
+    constexpr std::int32_t kActors = 316;
+    constexpr float kNear = 500.0f;
+    for (std::uint32_t view = 0; view < 2; ++view) {
+        const std::int32_t actor = GetSoundWorld().GetPlayerActor(view);
+        if (actor < 0 || actor >= kActors) continue;
+        const Vector4 at = GetActorPosition(actor);
+        const float dx = at.x - point.x, dz = at.z - point.z;
+        if (dx * dx + dz * dz < kNear * kNear) return true;
+    }
+    return false;
+}
+
 void CGimmickLadder::Update(float step) {
     if (state == 0 || state == 1) {
-        // Whether a player's actor stands within 500 of the ladder point: the players'
-        // actor positions are the action layer's (issue 47); until they answer nobody is
-        // near and the ladder stays idle.
-        const bool playerNear = false;
-        (void)SetState(playerNear ? 1 : 0);
+        (void)SetState(IsPlayerNear() ? 1 : 0);
         if (type == 12 && hp < 1.0f) {
             previousHp = hp;
             hp = 0.0f;

@@ -93,6 +93,10 @@ public:
 
     // Counted down by the climbers that leave it.
     std::uint32_t counter = 0;
+
+private:
+    // Whether a view's player actor stands within 500 of the ladder point in the ground plane.
+    bool IsPlayerNear() const;
 };
 
 // States: 0 turning (two-thirds of a turn a second), 1 stopped.

@@ -2,6 +2,7 @@
 
 #include "engine/math/MathMatrix.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/stage/GimmickDevice.h"
 #include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
@@ -184,6 +185,68 @@ bool FindLeverInReach(const Vector4& position, float /*heading*/, std::int32_t* 
         return true;
     }
     return false;
+}
+
+bool FindLadderPoint(Vector4* lowerOut, Vector4* upperOut, Vector4* upOut, std::int32_t* out, const Vector4& position,
+                     bool includeHidden, bool onlyState1) {
+    const CGimmickManager* gimmicks = Manager();
+    if (gimmicks == nullptr || gimmicks->GetLadderCount() == 0) return false;
+    if (out != nullptr) *out = -1;
+    float best = 500.0f;
+    const SStageObject* candidate = nullptr;
+    for (std::uint32_t i = 0; i < gimmicks->GetLadderCount(); ++i) {
+        const CGimmickBasic* g = gimmicks->GetLadder(i);
+        if (g == nullptr || g->group == nullptr || g->group->firstObject == nullptr || (onlyState1 && g->state != 1)) continue;
+        for (std::uint32_t k = 0; k < g->group->objectCount; ++k) {
+            const SStageObject& o = g->group->firstObject[k];
+            if (!o.HasAttachRecord() || (!includeHidden && (o.flags & SStageObject::kHidden) != 0)) continue;
+            const float dx = o.centre.x - position.x, dz = o.centre.z - position.z;
+            const float d = std::sqrt(dx * dx + dz * dz);
+            // Strictly nearer: of two parts as near, the earlier keeps the climber.
+            if (!(d < best)) continue;
+            best = d;
+            candidate = &o;
+            if (out != nullptr) *out = static_cast<std::int32_t>(i);
+        }
+    }
+    return candidate != nullptr && candidate->GetAttachSegment(lowerOut, upperOut, upOut);
+}
+
+std::uint32_t GetLadderCount() { return Manager() != nullptr ? Manager()->GetLadderCount() : 0; }
+
+static CGimmickBasic* LadderAt(std::uint32_t i) { return Manager() != nullptr ? Manager()->GetLadder(i) : nullptr; }
+
+bool IsLadderType12(std::uint32_t i) {
+    const CGimmickBasic* g = LadderAt(i);
+    return g != nullptr && g->type == 12;
+}
+
+bool IsLadderSettled(std::uint32_t i) {
+    const CGimmickBasic* g = LadderAt(i);
+    return g == nullptr || g->state == 2 || g->state == 3;
+}
+
+std::uint32_t GetLadderCounter(std::uint32_t i) {
+    const CGimmickBasic* g = LadderAt(i);
+    return g != nullptr ? static_cast<const CGimmickLadder*>(g)->counter : 0;
+}
+
+void DecrementLadderCounter(std::uint32_t i) {
+    if (CGimmickBasic* g = LadderAt(i)) --static_cast<CGimmickLadder*>(g)->counter;
+}
+
+float GetLadderHeading(std::uint32_t i) {
+    const CGimmickBasic* g = LadderAt(i);
+    if (g == nullptr || g->group == nullptr || g->group->firstObject == nullptr) return 0.0f;
+    for (std::uint32_t k = 0; k < g->group->objectCount; ++k) {
+        Vector4 up{};
+        if (!g->group->firstObject[k].GetAttachSegment(nullptr, nullptr, &up)) continue;
+        // The heading of the climb frame's y axis in the ground plane.
+        const float b = up.z < -1.0f ? -1.0f : up.z > 1.0f ? 1.0f : up.z;
+        const float h = std::acos(b);
+        return up.x < 0.0f ? -h : h;
+    }
+    return 0.0f;
 }
 
 std::int32_t GetMotionGimmickFirstObject(std::uint32_t i) {

@@ -50,6 +50,22 @@ bool FindTwoStateGimmickAhead(const Vector4& position, float heading, std::int32
 // The first lever (list order, not the nearest) whose group centre lies within the lever
 // reach; with onlyIdle only levers in state 0 or 2. `out` gets its group's first object.
 bool FindLeverInReach(const Vector4& position, float heading, std::int32_t* out, bool onlyIdle);
+// The ladders (list order). The climb segment of the ladder part nearest the point in
+// the ground plane, within 500 units: its lower and upper points and up axis, `out` the
+// ladder's list index (-1 when none is near). Hidden parts only with includeHidden; with
+// onlyState1 only ladders a player is near. False without ladders or a part in reach.
+bool FindLadderPoint(Vector4* lowerOut, Vector4* upperOut, Vector4* upOut, std::int32_t* out, const Vector4& position,
+                     bool includeHidden, bool onlyState1);
+std::uint32_t GetLadderCount();
+bool IsLadderType12(std::uint32_t i);
+// True without a ladder at i, else whether it is hidden or breaking.
+bool IsLadderSettled(std::uint32_t i);
+// The ladder's counter of climbers (0 without a ladder) and its count-down.
+std::uint32_t GetLadderCounter(std::uint32_t i);
+void DecrementLadderCounter(std::uint32_t i);
+// The ground-plane heading of the first climb segment's up axis of ladder i, in
+// (-pi, pi]; 0 without a ladder or a segment.
+float GetLadderHeading(std::uint32_t i);
 // The object index of motion gimmick i's first object; -1 without one.
 std::int32_t GetMotionGimmickFirstObject(std::uint32_t i);
 // The group position and the Euler angles of moving ship i (below the list's count).

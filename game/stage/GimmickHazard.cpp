@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDefinitionAffectedSide = 60;
 // The hammer restarts only its head's first effect; a fire is seen within 4000 of its
 // first object.
 constexpr gimmick::SViewFollow kHammerFollow{3.4028235e38f, -1, gimmick::EResume::kFirstSlot, false};
@@ -22,13 +21,9 @@ void CoolDown(float* cooldown, float step) {
 
 } // namespace
 
-bool TakeGimmickTouch(const SStageObjectGroup* group, std::int32_t touched, std::int32_t damageObject,
-                      std::int32_t /*actor*/, float* cooldown) {
-    if (group == nullptr || group->definition == nullptr || touched != damageObject || *cooldown >= gimmick::kEpsilon) return false;
-    // 1 admits every actor, 2 and 3 the armies of side 0 and 1 (the side test is the
-    // stage service's, which admits while the actor's army is not known here), others none.
-    const std::uint8_t side = group->definition[kDefinitionAffectedSide];
-    if (side < 1 || side > 3) return false;
+bool TakeGimmickTouch(const CGimmickBasic& hazard, std::int32_t touched, std::int32_t damageObject, std::int32_t actor,
+                      float* cooldown) {
+    if (touched != damageObject || *cooldown >= gimmick::kEpsilon || !MatchesGimmickSide(actor, hazard)) return false;
     *cooldown = 1.0f;
     return true;
 }
@@ -78,7 +73,7 @@ void CGimmickDamage::Update(float step) {
 }
 
 void CGimmickDamage::OnTouch(std::int32_t object, std::int32_t actor, const Vector4*) {
-    if (state == 1) (void)TakeGimmickTouch(group, object, 0, actor, &timer);
+    if (state == 1) (void)TakeGimmickTouch(*this, object, 0, actor, &timer);
 }
 
 // Needle plate.
@@ -155,13 +150,13 @@ void CGimmickNeedle::OnTouch(std::int32_t object, std::int32_t who, const Vector
         // An actor whose action carries attribute 1 steps over the plate; the action's
         // attributes are the action layer's (issue 47) and read as none until then.
         const bool stepsOver = false;
-        if (object == 1 && !stepsOver && TakeGimmickTouch(group, 1, 1, who, &cooldown)) {
+        if (object == 1 && !stepsOver && TakeGimmickTouch(*this, 1, 1, who, &cooldown)) {
             cooldown = 0.0f;
             actor = who;
             (void)SetState(2);
         }
     } else if (state == 2) {
-        (void)TakeGimmickTouch(group, object, 0, who, &cooldown);
+        (void)TakeGimmickTouch(*this, object, 0, who, &cooldown);
     }
 }
 
@@ -270,7 +265,7 @@ void CGimmickHammer::Update(float step) {
 }
 
 void CGimmickHammer::OnTouch(std::int32_t object, std::int32_t actor, const Vector4*) {
-    if (state == 1) (void)TakeGimmickTouch(group, object, 0, actor, &cooldown);
+    if (state == 1) (void)TakeGimmickTouch(*this, object, 0, actor, &cooldown);
 }
 
 // Fire.

@@ -14,8 +14,8 @@ inline constexpr Matrix44 kGimmickFrameIdentity{{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f
 
 // The touch rule the three hurting kinds share: on their damage object, after the
 // cooldown, for an actor the definition's affected side admits; then a second's cooldown.
-bool TakeGimmickTouch(const SStageObjectGroup* group, std::int32_t touched, std::int32_t damageObject,
-                      std::int32_t actor, float* cooldown);
+bool TakeGimmickTouch(const CGimmickBasic& hazard, std::int32_t touched, std::int32_t damageObject, std::int32_t actor,
+                      float* cooldown);
 
 // States: 0 off (hidden), 1 on.
 class CGimmickDamage : public CGimmickBasic {

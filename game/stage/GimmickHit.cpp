@@ -37,6 +37,19 @@ std::int32_t WholeDamage(float power) {
 
 // Every army attached to the gimmick id loses the damage as dealt by the attacker and is
 // defeated when nothing is left; whether any was hit.
+bool MatchesGimmickSide(std::int32_t actorIndex, const CGimmickBasic& gimmick) {
+    constexpr std::int32_t kActors = 316;
+    constexpr std::uint32_t kAffectedSide = 60;
+    if (actorIndex < 0 || actorIndex >= kActors || gimmick.group == nullptr || gimmick.group->definition == nullptr)
+        return false;
+    const std::uint8_t admits = gimmick.group->definition[kAffectedSide];
+    // An actor without an active army stands on neither side: only "every actor" takes it.
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetActorArmy(static_cast<std::uint32_t>(actorIndex)) : nullptr;
+    const std::int32_t side = army != nullptr && army->IsActive() ? army->GetSide() : 2;
+    return admits == 1 || (admits == 2 && side == 0) || (admits == 3 && side == 1);
+}
+
 bool DamageGroupArmies(std::int32_t groupId, std::uint32_t attackerArmy, std::int32_t damage) {
     const CGimmickManager* gimmicks = CGimmickManager::Instance();
     if (gimmicks == nullptr || groupId < 0 || groupId >= static_cast<std::int32_t>(CGimmickManager::kIds) ||

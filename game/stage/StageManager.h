@@ -69,32 +69,15 @@ public:
     // The area kind of the 250-unit cell at the position; 0 outside the field.
     std::uint8_t GetAreaCellKind(const Vector4& position) const;
 
-    // Walls: upright boxes over [minX, maxX] x [minZ, maxZ] that bar horizontal moves.
-    // False (nothing kept) when all kMaxWalls are used or the box is empty.
-    static constexpr std::uint32_t kMaxWalls = 32;
-    bool AddWall(float minX, float minZ, float maxX, float maxZ);
-    void ClearWalls() { m_wallCount = 0; }
-
+    // The walls and the ceilings the actors meet are the stage's area walls and model
+    // rays (StageActionAdapter.h): the manager answers the ground alone.
     float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) const override;
-    bool StageCollisionSweep(const Vector4& from, const Vector4& to, float radius, Vector4* hit,
-                             Vector4* normal) const override;
-    bool ResolveStageObjects(Vector4* first, Vector4* second, const Vector4& position, const Vector4& displacement,
-                             std::int32_t area) const override;
-    bool ResolveStageObjectsAt(Vector4* first, Vector4* second, const Vector4& position,
-                               const Vector4& displacement) const override;
     bool IsAreaKind14(const Vector4& position) const override;
     std::uint32_t GetStageModelCount() const override { return m_modelCount; }
     bool IsStageModelShown(std::uint32_t model) const override {
         return model < m_modelCount && m_modelShown[model] > 0;
     }
 
-    // Ceilings: the undersides of stage models over [minX, maxX] x [minZ, maxZ] at a
-    // height, met by actors that rise under them. False (nothing kept) when all
-    // kMaxCeilings are used, the box is empty or the height is outside (0, 30000).
-    static constexpr std::uint32_t kMaxCeilings = 16;
-    bool AddCeiling(float minX, float minZ, float maxX, float maxZ, float height);
-    void ClearCeilings() { m_ceilingCount = 0; }
-    float GetGroundHeightWithModels(const Vector4& position) const override;
     // The stage's environment-map set (made with the manager) bound for the actors.
     void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override;
     void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override;
@@ -180,12 +163,6 @@ private:
     bool m_heightfieldPublished = false;
 
     static bool IsInsideField(const Vector4& position);
-    struct SCeiling {
-        float minX, minZ, maxX, maxZ, height;
-    };
-    SCeiling m_ceilings[kMaxCeilings] = {};
-    std::uint32_t m_ceilingCount = 0;
-
     bool m_ready = false;
     std::uint32_t m_environmentMode[kViews] = {};
     std::uint32_t m_previousEnvironmentMode[kViews] = {};
@@ -199,9 +176,4 @@ private:
     void PublishTerrain();
     std::uint32_t m_modelCount = 0;
     std::int8_t m_modelShown[kMaxStageModels] = {};
-    struct SWall {
-        float minX, minZ, maxX, maxZ;
-    };
-    SWall m_walls[kMaxWalls] = {};
-    std::uint32_t m_wallCount = 0;
 };

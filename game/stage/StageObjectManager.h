@@ -76,6 +76,11 @@ struct SStageObject {
     // Point `point`'s effect id, position and Euler rotation, in model space when `local`,
     // else in the world; false outside the part table.
     bool GetEffectPoint(std::uint32_t point, std::int32_t* idOut, Vector4* positionOut, Vector4* eulerOut, bool local) const;
+    // Whether the model carries a climb segment (its run of climb anchors is not empty).
+    bool HasAttachRecord() const;
+    // The climb segment in the world: its lower and upper points (the run's first two
+    // anchors) and the first anchor's up axis; false (nothing written) without one.
+    bool GetAttachSegment(Vector4* lowerOut, Vector4* upperOut, Vector4* upOut) const;
 };
 
 struct SStageObjectGroup {

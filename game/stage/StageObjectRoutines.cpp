@@ -101,6 +101,31 @@ void SStageObject::StopEffects() {
     }
 }
 
+bool SStageObject::HasAttachRecord() const { return partTable != nullptr && partTable[5] != 0; }
+
+bool SStageObject::GetAttachSegment(Vector4* lowerOut, Vector4* upperOut, Vector4* upOut) const {
+    // The segment runs from the run's first anchor to the one after it: both must lie
+    // among the model's attachment entries.
+    if (!HasAttachRecord() || definition == nullptr || partTable[4] + 1u >= CStageObjectData::kAttachments) return false;
+    const std::uint8_t* record = definition + kAttachmentsAt + kAttachmentSize * partTable[4];
+    const Vector4 lower = ReadRecordVector(record + kAttachmentPosition, 1.0f);
+    const Vector4 upper = ReadRecordVector(record + kAttachmentSize + kAttachmentPosition, 1.0f);
+    if (lowerOut != nullptr) Vector3TransformPoint(lowerOut, &worldMatrix, &lower);
+    if (upperOut != nullptr) Vector3TransformPoint(upperOut, &worldMatrix, &upper);
+    if (upOut != nullptr) {
+        const Vector4 euler = ReadRecordVector(record, 0.0f);
+        const float angles[3] = {euler.x, euler.y, euler.z};
+        Quaternion q;
+        QuaternionFromEuler(&q, angles);
+        Matrix44 m;
+        Matrix44FromQuaternion(&m, &q);
+        const Vector4 axis{m.m[1][0], m.m[1][1], m.m[1][2], 0.0f};
+        Vector4Transform(upOut, &worldMatrix, &axis);
+        upOut->w = 0.0f;
+    }
+    return true;
+}
+
 void StopGroupEffects(SStageObjectGroup& group) {
     for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) group.firstObject[i].StopEffects();
 }

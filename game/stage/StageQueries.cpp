@@ -4,6 +4,7 @@
 
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/ai/manager/AlgServices.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/StageAreaData.h"
 
@@ -269,9 +270,11 @@ float GetGroundHeight(const Vector4& position, Vector4* normalOut, std::int32_t*
     return ClampQueryHeight(base);
 }
 
-bool IsOwnZonePoint(const Vector4& /*position*/) {
-    // The battle's zone grid is not built yet: no point lies on a special cell.
-    return false;
+bool IsOwnZonePoint(const Vector4& position) {
+    // A cell of two levels (a bridge over the ground below it) whose lower side the point
+    // is on: only there can a stage model hang over it.
+    bool twoLevels = false, lowerSide = false;
+    return QueryCellLevel(position, &twoLevels, &lowerSide) && twoLevels && lowerSide;
 }
 
 float GetCeilingHeight(const Vector4& position) {

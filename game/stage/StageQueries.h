@@ -52,7 +52,9 @@ bool GetWaterSurfaceHeight(const Vector4& position, float* heightOut);
 bool CheckDeployPoint(const Vector4& position, std::int32_t* onTerrainOut, float* heightOut);
 bool IsOnSpecialModel(const Vector4& position);
 std::uint32_t GetStageModelCount();
-// Whether the point lies on its own side of a special cell of the battle's zone grid.
+// Whether the point lies on the second (lower) side of a two-level cell of the battle's
+// field: a cell split by its layers, whose first side is the ground a stage model gives.
+// False without a battle or off the field.
 bool IsOwnZonePoint(const Vector4& position);
 
 // --- walls ---

@@ -12,6 +12,7 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/GimmickStateImage.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageClothSlots.h"
@@ -61,6 +62,11 @@ CStageManager* g_systemManager = nullptr;
 // Terrain draws of the loaded stage (under the terrain draw lock).
 std::uint64_t g_terrainDraws = 0;
 bool g_commonShadersLogged = false;
+// The gimmicks' states as the stage's first start left them; every later start (a retry)
+// puts them back, so a worn wall, a sailed ship or a pulled lever is as it was when the
+// battle began. One image a stage, taken anew after each load.
+std::uint8_t g_startStates[kGimmickStateBytes];
+bool g_startStatesTaken = false;
 // Held by the terrain's draw and around the manager's readiness: a load or unload never
 // runs under a draw of the terrain it replaces.
 std::mutex g_terrainDrawLock;
@@ -197,6 +203,7 @@ void DestroyStageSystem() {
 }
 
 bool LoadStage(std::int32_t stageId) {
+    g_startStatesTaken = false;
     CStageAreaData* area = GetStageAreaData();
     const char* failed = nullptr;
     // 1. Area data; 2. common shader set; 3. environment system (its parameter sets
@@ -277,6 +284,7 @@ bool LoadStage(std::int32_t stageId) {
 }
 
 void UnloadStage() {
+    g_startStatesTaken = false;
     if (CStageObjectManager* objects = GetStageObjectManager()) {
         LogStreamedBodies(objects);
         objects->Unload();
@@ -402,10 +410,26 @@ void EndStageViews() {}
 void DetachDynamicModelTexture() {}
 void StartStagePlay() {}
 void StopStagePlay() {}
+static void KeepOrRestoreStartStates(CGimmickManager& gimmicks) {
+    if (!g_startStatesTaken) {
+        g_startStatesTaken = SaveAllStates(gimmicks, g_startStates);
+        LogPrintf(GetLog(), g_startStatesTaken ? "Stage Gimmicks : start states of %u gimmicks kept\n"
+                                               : "Stage Gimmicks : start states of %u gimmicks not kept (a kind past its room)\n",
+                  gimmicks.GetCount());
+        return;
+    }
+    const bool restored = LoadAllStates(gimmicks, g_startStates);
+    LogPrintf(GetLog(), "Stage Gimmicks : %u gimmicks %s\n", gimmicks.GetCount(),
+              restored ? "back to their start states" : "kept as started (their start image does not match)");
+}
+
 void StartStage() {
     StartStageEnvironmentDraws();
     if (CStageObjectManager* objects = GetStageObjectManager()) objects->Start();
-    if (CGimmickManager* gimmicks = CGimmickManager::Instance()) gimmicks->StartAll();
+    if (CGimmickManager* gimmicks = CGimmickManager::Instance()) {
+        gimmicks->StartAll();
+        KeepOrRestoreStartStates(*gimmicks);
+    }
     if (CStageResourceManager* resources = GetStageResourceManager()) resources->BindGroupModelShaders();
     // The battle's preset index arrives with the battle environment's preset; until then
     // every battle starts on preset 0's row of the area header.

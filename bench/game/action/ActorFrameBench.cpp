@@ -1,8 +1,11 @@
 // The actor layer's frame against the loops it replaces.
 //
-// Frame: every phase of an action frame over 1,000 and 1,202 actors (every id the
-// kinds can hold; ids 1203..1250 are never handed out) of trivial modules, against an
-// array of the same actors making the same module calls in one loop.
+// Frame: every phase of an action frame over 1,000 and 1,202 actors of the kinds' own
+// compositions (every id the kinds can hold; ids 1203..1250 are never handed out),
+// remaking each frame the short-lived ones that ended, against the same actor objects
+// making the same per-actor steps in plain loops. Both sides run the modules' work; the
+// ratio is what the layer (phases, job passes, update lists, creation and removal) adds;
+// remake_us is the remaking's share of our frame.
 //
 // Split: group 0 full (572 units and crowd units) with 0, 0.5 or 2 us of work per
 // actor, the job pass over the stepping thread and worker 0 against one thread.
@@ -106,55 +109,48 @@ bool PopulateActors(std::uint32_t count, bool withProjectiles = true) {
 // Clones, fades, drop items and curve flights end by their own rules after a few
 // frames; the frame makes that many of them again, as a battle keeps making them, so
 // every frame steps the same number of actors.
-bool RefillActors(std::uint32_t count) {
+bool RefillActors(std::uint32_t count, std::uint64_t& remade) {
     CVeskActorManager& actors = GetActionSystem()->m_actors;
     static constexpr std::int32_t kShortLived[] = {26, 34, 77, 79};
-    std::uint32_t next = 0;
-    for (std::uint32_t tries = 0; actors.CountActors() < count && tries < count; ++tries) {
+    // The count walks the whole id list: taken once, not once an actor made.
+    std::uint32_t live = actors.CountActors(), next = 0;
+    for (std::uint32_t tries = 0; live < count && tries < count; ++tries) {
         S_VESK_SPAWN_REQUEST request;
         request.kind = kShortLived[next++ % std::size(kShortLived)];
         request.id = request.kind == 26 ? actors.AllocateCloneId() : actors.AllocateActorId(request.kind);
-        (void)actors.CreateFromSpawnRequest(request);
+        if (actors.CreateFromSpawnRequest(request) != nullptr) {
+            ++live;
+            ++remade;
+        }
     }
     return actors.CountActors() == count;
 }
 
-// The same module calls as a frame makes, over an array of the same composition.
-using PlainUnit = CVeskDataTmpl<CVeskModuleActionBase, CVeskModuleCollisionBase, CVeskModuleInputBase,
-                                CVeskModuleModelBase, CVeskModuleMotionBase, CVeskModulePositionBase,
-                                CVeskModuleEffectBase, CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
-
-std::uint32_t StepArrayFrame(std::vector<PlainUnit>& units) {
-    std::uint32_t stepped = 0;
-    for (PlainUnit& unit : units) {
-        unit.UpdateFirstHalf(0);
-        unit.UpdateSecondHalf(0);
+// The same per-actor steps a frame makes, in the same order, over the manager's own
+// actors gathered from its id table: the modules' work with none of the layer's phases,
+// job passes, update lists, creation or removal around it.
+std::uint32_t StepActorsDirectly(std::vector<CVeskDataBase*>& live) {
+    const CVeskActorManager& actors = GetActionSystem()->m_actors;
+    live.clear();
+    for (std::int32_t id = 0; id < static_cast<std::int32_t>(kActorIdCount); ++id) {
+        if (CVeskDataBase* actor = actors.GetActor(id)) live.push_back(actor);
     }
-    for (PlainUnit& unit : units) unit.UpdatePoseStep();
-    for (PlainUnit& unit : units) unit.RegisterModel();
-    for (PlainUnit& unit : units) unit.UpdateModelTransform();
-    for (PlainUnit& unit : units) {
-        unit.UpdateCollisionState();
-        unit.UpdatePreCollision();
-        unit.FinishCollisionPrimitives();
+    for (CVeskDataBase* actor : live) {
+        actor->UpdateFirstHalf(0);
+        actor->UpdateSecondHalf(0);
     }
-    for (PlainUnit& unit : units) unit.UpdatePostCollision();
-    for (PlainUnit& unit : units) unit.UpdateEffect();
-    for (PlainUnit& unit : units) {
-        unit.EndFrame();
-        ++stepped;
+    for (CVeskDataBase* actor : live) actor->UpdatePoseStep();
+    for (CVeskDataBase* actor : live) actor->RegisterModel();
+    for (CVeskDataBase* actor : live) actor->UpdateModelTransform();
+    for (CVeskDataBase* actor : live) {
+        actor->UpdateCollisionState();
+        actor->UpdatePreCollision();
+        actor->FinishCollisionPrimitives();
     }
-    return stepped;
-}
-
-void SetupPlainUnits(std::vector<PlainUnit>& units) {
-    const Vector4 origin = {0.0f, 0.0f, 0.0f, 1.0f};
-    const Vector4 none = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::int32_t id = 0;
-    for (PlainUnit& unit : units) {
-        unit.Setup(12, id++ % 316, 0, origin, none);
-        unit.Init();
-    }
+    for (CVeskDataBase* actor : live) actor->UpdatePostCollision();
+    for (CVeskDataBase* actor : live) actor->UpdateEffect();
+    for (CVeskDataBase* actor : live) actor->EndFrame();
+    return static_cast<std::uint32_t>(live.size());
 }
 
 void BM_ActorFrame(benchmark::State& state) {
@@ -165,17 +161,25 @@ void BM_ActorFrame(benchmark::State& state) {
         state.SkipWithError("actors not made");
         return;
     }
-    std::vector<PlainUnit> units(count);
-    SetupPlainUnits(units);
-    std::uint64_t framesBefore = GetTimeStateFrameCount();
+    std::vector<CVeskDataBase*> live;
+    live.reserve(kActorIdCount);
+    std::uint64_t framesBefore = GetTimeStateFrameCount(), remade = 0;
+    double refillSeconds = 0.0;
     benchside::RunPair(
-        state, "array", 1.0,
+        state, "direct", 1.0,
         [&] {
             RunAllActionPhases();
-            return GetTimeStateFrameCount() == ++framesBefore && RefillActors(count);
+            const auto refillFrom = benchside::Clock::now();
+            const bool refilled = RefillActors(count, remade);
+            refillSeconds += benchside::Seconds(refillFrom, benchside::Clock::now());
+            return GetTimeStateFrameCount() == ++framesBefore && refilled;
         },
-        [&] { return StepArrayFrame(units) == count; });
+        [&] { return StepActorsDirectly(live) == count; });
     state.counters["actors"] = count;
+    // The remaking is the layer's creation work inside ours: shown apart from the phases.
+    const double frames = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["remade_per_frame"] = static_cast<double>(remade) / frames;
+    state.counters["remake_us"] = refillSeconds * 1e6 / frames;
     EndBenchScene();
 }
 BENCHMARK(BM_ActorFrame)->Arg(1000)->Arg(1202)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -390,7 +394,8 @@ void BM_ActorChurn(benchmark::State& state) {
         [&] {
             BeginActionFrame();
             EndActionFrame();
-            return RefillActors(1000);
+            std::uint64_t remade = 0;
+            return RefillActors(1000, remade);
         },
         [&] { return StepFreeListFrame(pool, frame++) == 100; });
     state.counters["through_node_attack"] = static_cast<double>(state.range(0));

@@ -11,14 +11,15 @@
 // volumes; after the timed frames, one more of the peer fills light target 0 with its
 // constant and one more of ours lights at least a quarter of it.
 //
-// The frame is the light-volume tests' rig (a test fixture), so this program links the
-// test framework for its assertions; a failed one ends the row with an error.
+// The frame is the deferred benchmarks' rig over the light-volume tests' (a test fixture),
+// so this program links the test framework for its assertions; a failed one ends the row
+// with an error.
 #include <benchmark/benchmark.h>
 
 #include "bench/SideBySide.h"
 
 #ifdef OVT_BENCH_GL
-#include "tests/game/render/gl/DeferredLightVolumesRig.h"
+#include "bench/game/render/DeferredBenchRig.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,12 +36,6 @@ constexpr std::uint32_t kLights = 64;
 constexpr std::uint64_t kVolumesPerFrame = 2 * kLights;
 // The peer's constant in light target 0 (its red, green and blue).
 constexpr float kPeerLight[3] = {0.25f, 0.5f, 0.75f};
-// Flags of the timed frames' scene: nothing cleared, so the stencil classes and depth the
-// first frame wrote hold.
-constexpr std::uint8_t kKeepTargets = 0;
-constexpr std::uint8_t kClearLightTargets = 15;
-constexpr std::uint32_t kPopLightTargets = 3;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 float HalfToFloat(std::uint16_t h) {
     const std::uint32_t sign = (h >> 15) & 1u, exponent = (h >> 10) & 31u, mantissa = h & 1023u;
@@ -55,30 +50,12 @@ float HalfToFloat(std::uint16_t h) {
     return sign != 0 ? -value : value;
 }
 
-class LightVolumeBenchRig : public DeferredLightVolumesGl {
+class LightVolumeBenchRig : public DeferredBenchRig {
 public:
-    void TestBody() override {}
-
-    // The rig's set-up, the peer program, 64 lights and one whole frame (G-buffer, depth,
-    // stencil, the volumes and the shading); false with `why` set when any of it fails.
+    // The rig, 64 lights and one whole frame (G-buffer, depth, stencil, the volumes and
+    // the shading); false with `why` set when any of it fails.
     bool Start(std::string& why) {
-        SetUp();
-        m_started = true;
-        if (IsSkipped() || HasFatalFailure()) {
-            why = "the light-volume rig did not start (no GL context or no programs)";
-            return false;
-        }
-        std::ifstream in(std::string(OVT_BENCH_PROGRAMS) + "/GBufferReadConstant.ps.cso", std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        m_peer = bytes.empty() ? nullptr : gfx_->CreatePixelShader(bytes.data(), bytes.size());
-        if (m_peer == nullptr) {
-            why = "the peer's pixel program could not be made";
-            return false;
-        }
-        if (gpu_->CreateQuery(plat::GpuQueryType::Timestamp, &m_finished) != plat::kGpuOk || m_finished == nullptr) {
-            why = "no timestamp query to wait for the rasteriser with";
-            return false;
-        }
+        if (!StartRig(why)) return false;
         std::mt19937 random(151);
         std::uniform_real_distribution<float> x(-1400.0f, 1400.0f), y(-750.0f, 750.0f), z(-600.0f, -100.0f),
             range(300.0f, 800.0f), colour(0.05f, 0.3f), exponent(0.0f, 1.0f);
@@ -107,18 +84,6 @@ public:
         }
         return true;
     }
-    void Stop() {
-        if (!m_started) return;
-        if (m_peer != nullptr) fzgl::ReleaseRefLocked(m_peer);
-        m_peer = nullptr;
-        if (m_finished != nullptr) m_finished->Release();
-        m_finished = nullptr;
-        TearDown();
-        m_started = false;
-    }
-    ~LightVolumeBenchRig() override { Stop(); }
-    std::uint32_t Width() const { return width_; }
-    std::uint32_t Height() const { return height_; }
 
     // One frame of the lighting pass with the frame's point lights drawn as volumes.
     bool Ours() {
@@ -128,46 +93,6 @@ public:
         RenderLighting(0);
         EndFrame();
         return GetDeferredRenderer()->GetLightVolumesDrawn() - before == kVolumesPerFrame;
-    }
-    // One frame of the peer's full-screen pass into the same targets.
-    bool Peer() {
-        BeginFrame();
-        bool drawn = false;
-        if (PushLightTargets()) {
-            if (gfx_->Begin2D()) {
-                fzgl::RecordDepthWrite(gfx_, false);
-                fzgl::RecordDepthTest(gfx_, false);
-                fzgl::RecordAlphaTest(gfx_, false);
-                for (std::uint32_t t = 0; t < 2; ++t) {
-                    fzgl::RecordBlendEnable(gfx_, t, false);
-                    fzgl::RecordColorWrite(gfx_, t, 7, true);
-                }
-                fzgl::CDX11Texture* inputs[3] = {GetGBufferSurface(0), GetGBufferSurface(1), depthLayer_};
-                for (std::uint32_t s = 0; s < 3; ++s)
-                    gfx_->SetTexture(fzgl::kGfxPixelStage, s, &inputs[s]->m_binding, inputs[s]->m_binding.FormatKind());
-                gfx_->Set2DPixelShader(m_peer);
-                const std::int32_t rect[4] = {0, 0, static_cast<std::int32_t>(width_), static_cast<std::int32_t>(height_)};
-                const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-                gfx_->DrawRect2DInt(rect, uv, kWhite, 0.0f);
-                for (std::uint32_t s = 0; s < 3; ++s) gfx_->SetTexture(fzgl::kGfxPixelStage, s, nullptr, 0);
-                gfx_->Set2DPixelShader(nullptr);
-                gfx_->End2D();
-                drawn = true;
-            }
-            gfx_->PopRenderTargets(kPopLightTargets);
-        }
-        EndFrame();
-        return drawn;
-    }
-
-    // One frame that only clears the light targets, as both sides do: the floor under
-    // either pass.
-    bool Floor() {
-        BeginFrame();
-        const bool pushed = PushLightTargets();
-        if (pushed) gfx_->PopRenderTargets(kPopLightTargets);
-        EndFrame();
-        return pushed;
     }
 
     // Light target 0's texels, red, green and blue of each (empty when it cannot be read).
@@ -201,43 +126,6 @@ public:
         return out;
     }
 
-private:
-    // The two light targets over the frame's depth and stencil, cleared, as the lighting
-    // pass pushes them.
-    bool PushLightTargets() {
-        const fzgl::S_RENDER_TARGET_ENTRY* current = gfx_->CurrentEntry();
-        CClusteredShadingMgr* renderer = GetDeferredRenderer();
-        fzgl::CDX11Surface* targets[2] = {renderer->GetLightSurface(0)->m_surfaces,
-                                          renderer->GetLightSurface(1)->m_surfaces};
-        return gfx_->PushRenderTargetsWithDepth(targets, current != nullptr ? current->depth : nullptr, 2, 1,
-                                                kClearLightTargets, 0, 1.0f, 0);
-    }
-    void BeginFrame() {
-        (void)frames_.BeginUpdateFrame();
-        frames_.SetShadowValue(0);
-        frames_.CommitFrameSnapshot(lights_.get(), false);
-        frames_.EndUpdateFrame();
-        (void)frames_.BeginDrawFrame();
-        (void)gfx_->BeginScene(kKeepTargets, kFrameColour, 1.0f, 0);
-        gfx_->SetDefaultRenderStates();
-    }
-    // Handed over, replayed and rasterised before it returns: the GL thread's queue alone
-    // runs dry before the rasteriser has drawn, so a timestamp's answer is waited for.
-    void EndFrame() {
-        gfx_->EndScene(0);
-        gfx_->SubmitFrame(nullptr);
-        backend_->Drain();
-        if (m_finished != nullptr) {
-            std::uint64_t stamp = 0;
-            immediate_->End(m_finished);
-            (void)immediate_->WaitData(m_finished, &stamp, sizeof stamp);
-        }
-        frames_.EndDrawFrame();
-    }
-
-    fzgl::CDX11HLPixelShader* m_peer = nullptr;
-    plat::GpuQuery* m_finished = nullptr;
-    bool m_started = false;
 };
 
 // Texels of light target 0 the peer's constant fills, and those our volumes light.

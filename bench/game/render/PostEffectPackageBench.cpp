@@ -123,8 +123,18 @@ void TimePackageRuns(benchmark::State& state, const char* unmade, Ours pickOurs,
     benchside::PairTimes times;
     auto ours = [&] { return pickOurs(frame); };
     auto peer = [&] { return pickPeer(frame); };
+    // The GL thread's queue runs dry before llvmpipe's own threads have drawn, so a frame
+    // starts by paying for what the one before left: the sides take turns at going first,
+    // or the one that always follows the other pays for both (the read-back's copy most,
+    // as it reads a texture the moment it is posted).
+    bool peerFirst = false;
     for (auto _ : state) {
-        if (!benchside::TimeStep(state, times, ours, peer)) break;
+        benchside::PairTimes step;
+        const bool stepped = peerFirst ? benchside::TimeStep(state, step, peer, ours) : benchside::TimeStep(state, step, ours, peer);
+        if (!stepped) break;
+        times.ours += peerFirst ? step.peer : step.ours;
+        times.peer += peerFirst ? step.ours : step.peer;
+        peerFirst = !peerFirst;
     }
     report(frame, times);
 }
@@ -147,7 +157,7 @@ void BM_FinalPackageWithReadBackBesideWithout(benchmark::State& state) {
             benchside::AddMachineCounters(state);
         });
 }
-BENCHMARK(BM_FinalPackageWithReadBackBesideWithout)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinalPackageWithReadBackBesideWithout)->Iterations(150)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FinalPackageRunBesideCopyPass(benchmark::State& state) {
     TimePackageRuns(

@@ -94,6 +94,7 @@ void CVeskMainModelObject::SetScarBlendIndex(std::uint8_t index) { m_scarBlendIn
 
 void CVeskHairSimulateModelObject::Reset() {
     m_kind = -1;
+    m_drawn = true;
     m_object = nullptr;
     m_hair = nullptr;
     for (Matrix44& m : m_joints) m = kIdentity;

@@ -121,6 +121,10 @@ public:
 
     std::int32_t m_kind = -1;
     std::uint32_t m_skeletonIndex = 0;
+    // The body shows in the first view, where the hair is drawn: a body the camera hides
+    // (at the player's eyes), culls or has faded out still simulates its hair, which is
+    // not drawn.
+    bool m_drawn = true;
     CVeskMainModelObject* m_object = nullptr;
     fzgl::CHairManager* m_hair = nullptr;
     Matrix44 m_joints[kMaxJoints];

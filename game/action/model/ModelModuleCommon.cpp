@@ -256,7 +256,9 @@ bool CVeskModuleModelCommon::CaptureHairSimulation(CVeskHairSimulateModelObject*
     const bool reset = (m_modelFlags & kFlagHairReset) != 0;
     m_modelFlags &= ~kFlagHairReset;
     const std::int32_t kind = m_cameraDistances[1] < m_cameraDistances[0] ? 1 : 0;
-    return record->Capture(GetMainModelObject(), kind, reset);
+    if (!record->Capture(GetMainModelObject(), kind, reset)) return false;
+    record->m_drawn = ShowsInView(0);
+    return true;
 }
 
 void CVeskModuleModelCommon::SetScale(float value) {

@@ -77,6 +77,9 @@ public:
     bool AddToShadowList(std::uint32_t view, SDrawEntry* entry) override;
     void UpdateViewDistances(CVeskModulePositionBase* position) override;
     void UpdateLayerWeight(std::uint32_t view) override;
+    // The body is drawn in the view this frame: not hidden or culled there, and its weight
+    // there (the camera's fade, a hide) above what the draw lists take.
+    bool ShowsInView(std::uint32_t view) const;
     void UpdateOcBlendIndex(std::uint32_t view) override;
     void UpdateRimIndex(std::uint32_t view) override;
     void UpdateRgIndex(std::uint32_t view) override;
@@ -203,6 +206,8 @@ protected:
     bool BeginDrawEntry(std::uint32_t view, SDrawEntry* entry);
 
 private:
+    // The view's layer weight as this frame's hide, fade and kind make it.
+    float ViewWeight(std::uint32_t view) const;
     void PoseOnCallingThread(CVeskMainModelObject* object);
     void HierarchyOnCallingThread(CVeskMainModelObject* object, ScalePaletteCache* palettes);
 };

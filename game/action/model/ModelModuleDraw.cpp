@@ -7,8 +7,10 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/effect/ActionEffects.h"
 #include "game/action/model/MainModelObject.h"
@@ -38,6 +40,20 @@ template <class Set> void ForEachDrawObject(const Common& model, Set set) {
     for (std::uint32_t i = 0; i < n; ++i) set(objects[i]);
 }
 
+// The actor the views answer for: a carried weapon is drawn as part of its carrier, so
+// the camera's hide and fade of the carrier (the player's unit hidden with the camera at
+// her eyes) take her weapons too; any other actor, or a weapon whose carrier has gone,
+// is asked for by its own index.
+std::int32_t ViewActorOf(const CVeskModuleStatusBase* status) {
+    if (status == nullptr) return -1;
+    const std::int32_t kind = status->GetKind();
+    if (kind >= 39 && kind <= 46) {
+        const auto* weapon = static_cast<const CVeskModuleStatusWeaponCommon*>(status);
+        if (CVeskDataBase* carrier = ResolveActorHandle(weapon->m_owner)) return carrier->GetStatusModule()->GetId();
+    }
+    return status->GetId();
+}
+
 } // namespace
 
 void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
@@ -47,7 +63,7 @@ void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
     const Vector4 point = position != nullptr ? position->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     const float size = GetViewTestSize();
     const IActionWorld& world = GetActionWorld();
-    const std::int32_t actor = m_status != nullptr ? m_status->GetId() : -1;
+    const std::int32_t actor = ViewActorOf(m_status);
     // The hide answers are the frame's own: a model hidden once shows again when the
     // view stops hiding it.
     f &= ~(HiddenBit(0) | HiddenBit(1));
@@ -147,16 +163,26 @@ void CVeskModuleModelCommon::UpdateViewDistances(CVeskModulePositionBase* positi
     SetCameraDistances(d[0], d[1]);
 }
 
-void CVeskModuleModelCommon::UpdateLayerWeight(std::uint32_t view) {
-    view &= 1;
+float CVeskModuleModelCommon::ViewWeight(std::uint32_t view) const {
     // The action module's colour of the view is white until actions keep one.
-    Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    float weight = 1.0f;
     const std::int32_t kind = KindOf(m_status);
     // Companions draw at 0.7 at most.
-    if (kind >= 25 && kind <= 31 && colour.w > 0.7f) colour.w = 0.7f;
-    if (m_cameraFade[view] < colour.w) colour.w = m_cameraFade[view];
+    if (kind >= 25 && kind <= 31) weight = 0.7f;
+    if (m_cameraFade[view & 1] < weight) weight = m_cameraFade[view & 1];
     // A hidden actor keeps its model but draws nothing.
-    if ((m_actorFlags & kActorHide) != 0 && (m_actorFlags & kActorHideKept) == 0) colour.w = 0.0f;
+    if ((m_actorFlags & kActorHide) != 0 && (m_actorFlags & kActorHideKept) == 0) weight = 0.0f;
+    return weight;
+}
+
+bool CVeskModuleModelCommon::ShowsInView(std::uint32_t view) const {
+    return CanDrawInView(view) && ViewWeight(view) > kDrawnWeight;
+}
+
+void CVeskModuleModelCommon::UpdateLayerWeight(std::uint32_t view) {
+    view &= 1;
+    const std::int32_t kind = KindOf(m_status);
+    const Vector4 colour{1.0f, 1.0f, 1.0f, ViewWeight(view)};
     m_viewColours[view] = colour;
     // Units not marked by state bit 37 draw with their colour as the material scaler.
     constexpr std::uint64_t kNoScalerState = std::uint64_t{1} << 37;

@@ -166,4 +166,39 @@ TEST(WorkerPoolTest, KicksAtOnceAndLongAfterTheLastBatchRunEveryJob) {
     }
 }
 
+void PoolCountHere(void* argument) {
+    auto* log = static_cast<PoolOrderLog*>(argument);
+    if (log->lastThread.load() == plat::GetCurrentThreadId()) log->runs.fetch_add(1);
+}
+
+// With several workers the waiter takes jobs too: a batch of one job wakes nobody and
+// runs on the waiter, and in a batch of many the waiter runs its share while every job
+// still runs once.
+TEST(WorkerPoolTest, OnSeveralWorkersTheWaiterTakesJobsAndALoneJobWakesNobody) {
+    physicstest::RefusingAllocator heap;
+    CPhysWorkerPool pool(&heap, &heap);
+    ASSERT_TRUE(pool.Init(S_PHYS_WORKER_POOL_DESC{0, 0, 4}));
+    PoolOrderLog here;
+    here.lastThread.store(plat::GetCurrentThreadId());
+    for (int round = 0; round < 20; ++round) {
+        pool.Post(&PoolCountHere, &here);
+        pool.KickAll();
+        pool.WaitAll();
+    }
+    EXPECT_EQ(here.runs.load(), 20) << "every lone job ran on the waiter";
+
+    PoolOrderLog many;
+    many.lastThread.store(plat::GetCurrentThreadId());
+    std::atomic<int> runs{0};
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 64; ++i) pool.Post(&PoolCount, &runs);
+        pool.Post(&PoolCountHere, &many);
+        pool.KickAll();
+        pool.WaitAll();
+        ASSERT_EQ(runs.load(), 64 * (round + 1));
+    }
+    // Over the batches the waiter took some of the jobs itself.
+    EXPECT_GT(many.runs.load(), 0) << "the waiter ran none of the batches' jobs";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModules.h"
+#include "tests/game/action/ActorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,37 @@ TEST_F(ModelDraw, TheCamerasFadeAnswersFadeTheActorInItsView) {
     EXPECT_EQ(model_.GetLayerWeight(1), 0.0f) << "hidden at once";
 }
 
+// Whether the body shows in a view this frame (what its hair is drawn by): not where the
+// camera hides it, culls it, has faded it out or where the actor is hidden.
+TEST_F(ModelDraw, TheBodyShowsInAViewOnlyWhereItIsDrawn) {
+    struct SCase {
+        const char* what;
+        bool hidden0, culled0;
+        std::int32_t fade0;
+        std::uint32_t actorFlags;
+        bool shows0;
+    };
+    const SCase cases[] = {
+        {"drawn", false, false, 2, 0, true},
+        {"hidden by the camera", true, false, 2, 0, false},
+        {"culled", false, true, 2, 0, false},
+        {"faded out at once", false, false, 3, 0, false},
+        {"the actor hidden", false, false, 2, Common::kActorHide, false},
+        {"hidden, the model kept shown", false, false, 2, Common::kActorHide | Common::kActorHideKept, true},
+    };
+    for (const SCase& c : cases) {
+        model_.m_cameraFade[0] = model_.m_cameraFade[1] = 1.0f;
+        model_.m_actorFlags = c.actorFlags;
+        world_.hides[0] = c.hidden0;
+        world_.culls[0] = c.culled0;
+        world_.fades[0] = c.fade0;
+        Decide();
+        EXPECT_EQ(model_.ShowsInView(0), c.shows0) << c.what;
+        EXPECT_EQ(model_.ShowsInView(1), (c.actorFlags & Common::kActorHideKept) != 0 || c.actorFlags == 0)
+            << c.what << ": the other view";
+    }
+}
+
 TEST_F(ModelDraw, ViewDistancesFromTheViewCameras) {
     position_.SetPosition({3000.0f, 0.0f, 4000.0f, 1.0f});
     model_.UpdateViewDistances(&position_);
@@ -232,6 +264,59 @@ TEST_F(ModelDraw, ViewDistancesFromTheViewCameras) {
     EXPECT_EQ(model_.GetViewDistance(1), 15000.0f) << "no view 1";
     EXPECT_EQ(model_.m_distanceLevels[0], 63);
     EXPECT_EQ(model_.m_distanceLevels[1], 127);
+}
+
+// The views answer for a carried weapon as for its carrier: the camera that hides the
+// player's unit at its eyes, or fades her, takes her weapons with her; a weapon whose
+// carrier has gone is asked for by its own index.
+class CarriedWeaponDraw : public ActionSystemTest {
+protected:
+    struct SHideOne final : IActionWorld {
+        bool IsHiddenByView(std::uint32_t view, const Vector4&, float, std::int32_t actor) const override {
+            return view == 0 && actor == hidden;
+        }
+        std::int32_t GetViewFadeRequest(std::uint32_t, const Vector4&, float, std::int32_t actor) const override {
+            asked = actor;
+            return 2;
+        }
+        std::int32_t hidden = -1;
+        mutable std::int32_t asked = -2;
+    };
+    static void Decide(CVeskDataBase* actor) {
+        CVeskModuleModelBase* model = actor->GetModelModule();
+        model->m_actorFlags &= ~Common::kActorViewDecided;
+        model->UpdateViewFlags(actor->GetPositionModule());
+    }
+};
+
+TEST_F(CarriedWeaponDraw, TheWeaponIsHiddenWithItsCarrier) {
+    SHideOne world;
+    SetActionWorld(&world);
+    InitActionSystem();
+    CVeskDataBase* leader = MakeUnit(0, 5);
+    CVeskDataBase* blade = Actors().CreateFromSpawnRequest(Spawn(41));
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(blade, nullptr);
+    static_cast<CVeskModuleStatusWeaponCommon*>(blade->GetStatusModule())->SetOwner(leader);
+    world.hidden = 5;
+    Decide(leader);
+    Decide(blade);
+    EXPECT_FALSE(leader->GetModelModule()->CanDrawInView(0));
+    EXPECT_FALSE(blade->GetModelModule()->CanDrawInView(0)) << "hidden with the leader";
+    EXPECT_TRUE(blade->GetModelModule()->CanDrawInView(1));
+    EXPECT_EQ(world.asked, 5) << "the fade asked for the carrier";
+    world.hidden = -1;
+    Decide(blade);
+    EXPECT_TRUE(blade->GetModelModule()->CanDrawInView(0)) << "shown with her again";
+
+    // The carrier gone: the weapon answers for itself.
+    world.hidden = 5;
+    Actors().MarkActorForRemoval(leader);
+    Decide(blade);
+    EXPECT_TRUE(blade->GetModelModule()->CanDrawInView(0));
+    EXPECT_EQ(world.asked, blade->GetStatusModule()->GetId());
+    ClearAllActors();
+    SetActionWorld(nullptr);
 }
 
 } // namespace

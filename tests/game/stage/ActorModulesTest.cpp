@@ -120,7 +120,7 @@ TEST_F(ActorModulesTest, CrossingOutOfAKind14CellStepsBackOnlyAtOrBelowTheGround
 }
 
 TEST_F(ActorModulesTest, ACeilingThatComesDownSendsTheActorBackWithItsMoveTarget) {
-    ASSERT_TRUE(m_stage.AddCeiling(1200.0f, 0.0f, 2000.0f, 4000.0f, 150.0f));
+    ASSERT_TRUE(m_actorStage.AddCeiling(1200.0f, 0.0f, 2000.0f, 4000.0f, 150.0f));
     HeightMCol p;
     p.Warp({1100.0f, 0.0f, 1000.0f, 1.0f});
     p.UpdateHeight(100.0f, true); // open sky
@@ -128,7 +128,7 @@ TEST_F(ActorModulesTest, ACeilingThatComesDownSendsTheActorBackWithItsMoveTarget
     p.SetMoveTarget({1310.0f, 0.0f, 1000.0f, 1.0f});
     p.UpdateHeight(100.0f, true); // 150 < 0 + 100? no: 100 < 150 keeps it free
     EXPECT_EQ(p.GetPosition().x, 1300.0f);
-    ASSERT_TRUE(m_stage.AddCeiling(1200.0f, 0.0f, 2000.0f, 4000.0f, 80.0f));
+    ASSERT_TRUE(m_actorStage.AddCeiling(1200.0f, 0.0f, 2000.0f, 4000.0f, 80.0f));
     p.RequestHeightRefresh();
     p.UpdateHeight(100.0f, true);
     // Lower than before: back to x 1100, the target keeping its 10 ahead.

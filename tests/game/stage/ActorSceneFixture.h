@@ -1,12 +1,13 @@
 #pragma once
-// A battle over the real collision world and a ready flat stage, for units made of the
-// real position, push-back and behaviour modules (ActorWorldUnits.h). Without an area
-// grid no position lies in an area, so no area rule stops them; a test that needs areas
-// fills the grid itself.
+// A battle over the real collision world and a ready flat stage (walls and ceilings
+// where a test sets them), for units made of the real position, push-back and behaviour
+// modules (ActorWorldUnits.h). Without an area grid no position lies in an area, so no
+// area rule stops them; a test that needs areas fills the grid itself.
 #include "game/action/core/ActionStage.h"
 #include "game/stage/StageManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/battle/BattleWorldFixture.h"
+#include "tests/game/stage/ActorTestStage.h"
 #include "tests/game/stage/ActorWorldUnits.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
         CAllPersonalData::Create();
         m_stage.SetPlane(0.0f);
         m_stage.SetReady(true);
-        SetActionStage(&m_stage);
+        SetActionStage(&m_actorStage);
     }
     void TearDown() override {
         ClearAllActors();
@@ -40,5 +41,7 @@ protected:
 
     std::unique_ptr<BattleCollisionScope> m_collision;
     CStageManager m_stage;
+    // The actors' stage: the manager's ground and the walls and ceilings a test adds.
+    CActorTestStage m_actorStage{m_stage};
     actorworld::CUnitTypeWithEntries m_type;
 };

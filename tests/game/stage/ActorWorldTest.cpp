@@ -9,13 +9,19 @@
 #include "game/action/core/ActionStage.h"
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/StageActionAdapter.h"
+#include "game/stage/StageAreaData.h"
 #include "game/stage/StageManager.h"
+#include "tools/fixtures/StageAreaWriter.h"
 #include "tests/game/stage/ActorSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -51,7 +57,7 @@ TEST_F(ActorWorldTest, UnitsStandOnTheGroundAndKeepToItOverAHill) {
 }
 
 TEST_F(ActorWorldTest, AUnitWalkingIntoAWallStopsInFrontOfIt) {
-    ASSERT_TRUE(m_stage.AddWall(1500.0f, 0.0f, 1600.0f, 4000.0f));
+    ASSERT_TRUE(m_actorStage.AddWall(1500.0f, 0.0f, 1600.0f, 4000.0f));
     // Faster than its radius a frame: the wall sweep stops it.
     CVeskDataBase* unit = Unit(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, {40.0f, 0.0f, 0.0f, 0.0f});
     ASSERT_NE(unit, nullptr);
@@ -60,6 +66,38 @@ TEST_F(ActorWorldTest, AUnitWalkingIntoAWallStopsInFrontOfIt) {
     EXPECT_LE(x, 1500.0f - actorworld::kShapeHeight + 0.5f);
     EXPECT_GT(x, 1400.0f);
     EXPECT_NEAR(unit->GetPositionModule()->GetMoveTarget().x, x, 0.5f);
+}
+
+TEST_F(ActorWorldTest, AUnitWalkingIntoAnAreaWallStopsAtItThroughTheStagesAdapter) {
+    // The stage's area: 20 x 20 open cells, a closed block of columns 3..4 (x 1500..2500)
+    // across every row but the field's edge; the actors ask the stage's adapter.
+    std::vector<std::uint8_t> memory(1u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    CStageAreaData* area = CreateStageAreaData();
+    ASSERT_TRUE(area != nullptr && area->Setup(&heap));
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    w->Size(20, 20);
+    fixtures::StageAreaWriter::SCell closed;
+    closed.wallCodes = 0x11;
+    w->Cells(3, 0, 4, 19, closed);
+    const fixtures::Bytes bytes = w->Build();
+    ASSERT_TRUE(area->LoadPackage(0, bytes.data(), bytes.size()));
+    ASSERT_GT(area->GetWalls().GetCount(), 0u);
+    const StageAreaGrids* before = GetStageAreaGrids();
+    SetStageAreaGrids(area->GetGrids());
+    CStageActionAdapter adapter;
+    SetActionStage(&adapter);
+    // Faster than its radius a frame, 2,400 on in 60 frames without the wall.
+    CVeskDataBase* unit = Unit(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, {40.0f, 0.0f, 0.0f, 0.0f});
+    ASSERT_NE(unit, nullptr);
+    Frames(60);
+    const float x = unit->GetPositionModule()->GetPosition().x;
+    SetActionStage(&m_actorStage);
+    SetStageAreaGrids(before);
+    DestroyStageAreaData();
+    EXPECT_LE(x, 1500.0f);
+    EXPECT_GT(x, 1400.0f);
 }
 
 TEST_F(ActorWorldTest, ASlowUnitIsHeldOffAWallOfTheWorldByItsContacts) {
@@ -83,7 +121,7 @@ TEST_F(ActorWorldTest, ASlowUnitIsHeldOffAWallOfTheWorldByItsContacts) {
 }
 
 TEST_F(ActorWorldTest, AJumpStopsUnderTheCeiling) {
-    ASSERT_TRUE(m_stage.AddCeiling(0.0f, 0.0f, 4000.0f, 4000.0f, 300.0f));
+    ASSERT_TRUE(m_actorStage.AddCeiling(0.0f, 0.0f, 4000.0f, 4000.0f, 300.0f));
     CVeskDataBase* unit = Unit(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
     ASSERT_NE(unit, nullptr);
     CVeskModulePositionBase* p = unit->GetPositionModule();

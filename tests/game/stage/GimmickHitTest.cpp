@@ -1,5 +1,6 @@
 // A gimmick weighing one hit: the hit condition's attribute bit, the two-state walls'
 // flag bit, whole damage, the push vector in the parameter table's range, the durability.
+#include "game/battle/Battle.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/stage/GimmickClassTree.h"
 #include "game/stage/StageObjectManager.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -126,6 +128,41 @@ TEST_F(GimmickHit, TheYawIsTheForwardAxisHeadingAndNoViewSeesWithoutViews) {
     group.world.m[2][2] = -1.0f;
     EXPECT_NEAR(std::fabs(wall.GetYaw()), 3.1415927f, 1e-6f);
     EXPECT_FALSE(wall.IsViewerWithin(1e9f, -1)) << "no view manager, no objects";
+}
+
+// The hurting kinds' touch admits actors by the definition's affected-side byte and the
+// side of the actor's army.
+TEST(GimmickSide, TheAffectedSideByteAdmitsActorsByTheirArmysSide) {
+    std::uint8_t definition[64] = {};
+    SStageObjectGroup group{};
+    group.Clear();
+    CGimmickBasic gimmick;
+    gimmick.group = &group;
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    // Actor 5 is army 7 of side 0, actor 6 army 8 of side 1, actor 9 army 10 not active.
+    for (const auto& [actor, slot, side, active] : {std::tuple{5u, 7u, 0, true}, {6u, 8u, 1, true}, {9u, 10u, 0, false}}) {
+        battle->SetActorArmySlot(actor, slot);
+        battle->GetArmy(slot).SetSide(side);
+        if (active) battle->GetArmy(slot).SetFlags(1);
+    }
+    EXPECT_FALSE(MatchesGimmickSide(5, gimmick)) << "no definition";
+    group.definition = definition;
+    struct SCase {
+        std::uint8_t admits;
+        std::int32_t actor;
+        bool matches;
+    };
+    const SCase cases[] = {
+        {1, 5, true},  {1, 9, true},   {1, 316, false}, {1, -1, false},
+        {2, 5, true},  {2, 6, false},  {2, 9, false},   // an inactive army is on neither side
+        {3, 6, true},  {3, 5, false},  {0, 5, false},   {4, 6, false},
+    };
+    for (const SCase& c : cases) {
+        definition[60] = c.admits;
+        EXPECT_EQ(MatchesGimmickSide(c.actor, gimmick), c.matches) << int{c.admits} << " actor " << c.actor;
+    }
+    CBattle::SetInstance(nullptr);
 }
 
 } // namespace

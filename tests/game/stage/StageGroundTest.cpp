@@ -2,7 +2,9 @@
 // object's box, tagged with its index) over the terrain, found by one downward ray where
 // the model bits say an object is near, and nothing over the void.
 #include "engine/core/SafeMemoryAllocator.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/FieldGrid.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageQueries.h"
@@ -37,7 +39,11 @@ protected:
         // which spans x 1000..2000, z 1000..1300 with its top at 300.
         auto w = std::make_unique<fixtures::StageAreaWriter>();
         w->Size(20, 20);
-        fixtures::StageAreaWriter::SCell voidCell;
+        // Nothing overhead but what a ray meets.
+        fixtures::StageAreaWriter::SCell openCell;
+        openCell.baseHeight = 30000;
+        w->Cells(0, 0, 19, 19, openCell);
+        fixtures::StageAreaWriter::SCell voidCell = openCell;
         voidCell.kindA = 14;
         w->Cells(3, 2, 3, 2, voidCell);
         for (std::uint32_t x = 10; x < 20; ++x)
@@ -87,6 +93,36 @@ TEST_F(StageGroundTest, TheBridgeOverTheTerrainUnderItAndTheVoid) {
     EXPECT_TRUE(CheckDeployPoint({1200, 0, 1150, 1}, &onTerrain, &height));
     EXPECT_NEAR(height, 300.0f, 1e-2f);
     EXPECT_EQ(onTerrain, 0);
+}
+
+TEST_F(StageGroundTest, UnderTheBridgeOnlyATwoLevelCellsLowerSideMeetsItsUnderside) {
+    // The battle's field: cell (2, 2) (x and z 1000..1500) of two levels, the bridge's
+    // first half over it; cell (3, 2) under the bridge's other half is a plain cell.
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    SFieldCell* cells = battle->GetFieldTables().cells;
+    SFieldCell& layered = cells[FieldRecordIndex(2, 2)];
+    layered.bytes[0] = 1;
+    layered.bytes[1] = 2;
+    layered.bytes[10] = 5;
+    cells[FieldRecordIndex(3, 2)].bytes[10] = 0;
+    constexpr float open = 30000.0f;
+    struct SCase {
+        Vector4 at;
+        bool ownZone;
+        float ceiling;
+    };
+    const SCase cases[] = {
+        {{1200, 100, 1150, 1}, true, 290.0f},   // under the bridge on the lower side: its underside
+        {{1200, 100, 1400, 1}, true, open},     // the same cell beside the bridge: nothing above
+        {{1600, 100, 1150, 1}, false, open},    // under the bridge on a plain cell: no ray
+        {{-10, 100, 1150, 1}, false, open},     // off the field
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(IsOwnZonePoint(c.at), c.ownZone) << c.at.x << ", " << c.at.z;
+        EXPECT_NEAR(GetCeilingHeight(c.at), c.ceiling, 1e-2f) << c.at.x << ", " << c.at.z;
+    }
+    CBattle::SetInstance(nullptr);
 }
 
 } // namespace

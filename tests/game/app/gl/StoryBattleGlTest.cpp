@@ -3,16 +3,18 @@
 // (the runs start from a new game's party, as the story's first battle does: its leader
 // stands on the field and the field camera stands behind it; the unit sorter measures from
 // the leader at the default "Character" detail, so the units near the fight get their
-// bodies and the deckhand on the far ship does not; the two that turn the camera with the
-// stick place no leader, see RunStory). The frame is taken after the draw showed a fixed
+// bodies and the deckhand on the far ship does not). The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run, and the effects step on
 // the battle thread (see StepEffectsOnTheBattleThread). The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
 // forces it relights it from the west; the stick lifts the camera to the sky over the
-// field by day and by night; the leader's blows, swung as a player swings them, show
-// their effects over the units; and the camp's own field is drawn as the story rests there.
+// field by day and by night; the leader, run along the fence by the left stick, throws
+// the stone whose ribbon crosses the view, and her cape, skirt and braid swing with her
+// run (the same run with the actors' cloth suspended differs only there); her blows,
+// swung as a player swings them, show their effects over the units; and the camp's own
+// field is drawn as the story rests there.
 // Named probe regions check what the stage's sets put in the frame (the meadow's grass
 // swaying with the wind, the sky's blues), so a flat or black frame fails beside its
 // golden. The rasteriser's edges may move a pixel here and there: at most 64 pixels may
@@ -31,6 +33,8 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
 #include "engine/model/ClothStepThreads.h"
+#include "engine/model/ClothChannel.h"
+#include "engine/cloth/ClothObjectSet.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
 #include "platform/Message.h"
@@ -59,7 +63,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,8 +110,35 @@ struct SCapture {
     std::uint64_t timeSteps = 0;
     bool changedTaken = false;
     plat::GlBackend::Presented changed;
+    // A case's own play from the shown step on: at each world step of `plays` the pad (its
+    // left stick and buttons) and the attack key (B on the keyboard) take the state given,
+    // and the frames that showed the steps of `keep` are kept in that order.
+    struct SPlay {
+        std::uint64_t step;
+        std::int16_t leftX, leftY;
+        bool attack;
+        std::uint16_t buttons = 0;
+    };
+    std::vector<SPlay> plays;
+    std::size_t played = 0;
+    std::vector<std::uint64_t> keep;
+    std::vector<plat::GlBackend::Presented> kept;
+    // No cloth worker steps a set: the actors' cloth stays as their models made it.
+    bool clothSuspended = false;
+    // With hitsToStrike: the frame drawn kStepsAfterTheHit steps after the one whose end
+    // first saw that many of the leader's blows landed (g_leaderHits) is kept as `struck`.
+    std::uint32_t hitsToStrike = 0;
+    std::uint64_t hitSerial = 0;
+    bool struckTaken = false;
+    plat::GlBackend::Presented struck;
 };
+// The blows the leader has landed, as a case that traces them counts them on the battle
+// thread (CountTheLeadersHits).
+std::atomic<std::uint32_t> g_leaderHits{0};
+constexpr std::uint64_t kStepsAfterTheHit = 2;
 constexpr std::int64_t kTestPadId = 41;
+// The keyboard's B: the attack.
+constexpr std::uint8_t kAttackKey = 48;
 SCapture g_capture;
 // The camp's field is left once its frames are taken, as its signpost leaves it.
 bool g_leaveCampWhenTaken = false;
@@ -128,6 +161,9 @@ void CaptureEndScene() {
 
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
+    // The program's start installs the cloth workers' step: a case that suspends the
+    // actors' cloth takes it out again before the battle's first step.
+    if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
     if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
             env->RequestSetFlags(kCampLeaveFlag);
@@ -157,6 +193,33 @@ void CaptureSystemTick() {
         g_capture.serialAtEnd == kShownStep + g_capture.forceSteps) {
         RequestStageTimeOfDay(g_capture.forcedTime);
         g_capture.forced = true;
+    }
+    while (g_capture.taken && g_capture.played < g_capture.plays.size() &&
+           g_capture.plays[g_capture.played].step <= g_capture.serialAtEnd) {
+        const SCapture::SPlay& play = g_capture.plays[g_capture.played++];
+        const int at = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputPadConnect(at, kTestPadId, true);
+        plat::PadState pad{};
+        pad.lx = play.leftX;
+        pad.ly = play.leftY;
+        pad.buttons = play.buttons;
+        plat::HeadlessInputPad(at, kTestPadId, pad);
+        plat::HeadlessInputKey(at, kAttackKey, play.attack);
+    }
+    if (g_capture.taken && g_capture.kept.size() < g_capture.keep.size() &&
+        g_capture.keep[g_capture.kept.size()] == g_capture.serialAtEnd) {
+        backend->Drain();
+        g_capture.kept.push_back(backend->LastPresent());
+    }
+    if (g_capture.hitsToStrike != 0 && g_capture.hitSerial == 0 &&
+        g_leaderHits.load(std::memory_order_relaxed) >= g_capture.hitsToStrike) {
+        g_capture.hitSerial = g_capture.serialAtEnd;
+    }
+    if (g_capture.hitSerial != 0 && !g_capture.struckTaken &&
+        g_capture.serialAtEnd == g_capture.hitSerial + kStepsAfterTheHit) {
+        backend->Drain();
+        g_capture.struck = backend->LastPresent();
+        g_capture.struckTaken = true;
     }
     if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     backend->Drain();
@@ -352,19 +415,7 @@ protected:
         GameWindow().active = true;
         ASSERT_NE(GameWindow().window, nullptr);
         g_capture = SCapture{};
-        // Every random sequence starts where a fresh program's does, whatever the cases
-        // before this one drew: the shared one (the battle's throws) and the wind's, which
-        // only the first gust of a process seeds (the grass sways by it).
-        SetRandomState(0);
-        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
-        // And the effect engine's own, which the camp's sparkles draw from. The noise
-        // tables are filled from it once a process, restarting it at their own seed: filled
-        // here, before the seed, so no case's sequence jumps at its first noise (only the
-        // first case of a process would see it) and each case draws the same alone as
-        // after the others.
-        fzgl::SeedNoiseValueTable(0);
-        fzgl::SeedNoiseVectorTable(0);
-        fzgl::SeedEffectRandom(1);
+        StartSequencesAfresh();
         SetBattleStepTrace(StepEffectsOnTheBattleThread);
         m_character = GameSettings().Get(SettingId::Character);
     }
@@ -380,13 +431,26 @@ protected:
         g_capture = SCapture{};
         GeneratedDataFixture::TearDown();
     }
+    // Every random sequence starts where a fresh program's does, whatever the cases (or
+    // the runs) before drew: the shared one (the battle's throws) and the wind's, which
+    // only the first gust of a process seeds (the grass sways by it), and the effect
+    // engine's own, which the camp's sparkles and the stone's sparks and ribbon draw
+    // from. The effect engine's noise tables are built once a process, from their own
+    // seeds, which restarts the effect generator at the first effect a process plays:
+    // built here first, so that each case's effects draw the same numbers whichever
+    // case ran before it.
+    static void StartSequencesAfresh() {
+        SetRandomState(0);
+        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
+        fzgl::SeedNoiseValueTable(0);
+        fzgl::SeedNoiseVectorTable(0);
+        fzgl::SeedEffectRandom(1);
+    }
     // The story battle run to its end with the capture hooks, the clock stepping a
-    // sixtieth a frame; false (nothing run) without an OpenGL context or a start. With
-    // `party` it starts from a new game's party; without one no leader is placed and the
-    // field camera holds its view of the field's centre, where the stick turns it clear
-    // of the bodies and the fight's wall (behind the leader it would turn into them).
-    bool RunStory(bool party = true, GameflowFactory flows = StoryThenQuitWithin<kDrawnSteps>,
-                  const FrameRenderHooks* hooks = &kCaptureHooks) {
+    // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
+    // context or a start.
+    template <std::uint32_t Steps = kDrawnSteps>
+    bool RunStory() {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
             ADD_FAILURE() << "the program did not start";
@@ -396,10 +460,9 @@ protected:
             CMain::Instance()->Term();
             return false;
         }
-        if (party) StartANewGame();
-        else UseHighestCharacterDetail();
-        SetFrameRenderHooks(hooks);
-        SetGameflowFactory(flows);
+        StartANewGame();
+        SetFrameRenderHooks(&kCaptureHooks);
+        SetGameflowFactory(StoryThenQuitWithin<Steps>);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
@@ -411,9 +474,13 @@ protected:
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
         ASSERT_NE(GetCurrentGameData(), nullptr);
     }
-    // Without a leader the unit sorter measures from the field's origin, far from every
-    // unit: the highest "Character" detail gives every unit in view its body at any distance.
-    static void UseHighestCharacterDetail() { GameSettings().Set(SettingId::Character, 0); }
+    // The left stick held forward and to the left with the right one: the leader walks
+    // out from behind the fight's wall, which stands beside her at the start, towards the
+    // monsters, and the field camera follows her into the open.
+    static void WalkOutFromTheWall() {
+        g_capture.leftX = -23170;
+        g_capture.leftY = 23170;
+    }
     std::uint32_t m_character = 1;
 };
 
@@ -562,11 +629,13 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
 
 namespace {
 
-// The right stick held full for 60 steps from step 30 turns the field camera: the frame
+// The right stick held full for 60 steps from step 30 turns the field camera about the
+// leader (her body, blade and hair hidden while the camera stands at her eyes): the frame
 // of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
 TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
     g_capture.turnSteps = 60;
-    if (!RunStory(false)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    WalkOutFromTheWall();
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage turned = FrameOf(g_capture.turned);
@@ -616,8 +685,7 @@ SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
 TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     g_capture.turnSteps = 60;
     g_capture.stickX = 0;
-    g_capture.leftX = -23170;
-    g_capture.leftY = 23170;
+    WalkOutFromTheWall();
     if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
@@ -669,10 +737,11 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     g_capture.turnSteps = 40;
     g_capture.stickX = 0;
     g_capture.stickY = kSkyStickY;
+    WalkOutFromTheWall();
     g_capture.forcedTime = 3;
     g_capture.forceSteps = 40;
     g_capture.timeSteps = 60;
-    if (!RunStory(false)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken && g_capture.changedTaken)
         << "the last drawn step was " << g_capture.maxSerial;
@@ -750,7 +819,88 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
 
 } // namespace
 
+
 namespace {
+
+// The leader's run from the shown step on: the left stick held full across carries her
+// along the fence and out into the open meadow (the field camera follows behind her).
+constexpr std::int16_t kRunStickX = -32767;
+constexpr std::uint64_t kRunFrom = kShownStep + 1;
+
+// The thrown stone's ribbon: the leader runs along the fence, stops and swings; her first
+// swing throws the stone to her side across the view, and 22 steps after the press its
+// ribbon and glow lie low over the grass beside her. The frame matches its golden (a
+// ribbon cut from the stone's effect leaves about a thousand of its pixels off it).
+TEST_F(StoryBattleGl, TheLeadersThrownStoneDrawsItsRibbonAcrossTheView) {
+    constexpr std::uint64_t kSwing = 50, kThrown = kSwing + 22;
+    g_capture.plays = {{kRunFrom, kRunStickX, 0, false}, {kSwing, 0, 0, true}, {kSwing + 8, 0, 0, false}};
+    g_capture.keep = {kThrown};
+    if (!RunStory<kThrown + 10>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    ASSERT_EQ(g_capture.kept.size(), 1u) << "the last drawn step was " << g_capture.maxSerial;
+    ExpectMatchesGolden(FrameOf(g_capture.kept[0]), "story_battle_thrown.rgbz");
+}
+
+// A region of each kept frame: where the running leader's cape, skirt and braid, and their
+// shadows, lie in it.
+struct SKeptRegion {
+    std::uint64_t step;
+    SProbe region;
+};
+// The leader running in the open meadow: two consecutive steps and one 60 steps later.
+constexpr SKeptRegion kRunningFrames[] = {
+    {100, {"the leader at step 100", 300, 140, 280, 205}},
+    {101, {"the leader at step 101", 300, 140, 280, 205}},
+    {160, {"the leader at step 160", 290, 140, 250, 150}},
+};
+
+// The leader's run, keeping the frames of kRunningFrames; with `suspended` no cloth worker
+// steps a set, so the actors' cape, skirt and braid stay as their models made them. False
+// without an OpenGL context.
+class StoryBattleGlRun : public StoryBattleGl {
+protected:
+    bool Run(bool suspended, std::vector<gltest::GoldenImage>* frames) {
+        g_capture.plays = {{kRunFrom, kRunStickX, 0, false}};
+        for (const SKeptRegion& kept : kRunningFrames) g_capture.keep.push_back(kept.step);
+        g_capture.clothSuspended = suspended;
+        const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + 10>();
+        fzgl::InstallClothWorkerStep();
+        for (const plat::GlBackend::Presented& shown : g_capture.kept) frames->push_back(FrameOf(shown));
+        return ran;
+    }
+};
+
+constexpr std::size_t kRunningKept = std::size(kRunningFrames);
+constexpr const char* kRunningGoldens[kRunningKept] = {"story_battle_running.rgbz", "story_battle_running_next.rgbz",
+                                                       "story_battle_running_later.rgbz"};
+
+// The running leader's cloth moves with her: the frames of two consecutive steps and one
+// 60 steps later match their goldens, and from one step to the next her cloth's region
+// changes beyond the tolerance.
+TEST_F(StoryBattleGlRun, TheRunningLeadersCapeSkirtAndBraidMoveWithHer) {
+    std::vector<gltest::GoldenImage> frames;
+    if (!Run(false, &frames)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    ASSERT_EQ(frames.size(), kRunningKept) << "the last drawn step was " << g_capture.maxSerial;
+    for (std::size_t i = 0; i < kRunningKept; ++i) ExpectMatchesGolden(frames[i], kRunningGoldens[i]);
+    EXPECT_GT(ProbeDifferences(frames[0], frames[1], kRunningFrames[0].region, kTolerance), kAllowedDiffering);
+}
+
+// The same run with the actors' cloth suspended differs from each of those goldens in the
+// leader's cloth (and its shadow) and nowhere else.
+TEST_F(StoryBattleGlRun, WithItsClothSuspendedTheRunDiffersOnlyInTheLeadersCloth) {
+    std::vector<gltest::GoldenImage> still;
+    if (!Run(true, &still)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    ASSERT_EQ(still.size(), kRunningKept) << "the last drawn step was " << g_capture.maxSerial;
+    for (std::size_t i = 0; i < kRunningKept; ++i) {
+        gltest::GoldenImage golden;
+        ASSERT_TRUE(gltest::ReadGoldenImage(std::string(OVT_GOLDEN_DIR) + "/" + kRunningGoldens[i], &golden));
+        const SProbe& region = kRunningFrames[i].region;
+        const std::uint32_t inside = ProbeDifferences(golden, still[i], region, kTolerance);
+        const std::uint32_t all = gltest::CountGoldenDifferences(golden, still[i], kTolerance);
+        // The cape, skirt and braid cover some hundreds of pixels (about 1,100-1,300 here).
+        EXPECT_GT(inside, 500u) << region.name << ": the cloth did not move";
+        EXPECT_LE(all - inside, kAllowedDiffering) << region.name << ": the cloth changed pixels outside the leader";
+    }
+}
 
 // The leader's fight as a player starts it, with the buttons of the play-through: from
 // the shown step the camera is locked on to the enemy ahead (the pad's right-stick click)
@@ -759,19 +909,9 @@ namespace {
 // are counted on the battle thread; the frame drawn two steps after her second is kept:
 // the swing's blue trail sweeps across her and the units about her, over them, and the
 // hit's flash lies at her feet.
-struct SFight {
-    bool started = false;
-    std::atomic<std::uint32_t> playerHits{0};
-    std::uint64_t hitSerial = 0;
-    bool struckTaken = false;
-    plat::GlBackend::Presented struck;
-};
-SFight g_fight;
-constexpr std::uint8_t kAttackKey = 48;
-constexpr int kSwingRounds = 3;
-constexpr int kFirstSwing = 10;
+constexpr std::uint64_t kSwingRounds = 3;
+constexpr std::uint64_t kLockOn = kShownStep + 2, kFirstSwing = kShownStep + 10, kSwingEvery = 60;
 constexpr std::uint32_t kHitsBeforeThePicture = 2;
-constexpr std::uint64_t kStepsAfterTheHit = 2;
 constexpr std::uint32_t kFightSteps = 150;
 
 // On the battle thread, at the step the effects are taken there as well: the hits the
@@ -780,42 +920,10 @@ void CountTheLeadersHits(EBattleStep step) {
     StepEffectsOnTheBattleThread(step);
     if (step != EBattleStep::kEventScripts) return;
     if (const CVeskActionSystem* actions = GetActionSystem()) {
-        g_fight.playerHits.store(actions->m_damage.GetDamageContacts().GetPlayerLandedHitCount(),
-                                 std::memory_order_relaxed);
+        g_leaderHits.store(actions->m_damage.GetDamageContacts().GetPlayerLandedHitCount(),
+                           std::memory_order_relaxed);
     }
 }
-
-void FightTick() {
-    CaptureSystemTick();
-    if (g_capture.taken && !g_fight.started) {
-        g_fight.started = true;
-        const int at = plat::HeadlessInputFrame() + 1;
-        plat::HeadlessInputPadConnect(at, kTestPadId, true);
-        plat::PadState click{};
-        click.buttons = plat::kPadRightThumb;
-        plat::HeadlessInputPad(at + 2, kTestPadId, click);
-        plat::HeadlessInputPad(at + 8, kTestPadId, plat::PadState{});
-        for (int round = 0; round < kSwingRounds; ++round) {
-            const int swing = at + kFirstSwing + round * 60;
-            plat::HeadlessInputKey(swing, kAttackKey, true);
-            plat::HeadlessInputKey(swing + 6, kAttackKey, false);
-            plat::HeadlessInputKey(swing + 14, kAttackKey, true);
-            plat::HeadlessInputKey(swing + 20, kAttackKey, false);
-        }
-    }
-    if (g_fight.hitSerial == 0 && g_fight.playerHits.load(std::memory_order_relaxed) >= kHitsBeforeThePicture) {
-        g_fight.hitSerial = g_capture.serialAtEnd;
-    }
-    if (g_fight.hitSerial == 0 || g_fight.struckTaken || g_capture.serialAtEnd != g_fight.hitSerial + kStepsAfterTheHit) {
-        return;
-    }
-    if (plat::GlBackend* backend = GameGlBackend()) {
-        backend->Drain();
-        g_fight.struck = backend->LastPresent();
-        g_fight.struckTaken = true;
-    }
-}
-const FrameRenderHooks kFightHooks{FightTick, BeginSceneRender, CaptureEndScene};
 
 // Where the leader stands in the struck frame, with the units about her at the wall.
 constexpr SProbe kStruckProbe{"the leader and the units about her", 240, 150, 180, 120};
@@ -832,23 +940,27 @@ std::uint32_t BluePixels(const gltest::GoldenImage& frame, const SProbe& probe) 
 }
 
 TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
-    g_fight.started = false;
-    g_fight.playerHits.store(0);
-    g_fight.hitSerial = 0;
-    g_fight.struckTaken = false;
-    SetBattleStepTrace(CountTheLeadersHits);
-    if (!RunStory(true, StoryThenQuitWithin<kFightSteps>, &kFightHooks)) {
-        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    g_capture.plays = {{kLockOn, 0, 0, false, plat::kPadRightThumb}, {kLockOn + 6, 0, 0, false}};
+    for (std::uint64_t round = 0; round < kSwingRounds; ++round) {
+        const std::uint64_t swing = kFirstSwing + round * kSwingEvery;
+        for (const std::uint64_t press : {swing, swing + 14}) {
+            g_capture.plays.push_back({press, 0, 0, true});
+            g_capture.plays.push_back({press + 6, 0, 0, false});
+        }
     }
+    g_capture.hitsToStrike = kHitsBeforeThePicture;
+    g_leaderHits.store(0);
+    SetBattleStepTrace(CountTheLeadersHits);
+    if (!RunStory<kFightSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     unsigned landed = 0;
     const std::size_t hits = text.find("Damage Collision : player 0's unit landed ");
     ASSERT_NE(hits, std::string::npos) << text;
     ASSERT_EQ(std::sscanf(text.c_str() + hits, "Damage Collision : player 0's unit landed %u hits", &landed), 1);
     EXPECT_GE(landed, kHitsBeforeThePicture) << text.substr(hits, 120);
-    ASSERT_TRUE(g_fight.struckTaken) << "the leader's second hit was counted at drawn step " << g_fight.hitSerial
-                                     << "; the last drawn was " << g_capture.maxSerial;
-    const gltest::GoldenImage struck = FrameOf(g_fight.struck);
+    ASSERT_TRUE(g_capture.struckTaken) << "the leader's second hit was counted at drawn step " << g_capture.hitSerial
+                                       << "; the last drawn was " << g_capture.maxSerial;
+    const gltest::GoldenImage struck = FrameOf(g_capture.struck);
     EXPECT_GT(BluePixels(struck, kStruckProbe), 400u) << "the swing's trail over the units";
     ExpectMatchesGolden(struck, "story_battle_struck.rgbz");
 }

@@ -542,6 +542,9 @@ TEST_F(DeferredRendererGl, TheSkinFilterBlursTheMarkedPixelsIntoTheFrame) {
         for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(frame[centre + ch], c.rgb[ch], 3) << c.what << " channel " << ch;
     }
     EXPECT_EQ(set.GetFilterRuns(), 2u);
+    // The scene's closing line counts every view that asked, and those with skin written.
+    EXPECT_EQ(set.GetFilterAsks(), 3u);
+    EXPECT_EQ(set.GetFilterInputs(), 2u);
     set.End();
 }
 
