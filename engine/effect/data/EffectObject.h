@@ -170,6 +170,9 @@ public:
     // A world matrix was set since the last reset: later ones are moves from the last.
     bool m_placed = false;
     Matrix44 m_placedWorld{};
+    // Where the elements' source-less areas stand, moved from their data (resets keep it:
+    // they leave the areas where they are).
+    float m_areaShift[3] = {};
     std::uint32_t m_containerCount = 0;
     std::uint32_t m_flags = 0;
     CEffectContainer* m_containers = nullptr;

@@ -5,7 +5,9 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/emit/TransformTracker.h"
 #include "engine/math/MathAffineInverse.h"
@@ -98,6 +100,19 @@ void CEffectObject::SetWorldMatrix(const Matrix44& world) {
             std::memcpy(shape + shape::kTranslation, at, sizeof(at));
         }
     });
+    // The areas the particles are tested in go with the emitters, which are born at the
+    // placement: an area kept around the world's origin would take no particle of an
+    // effect played anywhere else.
+    const float by[3] = {at[0] - m_areaShift[0], at[1] - m_areaShift[1], at[2] - m_areaShift[2]};
+    if (by[0] != 0.0f || by[1] != 0.0f || by[2] != 0.0f) {
+        ForEachBlock(*this, [&](std::uint8_t* block) {
+            for (std::uint32_t i = 0; i < BlockItemCount(block, kElementTable); ++i) {
+                std::uint8_t* element = BlockItem(block, kElementTable, i);
+                if (std::uint8_t* area = ElementOps(element).getParticleHook(element)) ShiftParticleArea(area, by);
+            }
+        });
+        for (int k = 0; k < 3; ++k) m_areaShift[k] = at[k];
+    }
     m_placed = true;
     m_placedWorld = world;
 }

@@ -116,6 +116,18 @@ void UpdateParticleArea(std::uint8_t* a, const CEffectContainer* container, floa
     RefreshWorldToArea(a);
 }
 
+void ShiftParticleArea(std::uint8_t* a, const float* by) {
+    const std::uint8_t* t = AreaTracker(a);
+    if (EffectI32(t + tracker::kSlotA) >= 0 || EffectI32(t + tracker::kSlotB) >= 0) return;
+    // Points are rows (p P): the shifted area reads (p - by) P, so the translation row
+    // loses by P.
+    Matrix44 placement = LoadMatrix(a + area::kPlacement);
+    for (int c = 0; c < 4; ++c)
+        placement.m[3][c] -= by[0] * placement.m[0][c] + by[1] * placement.m[1][c] + by[2] * placement.m[2][c];
+    StoreMatrix(a + area::kPlacement, placement);
+    RefreshWorldToArea(a);
+}
+
 void TestParticleArea(std::uint8_t* a, std::uint8_t* element, std::uint8_t* particle) {
     if (const std::uint32_t mask = EffectU32(a + area::kMask)) {
         std::uint8_t* counter = particle + ElementAttributeOffset(element, kCounterAttribute);

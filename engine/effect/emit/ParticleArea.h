@@ -33,6 +33,9 @@ void InitStaticParticleArea(std::uint8_t* area);
 void ResetAreaTracker(std::uint8_t* tracker);
 // Once a frame before the element's particles are stepped.
 void UpdateParticleArea(std::uint8_t* area, const CEffectContainer* container, float dt);
+// An area that follows no source is authored around the effect: moved by `by` (a world
+// shift) it tests the points it tested before, shifted with it.
+void ShiftParticleArea(std::uint8_t* area, const float* by);
 // The per-particle entry of the element's step.
 void TestParticleArea(std::uint8_t* area, std::uint8_t* element, std::uint8_t* particle);
 

@@ -149,6 +149,37 @@ TEST(ParticleArea, WrapBringsLeaversBackThroughThePlacement) {
     EXPECT_TRUE(ShapeOps(shape).contains(shape, &local.x));
 }
 
+// An area that follows no source moves with the shifts it is given (they add up), so a
+// point it held keeps its place in it; one that follows a user slot stays where its
+// source puts it.
+TEST(ParticleArea, AShiftCarriesOnlyAnAreaOfNoSource) {
+    Matrix44 placement = Identity();
+    for (int i = 0; i < 3; ++i) placement.m[i][i] = 2.0f;
+    placement.m[3][0] = 1.0f; // the box holds world x in (-1, 0)
+    const struct {
+        float x, y, z;
+        bool keptWhenCarried;
+    } cases[] = {{7.5f, 2.1f, -0.8f, true}, {-0.5f, 0.1f, 0.2f, false}, {8.5f, 2.0f, -1.0f, false}};
+    for (const bool sourced : {false, true}) {
+        for (const auto& c : cases) {
+            AreaRig rig(KillOutside, 0, placement);
+            const std::int32_t slot = sourced ? 0 : -1;
+            SetEffectU32(rig.Area() + area::kTracker + tracker::kSlotA, static_cast<std::uint32_t>(slot));
+            SetEffectU32(rig.Area() + area::kTracker + tracker::kSlotB, static_cast<std::uint32_t>(slot));
+            std::uint8_t* p = rig.Start();
+            ASSERT_NE(p, nullptr);
+            const float first[3] = {5.0f, 0.0f, 0.0f}, second[3] = {3.0f, 2.0f, -1.0f};
+            ShiftParticleArea(rig.Area(), first);
+            ShiftParticleArea(rig.Area(), second);
+            AreaRig::Place(p, c.x, c.y, c.z);
+            TestParticleArea(rig.Area(), rig.Element(), p);
+            const bool kept = CountLiveParticles(rig.Element()) == 1;
+            const bool inPlace = c.x > -1.0f && c.x < 0.0f && c.y > -0.5f && c.y < 0.5f && c.z > -0.5f && c.z < 0.5f;
+            EXPECT_EQ(kept, sourced ? inPlace : c.keptWhenCarried) << "sourced " << sourced << " at " << c.x;
+        }
+    }
+}
+
 TEST(ParticleArea, LoadRefusesAreasTheElementCannotFeed) {
     EXPECT_TRUE(AreaRig(FlagInsideB, 1, Identity()).Verify());
     EXPECT_FALSE(AreaRig(5, 0, Identity()).Verify());                     // no such kind

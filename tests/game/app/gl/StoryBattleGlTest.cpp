@@ -12,12 +12,14 @@
 // forces it relights it from the west; the stick lifts the camera to the sky over the
 // field by day and by night; the leader, run along the fence by the left stick, throws
 // the stone whose ribbon crosses the view, and her cape, skirt and braid swing with her
-// run (the same run with the actors' cloth suspended differs only there); and the camp's
-// own field is drawn as the story rests there.
+// run (the same run with the actors' cloth suspended differs only there); her blows,
+// swung as a player swings them, show their effects over the units; and the camp's own
+// field is drawn as the story rests there.
 // Named probe regions check what the stage's sets put in the frame (the meadow's grass
 // swaying with the wind, the sky's blues), so a flat or black frame fails beside its
 // golden. The rasteriser's edges may move a pixel here and there: at most 64 pixels may
 // differ by more than 2 per channel.
+#include "game/action/core/ActionSystem.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
@@ -58,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -107,13 +110,14 @@ struct SCapture {
     std::uint64_t timeSteps = 0;
     bool changedTaken = false;
     plat::GlBackend::Presented changed;
-    // A case's own play from the shown step on: at each world step of `plays` the pad and
-    // the attack key (B on the keyboard) take the state given, and the frames that showed
-    // the steps of `keep` are kept in that order.
+    // A case's own play from the shown step on: at each world step of `plays` the pad (its
+    // left stick and buttons) and the attack key (B on the keyboard) take the state given,
+    // and the frames that showed the steps of `keep` are kept in that order.
     struct SPlay {
         std::uint64_t step;
         std::int16_t leftX, leftY;
         bool attack;
+        std::uint16_t buttons = 0;
     };
     std::vector<SPlay> plays;
     std::size_t played = 0;
@@ -121,7 +125,17 @@ struct SCapture {
     std::vector<plat::GlBackend::Presented> kept;
     // No cloth worker steps a set: the actors' cloth stays as their models made it.
     bool clothSuspended = false;
+    // With hitsToStrike: the frame drawn kStepsAfterTheHit steps after the one whose end
+    // first saw that many of the leader's blows landed (g_leaderHits) is kept as `struck`.
+    std::uint32_t hitsToStrike = 0;
+    std::uint64_t hitSerial = 0;
+    bool struckTaken = false;
+    plat::GlBackend::Presented struck;
 };
+// The blows the leader has landed, as a case that traces them counts them on the battle
+// thread (CountTheLeadersHits).
+std::atomic<std::uint32_t> g_leaderHits{0};
+constexpr std::uint64_t kStepsAfterTheHit = 2;
 constexpr std::int64_t kTestPadId = 41;
 // The keyboard's B: the attack.
 constexpr std::uint8_t kAttackKey = 48;
@@ -188,6 +202,7 @@ void CaptureSystemTick() {
         plat::PadState pad{};
         pad.lx = play.leftX;
         pad.ly = play.leftY;
+        pad.buttons = play.buttons;
         plat::HeadlessInputPad(at, kTestPadId, pad);
         plat::HeadlessInputKey(at, kAttackKey, play.attack);
     }
@@ -195,6 +210,16 @@ void CaptureSystemTick() {
         g_capture.keep[g_capture.kept.size()] == g_capture.serialAtEnd) {
         backend->Drain();
         g_capture.kept.push_back(backend->LastPresent());
+    }
+    if (g_capture.hitsToStrike != 0 && g_capture.hitSerial == 0 &&
+        g_leaderHits.load(std::memory_order_relaxed) >= g_capture.hitsToStrike) {
+        g_capture.hitSerial = g_capture.serialAtEnd;
+    }
+    if (g_capture.hitSerial != 0 && !g_capture.struckTaken &&
+        g_capture.serialAtEnd == g_capture.hitSerial + kStepsAfterTheHit) {
+        backend->Drain();
+        g_capture.struck = backend->LastPresent();
+        g_capture.struckTaken = true;
     }
     if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     backend->Drain();
@@ -272,6 +297,27 @@ std::uint32_t CountGreyPixels(const gltest::GoldenImage& frame, const SProbe& pr
     }
     return grey;
 }
+// How many of the region's pixels are a pale warm glow: bright red over a fair blue,
+// well above it (the grass's yellow tips have little blue, the sky and people none of
+// the red's lead).
+std::uint32_t CountWarmGlowPixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    std::uint32_t warm = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            if (p[0] > 200 && p[2] > 120 && p[0] - p[2] > 30) ++warm;
+        }
+    }
+    return warm;
+}
+// The largest count of GPU particles the effect system read back in the battle.
+long long GpuParticlePeak(const std::string& text) {
+    const std::string lead = "GPU particles read back two frames late: ";
+    const std::size_t at = text.find(lead);
+    if (at == std::string::npos) return -1;
+    const std::size_t peak = text.find("peak ", at);
+    return peak == std::string::npos ? -1 : std::atoll(text.c_str() + peak + 5);
+}
 // How many of the region's pixels differ by more than `tolerance` in a channel.
 std::uint32_t ProbeDifferences(const gltest::GoldenImage& a, const gltest::GoldenImage& b, const SProbe& probe,
                                int tolerance) {
@@ -332,6 +378,8 @@ constexpr SProbe kCampFarProbe{"camp far edge", 0, 0, 640, 100};
 constexpr SProbe kCampTentsProbe{"camp tents", 290, 85, 100, 70};
 // The alchemist's cauldron, beyond the keepers, beside the alchemist.
 constexpr SProbe kCampCauldronProbe{"camp cauldron", 180, 150, 45, 35};
+// Where the walked leader's view finds the spawn point's looping glow, left of the lamp.
+constexpr SProbe kSpawnLoopProbe{"spawn point's loop", 0, 100, 160, 70};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
@@ -631,7 +679,9 @@ SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
 // out from behind the fight's wall towards the monsters, into the pool of the white lamp
 // that hangs over where the units meet; the field camera follows behind her. The frame of
 // step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
-// from it across the grass by its shadow cube as well as the sun's, and matches its golden.
+// from it across the grass by its shadow cube as well as the sun's; on the left the spawn
+// point's loop glows, its sprites simulated by the GPU programs on this machine (their
+// count read back, drawn additively), and the frame matches its golden.
 TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     g_capture.turnSteps = 60;
     g_capture.stickX = 0;
@@ -646,6 +696,8 @@ TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage walked = FrameOf(g_capture.turned);
     EXPECT_GT(gltest::CountGoldenDifferences(before, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
+    EXPECT_GT(CountWarmGlowPixels(walked, kSpawnLoopProbe), 500u) << kSpawnLoopProbe.name;
+    EXPECT_GT(GpuParticlePeak(text), 0) << text;
     ExpectMatchesGolden(walked, "story_battle_walked.rgbz");
 }
 
@@ -848,6 +900,69 @@ TEST_F(StoryBattleGlRun, WithItsClothSuspendedTheRunDiffersOnlyInTheLeadersCloth
         EXPECT_GT(inside, 500u) << region.name << ": the cloth did not move";
         EXPECT_LE(all - inside, kAllowedDiffering) << region.name << ": the cloth changed pixels outside the leader";
     }
+}
+
+// The leader's fight as a player starts it, with the buttons of the play-through: from
+// the shown step the camera is locked on to the enemy ahead (the pad's right-stick click)
+// and the attack string is swung (the B key, and B again inside the first swing's window)
+// once a second, at the fight's wall where the monsters come to her. The blows she lands
+// are counted on the battle thread; the frame drawn two steps after her second is kept:
+// the swing's blue trail sweeps across her and the units about her, over them, and the
+// hit's flash lies at her feet.
+constexpr std::uint64_t kSwingRounds = 3;
+constexpr std::uint64_t kLockOn = kShownStep + 2, kFirstSwing = kShownStep + 10, kSwingEvery = 60;
+constexpr std::uint32_t kHitsBeforeThePicture = 2;
+constexpr std::uint32_t kFightSteps = 150;
+
+// On the battle thread, at the step the effects are taken there as well: the hits the
+// leader has landed so far.
+void CountTheLeadersHits(EBattleStep step) {
+    StepEffectsOnTheBattleThread(step);
+    if (step != EBattleStep::kEventScripts) return;
+    if (const CVeskActionSystem* actions = GetActionSystem()) {
+        g_leaderHits.store(actions->m_damage.GetDamageContacts().GetPlayerLandedHitCount(),
+                           std::memory_order_relaxed);
+    }
+}
+
+// Where the leader stands in the struck frame, with the units about her at the wall.
+constexpr SProbe kStruckProbe{"the leader and the units about her", 240, 150, 180, 120};
+// Pixels of the probe whose blue stands out over red and green: the swing's trail.
+std::uint32_t BluePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    std::uint32_t blue = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            if (p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30) ++blue;
+        }
+    }
+    return blue;
+}
+
+TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
+    g_capture.plays = {{kLockOn, 0, 0, false, plat::kPadRightThumb}, {kLockOn + 6, 0, 0, false}};
+    for (std::uint64_t round = 0; round < kSwingRounds; ++round) {
+        const std::uint64_t swing = kFirstSwing + round * kSwingEvery;
+        for (const std::uint64_t press : {swing, swing + 14}) {
+            g_capture.plays.push_back({press, 0, 0, true});
+            g_capture.plays.push_back({press + 6, 0, 0, false});
+        }
+    }
+    g_capture.hitsToStrike = kHitsBeforeThePicture;
+    g_leaderHits.store(0);
+    SetBattleStepTrace(CountTheLeadersHits);
+    if (!RunStory<kFightSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    unsigned landed = 0;
+    const std::size_t hits = text.find("Damage Collision : player 0's unit landed ");
+    ASSERT_NE(hits, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + hits, "Damage Collision : player 0's unit landed %u hits", &landed), 1);
+    EXPECT_GE(landed, kHitsBeforeThePicture) << text.substr(hits, 120);
+    ASSERT_TRUE(g_capture.struckTaken) << "the leader's second hit was counted at drawn step " << g_capture.hitSerial
+                                       << "; the last drawn was " << g_capture.maxSerial;
+    const gltest::GoldenImage struck = FrameOf(g_capture.struck);
+    EXPECT_GT(BluePixels(struck, kStruckProbe), 400u) << "the swing's trail over the units";
+    ExpectMatchesGolden(struck, "story_battle_struck.rgbz");
 }
 
 } // namespace
