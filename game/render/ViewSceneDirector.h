@@ -221,6 +221,9 @@ public:
         std::uint64_t rumbleSounds = 0;
         std::uint64_t finishes = 0;
         std::uint64_t blurredFrames = 0;
+        // Frames a motion's own blur set the spot blur, and the shakes its effect list gave.
+        std::uint64_t effectBlurFrames = 0;
+        std::uint64_t effectShakes = 0;
         std::uint64_t cameraScenes = 0;
         std::uint64_t cameraSceneSteps = 0;
         std::uint64_t sceneLights = 0;
@@ -305,6 +308,10 @@ private:
     // Kind 4: which of the list's sounds start, stop or move this step.
     void PlayMotionSounds(const CVeskModuleStatusBase* source, const SMotionSoundList* list);
     void StartMotionSound(const CVeskModuleStatusBase* source, const SMotionSoundEntry& entry, bool finishActor);
+    // Kind 6: the first reserved blur of the source's effect list sets view 0's spot blur.
+    void PlayEffectBlur(const CVeskModuleStatusBase* source);
+    // Kind 9: the reserved shakes of the source's effect list due this step shake view 0.
+    void PlayEffectShake(const CVeskModuleStatusBase* source);
     bool IsSilencedByScene(const CVeskModuleStatusBase* source, bool* finishActor) const;
     void StepCameraScenes();
     bool LoadCameraMotions(std::uint32_t view);

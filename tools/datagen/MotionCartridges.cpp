@@ -9,6 +9,11 @@ namespace datagen {
 
 namespace {
 
+// The reserved screen effects a motion names: a light camera shake and a blur sweeping
+// up the screen; the scene director plays them, the effect system has no such effects.
+constexpr std::uint16_t kSwingShakeEffect = 774;
+constexpr std::uint16_t kSwingBlurEffect = 772;
+
 // A 64-byte effect event: the swing's blade (effect 3 of category 0, or the number given)
 // on the right hand, joint 20, where the weapon hangs, over frames [start, end),
 // unrotated at unit scale, fading when the node changes; ground mode 1 stands it on the
@@ -327,6 +332,14 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // The leader's first swing trails an effect through its blow; as the blow comes down
     // its dust (effect 4) puffs up on the ground under the hand.
     if (file == kLeaderMotionSet) w.AddEffectEvent(first, SwingEffectEvent(4, 16)).AddEffectEvent(first, SwingEffectEvent(10, 30, 4, 1));
+    // Its blow shakes the camera lightly as it comes down with the dust (reserved effect
+    // 774, shake type 0), and a short radial blur sweeps up the screen through the swing
+    // (772, six frames in, six out).
+    if (file == kLeaderMotionSet) {
+        std::vector<std::uint8_t> blur = SwingEffectEvent(4, 16, kSwingBlurEffect);
+        blur[26] = 6;
+        w.AddEffectEvent(first, SwingEffectEvent(10, 11, kSwingShakeEffect)).AddEffectEvent(first, std::move(blur));
+    }
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();
 }

@@ -444,12 +444,16 @@ void CVeskModuleActionMotNode::PostDirectorEvents() {
     // The node's camera list (its first director record) starts a player's camera scene;
     // a scene-light node (category 6) relights the player's view from its light list (its
     // third record), any other node lets the scene lighting go; every actor's node hands
-    // its sounds on. The blur records are not in the node sets yet: of those, only the
-    // events that name none are posted.
+    // its sounds on. A node with effect events hands them on as well: a player's for the
+    // spot blur they may name, every actor's for the camera shakes.
     if (player && m_currentNode != nullptr && m_currentNode->cameraValues.count != 0)
         GetActionWorld().PostDirectorEvent(m_status->GetId(), 1, m_currentNode);
     if (m_currentNode != nullptr && m_currentNode->sounds.count != 0)
         GetActionWorld().PostDirectorEvent(m_status->GetId(), 4, m_currentNode);
+    if (m_currentNode != nullptr && m_currentNode->effectEvents.count != 0) {
+        if (player) GetActionWorld().PostDirectorEvent(m_status->GetId(), 6, m_currentNode);
+        GetActionWorld().PostDirectorEvent(m_status->GetId(), 9, m_currentNode);
+    }
     if (player && category == 6 && m_currentNode != nullptr)
         GetActionWorld().PostDirectorEvent(m_status->GetId(), 2, m_currentNode);
     else if (player)

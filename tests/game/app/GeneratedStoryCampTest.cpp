@@ -229,6 +229,13 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_NE(text.find("; camera motions 2 of 2 loaded"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("; [0-9]+ camera scenes \\([0-9]+ steps under the motion camera\\)")))
         << text;
+    // The finishing blow names a light shake and a short blur sweeping up the screen: the
+    // director shakes the camera once a blow and blurs the few frames of its sweep.
+    std::smatch screen;
+    ASSERT_TRUE(std::regex_search(text, screen, std::regex("rumble sounds, ([0-9]+) motion shakes, ([0-9]+) frames of motion blur;")))
+        << text;
+    EXPECT_GE(std::stoi(screen[1].str()), 1) << text;
+    EXPECT_GE(std::stoi(screen[2].str()), 2) << text;
     // The leader's swings fill its tension gauge, unlocked at level 1 by the new game's
     // story, and the gauge button releases it full: the leader's unit (army slot 14) alone
     // enters the special state, at level 1. When the state has held its time the leader

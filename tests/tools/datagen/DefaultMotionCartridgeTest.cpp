@@ -97,7 +97,7 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         SEffectEventList events;
         ASSERT_TRUE(ReadMotionNodeEffectEvents(&controller, &events));
         const bool leaders = i == datagen::kLeaderMotionSet;
-        ASSERT_EQ(events.count, leaders ? 2u : 0u) << i;
+        ASSERT_EQ(events.count, leaders ? 4u : 0u) << i;
         if (leaders) {
             // The weapon's blade (effect 3) on the hand the weapon hangs on (joint 20),
             // as it is (ground mode 0); then the blow's dust (effect 4) from frame 10,
@@ -111,6 +111,14 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
             EXPECT_EQ(events.Event(1)[28], 20);
             EXPECT_EQ(events.Event(1)[22], 10);
             EXPECT_EQ(events.Event(1)[52], 1);
+            // The blow's light camera shake (reserved id 774) at frame 10, and the blur
+            // sweeping up the screen (772) from frame 4 to 16 with a six-frame fade-out.
+            EXPECT_EQ(events.Event(2)[14] | events.Event(2)[15] << 8, 774);
+            EXPECT_EQ(events.Event(2)[22], 10);
+            EXPECT_EQ(events.Event(3)[14] | events.Event(3)[15] << 8, 772);
+            EXPECT_EQ(events.Event(3)[22], 4);
+            EXPECT_EQ(events.Event(3)[24], 16);
+            EXPECT_EQ(events.Event(3)[26], 6);
         }
         std::int32_t second = -1;
         for (int frame = 0; frame < 40 && second < 0; ++frame) {
