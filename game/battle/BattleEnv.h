@@ -172,6 +172,8 @@ public:
     void SetStageId(std::int32_t id) { m_setup.stageId = id; }
 
     std::uint8_t GetFlagByte() const { return m_flagByte; }
+    // The byte whole: the stage reads its bit values 2 and 4 together (detail, ship hold).
+    void SetFlagByte(std::uint8_t value) { m_flagByte = value; }
     void MergeFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
     // The paragraphs' script counter.
     void CountScript() { ++m_count; }

@@ -1,6 +1,7 @@
 #include "game/stage/GimmickShip.h"
 
 #include "engine/math/Math.h"
+#include "game/battle/BattleEnv.h"
 #include "game/stage/GimmickData.h"
 #include "game/stage/GimmickObjectMoves.h"
 #include "game/stage/GimmickObjectOps.h"
@@ -75,8 +76,10 @@ bool Finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 void SetShipSeaHeightFunction(ShipSeaHeightFunction f) { g_seaHeight = f != nullptr ? f : StageSeaHeight; }
 
-// Issues 66 and 82 bring the battle's state flag word this reads.
-bool IsStageMotionHeldByBattle() { return false; }
+bool IsStageMotionHeldByBattle() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && (env->GetFlagByte() & 6u) == 6u;
+}
 
 // --- set-up ---
 

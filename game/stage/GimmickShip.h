@@ -218,9 +218,8 @@ protected:
 // function when installed (null: the stage's again). False when there is no sea.
 using ShipSeaHeightFunction = bool (*)(float x, float z, float* lift);
 void SetShipSeaHeightFunction(ShipSeaHeightFunction f);
-// The battle state flag word's bits 1 and 2 both set (the battle's pause of the stage's
-// motions): ships do not sway and riders neither search nor follow. A named slot answering
-// false until the battle's state flags exist (issues 66 and 82).
+// The battle's state byte holds both bit values 2 and 4 (the battle's hold on the stage's
+// motions): ships do not sway and riders neither search nor follow. No battle, no hold.
 bool IsStageMotionHeldByBattle();
 
 // The ships' and the harbour's creator-table entries.

@@ -54,11 +54,6 @@ bool IsReducedStageDetail() {
     return BattleStateByte(&state) && (state & 4u) != 0 && (state & 2u) == 0;
 }
 
-bool IsReducedStageDetailWithTwo() {
-    std::uint32_t state = 0;
-    return BattleStateByte(&state) && (state & 6u) == 6u;
-}
-
 bool ReadGrassLayout(const std::uint8_t* bytes, std::uint64_t size, SGrassLayout* out) {
     if (bytes == nullptr || out == nullptr || size < SGrassLayout::kHeaderBytes) return false;
     SGrassLayout l;

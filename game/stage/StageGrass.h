@@ -20,10 +20,9 @@ class CWind;
 } // namespace grass
 } // namespace fzgl
 
-// True while the battle asks for the reduced stage detail (its state byte holds 4 without 2).
+// True while the battle asks for the reduced stage detail (its state byte holds 4 without 2;
+// both is the battle's hold on the ships, IsStageMotionHeldByBattle).
 bool IsReducedStageDetail();
-// Both 4 and 2.
-bool IsReducedStageDetailWithTwo();
 
 // The layout's header, read byte by byte and checked: every count, range and index lies
 // within the bytes and the tables.

@@ -3,6 +3,7 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
 #include "engine/model/ModelData.h"
@@ -28,7 +29,9 @@
 #include "game/main/PackedContainer.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/WorkTexManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,6 +104,13 @@ std::uint32_t FindCharacterHandle(fzgl::CShader* shader, const char* name) {
     return CVeskCharacterShaderEntry::kNoHandle;
 }
 
+// Work texture 1: the copy of the frame drawn so far that the OC shaders read; null
+// without the work textures or the slot.
+fzgl::CDX11Texture* FrameCopyTexture() {
+    const WorkTexManager* work = WorkTexManager::Get();
+    return work != nullptr ? work->GetTexture(1) : nullptr;
+}
+
 } // namespace
 
 const SCharacterShaderRow& GetCharacterShaderRow(std::uint32_t row) {
@@ -138,11 +148,18 @@ void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t view) {
     if (m_shader == nullptr || (m_flags & kNoShader) != 0) return;
     const IActionStage& stage = GetActionStage();
     if ((m_flags & kViewEnvMap) != 0) stage.BindStageEnvMap(view, m_shader);
+    if ((m_flags & kOc) != 0) BindFrameCopy();
     // The physically based standard materials light their ambient from the view's map.
     if (m_type == 4 || m_type == 7) stage.BindEnvironmentMap(view, m_shader);
-    // The stage's second environment resource, the OC entries' frame copy (work texture
-    // 1 of the work-texture manager) and the per-view anisotropic and fur set-ups have
-    // no owner yet: those shaders draw without them.
+    // The stage's second environment resource and the per-view anisotropic and fur
+    // set-ups have no owner yet: those shaders draw without them.
+}
+
+void CVeskCharacterShaderEntry::BindFrameCopy() {
+    // Only the OC type's shaders are made as the OC shader.
+    if (m_shader == nullptr || m_type != 1) return;
+    fzgl::CDX11Texture* copy = FrameCopyTexture();
+    static_cast<CVeskOcShader*>(m_shader)->SetFrameCopyTexture(copy != nullptr ? &copy->m_binding : nullptr);
 }
 
 void CVeskCharacterShaderEntry::Clear() {
@@ -530,13 +547,39 @@ void CVeskActorDrawCoordinator::DrawFrameCopyPass(std::uint32_t view) {
     if (!m_lists[view][2].GetList().HoldsEntries() && !m_lists[view][4].GetList().HoldsEntries()) return;
     const std::int32_t outer = m_currentPass;
     m_currentPass = 4;
-    ComputeViewVectors(view, 1.0f);
+    ComputeViewVectors(view, CopyFrameForOc());
     SetPassState();
     ApplyFrameParameters(true);
     if (IActionRenderManager* manager = RenderManager()) {
         manager->DrawViewLists(view, IActionRenderManager::kFrameCopy, 2, 4);
     }
     m_currentPass = outer;
+}
+
+float CVeskActorDrawCoordinator::CopyFrameForOc() {
+    IActionRenderManager* manager = RenderManager();
+    fzgl::CDX11SynergisticGraphicsContext* device = manager != nullptr ? manager->GetDrawContext() : nullptr;
+    fzgl::CDX11Texture* copy = FrameCopyTexture();
+    // A display reset makes the work textures anew: the OC shaders read today's.
+    for (CVeskCharacterShaderEntry& entry : m_entries)
+        if ((entry.m_flags & CVeskCharacterShaderEntry::kOc) != 0 && (entry.m_flags & CVeskCharacterShaderEntry::kNoShader) == 0)
+            entry.BindFrameCopy();
+    if (device == nullptr || copy == nullptr || copy->m_surfaces == nullptr || copy->m_binding.m_height == 0) return 1.0f;
+    fzgl::S_VIEWPORT viewport{};
+    device->GetViewport(&viewport);
+    const fzgl::CDX11Surface* target = device->GetRenderTarget(0);
+    // The viewport's rectangle at the same place in the copy, cut to both surfaces; a view
+    // drawn into the copy itself has nothing to copy.
+    if (target != nullptr && target != copy->m_surfaces) {
+        const std::uint32_t right = std::min({viewport.x + viewport.width, target->m_width, copy->m_surfaces->m_width});
+        const std::uint32_t bottom = std::min({viewport.y + viewport.height, target->m_height, copy->m_surfaces->m_height});
+        if (right > viewport.x && bottom > viewport.y) {
+            const std::int32_t rect[4] = {static_cast<std::int32_t>(viewport.x), static_cast<std::int32_t>(viewport.y),
+                                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+            device->CopySurfaceRect(0, rect, copy->m_surfaces, rect);
+        }
+    }
+    return static_cast<float>(viewport.height) / static_cast<float>(copy->m_binding.m_height);
 }
 
 void CVeskActorDrawCoordinator::ComputeViewVectors(std::uint32_t view, float r) {

@@ -48,6 +48,8 @@ public:
     void BindParameters(std::uint32_t technique);
     // The view's resources of the entry's kind; nothing for an entry without a shader.
     void ApplyViewResources(std::uint32_t view);
+    // An OC entry's shader reads work texture 1 as its frame copy (none without it).
+    void BindFrameCopy();
     // Drops the shader's reference (unless the entry holds none) and empties the entry.
     void Clear();
 
@@ -149,6 +151,9 @@ public:
     void DrawScreenOverlays(std::uint32_t view);
     void DrawFrameCopyPass(std::uint32_t view);
     void ComputeViewVectors(std::uint32_t view, float r);
+    // Pass 4's copy of the current viewport into work texture 1 for the OC shaders; the
+    // viewport's height over the copy's (1 without a copy) for the view vectors.
+    float CopyFrameForOc();
     void SetPassState();
     std::int32_t GetCurrentPass() const { return m_currentPass; }
     // The entry points' pass bracket (-1 outside the passes).

@@ -39,6 +39,9 @@ public:
     float GetTerrainHeight(float x, float z) const override;
     float GetAreaCellValue(float x, float z) const override;
     float GetGroundHeightFromAbove(float x, float z) const override;
+    // The two-level cell's layer test: the stage's ground ray from the sky's height meets
+    // a stage object (a deck, a bridge); never while the stage world is inactive.
+    bool FindGroundBelow(float x, float z) const override;
     // Queued for the stage's gimmicks of the id, which take it in the step's hit delivery.
     bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override;
     void BindLinkedGimmick(std::int32_t gimmickId, std::uint32_t unitSlot) override;

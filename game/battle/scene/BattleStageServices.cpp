@@ -20,3 +20,12 @@ float CBattleSceneServices::GetGroundHeightFromAbove(float x, float z) const {
     // deck on top and not the terrain below it.
     return ::GetGroundHeight(Vector4{x, 30000.0f, z, 1.0f}, nullptr, nullptr);
 }
+
+bool CBattleSceneServices::FindGroundBelow(float x, float z) const {
+    if (!IsStageWorldActive()) return false;
+    // The ray answers 0 both for a miss and for a deck at height 0: only the object it
+    // names tells them apart.
+    std::int32_t object = -1;
+    (void)::CastGroundRay(Vector4{x, 30000.0f, z, 1.0f}, nullptr, &object, true);
+    return object >= 0;
+}

@@ -6,10 +6,15 @@
 #include "engine/shader/Shader.h"
 #include "game/action/model/MainModelObject.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "game/action/model/OcShader.h"
+#include "source/system/WorkTexManager.h"
+#include "tests/game/action/HandModel.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/engine/shader/ShaderRig.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -260,6 +265,7 @@ TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
     EnvMapStage stage;
     SetActionStage(&stage);
     fzgl::CShader shader;
+    CVeskOcShader oc;
     struct Case {
         std::uint32_t type, flags;
         bool hasShader;
@@ -278,12 +284,78 @@ TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
         CVeskCharacterShaderEntry entry;
         entry.m_type = c.type;
         entry.m_flags = c.flags;
-        entry.m_shader = c.hasShader ? &shader : nullptr;
+        entry.m_shader = c.hasShader ? (c.type == 1 ? static_cast<fzgl::CShader*>(&oc) : &shader) : nullptr;
         entry.ApplyViewResources(1);
         EXPECT_EQ(stage.calls, c.calls) << "type " << c.type << " flags " << c.flags;
         entry.m_shader = nullptr;
     }
+    EXPECT_EQ(oc.GetFrameCopyTexture(), nullptr) << "no work textures, no frame copy";
     SetActionStage(nullptr);
+}
+
+// Pass 4 copies the viewport of the target drawn so far into work texture 1, at the same
+// place, and the OC entries read that texture; the view vectors scale by the viewport's
+// height over the copy's. A view drawn into the copy itself records no copy.
+TEST_F(ActorDrawCoordinatorTest, TheFrameCopyPassCopiesTheViewportIntoWorkTextureOne) {
+    fixtures::NullGraphics device(64ull << 20);
+    WorkTexManager::Create();
+    WorkTexManager* work = WorkTexManager::Get();
+    ASSERT_NE(work, nullptr);
+    fzgl::CDX11Texture* copy = work->GetTexture(1);
+    fzgl::CDX11Texture* main = work->MainTarget();
+    ASSERT_TRUE(copy != nullptr && copy->m_surfaces != nullptr && main != nullptr && main->m_surfaces != nullptr);
+    ASSERT_NE(copy, work->Slot(1)) << "not the views' scene target";
+    const std::uint32_t w = copy->m_binding.m_width, h = copy->m_binding.m_height;
+    ASSERT_GT(h, 100u);
+
+    CVeskOcShader oc;
+    CVeskCharacterShaderEntry entry;
+    entry.m_type = 1;
+    entry.m_flags = CVeskCharacterShaderEntry::kOc;
+    entry.m_shader = &oc;
+    entry.ApplyViewResources(0);
+    EXPECT_EQ(oc.GetFrameCopyTexture(), &copy->m_binding);
+    entry.m_shader = nullptr;
+
+    CountingRenderManager manager;
+    manager.context = device.gfx;
+    SetActionRenderManager(&manager);
+    coordinator.InitDrawLists();
+    HandModel model({1}, 1);
+    CPrimSetDisplayList& list = coordinator.GetList(0, 2).GetList();
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.Add(&model.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    list.Build(false);
+    ASSERT_TRUE(list.HoldsEntries());
+
+    const auto copies = [&](fzgl::CDX11Texture* target, const fzgl::S_VIEWPORT& viewport) {
+        fzgl::CDX11Surface* surfaces[1] = {target->m_surfaces};
+        EXPECT_TRUE(device.gfx->PushRenderTargets(surfaces, 1, 1, 0, 0));
+        device.gfx->SetViewport(viewport);
+        const std::uint32_t* from = device.gfx->m_write;
+        coordinator.DrawFrameCopyPass(0);
+        std::vector<gfxtest::DecodedCommand> found;
+        for (const gfxtest::DecodedCommand& c : gfxtest::DecodeWords(from, device.gfx->m_write))
+            if (c.op == fzgl::kGfxCopySurfaceRect) found.push_back(c);
+        device.gfx->PopRenderTargets(1);
+        return found;
+    };
+    // The lower half of the screen: copied where it lies, the rectangle cut to the copy.
+    auto found = copies(main, {w, h / 2, 0, h / 2, 0.0f, 1.0f});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::vector<std::uint32_t>(found[0].words.begin() + 1, found[0].words.begin() + 9),
+              (std::vector<std::uint32_t>{0, h / 2, w, h, 0, h / 2, w, h}));
+    EXPECT_EQ(reinterpret_cast<const fzgl::CDX11Surface*>(static_cast<std::uintptr_t>(found[0].Operand64(9))), copy->m_surfaces);
+    EXPECT_FLOAT_EQ(coordinator.GetViewVector(0).y, 0.5f * static_cast<float>(h / 2) / static_cast<float>(h));
+    EXPECT_EQ(manager.draws.back(), (std::array<std::uint32_t, 3>{IActionRenderManager::kFrameCopy, 2, 4}));
+    // Drawing into the copy: nothing to copy, the lists still drawn.
+    manager.draws.clear();
+    EXPECT_TRUE(copies(copy, {w, h, 0, 0, 0.0f, 1.0f}).empty());
+    EXPECT_EQ(manager.draws.size(), 1u);
+
+    coordinator.TermDrawLists();
+    SetActionRenderManager(nullptr);
+    WorkTexManager::Destroy();
 }
 
 // The physically based character types are made with their constant table, so their

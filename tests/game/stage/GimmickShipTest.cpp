@@ -3,6 +3,7 @@
 // Hulls, sway against a fixed sea, parts, the track, stand points, saved states, the chain
 // solver and the riders.
 #include "engine/math/Math.h"
+#include "game/battle/BattleEnv.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/GimmickHarbor.h"
 #include "game/stage/GimmickManager.h"
@@ -514,6 +515,59 @@ TEST_F(GimmickShips, ARiderFindsItsShipBelowAndKeepsItsPlaceOnItWhileItSails) {
     rider->Update(1.0f);
     EXPECT_NEAR(rider->group->position.x, 5600.0f + 20.0f, 0.1f);
     EXPECT_NEAR(rider->group->position.z, 5600.0f - 50.0f, 0.1f);
+}
+
+// The battle's hold (its state byte holds both 2 and 4) stops the sway where it stands and
+// keeps riders off their ships; either bit alone holds nothing, and the hold released,
+// both go on.
+TEST_F(GimmickShips, TheBattlesHoldStopsTheSwayAndTheRiders) {
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    auto& ship = Ship<CGimmickChainShip>(kChainA);
+    SetShipSeaHeightFunction([](float, float, float* lift) {
+        *lift = 10.0f;
+        return true;
+    });
+    ship.Start();
+    const float base = ship.basePosition.y;
+    EyeNear(ship, kNear);
+    for (const std::uint8_t held : {6, 7, 14}) {
+        env.SetFlagByte(held);
+        ship.Update(1.0f);
+        EXPECT_FLOAT_EQ(ship.group->position.y, base) << int(held);
+        EXPECT_EQ(ship.swayPart.moved, 0) << int(held);
+    }
+    env.SetFlagByte(4);
+    ship.Update(1.0f);
+    EXPECT_NEAR(ship.group->position.y, base + 1.0f, 1e-4f) << "4 alone: the reduced detail, no hold";
+    env.SetFlagByte(2);
+    ship.Update(1.0f);
+    EXPECT_NEAR(ship.group->position.y, base + 1.9f, 1e-4f) << "2 alone";
+
+    auto& mover = Ship<CGimmickMoveShip>(kMover);
+    auto* rider = dynamic_cast<CGimmickShipAttachmentTemplate<CGimmickBasic>*>(CGimmickManager::Instance()->FindById(kRider));
+    ASSERT_NE(rider, nullptr);
+    static std::int32_t s_hull = -1;
+    s_hull = mover.objects[0]->index;
+    SetShipBelowRayFunction([](const Vector4&, float) { return s_hull; });
+    mover.Start();
+    rider->Start();
+    const Vector4 placed = rider->group->position;
+    env.SetFlagByte(6);
+    rider->Update(0.016f);
+    EXPECT_EQ(rider->ship, nullptr) << "no search while held";
+    env.SetFlagByte(0);
+    rider->Update(0.016f);
+    ASSERT_EQ(rider->ship, &mover);
+    mover.trackPart.state = SShipTrack::kSailing;
+    mover.Update(1.0f);
+    env.SetFlagByte(6);
+    rider->Update(1.0f);
+    EXPECT_FLOAT_EQ(rider->group->position.x, placed.x) << "no follow while held";
+    env.SetFlagByte(0);
+    rider->Update(1.0f);
+    EXPECT_NEAR(rider->group->position.x, 5650.0f, 0.1f) << "the hold released, it catches up with the ship";
+    CBattleEnv::SetInstance(nullptr);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldGrid.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/GimmickShip.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,54 @@ TEST_F(BattleStageGround, UnitsStandOnTheRaisedCellsTheTerrainAndTheShipsDeck) {
     EXPECT_EQ(Placed(sx, sz), 0.0f);
     ResetTimeState();
     EXPECT_TRUE(IsStageWorldActive());
+}
+
+// A two-level field cell (split kind 5) gives its first area where the stage's ground
+// ray from the sky meets a stage object, its second area elsewhere in the cell: on the
+// bridge east of the field against the valley beside and under it, on the ship's deck
+// against the open field, and nowhere off the stage or with the stage world stopped.
+TEST_F(BattleStageGround, TheLayerTestOfATwoLevelCellFindsTheStageObjectsBelow) {
+    std::vector<SFieldCell> cells(128 * 128, SFieldCell{});
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    env.SetFlags(1ull << 2);
+    // The bridge's collision streams in with an eye near it (the hulls stay regardless).
+    const Vector4 eye{33800.0f, 500.0f, 30700.0f, 1.0f};
+    CStageObjectManager::Get()->Update(CStageObjectManager::kStreamPeriod);
+    CStageObjectManager::Get()->StreamPass(&eye, 1);
+    GeneratedStage0World::Step();
+    struct {
+        float x, z;
+        bool ground;
+        const char* what;
+    } cases[] = {
+        {33800.0f, 30700.0f, true, "the bridge's deck"},
+        {33725.0f, 31090.0f, true, "the deck's corner"},
+        {33600.0f, 30700.0f, false, "the valley beside the bridge"},
+        {33800.0f, 31300.0f, false, "past the deck's end"},
+        {32500.0f, 41700.0f, true, "the moving ship's deck"},
+        {30000.0f, 30000.0f, false, "the open field"},
+        {33600.0f, 31600.0f, false, "the raised cells, ground of the grid and no object"},
+        {-100.0f, 30700.0f, false, "off the stage"},
+    };
+    const IBattleServices& services = GetBattleServices();
+    for (const auto& c : cases) {
+        EXPECT_EQ(services.FindGroundBelow(c.x, c.z), c.ground) << c.what;
+        if (c.x < 0.0f) continue;
+        SFieldCell& cell = cells[FieldRecordIndex(static_cast<std::uint32_t>(c.x) / 500, static_cast<std::uint32_t>(c.z) / 500)];
+        cell.bytes[0] = 11;
+        cell.bytes[1] = 22;
+        cell.bytes[10] = 5;
+        EXPECT_EQ(GetAreaOfPosition(cells.data(), {c.x, 0.0f, c.z, 1.0f}), c.ground ? 11 : 22) << c.what;
+    }
+    env.SetFlags(0);
+    EXPECT_EQ(GetAreaOfPosition(cells.data(), {33800.0f, 0.0f, 30700.0f, 1.0f}), 22) << "without the layer flag";
+
+    SetNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    EXPECT_FALSE(services.FindGroundBelow(33800.0f, 30700.0f)) << "the stage world stopped";
+    ResetTimeState();
+    CBattleEnv::SetInstance(nullptr);
 }
 
 } // namespace
