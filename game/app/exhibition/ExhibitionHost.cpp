@@ -4,6 +4,7 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/ModelData.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCommandInterface.h"
@@ -77,6 +78,10 @@ std::int32_t ExRequestUnitTypeResources(const SExhibitionKey& key) {
     CVeskRscLoader* loader = GetRscLoader();
     if (loader == nullptr || !loader->IsInitialised() || !ExHasUnitType(key)) return 0;
     const CUnitKey unit = ExhibitionUnitKey(key);
+    // A member shown while no stage has started (the camp, which loads no scenario) plays
+    // the common display motions, which nothing else there reads: without them she would
+    // stand in her bind pose. They stay until the loader's end.
+    if (unit.kind == CUnitKey::kFamilyMember && !TestStateFlags(actionflags::kStageStarted)) (void)loader->LoadCommonMotion();
     const std::int32_t missing = std::popcount(loader->GetMissingMask(unit));
     if (missing > 0) RequestUnitTypeResources(unit, true, kExhibitionAllResources);
     return missing;

@@ -8,7 +8,10 @@
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
+#include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/model/RscInfos.h"
 #include "game/action/model/RscLoader.h"
@@ -159,6 +162,7 @@ struct EquipPlayer {
     std::int32_t memberWeaponAtHandOver = -1;   // its main weapon, as the hand-over left it
     std::int32_t memberResourceWeapon = -1;     // the weapon its resources name
     bool subjectShownAtHandOver = false;        // the showcase actor stood there
+    std::int32_t subjectNodeAtHandOver = -2;    // the motion node it played then (-1 none)
     std::uint32_t weaponInfosAtHandOver = 0;    // the loader's weapon models then
     std::uint32_t weaponInfosAfter = 0;         // and back in the view, the old one let go
     std::string trace;
@@ -234,6 +238,9 @@ void WatchHandOver(int frame, CMenuCharaEquip& equip) {
             if (GetRscUnitValues(CUnitKey::Make(0, CUnitKey::kFamilyMember, kShowcaseSlot), &values))
                 p.memberResourceWeapon = values.weaponIds[0];
             p.subjectShownAtHandOver = IsActorPresent(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor));
+            if (CVeskDataBase* subject = GetActorById(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor));
+                subject != nullptr && subject->GetActionModule() != nullptr)
+                p.subjectNodeAtHandOver = subject->GetActionModule()->GetCurrentNodeId();
             p.weaponInfosAtHandOver = loader != nullptr ? loader->CountWeaponInfos() : 0;
         }
     } else if (p.pendingSeen) {
@@ -469,6 +476,9 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
         EXPECT_EQ(p.memberWeaponAtHandOver, kSpareWeapon);
         EXPECT_EQ(p.memberResourceWeapon, kSpareWeapon);
         EXPECT_TRUE(p.subjectShownAtHandOver) << "no showcase actor stood in the view";
+        // The camp starts no stage: the member plays the common display motions' first
+        // node, not her bind pose.
+        EXPECT_EQ(p.subjectNodeAtHandOver, 0) << "the showcase member plays no motion";
         ASSERT_EQ(recorder.refreshes.size(), 1u);
         // The old weapon's model is let go 30 steps after the hand-over (the pause steps
         // one sixtieth a frame), and only then.

@@ -34,18 +34,12 @@ protected:
         // Left half mid grey, right half black with a white 6 x 6 spot at (48, 32).
         scene = gfx->CreateShaderTexture(width, height, 1, 0, 0);
         ASSERT_NE(scene, nullptr);
-        void* bits = nullptr;
-        const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
-        ASSERT_NE(bits, nullptr);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const bool spot = x >= 45 && x < 51 && y >= 29 && y < 35;
-                const std::uint8_t v = x < width / 2 ? 128 : (spot ? 255 : 0);
-                const std::uint8_t texel[4] = {v, v, v, 255};
-                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
-            }
-        }
-        scene->UnlockRect(0);
+        Paint([&](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
+            const bool spot = x >= 45 && x < 51 && y >= 29 && y < 35;
+            const std::uint8_t v = x < width / 2 ? 128 : (spot ? 255 : 0);
+            texel[0] = texel[1] = texel[2] = v;
+            texel[3] = 255;
+        });
         creator->SetTexture(scene, 0);
         const fixtures::Bytes bytes = datagen::FinalPostEffectPackage();
         fzgl::CByteArrayInputStream stream;
@@ -63,6 +57,15 @@ protected:
         fzgl::PostEffectDrop(creator);
         fzgl::PostEffectDrop(effects);
         ReplayGlFrame::TearDown();
+    }
+    template <class F>
+    void Paint(F texelAt) {
+        void* bits = nullptr;
+        const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x) texelAt(x, y, static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x);
+        scene->UnlockRect(0);
     }
     std::vector<std::uint8_t> Frame(std::uint32_t technique) {
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
@@ -114,6 +117,31 @@ TEST_F(PostEffectPackagesGl, TheSceneIsToneMappedWithBloomAroundTheBrightSpot) {
     EXPECT_GT(requests, 0);
     EXPECT_GT(adapted, 0.0f);
     EXPECT_LT(adapted, 1.0f);
+}
+
+// A showcase picture: one thin figure over a see-through background. The eye adapts to
+// the figure alone, however thin it is and wherever it stands.
+TEST_F(PostEffectPackagesGl, AThinFigureOverASeeThroughPictureIsMeasuredByItself) {
+    Paint([](std::uint32_t x, std::uint32_t, std::uint8_t* texel) {
+        const bool figure = x >= 6 && x < 9;
+        texel[0] = texel[1] = texel[2] = figure ? 128 : 0;
+        texel[3] = figure ? 255 : 0;
+    });
+    ASSERT_EQ(container->PrivateCount(), 3u);
+    CPostEffectReadBack measuredBack;
+    float measured = -1.0f;
+    for (int f = 0; f < 40; ++f) {
+        (void)Frame(0);
+        (void)measuredBack.Poll(gfx);
+        if (measuredBack.Take(&measured)) break;
+        (void)measuredBack.Request(gfx, container->PrivateRecord(0)->texture);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDispatcherIdle();
+    }
+    measuredBack.Release();
+    // The figure's grey (128 of 255) as the luminance weights give it, not the
+    // background's floor of 0.0001.
+    EXPECT_NEAR(measured, 0.5021f, 0.005f);
 }
 
 TEST_F(PostEffectPackagesGl, TheRadialBlurSmearsTowardTheBlurSpot) {
