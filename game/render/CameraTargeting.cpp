@@ -94,7 +94,9 @@ void CViewModuleNormal::UpdateAutoLock() {
         const std::uint32_t target = battle.GetLockTarget(player);
         SCameraArmy t;
         const bool hasTarget = battle.GetArmy(target, &t);
-        if (autoLockTime <= wait || !hasTarget) return;
+        // The player record drops a target that fell or left its side (slot 536): that lets
+        // go of the lock too, or the held lock would keep the search from taking the next.
+        if (autoLockTime <= wait || (target != ICameraBattle::kNoSlot && !hasTarget)) return;
         const bool keep = !IsCameraBattleFlagSet(8) && (stateWord & kLockedOn) != 0 && target != ICameraBattle::kNoSlot &&
                           (stateWord & kManualTurn) == 0 && t.hasBody && hasSelf &&
                           CameraDistance(self.position, t.position) <= static_cast<float>(t.lockRange) + margin &&
@@ -103,7 +105,7 @@ void CViewModuleNormal::UpdateAutoLock() {
         battle.ClearLockTarget(player);
         stateWord &= ~kAutoLock;
         idleLockTime = 0.0f;
-        LogLock(viewIndex, "let go of", target, hasSelf ? CameraDistance(self.position, t.position) : 0.0f);
+        LogLock(viewIndex, "let go of", target, hasSelf && hasTarget ? CameraDistance(self.position, t.position) : 0.0f);
         return;
     }
     if (IsCameraBattleFlagSet(8) || OptionByte(32) == 1 || (stateWord & kLockedOn) != 0 || idleLockTime < wait || !hasSelf) return;

@@ -685,8 +685,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 // inside its box): the title, the diary, the twins, the name keyboard with its mode list
 // and guide bar, and the battle's title card over the field. The run ends with the card:
 // the fight's keys are the English run's, and under these languages the camera's automatic
-// lock takes the monster ahead rather than the enemy leader and holds it once felled, while
-// the enemy leader's stones fell the leader, so the fight is not theirs to win yet.
+// lock takes the monster ahead rather than the enemy leader; it lets go once the monster
+// falls and takes the enemy leader after its wait, yet with the English keys the enemy
+// leader's stones still fell the leader, so the fight is not theirs to win yet.
 class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The battle's title card at 640 x 360: its name band and its line band, opaque over the

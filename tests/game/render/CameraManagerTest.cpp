@@ -946,6 +946,27 @@ TEST_F(CameraTargetingTest, TheAutomaticLockIsTakenNearAndHeldOutToItsRange) {
     EXPECT_EQ(battle.lock, 1u);
 }
 
+// A felled target leaves the player record (its slot becomes 536 and it is defeated, bit 3):
+// the automatic lock lets go of it, and after entry 16's wait takes the next enemy near.
+TEST_F(CameraTargetingTest, TheAutomaticLockLetsGoOfAFelledTargetAndTakesTheNext) {
+    Activate(CCameraManager::kNormal, 0);
+    battle.AddEnemy(1, Vector4{4000.0f, 0.0f, 4000.0f + 150.0f, 1.0f});
+    battle.AddEnemy(2, Vector4{4000.0f + 250.0f, 0.0f, 4000.0f, 1.0f});
+    for (int i = 0; i < 62; ++i) UpdateCameraManager();
+    ASSERT_EQ(battle.lock, 1u) << "the nearer enemy first";
+    for (int i = 0; i < 70; ++i) UpdateCameraManager();
+    ASSERT_EQ(battle.lock, 1u);
+    battle.armies[1].flags |= 8u;
+    battle.lock = ICameraBattle::kNoSlot;
+    UpdateCameraManager();
+    EXPECT_EQ(Normal().stateWord & (CViewModuleNormal::kAutoLock | CViewModuleNormal::kLockedOn), 0u);
+    for (int i = 0; i < 58; ++i) UpdateCameraManager();
+    EXPECT_EQ(battle.lock, ICameraBattle::kNoSlot) << "within the wait";
+    for (int i = 0; i < 4; ++i) UpdateCameraManager();
+    EXPECT_EQ(battle.lock, 2u) << "the felled one is skipped";
+    EXPECT_NE(Normal().stateWord & CViewModuleNormal::kAutoLock, 0u);
+}
+
 // The reset button turns the camera back behind the character over 12 frames.
 TEST_F(CameraTargetingTest, TheResetButtonBringsTheCameraBehindTheCharacterIn12Frames) {
     Activate(CCameraManager::kNormal, 0);
