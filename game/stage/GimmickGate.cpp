@@ -180,12 +180,12 @@ void CGimmickGate::UpdateMotion(float a, float b) {
         }
     } else {
         // Swinging: the leaves turn apart; only the fully closed gate blocks.
-        const float angle = GimmickEaseInSine(kGimmickHalfPi, 0.0f, a);
         const bool closed = std::fabs(b - 1.0f) <= kGimmickEpsilon;
+        Quaternion turns[2];
+        GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, a), &turns[0], &turns[1]);
         for (std::uint32_t i = 0; i < 2; ++i) {
             if (leaves[i] == nullptr) continue;
-            const Quaternion turn = GimmickTurnAboutY(i == 0 ? angle : -angle);
-            PlaceGimmickObject(*leaves[i], leaves[i]->position, GimmickCompose(placedRotations[i], turn), closed);
+            PlaceGimmickObject(*leaves[i], leaves[i]->position, GimmickCompose(placedRotations[i], turns[i]), closed);
             SetGimmickObjectCollision(*leaves[i], closed);
         }
     }
@@ -270,20 +270,21 @@ void CGimmickClosetDoor::BindObjects() {
 void CGimmickClosetDoor::UpdateMotion(float a, float b) {
     a = GimmickClamp01(a);
     b = GimmickClamp01(b);
-    const float angle = GimmickEaseInSine(kGimmickHalfPi, 0.0f, a);
     const bool closed = std::fabs(b - 1.0f) <= kGimmickEpsilon;
+    // turns[0] turns by +angle, turns[1] by -angle: the left hinge opens one way, its
+    // carried panel folds back the other, and the right side mirrors it.
+    Quaternion turns[2];
+    GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, a), &turns[0], &turns[1]);
     for (std::uint32_t side = 0; side < 2; ++side) {
-        const float turn = side == 0 ? angle : -angle;
         SStageObject* carried = panels[2 * side];
         SStageObject* hinged = panels[2 * side + 1];
         if (hinged != nullptr) {
-            PlaceGimmickObject(*hinged, hinged->position, GimmickCompose(placedRotations[2 * side + 1], GimmickTurnAboutY(turn)),
-                               closed);
+            PlaceGimmickObject(*hinged, hinged->position, GimmickCompose(placedRotations[2 * side + 1], turns[side]), closed);
             SetGimmickObjectCollision(*hinged, closed);
         }
         if (carried != nullptr) {
             const Vector4 at = hinged != nullptr ? ThroughPose(*hinged, carriedPositions[side]) : carried->position;
-            PlaceGimmickObject(*carried, at, GimmickCompose(placedRotations[2 * side], GimmickTurnAboutY(-turn)), closed);
+            PlaceGimmickObject(*carried, at, GimmickCompose(placedRotations[2 * side], turns[1 - side]), closed);
             SetGimmickObjectCollision(*carried, closed);
         }
     }

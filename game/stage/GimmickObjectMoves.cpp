@@ -18,28 +18,6 @@ constexpr std::uint32_t kModelFirstDebris = 474, kModelDebrisCount = 476, kModel
 
 } // namespace
 
-float GimmickClamp01(float t) { return !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t; }
-
-float GimmickEaseInSine(float a, float b, float t) { return a + (b - a) * (1.0f - std::cos(t * kGimmickHalfPi)); }
-
-float GimmickEaseInOutCosine(float a, float b, float t) {
-    return a + (b - a) * (1.0f - std::cos(t * kGimmickPi)) * 0.5f;
-}
-
-Quaternion GimmickTurnAboutY(float angle) {
-    return Quaternion{0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
-}
-
-Quaternion GimmickTurnAboutX(float angle) {
-    return Quaternion{std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f)};
-}
-
-Quaternion GimmickCompose(const Quaternion& first, const Quaternion& then) {
-    Quaternion out;
-    QuaternionMultiply(&out, &first, &then);
-    return out;
-}
-
 void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Quaternion& rotation, bool bodies) {
     object.position = Vector4{position.x, position.y, position.z, 1.0f};
     object.rotation = rotation;
