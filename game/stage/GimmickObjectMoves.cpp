@@ -48,6 +48,29 @@ void SetGimmickObjectCollision(SStageObject& object, bool on) {
     else object.flags |= SStageObject::kCollisionOff;
 }
 
+void SwingGimmickLeaves(SStageObject* const leaves[2], const Quaternion placedRotations[2], float a, float b,
+                        bool keepHidden) {
+    a = GimmickClamp01(a);
+    b = GimmickClamp01(b);
+    const bool closed = std::fabs(b - 1.0f) <= kGimmickEpsilon;
+    const bool inStep = std::fabs(a - b) <= kGimmickEpsilon;
+    Quaternion turns[2], heldTurns[2];
+    GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, a), &turns[0], &turns[1]);
+    bool heldWorked = false;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SStageObject* leaf = leaves[i];
+        if (leaf == nullptr) continue;
+        PlaceGimmickObject(*leaf, leaf->position, GimmickCompose(placedRotations[i], turns[i]), closed && inStep);
+        if (!keepHidden || (leaf->flags & SStageObject::kHidden) == 0) SetGimmickObjectCollision(*leaf, closed);
+        // While closing the bodies keep the closed pose, those just made at the swinging one too.
+        if (closed && !inStep && leaf->bodyHandles != nullptr) {
+            if (!heldWorked) GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, b), &heldTurns[0], &heldTurns[1]);
+            heldWorked = true;
+            PlaceGimmickObjectBodies(*leaf, leaf->position, GimmickCompose(placedRotations[i], heldTurns[i]));
+        }
+    }
+}
+
 void HideGimmickObject(SStageObject& object) {
     object.flags |= SStageObject::kHidden;
     SetGimmickObjectCollision(object, false);

@@ -52,6 +52,13 @@ void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Qua
 void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, const Quaternion& rotation);
 // On: flag 8 cleared and the bodies made; off: flag 8 set and the bodies removed.
 void SetGimmickObjectCollision(SStageObject& object, bool on);
+// The two leaves of a swinging gate at the motion (a, b), 1 closed and 0 open: the left
+// turns by +angle from its placed rotation, the right by -angle, and they block only when
+// b is closed. Their bodies follow them in step; a closing gate (a swinging, b closed)
+// keeps the bodies at the closed pose. A null leaf is skipped; with `keepHidden` a hidden
+// leaf keeps its collision off.
+void SwingGimmickLeaves(SStageObject* const leaves[2], const Quaternion placedRotations[2], float a, float b,
+                        bool keepHidden);
 // Hidden with its collision removed (flags 4 and 8), or shown with it back.
 void HideGimmickObject(SStageObject& object);
 void ShowGimmickObject(SStageObject& object);
