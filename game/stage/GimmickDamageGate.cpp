@@ -93,16 +93,8 @@ bool CGimmickBreakDummyGateBasic::RequestState(std::int32_t request) {
 void CGimmickBreakDummyGateBasic::ShakeCamera() { ShakeAtGimmickGroup(group, 6, duration); }
 
 void CGimmickBreakDummyGateBasic::SwingLeaves(SStageObject* left, SStageObject* right, float a, float b) {
-    a = GimmickClamp01(a);
-    const float angle = GimmickEaseInSine(kGimmickHalfPi, 0.0f, a);
-    const bool closed = std::fabs(GimmickClamp01(b) - 1.0f) <= kGimmickEpsilon;
-    SStageObject* leaves[2] = {left, right};
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        if (leaves[i] == nullptr) continue;
-        PlaceGimmickObject(*leaves[i], leaves[i]->position,
-                           GimmickCompose(placedRotations[i], GimmickTurnAboutY(i == 0 ? angle : -angle)), closed);
-        if ((leaves[i]->flags & SStageObject::kHidden) == 0) SetGimmickObjectCollision(*leaves[i], closed);
-    }
+    SStageObject* const leaves[2] = {left, right};
+    SwingGimmickLeaves(leaves, placedRotations, a, b, true);
     if (group != nullptr) UpdateGroupBounds(*group);
 }
 

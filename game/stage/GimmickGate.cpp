@@ -20,14 +20,6 @@ Vector4 GroupAxisX(const SStageObjectGroup* g) {
                         : Vector4{1.0f, 0.0f, 0.0f, 0.0f};
 }
 
-// The point in the object's frame through its current pose.
-Vector4 ThroughPose(const SStageObject& frame, const Vector4& local) {
-    Vector4 out;
-    Vector3TransformPoint(&out, &frame.worldMatrix, &local);
-    out.w = 1.0f;
-    return out;
-}
-
 } // namespace
 
 SStageObject* CGimmickGateBasic::GroupObject(std::uint32_t i) const {
@@ -180,14 +172,7 @@ void CGimmickGate::UpdateMotion(float a, float b) {
         }
     } else {
         // Swinging: the leaves turn apart; only the fully closed gate blocks.
-        const float angle = GimmickEaseInSine(kGimmickHalfPi, 0.0f, a);
-        const bool closed = std::fabs(b - 1.0f) <= kGimmickEpsilon;
-        for (std::uint32_t i = 0; i < 2; ++i) {
-            if (leaves[i] == nullptr) continue;
-            const Quaternion turn = GimmickTurnAboutY(i == 0 ? angle : -angle);
-            PlaceGimmickObject(*leaves[i], leaves[i]->position, GimmickCompose(placedRotations[i], turn), closed);
-            SetGimmickObjectCollision(*leaves[i], closed);
-        }
+        SwingGimmickLeaves(leaves, placedRotations, a, b, false);
     }
     if (group != nullptr) UpdateGroupBounds(*group);
 }
@@ -270,24 +255,43 @@ void CGimmickClosetDoor::BindObjects() {
 void CGimmickClosetDoor::UpdateMotion(float a, float b) {
     a = GimmickClamp01(a);
     b = GimmickClamp01(b);
-    const float angle = GimmickEaseInSine(kGimmickHalfPi, 0.0f, a);
     const bool closed = std::fabs(b - 1.0f) <= kGimmickEpsilon;
+    const bool inStep = std::fabs(a - b) <= kGimmickEpsilon;
+    PosePanels(a, closed && inStep, false);
+    for (SStageObject* p : panels)
+        if (p != nullptr) SetGimmickObjectCollision(*p, closed);
+    // A closing door blocks at its closed pose while the panels still fold.
+    if (closed && !inStep) PosePanels(b, true, true);
+    if (group != nullptr) UpdateGroupBounds(*group);
+}
+
+void CGimmickClosetDoor::PosePanels(float t, bool bodies, bool bodiesOnly) {
+    // turns[0] turns by +angle, turns[1] by -angle: the left hinge opens one way, its
+    // carried panel folds back the other, and the right side mirrors it.
+    Quaternion turns[2];
+    GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, t), &turns[0], &turns[1]);
+    const auto place = [&](SStageObject& panel, const Vector4& at, const Quaternion& q) {
+        if (bodiesOnly) PlaceGimmickObjectBodies(panel, at, q);
+        else PlaceGimmickObject(panel, at, q, bodies);
+    };
     for (std::uint32_t side = 0; side < 2; ++side) {
-        const float turn = side == 0 ? angle : -angle;
         SStageObject* carried = panels[2 * side];
         SStageObject* hinged = panels[2 * side + 1];
+        Matrix44 hingedWorld;
         if (hinged != nullptr) {
-            PlaceGimmickObject(*hinged, hinged->position, GimmickCompose(placedRotations[2 * side + 1], GimmickTurnAboutY(turn)),
-                               closed);
-            SetGimmickObjectCollision(*hinged, closed);
+            const Quaternion q = GimmickCompose(placedRotations[2 * side + 1], turns[side]);
+            place(*hinged, hinged->position, q);
+            Matrix44FromQuaternionTranslation(&hingedWorld, &q, &hinged->position);
         }
         if (carried != nullptr) {
-            const Vector4 at = hinged != nullptr ? ThroughPose(*hinged, carriedPositions[side]) : carried->position;
-            PlaceGimmickObject(*carried, at, GimmickCompose(placedRotations[2 * side], GimmickTurnAboutY(-turn)), closed);
-            SetGimmickObjectCollision(*carried, closed);
+            Vector4 at = carried->position;
+            if (hinged != nullptr) {
+                Vector3TransformPoint(&at, &hingedWorld, &carriedPositions[side]);
+                at.w = 1.0f;
+            }
+            place(*carried, at, GimmickCompose(placedRotations[2 * side], turns[1 - side]));
         }
     }
-    if (group != nullptr) UpdateGroupBounds(*group);
 }
 
 void CGimmickClosetDoor::OnMoveStart() {

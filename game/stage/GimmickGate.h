@@ -113,6 +113,11 @@ public:
 
 protected:
     void BindObjects() override;
+
+private:
+    // The panels folded to t (1 closed): the panels themselves with their bodies when
+    // `bodies` is set, or only the bodies when `bodiesOnly` is.
+    void PosePanels(float t, bool bodies, bool bodiesOnly);
 };
 
 // An animated gate (type 60): its objects play their open and close variants.

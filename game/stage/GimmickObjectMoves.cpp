@@ -18,28 +18,6 @@ constexpr std::uint32_t kModelFirstDebris = 474, kModelDebrisCount = 476, kModel
 
 } // namespace
 
-float GimmickClamp01(float t) { return !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t; }
-
-float GimmickEaseInSine(float a, float b, float t) { return a + (b - a) * (1.0f - std::cos(t * kGimmickHalfPi)); }
-
-float GimmickEaseInOutCosine(float a, float b, float t) {
-    return a + (b - a) * (1.0f - std::cos(t * kGimmickPi)) * 0.5f;
-}
-
-Quaternion GimmickTurnAboutY(float angle) {
-    return Quaternion{0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
-}
-
-Quaternion GimmickTurnAboutX(float angle) {
-    return Quaternion{std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f)};
-}
-
-Quaternion GimmickCompose(const Quaternion& first, const Quaternion& then) {
-    Quaternion out;
-    QuaternionMultiply(&out, &first, &then);
-    return out;
-}
-
 void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Quaternion& rotation, bool bodies) {
     object.position = Vector4{position.x, position.y, position.z, 1.0f};
     object.rotation = rotation;
@@ -68,6 +46,29 @@ void SetGimmickObjectCollision(SStageObject& object, bool on) {
     }
     if (on) object.flags &= ~SStageObject::kCollisionOff;
     else object.flags |= SStageObject::kCollisionOff;
+}
+
+void SwingGimmickLeaves(SStageObject* const leaves[2], const Quaternion placedRotations[2], float a, float b,
+                        bool keepHidden) {
+    a = GimmickClamp01(a);
+    b = GimmickClamp01(b);
+    const bool closed = std::fabs(b - 1.0f) <= kGimmickEpsilon;
+    const bool inStep = std::fabs(a - b) <= kGimmickEpsilon;
+    Quaternion turns[2], heldTurns[2];
+    GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, a), &turns[0], &turns[1]);
+    bool heldWorked = false;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SStageObject* leaf = leaves[i];
+        if (leaf == nullptr) continue;
+        PlaceGimmickObject(*leaf, leaf->position, GimmickCompose(placedRotations[i], turns[i]), closed && inStep);
+        if (!keepHidden || (leaf->flags & SStageObject::kHidden) == 0) SetGimmickObjectCollision(*leaf, closed);
+        // While closing the bodies keep the closed pose, those just made at the swinging one too.
+        if (closed && !inStep && leaf->bodyHandles != nullptr) {
+            if (!heldWorked) GimmickTurnPairAboutY(GimmickEaseInSine(kGimmickHalfPi, 0.0f, b), &heldTurns[0], &heldTurns[1]);
+            heldWorked = true;
+            PlaceGimmickObjectBodies(*leaf, leaf->position, GimmickCompose(placedRotations[i], heldTurns[i]));
+        }
+    }
 }
 
 void HideGimmickObject(SStageObject& object) {

@@ -4,8 +4,10 @@
 // held at another pose, collision switched on or off, an object broken into its pieces,
 // the camera shaken at the group, and the easing curves their motions share. Without the
 // stage object manager (or the battle collision world) only the objects' own fields move.
+#include "engine/math/MathQuaternion.h"
 #include "engine/math/MathTypes.h"
 
+#include <cmath>
 #include <cstdint>
 
 class CGimmickBasic;
@@ -16,14 +18,32 @@ inline constexpr float kGimmickEpsilon = 1.1920929e-5f;
 inline constexpr float kGimmickHalfPi = 1.5707964f;
 inline constexpr float kGimmickPi = 3.1415927f;
 
+// The curves and turns below run for every moving object each step: kept inline so a
+// gate's pose costs its arithmetic and not a call per term.
 // a + (b - a)(1 - cos(t pi/2)) and a + (b - a)(1 - cos(t pi))/2.
-float GimmickEaseInSine(float a, float b, float t);
-float GimmickEaseInOutCosine(float a, float b, float t);
-float GimmickClamp01(float t);
+inline float GimmickEaseInSine(float a, float b, float t) { return a + (b - a) * (1.0f - std::cos(t * kGimmickHalfPi)); }
+inline float GimmickEaseInOutCosine(float a, float b, float t) {
+    return a + (b - a) * (1.0f - std::cos(t * kGimmickPi)) * 0.5f;
+}
+inline float GimmickClamp01(float t) { return !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t; }
 // A turn of `angle` about the y or x axis.
-Quaternion GimmickTurnAboutY(float angle);
-Quaternion GimmickTurnAboutX(float angle);
-Quaternion GimmickCompose(const Quaternion& first, const Quaternion& then);
+inline Quaternion GimmickTurnAboutY(float angle) {
+    return Quaternion{0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
+}
+inline Quaternion GimmickTurnAboutX(float angle) {
+    return Quaternion{std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f)};
+}
+// The turns by +angle and -angle about y from one sine and cosine (the second is the
+// first's conjugate): the two leaves of a swinging gate turn apart by one angle each step.
+inline void GimmickTurnPairAboutY(float angle, Quaternion* plus, Quaternion* minus) {
+    *plus = GimmickTurnAboutY(angle);
+    *minus = Quaternion{0.0f, -plus->y, 0.0f, plus->w};
+}
+inline Quaternion GimmickCompose(const Quaternion& first, const Quaternion& then) {
+    Quaternion out;
+    QuaternionMultiply(&out, &first, &then);
+    return out;
+}
 
 // The object at the pose: position, rotation, world matrix and box; its bodies follow
 // when `bodies` is set.
@@ -32,6 +52,13 @@ void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Qua
 void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, const Quaternion& rotation);
 // On: flag 8 cleared and the bodies made; off: flag 8 set and the bodies removed.
 void SetGimmickObjectCollision(SStageObject& object, bool on);
+// The two leaves of a swinging gate at the motion (a, b), 1 closed and 0 open: the left
+// turns by +angle from its placed rotation, the right by -angle, and they block only when
+// b is closed. Their bodies follow them in step; a closing gate (a swinging, b closed)
+// keeps the bodies at the closed pose. A null leaf is skipped; with `keepHidden` a hidden
+// leaf keeps its collision off.
+void SwingGimmickLeaves(SStageObject* const leaves[2], const Quaternion placedRotations[2], float a, float b,
+                        bool keepHidden);
 // Hidden with its collision removed (flags 4 and 8), or shown with it back.
 void HideGimmickObject(SStageObject& object);
 void ShowGimmickObject(SStageObject& object);

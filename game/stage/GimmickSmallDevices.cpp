@@ -137,7 +137,9 @@ bool CGimmickGust::GetStandPoint(Vector4* push, Vector4* copy, const Vector4& po
     // 1,000 or shorter has no easing span and gives none past its first 1,000.
     const float span = length - kFullPushReach;
     const float t = span > 0.0f ? GimmickClamp01((p.z - kFullPushReach) / span) : 1.0f;
-    float speed = GimmickEaseInSine(strength, 0.0f, t);
+    // Up to 1,000 the curve stands at its start (cos 0 = 1): the full push, without the
+    // cosine every stander there would pay.
+    float speed = t > 0.0f ? GimmickEaseInSine(strength, 0.0f, t) : strength;
     if (p.z < kFullPushReach) {
         const float moving = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
         if (moving > speed) speed = moving;

@@ -5,6 +5,7 @@
 #include "game/battle/BattlePhysics.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickKinds.h"
+#include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickRollingStone.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageObjectManager.h"
