@@ -218,7 +218,7 @@ public:
         std::uint64_t skipped = 0;
         std::uint64_t byKind[kEventKinds] = {};
         std::uint64_t rumbleStarts = 0;
-        std::uint64_t rumbleSounds = 0;
+        std::uint64_t rumbleSounds = 0;  // times the rumble loop was asked for
         std::uint64_t finishes = 0;
         std::uint64_t blurredFrames = 0;
         // Frames a motion's own blur set the spot blur, and the shakes its effect list gave.
@@ -276,6 +276,7 @@ private:
         bool rumble = false;
         std::uint32_t rumbleSteps = 0;
         std::uint32_t rumbleSound = 0;
+        bool rumbleLoopAsked = false;
         // The spot blur of this frame, on the 1920 x 1080 screen; consumed and reset by
         // the record step.
         float blurWeight = 0.0f;

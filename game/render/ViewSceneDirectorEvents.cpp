@@ -196,10 +196,18 @@ void CViewSceneDirector::RecordView(std::uint32_t view) {
         }
         const CViewModuleBase* module = cameras != nullptr ? cameras->GetModule(view) : nullptr;
         if (cameras != nullptr && (module == nullptr || !module->IsShaking())) cameras->Shake(view, kRumbleShake, at, 30.0f, 1);
-        if (v.rumbleSound == 0 || !IsSEPlaying(v.rumbleSound)) {
+        // The loop is asked for once per rumble and again only when the sound it gave
+        // has stopped: a refused or silent play hands back no handle, and asking again
+        // every step would restart the loop's head in every frame.
+        const bool loopGone = v.rumbleSound != 0 && !IsSEPlaying(v.rumbleSound);
+        if (!v.rumbleLoopAsked || loopGone) {
             std::uint32_t handle = 0;
-            if (PlaySE(kRumbleLoopSound, 0, &handle, 1.0f, 0.0f, 60, 0.0f)) ++m_figures.rumbleSounds;
+            PlaySE(kRumbleLoopSound, 0, &handle, 1.0f, 0.0f, 60, 0.0f);
+            LogPrintf(GetLog(), "Scene Director : rumble loop %u on view %u %s\n", kRumbleLoopSound, view,
+                      handle != 0 ? "playing" : "not playing");
+            ++m_figures.rumbleSounds;
             v.rumbleSound = handle;
+            v.rumbleLoopAsked = true;
         }
         ++v.rumbleSteps;
         return;
@@ -211,6 +219,7 @@ void CViewSceneDirector::RecordView(std::uint32_t view) {
     }
     if (v.rumbleSound != 0) StopSE(v.rumbleSound);
     v.rumbleSound = 0;
+    v.rumbleLoopAsked = false;
     v.rumbleSteps = 0;
 }
 
@@ -228,6 +237,7 @@ void CViewSceneDirector::ResetViews() {
         v.rumbleSteps = 0;
         // A playing rumble sound is not stopped: its handle is only forgotten.
         v.rumbleSound = 0;
+        v.rumbleLoopAsked = false;
         v.blurWeight = 0.0f;
     }
     for (std::uint32_t view = 0; view < kViewCount; ++view) GiveBackSceneFog(view);

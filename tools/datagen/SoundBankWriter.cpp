@@ -33,6 +33,49 @@ fixtures::WaveLayerPlan SoundBankLayer(std::uint32_t codec, std::uint32_t frames
     return l;
 }
 
+// The elevator's running rumble: two low partials under a slow tremolo, every one a
+// whole number of cycles in the second it lasts, so the loop joins without a click.
+std::vector<std::int16_t> SoundBankRumble(std::uint32_t rate) {
+    std::vector<std::int16_t> out(rate);
+    const double pi2 = 2.0 * 3.14159265358979;
+    for (std::uint32_t i = 0; i < rate; ++i) {
+        const double t = double(i) / rate;
+        const double body = 0.6 * std::sin(pi2 * 41.0 * t) + 0.4 * std::sin(pi2 * 55.0 * t + 1.3);
+        const double tremolo = 0.75 + 0.25 * std::sin(pi2 * 3.0 * t);
+        out[i] = static_cast<std::int16_t>(std::lround(body * tremolo * 15000.0));
+    }
+    return out;
+}
+
+// Sounds 273 (the loop) and 274 (the stop's thud) of category 2, which file 127 holds;
+// the ids between the category's own tones and them stay empty.
+void AddRumbleSounds(fixtures::WaveBankPlan& plan) {
+    while (plan.sounds.size() < kRumbleLoopIndex) {
+        fixtures::WaveSoundPlan empty;
+        empty.present = false;
+        plan.sounds.push_back(empty);
+    }
+    fixtures::WaveSoundPlan loop;
+    loop.name = "rumble_loop";
+    loop.flags = 0x0001;
+    loop.maxInstances = 2;  // one per view
+    loop.fadeInMs = 150;
+    loop.stopFadeMs = 400;
+    fixtures::WaveLayerPlan body;
+    body.codec = 1;
+    body.rate = 22050;
+    body.blockAlign = 256;
+    body.samples = SoundBankRumble(body.rate);
+    body.flags = 0x01;
+    body.loopStart = 0;
+    loop.layers.push_back(body);
+    fixtures::WaveSoundPlan thud;
+    thud.name = "rumble_end";
+    thud.layers.push_back(SoundBankLayer(0, 11025, 22050, 48.0, 6.0));
+    plan.sounds.push_back(loop);
+    plan.sounds.push_back(thud);
+}
+
 } // namespace
 
 bool WriteCommonSoundBank(EntrySink& sink) {
@@ -85,6 +128,7 @@ bool WriteEffectSoundBanks(EntrySink& sink) {
             sound.layers.push_back(SoundBankLayer(0, 4410, 22050, 220.0 + 55.0 * (id - kEffectBankFirstId) + 20.0 * k, 20.0));
             plan.sounds.push_back(sound);
         }
+        if (id == kRumbleBankId) AddRumbleSounds(plan);
         const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
         fixtures::PackedContainerWriter container(kSoundBankContainerKind);
         container.Add(fixtures::WaveBankFile("_HBW", bank.header));

@@ -19,6 +19,11 @@ inline constexpr std::uint32_t kEffectBankFirstId = 127;
 inline constexpr std::uint32_t kEffectBankLastId = 135;
 inline constexpr std::uint32_t kEffectBankSounds = 4;
 bool WriteEffectSoundBanks(EntrySink& sink);
+// The elevator rumble's sounds 273 (a low loop) and 274 (its end) are indices 17 and 18
+// of category 2, the first of those banks.
+inline constexpr std::uint32_t kRumbleBankId = 127;
+inline constexpr std::uint32_t kRumbleLoopIndex = 17;
+inline constexpr std::uint32_t kRumbleEndIndex = 18;
 // The sound-effect priority bytes (file 75), the music volume factors (file 124) and
 // the battle area sound table (file 6032).
 bool WriteSoundTables(EntrySink& sink);

@@ -151,7 +151,17 @@ TEST_F(ViewSceneDirectorEvents, TheRumbleStartsOnceAndEndsWhenTheFlagClears) {
     Director().RecordView(0);
     Director().RecordView(0);
     EXPECT_EQ(Director().GetFigures().rumbleStarts, 1u);
+    // No sound service answers here, so no handle comes back: the loop is still asked for
+    // only once in the three rumbling steps, not again in each.
+    EXPECT_EQ(Director().GetFigures().rumbleSounds, 1u);
     EXPECT_FALSE(Director().IsRumbling(0));
+    // A second rumble asks for its own loop.
+    Director().PostEvent(nullptr, nullptr, CViewSceneDirector::kRumbleStart);
+    Director().ProcessEvents();
+    Director().RecordView(0);
+    Director().RecordView(0);
+    EXPECT_EQ(Director().GetFigures().rumbleStarts, 2u);
+    EXPECT_EQ(Director().GetFigures().rumbleSounds, 2u);
 }
 
 TEST_F(ViewSceneDirectorEvents, SixThreadsPostWhileTheDrainWaitsForThem) {

@@ -18,13 +18,18 @@ namespace {
 
 using namespace fzsl::impl::se;
 
-TEST(DefaultSoundBank, TheCommonBankAttachesAndAnswersItsQueries) {
+// The two bank files of a generated sound-bank entry, as the engine attaches them.
+struct GeneratedBank {
+    std::vector<std::uint8_t> bodies[2];
+};
+
+void ReadGeneratedBank(std::uint32_t id, GeneratedBank& out) {
     std::string archiveError;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
     ASSERT_NE(archive, nullptr) << archiveError;
     const std::vector<std::uint8_t>& index = archive->index;
     const std::vector<std::uint8_t>& body = archive->body;
-    const std::uint8_t* record = index.data() + 32u * datagen::kCommonSoundBankId;
+    const std::uint8_t* record = index.data() + 32u * id;
     const std::uint64_t offset = fzgl::ReadImageU32(record), size = fzgl::ReadImageU32(record + 8);
     ASSERT_LE(offset + size, body.size());
     std::vector<std::uint8_t> entry(body.begin() + offset, body.begin() + offset + size);
@@ -32,7 +37,6 @@ TEST(DefaultSoundBank, TheCommonBankAttachesAndAnswersItsQueries) {
     container.Attach(datagen::kSoundBankContainerKind, entry.data(), entry.size());
     ASSERT_EQ(container.GetCount(), 2u);
     const char* magics[2] = {"_HBW", "_DBW"};
-    std::vector<std::uint8_t> bodies[2];
     for (std::uint32_t i = 0; i < 2; ++i) {
         const std::uint8_t* file = container.GetItem(i);
         ASSERT_NE(file, nullptr);
@@ -40,27 +44,55 @@ TEST(DefaultSoundBank, TheCommonBankAttachesAndAnswersItsQueries) {
         ASSERT_EQ(std::memcmp(file + 4, "0000", 4), 0);
         const std::uint32_t total = fzgl::ReadImageU32(file + 8);
         ASSERT_EQ(total, container.GetItemSize(i));
-        bodies[i].assign(file + 12, file + total);
+        out.bodies[i].assign(file + 12, file + total);
     }
-    std::vector<unsigned char> work(CSeEngine::GetWorkSize(SSeConfig{0, 1, 1, 4}) + 16);
-    void* block = work.data() + ((16 - reinterpret_cast<std::uintptr_t>(work.data()) % 16) % 16);
-    CSeEngine engine;
-    ASSERT_EQ(engine.Initialize(nullptr, SSeConfig{0, 1, 1, 4}, block), fzsl::kFzslOk);
-    const SBankImages images{bodies[0].data(), bodies[1].data(), static_cast<std::uint32_t>(bodies[0].size()),
-                             static_cast<std::uint32_t>(bodies[1].size())};
-    ASSERT_EQ(engine.AttachBank(0, 0, images), fzsl::kFzslOk);
+}
+
+class DefaultSoundBank : public ::testing::Test {
+protected:
+    void Attach(std::uint32_t id) {
+        ReadGeneratedBank(id, m_bank);
+        if (HasFatalFailure()) return;
+        m_work.resize(CSeEngine::GetWorkSize(SSeConfig{0, 1, 1, 4}) + 16);
+        void* block = m_work.data() + ((16 - reinterpret_cast<std::uintptr_t>(m_work.data()) % 16) % 16);
+        ASSERT_EQ(m_engine.Initialize(nullptr, SSeConfig{0, 1, 1, 4}, block), fzsl::kFzslOk);
+        m_initialised = true;
+        const SBankImages images{m_bank.bodies[0].data(), m_bank.bodies[1].data(),
+                                 static_cast<std::uint32_t>(m_bank.bodies[0].size()),
+                                 static_cast<std::uint32_t>(m_bank.bodies[1].size())};
+        ASSERT_EQ(m_engine.AttachBank(0, 0, images), fzsl::kFzslOk);
+    }
+    void TearDown() override {
+        if (m_initialised) m_engine.Terminate();
+    }
+    void ExpectSound(std::uint32_t sound, const char* name, std::int32_t length, std::int32_t loops) {
+        char got[256];
+        ASSERT_EQ(m_engine.GetSoundInfo(0, 0, sound, 1, got, nullptr), fzsl::kFzslOk) << name;
+        EXPECT_STREQ(got, name);
+        EXPECT_EQ(m_engine.GetSoundLength(0, 0, sound), length) << name;
+        CSeEngine::SLoopQuery q{sound, 0};
+        ASSERT_EQ(m_engine.GetLoopFlags(0, 0, &q, 1), fzsl::kFzslOk) << name;
+        EXPECT_EQ(q.out, loops) << name;
+    }
+    GeneratedBank m_bank;
+    std::vector<unsigned char> m_work;
+    CSeEngine m_engine;
+    bool m_initialised = false;
+};
+
+TEST_F(DefaultSoundBank, TheCommonBankAttachesAndAnswersItsQueries) {
+    ASSERT_NO_FATAL_FAILURE(Attach(datagen::kCommonSoundBankId));
     const char* names[datagen::kCommonSoundCount] = {"ui_select", "hit_light", "ambient_hum", "footstep"};
     const std::int32_t lengths[datagen::kCommonSoundCount] = {100, 500, 1000, 100};
-    for (std::uint32_t s = 0; s < datagen::kCommonSoundCount; ++s) {
-        char name[256];
-        ASSERT_EQ(engine.GetSoundInfo(0, 0, s, 1, name, nullptr), fzsl::kFzslOk);
-        EXPECT_STREQ(name, names[s]);
-        EXPECT_EQ(engine.GetSoundLength(0, 0, s), lengths[s]) << names[s];
-    }
-    CSeEngine::SLoopQuery q{2, 0};
-    ASSERT_EQ(engine.GetLoopFlags(0, 0, &q, 1), fzsl::kFzslOk);
-    EXPECT_EQ(q.out, 1);
-    engine.Terminate();
+    for (std::uint32_t s = 0; s < datagen::kCommonSoundCount; ++s) ExpectSound(s, names[s], lengths[s], s == 2 ? 1 : 0);
+}
+
+// Sounds 273 and 274 are indices 17 and 18 of category 2's bank: the running rumble
+// loops, its end does not.
+TEST_F(DefaultSoundBank, TheRumbleBankHoldsItsLoopAndItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(Attach(datagen::kRumbleBankId));
+    ExpectSound(datagen::kRumbleLoopIndex, "rumble_loop", 1000, 1);
+    ExpectSound(datagen::kRumbleEndIndex, "rumble_end", 500, 0);
 }
 
 } // namespace
