@@ -30,7 +30,9 @@ void DrawPrimSetMesh(BenchKindObject&, const fzgl::S_MODEL_MESH&, const SCoordin
 
 using BenchCoordinator = fzgl::CSceneCoordinatorTemplate<TCoordinatorEntry<BenchKindObject>>;
 
-// The engine system whose allocator the models' data comes from, made once for the run.
+// The engine system whose allocator the models' data comes from. It lives for one row's
+// models only: a system left standing for the run would be the one every later row's rig
+// finds, with no file system of its own, and their archives would not open.
 struct CoordinatorBenchEngine {
     static constexpr std::uint64_t kBlock = 64ull << 20;
     void* block = plat::AllocateProcessBlock(kBlock);
@@ -45,16 +47,11 @@ struct CoordinatorBenchEngine {
     }
 };
 
-bool CoordinatorBenchEngineReady() {
-    static CoordinatorBenchEngine engine;
-    return engine.system != nullptr;
-}
-
 // `objects` models of `meshes` meshes each, the first half of each model opaque, shader
 // slots spread over 64 layers.
 struct BenchModels {
     BenchModels(std::uint32_t objects, std::uint32_t meshes) : all(objects * meshes), groups(objects), models(objects) {
-        if (!CoordinatorBenchEngineReady()) return;
+        if (engine.system == nullptr) return;
         ok = true;
         std::mt19937 random(161);
         for (std::uint32_t o = 0; o < objects; ++o) {
@@ -92,6 +89,8 @@ struct BenchModels {
             fzgl::ReleaseRefLocked(models[o]);
         }
     }
+    // First, so it is made before the models' data and released after it.
+    CoordinatorBenchEngine engine;
     std::vector<fzgl::S_MODEL_MESH> all;
     std::vector<std::vector<std::uint8_t>> groups;
     std::vector<fzgl::S_MODEL_MESH_GROUP*> groupPointers;
