@@ -230,7 +230,7 @@ std::int32_t GetAmbientLineNearest(std::uint32_t i, const Vector4& listener, Vec
 }
 
 void CollectUsedGroundKinds(bool flagsOut[16]) {
-    constexpr std::uint32_t kKinds = 16, kObjectGroundKind = 494;
+    constexpr std::uint32_t kKinds = 16;
     if (!IsStageWorldActive()) return;
     for (std::uint32_t k = 0; k < kKinds; ++k) flagsOut[k] = false;
     if (const CStageAreaData* area = LoadedArea())
@@ -240,7 +240,7 @@ void CollectUsedGroundKinds(bool flagsOut[16]) {
     const CStageObjectManager* objects = GetStageObjectManager();
     for (std::uint32_t i = 0; objects != nullptr && i < objects->GetObjectCount(); ++i) {
         const SStageObject* o = objects->GetObject(i);
-        if (o->definition != nullptr && o->definition[kObjectGroundKind] < kKinds) flagsOut[o->definition[kObjectGroundKind]] = true;
+        if (const std::int32_t own = o->GetOwnGroundKind(); own >= 0) flagsOut[own] = true;
     }
 }
 

@@ -76,6 +76,10 @@ struct SStageObject {
     // Point `point`'s effect id, position and Euler rotation, in model space when `local`,
     // else in the world; false outside the part table.
     bool GetEffectPoint(std::uint32_t point, std::int32_t* idOut, Vector4* positionOut, Vector4* eulerOut, bool local) const;
+    // The ground kind the model's definition names for what stands on it (a deck, a
+    // bridge), or -1 when it leaves the area's cell to answer (16 and above, or no
+    // definition).
+    std::int32_t GetOwnGroundKind() const;
     // Whether the model carries a climb segment (its run of climb anchors is not empty).
     bool HasAttachRecord() const;
     // The climb segment in the world: its lower and upper points (the run's first two

@@ -101,6 +101,13 @@ void SStageObject::StopEffects() {
     }
 }
 
+std::int32_t SStageObject::GetOwnGroundKind() const {
+    constexpr std::uint32_t kMaterialKindByte = 494;
+    constexpr std::uint8_t kCellGroundKinds = 16;
+    if (definition == nullptr || definition[kMaterialKindByte] >= kCellGroundKinds) return -1;
+    return definition[kMaterialKindByte];
+}
+
 bool SStageObject::HasAttachRecord() const { return partTable != nullptr && partTable[5] != 0; }
 
 bool SStageObject::GetAttachSegment(Vector4* lowerOut, Vector4* upperOut, Vector4* upOut) const {

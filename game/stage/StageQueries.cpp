@@ -115,13 +115,10 @@ std::int32_t GetGroundKind(const Vector4& position, std::int32_t objectIndex, bo
     if (asKind9) return 9;
     // A stage object the ground was found on (a deck, a bridge) names its own ground
     // kind in its definition; 16 and above leave the area's cell to answer.
-    constexpr std::uint32_t kGroundKindByte = 494;
-    constexpr std::uint8_t kCellGroundKinds = 16;
     const CStageObjectManager* objects = GetStageObjectManager();
     const SStageObject* object =
         objects != nullptr && objectIndex >= 0 ? objects->GetObject(static_cast<std::uint32_t>(objectIndex)) : nullptr;
-    if (object != nullptr && object->definition != nullptr && object->definition[kGroundKindByte] < kCellGroundKinds)
-        return object->definition[kGroundKindByte];
+    if (const std::int32_t own = object != nullptr ? object->GetOwnGroundKind() : -1; own >= 0) return own;
     const CStageAreaData* area = LoadedArea();
     return area != nullptr ? area->GetCellGroundKind(position) : 0;
 }
