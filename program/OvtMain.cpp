@@ -4,6 +4,7 @@
 #include "game/data/SystemText.h"
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
+#include "platform/InputScript.h"
 #include "platform/WindowHeadless.h"
 #include "source/system/FrameLimiter.h"
 #include "source/system/GameHooks.h"
@@ -16,9 +17,11 @@ namespace {
 bool InitApplication() {
     // The window is made by now: a headless run counts its frames, not the clock (its
     // movies too), so it waits for no clock between them and reads back only the frames
-    // its captures take.
+    // its captures take. A scripted window run steps by frames too: its script places
+    // every press by frame, so a machine slowed by other work must not stretch each
+    // frame's step and turn a fight the script wins into one it loses.
     const bool headless = plat::IsHeadlessWindows();
-    CMain::Instance()->SetFixedFrameStep(headless);
+    CMain::Instance()->SetFixedFrameStep(headless || plat::IsInputScriptPlaying());
     SetFramePacingOff(headless);
     ReadBackOnlyCapturedPresents(headless);
     return CMain::Instance()->Init();

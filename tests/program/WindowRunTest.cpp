@@ -32,7 +32,9 @@ namespace {
 const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
 
 // Starts the program; answers its pid, or -1.
-pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
+// Its own process group when `group`, so that what it starts can be ended with it.
+pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
+                   bool group = false) {
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -49,8 +51,15 @@ pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (group) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
@@ -65,6 +74,27 @@ int WaitProgram(pid_t pid) {
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
     return WaitProgram(SpawnProgram(args, env, folder));
+}
+
+// A run whose script waits for a line that never comes (a fight lost, a screen that
+// never opens) would hold the suite until its own time limit: after `seconds` the
+// program's process group is ended and -2 answered, so the test fails with the log.
+int RunProgramWithin(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
+                     int seconds) {
+    const pid_t pid = SpawnProgram(args, env, folder, true);
+    if (pid < 0) return -1;
+    for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0) return -1;
+        usleep(100000);
+    }
+    kill(-pid, SIGTERM);
+    for (int tenth = 0; tenth < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++tenth) usleep(100000);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -2;
 }
 
 std::string ReadText(const std::string& path) {
@@ -168,8 +198,11 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     // code apart from the window.
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
-    const int status = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data);
+    // Alone it takes about four minutes; a loaded two-core machine takes several times that.
+    const int status =
+        RunProgramWithin({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data, 1500);
     const std::string log = ReadText(folder + "/OVT_Log.txt");
+    ASSERT_NE(status, -2) << "the window run did not end within 25 minutes; its log:\n" << log;
     EXPECT_EQ(status, 0) << log;
     if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
         if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context in the window: " << log;
