@@ -11,6 +11,7 @@
 #include "game/render/DisplayListPublication.h"
 #include "game/render/SceneCoordinatorTemplate.h"
 #include "platform/Memory.h"
+#include "tools/fixtures/HandMeshGroup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,51 +51,24 @@ struct CoordinatorBenchEngine {
 // `objects` models of `meshes` meshes each, the first half of each model opaque, shader
 // slots spread over 64 layers.
 struct BenchModels {
-    BenchModels(std::uint32_t objects, std::uint32_t meshes) : all(objects * meshes), groups(objects), models(objects) {
+    BenchModels(std::uint32_t objects, std::uint32_t meshes) : all(objects * meshes) {
         if (engine.system == nullptr) return;
         ok = true;
         std::mt19937 random(161);
+        for (fzgl::S_MODEL_MESH& mesh : all) mesh.shaderIndex = static_cast<std::uint16_t>(random() % 64);
         for (std::uint32_t o = 0; o < objects; ++o) {
-            groups[o].resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + meshes * sizeof(void*));
-            auto* group = new (groups[o].data()) fzgl::S_MODEL_MESH_GROUP{};
-            group->meshCountA = meshes / 2;
-            group->meshCountB = meshes - meshes / 2;
-            for (std::uint32_t m = 0; m < meshes; ++m) {
-                fzgl::S_MODEL_MESH& mesh = all[o * meshes + m];
-                mesh.shaderIndex = static_cast<std::uint16_t>(random() % 64);
-                group->Meshes()[m] = &mesh;
-            }
-            groupPointers.push_back(group);
-        }
-        for (std::uint32_t o = 0; o < objects; ++o) {
-            models[o] = fzgl::CModelData::CreateEmpty(nullptr);
-            if (models[o] == nullptr) {
-                ok = false;
-                return;
-            }
-            models[o]->m_meshGroups = &groupPointers[o];
-            models[o]->m_meshGroupCount = 1;
-            models[o]->m_groupCount[0] = 1;
+            models.push_back(std::make_unique<fixtures::HandMeshGroup>(&all[o * meshes], meshes, meshes / 2));
             objects_.emplace_back();
+            objects_.back().modelData = models.back()->Data();
         }
-        for (std::uint32_t o = 0; o < objects; ++o) objects_[o].modelData = models[o];
     }
     ~BenchModels() {
-        for (std::uint32_t o = 0; o < models.size(); ++o) {
-            if (models[o] == nullptr) continue;
-            if (o < objects_.size()) objects_[o].modelData = nullptr;
-            models[o]->m_meshGroups = nullptr;
-            models[o]->m_meshGroupCount = 0;
-            models[o]->m_groupCount[0] = 0;
-            fzgl::ReleaseRefLocked(models[o]);
-        }
+        for (BenchKindObject& object : objects_) object.modelData = nullptr;
     }
     // First, so it is made before the models' data and released after it.
     CoordinatorBenchEngine engine;
     std::vector<fzgl::S_MODEL_MESH> all;
-    std::vector<std::vector<std::uint8_t>> groups;
-    std::vector<fzgl::S_MODEL_MESH_GROUP*> groupPointers;
-    std::vector<fzgl::CModelData*> models;
+    std::vector<std::unique_ptr<fixtures::HandMeshGroup>> models;
     std::deque<BenchKindObject> objects_;
     bool ok = false;
 };

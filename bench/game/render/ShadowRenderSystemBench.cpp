@@ -22,6 +22,7 @@
 #include "game/render/ViewManager.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
+#include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
 
 namespace {
@@ -31,29 +32,10 @@ constexpr std::uint32_t kBodies = 255;
 
 // One body of four opaque meshes, as the coordinators read it.
 struct BenchBody {
-    BenchBody() {
-        block.resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + 4 * sizeof(void*));
-        auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
-        group->meshCountA = 4;
-        for (std::uint32_t m = 0; m < 4; ++m) group->Meshes()[m] = &meshes[m];
-        groupPointer = group;
-        data = fzgl::CModelData::CreateEmpty(nullptr);
-        data->m_meshGroups = &groupPointer;
-        data->m_meshGroupCount = 1;
-        data->m_groupCount[0] = 1;
-        object.modelData = data;
-    }
-    ~BenchBody() {
-        object.modelData = nullptr;
-        data->m_meshGroups = nullptr;
-        data->m_meshGroupCount = 0;
-        data->m_groupCount[0] = 0;
-        fzgl::ReleaseRefLocked(data);
-    }
+    BenchBody() { object.modelData = hand.Data(); }
+    ~BenchBody() { object.modelData = nullptr; }
     fzgl::S_MODEL_MESH meshes[4]{};
-    std::vector<std::uint8_t> block;
-    fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
-    fzgl::CModelData* data = nullptr;
+    fixtures::HandMeshGroup hand{meshes, 4, 4};
     CVeskMainModelObject object;
 };
 

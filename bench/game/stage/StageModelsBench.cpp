@@ -16,6 +16,7 @@
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "tools/datagen/StageModels.h"
+#include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <benchmark/benchmark.h>
@@ -119,15 +120,8 @@ void BM_StageCoordinatorFrame(benchmark::State& state) {
     fixtures::NullGraphics device(64ull << 20);
     constexpr std::uint32_t kObjects = 1536;
     fzgl::S_MODEL_MESH mesh{};
-    alignas(8) std::array<std::uint8_t, sizeof(fzgl::S_MODEL_MESH_GROUP) + sizeof(void*)> block{};
-    auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
-    group->meshCountA = 1;
-    group->Meshes()[0] = &mesh;
-    fzgl::S_MODEL_MESH_GROUP* groupPointer = group;
-    fzgl::CModelData* data = fzgl::CModelData::CreateEmpty(nullptr);
-    data->m_meshGroups = &groupPointer;
-    data->m_meshGroupCount = 1;
-    data->m_groupCount[0] = 1;
+    fixtures::HandMeshGroup hand(&mesh, 1, 1);
+    fzgl::CModelData* data = hand.Data();
     std::vector<CStageModelObject> objects(kObjects);
     std::vector<float> distances(kObjects);
     for (std::uint32_t i = 0; i < kObjects; ++i) {
@@ -166,10 +160,6 @@ void BM_StageCoordinatorFrame(benchmark::State& state) {
             return entries.front().level <= entries.back().level;
         });
     for (CStageModelObject& object : objects) object.modelData = nullptr;
-    data->m_meshGroups = nullptr;
-    data->m_meshGroupCount = 0;
-    data->m_groupCount[0] = 0;
-    fzgl::ReleaseRefLocked(data);
 }
 BENCHMARK(BM_StageCoordinatorFrame)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,7 @@
 #include "game/render/TessellatedHairShader.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/engine/model/InstancedModelRig.h"
+#include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -61,40 +62,29 @@ template <class Object>
 struct KindModel {
     KindModel(std::vector<std::uint16_t> slots, std::uint32_t opaque, std::uint32_t firstId = 0,
               std::vector<std::uint16_t> kinds = {})
-        : meshes(slots.size()), pointers(slots.size()) {
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            meshes[i] = {};
-            meshes[i].nameHash = firstId + static_cast<std::uint32_t>(i);
-            meshes[i].shaderIndex = slots[i];
-            meshes[i].kind = i < kinds.size() ? kinds[i] : 0;
-            pointers[i] = &meshes[i];
-        }
-        block.resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + pointers.size() * sizeof(void*));
-        auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
-        group->meshCountA = opaque;
-        group->meshCountB = static_cast<std::uint32_t>(slots.size()) - opaque;
-        for (std::size_t i = 0; i < pointers.size(); ++i) group->Meshes()[i] = pointers[i];
-        groupPointer = group;
-        data = fzgl::CModelData::CreateEmpty(nullptr);
-        data->m_meshGroups = &groupPointer;
-        data->m_meshGroupCount = 1;
-        data->m_groupCount[0] = 1;
+        : meshes(Meshes(slots, firstId, kinds)), hand(meshes.data(), static_cast<std::uint32_t>(meshes.size()), opaque),
+          groupPointer(hand.Group()), data(hand.Data()) {
         object.modelData = data;
     }
-    ~KindModel() {
-        object.modelData = nullptr;
-        data->m_meshGroups = nullptr;
-        data->m_meshGroupCount = 0;
-        data->m_groupCount[0] = 0;
-        fzgl::ReleaseRefLocked(data);
-    }
+    ~KindModel() { object.modelData = nullptr; }
     KindModel(const KindModel&) = delete;
     KindModel& operator=(const KindModel&) = delete;
     const fzgl::S_MODEL_MESH* Mesh(std::size_t i) const { return &meshes[i]; }
 
+    static std::vector<fzgl::S_MODEL_MESH> Meshes(const std::vector<std::uint16_t>& slots, std::uint32_t firstId,
+                                                  const std::vector<std::uint16_t>& kinds) {
+        std::vector<fzgl::S_MODEL_MESH> built(slots.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            built[i] = {};
+            built[i].nameHash = firstId + static_cast<std::uint32_t>(i);
+            built[i].shaderIndex = slots[i];
+            built[i].kind = i < kinds.size() ? kinds[i] : 0;
+        }
+        return built;
+    }
+
     std::vector<fzgl::S_MODEL_MESH> meshes;
-    std::vector<fzgl::S_MODEL_MESH*> pointers;
-    std::vector<std::uint8_t> block;
+    fixtures::HandMeshGroup hand;
     fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
     fzgl::CModelData* data = nullptr;
     Object object;

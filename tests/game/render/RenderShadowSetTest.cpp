@@ -20,6 +20,7 @@
 #include "tests/game/action/ModulelessActor.h"
 #include "platform/Thread.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -298,32 +299,14 @@ namespace {
 // An actor's body of one opaque mesh, as the coordinators read it.
 struct OneMeshBody {
     OneMeshBody() {
-        mesh.shaderIndex = 0;
-        block.resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + sizeof(void*));
-        auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
-        group->meshCountA = 1;
-        group->Meshes()[0] = &mesh;
         skeleton.posedCount = 1;
-        group->skeleton = &skeleton;
-        groupPointer = group;
-        data = fzgl::CModelData::CreateEmpty(nullptr);
-        data->m_meshGroups = &groupPointer;
-        data->m_meshGroupCount = 1;
-        data->m_groupCount[0] = 1;
-        object.modelData = data;
+        hand.Group()->skeleton = &skeleton;
+        object.modelData = hand.Data();
     }
-    ~OneMeshBody() {
-        object.modelData = nullptr;
-        data->m_meshGroups = nullptr;
-        data->m_meshGroupCount = 0;
-        data->m_groupCount[0] = 0;
-        fzgl::ReleaseRefLocked(data);
-    }
+    ~OneMeshBody() { object.modelData = nullptr; }
     fzgl::S_MODEL_MESH mesh{};
     fzgl::S_MODEL_SKELETON skeleton{};
-    std::vector<std::uint8_t> block;
-    fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
-    fzgl::CModelData* data = nullptr;
+    fixtures::HandMeshGroup hand{&mesh, 1, 1};
     CVeskMainModelObject object;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "game/stage/StageCoordinators.h"
+#include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -60,17 +61,9 @@ TEST(StageCoordinators, TheFramesEndRewindsTheCommandBufferAndAddsNeedOne) {
     CoordinatorHeap memory;
     // One opaque mesh in shader slot 0.
     fzgl::S_MODEL_MESH mesh{};
-    alignas(8) std::array<std::uint8_t, sizeof(fzgl::S_MODEL_MESH_GROUP) + sizeof(void*)> block{};
-    auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
-    group->meshCountA = 1;
-    group->Meshes()[0] = &mesh;
-    fzgl::S_MODEL_MESH_GROUP* groupPointer = group;
-    fzgl::CModelData* data = fzgl::CModelData::CreateEmpty(nullptr);
-    data->m_meshGroups = &groupPointer;
-    data->m_meshGroupCount = 1;
-    data->m_groupCount[0] = 1;
+    fixtures::HandMeshGroup hand(&mesh, 1, 1);
     CStageModelObject object;
-    object.modelData = data;
+    object.modelData = hand.Data();
 
     CStageObjectCoordinator coordinator;
     ASSERT_TRUE(coordinator.Init(&memory.heap, 1024, 64, 16, 1000.0f));
@@ -91,10 +84,6 @@ TEST(StageCoordinators, TheFramesEndRewindsTheCommandBufferAndAddsNeedOne) {
     coordinator.EndFrame();
 
     object.modelData = nullptr;
-    data->m_meshGroups = nullptr;
-    data->m_meshGroupCount = 0;
-    data->m_groupCount[0] = 0;
-    fzgl::ReleaseRefLocked(data);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "game/render/FrameLinearBuffer.h"
 #include "tools/datagen/StageModels.h"
+#include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +34,11 @@ template <class Object>
 struct StageHandModel {
     StageHandModel() {
         mesh.shaderIndex = 1;
-        auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
-        group->meshCountA = 1;
-        group->Meshes()[0] = &mesh;
-        groupPointer = group;
-        data->m_meshGroups = &groupPointer;
-        data->m_meshGroupCount = 1;
-        data->m_groupCount[0] = 1;
-        object.modelData = data;
+        object.modelData = hand.Data();
     }
-    ~StageHandModel() {
-        object.modelData = nullptr;
-        data->m_meshGroups = nullptr;
-        data->m_meshGroupCount = 0;
-        data->m_groupCount[0] = 0;
-        fzgl::ReleaseRefLocked(data);
-    }
+    ~StageHandModel() { object.modelData = nullptr; }
     fzgl::S_MODEL_MESH mesh{};
-    alignas(8) std::array<std::uint8_t, sizeof(fzgl::S_MODEL_MESH_GROUP) + sizeof(void*)> block{};
-    fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
-    fzgl::CModelData* data = fzgl::CModelData::CreateEmpty(nullptr);
+    fixtures::HandMeshGroup hand{&mesh, 1, 1};
     Object object;
 };
 
