@@ -8,6 +8,7 @@
 #include "game/render/ViewManager.h"
 #include "game/stage/GimmickObjectOps.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageViewDistance.h"
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
@@ -232,11 +233,8 @@ void CGimmickBreak::Update(float step) {
     }
     if ((type == 10 || type == 45) && (state == 0 || state == 1) && group != nullptr) {
         SStageObject* o = gimmick::ObjectAt(group, 0);
-        CViewManager* views = CViewManager::Get();
-        if (o != nullptr && views != nullptr) {
-            const Vector4& eye = views->GetView(0)->eye;
-            const float dx = o->position.x - eye.x, dy = o->position.y - eye.y, dz = o->position.z - eye.z;
-            const float d2 = dx * dx + dy * dy + dz * dz;
+        if (o != nullptr && CViewManager::Get() != nullptr) {
+            const float d2 = DistanceSqToViewCamera(0, o->position);
             if (d2 < 200.0f * 200.0f) group->flags |= SStageObjectGroup::kTooClose;
             else if (d2 > 250.0f * 250.0f) group->flags &= ~SStageObjectGroup::kTooClose;
         }

@@ -6,6 +6,7 @@
 #include "game/stage/StageObjectData.h"
 #include "game/stage/GimmickBasic.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageViewDistance.h"
 #include "source/system/LogFile.h"
 
 #include <cmath>
@@ -110,15 +111,13 @@ bool IsGimmickGroupOutOfView(const SStageObjectGroup* group) {
     if (group == nullptr || group->firstObject == nullptr || views == nullptr) return true;
     for (std::uint32_t v = 0; v < CViewManager::kViews; ++v) {
         if (!CViewManager::IsViewEnabled(v)) continue;
-        const Vector4& eye = views->GetView(v)->eye;
         for (std::uint32_t i = 0; i < group->objectCount; ++i) {
             const SStageObject& o = group->firstObject[i];
             if ((o.flags & SStageObject::kHidden) != 0) continue;
             std::int32_t c = o.definition != nullptr ? static_cast<std::int8_t>(o.definition[kModelDistanceClass]) : 9;
             c = c < 0 ? 0 : c > 9 ? 9 : c;
             const float limit = objects != nullptr ? objects->GetDistance(static_cast<std::uint32_t>(c)) : 3.4028235e38f;
-            const float dx = o.centre.x - eye.x, dy = o.centre.y - eye.y, dz = o.centre.z - eye.z;
-            if (std::sqrt(dx * dx + dy * dy + dz * dz) < limit + 0.5f * o.diagonal) return false;
+            if (DistanceToViewCamera(v, o.centre) < limit + 0.5f * o.diagonal) return false;
         }
     }
     return true;

@@ -5,6 +5,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageViewDistance.h"
 
 #include <cfloat>
 #include <cmath>
@@ -160,12 +161,10 @@ bool IsOutOfView(const SStageObjectGroup* group, float distance, std::int32_t ob
     const std::uint32_t end = object < 0 ? group->objectCount : first + 1;
     for (std::uint32_t v = 0; v < CViewManager::kViews; ++v) {
         if (!CViewManager::IsViewEnabled(v)) continue;
-        const Vector4& eye = views->GetView(v)->eye;
         for (std::uint32_t i = first; i < end; ++i) {
             const SStageObject& o = group->firstObject[i];
             if ((o.flags & SStageObject::kHidden) != 0) continue;
-            const float dx = o.centre.x - eye.x, dy = o.centre.y - eye.y, dz = o.centre.z - eye.z;
-            if (distance >= FLT_MAX || std::sqrt(dx * dx + dy * dy + dz * dz) < distance) return false;
+            if (distance >= FLT_MAX || DistanceToViewCamera(v, o.centre) < distance) return false;
         }
     }
     return true;

@@ -61,6 +61,13 @@ void CStageActionAdapter::MarkModelGimmickHit(std::uint32_t part) {
     ::MarkModelGimmickHit(static_cast<std::int32_t>(part));
 }
 
+std::int32_t CStageActionAdapter::GetClimbSpotClaims(std::int32_t spot) const {
+    return spot < 0 ? 0 : static_cast<std::int32_t>(GetLadderCounter(static_cast<std::uint32_t>(spot)));
+}
+void CStageActionAdapter::ReleaseClimbSpotClaim(std::int32_t spot) {
+    if (spot >= 0) DecrementLadderCounter(static_cast<std::uint32_t>(spot));
+}
+
 void CStageActionAdapter::BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const { ::BindStageEnvMap(view, shader); }
 void CStageActionAdapter::BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const {
     ::BindEnvironmentMap(view, shader);

@@ -20,6 +20,9 @@ public:
     float GetAreaCellValue(const Vector4& position) const override;
     float GetAreaCellValueInterpolated(const Vector4& position) const override;
     void MarkModelGimmickHit(std::uint32_t part) override;
+    // The climb spots are the ladder list's entries and a spot's claims its ladder's counter.
+    std::int32_t GetClimbSpotClaims(std::int32_t spot) const override;
+    void ReleaseClimbSpotClaim(std::int32_t spot) override;
     void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override;
     void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override;
 };

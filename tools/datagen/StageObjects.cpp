@@ -578,9 +578,13 @@ void Stage0GimmickYard(CLayout& layout) {
     StageObjectModel bridge = BoxObject(kBridge, kDeckHalfLength, kDeckHalfThickness, kDeckHalfWidth * 0.4f, kDeckShape);
     StageObjectModel raised = BoxObject(kWall, 80, 80, 10, kWallShape);
     place(typed({bridge, raised}, 5), kYardDrawbridge);
-    StageObjectModel rungs = BoxObject(kTrunk, 20, 120, 5, -1);
-    place(typed({rungs, rungs}, 11), 44);
-    place(typed({rungs, rungs}, 12, 0), 45);
+    // The ladders: rungs 2.4 m high whose lower section carries the climb run, its foot
+    // and its top a quarter metre in front of the rungs (-z), each anchor turned a
+    // quarter about x so that its up axis lies along +z: a climber faces the rungs.
+    StageObjectModel rungs = BoxObject(kTrunk, 20, 120, 5, -1), climbed = rungs;
+    for (const float y : {0.0f, 240.0f}) climbed.attachments.push_back({{1.5707964f, 0, 0}, {0, y, -25.0f}, 2, -1});
+    place(typed({climbed, rungs}, 11), 44);
+    place(typed({climbed, rungs}, 12, 0), 45);
     const StageObjectModel knob = BoxObject(kRock, 40, 40, 40, -1);
     place(typed({knob}, 42), 46);
     place(typed({head, post}, 34), 47);

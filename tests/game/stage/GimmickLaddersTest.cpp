@@ -6,6 +6,7 @@
 #include "game/stage/GimmickDevice.h"
 #include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageObjectManager.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/stage/GimmickStandIns.h"
@@ -182,6 +183,18 @@ TEST_F(GimmickLadders, TheListAnswersItsStatesAndCounterAndIsEmptyWithoutLadders
     DecrementLadderCounter(5);
     EXPECT_EQ(GetLadderCounter(0), 1u);
     EXPECT_EQ(GetLadderCounter(5), 0u);
+
+    // The actor layer's climb spots are these ladders: a spot's claims are its counter,
+    // a release takes one; a spot that names no ladder has none and keeps none.
+    CStageActionAdapter stage;
+    EXPECT_EQ(stage.GetClimbSpotClaims(0), 1);
+    stage.ReleaseClimbSpotClaim(0);
+    EXPECT_EQ(GetLadderCounter(0), 0u);
+    EXPECT_EQ(stage.GetClimbSpotClaims(0), 0);
+    for (const std::int32_t spot : {-1, 1, 64, 70}) {
+        stage.ReleaseClimbSpotClaim(spot);
+        EXPECT_EQ(stage.GetClimbSpotClaims(spot), 0) << spot;
+    }
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/GimmickShip.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "game/stage/StageQueries.h"
 #include "tests/game/stage/GeneratedStage0World.h"
+#include "tools/datagen/TestBattleWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,41 @@ TEST_F(BattleStageGround, TheLayerTestOfATwoLevelCellFindsTheStageObjectsBelow) 
     EXPECT_FALSE(services.FindGroundBelow(33800.0f, 30700.0f)) << "the stage world stopped";
     ResetTimeState();
     CBattleEnv::SetInstance(nullptr);
+}
+
+// The generated field's cells under the bridge hold two levels of one area: a unit under
+// the deck meets its underside as its ceiling, one on the deck or beside it the open sky,
+// and one in a plain cell of the valley is never asked about objects above it.
+TEST_F(BattleStageGround, UnderTheBridgeTheGeneratedFieldsTwoLevelCellsGiveTheDecksUndersideAsTheCeiling) {
+    datagen::STestBattleFiles files;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildTestBattle(OVT_DATAGEN_SOURCES, &files, error)) << error;
+    CBattle& battle = *CBattle::GetInstance();
+    ASSERT_TRUE(battle.LoadStageBytes(files.stage.data(), files.stage.size()));
+    const Vector4 eye{33800.0f, 500.0f, 30700.0f, 1.0f};
+    CStageObjectManager::Get()->Update(CStageObjectManager::kStreamPeriod);
+    CStageObjectManager::Get()->StreamPass(&eye, 1);
+    GeneratedStage0World::Step();
+    const IBattleServices& services = GetBattleServices();
+    // The deck stands 120 above the ground at the bridge's centre and is 20 thick.
+    const float ground = services.GetTerrainHeight(33800.0f, 30700.0f);
+    constexpr float open = 30000.0f;
+    struct {
+        Vector4 at;
+        bool twoLevels;
+        float ceiling;
+        const char* what;
+    } cases[] = {
+        {{33800.0f, ground + 10.0f, 30700.0f, 1.0f}, true, ground + 120.0f, "under the deck"},
+        {{33800.0f, ground + 150.0f, 30700.0f, 1.0f}, true, open, "on the deck"},
+        {{33600.0f, ground + 10.0f, 30700.0f, 1.0f}, true, open, "beside the deck in the same cell"},
+        {{33300.0f, ground + 10.0f, 30700.0f, 1.0f}, false, open, "a plain cell of the valley"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsOwnZonePoint(c.at), c.twoLevels) << c.what;
+        EXPECT_NEAR(GetCeilingHeight(c.at), c.ceiling, 1.0f) << c.what;
+        EXPECT_EQ(battle.GetAreaIndexAt(c.at, true), 3u) << c.what << ": one area on both levels";
+    }
 }
 
 } // namespace
