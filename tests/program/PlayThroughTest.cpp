@@ -547,6 +547,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // keeps apart from it, none in a story battle), so the page shows it.
     EXPECT_GT(std::stoi(won[2].str()), 0) << log;
     EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
+    // The guard felled through the gate (and any monster after it) throws its gold on the
+    // ground as coins, which burst from where it fell as the coins' mesh effect of its sum.
+    std::smatch rewards;
+    ASSERT_TRUE(std::regex_search(log, rewards, std::regex("Battle Rewards : ([0-9]+) money drops thrown as ([0-9]+) coins")))
+        << log;
+    EXPECT_GE(std::stoi(rewards[1].str()), 1) << rewards[0].str();
+    EXPECT_GE(std::stoi(rewards[2].str()), std::stoi(rewards[1].str())) << rewards[0].str();
     // The leader's swings throw the stone's sparks, which run on the GPU here (OpenGL has
     // compute, so the GPU machines' effect data is read): their live count, read back two
     // frames late, rises above 0 in the battle, the sparks are stirred by the noise
@@ -563,11 +570,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(gpu[4].str()), 0) << log;
     // The leader's first swing plays its motion's effect events: the blade on the weapon's
     // hand (effect 3) and the dust the blow kicks up (effect 4), laid on the ground under
-    // the hand; the battle's end names them among the ids played.
+    // the hand; the second swing throws the slash wave, whose main effect (effect 2)
+    // sweeps its blades behind it; the battle's end names them among the ids played.
     std::smatch played, grounded;
     ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
-    for (const char* id : {" 3 ", " 4 "})
+    for (const char* id : {" 2 ", " 3 ", " 4 "})
         EXPECT_NE((played[1].str() + " ").find(id), std::string::npos) << "effect" << id << "not played\n" << log;
+    // The felled monster's coins burst as one of the three sums' coin effects.
+    const std::string ids = played[1].str() + " ";
+    EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
+                ids.find(" 744 ") != std::string::npos)
+        << "no coin effect played:" << ids;
     // Every effect the battle asks for has generated data (the special state's auras and
     // its release among them): none is refused for want of it.
     std::smatch refused;
