@@ -4,7 +4,9 @@
 // wait for the clock between steps. A case then costs the work of its steps, not the
 // real time they would take at sixty a second, and what a step sees (the HUD's and the
 // talk box's clocks beside the world step) depends on the step count, not on how busy
-// the machine was. The step and draw threads still hand each step over as they do.
+// the machine was. The step and draw threads still hand each step over as they do, and
+// an off-screen present is not held to sixty a second either (the device made during
+// the case reads the pacing switch).
 #include "game/main/Main.h"
 #include "source/system/FrameLimiter.h"
 
@@ -12,11 +14,13 @@
 
 class HeadlessStepping {
 public:
-    HeadlessStepping() : wasFixed_(CMain::Instance()->IsFixedFrameStep()) {
+    HeadlessStepping() : wasFixed_(CMain::Instance()->IsFixedFrameStep()), wasPacingOff_(IsFramePacingOff()) {
         CMain::Instance()->SetFixedFrameStep(true);
         SetFrameLimiterSleep(NoWait, nullptr);
+        SetFramePacingOff(true);
     }
     ~HeadlessStepping() {
+        SetFramePacingOff(wasPacingOff_);
         SetFrameLimiterSleep(nullptr, nullptr);
         CMain::Instance()->SetFixedFrameStep(wasFixed_);
     }
@@ -26,4 +30,5 @@ public:
 private:
     static void NoWait(std::uint32_t, void*) {}
     bool wasFixed_;
+    bool wasPacingOff_;
 };

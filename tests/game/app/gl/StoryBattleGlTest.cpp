@@ -56,6 +56,7 @@
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/app/GeneratedDataFixture.h"
+#include "tests/game/app/HeadlessStepping.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,12 @@ constexpr std::uint32_t kAllowedDiffering = 64;
 // The world step whose drawn frame is kept: far enough in that every resource the loader
 // reads in the background is in.
 constexpr std::uint64_t kShownStep = 30;
-// Each world step is drawn through the whole lit pipeline: the battle ends a little after
-// the last step a case keeps (the shown step and 60 more), not at the stories' cap.
-constexpr std::uint32_t kDrawnSteps = 100;
+// Each world step is drawn through the whole lit pipeline (about a quarter of a second
+// on two cores): the battle ends a little after the last step a case keeps, not at the
+// stories' cap. By default that is the shown step and 60 more; a case that keeps an
+// earlier step ends its battle sooner.
+constexpr std::uint32_t kStepsPastTheLastKept = 10;
+constexpr std::uint32_t kDrawnSteps = kShownStep + 60 + kStepsPastTheLastKept;
 
 // What the main thread's frames drew: the battle draw's last frame, read as each scene
 // ends, and the presented image of the first frame that showed kShownStep.
@@ -482,6 +486,9 @@ protected:
         g_capture.leftY = 23170;
     }
     std::uint32_t m_character = 1;
+    // The cheap frames before the battle (the story's talk, the loads) run unpaced as
+    // the headless program runs them: a case costs the work of its steps.
+    HeadlessStepping m_stepping;
 };
 
 // The frame against its golden image (written instead while goldens are updated).
@@ -502,6 +509,7 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
 TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // The frame of step 60 is kept beside it: the wind has moved the grass and the grove.
     g_capture.timeSteps = 30;
+    constexpr std::uint32_t kFieldSteps = kShownStep + 30 + kStepsPastTheLastKept;
     // As a headless program does, the clock steps a sixtieth a frame and each step is
     // drawn before the next one runs: the HUD's slides and the speaker box then sit where
     // the step count puts them beside the world step, whatever the machine's load.
@@ -514,7 +522,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     StartANewGame();
     const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
     SetFrameRenderHooks(&kCaptureHooks);
-    SetGameflowFactory(StoryThenQuitWithin<kDrawnSteps>);
+    SetGameflowFactory(StoryThenQuitWithin<kFieldSteps>);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
     SetFrameRenderHooks(nullptr);
@@ -527,7 +535,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     // Every cloth step ran where its set belongs: the stage's banner and flag on the
     // battle's step thread, every step of them; the actors' sets only on the cloth
     // workers.
-    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kDrawnSteps);
+    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kFieldSteps);
     EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 0u);
     EXPECT_GT(after.actorOnWorkers - before.actorOnWorkers, 0u);
     EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 0u);
@@ -596,7 +604,7 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
     // the battles drawn after this one in the same process keep the default's maps.
     (void)CShadowRenderSystem::CascadeMapSize(shadow);
     GameSettings().Set(SettingId::Shadow, 3);
-    const bool ran = RunStory();
+    const bool ran = RunStory<kShownStep + kStepsPastTheLastKept>();
     GameSettings().Set(SettingId::Shadow, shadow);
     if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
@@ -711,7 +719,8 @@ namespace {
 TEST_F(StoryBattleGl, AForcedTimeOfDayRelightsTheField) {
     g_capture.forcedTime = 2;
     g_capture.timeSteps = 10;
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    constexpr std::uint32_t kEveningSteps = kShownStep + 10 + kStepsPastTheLastKept;
+    if (!RunStory<kEveningSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
     EXPECT_NE(text.find("Stage Env : time 0 -> 2 over 0 s"), std::string::npos) << text;
