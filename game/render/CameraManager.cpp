@@ -112,6 +112,8 @@ void CCameraManager::End() {
         m_frameStep[view] = 1.0f;
         m_keepView[view] = 1;
         m_path[view].Reset();
+        m_carriedAutoLock[view] = 536;
+        m_carriedAutoLockTime[view] = 0.0f;
     }
     // A frame step the motion camera slowed is given back whatever holds remain.
     if ((m_slowMotionWord & 0xFu) != 0) (void)SetFrameStep(m_slowMotionWord >> 4);
@@ -146,6 +148,11 @@ void CCameraManager::TerminateViewModule(std::uint32_t view) {
     CViewModuleBase* module = m_currentModule[view];
     if (module == nullptr) return;
     m_currentModule[view] = nullptr;
+    if (module->type == kNormal) {
+        const auto* normal = static_cast<const CViewModuleNormal*>(module);
+        m_carriedAutoLock[view] = normal->GetHeldAutoLock();
+        m_carriedAutoLockTime[view] = normal->autoLockTime;
+    }
     module->Term();
     module->~CViewModuleBase();
 }

@@ -176,6 +176,11 @@ public:
     }
     std::uint32_t GetPlayerTurns() const { return m_playerTurns; }
     std::uint32_t GetMouseTurns() const { return m_mouseTurns; }
+    // The automatic lock the view's last field camera held as it ended (its army slot,
+    // 536 none) and its age in frames: a camera between two field cameras (a special's
+    // shot) leaves the lock the player record holds automatic for the next one.
+    std::uint32_t GetCarriedAutoLock(std::uint32_t view) const { return view < kViews ? m_carriedAutoLock[view] : 536u; }
+    float GetCarriedAutoLockTime(std::uint32_t view) const { return view < kViews ? m_carriedAutoLockTime[view] : 0.0f; }
 
     CCameraManager();
     ~CCameraManager();
@@ -202,6 +207,8 @@ private:
     Vector4 m_placedEye[kViews] = {};
     Vector4 m_placedLookAt[kViews] = {};
     std::uint8_t m_placed[kViews] = {};
+    std::uint32_t m_carriedAutoLock[kViews] = {536, 536};
+    float m_carriedAutoLockTime[kViews] = {};
 };
 
 // The manager's step and post-step (nothing without a manager).

@@ -135,6 +135,7 @@ void CViewModuleNormal::Init(std::uint8_t keepView, CView* view) {
     scenePitchStart = scenePitchSaved = -Elevation(eye, lookAt);
     sceneWeight[1] = sceneWeight[2] = 0.0f;
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~(1ull << 32));
+    AdoptCarriedAutoLock();
 }
 
 void CViewModuleNormal::ResetView() {
