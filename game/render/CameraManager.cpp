@@ -344,20 +344,13 @@ std::int32_t CCameraManager::GetWorldMapFocus(std::uint32_t view) const {
 }
 
 void CCameraManager::PlaceViewBehind(std::uint32_t view, const Vector4& target, float yaw) {
-    const Vector4 eye{target.x - std::sin(yaw) * 1000.0f, target.y + 500.0f, target.z - std::cos(yaw) * 1000.0f, 1.0f};
-    PlaceView(view, eye, Vector4{target.x, target.y, target.z, 1.0f});
-}
-
-void CCameraManager::PlaceView(std::uint32_t view, const Vector4& eye, const Vector4& lookAt) {
     CView* viewState = view < kViews ? ViewOf(view) : nullptr;
     if (viewState == nullptr) return;
-    (void)SetViewTarget(*viewState, lookAt);
+    const Vector4 eye{target.x - std::sin(yaw) * 1000.0f, target.y + 500.0f, target.z - std::cos(yaw) * 1000.0f, 1.0f};
+    (void)SetViewTarget(*viewState, Vector4{target.x, target.y, target.z, 1.0f});
     (void)SetViewEye(*viewState, eye);
     viewState->ComputeOrbitAngles();
     viewState->Update(true);
-    m_placedEye[view] = viewState->eye;
-    m_placedLookAt[view] = viewState->target;
-    m_placed[view] = 1;
 }
 
 bool CCameraManager::SetupFlyThroughFromData(std::uint32_t view, std::int32_t cameraCtlId, const Vector4& eyeBase,
