@@ -6,9 +6,6 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
-#include "game/battle/Battle.h"
-#include "game/battle/PlayerManager.h"
-#include "game/render/CameraManager.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/GlobalTextureTable.h"
 #include "game/render/HairRenderer.h"
@@ -17,40 +14,12 @@
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageEnvSystem.h"
-#include "game/stage/StageManager.h"
 #include "game/stage/StageSystem.h"
 
 namespace {
 
-// The camp, whose leader has no actor yet, has no character for the field camera to stand
-// behind: view 0 looks at the field's centre from its front left, above it. A battle's
-// field camera stands behind the player's unit, where the battle places the view.
-constexpr float kFieldCentre = 32000.0f;
-constexpr float kEyeLeft = -300.0f;
-constexpr float kEyeUp = 380.0f;
-constexpr float kEyeBack = 700.0f;
-constexpr float kChestHeight = 90.0f;
-
 // The character shader row whose scene slot the bodies' G-buffer writer fills.
 constexpr std::uint32_t kBodyShaderRow = 0;
-
-bool HasControlledUnit() {
-    const CPlayerManager* players = CPlayerManager::GetInstance();
-    const CBattle* battle = CBattle::GetInstance();
-    return players != nullptr && battle != nullptr && players->GetPlayerCount() > 0 &&
-           battle->GetArmyOrNull(players->GetPlayerArmy(0, 0)) != nullptr;
-}
-
-// View 0 placed over the camp's field centre once, while no unit is controlled there; the
-// field camera keeps it as the point it holds.
-void PlaceViewWithoutUnit() {
-    CCameraManager* camera = CCameraManager::Get();
-    if (camera == nullptr || camera->HasPlacement(0) || HasControlledUnit()) return;
-    const CStageManager* stage = CStageManager::GetInstance();
-    const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
-    camera->PlaceView(0, Vector4{kFieldCentre + kEyeLeft, ground + kEyeUp, kFieldCentre + kEyeBack, 1},
-                      Vector4{kFieldCentre, ground + kChestHeight, kFieldCentre, 1});
-}
 
 // The view's light into the write buffer: a grey sky and a white sun from above the
 // camera's left shoulder until the stage's environment has a time of day; then the sun
@@ -126,11 +95,6 @@ CBattleActorDraw::CBattleActorDraw()
 CBattleActorDraw::~CBattleActorDraw() {
     Clear(nullptr);
     Release();
-}
-
-void CBattleActorDraw::PlaceFieldCamera(CRenderManager* manager) {
-    PlaceViewWithoutUnit();
-    if (manager != nullptr) RecordLight(*manager, 0);
 }
 
 void CBattleActorDraw::RecordViewLight(CRenderManager* manager, std::uint32_t view) {

@@ -36,11 +36,6 @@ public:
     // they are seen by into its write buffer. View 0 counts a recorded world step when
     // `worldStepped` (a record of the units standing after the fight counts none).
     void Record(CRenderManager& manager, std::uint32_t view, bool worldStepped = true);
-    // Step thread, in the camp: view 0 placed over the field once while no unit is
-    // controlled (its leader has no actor for the field camera to stand behind), and the
-    // light it is seen by into the write buffer. A battle's view is placed behind the
-    // player's unit by the battle.
-    static void PlaceFieldCamera(CRenderManager* manager);
     // Step thread, inside an update frame: only the view's light into the write buffer.
     static void RecordViewLight(CRenderManager* manager, std::uint32_t view);
     // Step thread, as each record step begins: the actors' lists are handed to the

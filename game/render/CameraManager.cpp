@@ -112,6 +112,8 @@ void CCameraManager::End() {
         m_frameStep[view] = 1.0f;
         m_keepView[view] = 1;
         m_path[view].Reset();
+        m_carriedAutoLock[view] = 536;
+        m_carriedAutoLockTime[view] = 0.0f;
     }
     // A frame step the motion camera slowed is given back whatever holds remain.
     if ((m_slowMotionWord & 0xFu) != 0) (void)SetFrameStep(m_slowMotionWord >> 4);
@@ -146,6 +148,11 @@ void CCameraManager::TerminateViewModule(std::uint32_t view) {
     CViewModuleBase* module = m_currentModule[view];
     if (module == nullptr) return;
     m_currentModule[view] = nullptr;
+    if (module->type == kNormal) {
+        const auto* normal = static_cast<const CViewModuleNormal*>(module);
+        m_carriedAutoLock[view] = normal->GetHeldAutoLock();
+        m_carriedAutoLockTime[view] = normal->autoLockTime;
+    }
     module->Term();
     module->~CViewModuleBase();
 }
@@ -337,20 +344,13 @@ std::int32_t CCameraManager::GetWorldMapFocus(std::uint32_t view) const {
 }
 
 void CCameraManager::PlaceViewBehind(std::uint32_t view, const Vector4& target, float yaw) {
-    const Vector4 eye{target.x - std::sin(yaw) * 1000.0f, target.y + 500.0f, target.z - std::cos(yaw) * 1000.0f, 1.0f};
-    PlaceView(view, eye, Vector4{target.x, target.y, target.z, 1.0f});
-}
-
-void CCameraManager::PlaceView(std::uint32_t view, const Vector4& eye, const Vector4& lookAt) {
     CView* viewState = view < kViews ? ViewOf(view) : nullptr;
     if (viewState == nullptr) return;
-    (void)SetViewTarget(*viewState, lookAt);
+    const Vector4 eye{target.x - std::sin(yaw) * 1000.0f, target.y + 500.0f, target.z - std::cos(yaw) * 1000.0f, 1.0f};
+    (void)SetViewTarget(*viewState, Vector4{target.x, target.y, target.z, 1.0f});
     (void)SetViewEye(*viewState, eye);
     viewState->ComputeOrbitAngles();
     viewState->Update(true);
-    m_placedEye[view] = viewState->eye;
-    m_placedLookAt[view] = viewState->target;
-    m_placed[view] = 1;
 }
 
 bool CCameraManager::SetupFlyThroughFromData(std::uint32_t view, std::int32_t cameraCtlId, const Vector4& eyeBase,

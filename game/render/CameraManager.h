@@ -134,12 +134,6 @@ public:
     // The look-at at the target, the eye 1000 behind it along the yaw and 500 above,
     // committed at once; the active module is not told.
     void PlaceViewBehind(std::uint32_t view, const Vector4& target, float yaw);
-    // The same with both points given (the battle's field placement): the view
-    // committed at once, and the placement kept as the normal camera's default.
-    void PlaceView(std::uint32_t view, const Vector4& eye, const Vector4& lookAt);
-    bool HasPlacement(std::uint32_t view) const { return view < kViews && m_placed[view] != 0; }
-    const Vector4& GetPlacedEye(std::uint32_t view) const { return m_placedEye[view < kViews ? view : 0]; }
-    const Vector4& GetPlacedLookAt(std::uint32_t view) const { return m_placedLookAt[view < kViews ? view : 0]; }
 
     // The camera-control record's chain placed around the two bases (eye points from
     // the eye base, targets from the target base) becomes the view's path, and a
@@ -176,6 +170,11 @@ public:
     }
     std::uint32_t GetPlayerTurns() const { return m_playerTurns; }
     std::uint32_t GetMouseTurns() const { return m_mouseTurns; }
+    // The automatic lock the view's last field camera held as it ended (its army slot,
+    // 536 none) and its age in frames: a camera between two field cameras (a special's
+    // shot) leaves the lock the player record holds automatic for the next one.
+    std::uint32_t GetCarriedAutoLock(std::uint32_t view) const { return view < kViews ? m_carriedAutoLock[view] : 536u; }
+    float GetCarriedAutoLockTime(std::uint32_t view) const { return view < kViews ? m_carriedAutoLockTime[view] : 0.0f; }
 
     CCameraManager();
     ~CCameraManager();
@@ -199,9 +198,8 @@ private:
     std::uint32_t m_slowMotionWord = 0;
     std::uint32_t m_moduleSteps = 0;
     std::uint32_t m_playerTurns = 0, m_mouseTurns = 0;
-    Vector4 m_placedEye[kViews] = {};
-    Vector4 m_placedLookAt[kViews] = {};
-    std::uint8_t m_placed[kViews] = {};
+    std::uint32_t m_carriedAutoLock[kViews] = {536, 536};
+    float m_carriedAutoLockTime[kViews] = {};
 };
 
 // The manager's step and post-step (nothing without a manager).

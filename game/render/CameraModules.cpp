@@ -135,18 +135,13 @@ void CViewModuleNormal::Init(std::uint8_t keepView, CView* view) {
     scenePitchStart = scenePitchSaved = -Elevation(eye, lookAt);
     sceneWeight[1] = sceneWeight[2] = 0.0f;
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~(1ull << 32));
+    AdoptCarriedAutoLock();
 }
 
 void CViewModuleNormal::ResetView() {
-    if (!FollowsCharacter()) {
-        // No character to stand behind: the battle's placement of the view.
-        const CCameraManager* manager = CCameraManager::Get();
-        const auto view = static_cast<std::uint32_t>(viewIndex);
-        if (manager == nullptr || !manager->HasPlacement(view)) return;
-        SetEyeTarget(manager->GetPlacedEye(view), manager->GetPlacedLookAt(view));
-        if (viewState != nullptr && SetViewEyeTarget(*viewState, eye, lookAt)) viewState->ComputeOrbitAngles();
-        return;
-    }
+    // No character to stand behind (its actor not yet on the field): the view stays as
+    // it stands, rather than turn to the world's origin.
+    if (!FollowsCharacter()) return;
     const auto player = GetPlayer();
     referenceAngles = GetPlayerActorRotation(player);
     const Vector4 f = ComputeFollowPoint();

@@ -60,6 +60,12 @@ public:
     // The controlled character stands on the field (its position is not the origin).
     bool FollowsCharacter() const;
     Vector4 ComputeFollowPoint() const;
+    // The army slot of the lock this camera took by itself and still holds, 536 none.
+    std::uint32_t GetHeldAutoLock() const;
+    // A lock the view's previous field camera took by itself and the player record still
+    // holds stays automatic here, with its age (else the record's lock would read as the
+    // player's own, which holds off the reset button and the automatic release).
+    void AdoptCarriedAutoLock();
 
     Vector4 attentionPoint{0, 0, 0, 0};
     std::uint32_t actionAttributes = 0;

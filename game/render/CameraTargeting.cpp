@@ -142,6 +142,25 @@ void CViewModuleNormal::UpdateAutoLock() {
     LogLock(viewIndex, "locked by itself on", nearest, nearestDistance);
 }
 
+std::uint32_t CViewModuleNormal::GetHeldAutoLock() const {
+    const ICameraBattle& battle = GetCameraBattle();
+    const std::uint32_t player = GetPlayer();
+    if ((stateWord & (kAutoLock | kLockedOn)) != (kAutoLock | kLockedOn) || !battle.HasPlayer(player)) return ICameraBattle::kNoSlot;
+    return battle.GetLockTarget(player);
+}
+
+void CViewModuleNormal::AdoptCarriedAutoLock() {
+    const CCameraManager* manager = CCameraManager::Get();
+    if (manager == nullptr || viewIndex < 0) return;
+    const auto view = static_cast<std::uint32_t>(viewIndex);
+    const std::uint32_t carried = manager->GetCarriedAutoLock(view);
+    const ICameraBattle& battle = GetCameraBattle();
+    const std::uint32_t player = GetPlayer();
+    if (carried == ICameraBattle::kNoSlot || !battle.HasPlayer(player) || battle.GetLockTarget(player) != carried) return;
+    stateWord |= kLockedOn | kAutoLock;
+    autoLockTime = manager->GetCarriedAutoLockTime(view);
+}
+
 void CViewModuleNormal::UpdateLockOnInput() {
     ICameraBattle& battle = GetCameraBattle();
     const std::uint32_t player = GetPlayer();

@@ -236,6 +236,14 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Battle Units : 14 (side 0) ends its special attack"}),
               "")
         << log;
+    // After the special the script presses the camera's reset: the field camera that takes
+    // the view back from the special's shot turns behind the leader before her swings fell
+    // the enemy leader (the lock it holds was taken by itself, which the reset lets go of).
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 14 (side 0) ends its special attack",
+                                     "Camera Reset : view 0 turns behind the character over 12 frames",
+                                     "Battle Units : 11 felled"}),
+              "")
+        << log;
     const auto count = [&log](const std::string& line) {
         std::size_t n = 0;
         for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;

@@ -41,6 +41,9 @@ constexpr int kFrozenCapture = 60;
 // text, the next, a second later, moves on).
 constexpr int kHelpPageRead = 300;
 constexpr int kHelpPageCapture = 30;
+// Frames from the special attack's end to the camera's reset press: the field camera has
+// taken the view back from the special's shot by then, and the enemy leader still stands.
+constexpr int kCameraResetAfterSpecial = 30;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -74,6 +77,10 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
         w.When("help 18 page 1");
         w.Capture(kHelpPageCapture, "help_page");
     }
+    w.Comment("Once the special attack is over, the player presses the camera's reset (the pad's LB): the");
+    w.Comment("field camera, back from the special's shot, turns behind the leader.");
+    w.When("ends its special attack");
+    w.Pad(kCameraResetAfterSpecial, "lb");
     w.Wait("Voice : talk voice 0");
     w.Comment("The talk's voice starts as the battle opens; its box and then the scenario's title card stand");
     w.Comment("while the monsters come on, and the paragraphs wait for both: the player fights from the talk,");

@@ -995,6 +995,50 @@ TEST_F(CameraTargetingTest, TheResetButtonBringsTheCameraBehindTheCharacterIn12F
     EXPECT_NEAR(ViewYaw(), 0.0f, 1e-3f);
 }
 
+// Another camera between two field cameras (the special's shot) leaves the lock as it was
+// taken: one the camera took by itself stays automatic in the next field camera, with its
+// age, so the reset button still acts and the manual turn lets the lock go; one the button
+// took stays the player's own, which refuses the reset.
+TEST_F(CameraTargetingTest, ALockKeepsHowItWasTakenAcrossAnotherCamera) {
+    constexpr std::uint32_t kHeld = CViewModuleNormal::kLockedOn | CViewModuleNormal::kAutoLock;
+    Activate(CCameraManager::kNormal, 0);
+    battle.AddEnemy(1, Vector4{4000.0f, 0.0f, 4000.0f + 290.0f, 1.0f});
+    for (int i = 0; i < 62; ++i) UpdateCameraManager();
+    ASSERT_EQ(battle.lock, 1u);
+    ASSERT_EQ(Normal().stateWord & kHeld, kHeld);
+    const float age = Normal().autoLockTime;
+    Activate(CCameraManager::kAbyss);
+    UpdateCameraManager();
+    Activate(CCameraManager::kNormal);
+    EXPECT_EQ(Normal().stateWord & kHeld, kHeld) << "the lock the camera took stays automatic";
+    EXPECT_NEAR(Normal().autoLockTime, age + 1.0f, 1e-4f) << "with its age (the first field step counted)";
+    for (int i = 0; i < 70; ++i) UpdateCameraManager();
+    ASSERT_EQ(battle.lock, 1u) << "held inside its range";
+    battle.buttons = 0x8000;
+    UpdateCameraManager();
+    battle.buttons = 0;
+    EXPECT_NE(Normal().stateWord & 1u, 0u) << "the reset turns the camera";
+    UpdateCameraManager();
+    EXPECT_EQ(battle.lock, ICameraBattle::kNoSlot) << "the manual turn lets the automatic lock go";
+
+    // Taken by the button, the lock stays the player's: the reset is refused.
+    battle.armies[1].position.z = 4000.0f + 400.0f; // out of the taking range: no lock by itself
+    for (int i = 0; i < 13; ++i) UpdateCameraManager();
+    battle.acquireSlot = 1;
+    battle.buttons = 0x10000;
+    UpdateCameraManager();
+    battle.buttons = 0;
+    ASSERT_EQ(battle.lock, 1u);
+    Activate(CCameraManager::kAbyss);
+    Activate(CCameraManager::kNormal);
+    EXPECT_EQ(Normal().stateWord & kHeld, CViewModuleNormal::kLockedOn) << "the player's own lock";
+    battle.buttons = 0x8000;
+    UpdateCameraManager();
+    battle.buttons = 0;
+    EXPECT_EQ(Normal().stateWord & 3u, 0u) << "a lock of the player's holds the reset off";
+    EXPECT_EQ(battle.lock, 1u);
+}
+
 // A personal extra camera distance pushes the camera back by its whole amount near the
 // enemy, by a share between entries 29 and 30, and id 50 at any range; at most entry 32 a step.
 TEST_F(CameraTargetingTest, LargeEnemiesPushTheCameraBack) {
