@@ -37,13 +37,13 @@ void LogFigures(const CViewSceneDirector& director) {
     LogPrintf(GetLog(),
               "Scene Director : %llu events posted, %llu dropped, %llu skipped; by kind 1-12: %llu %llu %llu %llu %llu "
               "%llu %llu %llu %llu %llu %llu %llu, %llu unknown; %llu finishes (%llu through the frozen moment, %llu "
-              "frames blurred), %llu rumbles, %llu rumble sounds, %llu motion shakes, %llu frames of motion blur; %llu scene lights (%llu steps lit, %llu fully, "
+              "frames blurred), %llu rumbles, %llu rumble sounds, %llu motion shakes, %llu frames of motion blur; %llu frames of target blur; %llu scene lights (%llu steps lit, %llu fully, "
               "%llu spot lights armed); %llu camera scenes (%llu steps under the motion camera); %llu motion sounds (%llu "
               "voices, %llu stopped at their end, %llu lists kept quiet by a scene)\n",
               n(f.posted), n(f.dropped), n(f.skipped), n(f.byKind[1]), n(f.byKind[2]), n(f.byKind[3]), n(f.byKind[4]),
               n(f.byKind[5]), n(f.byKind[6]), n(f.byKind[7]), n(f.byKind[8]), n(f.byKind[9]), n(f.byKind[10]),
               n(f.byKind[11]), n(f.byKind[12]), n(f.byKind[0]), n(f.byKind[CViewSceneDirector::kFinish]),
-              n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds), n(f.effectShakes), n(f.effectBlurFrames), n(f.sceneLights), n(f.litSteps),
+              n(f.finishes), n(f.blurredFrames), n(f.rumbleStarts), n(f.rumbleSounds), n(f.effectShakes), n(f.effectBlurFrames), n(f.targetBlurFrames), n(f.sceneLights), n(f.litSteps),
               n(f.fullyLitSteps), n(f.sceneLightsArmed), n(f.cameraScenes), n(f.cameraSceneSteps), n(f.motionSounds),
               n(f.motionVoices), n(f.motionSoundsStopped), n(f.silencedSoundLists));
 }

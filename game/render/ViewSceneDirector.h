@@ -224,6 +224,8 @@ public:
         // Frames a motion's own blur set the spot blur, and the shakes its effect list gave.
         std::uint64_t effectBlurFrames = 0;
         std::uint64_t effectShakes = 0;
+        // Frames an attack object's window centred the blur on its target.
+        std::uint64_t targetBlurFrames = 0;
         std::uint64_t cameraScenes = 0;
         std::uint64_t cameraSceneSteps = 0;
         std::uint64_t sceneLights = 0;
@@ -311,6 +313,9 @@ private:
     void StartMotionSound(const CVeskModuleStatusBase* source, const SMotionSoundEntry& entry, bool finishActor);
     // Kind 6: the first reserved blur of the source's effect list sets view 0's spot blur.
     void PlayEffectBlur(const CVeskModuleStatusBase* source);
+    // Kind 7: an attack object's window centres view 0's blur on what it is aimed at,
+    // unless a blur of this frame is already set.
+    void PlayTargetBlur(const CVeskModuleStatusBase* source);
     // Kind 9: the reserved shakes of the source's effect list due this step shake view 0.
     void PlayEffectShake(const CVeskModuleStatusBase* source);
     bool IsSilencedByScene(const CVeskModuleStatusBase* source, bool* finishActor) const;

@@ -7,9 +7,16 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/AttackRecordView.h"
+#include "game/action/PackedTransforms.h"
 #include "game/action/effect/EffectModules.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/main/EffectResourceIndex.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathVector.h"
 #include "game/render/CameraManager.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirectorSource.h"
 
 #include <cmath>
@@ -49,6 +56,35 @@ const SMotionBlurRow* BlurRowOf(std::uint32_t id) {
 }
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+constexpr float kScreenWidth = 1920.0f;
+constexpr float kScreenHeight = 1080.0f;
+
+// A world point on view 0's 1920 x 1080 screen; false without a view, behind the eye
+// (w at or below 0) or off the screen.
+bool ToViewZeroScreen(const Vector4& world, Vector4* screen) {
+    const CViewManager* views = CViewManager::Get();
+    const CView* view = views != nullptr ? views->GetView(0) : nullptr;
+    if (view == nullptr) return false;
+    const Vector4 p{world.x, world.y, world.z, 1.0f};
+    Vector4 h;
+    Vector4Transform(&h, &view->m_worldToScreen, &p);
+    if (!(h.w > 0.0f)) return false;
+    *screen = Vector4{h.x / h.w, h.y / h.w, h.z / h.w, 1.0f};
+    return screen->x >= 0.0f && screen->x <= kScreenWidth && screen->y >= 0.0f && screen->y <= kScreenHeight;
+}
+
+// Where a blur on a joint stands: the entry's own placement on the joint of the
+// source's body, on view 0's screen.
+bool JointBlurSpot(const CVeskModuleStatusBase* source, const std::uint8_t* entry, Vector4* screen) {
+    CVeskDataBase* actor = source->GetActor();
+    const CVeskModuleModelBase* model = actor != nullptr ? actor->GetModelModule() : nullptr;
+    Matrix44 placement;
+    BuildMatrixFromPackedTransform(entry, &placement, false);
+    const Matrix44* joint = model != nullptr ? model->GetJointMatrix(entry[28]) : nullptr;
+    if (joint != nullptr) Matrix44Product(&placement, &placement, joint);
+    return ToViewZeroScreen(Vector4{placement.m[3][0], placement.m[3][1], placement.m[3][2], 1.0f}, screen);
+}
 
 bool ReadSourceEffects(const CVeskModuleStatusBase* source, SEffectEventList* list) {
     const CVeskDataBase* actor = source != nullptr ? source->GetActor() : nullptr;
@@ -90,10 +126,15 @@ void CViewSceneDirector::PlayEffectBlur(const CVeskModuleStatusBase* source) {
     case 2: y = 100.0f + (650.0f - 100.0f) * (1.0f - k6); break;
     case 3: y = 540.0f + 300.0f * std::sin((t - s) * 6.2831855f / 30.0f); break;
     case 4: y = 650.0f + (1230.0f - 650.0f) * Clamp01((t - s) / 15.0f); break;
-    default:
-        // A blur on a joint is placed through the joint's screen position, which the
-        // view manager does not give the director yet: none is drawn.
-        return;
+    default: {
+        Vector4 spot;
+        if (!JointBlurSpot(source, entry, &spot)) {
+            v.blurWeight = 0.0f;
+            return;
+        }
+        x = spot.x, y = spot.y;
+        break;
+    }
     }
     v.blurWeight = w;
     v.blurMode = row->mode;
@@ -125,4 +166,36 @@ void CViewSceneDirector::PlayEffectShake(const CVeskModuleStatusBase* source) {
         if (cameras != nullptr) cameras->Shake(0, static_cast<std::int32_t>(id - kFirstShakeId), at, 0.0f, 1);
         ++m_figures.effectShakes;
     }
+}
+
+void CViewSceneDirector::PlayTargetBlur(const CVeskModuleStatusBase* source) {
+    ViewState& v = m_views[0];
+    if (v.blurWeight > 0.0f || source == nullptr) return;
+    const CVeskDataBase* actor = source->GetActor();
+    const CVeskModuleActionBase* action = actor != nullptr ? actor->GetActionModule() : nullptr;
+    const SAttackRecordView* record = action != nullptr ? action->GetAttackRecord() : nullptr;
+    if (record == nullptr) return;
+    const float t = action->GetActionTime();
+    const float s = static_cast<float>(record->directorWindow[0]);
+    const float e = static_cast<float>(record->directorWindow[1]);
+    float w = 0.0f;
+    if (t > s) w = (t - s) / kBlurFadeInFrames;
+    if (t > e - kBlurFadeInFrames) w = (e - t) / kBlurFadeInFrames;
+    w = Clamp01(w);
+    if (!(w > 0.0f)) return;
+    Vector4 target, spot;
+    if (!action->GetAimedPosition(&target)) return;
+    if (!ToViewZeroScreen(target, &spot)) {
+        v.blurWeight = 0.0f;
+        return;
+    }
+    v.blurWeight = w;
+    v.blurMode = 0;
+    v.blurSpot[0] = spot.x;
+    v.blurSpot[1] = spot.y;
+    v.blurSpot[2] = spot.z;
+    v.blurSpot[3] = 1.0f;
+    v.blurScaleA = 1.0f;
+    v.blurScaleB = 1.0f;
+    ++m_figures.targetBlurFrames;
 }

@@ -171,11 +171,11 @@ void CViewSceneDirector::Dispatch(const SDirectorEvent& event) {
         break;
     case kMotionSounds: PlayMotionSounds(event.source, static_cast<const SMotionSoundList*>(event.data)); break;
     case kEffectBlur: PlayEffectBlur(event.source); break;
+    case kTargetBlur: PlayTargetBlur(event.source); break;
     case kEffectShake: PlayEffectShake(event.source); break;
     case kRumbleStart: view.rumble = true; break;
     case kRumbleStop: view.rumble = false; break;
-    // Kinds 7 (a targeted special's blur, whose attack window no action gives yet), 8, 10
-    // and unknown kinds are taken off with no effect.
+    // Kinds 8, 10 and unknown kinds are taken off with no effect.
     default: break;
     }
 }

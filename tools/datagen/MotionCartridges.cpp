@@ -2,6 +2,7 @@
 
 #include "tools/datagen/CameraMotions.h"
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/SoundBankWriter.h"
 #include "tools/fixtures/AttackRecordWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
@@ -13,6 +14,7 @@ namespace {
 // up the screen; the scene director plays them, the effect system has no such effects.
 constexpr std::uint16_t kSwingShakeEffect = 774;
 constexpr std::uint16_t kSwingBlurEffect = 772;
+constexpr std::uint16_t kHandBlurEffect = 770;
 
 // A 64-byte effect event: the swing's blade (effect 3 of category 0, or the number given)
 // on the right hand, joint 20, where the weapon hangs, over frames [start, end),
@@ -127,6 +129,11 @@ SAttackRecordView SlashWave() {
 // gauge and so fills none.
 SAttackRecordView SpecialWave() {
     SAttackRecordView r = SlashWave();
+    // It is sent at the node's target (flag 14), and through its first 24 frames the
+    // screen blurs about that target.
+    r.flagsA |= std::uint64_t{1} << 14;
+    r.directorWindow[0] = 0;
+    r.directorWindow[1] = 24;
     r.flagsA |= std::uint64_t{1} << 54;
     r.damageValueC = 0;
     r.lifeLength = 10 * kSpecialBlowFrame;
@@ -328,6 +335,24 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddSound(second, {.startFrame = 4, .category = kSwingSoundCategory, .index = 2, .channel = 0});
     w.AddSound(special, {.startFrame = kSpecialBlowFrame, .endFrame = 60, .category = kSwingSoundCategory, .index = 3,
                          .stopFade = 10, .channel = 4});
+    // A footstep as each foot comes down, at the unit's feet; a short cry with each
+    // swing (voice kind 0, which the director varies and at times leaves out) and a
+    // battle cry with the special's blow (kind 2).
+    const fixtures::MotionSoundFields step{.category = kSwingSoundCategory,
+                                           .index = static_cast<std::uint8_t>(kFootstepIndex), .volumeTenths = 6};
+    for (std::uint16_t frame : {2, 18}) {
+        fixtures::MotionSoundFields s = step;
+        s.startFrame = frame;
+        w.AddSound(walk, s);
+    }
+    for (std::uint16_t frame : {1, 11}) {
+        fixtures::MotionSoundFields s = step;
+        s.startFrame = frame;
+        w.AddSound(run, s);
+    }
+    w.AddSound(first, {.startFrame = 3, .category = kVoiceSoundCategory, .index = 0, .channel = 0});
+    w.AddSound(second, {.startFrame = 3, .category = kVoiceSoundCategory, .index = 0, .channel = 0});
+    w.AddSound(special, {.startFrame = kSpecialBlowFrame, .category = kVoiceSoundCategory, .index = 2, .channel = 0});
     w.AddItem4(idle, DefaultHoldRecord());
     // The leader's first swing trails an effect through its blow; as the blow comes down
     // its dust (effect 4) puffs up on the ground under the hand.
@@ -339,6 +364,10 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
         std::vector<std::uint8_t> blur = SwingEffectEvent(4, 16, kSwingBlurEffect);
         blur[26] = 6;
         w.AddEffectEvent(first, SwingEffectEvent(10, 11, kSwingShakeEffect)).AddEffectEvent(first, std::move(blur));
+        // The special's blow blurs the screen about the striking hand (770 on joint 20).
+        std::vector<std::uint8_t> hand = SwingEffectEvent(kSpecialBlowFrame - 3, kSpecialBlowFrame + 12, kHandBlurEffect);
+        hand[26] = 6;
+        w.AddEffectEvent(special, std::move(hand));
     }
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();

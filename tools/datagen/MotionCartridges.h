@@ -30,6 +30,8 @@ inline constexpr std::uint16_t kSpecialBlowFrame = 15;
 inline constexpr std::int16_t kSpecialCutFrame = 40;
 // The swings' sounds: effect category 2, indices 1-3 (first swing, second, special).
 inline constexpr std::uint8_t kSwingSoundCategory = 2;
+// Voices: the category whose index is the voice kind.
+inline constexpr std::uint8_t kVoiceSoundCategory = 14;
 
 bool WriteMotionCartridges(EntrySink& sink);
 

@@ -47,9 +47,9 @@ std::vector<std::int16_t> SoundBankRumble(std::uint32_t rate) {
     return out;
 }
 
-// Sounds 273 (the loop) and 274 (the stop's thud) of category 2, which file 127 holds;
-// the ids between the category's own tones and them stay empty.
-void AddRumbleSounds(fixtures::WaveBankPlan& plan) {
+// Sounds 273 (the loop), 274 (the stop's thud) and 275 (a footstep) of category 2, which
+// file 127 holds; the ids between the category's own tones and them stay empty.
+void AddRumbleAndStepSounds(fixtures::WaveBankPlan& plan) {
     while (plan.sounds.size() < kRumbleLoopIndex) {
         fixtures::WaveSoundPlan empty;
         empty.present = false;
@@ -74,6 +74,13 @@ void AddRumbleSounds(fixtures::WaveBankPlan& plan) {
     thud.layers.push_back(SoundBankLayer(0, 11025, 22050, 48.0, 6.0));
     plan.sounds.push_back(loop);
     plan.sounds.push_back(thud);
+    // A soft low tap that dies in a tenth of a second: several units walking at once
+    // must not drown the fight.
+    fixtures::WaveSoundPlan step;
+    step.name = "footstep";
+    step.maxInstances = 6;
+    step.layers.push_back(SoundBankLayer(0, 2760, 22050, 95.0, 40.0));
+    plan.sounds.push_back(step);
 }
 
 } // namespace
@@ -128,7 +135,7 @@ bool WriteEffectSoundBanks(EntrySink& sink) {
             sound.layers.push_back(SoundBankLayer(0, 4410, 22050, 220.0 + 55.0 * (id - kEffectBankFirstId) + 20.0 * k, 20.0));
             plan.sounds.push_back(sound);
         }
-        if (id == kRumbleBankId) AddRumbleSounds(plan);
+        if (id == kRumbleBankId) AddRumbleAndStepSounds(plan);
         const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
         fixtures::PackedContainerWriter container(kSoundBankContainerKind);
         container.Add(fixtures::WaveBankFile("_HBW", bank.header));

@@ -24,6 +24,8 @@ bool WriteEffectSoundBanks(EntrySink& sink);
 inline constexpr std::uint32_t kRumbleBankId = 127;
 inline constexpr std::uint32_t kRumbleLoopIndex = 17;
 inline constexpr std::uint32_t kRumbleEndIndex = 18;
+// A footstep: index 19 of the same bank (sound 275), which the walk and the run list.
+inline constexpr std::uint32_t kFootstepIndex = 19;
 // The sound-effect priority bytes (file 75), the music volume factors (file 124) and
 // the battle area sound table (file 6032).
 bool WriteSoundTables(EntrySink& sink);

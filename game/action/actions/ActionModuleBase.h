@@ -90,6 +90,10 @@ public:
     virtual const SAttackRecordView* GetAttackRecord() const { return nullptr; }
     // What an attack object keeps of its spawn and its hits; null for other actions.
     virtual const SAttackObjectState* GetAttackObjectState() const { return nullptr; }
+    // Where an attack object is aimed: its target's position while that target lives,
+    // else the point it was sent at; false for other actions and for an object sent at
+    // no point.
+    virtual bool GetAimedPosition(Vector4* /*out*/) const { return false; }
     // The first word of the action's parameter pointer; false without one.
     virtual bool GetParamWord(std::int32_t* /*word*/) const { return false; }
     // The displacement step that a body contact may ask of the action.

@@ -321,6 +321,22 @@ void CVeskModuleActionAAD::ShakeCamera() {
     if (shaken && viewer != nullptr) viewer->GetInputModule()->RequestVibration(0);
 }
 
+bool CVeskModuleActionAAD::GetAimedPosition(Vector4* out) const {
+    const auto* status = static_cast<const CVeskModuleStatusObject*>(m_status);
+    if (status == nullptr) return false;
+    const CVeskDataBase* target = status->m_linkedTargetActor;
+    if (target != nullptr && ResolveActorHandle(status->m_linkedTarget) == target &&
+        target->GetPositionModule() != nullptr) {
+        *out = target->GetPositionModule()->GetPosition();
+        out->w = 1.0f;
+        return true;
+    }
+    if (!status->HasValidTargetPoint()) return false;
+    *out = status->m_targetPoint;
+    out->w = 1.0f;
+    return true;
+}
+
 // --- the frame ---
 
 void CVeskModuleActionAAD::Update(std::int32_t /*frame*/) {

@@ -67,6 +67,7 @@ public:
     void GetForward(Vector4* out) const override;
     float GetActionTime() const override { return m_actionClock > 0.0f ? m_actionClock : 0.0f; }
     const SAttackRecordView* GetAttackRecord() const override { return GetParam(); }
+    bool GetAimedPosition(Vector4* out) const override;
     const SAttackObjectState* GetAttackObjectState() const override { return &m_state; }
     // A volley pair hands over its leader's hit memory (a UnitCountdownSet) and hit count.
     void TakeSharedHitRecord(const void* record, std::uint32_t value) override;

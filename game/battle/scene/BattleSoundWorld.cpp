@@ -136,6 +136,50 @@ bool CBattleSoundWorld::GetActorPosition(std::uint32_t actor, Vector4* position)
     return true;
 }
 
+namespace {
+
+const CArmy* ArmyInBattle(std::uint32_t unit) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr && unit < CBattle::kArmyCount ? &battle->GetArmy(unit) : nullptr;
+}
+
+std::int32_t SpeakerOf(const CArmy& army) {
+    const CUnitType* type = army.GetUnitType();
+    return type != nullptr ? static_cast<std::int32_t>(type->GetPersonalId()) : -1;
+}
+
+} // namespace
+
+std::int32_t CBattleSoundWorld::GetUnitActor(std::uint32_t unit) {
+    const CArmy* army = ArmyInBattle(unit);
+    if (army == nullptr || !army->IsActive() || !army->IsOnSide()) return -1;
+    const std::int32_t actor = army->GetActorId();
+    return actor >= 0 && static_cast<std::uint32_t>(actor) < CBattle::kActorCount ? actor : -1;
+}
+
+std::int32_t CBattleSoundWorld::GetUnitSpeaker(std::uint32_t unit) {
+    const CArmy* army = ArmyInBattle(unit);
+    return army != nullptr ? SpeakerOf(*army) : -1;
+}
+
+std::uint32_t CBattleSoundWorld::GetSideSpeakers(std::uint32_t* units, std::int32_t* speakers, std::uint32_t capacity) {
+    CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_SIDE* side = battle != nullptr ? battle->GetCurrentPlayerSide() : nullptr;
+    if (side == nullptr || side->sideIndex > 1) return 0;
+    std::uint32_t found = 0;
+    for (std::int32_t i = 0; i < side->units.GetCount() && found < capacity; ++i) {
+        const std::uint32_t slot = side->units.Get(i);
+        const CArmy* army = ArmyInBattle(slot);
+        if (army == nullptr || !army->IsActive() || !army->IsOnSide() || (army->GetFlags() & CArmy::kAliveBlockMask) != 0)
+            continue;
+        const std::int32_t speaker = SpeakerOf(*army);
+        if (speaker < 0) continue;
+        units[found] = slot;
+        speakers[found++] = speaker;
+    }
+    return found;
+}
+
 std::uint32_t CBattleSoundWorld::GetPlayerCount() {
     if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return 1;
     const CPlayerManager* players = CPlayerManager::GetInstance();

@@ -2,8 +2,8 @@
 // What the battle scene tells the sound managers while it is set up: the battle
 // environment's flag word, the players and their actors' positions, and the stage's
 // time of day, weather, sound points and cells' ambient codes (through the stage's
-// accessors), so that the ambience follows the stage. Other questions keep the "none"
-// answers until their owners exist.
+// accessors), so that the ambience follows the stage, and the units a situation voice is
+// spoken by. Other questions keep the "none" answers until their owners exist.
 #include "game/sound/SoundWorld.h"
 
 class CBattleSoundWorld : public ISoundWorld {
@@ -12,6 +12,12 @@ public:
     bool GetPlayerPosition(std::uint32_t player, Vector4* position, Vector4* reference) override;
     bool GetBattleFlags(std::uint64_t* flags) override;
     bool GetActorPosition(std::uint32_t actor, Vector4* position) override;
+    // A situation voice speaks at its unit's actor while the unit is in play (active, on
+    // a side); a speaker is the personal id of a unit's type.
+    std::int32_t GetUnitActor(std::uint32_t unit) override;
+    std::int32_t GetUnitSpeaker(std::uint32_t unit) override;
+    // Player 0's side's units that may speak: active, on a side, alive, with a type.
+    std::uint32_t GetSideSpeakers(std::uint32_t* units, std::int32_t* speakers, std::uint32_t capacity) override;
     bool IsBattleFrame() override { return true; }
     std::uint32_t GetPlayerCount() override;
     bool GetFieldAreaCodes(std::int32_t column, std::int32_t row, std::uint8_t* main, std::uint8_t* neighbours) override;

@@ -236,6 +236,12 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
         << text;
     EXPECT_GE(std::stoi(screen[1].str()), 1) << text;
     EXPECT_GE(std::stoi(screen[2].str()), 2) << text;
+    // The swings and the special cry out (voice kinds 0 and 2): the director asks for
+    // voices beside the swings' tones and the footsteps.
+    std::smatch sounds;
+    ASSERT_TRUE(std::regex_search(text, sounds, std::regex("; ([0-9]+) motion sounds \\(([0-9]+) voices"))) << text;
+    EXPECT_GE(std::stoi(sounds[2].str()), 1) << text;
+    EXPECT_GT(std::stoi(sounds[1].str()), std::stoi(sounds[2].str())) << text;
     // The leader's swings fill its tension gauge, unlocked at level 1 by the new game's
     // story, and the gauge button releases it full: the leader's unit (army slot 14) alone
     // enters the special state, at level 1. When the state has held its time the leader

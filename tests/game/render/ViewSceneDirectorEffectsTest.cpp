@@ -1,12 +1,17 @@
 // A motion's own screen effects through the director: the reserved blur ids of its effect
-// list set view 0's spot blur by their window and slot, the reserved shake ids shake the
-// camera in the step their start frame falls in.
+// list set view 0's spot blur by their window and slot (a joint's through view 0's screen),
+// the reserved shake ids shake the camera in the step their start frame falls in, and an
+// attack object's window centres the blur on what it is aimed at.
+#include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/effect/EffectModules.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/render/PostEffectManager.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -25,10 +30,37 @@ public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override { return unit == 42 ? 5u : 536u; }
 };
 
+// An attack object's action: its window, its time and where it is aimed.
+class AimingAction final : public CVeskModuleActionBase {
+public:
+    const SAttackRecordView* GetAttackRecord() const override { return hasRecord ? &record : nullptr; }
+    bool GetAimedPosition(Vector4* out) const override {
+        if (aimed) *out = aim;
+        return aimed;
+    }
+    float GetActionTime() const override { return time; }
+    SAttackRecordView record;
+    bool hasRecord = true;
+    bool aimed = true;
+    Vector4 aim{0.0f, 0.0f, 1.0f, 1.0f};
+    float time = 0.0f;
+};
+
+// A body whose every joint stands where the test puts it.
+class JointModel final : public CVeskModuleModelBase {
+public:
+    const Matrix44* GetJointMatrix(std::int32_t) const override { return &joint; }
+    Matrix44 joint{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+};
+
 class ActingActor final : public ModulelessActor {
 public:
-    CVeskModuleActionBase* GetActionModule() override { return &action; }
+    CVeskModuleActionBase* GetActionModule() override { return aiming ? &aim : &action; }
+    CVeskModuleModelBase* GetModelModule() override { return &model; }
     CVeskModuleActionBase action;
+    AimingAction aim;
+    JointModel model;
+    bool aiming = false;
 };
 
 // The list the reader hands out, with the running node's time and step.
@@ -48,9 +80,14 @@ bool ReadTestEvents(const CVeskModuleActionBase*, SEffectEventList* list) {
     return true;
 }
 
-// An effect event of category 0 naming `id`, over frames [start, end), fading out over `fade`.
-std::vector<std::uint8_t> Event(std::uint16_t id, std::uint16_t start, std::uint16_t end, std::int8_t fade = 0) {
+// An effect event of category 0 naming `id`, over frames [start, end), fading out over
+// `fade`, placed `dx` along x from its joint with no turn and unit scale.
+std::vector<std::uint8_t> Event(std::uint16_t id, std::uint16_t start, std::uint16_t end, std::int8_t fade = 0,
+                                std::int16_t dx = 0) {
     std::vector<std::uint8_t> e(64, 0);
+    e[6] = 10000 & 0xFF, e[7] = 10000 >> 8;
+    e[8] = static_cast<std::uint8_t>(dx), e[9] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(dx) >> 8);
+    for (int k : {16, 18, 20}) e[k] = 100;
     e[14] = static_cast<std::uint8_t>(id), e[15] = static_cast<std::uint8_t>(id >> 8);
     e[22] = static_cast<std::uint8_t>(start), e[23] = static_cast<std::uint8_t>(start >> 8);
     e[24] = static_cast<std::uint8_t>(end), e[25] = static_cast<std::uint8_t>(end >> 8);
@@ -150,6 +187,117 @@ TEST_F(ViewSceneDirectorEffects, TheFirstReservedBlurSetsViewZerosSpotBlurByItsW
     Director().RecordView(0);
     EXPECT_FLOAT_EQ(m_post->Pfx().PendingRecord(0).slots[0].blurWeight, 0.0f);
     EXPECT_EQ(Technique(), 0);
+}
+
+// View 0 sees (x, y, z) at (x / z, y / z) on its screen: in front of the eye while z is
+// above 0.
+class ViewSceneDirectorScreenBlurs : public ViewSceneDirectorEffects {
+protected:
+    void SetUp() override {
+        ViewSceneDirectorEffects::SetUp();
+        CViewManager::Create();
+        CViewManager::Get()->GetView(0)->m_worldToScreen = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}}};
+    }
+    void TearDown() override {
+        CViewManager::Destroy();
+        ViewSceneDirectorEffects::TearDown();
+    }
+    void PlaceJoint(float x, float y, float z) {
+        m_actor.model.joint.m[3][0] = x, m_actor.model.joint.m[3][1] = y, m_actor.model.joint.m[3][2] = z;
+    }
+    // Posts the kinds in order in one step (a motion's from the player's unit, a target's
+    // from its attack object) and records view 0.
+    const SPostEffectSlotValues& Step(std::initializer_list<std::uint32_t> kinds, float t) {
+        m_source.SetIdentity(&m_actor, 3, 42, 0);
+        m_source.SetState(kPlayerOne);
+        m_aimer.aiming = true;
+        m_aimSource.SetIdentity(&m_aimer, 60, 400, 0);
+        g_clock = t;
+        m_aimer.aim.time = t;
+        for (std::uint32_t kind : kinds)
+            Director().PostEvent(kind == CViewSceneDirector::kTargetBlur ? &m_aimSource : &m_source, nullptr, kind);
+        Director().ProcessEvents();
+        Director().RecordView(0);
+        return m_post->Pfx().PendingRecord(0).slots[0];
+    }
+    ActingActor m_aimer;
+    CVeskModuleStatusBase m_aimSource;
+};
+
+TEST_F(ViewSceneDirectorScreenBlurs, ABlurOnAJointStandsWhereViewZeroSeesTheJoint) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> event;
+        Vector4 joint;
+        float weight, x, y; // weight 0: no blur this frame
+        std::int32_t mode;
+        float scaleA;
+    };
+    const Case cases[] = {
+        {"joint in view", Event(770, 20, 40, 6), {1000, 500, 2, 1}, 0.5f, 500, 250, 0, 1.0f},
+        // The entry's own placement is carried by the joint.
+        {"placed off the joint", Event(771, 20, 40, 6, 200), {1000, 500, 2, 1}, 0.5f, 600, 250, 1, 1.0f},
+        {"the wide joint blur", Event(778, 20, 40, 6), {1000, 500, 2, 1}, 0.5f, 500, 250, 0, 1.5f},
+        {"right of the screen", Event(770, 20, 40, 6), {4000, 500, 2, 1}, 0.0f, 0, 0, 0, 1.0f},
+        // Behind the eye the division would fold the point back onto the screen.
+        {"behind the eye", Event(770, 20, 40, 6), {-1000, -500, -2, 1}, 0.0f, 0, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_events = {c.event};
+        PlaceJoint(c.joint.x, c.joint.y, c.joint.z);
+        const SPostEffectSlotValues& slot = Step({CViewSceneDirector::kEffectBlur}, 23.0f);
+        EXPECT_NEAR(slot.blurWeight, c.weight, 1e-5f);
+        EXPECT_EQ(Technique(), c.weight > 0.0f ? 1 : 0);
+        if (c.weight <= 0.0f) continue;
+        EXPECT_NEAR(slot.blurSpotUV[0], c.x / 1920.0f, 1e-5f);
+        EXPECT_NEAR(slot.blurSpotUV[1], c.y / 1080.0f, 1e-5f);
+        EXPECT_EQ(m_post->Pfx().PendingRecord(0).blurWeightTexture, c.mode);
+        EXPECT_FLOAT_EQ(slot.velocityScale[0], c.scaleA * 0.005f); // the post effects' own unit
+    }
+}
+
+TEST_F(ViewSceneDirectorScreenBlurs, AnAttackObjectsWindowCentresTheBlurOnItsTarget) {
+    m_aimer.aim.record.directorWindow[0] = 20;
+    m_aimer.aim.record.directorWindow[1] = 40;
+    struct Case {
+        const char* what;
+        float t;
+        Vector4 aim;
+        bool aimed;
+        float weight, x, y;
+    };
+    const Case cases[] = {
+        {"fading in", 23.0f, {1920, 1080, 2, 1}, true, 0.5f, 960, 540},
+        {"full", 30.0f, {400, 600, 2, 1}, true, 1.0f, 200, 300},
+        {"fading out", 38.0f, {400, 600, 2, 1}, true, 2.0f / 6.0f, 200, 300},
+        {"not begun", 20.0f, {400, 600, 2, 1}, true, 0.0f, 0, 0},
+        {"over", 40.0f, {400, 600, 2, 1}, true, 0.0f, 0, 0},
+        {"target off the screen", 30.0f, {400, 2400, 2, 1}, true, 0.0f, 0, 0},
+        {"target behind the eye", 30.0f, {-400, -600, -2, 1}, true, 0.0f, 0, 0},
+        {"aimed at nothing", 30.0f, {400, 600, 2, 1}, false, 0.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_aimer.aim.aim = c.aim;
+        m_aimer.aim.aimed = c.aimed;
+        const SPostEffectSlotValues& slot = Step({CViewSceneDirector::kTargetBlur}, c.t);
+        EXPECT_NEAR(slot.blurWeight, c.weight, 1e-5f);
+        if (c.weight <= 0.0f) continue;
+        EXPECT_NEAR(slot.blurSpotUV[0], c.x / 1920.0f, 1e-5f);
+        EXPECT_NEAR(slot.blurSpotUV[1], c.y / 1080.0f, 1e-5f);
+        EXPECT_EQ(m_post->Pfx().PendingRecord(0).blurWeightTexture, 0);
+        EXPECT_FLOAT_EQ(slot.velocityScale[0], 0.005f);
+        EXPECT_FLOAT_EQ(slot.velocityScale[1], 0.005f);
+    }
+    // A motion's own blur of the same step keeps its place: the target's comes second.
+    g_events = {Event(772, 20, 40, 6)};
+    m_aimer.aim.aim = Vector4{400, 600, 2, 1};
+    const SPostEffectSlotValues& slot = Step({CViewSceneDirector::kEffectBlur, CViewSceneDirector::kTargetBlur}, 23.0f);
+    EXPECT_NEAR(slot.blurWeight, 0.5f, 1e-5f);
+    EXPECT_NEAR(slot.blurSpotUV[1], 375.0f / 1080.0f, 1e-5f);
+    EXPECT_EQ(m_post->Pfx().PendingRecord(0).blurWeightTexture, 2);
+    EXPECT_EQ(Director().GetFigures().targetBlurFrames, 3u);
 }
 
 TEST_F(ViewSceneDirectorEffects, AReservedShakeShakesInTheStepItsStartFrameFallsIn) {

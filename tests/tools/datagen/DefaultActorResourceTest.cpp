@@ -559,10 +559,11 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         // File 2309, the leader's: the first swing's event names effect 1 of category 0
         // (the stone's ribbon), the second swing's and the special's effect 2 (the waves'
         // blades); the first swing's effect events the blade (3), the dust (4) and the
-        // director's reserved shake (774) and blur (772), which every effect event asks for.
+        // director's reserved shake (774) and blur (772), and the special's blur on the hand
+        // (770), which every effect event asks for.
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
         ASSERT_NE(cartridge, nullptr);
-        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 7u);
+        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 8u);
         for (std::uint32_t id : {1u, 2u, 3u, 4u}) EXPECT_TRUE(IsEffectResourceNeeded(id)) << id;
         EXPECT_EQ(cartridge->GetFlaggedVariants() & 1u, 1u);
         EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);

@@ -10,6 +10,7 @@
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/MotionCartridges.h"
+#include "tools/datagen/SoundBankWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -57,22 +58,36 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         EXPECT_EQ(hold[4] | (hold[5] << 8), 32767);
         EXPECT_EQ(set.GetItem4Record(1), nullptr);
         // Each blow sounds its swing as it leaves: the swings' placed tones at frame 4, the
-        // special's plain one with its blow, held to frame 60 and faded over 10 frames.
+        // special's plain one with its blow, held to frame 60 and faded over 10 frames; a
+        // cry before each (voice kinds 0 and 2, category 14); a footstep as each foot of
+        // the walk and the run comes down.
+        constexpr std::uint8_t kTone = datagen::kSwingSoundCategory, kVoice = datagen::kVoiceSoundCategory;
+        constexpr auto kStep = static_cast<std::uint8_t>(datagen::kFootstepIndex);
         const struct {
             std::int16_t node;
             std::uint16_t start, end;
-            std::uint8_t index;
+            std::uint8_t category, index;
             std::int8_t channel, fade;
-        } sounds[] = {{10, 4, 0, 1, 0, -1}, {11, 4, 0, 2, 0, -1}, {12, datagen::kSpecialBlowFrame, 60, 3, 4, 10}};
+        } sounds[] = {{1, 2, 0, kTone, kStep, 0, -1},
+                      {1, 18, 0, kTone, kStep, 0, -1},
+                      {2, 1, 0, kTone, kStep, 0, -1},
+                      {2, 11, 0, kTone, kStep, 0, -1},
+                      {10, 4, 0, kTone, 1, 0, -1},
+                      {10, 3, 0, kVoice, 0, 0, -1},
+                      {11, 4, 0, kTone, 2, 0, -1},
+                      {11, 3, 0, kVoice, 0, 0, -1},
+                      {12, datagen::kSpecialBlowFrame, 60, kTone, 3, 4, 10},
+                      {12, datagen::kSpecialBlowFrame, 0, kVoice, 2, 0, -1}};
+        std::uint32_t nth[13] = {};
         for (const auto& want : sounds) {
             const CVeskMotionEntry* node = set.GetMotion(want.node);
             ASSERT_NE(node, nullptr) << want.node;
-            ASSERT_EQ(node->sounds.count, 1u) << want.node;
-            const SMotionSoundEntry* sound = node->sounds.entries[node->sounds.first];
+            ASSERT_EQ(node->sounds.count, 2u) << want.node;
+            const SMotionSoundEntry* sound = node->sounds.entries[node->sounds.first + nth[want.node]++];
             ASSERT_NE(sound, nullptr);
             EXPECT_EQ(sound->startFrame, want.start) << want.node;
             EXPECT_EQ(sound->endFrame, want.end) << want.node;
-            EXPECT_EQ(sound->params->category, datagen::kSwingSoundCategory);
+            EXPECT_EQ(sound->params->category, want.category) << want.node;
             EXPECT_EQ(sound->params->index, want.index) << want.node;
             EXPECT_EQ(sound->params->channel, want.channel) << want.node;
             EXPECT_EQ(sound->params->stopFade, want.fade) << want.node;

@@ -89,10 +89,11 @@ TEST_F(DefaultSoundBank, TheCommonBankAttachesAndAnswersItsQueries) {
 
 // Sounds 273 and 274 are indices 17 and 18 of category 2's bank: the running rumble
 // loops, its end does not.
-TEST_F(DefaultSoundBank, TheRumbleBankHoldsItsLoopAndItsEnd) {
+TEST_F(DefaultSoundBank, TheRumbleBankHoldsItsLoopItsEndAndTheFootstep) {
     ASSERT_NO_FATAL_FAILURE(Attach(datagen::kRumbleBankId));
     ExpectSound(datagen::kRumbleLoopIndex, "rumble_loop", 1000, 1);
     ExpectSound(datagen::kRumbleEndIndex, "rumble_end", 500, 0);
+    ExpectSound(datagen::kFootstepIndex, "footstep", 125, 0);
 }
 
 } // namespace

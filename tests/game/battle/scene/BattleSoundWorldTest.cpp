@@ -1,7 +1,9 @@
 // The battle's sound world answers the stage's questions from the stage's accessors once
 // the battle's step runs, so that the ambience follows the cells, the time of day and
-// the weather; before that (the stage still loading) it answers "none".
+// the weather; before that (the stage still loading) it answers "none". A situation
+// voice is spoken at its unit's actor, by the units of player 0's side that may speak.
 #include "engine/core/SafeMemoryAllocator.h"
+#include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/stage/StageAccessors.h"
@@ -12,9 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
+
+class SpeakingType final : public CUnitType {
+public:
+    explicit SpeakingType(std::uint32_t personal) : m_personal(personal) {}
+    std::uint32_t GetPersonalId() const override { return m_personal; }
+    std::uint32_t GetPersonalFamilyId() const override { return 0; }
+    const CUnitKey& GetKey() const override { return m_key; }
+
+private:
+    std::uint32_t m_personal;
+    CUnitKey m_key{};
+};
 
 class BattleSoundWorldTest : public ArchiveFixture {
 protected:
@@ -88,6 +103,61 @@ TEST_F(BattleSoundWorldTest, APlayersActorIsTheActorIndexItsRecordKeeps) {
     EXPECT_EQ(m_world.GetPlayerActor(1), -1) << "316: no actor";
     EXPECT_EQ(m_world.GetPlayerActor(2), -1);
     CPlayerManager::Destroy();
+}
+
+TEST_F(BattleSoundWorldTest, SituationVoicesFindTheirUnitsActorAndPlayerZerosSpeakers) {
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    CPlayerManager::Create();
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    battle->GetSide(0)->ResetSide(0);
+    battle->GetSide(1)->ResetSide(1);
+    const SpeakingType vanna(5), bram(9);
+    constexpr std::uint64_t kActive = 1, kDefeated = 1u << 3;
+    const struct {
+        std::uint32_t slot;
+        std::int32_t side, actor;
+        std::uint64_t flags;
+        const CUnitType* type;
+    } units[] = {
+        {3, 0, 12, kActive, &vanna},              // speaks
+        {4, 0, 13, kActive | kDefeated, &bram},   // in play, but down: no side voice
+        {5, 0, 14, 0, &bram},                     // not in play
+        {6, 0, 15, kActive, nullptr},             // no type: no speaker
+        {8, 0, 16, kActive, &bram},               // speaks, after slot 3 in the list
+        {7, 1, 17, kActive, &vanna},              // the other side
+    };
+    for (const auto& u : units) {
+        CArmy& army = battle->GetArmy(u.slot);
+        army.SetSide(u.side);
+        army.SetActorId(u.actor);
+        army.SetFlags(u.flags);
+        army.SetUnitType(u.type);
+        S_BATTLE_SIDE::AddUniqueUnit(battle->GetSide(static_cast<std::uint32_t>(u.side))->units, u.slot);
+    }
+    CBattleSoundWorld world;
+    EXPECT_EQ(world.GetUnitActor(3), 12);
+    EXPECT_EQ(world.GetUnitActor(4), 13);
+    EXPECT_EQ(world.GetUnitActor(5), -1) << "not in play";
+    EXPECT_EQ(world.GetUnitActor(536), -1);
+    battle->GetArmy(8).SetActorId(316);
+    EXPECT_EQ(world.GetUnitActor(8), -1) << "no actor";
+    EXPECT_EQ(world.GetUnitSpeaker(3), 5);
+    EXPECT_EQ(world.GetUnitSpeaker(6), -1);
+    EXPECT_EQ(world.GetUnitSpeaker(536), -1);
+    std::uint32_t slots[4] = {};
+    std::int32_t speakers[4] = {};
+    ASSERT_EQ(world.GetSideSpeakers(slots, speakers, 4), 2u);
+    EXPECT_EQ(slots[0], 3u);
+    EXPECT_EQ(speakers[0], 5);
+    EXPECT_EQ(slots[1], 8u);
+    EXPECT_EQ(speakers[1], 9);
+    EXPECT_EQ(world.GetSideSpeakers(slots, speakers, 1), 1u) << "no more than asked for";
+    CPlayerManager::GetInstance()->SetSideIndex(0, 1);
+    ASSERT_EQ(world.GetSideSpeakers(slots, speakers, 4), 1u);
+    EXPECT_EQ(slots[0], 7u);
+    CPlayerManager::Destroy();
+    CBattle::SetInstance(nullptr);
 }
 
 } // namespace
