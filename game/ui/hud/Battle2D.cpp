@@ -407,7 +407,8 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::MiniMap) miniMap.Draw();
         if (part == EHudPart::DestinationSelect) destination.Draw();
         if (part == EHudPart::MessagePanel) {
-            messagePanel.mapLarge = miniMap.IsSmall() ? 0 : 1;
+            const CBattleMiniMap::SLayout& map = miniMap.CurrentLayout();
+            messagePanel.mapLeft = miniMap.IsShown() && map.width > 0.0f ? map.left : CBattleMessagePanel::kScreenRight;
             messagePanel.Draw();
         }
         if (part == EHudPart::NoticePanel) noticePanel.Draw();

@@ -14,6 +14,8 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
+#include <algorithm>
+
 namespace {
 
 bool ScriptRunsItsOwn2D() {
@@ -184,15 +186,20 @@ float LayoutLine(CPrimSprt* glyphs, const char* text, float x, float y, bool cen
 
 } // namespace
 
-// The strip across the screen slides in from the left while opening and out to the
-// right while closing; its text rides on it.
-void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, bool mapLarge) {
-    const float y = mapLarge ? 360.0f : 120.0f, offset = slide * 1920.0f;
+// The strip slides in from the left while opening and out to the right while closing;
+// its text rides on it. It stands beside the mini-map's upper part, above the speaker
+// box, so it ends a gap short of the map in either of its sizes, both of which reach from
+// the map's top (y 76) further down than the strip.
+void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, float mapLeft) {
+    constexpr float kTop = 120.0f, kHeight = 72.0f, kGapToMap = 24.0f;
+    const float screen = CBattleMessagePanel::kScreenRight;
+    const float width = mapLeft < screen ? std::max(mapLeft - kGapToMap, 0.0f) : screen;
+    const float offset = slide * screen;
     const SpriteDef& def = HudGaugeSpriteDef(15);
-    prims.strip.SetSpriteRect(&def, HudGaugeSheet, {offset, y}, {1920.0f, 72.0f});
+    prims.strip.SetSpriteRect(&def, HudGaugeSheet, {offset, kTop}, {width, kHeight});
     ApplyThreeSliceStyle(prims.strip, 34, def);
     prims.strip.SetHidden(!HudGaugeSheet);
-    LayoutLine(prims.glyphs, text, 960.0f + offset, y + 20.0f, true);
+    LayoutLine(prims.glyphs, text, width / 2.0f + offset, kTop + 20.0f, true);
 }
 
 void CBattleMessagePanel::Draw() {
@@ -212,7 +219,7 @@ void CBattleMessagePanel::Draw() {
     if (headlineState != 0) {
         const float t = static_cast<float>(headlineTimer);
         const float slide = headlineState == 1 ? -(1.0f - t / 8.0f) : headlineState == 3 ? t / 4.0f : 0.0f;
-        LayoutHeadlineStrip(headlinePrims, headline, slide, mapLarge != 0);
+        LayoutHeadlineStrip(headlinePrims, headline, slide, mapLeft);
         if (list) list->Add(headlinePrims);
     }
     speaker.Draw();

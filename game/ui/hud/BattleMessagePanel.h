@@ -62,8 +62,10 @@ public:
     std::uint32_t noticeTimer = 0;
     std::int32_t noticeId = -1;
     std::uint8_t noticeFront = 0;
-    // The mini-map shows large: the headline strip sits lower.
-    std::uint8_t mapLarge = 0;
+    // The left edge of the mini-map in the size it is drawn at (the screen's right edge
+    // while no map is drawn): the headline strip ends short of it.
+    float mapLeft = kScreenRight;
+    static constexpr float kScreenRight = 1920.0f;
     static constexpr std::uint32_t kLineGlyphs = 96;
     struct SHeadlinePrims {
         CPrimStretch3 strip;
@@ -80,6 +82,7 @@ public:
     CPrimSprt signSprite;
 };
 
-// The headline strip across the screen: slide 0 rests, negative enters from the left,
-// positive leaves to the right; lower while the mini-map is large.
-void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, bool mapLarge);
+// The headline strip across the screen from its left edge to short of the mini-map at the
+// top right (`mapLeft`, the map's left edge in its current size), its text centred on it:
+// slide 0 rests, negative enters from the left, positive leaves to the right.
+void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, float mapLeft);

@@ -459,9 +459,14 @@ void CBattleMiniMap::BuildClock(bool limit) {
     }
 }
 
+bool CBattleMiniMap::IsShown() const {
+    if (!IsMiniMapActive(true) || !enabled || hidden) return false;
+    const IHudMiniMapWorld* world = GetHudMiniMapWorld();
+    return !(world && world->GetMapMode() == 1);
+}
+
 void CBattleMiniMap::Draw() {
-    if (!IsMiniMapActive(true) || !enabled || hidden) return;
-    if (const IHudMiniMapWorld* world = GetHudMiniMapWorld(); world && world->GetMapMode() == 1) return;
+    if (!IsShown()) return;
     tileAlpha = 1.0f;
     DrawMap();
     if (DestinationPhase()) return;

@@ -114,6 +114,9 @@ public:
     PrimVec2 WorldToMap(float x, float z) const;
     const SLayout& CurrentLayout() const { return layouts[currentSize]; }
     bool IsSmall() const { return currentSize == kSmall; }
+    // Drawn by the next screen pass: the map is active, enabled, not hidden and not
+    // given over to the world's map mode.
+    bool IsShown() const;
     // The clock's minutes and seconds digits for a time value (99:59 at most).
     static void ClockDigits(std::uint32_t frames, std::uint32_t digits[4]);
 

@@ -122,7 +122,7 @@ TEST_F(SpeakerBoxDrawTest, TheBoxSlidesInFadesOutAndDrawsItsTextOnlyWhileShown) 
     CPrimDrawList::Destroy();
 }
 
-TEST_F(SpeakerBoxDrawTest, TheHeadlineSlidesAcrossAndTheNoticeBoxTakesTheFrontLayerUnlessAScriptDraws) {
+TEST_F(SpeakerBoxDrawTest, TheHeadlineSlidesAcrossShortOfTheMiniMapAndTheNoticeBoxTakesTheFrontLayerUnlessAScriptDraws) {
     CPrimDrawList* list = CPrimDrawList::Create();
     ASSERT_NE(list, nullptr);
     SetFrameStep(1);
@@ -140,6 +140,23 @@ TEST_F(SpeakerBoxDrawTest, TheHeadlineSlidesAcrossAndTheNoticeBoxTakesTheFrontLa
         panel.Draw();
         EXPECT_FLOAT_EQ(panel.headlinePrims.strip.rect[0], c.stripX) << c.state << " " << c.timer;
         EXPECT_EQ(list->Count(), 1u);
+    }
+    // At rest the strip runs from the screen's left edge to 24 short of the mini-map at the
+    // top right, whose two sizes both reach from y 76 below the strip (the generated field's
+    // map: 240 x 180 small, 480 x 360 large, 72 from the right edge); with no map drawn it
+    // crosses the whole screen.
+    struct MapCase {
+        float mapLeft, stripRight;
+    } maps[] = {{1608.0f, 1584.0f}, {1368.0f, 1344.0f}, {CBattleMessagePanel::kScreenRight, 1920.0f}};
+    panel.headlineState = 2;
+    for (const MapCase& m : maps) {
+        panel.mapLeft = m.mapLeft;
+        panel.Draw();
+        const float* rect = panel.headlinePrims.strip.rect;
+        EXPECT_FLOAT_EQ(rect[0], 0.0f) << m.mapLeft;
+        EXPECT_FLOAT_EQ(rect[2], m.stripRight) << m.mapLeft;
+        EXPECT_FLOAT_EQ(rect[1], 120.0f) << m.mapLeft;
+        EXPECT_GT(rect[3], 76.0f) << "level with the map, so it must end before it";
     }
     panel.headlineState = 0;
     panel.ShowTextId(300, true);
