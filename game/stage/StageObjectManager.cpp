@@ -192,6 +192,22 @@ namespace {
 // they cost where the bounds of every moving object are rebuilt each step.
 inline float Lower(float a, float b) { return b < a || a != a ? b : a; }
 inline float Higher(float a, float b) { return b > a || a != a ? b : a; }
+
+// The same, for x, y and z at once in one register (the fourth lane is not used).
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = std::int32_t __attribute__((vector_size(16)));
+// A matrix row's first three terms taken one by one: the row was most often written a
+// term at a time just before (a moving object's placement), which a whole-row load would
+// wait on.
+inline Float4 RowOf(const float* row) { return Float4{row[0], row[1], row[2], 0.0f}; }
+inline Float4 Lower4(Float4 a, Float4 b) {
+    const Mask4 takeB = (b < a) | (a != a);
+    return takeB ? b : a;
+}
+inline Float4 Higher4(Float4 a, Float4 b) {
+    const Mask4 takeB = (b > a) | (a != a);
+    return takeB ? b : a;
+}
 } // namespace
 
 void UpdateObjectBounds(SStageObject& object) {
@@ -204,15 +220,13 @@ void UpdateObjectBounds(SStageObject& object) {
     // the smaller or larger of each pair is summed in the order a point's transform sums
     // them (translation first): rounding keeps that order, so the bounds are those of the
     // eight transformed corners to the bit, and for an upright turn the four corners'.
-    float low[3], high[3];
-    for (int k = 0; k < 3; ++k) {
-        const float xa = a.x * m.m[0][k], xb = b.x * m.m[0][k];
-        const float ya = a.y * m.m[1][k], yb = b.y * m.m[1][k];
-        const float za = a.z * m.m[2][k], zb = b.z * m.m[2][k];
-        const float t = m.m[3][k];
-        low[k] = t + Lower(xa, xb) + Lower(ya, yb) + Lower(za, zb);
-        high[k] = t + Higher(xa, xb) + Higher(ya, yb) + Higher(za, zb);
-    }
+    // The three axes at once, each lane summed as one axis alone would be.
+    const Float4 rx = RowOf(m.m[0]), ry = RowOf(m.m[1]), rz = RowOf(m.m[2]), t = RowOf(m.m[3]);
+    const Float4 xa = a.x * rx, xb = b.x * rx;
+    const Float4 ya = a.y * ry, yb = b.y * ry;
+    const Float4 za = a.z * rz, zb = b.z * rz;
+    const Float4 low = t + Lower4(xa, xb) + Lower4(ya, yb) + Lower4(za, zb);
+    const Float4 high = t + Higher4(xa, xb) + Higher4(ya, yb) + Higher4(za, zb);
     const Vector4 lo{low[0], low[1], low[2], 1.0f}, hi{high[0], high[1], high[2], 1.0f};
     object.worldBoxMin = lo;
     object.worldBoxMax = hi;

@@ -69,6 +69,8 @@ public:
     const TouchEvent& GetTouchEvent(std::uint32_t i) const { return m_touchEvents[i]; }
     // Hits the damage passes ran since the battle began.
     std::uint32_t GetJudgedHitCount() const { return m_judgedHits; }
+    // Contacts of two actors' pushing bodies handed to the push since the battle began.
+    std::uint32_t GetBodyPushCount() const { return m_bodyPushes; }
     void RequestImpact(const void* unitRecord, const float* position, std::int32_t value);
     // Appended while fewer than 8 are held.
     void AddFilterValue(std::int32_t value);
@@ -94,6 +96,7 @@ private:
     std::uint64_t m_clashSet[5] = {};
     std::uint16_t m_clashOwners[kAttackObjectRows] = {};
     std::uint32_t m_judgedHits = 0;
+    std::uint32_t m_bodyPushes = 0;
     std::int32_t m_filter[kFilterCapacity] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::uint32_t m_filterCount = 0;
 };

@@ -107,6 +107,7 @@ void CVeskCollideDamageManager::Reset() {
     m_damageContacts.Reset();
     ClearStepTables();
     m_judgedHits = 0;
+    m_bodyPushes = 0;
     TraceActionService("CVeskCollideDamageManager::Reset");
 }
 
@@ -148,6 +149,7 @@ void CVeskCollideDamageManager::ReportContact(std::uint32_t a, std::int32_t obje
     switch (RouteContact(categoryA, categoryB)) {
     case ContactRoute::Body:
         if (isActor(a) && isActor(b)) {
+            ++m_bodyPushes;
             PushBodiesApart(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), objectA, objectB, contact);
         }
         break;

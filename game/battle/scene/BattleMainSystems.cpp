@@ -603,6 +603,8 @@ void LogSceneCombat() {
               contacts != nullptr ? contacts->GetPlayerLandedHitCount() : 0u,
               static_cast<long long>(contacts != nullptr ? contacts->GetPlayerDamageTaken() : 0),
               contacts != nullptr ? contacts->GetPlayerHitsTaken() : 0u);
+    LogPrintf(GetLog(), "Damage Collision : %u body pushes between units\n",
+              actions != nullptr ? actions->m_damage.GetBodyPushCount() : 0u);
     LogPrintf(GetLog(), "Damage Collision : player 0's special attacks landed %u hits for %lld damage\n",
               contacts != nullptr ? contacts->GetPlayerSpecialHitCount() : 0u,
               static_cast<long long>(contacts != nullptr ? contacts->GetPlayerSpecialDamage() : 0));
