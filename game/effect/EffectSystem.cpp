@@ -286,9 +286,10 @@ void CEffectSystem::BindPending() {
         if (id >= 0 && id < kEffectIdCount && BindInstance(id, at)) {
             at->SetPlaying(true);
         } else {
-            // Refused now (no slot, no data): gone, and its queued operations find no
-            // engine effect.
+            // Refused now (no slot, no data): gone, and its queued operations with it
+            // (the queues replay right after this and must not read the freed instance).
             if (id >= 0 && id < kEffectIdCount) UnlinkInstance(id, at);
+            for (CEffectOperateManager& queue : m_queues) queue.RemoveTarget(at);
             // A request may hold its cell: it must not read the freed instance later.
             ForgetCell(at->GetHandlePointer());
             at->ClearHandle();
