@@ -199,6 +199,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kEffectViewRecord:
         Effect::RecordEffectPasses(args.view);
         break;
+    // Not called by the start-up states' record steps: nothing is given up while the
+    // battle starts.
+    case EBattleCall::kEffectRecordEnd:
+        Effect::TickEffectReleases();
+        break;
     case EBattleCall::kEffectPass:
         Effect::DrawEffectsWithoutScreenEffect(args.view);
         break;

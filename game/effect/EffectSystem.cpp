@@ -286,9 +286,10 @@ void CEffectSystem::BindPending() {
         if (id >= 0 && id < kEffectIdCount && BindInstance(id, at)) {
             at->SetPlaying(true);
         } else {
-            // Refused now (no slot, no data): gone, and its queued operations find no
-            // engine effect.
+            // Refused now (no slot, no data): gone, and its queued operations with it
+            // (the queues replay right after this and must not read the freed instance).
             if (id >= 0 && id < kEffectIdCount) UnlinkInstance(id, at);
+            for (CEffectOperateManager& queue : m_queues) queue.RemoveTarget(at);
             // A request may hold its cell: it must not read the freed instance later.
             ForgetCell(at->GetHandlePointer());
             at->ClearHandle();
@@ -681,8 +682,9 @@ void CEffectSystem::StepInstances() {
             next = at->GetLink(1);
             at->SetStepped(false);
             if (at->IsReleasing()) {
-                // Counted down by the step before; gone at 0 once nothing else holds it.
-                if (at->TickReleaseCountdown() == 0 && at->CanRelease()) {
+                // Counted down by the record steps since; gone at 0 once nothing else
+                // holds it.
+                if (at->CanRelease()) {
                     UnlinkInstance(id, at);
                     DestroyInstance(at);
                     ++m_counts.retired;
@@ -725,6 +727,13 @@ void CEffectSystem::StepInstances() {
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)
         if (m_drawCounts[g] > m_counts.groupIdPeak[g]) m_counts.groupIdPeak[g] = m_drawCounts[g];
     if (m_slotAllocator.GetOpenSlots() > m_counts.slotPeak) m_counts.slotPeak = m_slotAllocator.GetOpenSlots();
+}
+
+void CEffectSystem::TickEffectReleases() {
+    const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+    for (std::int32_t id = 0; id < kEffectIdCount; ++id)
+        for (CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1))
+            if (at->IsReleasing()) (void)at->TickReleaseCountdown();
 }
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
@@ -956,6 +965,10 @@ void UpdateEffects() {
 
 void RecordEffectPasses(std::uint32_t view) {
     if (g_effectSystem != nullptr) g_effectSystem->RecordEffectPasses(view);
+}
+
+void TickEffectReleases() {
+    if (g_effectSystem != nullptr) g_effectSystem->TickEffectReleases();
 }
 
 

@@ -27,6 +27,7 @@
 #include <mutex>
 
 class CGlobalTextureTable;
+class CPackedContainer;
 class CView;
 
 namespace fzgl {
@@ -182,6 +183,9 @@ public:
     // is not three items, an item does not make its shader or the table has no room.
     // What an earlier load left is released first, so nothing piles up battle on battle.
     bool LoadShaders(CGlobalTextureTable& table);
+    // The same from the three items of a container already read (a file 4371 held in
+    // memory); false when it is not three items.
+    bool LoadShadersFrom(const CPackedContainer& file, CGlobalTextureTable& table);
     // Battle end, before the shader table goes: both entries unregistered with their
     // references dropped, the offscreen program dropped.
     void ReleaseShaders();
@@ -235,6 +239,10 @@ public:
     // this frame, group by group, an instance restricted to the other view left out.
     static constexpr std::uint32_t kViews = 2;
     void RecordEffectPasses(std::uint32_t view);
+    // Step thread, the record step's last call (not in the battle's start-up states):
+    // every instance being released counts one down; the update after it reaches 0
+    // gives the instance up, so nothing is given up while the battle starts.
+    void TickEffectReleases();
     // Instances registered into each view's list since the last report.
     std::uint64_t GetViewRegistrations(std::uint32_t view) const { return view < kViews ? m_viewRegistrations[view] : 0; }
     // The draw groups' id lists of the frame: an id is listed once, through its first
@@ -526,6 +534,7 @@ void MarkEffectNeeded(std::int32_t id);
 // The battle's effect slots over that system (nothing without one).
 void UpdateEffects();
 void RecordEffectPasses(std::uint32_t view);
+void TickEffectReleases();
 void DrawEffectsWithScreenEffect(std::uint32_t view);
 void DrawEffectsWithoutScreenEffect(std::uint32_t view);
 void DrawSecondaryEffectPass(std::uint32_t view);

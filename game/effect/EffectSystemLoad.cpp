@@ -95,6 +95,12 @@ bool CEffectSystem::LoadShaders(CGlobalTextureTable& table) {
                   kEffectShaderFile);
         return false;
     }
+    return LoadShadersFrom(file, table);
+}
+
+bool CEffectSystem::LoadShadersFrom(const CPackedContainer& file, CGlobalTextureTable& table) {
+    ReleaseShaders();
+    if (file.GetCountHeld() != 3) return false;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     bool ok = device != nullptr;
     m_shaderTable = &table;

@@ -83,6 +83,7 @@ void BM_EffectUpdateOnTheChannelsVersusDirect(benchmark::State& state) {
             system->UpdateEffects();
             system->RecordEffectPasses(0);
             system->RecordEffectPasses(1);
+            system->TickEffectReleases();
         }
         return system->CountInstances() == kInstances;
     };

@@ -59,7 +59,11 @@ public:
         m.m[3][0] = x;
         return m;
     }
-    void Update() { system.UpdateEffects(); }
+    // A battle frame: the update, then the record step's release countdown.
+    void Update() {
+        system.UpdateEffects();
+        system.TickEffectReleases();
+    }
 
     fixtures::NullGraphics rig{64ull << 20};
     CActionEffectManager manager;

@@ -58,7 +58,10 @@ protected:
         return request;
     }
     void Update(int steps = 1) {
-        for (int i = 0; i < steps; ++i) system.UpdateEffects();
+        for (int i = 0; i < steps; ++i) {
+            system.UpdateEffects();
+            system.TickEffectReleases();
+        }
     }
 
     fixtures::NullGraphics rig{64ull << 20};

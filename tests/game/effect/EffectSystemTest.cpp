@@ -66,8 +66,12 @@ protected:
         Matrix44 m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}};
         return m;
     }
+    // Battle frames: each an update, then the record step's release countdown.
     void Update(int steps = 1) {
-        for (int i = 0; i < steps; ++i) system.UpdateEffects();
+        for (int i = 0; i < steps; ++i) {
+            system.UpdateEffects();
+            system.TickEffectReleases();
+        }
     }
     // Each generated effect that is open-ended (or each timed one) loaded and played in
     // the world; `body` runs with its id, its request's word, its end time and the count
@@ -469,8 +473,8 @@ TEST_F(EffectSlice, TheGaugeAndSpecialStateAurasPlayFromTheGeneratedData) {
     EXPECT_EQ(system.GetCounts().refused, 0u);
 }
 
-// Every open-ended generated effect (the auras, the item's glow, the stage's and the
-// weather's loops) carries a fade: stopped softly, its emission thins with the fade
+// Every open-ended generated effect (the auras, the item's glow, the stage's, the
+// weather's and the world map's loops) carries a fade: stopped softly, its emission thins with the fade
 // and falls silent, its particles die, and the instance is given up a few seconds
 // after the stop, not kept emitting until the scene ends.
 TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGivenUp) {
@@ -494,7 +498,7 @@ TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGiven
         EXPECT_GT(steps, 3) << "a soft stop lets the particles live on";
         EXPECT_EQ(system.GetCounts().retired, retired + 1);
     });
-    EXPECT_EQ(loops, 13u);
+    EXPECT_EQ(loops, 17u);
 }
 
 // Every timed generated effect ends: its emitters stop at its authored end, its last
@@ -551,6 +555,35 @@ TEST_F(EffectSlice, ATimedEffectIsGivenUpAtItsEndWhileItsParticlesLiveOn) {
     EXPECT_GE(object->GetLiveParticleCount(), 25u) << "half a second of emission, none dead yet";
     Update(5);
     EXPECT_EQ(system.CountInstances(), 0u);
+    EXPECT_EQ(system.GetCounts().retired, 1u);
+}
+
+// A played-out instance counts down in the record steps, not in the updates: the
+// battle's start-up states record without that step, so an effect that ends while the
+// battle starts is kept (neither stepped nor listed) until the battle runs, then given
+// up in the update after its third countdown. The frame it ended in still lists it.
+TEST_F(EffectSlice, APlayedOutEffectCountsDownInTheRecordStepsAlone) {
+    constexpr std::int32_t kShort = 9;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 0.05f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system.SetEffectData(kShort, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    ASSERT_NE(manager.PlayWithMatrix(kShort, At(0), 1, 0), 0u);
+    int listedFrames = 0;
+    // Start-up frames: updates alone.
+    for (int frame = 0; frame < 20; ++frame) {
+        system.UpdateEffects();
+        listedFrames += system.GetDrawListCount(0) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(system.CountInstances(), 1u) << "nothing given up while the battle starts";
+    EXPECT_EQ(system.GetCounts().retired, 0u);
+    EXPECT_EQ(listedFrames, 4) << "listed while it plays (three steps) and in the frame it ends";
+    for (int frame = 0; frame < 3; ++frame) {
+        system.TickEffectReleases();
+        system.UpdateEffects();
+        EXPECT_EQ(system.GetDrawListCount(0), 0u) << "a released instance is not listed";
+    }
+    EXPECT_EQ(system.CountInstances(), 0u) << "given up in the update after the third countdown";
     EXPECT_EQ(system.GetCounts().retired, 1u);
 }
 

@@ -495,7 +495,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 29u);
+    EXPECT_EQ(counts.effectData, 34u);
     EXPECT_EQ(counts.refused, 0u);
     // 20 particle effects (the swing's blade and its dust the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
@@ -505,11 +505,12 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // with a 128-link chain. The stage's and the weather's effects add 11 sprites (the
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin; the special state's body aura,
-    // limb glow and release add three, the pick-up's sparkle one.
-    EXPECT_EQ(counts.elements, 52u);
+    // limb glow and release add three, the pick-up's sparkle one. The world map's five
+    // (the beacon, the reveal, the storm, the glint, the marker's glow) one sprite each.
+    EXPECT_EQ(counts.elements, 57u);
     // The near loop's two sprites and the stone's sprite and planes are GPU elements in
     // this variant (4369): no pools.
-    EXPECT_EQ(counts.poolSlots, 32u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.poolSlots, 37u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the timed effects that have ended hold nothing: the bursts (life
@@ -526,12 +527,14 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 6 x 0.5, the dust 30 x 0.8: 62.2; the weather's, the drizzle 2 x 128 x 0.45, the mist
     // two seconds into its longer life (12 x 2), the rain 3 x 128 x 0.45 and its splashes
     // 2 x 40 x 0.3: 336; the special state's body aura 40 x 0.6 + 12 x 0.4 and
-    // its limb glow 12 x 0.4: 33.6: about 589 in all.
-    EXPECT_GE(counts.liveParticles, 480u);
-    EXPECT_LE(counts.liveParticles, 640u);
+    // its limb glow 12 x 0.4: 33.6; the world map's beacon 24 x 1.2 + 6 x 0.8, its storm
+    // 10 x 1.6 + 4 x 0.6, a glint 5 x 0.9 and the marker's glow 12 x 0.5 (the reveal, ended
+    // at 1.2 s with a 0.7 s life, holds none): 62.5: about 652 in all.
+    EXPECT_GE(counts.liveParticles, 530u);
+    EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 29 effect data, 0 meshes, 0 refused, 52 elements, 2480 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 34 effect data, 0 meshes, 0 refused, 57 elements, 2800 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
@@ -555,14 +558,17 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // continuous emitters (the body aura's two, the limb glow's, the release's) their speed
     // expressions, and the release's, timed to 0.8 s, a rate expression that moves. The
     // pick-up's sparkle adds a sprite's curves, a speed and a rate expression, all moving
-    // (its burst ends within the trial).
-    EXPECT_EQ(counts.valueOperators, 35u * 3u + 15u + 45u + 20u);
-    EXPECT_EQ(counts.curves, 35u * 3u + 15u);
-    EXPECT_EQ(counts.expressions, 45u + 20u);
+    // (its burst ends within the trial). The world map's five sprites add their curves,
+    // their seven continuous emitters (the beacon's and the storm's two, the glint's, the
+    // marker's and the reveal's one) their speed expressions and the reveal's, timed to
+    // 1.2 s, a rate expression: all of them moving.
+    EXPECT_EQ(counts.valueOperators, 40u * 3u + 15u + 53u + 20u);
+    EXPECT_EQ(counts.curves, 40u * 3u + 15u);
+    EXPECT_EQ(counts.expressions, 53u + 20u);
     // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
     // stone's GPU planes' fade, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (35u - 6u - 3u) * 3u + 14u + 45u + 14u);
-    EXPECT_NE(LogText().find("Effect Values : 185 operators, 120 curves, 65 expressions, 151 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (40u - 6u - 3u) * 3u + 14u + 53u + 14u);
+    EXPECT_NE(LogText().find("Effect Values : 208 operators, 135 curves, 73 expressions, 174 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -570,14 +576,15 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // in a vortex field of its own; the trails' and blades' particles (the stone's ribbon,
     // the slash wave's blade, the swing's blade, the closing's blade and line) and the three coin meshes
     // drift under gravity and drag; the gust's dust (stirred by noise), the drizzle's two
-    // and the rain's three sprites fall.
-    EXPECT_EQ(counts.movingElements, 20u);
-    EXPECT_EQ(counts.forceFields, 3u);
-    EXPECT_NE(LogText().find("Effect Motion : 20 moving elements, 2 areas, 3 force fields"), std::string::npos);
+    // and the rain's three sprites fall; the world map's beacon swirls in a vortex field of
+    // its own.
+    EXPECT_EQ(counts.movingElements, 21u);
+    EXPECT_EQ(counts.forceFields, 4u);
+    EXPECT_NE(LogText().find("Effect Motion : 21 moving elements, 2 areas, 4 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
     // The GPU sprites have no CPU particles for the commands to reach.
-    EXPECT_EQ(counts.commandElements, 46u);
+    EXPECT_EQ(counts.commandElements, 51u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -609,7 +616,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 29u);
+    EXPECT_EQ(counts.framesRecorded, 34u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
@@ -618,7 +625,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 29 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 34 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

@@ -21,6 +21,8 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/main/ChunkedZlib.h"
+#include "game/action/actions/CursorAction.h"
+#include "game/ui/camp/WorldMapTables.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -102,6 +104,11 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     for (std::uint32_t id : {117u, 154u}) EXPECT_TRUE(described.count(id)) << "a fighter's full gauge asks for effect " << id;
     EXPECT_TRUE(described.count(1851u)) << "a unit's recovered hit points ask for effect 1851";
     EXPECT_TRUE(described.count(612u)) << "a picked-up item asks for effect 612";
+    // The world map's own: its 36 placed effects, the reveal's and the marker's.
+    for (std::uint32_t i = 0; i < worldmap::kMapEffects; ++i)
+        EXPECT_TRUE(described.count(worldmap::GetMapEffect(i).effectId)) << "world map effect record " << i;
+    EXPECT_TRUE(described.count(2583u)) << "a location's reveal asks for effect 2583";
+    EXPECT_TRUE(described.count(static_cast<std::uint32_t>(CVeskModuleActionCursor::kMarkerEffect))) << "the map's marker";
 
     std::vector<std::uint8_t> memory(8u << 20);
     fzgl::CSafeMemoryAllocator heap;

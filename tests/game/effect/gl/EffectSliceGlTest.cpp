@@ -8,20 +8,31 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/EffectShaderPrograms.h"
+#include "engine/core/Resource.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/effect/EffectSystem.h"
+#include "game/main/PackedContainer.h"
+#include "game/render/GlobalTextureTable.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/shaderlib/EffectLibraries.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <cstdlib>
 #include <vector>
@@ -55,11 +66,30 @@ protected:
         // that draws them at half resolution.
         std::vector<std::pair<std::int32_t, std::uint32_t>> aliases;
         std::vector<std::int32_t> halfSize;
+        // Steps after which the picture is drawn and kept as well: step n's is the
+        // picture of frame n + 1 after the play.
+        std::vector<int> pictured;
+        // Rows in the generator's own words, read beside its data (ids of their own).
+        std::string extraRows;
+        // The view's screen effect runs: the effects draw at its point over a copy of the
+        // scene taken before them.
+        bool screenEffect = false;
+        // The scene under the effects: upright bars of colour, so that what bends it shows.
+        bool bars = false;
+        // The effects draw through the game's two effect shaders (file 4371's libraries and
+        // offscreen program, built here), not the engine's default one.
+        bool passShaders = false;
+        // The scene is drawn into a colour target of its own, as the game's is, and that
+        // target onto the screen after the effects.
+        bool sceneTarget = false;
     };
     // Effects played over 60 steps of the generated data and drawn, on the effect
     // channels' workers or here.
     void DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image,
-                     std::uint64_t* groupDraws = nullptr);
+                     std::uint64_t* groupDraws = nullptr, std::vector<std::vector<std::uint8_t>>* pictures = nullptr,
+                     std::uint32_t* sceneCopies = nullptr);
+    // The bars of colour, drawn through the device's plain colour program.
+    void DrawBars();
     // The generated effects stepped and drawn, on the effect channels' workers or here.
     void DrawGeneratedEffects(bool channels, std::vector<std::uint8_t>* image);
 };
@@ -127,8 +157,37 @@ void UnsizeRibbon(fixtures::EffectDataDesc* desc) {
     fzgl::SetEffectF32(body.data() + tpl + 92, 0.0f);
 }
 
+// File 4371 as the generator writes it: the two effect shader libraries and the
+// offscreen program.
+fixtures::Bytes EffectShaderFile() {
+    fixtures::PackedContainerWriter file(0);
+    for (const char* name : {"EffectShader", "EffectShaderSecond"}) {
+        shaderlib::BuildResult built =
+            shaderlib::BuildShaderLibrary(shaderlib::EffectShaderDescription(name), shaderlib::EffectShaderPrograms());
+        if (!built.ok) return {};
+        file.Add(std::move(built.file));
+    }
+    const fzgl::S_EMBEDDED_FILE* offscreen = fzgl::FindEffectShaderProgram("EffectOffscreen.ps.cso");
+    if (offscreen == nullptr) return {};
+    file.Add(fixtures::Bytes(offscreen->bytes, offscreen->bytes + offscreen->size));
+    return file.Build();
+}
+
+void EffectSliceGl::DrawBars() {
+    constexpr std::uint32_t kBarColours[4] = {0xFFC04040u, 0xFF40A040u, 0xFF4050C0u, 0xFFD0D0D0u};
+    ASSERT_TRUE(gfx->Begin2D());
+    gfx->Set2DPixelShader(nullptr, 0);
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (std::int32_t x = 0, k = 0; x < static_cast<std::int32_t>(kWidth); x += 20, ++k) {
+        const std::int32_t rect[4] = {x, 0, x + 20, static_cast<std::int32_t>(kHeight)};
+        gfx->DrawRect2DInt(rect, uv, kBarColours[k % 4], 0.0f);
+    }
+    gfx->End2D();
+}
+
 void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std::uint8_t>* image,
-                                std::uint64_t* groupDraws) {
+                                std::uint64_t* groupDraws, std::vector<std::vector<std::uint8_t>>* pictures,
+                                std::uint32_t* sceneCopies) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     // The noise tables are built once a process, from the effects' shared random
     // sequence: built first, they leave every play the same sequence from the same seed.
@@ -146,10 +205,27 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
     std::vector<datagen::EffectSource> sources;
     std::string error;
     ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    if (!play.extraRows.empty()) {
+        const std::string folder = ::testing::TempDir() + "effect_slice_rows";
+        std::filesystem::create_directories(folder + "/effects");
+        std::ofstream(folder + "/effects/effects.txt") << play.extraRows;
+        ASSERT_TRUE(datagen::ReadEffectSources(folder, sources, error)) << error;
+    }
     {
+        CGlobalTextureTable shaderTable;
+        shaderTable.Initialize(nullptr);
         Effect::CActionEffectManager manager;
         effecttest::SRunningEffectSystem running;
         Effect::CEffectSystem& effects = running.Get();
+        fixtures::Bytes shaderFile;
+        CPackedContainer shaderContainer;
+        if (play.passShaders) {
+            shaderFile = EffectShaderFile();
+            ASSERT_FALSE(shaderFile.empty());
+            (void)shaderContainer.Attach(0, shaderFile.data(), shaderFile.size());
+            ASSERT_EQ(shaderContainer.GetCountHeld(), 3u);
+            ASSERT_TRUE(effects.LoadShadersFrom(shaderContainer, shaderTable));
+        }
         for (datagen::EffectSource& e : sources) {
             if (play.chipsUnsized && e.id == 1) UnsizeChips(&e.desc);
             if (play.ribbonUnsized && e.id == 1) UnsizeRibbon(&e.desc);
@@ -170,9 +246,10 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
             for (std::int32_t id : play.halfSize) attributes[static_cast<std::size_t>(id) * 4u + 1u] = 2;
             ASSERT_TRUE(effects.GetTables().SetAttributes(attributes.data(), static_cast<std::uint32_t>(attributes.size())));
         }
-        if (!play.aliases.empty()) {
+        if (!play.aliases.empty() || play.passShaders) {
             ASSERT_TRUE(effects.CreateRenderTargets(kWidth, kHeight));
         }
+        effects.SetScreenEffectActive(0, play.screenEffect);
         for (std::uint32_t t = 0; t < datagen::kEffectTextureCount; ++t) {
             fixtures::Bytes file = datagen::EffectAtlasTexture(t);
             fzgl::CByteArrayInputStream stream;
@@ -193,12 +270,37 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
                 ASSERT_NE(words[k], 0u);
             }
         }
+        fzgl::CDX11Texture* sceneColour = nullptr;
+        fzgl::CDX11Texture* sceneDepth = nullptr;
+        if (play.sceneTarget) {
+            sceneColour = gfx->CreateRenderTexture(kWidth, kHeight, 1, 9, 0, 0);
+            sceneDepth = gfx->CreateRenderTexture(kWidth, kHeight, 1, 5, 0, 0);
+            ASSERT_TRUE(sceneColour != nullptr && sceneDepth != nullptr);
+        }
         const auto draw = [&] {
             effects.RecordEffectPasses(0);
             ASSERT_TRUE(gfx->BeginScene(0x31, play.background, 1.0f, 0));
             gfx->SetDefaultRenderStates();
+            if (sceneColour != nullptr) {
+                fzgl::CDX11Surface* colour[1] = {sceneColour->m_surfaces};
+                ASSERT_TRUE(gfx->PushRenderTargetsWithDepth(colour, sceneDepth->m_surfaces, 1, 1, 0x11, play.background, 1.0f, 0));
+            }
+            if (play.bars) DrawBars();
+            // The battle's three points in their order.
             effects.DrawEffectsWithoutScreenEffect(0);
             effects.DrawSecondaryEffectPass(0);
+            effects.DrawEffectsWithScreenEffect(0);
+            if (sceneColour != nullptr) {
+                gfx->PopRenderTargets(0);
+                ASSERT_TRUE(gfx->Begin2D());
+                gfx->Set2DPixelShader(nullptr);
+                gfx->SetTexture(fzgl::kGfxPixelStage, 0, &sceneColour->m_binding, sceneColour->m_binding.FormatKind());
+                const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+                const std::int32_t screen[4] = {0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+                gfx->DrawRect2DInt(screen, uv, 0xFFFFFFFFu, 0.0f);
+                gfx->SetTexture(fzgl::kGfxPixelStage, 0, nullptr, 0);
+                gfx->End2D();
+            }
             gfx->EndScene(0);
             gfx->SubmitFrame(nullptr);
             ASSERT_TRUE(gfx->IsDispatcherIdle());
@@ -216,14 +318,21 @@ void EffectSliceGl::DrawEffects(bool channels, const Play& play, std::vector<std
                 manager.MoveByHandle(&record->handle, At(p.x + play.moveX * static_cast<float>(step - std::max(p.step, 0)), p.y, 0));
             }
             effects.UpdateEffects();
+            const bool pictured = std::find(play.pictured.begin(), play.pictured.end(), step) != play.pictured.end();
             // The GPU particles step when their frame is drawn.
-            if (play.gpuVariant && step < 59) draw();
+            if ((play.gpuVariant || pictured) && step < 59) draw();
+            if (pictured && pictures != nullptr && step < 59) pictures->push_back(ReadBackBuffer());
         }
         draw();
+        if (sceneCopies != nullptr) *sceneCopies = effects.GetSceneCopies();
         EXPECT_GT(effects.GetDrawnEntries(), 0u);
         if (groupDraws != nullptr)
             for (std::uint32_t g = 0; g < Effect::CEffectSystem::kDrawGroups; ++g) groupDraws[g] = effects.GetGroupDraws(g);
         effects.ReleaseRenderTargets();
+        for (fzgl::CDX11Texture* target : {sceneColour, sceneDepth})
+            if (target != nullptr) fzgl::ReleaseRefLocked(target);
+        effects.ReleaseShaders();
+        shaderTable.Terminate();
         if (channels) {
             // Ids 1 and 117 on channel 1, 2434 on 2, 2435 on 3; channel 0 ran empty groups.
             EXPECT_EQ(effects.GetChannelEntries(0), 0u);
@@ -384,7 +493,7 @@ TEST_F(EffectSliceGl, TheSlashWavesBladesSweepABandBehindIt) {
 // draws about as much of the picture as the full-size one, and the golden image holds
 // the three.
 TEST_F(EffectSliceGl, EachDrawGroupDrawsItsEffectsAtItsOwnPass) {
-    constexpr std::int32_t kPlain = Effect::CEffectSystem::kGeneralIdFirst, kHalf = kPlain + 1, kSecondary = 2580;
+    constexpr std::int32_t kPlain = Effect::CEffectSystem::kGeneralIdFirst, kHalf = kPlain + 1, kSecondary = 2581;
     Play play{false, 0xFF302828u, {{kPlain, -200, 0, -1}, {kSecondary, 0, 0, -1}, {kHalf, 200, 0, -1}}};
     play.aliases = {{kPlain, 117}, {kSecondary, 117}, {kHalf, 117}};
     play.halfSize = {kHalf};
@@ -404,6 +513,99 @@ TEST_F(EffectSliceGl, EachDrawGroupDrawsItsEffectsAtItsOwnPass) {
     EXPECT_LT(right, left * 2) << "the half-resolution pass";
 
     ExpectGolden(image, "effect_draw_groups.rgbz", 64);
+}
+
+} // namespace
+
+namespace {
+
+// The world map's effects as the generator describes them, each under its own id: the
+// beacon over the highlands (2580), the storm over an unwon fortress (2585), a glint
+// (2586) and the marker's glow (2589). All four are the secondary group's: drawn at the
+// view's overlay point, and the scene pass has none of them.
+TEST_F(EffectSliceGl, TheWorldMapsEffectsDrawInTheSecondaryPass) {
+    const Play play{false, 0xFF302828u, {{2580, -240, 0, -1}, {2585, -80, 0, -1}, {2586, 80, 90, -1}, {2589, 240, 90, -1}}};
+    std::vector<std::uint8_t> image;
+    std::uint64_t draws[3] = {};
+    DrawEffects(false, play, &image, draws);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(draws[1], 1u) << "the secondary group at the overlay point";
+    EXPECT_EQ(draws[2], 0u);
+    const char* names[4] = {"the beacon", "the storm", "the glint", "the marker's glow"};
+    for (std::uint32_t q = 0; q < 4; ++q)
+        EXPECT_GT(CountLit(image, q * kWidth / 4, (q + 1) * kWidth / 4, 24), 100u) << names[q];
+
+    ExpectGolden(image, "effect_world_map.rgbz", 64);
+}
+
+// Frames 1, 2 and 30 after the play: a location's reveal (2583, left, the secondary
+// group) and the special state's release (121, right, the scene pass), two bursts that
+// show from the first frame on and have spread by the thirtieth.
+TEST_F(EffectSliceGl, TwoBurstsAtTheirFirstSecondAndThirtiethFrames) {
+    Play play{false, 0xFF302828u, {{2583, -160, 60, -1}, {121, 160, 60, -1}}};
+    play.pictured = {0, 1, 29};
+    std::vector<std::uint8_t> last;
+    std::vector<std::vector<std::uint8_t>> frames;
+    DrawEffects(false, play, &last, nullptr, &frames);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(frames.size(), 3u);
+    const char* names[3] = {"effect_frame_1.rgbz", "effect_frame_2.rgbz", "effect_frame_30.rgbz"};
+    std::uint32_t lit[3][2] = {};
+    for (std::size_t f = 0; f < 3; ++f) {
+        lit[f][0] = CountLit(frames[f], 0, kWidth / 2, 24);
+        lit[f][1] = CountLit(frames[f], kWidth / 2, kWidth, 24);
+        EXPECT_GT(lit[f][0], 20u) << "the reveal at " << names[f];
+        EXPECT_GT(lit[f][1], 20u) << "the release at " << names[f];
+    }
+    EXPECT_NE(frames[0], frames[1]) << "the bursts move from the first frame to the second";
+    EXPECT_GT(lit[2][0], lit[0][0]) << "the reveal has spread by the thirtieth frame";
+    EXPECT_GT(lit[2][1], lit[0][1]) << "the release has spread by the thirtieth frame";
+    for (std::size_t f = 0; f < 3; ++f) {
+        ExpectGolden(frames[f], names[f], 64);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A lens of the distorting kind over bars of colour. With the view's screen effect the
+// effects draw at its point, over the copy of the scene taken once before them: the
+// bars seen through the lens are bent, and the picture is the one drawn without the
+// screen effect, whose distorting pass takes its own copy at the same moment.
+TEST_F(EffectSliceGl, UnderTheScreenEffectTheLensBendsTheSceneCopiedBeforeIt) {
+    constexpr std::int32_t kLens = Effect::CEffectSystem::kGeneralIdFirst + 2;
+    Play play{false, 0xFF302828u, {{static_cast<std::uint32_t>(kLens), 0, 60, -1}}};
+    play.extraRows = std::to_string(kLens) +
+                     "\t-1\t0\t1\tnone\tnone\tsphere 60 0.8 follow\t0 255 255 255 distorts\ta lens bending the scene\n";
+    play.bars = true;
+    play.passShaders = true;
+    play.sceneTarget = true;
+    play.screenEffect = true;
+    std::vector<std::uint8_t> image, plain;
+    std::uint32_t copies = 0, plainCopies = 0;
+    DrawEffects(false, play, &image, nullptr, nullptr, &copies);
+    if (HasFatalFailure()) return;
+    play.screenEffect = false;
+    DrawEffects(false, play, &plain, nullptr, nullptr, &plainCopies);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(copies, 1u) << "one copy of the scene, before the effects";
+    EXPECT_EQ(plainCopies, 0u);
+    constexpr std::uint8_t kBars[4][3] = {{0x40, 0x40, 0xC0}, {0x40, 0xA0, 0x40}, {0xC0, 0x50, 0x40}, {0xD0, 0xD0, 0xD0}};
+    std::uint32_t bent = 0, different = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = image.data() + (std::size_t{y} * kWidth + x) * 4;
+            const std::uint8_t* q = plain.data() + (std::size_t{y} * kWidth + x) * 4;
+            bool off = false, differs = false;
+            for (int c = 0; c < 3; ++c) {
+                off = off || std::abs(int{p[c]} - int{kBars[(x / 20) % 4][c]}) > 16;
+                differs = differs || std::abs(int{p[c]} - int{q[c]}) > 2;
+            }
+            bent += off ? 1 : 0;
+            different += differs ? 1 : 0;
+        }
+    EXPECT_GT(bent, 200u) << "the bars bent through the lens";
+    EXPECT_LE(different, 64u) << "the same picture without the screen effect";
+
+    ExpectGolden(image, "effect_screen_copy.rgbz", 64);
 }
 
 } // namespace

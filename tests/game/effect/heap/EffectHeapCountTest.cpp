@@ -115,6 +115,7 @@ protected:
         g_battleFrame = false;
         system.UpdateEffects();
         system.RecordEffectPasses(0);
+        system.TickEffectReleases();
     }
 
     fixtures::NullGraphics rig{64ull << 20};
@@ -149,7 +150,10 @@ TEST_F(EffectHeapCount, ACreateStepDestroyCycleTakesNothingFromAnyHeap) {
             manager.Stop(&record->handle, true);
         else
             ++unfound;
-        for (int k = 0; k < 4; ++k) system.UpdateEffects();
+        for (int k = 0; k < 4; ++k) {
+            system.TickEffectReleases();
+            system.UpdateEffects();
+        }
     }
     count.Stop();
     EXPECT_EQ(count.calls, 0u) << "C heap and operator new calls";
@@ -161,6 +165,25 @@ TEST_F(EffectHeapCount, ACreateStepDestroyCycleTakesNothingFromAnyHeap) {
     EXPECT_EQ(system.CountInstances(), 0u);
     EXPECT_EQ(system.GetSlotAllocator().GetOpenSlots(), openSlots);
     EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), generalUsed);
+}
+
+// A play made unbound while the battle frame runs, with a move queued for it, finds no
+// free slot at the next update: the instance is given up, and its queued move with it,
+// not replayed on the freed instance.
+TEST_F(EffectHeapCount, AnUnboundPlayWithoutASlotTakesItsQueuedOperationsAlong) {
+    while (system.GetSlotAllocator().OpenSlot()) {
+    }
+    g_battleFrame = true;
+    const std::uint32_t word = manager.PlayWithMatrix(ids[0], At(1.0f), 1, 0);
+    ASSERT_NE(word, 0u);
+    Effect::SActionEffectRecord* record = manager.FindByWord(word);
+    ASSERT_NE(record, nullptr);
+    manager.MoveByHandle(&record->handle, At(2.0f));
+    const std::uint32_t replayed = system.GetSecondOperationQueue().GetReplayedCount();
+    Frame();
+    EXPECT_EQ(system.GetSecondOperationQueue().GetReplayedCount(), replayed) << "nothing replayed on the given-up instance";
+    EXPECT_EQ(system.CountInstances(), 0u);
+    system.GetSlotAllocator().ResetSlots();
 }
 
 // Every generated effect playing at once through ten seconds of battle frames.
@@ -183,7 +206,7 @@ TEST_F(EffectHeapCount, SteadyFramesWithEveryEffectPlayingTakeNothing) {
     EXPECT_GT(system.GetCounts().liveObjects, 0u) << "the looping ones stepped to the end";
     for (std::uint32_t w : words)
         if (Effect::SActionEffectRecord* record = manager.FindByWord(w)) manager.Stop(&record->handle, true);
-    for (int k = 0; k < 4; ++k) system.UpdateEffects();
+    for (int k = 0; k < 4; ++k) Frame();
     EXPECT_EQ(system.CountInstances(), 0u);
     EXPECT_EQ(system.GetSlotAllocator().GetOpenSlots(), openSlots);
     EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), generalUsed);
