@@ -47,6 +47,8 @@ struct SLockedSystem {
     std::unique_lock<std::recursive_mutex> lock =
         system != nullptr ? std::unique_lock<std::recursive_mutex>(system->GetRequestLock())
                           : std::unique_lock<std::recursive_mutex>();
+    // Ends before the lock is let go.
+    CEffectSystem::CPlayHeapWatch watch{system};
 };
 
 EffectHandle* PlayMade(std::int32_t id, const Matrix44& matrix, float scale, std::uint32_t flags) {

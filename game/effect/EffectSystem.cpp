@@ -604,9 +604,30 @@ bool CEffectSystem::IsInstanceAlive(EffectHandle handle) const {
 
 std::uint32_t CEffectSystem::CountInstances() const { return m_listed; }
 
+namespace {
+// Play heap watches open on this thread.
+thread_local std::uint32_t t_playHeapWatches = 0;
+} // namespace
+
+CEffectSystem::CPlayHeapWatch::CPlayHeapWatch(CEffectSystem* system) {
+    if (t_playHeapWatches++ != 0 || system == nullptr) return;
+    m_system = system;
+    m_start = SystemHeap::GetThreadAllocationCount();
+}
+
+CEffectSystem::CPlayHeapWatch::~CPlayHeapWatch() {
+    --t_playHeapWatches;
+    if (m_system == nullptr) return;
+    const std::uint64_t calls = SystemHeap::GetThreadAllocationCount() - m_start;
+    if (calls == 0) return;
+    m_system->m_playHeapCalls.fetch_add(calls, std::memory_order_relaxed);
+    m_system->m_intervalPlayHeapCalls.fetch_add(calls, std::memory_order_relaxed);
+}
+
 void CEffectSystem::UpdateEffects() {
     if (m_engine == nullptr) return;
     const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+    const CPlayHeapWatch watch(this);
     m_operationMode = 0;
     BindPending();
     const std::uint32_t replayed = m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount();
@@ -727,6 +748,7 @@ void CEffectSystem::StepInstances() {
     for (std::uint32_t g = 0; g < kDrawGroups; ++g)
         if (m_drawCounts[g] > m_counts.groupIdPeak[g]) m_counts.groupIdPeak[g] = m_drawCounts[g];
     if (m_slotAllocator.GetOpenSlots() > m_counts.slotPeak) m_counts.slotPeak = m_slotAllocator.GetOpenSlots();
+    if (m_slotAllocator.GetOpenSlots() > m_intervalSlotPeak) m_intervalSlotPeak = m_slotAllocator.GetOpenSlots();
 }
 
 void CEffectSystem::TickEffectReleases() {
@@ -826,6 +848,10 @@ void CEffectSystem::LogManagerCounts(const char* when) {
     const SWeatherEffectCounts w = m_weather.TakeCounts();
     LogPrintf(GetLog(), "Weather Effects : %s: %u kinds switched on, %u off, %u instances made around the players\n",
               when, w.started, w.stopped, w.made);
+    LogPrintf(GetLog(), "Effects : %s: peak %u of %u slots open, %llu heap calls from effect play\n", when,
+              m_intervalSlotPeak, m_slotAllocator.GetSlotCount(),
+              static_cast<unsigned long long>(m_intervalPlayHeapCalls.exchange(0, std::memory_order_relaxed)));
+    m_intervalSlotPeak = 0;
 }
 
 SPlayedIdText DescribePlayedIds(const std::uint8_t* bits, std::size_t bytes) {
@@ -880,8 +906,11 @@ void CEffectSystem::LogReport() {
               m_counts.slotPeak, m_slotAllocator.GetSlotCount(), m_counts.groupIdPeak[0], m_counts.groupIdPeak[1],
               m_counts.groupIdPeak[2], static_cast<unsigned long long>(GetGroupDraws(0)),
               static_cast<unsigned long long>(GetGroupDraws(1)), static_cast<unsigned long long>(GetGroupDraws(2)));
+    LogPrintf(GetLog(), "Effects : %llu heap calls from effect play in the scene\n",
+              static_cast<unsigned long long>(GetPlayHeapCalls()));
     LogManagerCounts("scene end");
     m_managerFrames = m_managerMinutes = 0;
+    m_playHeapCalls.store(0, std::memory_order_relaxed);
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;

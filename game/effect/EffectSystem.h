@@ -304,6 +304,22 @@ public:
     const fzgl::CEffectData* GetEffectData(std::int32_t id) const { return HasData(id) ? m_data[id] : nullptr; }
     fzgl::CEffectSystem* GetEngineSystem() const { return m_engine; }
     const SEffectSystemCounts& GetCounts() const { return m_counts; }
+    // Effect play must not reach the system heap: every request through the play
+    // interface and every update counts the heap calls its own thread made meanwhile.
+    // Only a thread's outermost watch counts, so a play inside the update counts once.
+    class CPlayHeapWatch {
+    public:
+        explicit CPlayHeapWatch(CEffectSystem* system);
+        ~CPlayHeapWatch();
+        CPlayHeapWatch(const CPlayHeapWatch&) = delete;
+        CPlayHeapWatch& operator=(const CPlayHeapWatch&) = delete;
+
+    private:
+        CEffectSystem* m_system = nullptr; // null: an inner watch, or no system
+        std::uint64_t m_start = 0;
+    };
+    // Heap calls from effect play since the scene started.
+    std::uint64_t GetPlayHeapCalls() const { return m_playHeapCalls.load(std::memory_order_relaxed); }
     // Entries drawn since the last report.
     std::uint64_t GetDrawnEntries() const;
     // The first ids played without data (up to 8), for the end-of-battle line.
@@ -496,6 +512,11 @@ private:
     // Game time in sixtieths since the battle's start and the minutes logged of it.
     std::uint32_t m_managerFrames = 0;
     std::uint32_t m_managerMinutes = 0;
+    // Since the last manager line: the most slots open after an update and the heap
+    // calls from effect play; the scene's heap calls in all.
+    std::uint32_t m_intervalSlotPeak = 0;
+    std::atomic<std::uint64_t> m_intervalPlayHeapCalls{0};
+    std::atomic<std::uint64_t> m_playHeapCalls{0};
     std::uint64_t m_reportedEntries[kViews][kDrawGroups] = {};
     std::atomic<std::uint64_t> m_drawnFrames{0};
     std::atomic<std::uint64_t> m_groupDraws[kDrawGroups] = {};

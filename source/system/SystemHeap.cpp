@@ -23,6 +23,9 @@ struct SystemHeapInstance {
     // shutdown has called SystemHeap::Terminate already.
 };
 
+// Allocations answered on this thread.
+thread_local std::uint64_t t_threadAllocations = 0;
+
 SystemHeapInstance& Get() {
     static SystemHeapInstance instance;
     return instance;
@@ -103,6 +106,7 @@ void* Alloc(std::uint32_t alignment, std::uint64_t size, bool takeLock) {
     void* block = s.heap.Alloc(alignment, size, false);
     if (block) {
         s.allocations.fetch_add(1, std::memory_order_relaxed);
+        ++t_threadAllocations;
         const std::uint64_t used = s.heap.GetTotalSize() - s.heap.GetFreeBytes();
         if (used > s.peakUsed.load(std::memory_order_relaxed)) s.peakUsed.store(used, std::memory_order_relaxed);
         if (AllocationObserver observer = s.observer.load(std::memory_order_acquire)) observer(size);
@@ -121,6 +125,7 @@ void GetStats(std::uint64_t* total, std::uint64_t* used, std::uint64_t* free) {
 }
 
 std::uint64_t GetAllocationCount() { return Get().allocations.load(std::memory_order_relaxed); }
+std::uint64_t GetThreadAllocationCount() { return t_threadAllocations; }
 std::uint64_t GetPeakUsed() { return Get().peakUsed.load(std::memory_order_relaxed); }
 void ResetPeakUsed() {
     SystemHeapInstance& s = Get();

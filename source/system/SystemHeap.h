@@ -49,6 +49,9 @@ void GetStats(std::uint64_t* total, std::uint64_t* used, std::uint64_t* free);
 // Allocations answered since the heap was laid; a screen that runs without allocating
 // leaves it where it stood.
 std::uint64_t GetAllocationCount();
+// The same count for the calling thread alone: a section that must not allocate reads
+// it before and after, whatever other threads allocate meanwhile.
+std::uint64_t GetThreadAllocationCount();
 // The most bytes in use at once since the heap was laid or ResetPeakUsed.
 std::uint64_t GetPeakUsed();
 void ResetPeakUsed();

@@ -617,6 +617,43 @@ TEST_F(EffectSlice, FortySwingsEachShowTheirBladeAndAreGivenUp) {
     EXPECT_LE(peakInstances, 3u) << "a swing lasts under a second and a half";
 }
 
+// Effect play takes nothing from the system heap: a scene's plays of every kind (a
+// swing on a joint, plays and soft and hard stops through the play interface, the
+// updates stepping them and letting them go) leave the play heap count at zero, while a heap call inside a
+// play's watch is counted once however the watches nest.
+TEST_F(EffectSlice, EffectPlayMakesNoHeapCallsAndAHeapCallInsideAPlayIsCounted) {
+    constexpr std::int32_t kSwingBlade = 3;
+    ASSERT_TRUE(LoadGeneratedEffect(system, kSwingBlade));
+    JointAtPlace model;
+    Effect::SActionEffectParam request;
+    request.attachObject = &model;
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_NE(manager.Play(kSwingBlade, request, 1), nullptr);
+        Effect::EffectHandle* looping = Effect::PlayEffectAt(kLooping, Vector4{10.0f * round, 0, 0, 1}, 1.0f, 0);
+        ASSERT_NE(looping, nullptr);
+        (void)Effect::PlayEffectAt(kTimed, Vector4{0, 0, 10.0f * round, 1}, 1.0f, 0);
+        Update(20);
+        Effect::StopEffect(*looping, round % 2 == 0);
+        Update(10);
+    }
+    Update(120);
+    ASSERT_GE(system.GetCounts().plays, 30u);
+    EXPECT_EQ(system.GetPlayHeapCalls(), 0u);
+
+    {
+        const CEffectSystem::CPlayHeapWatch outer(&system);
+        const CEffectSystem::CPlayHeapWatch inner(&system);
+        SystemHeapFree(SystemHeapAllocAligned(16, 64));
+    }
+    EXPECT_EQ(system.GetPlayHeapCalls(), 1u);
+    {
+        const CEffectSystem::CPlayHeapWatch watch(&system);
+        SystemHeapFree(SystemHeapAllocAligned(16, 64));
+        SystemHeapFree(SystemHeapAllocAligned(16, 64));
+    }
+    EXPECT_EQ(system.GetPlayHeapCalls(), 3u);
+}
+
 // An instance given up stops its engine effect at once; one another holder keeps (the
 // drawing's list of the frame) is left reset, idle and hidden, not as it was playing.
 TEST_F(EffectSlice, AnEngineEffectThatOutlivesItsInstanceIsLeftResetAndIdle) {
