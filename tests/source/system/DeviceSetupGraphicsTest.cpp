@@ -137,7 +137,9 @@ TEST_F(GameGraphicsTest, DisplayResetsFollowTheResolutionAndWindowMode) {
     EXPECT_TRUE(GameWindow().windowed);
     EXPECT_FALSE(device->SwapChain()->IsFullscreen());
 
-    // A refused reset is retried with the previous size: the device stays usable.
+    // A refused reset is retried with the previous size: the device stays usable. The
+    // refusal is the null backend's (ctest runs this program with OVT_GPU=null).
+    ASSERT_NE(device->m_gpu->NullBackend(), nullptr) << "run with OVT_GPU=null: the refusal needs the null backend";
     device->m_gpu->NullBackend()->FailCreationAt(1);
     GameSettings().Set(SettingId::Resolution, 3);
     EXPECT_FALSE(ResetDisplay());
