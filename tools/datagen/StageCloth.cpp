@@ -14,20 +14,23 @@ namespace datagen {
 
 namespace {
 
-fixtures::ClothSheet BannerSheet() {
+// A sheet hanging from a crossbar at `top`, centred on the frame, colliding with its posts.
+fixtures::ClothSheet CrossbarSheet(std::uint32_t columns, std::uint32_t rows, float spacingX, float spacingY, float top) {
     fixtures::ClothSheet sheet;
-    sheet.columns = kBannerColumns;
-    sheet.rows = kBannerRows;
-    sheet.spacingX = 11.0f;
-    sheet.spacingY = 13.0f;
-    sheet.origin[0] = -0.5f * sheet.spacingX * static_cast<float>(kBannerColumns - 1);
-    sheet.origin[1] = kBannerTop;
+    sheet.columns = columns;
+    sheet.rows = rows;
+    sheet.spacingX = spacingX;
+    sheet.spacingY = spacingY;
+    sheet.origin[0] = -0.5f * spacingX * static_cast<float>(columns - 1);
+    sheet.origin[1] = top;
     sheet.origin[2] = 0.0f;
     sheet.rootBone = 0;
-    sheet.bindingList = 0; // the model's one palette: joint 0, where the frame stands
+    sheet.bindingList = 0; // the model's first palette: joint 0, where the frame stands
     sheet.collisionGroups = {0}; // the posts
     return sheet;
 }
+
+fixtures::ClothSheet BannerSheet() { return CrossbarSheet(kBannerColumns, kBannerRows, 11.0f, 13.0f, kBannerTop); }
 
 } // namespace
 
@@ -205,16 +208,7 @@ fixtures::G1mModel StageFlagModel() {
 namespace {
 
 fixtures::ClothSheet SkinnedBannerSheet() {
-    fixtures::ClothSheet sheet;
-    sheet.columns = kSkinnedBannerColumns;
-    sheet.rows = kSkinnedBannerRows;
-    sheet.spacingX = 16.0f;
-    sheet.spacingY = 18.0f;
-    sheet.origin[0] = -0.5f * sheet.spacingX * static_cast<float>(kSkinnedBannerColumns - 1);
-    sheet.origin[1] = kSkinnedBannerTop;
-    sheet.rootBone = 0;
-    sheet.collisionGroups = {0}; // the posts
-    return sheet;
+    return CrossbarSheet(kSkinnedBannerColumns, kSkinnedBannerRows, 16.0f, 18.0f, kSkinnedBannerTop);
 }
 
 void AppendF32(fixtures::Bytes& bytes, float v) {
