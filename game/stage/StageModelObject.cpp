@@ -169,7 +169,8 @@ void CStageClothModelObject::StepCloth(const Matrix44& world, const Vector4& win
 
 bool CStageClothModelObject::BindDraw(fzgl::CModelData* model, const Matrix44& world, Matrix44* joints,
                                       std::uint32_t jointCapacity, const fzgl::S_CLOTH_SHEET_FRAME* frame,
-                                      fzgl::CClothSheetStreams* streams) {
+                                      fzgl::CClothSheetStreams* streams, const Matrix44* stepped,
+                                      std::uint32_t steppedCount) {
     if (slotId != -1 || m_clothSet != nullptr || model == nullptr || joints == nullptr) return false;
     m_borrowed = true;
     modelData = model;
@@ -179,8 +180,12 @@ bool CStageClothModelObject::BindDraw(fzgl::CModelData* model, const Matrix44& w
         return false;
     }
     jointMatrices = joints;
-    ResetToBindPose();
-    CalcHierarchy(&world);
+    if (stepped != nullptr && steppedCount == PosedCount()) {
+        for (std::uint32_t j = 0; j < steppedCount; ++j) joints[j] = stepped[j];
+    } else {
+        ResetToBindPose();
+        CalcHierarchy(&world);
+    }
     m_sheets = frame;
     m_streams = streams;
     return true;

@@ -80,7 +80,8 @@ bool FillStageInstanceTransform(fzgl::S_MODEL_OBJECT* object, fzgl::S_INSTANCE_F
 // sheets one step left for a frame, and draws every simulated mesh from them.
 class CStageClothModelObject : public fzgl::CClothModelObject {
 public:
-    static constexpr std::uint32_t kMaxJoints = 8;
+    // Enough for a sheet of skinned cloth whose particles are bones of their own.
+    static constexpr std::uint32_t kMaxJoints = 64;
     CStageClothModelObject() = default;
     ~CStageClothModelObject() override { ReleaseResources(); }
     CStageClothModelObject(const CStageClothModelObject&) = delete;
@@ -100,10 +101,17 @@ public:
     bool IsUpdateSuspended() const { return updateSuspended != 0; }
     void SetUpdateSuspended(bool on) { updateSuspended = on ? 1 : 0; }
 
-    // Draw record: the model and the frame's sheets and streams borrowed, posed under
-    // `world` into `joints` (at least the model's joint count); `UnbindDraw` lets go.
+    // Draw record: the model and the frame's sheets and streams borrowed, its joints
+    // written into `joints` (at least the model's joint count): the `stepped` ones the
+    // step left (skinned cloth's bones among them) when they are the model's count,
+    // otherwise the bind pose under `world`. `UnbindDraw` lets go.
     bool BindDraw(fzgl::CModelData* model, const Matrix44& world, Matrix44* joints, std::uint32_t jointCapacity,
-                  const fzgl::S_CLOTH_SHEET_FRAME* frame, fzgl::CClothSheetStreams* streams);
+                  const fzgl::S_CLOTH_SHEET_FRAME* frame, fzgl::CClothSheetStreams* streams,
+                  const Matrix44* stepped = nullptr, std::uint32_t steppedCount = 0);
+    // The joints as the last step left them (`GetPosedCount` of them), for the frame's
+    // record; null before the slot is set up.
+    const Matrix44* GetSteppedJoints() const { return slotId != -1 ? m_joints : nullptr; }
+    std::uint32_t GetPosedCount() const { return modelData != nullptr ? PosedCount() : 0; }
     void UnbindDraw();
 
     // The alpha comparison "greater" with the object's reference, then the stencil write.

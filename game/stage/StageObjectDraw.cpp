@@ -62,6 +62,9 @@ constexpr std::uint32_t kCasterCapacity = CStageObjectManager::SViewCasters::kCa
 struct SClothDraw {
     CStageObjectManager::SViewDraw draw;
     fzgl::S_CLOTH_SHEET_FRAME sheets;
+    // The slot's joints as the step left them: skinned cloth writes its particles' bones.
+    Matrix44 joints[CStageClothModelObject::kMaxJoints];
+    std::uint32_t jointCount = 0;
     // Its record's shadow class as the step saw it: the lists it casts into.
     std::int8_t shadowClass = 0;
 };
@@ -164,6 +167,17 @@ Vector4 SheetColour(const fzgl::CModelData* model) {
     return ModelColour(model);
 }
 
+// The slot's stepped joints into the frame (this runs on the step's thread, after the
+// step): none when the slot is gone or poses more than the record holds.
+void CopySteppedJoints(const CStageClothModelObject* slot, SClothDraw& cloth) {
+    cloth.jointCount = 0;
+    const Matrix44* joints = slot != nullptr ? slot->GetSteppedJoints() : nullptr;
+    const std::uint32_t count = slot != nullptr ? slot->GetPosedCount() : 0;
+    if (joints == nullptr || count > CStageClothModelObject::kMaxJoints) return;
+    for (std::uint32_t j = 0; j < count; ++j) cloth.joints[j] = joints[j];
+    cloth.jointCount = count;
+}
+
 // The cloth objects among the view's draws move, with their sheets, into the frame's
 // cloth list (as many as it holds); the rest stay regular draws.
 void TakeClothDraws(SViewFrame& frame, const CStageObjectManager& manager) {
@@ -181,6 +195,7 @@ void TakeClothDraws(SViewFrame& frame, const CStageObjectManager& manager) {
             const CStageClothModelObject* slot = slots->FindSlot(static_cast<std::int32_t>(draw.object));
             if (slot == nullptr || !fzgl::CaptureClothSheets(slot->GetClothObjectSet(), &cloth.sheets))
                 cloth.sheets.Clear();
+            CopySteppedJoints(slot, cloth);
             continue;
         }
         frame.draws[kept++] = draw;
@@ -298,7 +313,8 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageClothModelObject& object = side->clothObjects[clothUsed];
             if (!object.BindDraw(entry->model, cloth.draw.world, side->clothJoints[clothUsed],
-                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->streams[view][clothUsed]))
+                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->streams[view][clothUsed],
+                                 cloth.joints, cloth.jointCount))
                 continue;
             object.colour = ModelColour(entry->model);
             object.sheetColour = SheetColour(entry->model);
@@ -389,7 +405,8 @@ void DrawStageClothShadows(std::uint32_t buffer, std::uint32_t view, const std::
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageClothModelObject& object = side->shadowObjects[used];
             if (!object.BindDraw(entry->model, cloth.draw.world, side->shadowJoints[used],
-                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->shadowStreams[used]))
+                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->shadowStreams[used],
+                                 cloth.joints, cloth.jointCount))
                 continue;
             // Depth only: no stencil, the whole sheet.
             object.stencilWrite = 0;

@@ -14,20 +14,23 @@ namespace datagen {
 
 namespace {
 
-fixtures::ClothSheet BannerSheet() {
+// A sheet hanging from a crossbar at `top`, centred on the frame, colliding with its posts.
+fixtures::ClothSheet CrossbarSheet(std::uint32_t columns, std::uint32_t rows, float spacingX, float spacingY, float top) {
     fixtures::ClothSheet sheet;
-    sheet.columns = kBannerColumns;
-    sheet.rows = kBannerRows;
-    sheet.spacingX = 11.0f;
-    sheet.spacingY = 13.0f;
-    sheet.origin[0] = -0.5f * sheet.spacingX * static_cast<float>(kBannerColumns - 1);
-    sheet.origin[1] = kBannerTop;
+    sheet.columns = columns;
+    sheet.rows = rows;
+    sheet.spacingX = spacingX;
+    sheet.spacingY = spacingY;
+    sheet.origin[0] = -0.5f * spacingX * static_cast<float>(columns - 1);
+    sheet.origin[1] = top;
     sheet.origin[2] = 0.0f;
     sheet.rootBone = 0;
-    sheet.bindingList = 0; // the model's one palette: joint 0, where the frame stands
+    sheet.bindingList = 0; // the model's first palette: joint 0, where the frame stands
     sheet.collisionGroups = {0}; // the posts
     return sheet;
 }
+
+fixtures::ClothSheet BannerSheet() { return CrossbarSheet(kBannerColumns, kBannerRows, 11.0f, 13.0f, kBannerTop); }
 
 } // namespace
 
@@ -202,6 +205,146 @@ fixtures::G1mModel StageFlagModel() {
     return model;
 }
 
+namespace {
+
+fixtures::ClothSheet SkinnedBannerSheet() {
+    return CrossbarSheet(kSkinnedBannerColumns, kSkinnedBannerRows, 16.0f, 18.0f, kSkinnedBannerTop);
+}
+
+void AppendF32(fixtures::Bytes& bytes, float v) {
+    std::uint8_t b[4];
+    std::memcpy(b, &v, 4);
+    bytes.insert(bytes.end(), b, b + 4);
+}
+
+// One weighted vertex (36 bytes): position, two weights, four palette slots, normal.
+void AppendWeightedVertex(fixtures::Bytes& bytes, const float p[3], const float n[3], std::uint8_t slot) {
+    for (int k = 0; k < 3; ++k) AppendF32(bytes, p[k]);
+    AppendF32(bytes, 1.0f);
+    AppendF32(bytes, 0.0f);
+    for (std::uint8_t b : {slot, slot, std::uint8_t{0}, std::uint8_t{0}}) bytes.push_back(b);
+    for (int k = 0; k < 3; ++k) AppendF32(bytes, n[k]);
+}
+
+} // namespace
+
+fixtures::SkinnedSheet StageSkinnedBannerCloth() {
+    fixtures::SkinnedSheet cloth;
+    cloth.sheet = SkinnedBannerSheet();
+    cloth.settings = StageBannerSettings();
+    const std::uint32_t C = kSkinnedBannerColumns, N = C * kSkinnedBannerRows;
+    for (std::uint32_t k = 0; k < N; ++k) cloth.bones.push_back(static_cast<std::int32_t>(1 + k));
+    for (std::uint32_t k = 0; k < C; ++k) {
+        fzgl::S_SKINNED_CLOTH_BINDING b{};
+        b.vertex = k;
+        b.count = 1;
+        b.bones[0] = static_cast<std::int32_t>(1 + k);
+        b.weights[0] = 1.0f;
+        cloth.bindings.push_back(b);
+    }
+    cloth.ranges = {{C, N - 1}};
+    // The bottom row keeps nine tenths of each step's motion: the hem swings a little
+    // softer than the body of the sheet.
+    for (std::uint32_t k = 0; k < N; ++k) cloth.blendWeights.push_back(k / C + 1 == kSkinnedBannerRows ? 0.9f : 1.0f);
+    return cloth;
+}
+
+fixtures::G1mModel StageSkinnedBannerModel() {
+    using namespace fixtures;
+    const ClothSheet sheet = SkinnedBannerSheet();
+    const auto rest = ClothSheetPositions(sheet);
+    const auto N = static_cast<std::uint32_t>(rest.size());
+    G1mModel model;
+    // Joint 0 the frame's; joint 1 + k sits at particle k's rest place, unturned.
+    G1mSkeleton skeleton;
+    skeleton.segments = {static_cast<std::uint16_t>(N)};
+    for (std::uint32_t j = 0; j <= N; ++j) {
+        skeleton.idMap.push_back(static_cast<std::uint16_t>(j));
+        G1mJoint joint;
+        if (j > 0) {
+            joint.parent = 0;
+            for (int k = 0; k < 3; ++k) joint.translation[k] = rest[j - 1][k];
+        }
+        skeleton.joints.push_back(joint);
+        // Its inverse bind matrix: the translation undone.
+        std::array<float, 16> inverse{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (int k = 0; k < 3 && j > 0; ++k) inverse[12 + k] = -rest[j - 1][k];
+        model.matrices.push_back(inverse);
+    }
+    model.skeletons.push_back(skeleton);
+    G1mGeometry g;
+    g.version = G1mVersion("4400");
+    // Format 2: skinned, two weights (the draw blends as many as the format says).
+    std::array<std::uint8_t, 64> skinned{};
+    skinned[28] = 0x13;
+    g.formats = {{}, {}, skinned};
+    G1mMaterial material;
+    material.a = 1;
+    material.textures.push_back(G1mTexture{});
+    g.materials.push_back(material);
+    // One colour for the whole model (its objects draw in their model's first): a
+    // green banner on a frame painted to match.
+    const float green[4] = {0.12f, 0.45f, 0.2f, 1.0f};
+    Bytes colour(16);
+    std::memcpy(colour.data(), green, 16);
+    g.paramSets.push_back({G1mParam{"vColor", 0, 0xFFFF, 4, 1, colour}});
+    // The palette: slot s drives joint s.
+    std::vector<G1mPaletteEntry> palette;
+    for (std::uint32_t j = 0; j <= N; ++j) palette.push_back({j, 0, j});
+    g.palettes = {palette};
+    G1mVertexBuffer buffer;
+    buffer.stride = 36;
+    std::vector<StageVertex> frame;
+    std::vector<std::uint32_t> indices;
+    const float half = 0.5f * sheet.spacingX * static_cast<float>(kSkinnedBannerColumns - 1) + 10.0f;
+    AppendStageBox(4, 0.5f * kSkinnedBannerTop + 2.0f, 4, {-half, 0.0f, 0.0f}, frame, indices);
+    AppendStageBox(4, 0.5f * kSkinnedBannerTop + 2.0f, 4, {half, 0.0f, 0.0f}, frame, indices);
+    AppendStageBox(half + 4.0f, 3, 3, {0.0f, kSkinnedBannerTop - 3.0f, 0.0f}, frame, indices);
+    for (const StageVertex& v : frame) AppendWeightedVertex(buffer.data, v.position, v.normal, 0);
+    // The sheet: vertex k at particle k, whole on its bone; both faces drawn.
+    const auto first = static_cast<std::uint32_t>(frame.size());
+    const float up[3] = {0, 1, 0}; // the cloth's frames turn y onto the sheet's normal
+    for (std::uint32_t k = 0; k < N; ++k) {
+        const float p[3] = {rest[k][0], rest[k][1], rest[k][2]};
+        AppendWeightedVertex(buffer.data, p, up, static_cast<std::uint8_t>(1 + k));
+    }
+    const std::uint32_t C = kSkinnedBannerColumns;
+    for (std::uint32_t r = 0; r + 1 < kSkinnedBannerRows; ++r)
+        for (std::uint32_t c = 0; c + 1 < C; ++c) {
+            const std::uint32_t i0 = first + r * C + c, i1 = i0 + 1, j0 = i0 + C, j1 = i1 + C;
+            for (std::uint32_t i : {i0, j0, i1, i1, j0, j1, i0, i1, j0, i1, j1, j0}) indices.push_back(i);
+        }
+    g.vertexBuffers.push_back(buffer);
+    G1mLayout layout;
+    layout.buffers = {0};
+    layout.elements = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 1, 0}, {0, 20, 5, 0, 2, 0}, {0, 24, 2, 0, 3, 0}};
+    g.layouts.push_back(layout);
+    for (int k = 0; k < 3; ++k) {
+        g.boxMin[k] = g.boxMax[k] = frame[0].position[k];
+        for (const StageVertex& v : frame) {
+            g.boxMin[k] = std::min(g.boxMin[k], v.position[k]);
+            g.boxMax[k] = std::max(g.boxMax[k], v.position[k]);
+        }
+    }
+    G1mIndexBuffer indexBuffer;
+    indexBuffer.indices = indices;
+    g.indexBuffers.push_back(indexBuffer);
+    G1mSubmesh submesh;
+    submesh.flags = 1;
+    submesh.format = 2;
+    submesh.palette = 0;
+    submesh.highestBone = N;
+    submesh.ranges.push_back({3, 0, static_cast<std::int32_t>(indices.size())}); // a triangle list
+    g.submeshes.push_back(submesh);
+    G1mMeshGroup group;
+    group.meshesA = {G1mMesh{"skinnedbanner", 0, 0, 0, 0, {0}}};
+    g.groups.push_back(group);
+    model.geometry.push_back(g);
+    AddPostCapsules(model, {-half, half}, 0.5f * kSkinnedBannerTop, 6.0f);
+    model.nuns = ClothContainer({SkinnedSheetObject(StageSkinnedBannerCloth())});
+    return model;
+}
+
 void AddStageClothObjects(std::uint32_t stageId, const StageTerrainHeights& heights, fixtures::StageObjectFile& file) {
     const std::int16_t banner = StageGroupModelIndex(stageId, "bannerframe");
     if (banner >= 0)
@@ -213,6 +356,10 @@ void AddStageClothObjects(std::uint32_t stageId, const StageTerrainHeights& heig
         PlaceStageModel(flag, {{-reach, 0.0f, -reach}, {reach, kFlagTop + 20.0f, reach}}, kFlagX, kFlagZ, kFlagYaw, heights,
                         file);
     }
+    const std::int16_t skinned = StageGroupModelIndex(stageId, "skinnedbanner");
+    if (skinned >= 0)
+        PlaceStageModel(skinned, {{-70.0f, 0.0f, -130.0f}, {70.0f, kSkinnedBannerTop + 10.0f, 130.0f}}, kSkinnedBannerX,
+                        kSkinnedBannerZ, kSkinnedBannerYaw, heights, file);
 }
 
 } // namespace datagen

@@ -3,8 +3,10 @@
 // pole beside the story battle's field. The frame and the pole are rigid meshes on the
 // model's one joint; the banner and the flag are Verlet sheets (the banner's top row
 // pinned to the crossbar, the flag's edge to the pole, one vertex a particle) that the
-// stage's wind moves.
+// stage's wind moves. A second banner's sheet is skinned cloth: each particle a bone of
+// the model's own, its mesh weighted to them, so the step's bones move the sheet.
 #include "engine/cloth/VerletClothObject.h"
+#include "tools/fixtures/ClothSheetWriter.h"
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/StageObjectWriter.h"
 
@@ -30,7 +32,17 @@ inline constexpr float kFlagTop = 300.0f, kFlagPoleRadius = 3.0f;
 // its turn about y: the flag made out along a line half across the stage's first winds.
 inline constexpr float kFlagX = 30700.0f, kFlagZ = 31100.0f, kFlagYaw = 0.5f;
 
+// The skinned banner: 6 columns 16 apart, 6 rows 18 apart below the crossbar; particle k
+// is joint 1 + k (joint 0 holds the frame). It stands well off the story fight, on the
+// far side of the field from the leader's start.
+inline constexpr std::uint32_t kSkinnedBannerColumns = 6, kSkinnedBannerRows = 6;
+inline constexpr float kSkinnedBannerTop = 250.0f;
+inline constexpr float kSkinnedBannerX = 30000.0f, kSkinnedBannerZ = 29000.0f, kSkinnedBannerYaw = 0.3f;
+
 fixtures::G1mModel StageBannerModel();
+fixtures::G1mModel StageSkinnedBannerModel();
+// Its skinned-cloth record: the top row bound to its own bones, the other rows simulated.
+fixtures::SkinnedSheet StageSkinnedBannerCloth();
 fixtures::G1mModel StageFlagModel();
 // The step settings of the banner's sheet: light cloth that the air pushes hard.
 fzgl::S_VERLET_CLOTH_SETTINGS StageBannerSettings();

@@ -372,6 +372,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(StageFlagModel());
     const float oak[4] = {0.34f, 0.22f, 0.12f, 1.0f};
     models.push_back(GateLeafModel(oak));
+    models.push_back(StageSkinnedBannerModel());
     return models;
 }
 

@@ -2,7 +2,8 @@
 // cloth slot each at the stage's start; the banner's sheet hangs still without wind and
 // moves under it while the row sewn to the crossbar stays where the frame holds it and no
 // particle goes into a post; the flag hangs down its pole in still air and streams out in
-// the wind, its edge on the pole; a hidden banner lets its slot go.
+// the wind, its edge on the pole; the skinned banner's bones move in the wind and its draw
+// takes them; a hidden banner lets its slot go.
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathVector.h"
@@ -133,7 +134,7 @@ TEST_F(StageCloth, TheBannerHangsStillWithoutWindAndMovesUnderItWhileItsTopRowSt
             }
         }
         EXPECT_EQ(GetRandomState(), before) << "the cloth leaves the shared sequence alone";
-        EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 2u) << "the banner and the flag";
+        EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 3u) << "the banners and the flag";
         EXPECT_EQ(Manager().GetClothSlots()->GetSteppedUpdates(), 600u);
         EXPECT_FLOAT_EQ(Manager().GetClothSlots()->GetStrongestWind(), cases[k].wind.x);
         EXPECT_TRUE(m.finite) << cases[k].what;
@@ -218,6 +219,74 @@ TEST_F(StageCloth, TheFlagHangsDownItsPoleInStillAirAndStreamsOutInTheWind) {
     EXPECT_GT(motions[1].reachHigh - motions[1].reachLow, 5.0f) << "its gusts keep it flapping";
 }
 
+// The skinned banner's particles are bones of its model: 600 updates in still air leave
+// them hanging where the bind pose puts them, in a 1 m/s wind the lower rows swing off it;
+// either way the top row stays on the crossbar and the links hold. A draw given the
+// step's joints takes them; one without (or with a count that is not the model's) poses
+// the bind pose.
+TEST_F(StageCloth, TheSkinnedBannersBonesMoveInTheWindAndItsDrawTakesThem) {
+    const std::int16_t model = datagen::StageGroupModelIndex(0, "skinnedbanner");
+    ASSERT_GE(model, 0);
+    std::int32_t banner = -1;
+    for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o)
+        if (Manager().GetObject(o)->modelIndices[0] == model) banner = static_cast<std::int32_t>(o);
+    ASSERT_GE(banner, 0);
+    const SStageObject& object = *Manager().GetObject(static_cast<std::uint32_t>(banner));
+    const fixtures::SkinnedSheet cloth = datagen::StageSkinnedBannerCloth();
+    const auto rest = fixtures::ClothSheetPositions(cloth.sheet);
+    const std::uint32_t C = cloth.sheet.columns, N = static_cast<std::uint32_t>(rest.size());
+    const auto bind = [&](std::uint32_t k) {
+        const Vector4 local{rest[k][0], rest[k][1], rest[k][2], 1.0f};
+        Vector4 world;
+        Vector3TransformPoint(&world, &object.worldMatrix, &local);
+        return world;
+    };
+    const auto at = [](const Matrix44& m) { return Vector4{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; };
+    const auto distance = [](const Vector4& a, const Vector4& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    };
+    const struct {
+        float wind;
+        float hemLow, hemHigh; // the bottom row's mean distance from its bind place
+    } cases[] = {{0.0f, 0.0f, 3.0f}, {100.0f, 20.0f, 1e9f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wind);
+        Manager().Start();
+        for (int step = 0; step < 600; ++step) Manager().StepCloth(1.0f / 60.0f, Vector4{c.wind, 0, 0, 0});
+        const CStageClothModelObject* slot = Manager().GetClothSlots()->FindSlot(banner);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_EQ(slot->GetPosedCount(), N + 1) << "joint 0 and a bone a particle";
+        const Matrix44* joints = slot->GetSteppedJoints();
+        float topOff = 0.0f, hem = 0.0f, longest = 0.0f;
+        for (std::uint32_t k = 0; k < N; ++k) {
+            const Vector4 p = at(joints[1 + k]);
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << k;
+            if (k < C) topOff = std::fmax(topOff, distance(p, bind(k)));
+            if (k >= N - C) hem += distance(p, bind(k)) / static_cast<float>(C);
+            if (k >= C) longest = std::fmax(longest, distance(p, at(joints[1 + k - C])) / cloth.sheet.spacingY);
+        }
+        EXPECT_LT(topOff, 0.05f) << "the top row stays on the crossbar";
+        EXPECT_GE(hem, c.hemLow);
+        EXPECT_LE(hem, c.hemHigh);
+        EXPECT_LT(longest, 1.5f) << "the column links hold";
+
+        const StageModelEntry* entry = GetStageResourceManager()->GetGroupModel(0, model);
+        ASSERT_NE(entry, nullptr);
+        auto drawn = std::make_unique<CStageClothModelObject>();
+        Matrix44 posed[CStageClothModelObject::kMaxJoints];
+        ASSERT_TRUE(drawn->BindDraw(entry->model, object.worldMatrix, posed, CStageClothModelObject::kMaxJoints,
+                                    nullptr, nullptr, joints, N + 1));
+        EXPECT_EQ(std::memcmp(posed, joints, sizeof(Matrix44) * (N + 1)), 0) << "the step's bones drawn";
+        drawn->UnbindDraw();
+        for (const std::uint32_t count : {0u, N}) {
+            ASSERT_TRUE(drawn->BindDraw(entry->model, object.worldMatrix, posed, CStageClothModelObject::kMaxJoints,
+                                        nullptr, nullptr, joints, count));
+            EXPECT_LT(distance(at(posed[N]), bind(N - 1)), 0.01f) << count << ": the bind pose drawn";
+            drawn->UnbindDraw();
+        }
+    }
+}
+
 TEST_F(StageCloth, AHiddenBannerLetsItsSlotGoAndASuspendedOneStaysAsItIs) {
     Manager().Start();
     const Vector4 wind{100, 0, 0, 0};
@@ -233,12 +302,12 @@ TEST_F(StageCloth, AHiddenBannerLetsItsSlotGoAndASuspendedOneStaysAsItIs) {
     EXPECT_EQ(std::memcmp(before->positions, after->positions, sizeof(Vector4) * before->used), 0);
     Manager().HideObject(Banner());
     Manager().StepCloth(1.0f / 60.0f, wind);
-    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 1u) << "the flag's alone";
+    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 2u) << "the flag and the skinned banner";
     EXPECT_EQ(Manager().GetClothSlots()->FindSlot(m_banner), nullptr);
     EXPECT_NE(Manager().GetClothSlots()->FindSlot(m_flag), nullptr);
     Manager().ShowObject(Banner());
     Manager().StepCloth(1.0f / 60.0f, wind);
-    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 2u) << "shown again, it takes a slot again";
+    EXPECT_EQ(Manager().GetClothSlots()->GetSlotsInUse(), 3u) << "shown again, it takes a slot again";
 }
 
 // The sun's cascades take the banner as a cloth caster: recorded into a frame buffer
