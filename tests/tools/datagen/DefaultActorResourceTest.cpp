@@ -586,15 +586,17 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         ASSERT_EQ(special->cameraValues.count, 1);
         EXPECT_EQ(special->cameraList[0], 6u);
         // Its blow: one attack entry, due at frame 15 (150 tenths), a level flying wave
-        // striking twice as a special's hit (flag 54: the special damage, and the one
-        // hit the special's own node lets through), with the slash wave's blades.
+        // sent at the node's target (flag 14) striking twice as a special's hit (flag 54:
+        // the special damage, and the one hit the special's own node lets through), with
+        // the slash wave's blades.
         ASSERT_EQ(special->events.count, 1u);
         const std::uint8_t* blow = cartridge->GetEventRecord(static_cast<std::uint32_t>(special->events.start));
         ASSERT_NE(blow, nullptr);
         SAttackRecordView wave;
         ReadAttackRecord(blow, cartridge->GetEventRecordSize(), &wave);
         EXPECT_EQ(wave.lifeLength, 150);
-        EXPECT_EQ(wave.flagsA, std::uint64_t{1} << 20 | std::uint64_t{1} << 54) << "level, and a special's hit";
+        EXPECT_EQ(wave.flagsA, std::uint64_t{1} << 14 | std::uint64_t{1} << 20 | std::uint64_t{1} << 54)
+            << "at the node's target, level, and a special's hit";
         EXPECT_EQ(wave.maxHits, 2);
         EXPECT_EQ(wave.damageValueA, 100);
         EXPECT_EQ(cartridge->GetMotion(10)->nodeRecord[52], 0);
