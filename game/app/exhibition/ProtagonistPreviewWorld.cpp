@@ -50,11 +50,15 @@ void CAppProtagonistPreviewWorld::Build() {
     m_ownsViews = CViewManager::Get() == nullptr;
     CViewManager::Create();
     Log("CViewManager");
-    m_render = std::make_unique<CRenderManager>();
-    m_render->InitFrameData();
-    m_render->AllocDeviceFrameBuffers();
+    // The program's one render manager: a battle's standing one is the battle's to set up.
+    m_ownsRender = CRenderManager::Get() == nullptr;
+    CRenderManager* render = CRenderManager::Create();
+    if (m_ownsRender && render != nullptr) {
+        render->InitFrameData();
+        render->AllocDeviceFrameBuffers();
+    }
     Log("CRenderManager");
-    m_render->LinkViews(CViewManager::Get());
+    if (m_ownsRender && render != nullptr) render->LinkViews(CViewManager::Get());
     Log("view link");
     m_lights = std::make_unique<CLightManager>();
     m_lights->Init();
@@ -200,11 +204,12 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     if (m_lights != nullptr) m_lights->Reset();
     m_lights.reset();
     Log("CLightManager");
-    if (m_render != nullptr) {
-        m_render->LinkViews(nullptr);
-        m_render->FreeDeviceFrameBuffers();
+    if (CRenderManager* render = CRenderManager::Get(); m_ownsRender && render != nullptr) {
+        render->LinkViews(nullptr);
+        render->FreeDeviceFrameBuffers();
+        CRenderManager::Destroy();
     }
-    m_render.reset();
+    m_ownsRender = false;
     Log("CRenderManager");
     if (m_ownsViews) CViewManager::Destroy();
     Log("CViewManager");

@@ -9,7 +9,6 @@
 
 class CBattleActionWorld;
 class CLightManager;
-class CRenderManager;
 class CShadowRenderSystem;
 
 class CAppProtagonistPreviewWorld final : public IProtagonistPreviewWorld {
@@ -44,12 +43,12 @@ private:
     void Log(const char* step);
 
     std::unique_ptr<CBattleActionWorld> m_actionWorld;
-    std::unique_ptr<CRenderManager> m_render;
     std::unique_ptr<CLightManager> m_lights;
     std::unique_ptr<CShadowRenderSystem> m_shadows;
     const char* m_log[kLogSteps] = {};
     std::uint32_t m_steps = 0;
     std::uint32_t m_recordsRead = 0;
+    bool m_ownsRender = false;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
     bool m_ownsDeferredRenderer = false;
     bool m_ownsPostEffects = false;
