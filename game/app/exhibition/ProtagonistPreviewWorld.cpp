@@ -51,14 +51,15 @@ void CAppProtagonistPreviewWorld::Build() {
     CViewManager::Create();
     Log("CViewManager");
     // The program's one render manager: a battle's standing one is the battle's to set up.
-    m_ownsRender = CRenderManager::Get() == nullptr;
+    const bool none = CRenderManager::Get() == nullptr;
     CRenderManager* render = CRenderManager::Create();
-    if (m_ownsRender && render != nullptr) {
-        render->InitFrameData();
-        render->AllocDeviceFrameBuffers();
+    m_ownedRender = none ? render : nullptr;
+    if (m_ownedRender != nullptr) {
+        m_ownedRender->InitFrameData();
+        m_ownedRender->AllocDeviceFrameBuffers();
     }
     Log("CRenderManager");
-    if (m_ownsRender && render != nullptr) render->LinkViews(CViewManager::Get());
+    if (m_ownedRender != nullptr) m_ownedRender->LinkViews(CViewManager::Get());
     Log("view link");
     m_lights = std::make_unique<CLightManager>();
     m_lights->Init();
@@ -204,12 +205,13 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     if (m_lights != nullptr) m_lights->Reset();
     m_lights.reset();
     Log("CLightManager");
-    if (CRenderManager* render = CRenderManager::Get(); m_ownsRender && render != nullptr) {
-        render->LinkViews(nullptr);
-        render->FreeDeviceFrameBuffers();
+    // Only the instance this preview made: one a battle made since is the battle's.
+    if (m_ownedRender != nullptr && CRenderManager::Get() == m_ownedRender) {
+        m_ownedRender->LinkViews(nullptr);
+        m_ownedRender->FreeDeviceFrameBuffers();
         CRenderManager::Destroy();
     }
-    m_ownsRender = false;
+    m_ownedRender = nullptr;
     Log("CRenderManager");
     if (m_ownsViews) CViewManager::Destroy();
     Log("CViewManager");

@@ -9,6 +9,7 @@
 
 class CBattleActionWorld;
 class CLightManager;
+class CRenderManager;
 class CShadowRenderSystem;
 
 class CAppProtagonistPreviewWorld final : public IProtagonistPreviewWorld {
@@ -48,7 +49,8 @@ private:
     const char* m_log[kLogSteps] = {};
     std::uint32_t m_steps = 0;
     std::uint32_t m_recordsRead = 0;
-    bool m_ownsRender = false;
+    // The program's render manager when this preview made it, else null.
+    CRenderManager* m_ownedRender = nullptr;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
     bool m_ownsDeferredRenderer = false;
     bool m_ownsPostEffects = false;
