@@ -22,6 +22,25 @@
 #include <cstring>
 #include <new>
 
+namespace {
+// Published with release so a thread that sees the pointer sees the constructed manager.
+std::atomic<CRenderManager*> g_renderManager{nullptr};
+} // namespace
+
+CRenderManager* CRenderManager::Create() {
+    if (CRenderManager* standing = g_renderManager.load(std::memory_order_acquire)) return standing;
+    auto* made = new (std::nothrow) CRenderManager;
+    if (made != nullptr) g_renderManager.store(made, std::memory_order_release);
+    return made;
+}
+
+void CRenderManager::Destroy() {
+    // Withdrawn first: a late Get sees null rather than a manager being taken down.
+    delete g_renderManager.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+CRenderManager* CRenderManager::Get() { return g_renderManager.load(std::memory_order_acquire); }
+
 CRenderManager::CRenderManager()
     : m_snapshots(new (std::nothrow) SFrameSnapshot[kBuffers]),
       m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),

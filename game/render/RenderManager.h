@@ -159,6 +159,13 @@ public:
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
 
+    // The program's one instance: the battle makes it at its start and the new adventure's
+    // preview when none stands, each followed by its own set-up. Create answers the standing
+    // instance when there is one (null only when memory ran out); Destroy takes it down.
+    static CRenderManager* Create();
+    static void Destroy();
+    static CRenderManager* Get();
+
     // Init runs Terminate first, then makes the shadow set; Terminate releases it. A
     // manager that is never initialised draws without shadows.
     void Init();

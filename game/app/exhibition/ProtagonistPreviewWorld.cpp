@@ -50,11 +50,16 @@ void CAppProtagonistPreviewWorld::Build() {
     m_ownsViews = CViewManager::Get() == nullptr;
     CViewManager::Create();
     Log("CViewManager");
-    m_render = std::make_unique<CRenderManager>();
-    m_render->InitFrameData();
-    m_render->AllocDeviceFrameBuffers();
+    // The program's one render manager: a battle's standing one is the battle's to set up.
+    const bool none = CRenderManager::Get() == nullptr;
+    CRenderManager* render = CRenderManager::Create();
+    m_ownedRender = none ? render : nullptr;
+    if (m_ownedRender != nullptr) {
+        m_ownedRender->InitFrameData();
+        m_ownedRender->AllocDeviceFrameBuffers();
+    }
     Log("CRenderManager");
-    m_render->LinkViews(CViewManager::Get());
+    if (m_ownedRender != nullptr) m_ownedRender->LinkViews(CViewManager::Get());
     Log("view link");
     m_lights = std::make_unique<CLightManager>();
     m_lights->Init();
@@ -200,11 +205,13 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     if (m_lights != nullptr) m_lights->Reset();
     m_lights.reset();
     Log("CLightManager");
-    if (m_render != nullptr) {
-        m_render->LinkViews(nullptr);
-        m_render->FreeDeviceFrameBuffers();
+    // Only the instance this preview made: one a battle made since is the battle's.
+    if (m_ownedRender != nullptr && CRenderManager::Get() == m_ownedRender) {
+        m_ownedRender->LinkViews(nullptr);
+        m_ownedRender->FreeDeviceFrameBuffers();
+        CRenderManager::Destroy();
     }
-    m_render.reset();
+    m_ownedRender = nullptr;
     Log("CRenderManager");
     if (m_ownsViews) CViewManager::Destroy();
     Log("CViewManager");

@@ -44,12 +44,13 @@ private:
     void Log(const char* step);
 
     std::unique_ptr<CBattleActionWorld> m_actionWorld;
-    std::unique_ptr<CRenderManager> m_render;
     std::unique_ptr<CLightManager> m_lights;
     std::unique_ptr<CShadowRenderSystem> m_shadows;
     const char* m_log[kLogSteps] = {};
     std::uint32_t m_steps = 0;
     std::uint32_t m_recordsRead = 0;
+    // The program's render manager when this preview made it, else null.
+    CRenderManager* m_ownedRender = nullptr;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
     bool m_ownsDeferredRenderer = false;
     bool m_ownsPostEffects = false;

@@ -235,7 +235,7 @@ void CBattleMain::BuildRenderSystems() {
     CViewManager* views = CViewManager::Get();
     if (views != nullptr) views->Init();
     if (m_renderManager == nullptr && m_builtRenderManager.load() == nullptr) {
-        if (auto* manager = new (std::nothrow) CRenderManager) {
+        if (CRenderManager* manager = CRenderManager::Create()) {
             manager->Init();
             manager->InitFrameData();
             // The scene's named slots: a shader registered with the manager is bound where
@@ -271,11 +271,12 @@ void CBattleMain::DestroyRenderSystems() {
     Call(EBattleCall::kDestroyRenderSystems);
     BindSceneRenderManager(nullptr);
     DestroySceneLights();
-    // A job that was cancelled after its first step leaves its manager unclaimed.
-    delete m_builtRenderManager.exchange(nullptr);
+    // A job that was cancelled after its first step leaves its manager unclaimed; either
+    // way the battle made the program's instance and takes it down.
+    const bool made = m_builtRenderManager.exchange(nullptr) != nullptr || m_renderManager != nullptr;
     if (m_renderManager != nullptr && GetDrawListSnapshots() == m_renderManager) SetDrawListSnapshots(nullptr);
-    delete m_renderManager;
     m_renderManager = nullptr;
+    if (made) CRenderManager::Destroy();
 }
 
 void CBattleMain::BattleLoadJobA() {

@@ -10,6 +10,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageSystem.h"
@@ -400,6 +401,8 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     for (std::uint32_t i = 0; i < world.StepCount(); ++i) steps.push_back(world.Step(i));
     EXPECT_EQ(steps, built);
     EXPECT_NE(CViewManager::Get(), nullptr);
+    ASSERT_NE(CRenderManager::Get(), nullptr) << "the program's one render manager";
+    EXPECT_EQ(CRenderManager::Get()->GetLinkedViews(), CViewManager::Get());
     EXPECT_NE(CCameraManager::Get(), nullptr);
     EXPECT_NE(CUnitTypeManager::GetInstance(), nullptr);
     EXPECT_NE(CAllPersonalData::GetInstance(), nullptr);
@@ -432,6 +435,7 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     EXPECT_EQ(steps, torn) << "no actors before the world was ready";
     EXPECT_EQ(Ex().GetState(), -1);
     EXPECT_EQ(CViewManager::Get(), nullptr);
+    EXPECT_EQ(CRenderManager::Get(), nullptr);
     EXPECT_EQ(CCameraManager::Get(), nullptr);
     EXPECT_EQ(CUnitTypeManager::GetInstance(), nullptr);
     EXPECT_EQ(CAllPersonalData::GetInstance(), nullptr);
@@ -443,6 +447,27 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     world.TearDown(true);
     EXPECT_STREQ(world.Step(1), "actors");
     DestroyActionSystem();
+}
+
+// The preview draws through the program's one render manager: one that stands when it
+// begins (a battle's) is neither set up again nor taken down by it.
+TEST_F(ExhibitionWorld, ThePreviewWorldLeavesAStandingRenderManagerAsItWas) {
+    CRenderManager* standing = CRenderManager::Create();
+    ASSERT_NE(standing, nullptr);
+    ASSERT_EQ(CRenderManager::Create(), standing) << "one instance";
+    standing->InitFrameData();
+    ASSERT_TRUE(standing->BeginUpdateFrame());
+    standing->EndUpdateFrame();
+    CAppProtagonistPreviewWorld world;
+    world.Build();
+    EXPECT_EQ(CRenderManager::Get(), standing);
+    EXPECT_EQ(standing->GetFrameIndices().ready, 0u) << "its published frame is not cleared";
+    EXPECT_FALSE(standing->HasDeviceFrameBuffers());
+    EXPECT_EQ(standing->GetLinkedViews(), nullptr);
+    world.TearDown(false);
+    EXPECT_EQ(CRenderManager::Get(), standing);
+    CRenderManager::Destroy();
+    EXPECT_EQ(CRenderManager::Get(), nullptr);
 }
 
 // Outside a battle the preview world brings what the twins' spawning needs (the
