@@ -314,9 +314,12 @@ const SStageTextureAnimSet* GetStageModelTextureSetFor(std::int32_t object, std:
     return o != nullptr ? FindObjectTextureAnimSet(*o, variant) : nullptr;
 }
 
-// The resource manager keeps no shared list of its own yet: the stage's models sample
-// none, and the answer is the one without it.
-fzgl::CDX11TexContext* GetStageSharedTexture(std::int32_t /*object*/) { return nullptr; }
+// Every placed object draws from the one resource manager: its shared list, null for an
+// object outside the records or a stage without a list.
+fzgl::CDX11TexContext* GetStageSharedTexture(std::int32_t object) {
+    const CStageResourceManager* resources = GetStageResourceManager();
+    return ObjectAt(object) != nullptr && resources != nullptr ? resources->GetSharedTextures() : nullptr;
+}
 
 // The object manager records no shadow casters or reflected objects into the render
 // manager's lists yet (its objects draw through the stage's own view records), so there

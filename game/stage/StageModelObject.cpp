@@ -2,6 +2,7 @@
 
 #include "engine/cloth/ClothBaseObject.h"
 #include "engine/cloth/ClothSheetDraw.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
@@ -44,7 +45,9 @@ void CStageModelObject::Reset() {
     colour = {1.0f, 1.0f, 1.0f, 1.0f};
     emissionIntensity = emissionScale = 0.0f;
     emissionEnabled = 0;
+    sharedTextures = nullptr;
     sharedTextureIndex = 0;
+    sharedSet.m_count = 0;
     stencilRef = 255;
     stencilWrite = 0;
 }
@@ -103,6 +106,18 @@ void CStageModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* con
                                       const fzgl::S_MODEL_MESH& /*primSet*/) const {
     ApplyInstancedColour(shader);
     ApplyStageStencilWrite(context, stencilWrite, stencilRef);
+}
+
+void CStageModelObject::UseSharedTextures(const fzgl::CDX11TexContext* list) {
+    sharedTextures = list;
+    if (list == nullptr || materialTextures == nullptr || sharedTextureIndex < 0) return;
+    const fzgl::S_TEXTURE_BINDING* shared = list->Slot(static_cast<std::uint32_t>(sharedTextureIndex));
+    if (shared == nullptr) return;
+    const fzgl::MaterialTextureList& bound = *materialTextures;
+    sharedSet.m_count = bound.m_count > 0 ? bound.m_count : 1;
+    for (std::uint32_t i = 0; i < fzgl::MaterialTextureList::kCapacity; ++i) sharedSet.m_textures[i] = bound.m_textures[i];
+    sharedSet.m_textures[0] = shared;
+    materialTextures = &sharedSet;
 }
 
 void CStageModelObject::ApplyInstancedColour(fzgl::CShader* shader) const {

@@ -8,6 +8,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/model/BoneMatrixBinding.h"
 #include "engine/model/ModelObject.h"
+#include "engine/shader/SceneInputs.h"
 #include "game/render/SceneCoordinatorTemplate.h"
 
 #include <cstdint>
@@ -15,10 +16,10 @@
 namespace fzgl {
 class CClothSheetStreams;
 class CDX11SynergisticGraphicsContext;
+class CDX11TexContext;
 class CModelData;
 class CModelInstanceContext;
 class CMotionData2;
-class MaterialTextureList;
 class CShader;
 struct S_CLOTH_SHEET_FRAME;
 struct S_INSTANCE_FILL_ARGS;
@@ -57,16 +58,24 @@ public:
                        const fzgl::S_MODEL_MESH& primSet) const;
     // An instanced object's colour as the material colour of its copies' draw.
     void ApplyInstancedColour(fzgl::CShader* shader) const;
+    // The stage's shared list for a model with a kind-17 material: entry
+    // `sharedTextureIndex` of it becomes entry 0 of the object's texture set. The object
+    // draws from its own copy of the bound set, so the stage's set every other object
+    // borrows keeps its image 0. No list or an index outside it: the set stays as bound.
+    void UseSharedTextures(const fzgl::CDX11TexContext* list);
 
     Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     float emissionIntensity = 0.0f;
     float emissionScale = 0.0f;
     std::uint32_t emissionEnabled = 0;
+    const fzgl::CDX11TexContext* sharedTextures = nullptr;
     std::int32_t sharedTextureIndex = 0;
     std::uint8_t stencilRef = 255;
     std::uint8_t stencilWrite = 0;
     // The real world matrix of an instanced object (frame memory), else null.
     Matrix44* instanceMatrix = nullptr;
+    // The bound set with the shared entry in place, while the object draws from it.
+    fzgl::MaterialTextureList sharedSet;
 };
 
 // The fill of the stage's instance objects: writes the copy's real world matrix (its

@@ -294,6 +294,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
             CStageModelObject& object = side->objects[used];
             // The stage's texture set: each material names its images in it by index.
             object.Bind(entry->model, textures, instances);
+            if (entry->TestFlagBit1()) object.UseSharedTextures(resources->GetSharedTextures());
             object.colour = ModelColour(entry->model);
             // Each object sets its own stencil write as its materials draw.
             object.stencilWrite = stencil != 0 ? 1 : 0;

@@ -263,6 +263,8 @@ bool CStageResourceManager::LoadModelPackageBytes(std::uint8_t* data, std::uint6
     if (!SetStageTexture(items > 1 ? package.GetItem(1) : nullptr, items > 1 ? package.GetItemSize(1) : 0))
         return false;
     if (!LoadMotions(items > 2 ? package.GetItem(2) : nullptr, items > 2 ? package.GetItemSize(2) : 0)) return false;
+    if (!SetSharedTextures(items > 3 ? package.GetItem(3) : nullptr, items > 3 ? package.GetItemSize(3) : 0))
+        return false;
     // A model whose pool image cannot be placed shows the stage texture.
     if (m_pool != nullptr) (void)m_pool->SetDefaultTexture(m_stageTexture->Slot(0));
     return true;
@@ -359,6 +361,25 @@ void CStageResourceManager::ReleaseStageTexture() {
     m_stageTexture = nullptr;
 }
 
+bool CStageResourceManager::SetSharedTextures(const std::uint8_t* data, std::uint64_t size) {
+    ReleaseSharedTextures();
+    // A stage without the item has no shared list: its kind-17 materials keep their own
+    // image. An item that is there but unreadable is a damaged package.
+    if (data == nullptr) return true;
+    if (size != 0) m_sharedTextures = CreateTexContextFromMemory(data, size);
+    return m_sharedTextures != nullptr;
+}
+
+void CStageResourceManager::ReleaseSharedTextures() {
+    if (m_sharedTextures != nullptr) fzgl::ReleaseRefLocked(m_sharedTextures);
+    m_sharedTextures = nullptr;
+}
+
+const fzgl::S_TEXTURE_BINDING* CStageResourceManager::GetSharedTexture(std::int32_t index) const {
+    if (m_sharedTextures == nullptr || index < 0) return nullptr;
+    return m_sharedTextures->Slot(static_cast<std::uint32_t>(index));
+}
+
 void CStageResourceManager::ReleaseMotions() {
     for (fzgl::CMotionData2*& motion : m_motions) {
         if (motion != nullptr) fzgl::ReleaseRefLocked(motion);
@@ -393,6 +414,7 @@ void CStageResourceManager::ReleaseModelPackage() {
     // The default context must not keep pointing into the texture released here.
     ClearPoolDefaultTexture();
     ReleaseStageTexture();
+    ReleaseSharedTextures();
     EmptyGroups();
 }
 

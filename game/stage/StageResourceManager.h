@@ -1,8 +1,8 @@
 #pragma once
 // The resources every placed stage model draws from, loaded once per stage: the model
-// data of up to four model groups, the stage's collision objects, one stage texture and
-// the motion clips of stage models. Loads are synchronous; tables and model data live in
-// the manager's own 1.5 MB heap.
+// data of up to four model groups, the stage's collision objects, one stage texture, the
+// motion clips of stage models and the shared texture list. Loads are synchronous;
+// tables and model data live in the manager's own 1.5 MB heap.
 #include "engine/shader/SceneInputs.h"
 
 #include <cstdint>
@@ -16,6 +16,7 @@ class CModelInstanceContext;
 class CMotionData2;
 class CShapeSetResource;
 class IMemoryAllocator;
+struct S_TEXTURE_BINDING;
 } // namespace fzgl
 
 class CStageTexturePool;
@@ -119,6 +120,11 @@ public:
     // The stage texture's images as the texture set every placed model draws with (its
     // materials name them by index); null while no stage texture is loaded.
     fzgl::MaterialTextureList* GetStageTextureSet() { return m_stageTexture != nullptr ? &m_textureSet : nullptr; }
+    // The stage's shared list (item 3 of the model package): the images a material of
+    // kind 17 draws, chosen per object by index. Null while the stage has no list; an
+    // entry is null outside the list.
+    fzgl::CDX11TexContext* GetSharedTextures() const { return m_sharedTextures; }
+    const fzgl::S_TEXTURE_BINDING* GetSharedTexture(std::int32_t index) const;
     // Null outside the table or where the clip is missing.
     fzgl::CMotionData2* GetMotion(std::uint32_t index) const { return index < kMotions ? m_motions[index] : nullptr; }
     std::uint32_t CountMotions() const;
@@ -132,6 +138,8 @@ private:
     bool LoadModelGroup(std::uint32_t group, const std::uint8_t* blob, std::uint32_t size);
     bool SetStageTexture(const std::uint8_t* data, std::uint64_t size);
     void ReleaseStageTexture();
+    bool SetSharedTextures(const std::uint8_t* data, std::uint64_t size);
+    void ReleaseSharedTextures();
     bool LoadMotions(std::uint8_t* item, std::uint64_t size);
     void EmptyGroups();
     void ReleaseMotions();
@@ -143,6 +151,7 @@ private:
     fzgl::CDX11TexContext* m_stageTexture = nullptr;
     // Borrows the stage texture's slots: emptied whenever the texture is let go.
     fzgl::MaterialTextureList m_textureSet;
+    fzgl::CDX11TexContext* m_sharedTextures = nullptr;
     fzgl::CMotionData2* m_motions[kMotions] = {};
     CStageTexturePool* m_pool = nullptr;
     StageModelInstanceSet* m_instanceSets[kInstanceSets] = {};

@@ -341,6 +341,25 @@ fixtures::G1tTexture GateGrainImage() {
     return image;
 }
 
+// The camp's canvas, the one image of stage 52's shared list: broad upright bands of
+// plain and darker cloth, the cloth's colour tinting both; on a tent's face they run
+// from the hem to the peak.
+fixtures::G1tTexture CanvasStripeImage() {
+    constexpr std::uint32_t kSize = 32;
+    fixtures::Bytes rgba(std::size_t{kSize} * kSize * 4);
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const std::uint8_t level = (x / 4) % 2 == 1 ? 165 : 255;
+            std::uint8_t* p = &rgba[(std::size_t{y} * kSize + x) * 4];
+            p[0] = p[1] = p[2] = level;
+            p[3] = 255;
+        }
+    }
+    fixtures::G1tTexture image = fixtures::G1tPlainTexture(0, 5, 5, 1);
+    image.pixels = rgba;
+    return image;
+}
+
 } // namespace
 
 std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
@@ -349,6 +368,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     std::vector<fixtures::G1mModel> models;
     if (stageId == 52) {
         models.push_back(PyramidModel("tent", 150, 220, cloth));
+        models.back().geometry[0].materials[0].textures[0].words[2] = kSharedTextureKind;
         models.push_back(BoxModel("fence", 200, 45, 6, wood));
         models.push_back(BoxModel("cauldron", 40, 35, 40, iron));
         models.push_back(BoxModel("signpost", 8, 90, 8, wood));
@@ -402,6 +422,11 @@ fixtures::Bytes BuildStageModelPackage(std::uint32_t stageId) {
     if (stageId != 52) motions.Add(TurnMotion(60, 1.5707964f)).Add(TurnMotion(30, 0.7853982f));
     fixtures::PackedContainerWriter package(0);
     package.Add(table).Add(fixtures::WriteG1t(texture)).Add(motions.Build());
+    if (stageId == 52) {
+        fixtures::G1tFile shared;
+        shared.textures = {CanvasStripeImage()};
+        package.Add(fixtures::WriteG1t(shared));
+    }
     return package.Build();
 }
 

@@ -37,6 +37,9 @@ fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId);
 bool WriteStageModels(EntrySink& sink);
 // The stage texture's image the breakable gates' boards name (image 0 is plain white).
 inline constexpr std::uint16_t kGateGrainImage = 1;
+// The texture kind of a material that draws the stage's shared list in place of its
+// image 0; the camp's tents use it for their striped canvas (stage 52's list).
+inline constexpr std::uint16_t kSharedTextureKind = 17;
 // Group models are found by the name of their first mesh: -1 when the stage has none.
 std::int16_t StageGroupModelIndex(std::uint32_t stageId, const char* name);
 

@@ -1,5 +1,5 @@
 // Input: a stage model package (a packed container: the group table, the stage texture,
-// the motions), also read as a stage collision file (a counted stream of shape sets).
+// the motions, the shared texture list), also read as a stage collision file (a counted stream of shape sets).
 // Both go through the stage resource manager's readers on a device over the null
 // backend; whatever an input loads is released before the next.
 #include "engine/core/Resource.h"

@@ -5,6 +5,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/model/ModelData.h"
 #include "engine/physics/CollisionContext.h"
+#include "game/stage/StageModelObject.h"
 #include "game/stage/StageRecordStream.h"
 #include "game/stage/StageResourceManager.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -54,6 +55,16 @@ fixtures::Bytes Package(const fixtures::Bytes& table) {
     texture.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1)};
     fixtures::PackedContainerWriter package(0);
     package.Add(table).Add(fixtures::WriteG1t(texture)).Add(fixtures::PackedContainerWriter(0).Build());
+    return package.Build();
+}
+
+// The same package with a fourth item: the shared texture list.
+fixtures::Bytes PackageWithShared(const fixtures::Bytes& shared) {
+    fixtures::G1tFile texture;
+    texture.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1)};
+    fixtures::PackedContainerWriter package(0);
+    package.Add(GroupTable({})).Add(fixtures::WriteG1t(texture)).Add(fixtures::PackedContainerWriter(0).Build());
+    package.Add(shared);
     return package.Build();
 }
 
@@ -181,6 +192,58 @@ TEST_F(StageResources, GroupTablesOutsideTheirItemOrPastTheModelTableAreRefused)
         EXPECT_EQ(resources.GetUsedModelEntries(), 0u) << c.what;
     }
     EXPECT_FALSE(LoadPackage(fixtures::Bytes{1, 2, 3}));
+}
+
+TEST_F(StageResources, TheSharedListAnswersByIndexAndADrawnObjectTakesItsEntryAsImageZero) {
+    CStageResourceManager& resources = *GetStageResourceManager();
+    // No fourth item: the stage loads without a list.
+    ASSERT_TRUE(LoadPackage(Package(GroupTable({}))));
+    EXPECT_EQ(resources.GetSharedTextures(), nullptr);
+    EXPECT_EQ(resources.GetSharedTexture(0), nullptr);
+
+    fixtures::G1tFile list;
+    list.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1), fixtures::G1tPlainTexture(0, 4, 4, 1)};
+    ASSERT_TRUE(LoadPackage(PackageWithShared(fixtures::WriteG1t(list))));
+    const fzgl::CDX11TexContext* shared = resources.GetSharedTextures();
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(shared->Slot(1), nullptr);
+    EXPECT_EQ(resources.GetSharedTexture(0), shared->Slot(0));
+    EXPECT_EQ(resources.GetSharedTexture(1), shared->Slot(1));
+    for (const std::int32_t bad : {-1, 2, 0x7FFFFFFF}) EXPECT_EQ(resources.GetSharedTexture(bad), nullptr) << bad;
+
+    // A drawn object with a kind-17 material: its image 0 is the list's entry, while the
+    // stage's set the other objects borrow keeps its own; an index outside the list or no
+    // list leaves the object on the stage's set.
+    fzgl::MaterialTextureList* stageSet = resources.GetStageTextureSet();
+    ASSERT_NE(stageSet, nullptr);
+    const fzgl::S_TEXTURE_BINDING* stageImage = stageSet->m_textures[0];
+    struct Case {
+        std::int32_t index;
+        bool withList;
+        const fzgl::S_TEXTURE_BINDING* image0;
+    };
+    for (const Case c : {Case{1, true, shared->Slot(1)}, Case{0, true, shared->Slot(0)}, Case{2, true, stageImage},
+                         Case{-1, true, stageImage}, Case{1, false, stageImage}}) {
+        SCOPED_TRACE(c.index);
+        CStageModelObject object;
+        object.Bind(nullptr, stageSet, nullptr);
+        object.sharedTextureIndex = c.index;
+        object.UseSharedTextures(c.withList ? shared : nullptr);
+        ASSERT_NE(object.materialTextures, nullptr);
+        EXPECT_EQ(object.materialTextures->m_textures[0], c.image0);
+        EXPECT_EQ(object.materialTextures->m_count, stageSet->m_count);
+        EXPECT_EQ(stageSet->m_textures[0], stageImage) << "the stage's own set is never rewritten";
+        object.Bind(nullptr, stageSet, nullptr);
+        EXPECT_EQ(object.materialTextures, stageSet) << "a new binding starts without the list";
+        EXPECT_EQ(object.sharedTextures, nullptr);
+    }
+
+    // An item that is there but unreadable fails the load; the release lets the list go.
+    EXPECT_FALSE(LoadPackage(PackageWithShared(fixtures::Bytes{1, 2, 3})));
+    EXPECT_EQ(resources.GetSharedTextures(), nullptr);
+    ASSERT_TRUE(LoadPackage(PackageWithShared(fixtures::WriteG1t(list))));
+    resources.Unload();
+    EXPECT_EQ(resources.GetSharedTextures(), nullptr);
 }
 
 TEST_F(StageResources, InstanceSetsForGroupModelsUpToSixteen) {

@@ -283,10 +283,19 @@ TEST_F(StageSystemTest, ModelResourcesTextureSetsAndBodiesOfTheLoadedStage) {
     EXPECT_FALSE(HasStageModelResource(object, &index, 0)) << "an object flagged as having no model";
     EXPECT_EQ(GetStageModelResource(object, 0), model) << "the resource itself still answers";
     o.flags &= ~SStageObject::kNoModel;
-    // The resources read no texture-animation sets and no shared list: none for any variant.
+    // The resources read no texture-animation sets: none for any variant.
     for (const std::int32_t variant : {-1, 0, 3, 4}) EXPECT_EQ(GetStageModelTextureSetFor(object, variant), nullptr);
     EXPECT_EQ(GetStageModelTextureSet(object), nullptr);
-    EXPECT_EQ(GetStageSharedTexture(object), nullptr);
+    // The camp's package carries the shared list its tents draw; every object reaches the
+    // same one, an index outside the records none.
+    ASSERT_NE(resources->GetSharedTextures(), nullptr);
+    EXPECT_EQ(GetStageSharedTexture(object), resources->GetSharedTextures());
+    EXPECT_EQ(GetStageSharedTexture(-1), nullptr);
+    EXPECT_EQ(GetStageSharedTexture(static_cast<std::int32_t>(objects->GetObjectCount())), nullptr);
+    const std::int16_t tent = datagen::StageGroupModelIndex(52, "tent");
+    ASSERT_GE(tent, 0);
+    EXPECT_TRUE(resources->GetGroupModel(0, tent)->TestFlagBit1()) << "the tent's canvas is a kind-17 material";
+    EXPECT_FALSE(resources->GetGroupModel(0, datagen::StageGroupModelIndex(52, "fence"))->TestFlagBit1());
     // Break-pool bodies: no shape description, or none the pool can build, gives no record.
     const std::uint8_t shape[280] = {}, record[16] = {};
     EXPECT_EQ(AddStageCollisionBody(nullptr, {0, 0, 0, 1}, {0, 0, 0, 0}, 0, record, 1, 2), 0x10000);
