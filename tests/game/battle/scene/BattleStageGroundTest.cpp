@@ -185,3 +185,49 @@ TEST_F(BattleStageGround, UnderTheBridgeTheGeneratedFieldsTwoLevelCellsGiveTheDe
 }
 
 } // namespace
+
+namespace {
+
+// A unit walked into one of the generated field's area walls stops at it: step by step, as
+// the actor's collision sweeps each frame's move through the stage's walls, straight at the
+// blocked patch east of the field (stage_0.txt's kind-3 cells 76..77 of rows 56..57, x
+// 38,000..39,000, z 28,000..29,000, closed to the second wall code) and on, pressing
+// against it. It comes to rest its radius short of the patch's face and stays there; the
+// same walk beside the patch goes on past the face's line.
+TEST_F(BattleStageGround, AUnitWalkedIntoAnAreaWallOfTheGeneratedFieldStopsAtIt) {
+    constexpr float kRadius = 40.0f, kStep = 8.0f;
+    struct Walk {
+        float x, z, dx, dz;
+        bool stops;
+        float face; // the coordinate along the walk where the patch's face lies
+        const char* what;
+    };
+    const Walk walks[] = {
+        {37000.0f, 28500.0f, 1.0f, 0.0f, true, 38000.0f, "east into the patch's west face"},
+        {38500.0f, 27000.0f, 0.0f, 1.0f, true, 28000.0f, "north into its south face"},
+        {37000.0f, 27500.0f, 1.0f, 0.0f, false, 38000.0f, "east beside it, south of the patch"},
+    };
+    for (const Walk& w : walks) {
+        Vector4 at{w.x, 600.0f, w.z, 1.0f};
+        std::uint32_t stopped = 0;
+        for (int i = 0; i < 400; ++i) {
+            const Vector4 to{at.x + w.dx * kStep, at.y, at.z + w.dz * kStep, 1.0f};
+            Vector4 hit{}, normal{};
+            const bool met = StageCollisionSweep(at, to, kRadius, &hit, &normal, nullptr);
+            stopped += met ? 1u : 0u;
+            at = met ? hit : to;
+        }
+        const float reached = w.dx != 0.0f ? at.x : at.z;
+        if (w.stops) {
+            EXPECT_NEAR(reached, w.face - kRadius, 2.0f) << w.what;
+            EXPECT_GT(stopped, 200u) << w.what << ": it keeps pressing against the wall";
+        } else {
+            EXPECT_GT(reached, w.face + 1000.0f) << w.what;
+            EXPECT_EQ(stopped, 0u) << w.what;
+        }
+        // Nothing slides it along the face: it stays on the line it walked.
+        EXPECT_NEAR(w.dx != 0.0f ? at.z : at.x, w.dx != 0.0f ? w.z : w.x, 1.0f) << w.what;
+    }
+}
+
+} // namespace
