@@ -5,11 +5,16 @@
 // on the terrain inside the hull. With the stage world stopped the answers are the flat
 // field's again.
 #include "game/action/actions/ActionTimeState.h"
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldAreas.h"
 #include "game/battle/FieldGrid.h"
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/ai/navigation/CoarseCells.h"
+#include "game/battle/ai/navigation/RouteCells.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/GimmickShip.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -20,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -227,6 +234,66 @@ TEST_F(BattleStageGround, AUnitWalkedIntoAnAreaWallOfTheGeneratedFieldStopsAtIt)
         }
         // Nothing slides it along the face: it stays on the line it walked.
         EXPECT_NEAR(w.dx != 0.0f ? at.z : at.x, w.dx != 0.0f ? w.z : w.x, 1.0f) << w.what;
+    }
+}
+
+} // namespace
+
+
+namespace {
+
+// The AI's route crosses the generated stage's zones: the story field's areas (the test
+// battle's area groups) under stage 0's zone table, which the stage publishes as the AI's
+// connections. The monsters' way from area 3 to the party's area 1 runs through area 2: a
+// mover of area 2 standing on zone 1's end there (cell 63, 63), bound for area 1, takes
+// the zone (its next step is the zone's route, from where it stands), and on zone 2's end
+// (65, 63) bound for area 3 it takes that one, the way the one-way zone runs. Against the
+// one way, bound for a goal in its own area, or off every zone's end, it walks on by the
+// cells.
+TEST_F(BattleStageGround, TheAIsRouteFromAreaToAreaCrossesTheGeneratedStagesZones) {
+    datagen::STestBattleFiles files;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildTestBattle(OVT_DATAGEN_SOURCES, &files, error)) << error;
+    CBattle* battle = CBattle::GetInstance();
+    ASSERT_TRUE(battle->LoadStageBytes(files.stage.data(), files.stage.size()));
+    S_BATTLE_AREA* areas = battle->GetArea(0);
+    ResetAreaLinkStates(areas);
+    for (std::uint32_t a = 0; a < CBattle::kAreaCount; ++a)
+        if (areas[a].IsValid()) areas[a].kind = 1;
+    auto ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    CreateAreaRouteTable(areas);
+    // Gone with the test, whichever way it ends.
+    struct SAiScope {
+        ~SAiScope() {
+            DestroyAreaRouteTable();
+            CAlgManager::SetInstance(nullptr);
+        }
+    } aiScope;
+    ai->m_pathHelper.Build();
+    GetAreaRouteTable()->ComputeAll();
+    ASSERT_EQ(GetStageAreaGrids()->connectionCount, 3u) << "the stage's three zones are the AI's connections";
+    struct Case {
+        SAlgCell from, to;
+        std::uint32_t connection; // the zone taken, or none
+        const char* what;
+    };
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const Case cases[] = {
+        {{63, 63, 2}, {60, 64, 1}, 1, "on zone 1's end in area 2, bound for area 1"},
+        {{65, 63, 2}, {67, 64, 3}, 2, "on zone 2's end in area 2, bound for area 3, the way it runs"},
+        {{66, 63, 3}, {64, 63, 2}, kNone, "on zone 2's far end, against its one way"},
+        {{63, 63, 2}, {64, 66, 2}, kNone, "on zone 1's end, bound for its own area"},
+        {{64, 61, 2}, {60, 64, 1}, kNone, "off every zone's end"},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t connection = kNone;
+        S_ALG_CELL_RULES rules;
+        rules.connectionOut = &connection;
+        SAlgCell next;
+        (void)NextRouteCell(ai->m_pathSearch, ai->m_pathHelper, c.from, FieldCellCenterVector(c.from.x, c.from.z), c.to,
+                            FieldCellCenterVector(c.to.x, c.to.z), kNoCrossingSeed, rules, &next);
+        EXPECT_EQ(connection, c.connection) << c.what;
     }
 }
 
