@@ -372,6 +372,12 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(StageFlagModel());
     const float oak[4] = {0.34f, 0.22f, 0.12f, 1.0f};
     models.push_back(GateLeafModel(oak));
+    // The harbour's pieces at their own sizes: a ship's gangway and the plank it replaces,
+    // its mast, the harbour's pier.
+    models.push_back(BoxModel("gangway", 20, 4, 80, wood));
+    models.push_back(BoxModel("plank", 20, 4, 60, wood));
+    models.push_back(BoxModel("mast", 14, 300, 14, bark));
+    models.push_back(BoxModel("pier", 200, 20, 600, wood));
     return models;
 }
 

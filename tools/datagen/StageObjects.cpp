@@ -398,13 +398,13 @@ std::vector<StageObjectModel> ShipObjects() {
     // The gangways (decks), then the planks inboard of them.
     for (const auto& [half, side, deck] : {std::tuple{80.0f, 150.0f, 1}, std::tuple{60.0f, 120.0f, 0}})
         for (int i = 0; i < 4; ++i) {
-            StageObjectModel board = BoxObject(kBridge, 20, 4, half, -1);
+            StageObjectModel board = BoxObject(StageGroupModelIndex(0, deck == 1 ? "gangway" : "plank"), 20, 4, half, -1);
             board.position = {i % 2 == 0 ? side : -side, 80.0f, i < 2 ? 200.0f : -200.0f};
             board.deckMark = static_cast<std::uint8_t>(deck);
             board.distanceClass = 7;
             ship.push_back(board);
         }
-    StageObjectModel mast = BoxObject(kTrunk, 14, 300, 14, -1);
+    StageObjectModel mast = BoxObject(StageGroupModelIndex(0, "mast"), 14, 300, 14, -1);
     mast.position = {0.0f, 80.0f, 0.0f};
     mast.distanceClass = 7;
     StageObjectModel chain = BoxObject(kRock, 10, 10, 10, -1);
@@ -424,7 +424,7 @@ std::vector<StageObjectModel> ShipObjects() {
 
 // The harbour's pier (a deck) with its four mooring posts (its link points).
 std::vector<StageObjectModel> HarbourObjects() {
-    StageObjectModel pier = BoxObject(kBridge, 200, 20, 600, kDeckShape);
+    StageObjectModel pier = BoxObject(StageGroupModelIndex(0, "pier"), 200, 20, 600, kDeckShape);
     pier.deckMark = 1;
     pier.distanceClass = 7;
     std::vector<StageObjectModel> harbour{pier};
