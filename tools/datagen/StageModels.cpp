@@ -452,7 +452,7 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     // In the battle's units, the size of the models they stand for: the tent, the fence and
     // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
     // the low crossing's deck, a ship's hull (its deck the hull model's top), the
-    // rolling stone's ball and a breakable gate's leaf.
+    // rolling stone's ball, a breakable gate's leaf and the harbour's pier.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
@@ -461,7 +461,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
                    BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
                    BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius),
-                   BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness)};
+                   BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness),
+                   BoxShapeSet(200, 20, 600)};
     }
     return CountedRecords(objects);
 }

@@ -26,7 +26,7 @@ using fixtures::StageObjectType;
 enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape, kPierShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -424,7 +424,7 @@ std::vector<StageObjectModel> ShipObjects() {
 
 // The harbour's pier (a deck) with its four mooring posts (its link points).
 std::vector<StageObjectModel> HarbourObjects() {
-    StageObjectModel pier = BoxObject(StageGroupModelIndex(0, "pier"), 200, 20, 600, kDeckShape);
+    StageObjectModel pier = BoxObject(StageGroupModelIndex(0, "pier"), 200, 20, 600, kPierShape);
     pier.deckMark = 1;
     pier.distanceClass = 7;
     std::vector<StageObjectModel> harbour{pier};
