@@ -5,11 +5,13 @@
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/OceanData.h"
 #include "tools/datagen/SkyData.h"
+#include "tools/datagen/StageTerrains.h"
 #include "tools/datagen/StarCatalogue.h"
 #include "tools/fixtures/G1tTextures.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -152,7 +154,7 @@ fixtures::Bytes BuildGrassAtlas() {
     return fixtures::WriteG1t(file);
 }
 
-GrassLayoutSource DefaultStageGrass(std::int32_t stage) {
+GrassLayoutSource DefaultStageGrass(std::int32_t stage, const StageTerrainHeights* ground) {
     GrassLayoutSource s;
     // 256 x 256 cells of 250 units over the 64,000-unit field.
     s.columns = s.rows = 256;
@@ -168,6 +170,14 @@ GrassLayoutSource DefaultStageGrass(std::int32_t stage) {
         for (std::uint32_t c = 0; c < s.columns; ++c) {
             // Stage 0's shore (from x 52,000 down to the sea and under it) stays bare sand.
             if (stage == 0 && c >= 208) continue;
+            // Nor where the cell dips under the water (the default stages' sea lies at 0):
+            // a basin's floor and the foot of its banks.
+            if (ground != nullptr && ground->side == s.columns && ground->side == s.rows) {
+                const std::size_t row = ground->side + 1, at = std::size_t{r} * row + c;
+                const float low = std::min({ground->heights[at], ground->heights[at + 1], ground->heights[at + row],
+                                            ground->heights[at + row + 1]});
+                if (low < 0.0f) continue;
+            }
             const float n = GrassNoise(static_cast<float>(c), static_cast<float>(r), 12.0f, seed);
             const float m = GrassNoise(static_cast<float>(c), static_cast<float>(r), 5.0f, seed + 7u);
             std::uint8_t value = n < 0.22f ? 0 : (n < 0.62f ? 1 : 2);
@@ -177,9 +187,9 @@ GrassLayoutSource DefaultStageGrass(std::int32_t stage) {
     return s;
 }
 
-fixtures::Bytes BuildStageGrassPackage(std::int32_t stage) {
+fixtures::Bytes BuildStageGrassPackage(std::int32_t stage, const StageTerrainHeights* ground) {
     fixtures::PackedContainerWriter package(0);
-    package.Add(WriteGrassLayout(DefaultStageGrass(stage)));
+    package.Add(WriteGrassLayout(DefaultStageGrass(stage, ground)));
     package.Add(BuildGrassAtlas());
     return package.Build();
 }

@@ -11,6 +11,7 @@
 namespace datagen {
 
 class EntrySink;
+struct StageTerrainHeights;
 
 inline constexpr std::uint32_t kCommonEnvironmentFileId = 204;
 inline constexpr std::uint32_t kStageGrassItem = 8;
@@ -47,9 +48,10 @@ fixtures::Bytes WriteGrassLayout(const GrassLayoutSource& source);
 // Four 16 x 32 blade cells side by side, each its own green, the blade's outline in alpha.
 fixtures::Bytes BuildGrassAtlas();
 // The grass of default stage `stage`: three kinds (type 0 bare) in patches over the field,
-// none along stage 0's shore.
-GrassLayoutSource DefaultStageGrass(std::int32_t stage);
-fixtures::Bytes BuildStageGrassPackage(std::int32_t stage);
+// none along stage 0's shore, nor (given the stage's ground) on a cell any of whose
+// corners lies under the sea's level.
+GrassLayoutSource DefaultStageGrass(std::int32_t stage, const StageTerrainHeights* ground = nullptr);
+fixtures::Bytes BuildStageGrassPackage(std::int32_t stage, const StageTerrainHeights* ground = nullptr);
 
 bool WriteCommonEnvironmentPackage(EntrySink& sink);
 

@@ -393,6 +393,12 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     const float oak[4] = {0.34f, 0.22f, 0.12f, 1.0f};
     models.push_back(GateLeafModel(oak));
     models.push_back(StageSkinnedBannerModel());
+    // The harbour's pieces at their own sizes: a ship's gangway and the plank it replaces,
+    // its mast, the harbour's pier.
+    models.push_back(BoxModel("gangway", 20, 4, 80, wood));
+    models.push_back(BoxModel("plank", 20, 4, 60, wood));
+    models.push_back(BoxModel("mast", 14, 300, 14, bark));
+    models.push_back(BoxModel("pier", 200, 20, 600, wood));
     return models;
 }
 
@@ -472,7 +478,7 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     // In the battle's units, the size of the models they stand for: the tent, the fence and
     // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
     // the low crossing's deck, a ship's hull (its deck the hull model's top), the
-    // rolling stone's ball and a breakable gate's leaf.
+    // rolling stone's ball, a breakable gate's leaf and the harbour's pier.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
@@ -481,7 +487,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
                    BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25),
                    BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
                    BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius),
-                   BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness)};
+                   BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness),
+                   BoxShapeSet(200, 20, 600)};
     }
     return CountedRecords(objects);
 }

@@ -26,7 +26,7 @@ using fixtures::StageObjectType;
 enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape, kPierShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -108,10 +108,14 @@ enum EStage0Gimmick : std::int16_t {
 constexpr float kFightFireX = 30450.0f, kFightFireZ = 31950.0f;
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
-// a row north of the yard's pieces, in ship group 0 (indices 0, 1 and 2). The stage's sea
-// lies below the island's ground, so they rest on the yard's ground and sway with the
-// sea's lift.
+// a row north of the yard's pieces, in ship group 0 (indices 0, 1 and 2). They float on
+// the harbour's water (terrain_0.txt's basin, sunk below the sea's level, 0 in every set
+// of stage_0.txt), their keels below it, and sway with the sea's lift from there.
 constexpr float kHarbourX = 29400.0f, kHarbourZ = 41000.0f, kShipGap = 600.0f;
+constexpr float kSeaLevel = 0.0f;
+// How deep a hull lies in the water (its deck stands 1 m over it), and the pier's deck,
+// a floating stage half in the water.
+constexpr float kHullDraft = 60.0f, kPierDraft = 20.0f;
 constexpr std::int8_t kShipAIndex = 0, kShipBIndex = 1, kHarbourIndex = 2, kMoveShipIndex = 3, kDummyShipIndex = 4;
 // Each link point lets out 4 m of chain.
 constexpr float kChainReach = 400.0f;
@@ -394,13 +398,13 @@ std::vector<StageObjectModel> ShipObjects() {
     // The gangways (decks), then the planks inboard of them.
     for (const auto& [half, side, deck] : {std::tuple{80.0f, 150.0f, 1}, std::tuple{60.0f, 120.0f, 0}})
         for (int i = 0; i < 4; ++i) {
-            StageObjectModel board = BoxObject(kBridge, 20, 4, half, -1);
+            StageObjectModel board = BoxObject(StageGroupModelIndex(0, deck == 1 ? "gangway" : "plank"), 20, 4, half, -1);
             board.position = {i % 2 == 0 ? side : -side, 80.0f, i < 2 ? 200.0f : -200.0f};
             board.deckMark = static_cast<std::uint8_t>(deck);
             board.distanceClass = 7;
             ship.push_back(board);
         }
-    StageObjectModel mast = BoxObject(kTrunk, 14, 300, 14, -1);
+    StageObjectModel mast = BoxObject(StageGroupModelIndex(0, "mast"), 14, 300, 14, -1);
     mast.position = {0.0f, 80.0f, 0.0f};
     mast.distanceClass = 7;
     StageObjectModel chain = BoxObject(kRock, 10, 10, 10, -1);
@@ -420,7 +424,7 @@ std::vector<StageObjectModel> ShipObjects() {
 
 // The harbour's pier (a deck) with its four mooring posts (its link points).
 std::vector<StageObjectModel> HarbourObjects() {
-    StageObjectModel pier = BoxObject(kBridge, 200, 20, 600, kDeckShape);
+    StageObjectModel pier = BoxObject(StageGroupModelIndex(0, "pier"), 200, 20, 600, kPierShape);
     pier.deckMark = 1;
     pier.distanceClass = 7;
     std::vector<StageObjectModel> harbour{pier};
@@ -459,6 +463,7 @@ void Stage0Harbour(CLayout& layout) {
     layout.file.types[chained].durabilityClass = 1;
     const auto ship = [&](float x, std::int16_t id, std::int8_t index) {
         StageObjectPlacement& p = layout.Place(chained, x, kHarbourZ);
+        p.position[1] = kSeaLevel - kHullDraft;
         p.gimmickId = id;
         p.shipGroup = 0;
         p.shipIndex = index;
@@ -466,6 +471,7 @@ void Stage0Harbour(CLayout& layout) {
     ship(kHarbourX, kShipA, kShipAIndex);
     ship(kHarbourX + kShipGap, kShipB, kShipBIndex);
     StageObjectPlacement& pier = layout.Place(layout.Type(HarbourObjects(), 35), kHarbourX - 700.0f, kHarbourZ);
+    pier.position[1] = kSeaLevel - kPierDraft;
     pier.gimmickId = kHarbour;
     pier.shipGroup = 0;
     pier.shipIndex = kHarbourIndex;
@@ -473,10 +479,11 @@ void Stage0Harbour(CLayout& layout) {
     const STrackCorner& start = kMoveShipTrack[0];
     const float yaw = start.yaw * 0.017453292f;
     StageObjectPlacement& mover = layout.Place(layout.Type(MoveShipObjects(), 26), start.x, start.z, yaw);
+    mover.position[1] = kSeaLevel - kHullDraft;
     mover.gimmickId = kMoveShip;
     mover.shipGroup = 0;
     mover.shipIndex = kMoveShipIndex;
-    const float deck = layout.Ground(start.x, start.z) + kDeckTop;
+    const float deck = mover.position[1] + kDeckTop;
     for (const SDeckRider& r : kDeckRiders) {
         StageObjectModel box = BoxObject(kRock, 20, 20, 20, -1);
         box.distanceClass = 7;
@@ -488,6 +495,7 @@ void Stage0Harbour(CLayout& layout) {
         p.gimmickId = r.id;
     }
     StageObjectPlacement& dummy = layout.Place(layout.Type(DummyShipObjects(), 27), kDummyShipX, kDummyShipZ);
+    dummy.position[1] = kSeaLevel - kHullDraft;
     dummy.gimmickId = kDummyShip;
     dummy.shipGroup = 0;
     dummy.shipIndex = kDummyShipIndex;
@@ -680,10 +688,10 @@ fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTe
 
 namespace {
 
-// The moving ship's track keys: each corner on the ground under it, timed by the distance
-// from the one before at the ship's speed (frames at 60 a second).
-template <class Ground>
-fixtures::Bytes MoveShipTrack(const Ground& ground) {
+// The moving ship's track keys: each corner with the keel below the sea's level as the
+// ship lies at its first, timed by the distance from the one before at the ship's speed
+// (frames at 60 a second).
+fixtures::Bytes MoveShipTrack() {
     std::vector<fixtures::GimmickTrackKey> keys;
     float seconds = 0.0f;
     for (std::size_t i = 0; i < std::size(kMoveShipTrack); ++i) {
@@ -692,7 +700,7 @@ fixtures::Bytes MoveShipTrack(const Ground& ground) {
             const STrackCorner& b = kMoveShipTrack[i - 1];
             seconds += std::hypot(c.x - b.x, c.z - b.z) / kMoveShipSpeed;
         }
-        keys.push_back({{c.x, ground(c.x, c.z), c.z}, {0.0f, c.yaw, 0.0f}, static_cast<std::uint32_t>(std::lround(seconds * 60.0f)), false});
+        keys.push_back({{c.x, kSeaLevel - kHullDraft, c.z}, {0.0f, c.yaw, 0.0f}, static_cast<std::uint32_t>(std::lround(seconds * 60.0f)), false});
     }
     return fixtures::WriteGimmickTrack(keys);
 }
@@ -785,7 +793,7 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     // The moving ship lies with its two bow gangways down (named to the harbour's free
     // posts 1 and 2, which hold no chain) until it sails.
     data.entries.push_back({0, kMoveShip, links({{kHarbourIndex, 1}, {kHarbourIndex, 2}, {-1, -1}, {-1, -1}})});
-    data.entries.push_back({1, kMoveShip, MoveShipTrack(ground)});
+    data.entries.push_back({1, kMoveShip, MoveShipTrack()});
     return data;
 }
 

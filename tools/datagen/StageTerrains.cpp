@@ -64,6 +64,11 @@ float FeatureHeight(const STerrainField& f, const std::vector<STerrainFeature>& 
         } else if (s.kind == "plateau") {
             const float t = Smooth(v[2] + v[4], v[2], std::hypot(x - v[0], z - v[1]));
             h = h * (1.0f - t) + v[3] * t;
+        } else if (s.kind == "basin") {
+            // Sunk to the floor inside the rectangle, rising back over the bank outside it.
+            const float dx = std::max({v[0] - x, x - v[2], 0.0f}), dz = std::max({v[1] - z, z - v[3], 0.0f});
+            const float t = Smooth(v[5], 0.0f, std::hypot(dx, dz));
+            h = h * (1.0f - t) + v[4] * t;
         } else if (s.kind == "shore") {
             const int side = int(v[0]);
             const float edge = side == 0 ? x : side == 1 ? f.size - x : side == 2 ? z : f.size - z;
@@ -150,7 +155,7 @@ bool ReadTerrainSource(const std::string& path, STerrainField* field, std::vecto
         const char* name;
         std::size_t fields;
     };
-    constexpr Kind kKinds[] = {{"field", 4}, {"hill", 4}, {"valley", 6}, {"plateau", 5}, {"shore", 3}, {"layer", 3}};
+    constexpr Kind kKinds[] = {{"field", 4}, {"hill", 4}, {"valley", 6}, {"plateau", 5}, {"basin", 6}, {"shore", 3}, {"layer", 3}};
     bool sized = false;
     for (const SourceLine& line : lines) {
         const Kind* kind = nullptr;
@@ -184,6 +189,9 @@ bool ReadTerrainSource(const std::string& path, STerrainField* field, std::vecto
                 return false;
             }
             field->layers[int(v[0])][0] = v[1], field->layers[int(v[0])][1] = v[2];
+        } else if (name == "basin" && (v[2] <= v[0] || v[3] <= v[1] || v[5] <= 0)) {
+            error = line.where + ": a basin runs from its first corner to a larger second and has a bank";
+            return false;
         } else {
             STerrainFeature s;
             s.kind = name;
@@ -273,8 +281,11 @@ bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stag
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
     for (const std::int32_t stage : kDefaultStages) {
         fixtures::Bytes terrain;
+        StageTerrainHeights ground;
         std::string error;
-        if (!BuildStageTerrain(sourceFolder, stage, &terrain, error)) return sink.Fail(error);
+        if (!BuildStageTerrain(sourceFolder, stage, &terrain, error) ||
+            !BuildStageTerrainHeights(sourceFolder, stage, &ground, error))
+            return sink.Fail(error);
         // Items: 0 and 4 the two base textures, 2 the environment map (the sky tone the
         // materials reflect, the ambient light they take by their normal, a ground tone),
         // 3 the two-frame pattern, 5-7 the three terrain shaders (6 the G-buffer writer of
@@ -291,7 +302,7 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
             shader,
             TerrainGBufferShaderLibraryFile(),
             shader,
-            BuildStageGrassPackage(stage),
+            BuildStageGrassPackage(stage, &ground),
         };
         fixtures::PackedContainerWriter package(0);
         for (const fixtures::Bytes& item : items) package.Add(item);

@@ -1,7 +1,7 @@
 #pragma once
 // The ground of the default stages: item 1 of stage s's terrain package (entry 446 + s),
 // a blend-map terrain file built from stages/terrain_<s>.txt: a heightfield of hills,
-// valleys, plateaus and shores cut into a quadtree of patches, three layers (grass, rock,
+// valleys, plateaus, basins and shores cut into a quadtree of patches, three layers (grass, rock,
 // sand) blended by a map that follows slope and height, and the same heights embedded as
 // the collision heightfield, drawn by the physically based terrain shader. The package's
 // other items: the two base textures (0, 4), the environment map (2), the pattern (3), the

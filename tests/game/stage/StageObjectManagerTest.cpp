@@ -605,7 +605,19 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
             const SStageObject& object = *Manager().GetObject(o);
             EXPECT_GE(object.modelIndices[0], 0) << "every object shows a model";
             EXPECT_LT(object.modelIndices[0], static_cast<std::int16_t>(datagen::StageGroupModels(stage).size()));
-            EXPECT_GE(object.worldBoxMax.y, 600.0f) << "nothing buried";
+            // The harbour's ships and pier float on its water at the sea's level (0), and
+            // what rides on the moving ship stands on its deck: those lie below the ground.
+            const std::int32_t type = object.group->gimmick != nullptr ? object.group->gimmick->type : -1;
+            const bool afloat = type == 25 || type == 26 || type == 27 || type == 35;
+            const bool aboard = type == 47 || type == 49 || type == 50 || type == 51;
+            if (afloat || aboard) {
+                EXPECT_GT(object.worldBoxMax.y, 0.0f) << "above the water";
+            } else {
+                EXPECT_GE(object.worldBoxMax.y, 600.0f) << "nothing buried";
+            }
+            if (afloat && &object == &object.group->firstObject[0]) {
+                EXPECT_TRUE(object.worldBoxMin.y < 0.0f && object.worldBoxMax.y > 0.0f) << "a hull or the pier in the water";
+            }
             // On the ground, or resting on another object of its group (a tree's crown on
             // its trunk).
             bool rests = object.worldBoxMin.y <= 600.0f;

@@ -5,11 +5,16 @@
 // on the terrain inside the hull. With the stage world stopped the answers are the flat
 // field's again.
 #include "game/action/actions/ActionTimeState.h"
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldAreas.h"
 #include "game/battle/FieldGrid.h"
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/ai/navigation/CoarseCells.h"
+#include "game/battle/ai/navigation/RouteCells.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/GimmickShip.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -20,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -181,6 +188,112 @@ TEST_F(BattleStageGround, UnderTheBridgeTheGeneratedFieldsTwoLevelCellsGiveTheDe
         EXPECT_EQ(IsOwnZonePoint(c.at), c.twoLevels) << c.what;
         EXPECT_NEAR(GetCeilingHeight(c.at), c.ceiling, 1.0f) << c.what;
         EXPECT_EQ(battle.GetAreaIndexAt(c.at, true), 3u) << c.what << ": one area on both levels";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A unit walked into one of the generated field's area walls stops at it: step by step, as
+// the actor's collision sweeps each frame's move through the stage's walls, straight at the
+// blocked patch east of the field (stage_0.txt's kind-3 cells 76..77 of rows 56..57, x
+// 38,000..39,000, z 28,000..29,000, closed to the second wall code) and on, pressing
+// against it. It comes to rest its radius short of the patch's face and stays there; the
+// same walk beside the patch goes on past the face's line.
+TEST_F(BattleStageGround, AUnitWalkedIntoAnAreaWallOfTheGeneratedFieldStopsAtIt) {
+    constexpr float kRadius = 40.0f, kStep = 8.0f;
+    struct Walk {
+        float x, z, dx, dz;
+        bool stops;
+        float face; // the coordinate along the walk where the patch's face lies
+        const char* what;
+    };
+    const Walk walks[] = {
+        {37000.0f, 28500.0f, 1.0f, 0.0f, true, 38000.0f, "east into the patch's west face"},
+        {38500.0f, 27000.0f, 0.0f, 1.0f, true, 28000.0f, "north into its south face"},
+        {37000.0f, 27500.0f, 1.0f, 0.0f, false, 38000.0f, "east beside it, south of the patch"},
+    };
+    for (const Walk& w : walks) {
+        Vector4 at{w.x, 600.0f, w.z, 1.0f};
+        std::uint32_t stopped = 0;
+        for (int i = 0; i < 400; ++i) {
+            const Vector4 to{at.x + w.dx * kStep, at.y, at.z + w.dz * kStep, 1.0f};
+            Vector4 hit{}, normal{};
+            const bool met = StageCollisionSweep(at, to, kRadius, &hit, &normal, nullptr);
+            stopped += met ? 1u : 0u;
+            at = met ? hit : to;
+        }
+        const float reached = w.dx != 0.0f ? at.x : at.z;
+        if (w.stops) {
+            EXPECT_NEAR(reached, w.face - kRadius, 2.0f) << w.what;
+            EXPECT_GT(stopped, 200u) << w.what << ": it keeps pressing against the wall";
+        } else {
+            EXPECT_GT(reached, w.face + 1000.0f) << w.what;
+            EXPECT_EQ(stopped, 0u) << w.what;
+        }
+        // Nothing slides it along the face: it stays on the line it walked.
+        EXPECT_NEAR(w.dx != 0.0f ? at.z : at.x, w.dx != 0.0f ? w.z : w.x, 1.0f) << w.what;
+    }
+}
+
+} // namespace
+
+
+namespace {
+
+// The AI's route crosses the generated stage's zones: the story field's areas (the test
+// battle's area groups) under stage 0's zone table, which the stage publishes as the AI's
+// connections. The monsters' way from area 3 to the party's area 1 runs through area 2: a
+// mover of area 2 standing on zone 1's end there (cell 63, 63), bound for area 1, takes
+// the zone (its next step is the zone's route, from where it stands), and on zone 2's end
+// (65, 63) bound for area 3 it takes that one, the way the one-way zone runs. Against the
+// one way, bound for a goal in its own area, or off every zone's end, it walks on by the
+// cells.
+TEST_F(BattleStageGround, TheAIsRouteFromAreaToAreaCrossesTheGeneratedStagesZones) {
+    datagen::STestBattleFiles files;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildTestBattle(OVT_DATAGEN_SOURCES, &files, error)) << error;
+    CBattle* battle = CBattle::GetInstance();
+    ASSERT_TRUE(battle->LoadStageBytes(files.stage.data(), files.stage.size()));
+    S_BATTLE_AREA* areas = battle->GetArea(0);
+    ResetAreaLinkStates(areas);
+    for (std::uint32_t a = 0; a < CBattle::kAreaCount; ++a)
+        if (areas[a].IsValid()) areas[a].kind = 1;
+    auto ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    CreateAreaRouteTable(areas);
+    // Gone with the test, whichever way it ends.
+    struct SAiScope {
+        ~SAiScope() {
+            DestroyAreaRouteTable();
+            CAlgManager::SetInstance(nullptr);
+        }
+    } aiScope;
+    ai->m_pathHelper.Build();
+    GetAreaRouteTable()->ComputeAll();
+    ASSERT_EQ(GetStageAreaGrids()->connectionCount, 3u) << "the stage's three zones are the AI's connections";
+    struct Case {
+        SAlgCell from, to;
+        std::uint32_t connection; // the zone taken, or none
+        const char* what;
+    };
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const Case cases[] = {
+        {{63, 63, 2}, {60, 64, 1}, 1, "on zone 1's end in area 2, bound for area 1"},
+        {{65, 63, 2}, {67, 64, 3}, 2, "on zone 2's end in area 2, bound for area 3, the way it runs"},
+        {{66, 63, 3}, {64, 63, 2}, kNone, "on zone 2's far end, against its one way"},
+        {{63, 63, 2}, {64, 66, 2}, kNone, "on zone 1's end, bound for its own area"},
+        {{64, 61, 2}, {60, 64, 1}, kNone, "off every zone's end"},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t connection = kNone;
+        S_ALG_CELL_RULES rules;
+        rules.connectionOut = &connection;
+        SAlgCell next;
+        (void)NextRouteCell(ai->m_pathSearch, ai->m_pathHelper, c.from, FieldCellCenterVector(c.from.x, c.from.z), c.to,
+                            FieldCellCenterVector(c.to.x, c.to.z), kNoCrossingSeed, rules, &next);
+        EXPECT_EQ(connection, c.connection) << c.what;
     }
 }
 

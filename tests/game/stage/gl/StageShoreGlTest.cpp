@@ -12,6 +12,8 @@
 #include "game/main/Main.h"
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/GimmickShip.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
@@ -20,6 +22,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "platform/Drive.h"
+#include "source/system/Random.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/engine/graphics/gl/ExpectGolden.h"
@@ -147,7 +150,9 @@ protected:
         lights->Init();
         (void)lights->LoadPresets();
         SetStageEnvLightManager(lights.get());
-        // The lifecycle a battle's loading jobs run.
+        // The lifecycle a battle's loading jobs run, from one draw of the game's random
+        // numbers whichever test ran before (the sea's waves and the ships' sway take theirs).
+        SetRandomState(0x5EA5u);
         CreateStageSystem();
         stage = true;
         ASSERT_TRUE(LoadStage(0));
@@ -184,9 +189,9 @@ protected:
     }
 
     // The fixed camera, as the camera system leaves view 0 before each step.
-    static void PlaceView() {
+    static void PlaceView(const Vector4& eye = kEye, const Vector4& target = kTarget) {
         CView* view = CViewManager::Get()->GetView(0);
-        view->Set(kEye, kTarget, Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f,
+        view->Set(eye, target, Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f,
                   static_cast<float>(kWidth) / kHeight, 0);
         view->fzgl::CCamera::Update(true, true);
     }
@@ -194,11 +199,11 @@ protected:
     // The time of day set at once as the paragraph command sets it, then a few steps each
     // drawn: the first draw builds the sky, the sea and the grass, the steps after it give
     // them the view's values. The last frame's pixels.
-    std::vector<std::uint8_t> FrameAt(std::int32_t time) {
+    std::vector<std::uint8_t> FrameAt(std::int32_t time, const Vector4& eye = kEye, const Vector4& target = kTarget) {
         SetStageTimeOfDay(time);
         std::vector<std::uint8_t> frame;
         for (int i = 0; i < 3; ++i) {
-            PlaceView();
+            PlaceView(eye, target);
             StepStage(1.0f / 60.0f);
             EXPECT_TRUE(gfx->BeginScene(0x31, kClear, 1.0f, 0));
             gfx->SetDefaultRenderStates();
@@ -212,10 +217,11 @@ protected:
         return frame;
     }
 
-    static void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
+    static void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name,
+                             std::uint32_t allowed = kAllowedDiffering) {
         gltest::ExpectFrameWithinGolden(gltest::GoldenFromRgba(rgba, kWidth, kHeight),
                                         std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz", name + ".rgbz", kTolerance,
-                                        kAllowedDiffering);
+                                        allowed);
     }
 
     std::string root;
@@ -310,6 +316,70 @@ TEST_F(StageShoreGl, TheStepWritesTheSkyAndSeaWhileTheDrawingThreadDrawsThem) {
     step.join();
     EXPECT_EQ(cleared, 0u) << "every frame whole";
     EXPECT_EQ(GetStageEnvironmentDrawCounts().oceanDraws, seaBefore + 6);
+}
+
+} // namespace
+
+namespace {
+
+// The harbour north of the gimmick yard by day, from over its water by the south-east
+// corner, looking north-west along it: its water sunk below the sea's level, the two
+// chained ships moored at its far end, the dummy ship anchored in the middle of the moving
+// ship's round. The moving ship, set sailing as the test battle's paragraphs set it (its
+// request 25), is drawn at two points of its round: out on its first leg along +x, its
+// gangways stowed, and back north up its western leg. The grass, whose wind the frames
+// could not repeat, lies beyond the frame's near ground; what of it stands on the yard's
+// bank at the right moves a few hundred pixels from run to run.
+constexpr std::uint32_t kHarbourAllowedDiffering = 600;
+const Vector4 kHarbourEye{34400.0f, 1100.0f, 38300.0f, 1.0f};
+const Vector4 kHarbourTarget{31400.0f, 0.0f, 41400.0f, 1.0f};
+constexpr std::int32_t kMoveShipId = 87, kDummyShipId = 88;
+// The harbour's open water between the bank and the dummy ship.
+constexpr SProbe kHarbourWaterProbe{"harbour water", 40, 300, 120, 30};
+
+std::uint32_t CountDiffering(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        n += std::abs(int{a[i]} - int{b[i]}) + std::abs(int{a[i + 1]} - int{b[i + 1]}) + std::abs(int{a[i + 2]} - int{b[i + 2]}) > 24;
+    return n;
+}
+
+TEST_F(StageShoreGl, TheHarboursShipsFloatOnItsWaterAndTheMovingShipSailsItsRound) {
+    auto* mover = dynamic_cast<CGimmickMoveShip*>(CGimmickManager::Instance()->FindById(kMoveShipId));
+    auto* dummy = dynamic_cast<CGimmickShipBasic*>(CGimmickManager::Instance()->FindById(kDummyShipId));
+    ASSERT_TRUE(mover != nullptr && mover->group != nullptr && dummy != nullptr && dummy->group != nullptr);
+    // Afloat: each keel under the sea's level, its deck (160 above the keel) over it.
+    for (const CGimmickShipBasic* ship : {static_cast<const CGimmickShipBasic*>(mover), static_cast<const CGimmickShipBasic*>(dummy)}) {
+        EXPECT_LT(ship->group->position.y, 0.0f) << "the keel in the water";
+        EXPECT_GT(ship->group->position.y + 160.0f, 0.0f) << "the deck above it";
+    }
+    ASSERT_TRUE(mover->RequestState(25));
+    // Steps of the stage until the round has gone `seconds` of its track.
+    const auto sailTo = [&](float seconds) {
+        for (int i = 0; i < 60 * 30 && !(mover->trackPart.state == SShipTrack::kSailing && mover->trackPart.time >= seconds); ++i) {
+            PlaceView(kHarbourEye, kHarbourTarget);
+            StepStage(1.0f / 60.0f);
+        }
+        ASSERT_EQ(mover->trackPart.state, SShipTrack::kSailing);
+    };
+    sailTo(1.6f);
+    const Vector4 out = mover->group->position;
+    const std::vector<std::uint8_t> first = FrameAt(1, kHarbourEye, kHarbourTarget);
+    ASSERT_EQ(first.size(), std::size_t{kWidth} * kHeight * 4);
+    EXPECT_EQ(CountClear(first), 0u);
+    ExpectGolden(first, "harbour_sailing_out", kHarbourAllowedDiffering);
+    sailTo(17.0f);
+    const Vector4 back = mover->group->position;
+    const std::vector<std::uint8_t> second = FrameAt(1, kHarbourEye, kHarbourTarget);
+    ExpectGolden(second, "harbour_west_leg", kHarbourAllowedDiffering);
+    // Out along the northern leg, then back north up the western one.
+    EXPECT_GT(out.x, 32600.0f);
+    EXPECT_NEAR(out.z, 41700.0f, 1.0f);
+    EXPECT_NEAR(back.x, 32000.0f, 1.0f);
+    EXPECT_LT(back.z, 40500.0f);
+    const SMean water = MeanOf(first, kHarbourWaterProbe);
+    EXPECT_GT(water.b, water.r + 10.0f) << "the harbour's water is blue: " << water.r << ", " << water.g << ", " << water.b;
+    EXPECT_GT(CountDiffering(first, second), 400u) << "the moving ship is drawn where it sails";
 }
 
 } // namespace
