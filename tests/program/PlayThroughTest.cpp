@@ -42,11 +42,16 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // loading thread's pace. So are the battle's: where its units stand in a frame follows
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result"};
+const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result", "coins"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
 // has typed as far at the capture in every run.
 constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
+// The gold coin of the guard's drop that lies clear of the glows about it: the drop's glow
+// and the hits' sparks flicker differently from run to run (up to 16 per channel at its
+// edge), the coin does not, and grass or legs stand there when no coin is thrown.
+constexpr gltest::GoldenBox kCoinBox{436, 262, 456, 286};
+constexpr int kCoinTolerance = 16;
 const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
@@ -674,6 +679,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         if (std::strcmp(name, "help_page") == 0) {
             EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, kHelpPageBox), 64u)
                 << "the help page differs from its golden image; the frame is in " << folder;
+            continue;
+        }
+        if (std::strcmp(name, "coins") == 0) {
+            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, kCoinTolerance, kCoinBox), 64u)
+                << "the guard's gold coin differs from its golden image; the frame is in " << folder;
             continue;
         }
         if (std::strcmp(name, "result") == 0) {

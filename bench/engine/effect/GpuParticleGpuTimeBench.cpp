@@ -8,15 +8,14 @@
 #include "bench/SideBySide.h"
 
 #ifdef OVT_BENCH_GL
-#include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
-#include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/model/HairCommands.h"
 #include "engine/shader/SceneInputs.h"
+#include "tests/engine/effect/GpuSpriteBlock.h"
 
 #include <cstring>
 #include <vector>
@@ -25,45 +24,13 @@ namespace {
 
 using namespace fzgl;
 
-constexpr std::uint32_t kParticles = 10000, kSize = 128, kEmittedAFrame = 100;
-constexpr std::uint32_t kElementAt = 64, kTemplateAt = 1024, kEmitterAt = 2048, kShapeAt = 2560, kSourceAt = 3072,
-                        kProgramAt = 3584;
+constexpr std::uint32_t kParticles = 10000, kSize = gpusprites::kParticleSize, kEmittedAFrame = 100;
+using gpusprites::kElementAt, gpusprites::kEmitterAt, gpusprites::kSourceAt;
 
-// A sprite element whose particles live far longer than the run: spawn position and the
-// moving position at 80, velocity at 112, the clock restarted and the spawn stored at
-// birth, born in a sphere about (0, 0, 10).
+// A sprite element whose particles live far longer than the run, born in a sphere about
+// (0, 0, 10).
 std::vector<std::uint8_t> LongLivedSprites() {
-    std::vector<std::uint8_t> bytes(4096, 0);
-    std::uint8_t* b = bytes.data();
-    std::uint8_t* e = b + kElementAt;
-    SetEffectU32(e, 600);
-    SetEffectU32(e + element::kFlags, element::kFlagGpu | element::kFlagGpuReinit);
-    SetEffectU32(e + element::kBlockCapacity, kParticles);
-    SetEffectU32(e + element::kDrawRecordLink, kTemplateAt - kElementAt - element::kDrawRecordLink);
-    SetEffectU32(e + element::kBlockLink, static_cast<std::uint32_t>(-static_cast<std::int32_t>(kElementAt + element::kBlockLink)));
-    SetEffectU32(e + element::kProgramLink, kProgramAt - kElementAt - element::kProgramLink);
-    for (std::uint32_t a = 0; a < element::kAttributeCount; ++a) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
-    SetEffectU32(e + element::kAttributeOffsets + 4 * 6, 80);
-    SetEffectU32(e + element::kAttributeOffsets + 4 * 9, 80);
-    SetEffectU32(e + element::kAttributeOffsets + 4 * 10, 112);
-    SetEffectU32(e + element::kLifeFlags, 1);
-    SetEffectU32(b + kProgramAt, 2);
-    SetEffectU32(b + kProgramAt + 4, 0);
-    SetEffectU32(b + kProgramAt + 8, 1);
-    std::uint8_t* t = b + kTemplateAt;
-    SetEffectU32(t, kSize);
-    SetEffectU32(t + 48, 0xFFFFFFFFu);
-    SetEffectF32(t + 52, 0.1f);
-    SetEffectF32(t + 56, 0.1f);
-    SetEffectF32(t + 72, 1.0f);
-    SetEffectF32(t + 76, 1.0f);
-    SetEffectF32(t + 104, 1.0e6f);
-    SetEffectU32(b + kEmitterAt + 128, kShapeAt - kEmitterAt - 128);
-    SetEffectU32(b + kShapeAt + shape::kKind, SphereVolume);
-    for (std::uint32_t at : {kShapeAt + 16u, kEmitterAt + 176u})
-        for (int k = 0; k < 4; ++k) SetEffectF32(b + at + 20 * k, 1.0f);
-    SetEffectF32(b + kEmitterAt + 176 + 56, 10.0f);
-    return bytes;
+    return gpusprites::GpuSpriteBlock({kParticles, 0xFFFFFFFFu, 0.1f, 0.1f, 1.0e6f, SphereVolume, 0.0f, 0.0f, 10.0f});
 }
 
 std::vector<std::uint32_t> Words(CDX11Buffer* buffer) {

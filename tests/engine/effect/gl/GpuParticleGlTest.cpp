@@ -30,6 +30,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/SceneInputs.h"
 #include "tests/engine/effect/EffectTestRig.h"
+#include "tests/engine/effect/GpuSpriteBlock.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/fixtures/EffectElementWriter.h"
 
@@ -44,10 +45,10 @@ namespace {
 using namespace fzgl;
 namespace ge = gpuelement;
 
-constexpr std::uint32_t kElementAt = 64, kTemplateAt = 1024, kMotionAt = 1536, kForceAt = 1600, kEmitterAt = 2048,
-                        kShapeAt = 2560, kSourceAt = 3072, kProgramAt = 3584, kOperatorsAt = 3712,
-                        kPatternAt = 3968;
-constexpr std::uint32_t kSize = 128, kCapacity = 64;
+using gpusprites::kElementAt, gpusprites::kTemplateAt, gpusprites::kEmitterAt, gpusprites::kShapeAt,
+    gpusprites::kSourceAt, gpusprites::kProgramAt;
+constexpr std::uint32_t kMotionAt = 1536, kForceAt = 1600, kOperatorsAt = 3712, kPatternAt = 3968;
+constexpr std::uint32_t kSize = gpusprites::kParticleSize, kCapacity = 64;
 constexpr std::uint32_t kColour = 0xFF8040C0u;
 constexpr std::uint32_t kFadedColour = (kColour & 0x00FFFFFFu) | (228u << 24);
 
@@ -78,35 +79,11 @@ protected:
     }
     std::uint8_t* Element() { return bytes.data() + kElementAt; }
     void BuildBlock() {
-        bytes.assign(4096, 0);
+        // A point emitter whose tracker stands at (5, 6, 7); particles of colour, 2 x 2, life 0.5.
+        bytes = gpusprites::GpuSpriteBlock({kCapacity, kColour, 2.0f, 2.0f, 0.5f, PointShape, 5.0f, 6.0f, 7.0f});
         std::uint8_t* b = bytes.data();
         std::uint8_t* e = Element();
-        SetEffectU32(e, 600);
-        SetEffectU32(e + element::kFlags, element::kFlagGpu | element::kFlagGpuReinit);
-        SetEffectU32(e + element::kBlockCapacity, kCapacity);
-        SetEffectU32(e + element::kDrawRecordLink, kTemplateAt - kElementAt - element::kDrawRecordLink);
-        SetEffectU32(e + element::kBlockLink, static_cast<std::uint32_t>(-static_cast<std::int32_t>(kElementAt + element::kBlockLink)));
-        SetEffectU32(e + element::kProgramLink, kProgramAt - kElementAt - element::kProgramLink);
-        for (std::uint32_t a = 0; a < element::kAttributeCount; ++a) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
-        // The spawn position, the position the sprite moves and draws at, its velocity.
-        SetEffectU32(e + element::kAttributeOffsets + 4 * 6, 80);
-        SetEffectU32(e + element::kAttributeOffsets + 4 * 9, 80);
-        SetEffectU32(e + element::kAttributeOffsets + 4 * 10, 112);
         SetEffectU32(e + element::kMotionLink, kMotionAt - kElementAt - element::kMotionLink);
-        SetEffectU32(e + element::kLifeFlags, 1);
-        // Program: restart the clock, store the spawn position.
-        SetEffectU32(b + kProgramAt, 2);
-        SetEffectU32(b + kProgramAt + 4, 0);
-        SetEffectU32(b + kProgramAt + 8, 1);
-        // Template: type 0 (the plain fill), colour, 2 x 2, the whole texture, life 0.5.
-        std::uint8_t* t = b + kTemplateAt;
-        SetEffectU32(t, kSize);
-        SetEffectU32(t + 48, kColour);
-        SetEffectF32(t + 52, 2.0f);
-        SetEffectF32(t + 56, 2.0f);
-        SetEffectF32(t + 72, 1.0f);
-        SetEffectF32(t + 76, 1.0f);
-        SetEffectF32(t + 104, 0.5f);
         // Value operators: the width grows over the life (0.5 + age / life) and the alpha
         // byte fades by a smoothstep of age / life (through the clock's unused position
         // word as the child's value).
@@ -139,14 +116,6 @@ protected:
         SetEffectU32(b + kMotionAt + 20, kForceAt - kMotionAt - 20);
         SetEffectU32(b + kForceAt, 32);
         SetEffectF32(b + kForceAt + 20, -10.0f);
-        // A point emitter whose tracker stands at (5, 6, 7).
-        SetEffectU32(b + kEmitterAt + 128, kShapeAt - kEmitterAt - 128);
-        SetEffectU32(b + kShapeAt + shape::kKind, PointShape);
-        for (std::uint32_t at : {kShapeAt + 16u, kEmitterAt + 176u})
-            for (int k = 0; k < 4; ++k) SetEffectF32(b + at + 20 * k, 1.0f);
-        SetEffectF32(b + kEmitterAt + 176 + 48, 5.0f);
-        SetEffectF32(b + kEmitterAt + 176 + 52, 6.0f);
-        SetEffectF32(b + kEmitterAt + 176 + 56, 7.0f);
     }
     // The block's bytes uploaded again after a test changed them; the particle storage
     // made again for a particle of `particleSize` bytes, to be initialised.
