@@ -493,16 +493,7 @@ void CActionEffectManager::Clear() {
 }
 
 bool CActionEffectManager::IsPooledEffect(std::int32_t id) const {
-    return id >= 0 && id < kEffectIdCount && (m_pooled[id / 8] & (1u << (id % 8))) != 0;
-}
-
-void CActionEffectManager::SetPooledEffect(std::int32_t id, bool pooled) {
-    if (id < 0 || id >= kEffectIdCount) return;
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (id % 8));
-    if (pooled)
-        m_pooled[id / 8] |= bit;
-    else
-        m_pooled[id / 8] &= static_cast<std::uint8_t>(~bit);
+    return m_system != nullptr && (m_system->GetTables().GetAttributes(id) & 1u) != 0;
 }
 
 void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& position) { QueuePooledPlay(id, position, 0); }

@@ -119,6 +119,8 @@ public:
     void Stop(EffectHandle* handle, bool immediate) override;
     void StopById(std::int32_t owner, std::int32_t id, bool immediate) override;
     void StopAllOfOwner(std::int32_t owner) override;
+    // Attribute bit 0 of the id in the effect system's attribute table; false without a
+    // system or its table.
     bool IsPooledEffect(std::int32_t id) const override;
     void PlayPooledAt(std::int32_t id, const Vector4& position) override;
     void SetColor(EffectHandle* handle, const Vector4& colour) override;
@@ -158,7 +160,6 @@ public:
     // The live request of the word; null once it ended or its slot serves another.
     SActionEffectRecord* FindByWord(std::uint32_t handle);
 
-    void SetPooledEffect(std::int32_t id, bool pooled);
     // The pooled plays not taken yet, oldest first, into `out` (at most `capacity`).
     // One taker (the effect system's step); any thread may play.
     std::uint32_t TakePooledPlays(SPooledEffectPlay* out, std::uint32_t capacity);
@@ -211,7 +212,6 @@ private:
     SActionEffectAdmissionCounts m_admission;
 
     SActionEffectRecord m_records[kSlots];
-    std::uint8_t m_pooled[(kEffectIdCount + 7) / 8] = {};
     std::uint16_t m_nextInstance = 0;
     std::uint32_t m_plays = 0;
     std::uint32_t m_pooledPlays = 0;

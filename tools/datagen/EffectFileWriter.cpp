@@ -29,6 +29,11 @@ namespace {
 constexpr std::uint32_t kEffectAttributeTableId = 136;
 // Attribute byte 1 of 2: a second-pass candidate is drawn at half resolution.
 constexpr std::uint32_t kHalfSizeAttribute = 2u << 8;
+// Attribute bit 0: played and forgotten from the effect pool, never tracked by a request:
+// the flash a player's motion cues at its marked frames (111), an ally's release (614) and
+// a location revealed on the world map (2583).
+constexpr std::uint32_t kPooledAttribute = 1u;
+constexpr std::uint32_t kPooledEffectIds[] = {111, 614, 2583};
 constexpr std::uint32_t kEffectNeedTableId = 137;
 constexpr std::uint32_t kEffectNeedRecordBytes = 160;
 constexpr std::uint32_t kEffectTextureUseIds[2] = {138, 139};
@@ -861,6 +866,7 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
         needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 3;
         if (effect.halfSize) attributes[effect.id] |= kHalfSizeAttribute;
     }
+    for (std::uint32_t id : kPooledEffectIds) attributes[id] |= kPooledAttribute;
     const fixtures::Bytes textureUseBytes = textureUse.Take();
     fixtures::Bytes packed[2];
     for (int variant = 0; variant < 2; ++variant) {

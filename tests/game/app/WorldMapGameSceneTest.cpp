@@ -7,6 +7,7 @@
 #include "game/render/CameraManager.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/prim/UIServices.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -128,7 +129,7 @@ TEST_F(WorldMapGameSceneEffects, MapEffectsArePlacedMovedAndStoppedByTheirWord) 
     EXPECT_FLOAT_EQ(placed.m[0][0], 1.0f);
 
     // The reveal's effect is pooled: played and forgotten.
-    manager.SetPooledEffect(2583, true);
+    ASSERT_TRUE(fixtures::SetPooledAttribute(system->GetTables(), {2583}));
     const std::uint32_t pooledBefore = system->GetCounts().pooledPlays;
     EXPECT_EQ(scene.PlayEffect(2583, at, 0.0f, 1.0f), 0u);
     EXPECT_EQ(system->GetCounts().pooledPlays, pooledBefore + 1);

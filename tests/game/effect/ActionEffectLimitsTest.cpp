@@ -2,6 +2,8 @@
 #include "game/effect/ActionEffectManager.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +166,12 @@ TEST_F(ActionEffectLimits, SmallMonstersGroundEffectsAreThinnedThroughTheSharedS
 // Pooled plays end nothing later, and no instance outlives its scene: neither leaves a
 // live count behind that would refuse the id for the rest of the run.
 TEST_F(ActionEffectLimits, PooledPlaysAndSceneStartsLeaveNoLiveCountBehind) {
-    manager->SetPooledEffect(310, true);
+    // The pooled attribute comes from the system's attribute table.
+    const fixtures::NullGraphics rig{64ull << 20};
+    auto running = std::make_unique<effecttest::SRunningEffectSystem>();
+    Effect::CEffectSystem& system = running->Get();
+    ASSERT_TRUE(fixtures::SetPooledAttribute(system.GetTables(), {310}));
+    system.AttachActionManager(manager.get());
     for (int i = 0; i < 1000; ++i) {
         manager->Play(310, Request(kEnemy), -1);
         Effect::SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
@@ -172,7 +179,8 @@ TEST_F(ActionEffectLimits, PooledPlaysAndSceneStartsLeaveNoLiveCountBehind) {
     }
     EXPECT_EQ(manager->GetLiveLimit(6).liveCount, 0u);
     EXPECT_EQ(manager->TakeAdmissionCounts().admitted, 1000u);
-    manager->SetPooledEffect(310, false);
+    system.AttachActionManager(nullptr);
+    running.reset();
     Effect::EffectHandle* held[10];
     for (Effect::EffectHandle*& h : held) ASSERT_NE(h = manager->Play(310, Request(kEnemy), -1), nullptr);
     EXPECT_EQ(manager->GetLiveLimit(6).liveCount, 10u);

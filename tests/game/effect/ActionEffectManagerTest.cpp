@@ -1,5 +1,9 @@
 #include "engine/math/Math.h"
 #include "game/effect/ActionEffectManager.h"
+#include "game/effect/EffectSystem.h"
+#include "tests/game/effect/EffectTestHeap.h"
+#include "tools/fixtures/ByteWriter.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -98,17 +102,30 @@ TEST(ActionEffectManagerTest, DetachingAModelStopsOnlyTheRequestsBoundToIt) {
     EXPECT_EQ(manager->CountActive(), 2u);
 }
 
+// Pooled is what the attribute file says of an id, bit 0 of its word: another bit set,
+// no system or no table answers not pooled.
 TEST(ActionEffectManagerTest, PooledEffectsAreNeverTracked) {
     auto manager = std::make_unique<Effect::CActionEffectManager>();
-    manager->SetPooledEffect(111, true);
+    EXPECT_FALSE(manager->IsPooledEffect(111)) << "no system";
+    const fixtures::NullGraphics rig{64ull << 20};
+    const effecttest::SRunningEffectSystem running;
+    Effect::CEffectSystem& system = running.Get();
+    system.AttachActionManager(manager.get());
+    EXPECT_FALSE(manager->IsPooledEffect(111)) << "no attribute table";
+    fixtures::ByteWriter words;
+    for (std::uint32_t id = 0; id < Effect::CEffectTables::kIds; ++id) words.U32(id == 111 ? 1u : id == 112 ? 0x0302u : 0u);
+    const fixtures::Bytes file = words.Take();
+    ASSERT_TRUE(system.GetTables().SetAttributes(file.data(), static_cast<std::uint32_t>(file.size())));
     EXPECT_TRUE(manager->IsPooledEffect(111));
     EXPECT_FALSE(manager->IsPooledEffect(112));
+    EXPECT_FALSE(manager->IsPooledEffect(-1));
     EXPECT_FALSE(manager->IsPooledEffect(5000));
     EXPECT_EQ(manager->Play(111, EffectRequest(1), -1), nullptr);
     manager->PlayPooledAt(111, {0.0f, 0.0f, 0.0f, 1.0f});
     EXPECT_EQ(manager->GetPooledPlayCount(), 2u);
     EXPECT_EQ(manager->CountActive(), 0u);
     EXPECT_EQ(manager->GetRefusedCount(), 0u);
+    system.AttachActionManager(nullptr);
 }
 
 TEST(ActionEffectManagerTest, TheInstalledManagerIsTheActorsRoad) {

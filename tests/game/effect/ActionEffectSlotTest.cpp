@@ -8,6 +8,7 @@
 #include "game/action/model/ModelModuleBases.h"
 
 #include "tests/game/effect/EffectTestHeap.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -45,7 +46,7 @@ public:
             ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         manager.ResetWithDefaultLimits();
         system.AttachActionManager(&manager);
-        manager.SetPooledEffect(kPooled, true);
+        ASSERT_TRUE(fixtures::SetPooledAttribute(system.GetTables(), {kPooled}));
     }
     EffectHandle* Play(std::int32_t id, std::int32_t owner = kOwner, const void* attach = nullptr) {
         Effect::SActionEffectParam request;

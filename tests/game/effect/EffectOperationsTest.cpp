@@ -12,6 +12,7 @@
 #include "game/main/Main.h"
 
 #include "tests/game/effect/EffectTestHeap.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -491,7 +492,7 @@ namespace {
 // the others, and keeps one live instance that absorbs every play until it is released.
 TEST_F(EffectOperations, PlainAndPooledPathsRefuseByRuleAndAPooledIdReusesItsLiveInstance) {
     Effect::CActionEffectManager manager;
-    manager.SetPooledEffect(kOpId, true);
+    ASSERT_TRUE(fixtures::SetPooledAttribute(system->GetTables(), {kOpId}));
     system->AttachActionManager(&manager);
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));

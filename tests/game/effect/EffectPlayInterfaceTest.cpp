@@ -8,6 +8,7 @@
 #include "game/stage/StageEffects.h"
 
 #include "tests/game/effect/EffectTestHeap.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -35,7 +36,7 @@ protected:
         // The screen effects' ids get data too: only the rule refuses them.
         for (std::int32_t id : {kPlain, kPooled, 770, 774, 778})
             ASSERT_TRUE(system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-        manager.SetPooledEffect(kPooled, true);
+        ASSERT_TRUE(fixtures::SetPooledAttribute(system->GetTables(), {kPooled}));
         system->AttachActionManager(&manager);
     }
     void TearDown() override {

@@ -20,6 +20,7 @@
 #include "game/effect/ParticleBlocks.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
@@ -57,7 +58,7 @@ protected:
             const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
             ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
-        manager.SetPooledEffect(kTimed + 100, true);
+        ASSERT_TRUE(fixtures::SetPooledAttribute(system.GetTables(), {kTimed + 100}));
         // As a scene's start leaves it.
         manager.ResetWithDefaultLimits();
         system.AttachActionManager(&manager);

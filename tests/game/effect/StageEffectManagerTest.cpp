@@ -94,10 +94,10 @@ protected:
         for (std::int32_t id = 2440; id <= 2445; ++id)
             ASSERT_TRUE(system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         system->AttachActionManager(&actions);
-        for (std::int32_t id : {2441, 2442, 2443}) actions.SetPooledEffect(id, true);
-        // Attribute bit 1: repeating.
+        // Attribute bit 0: pooled; bit 1: repeating.
         fixtures::ByteWriter attributes;
-        for (std::int32_t id = 0; id < Effect::kEffectIdCount; ++id) attributes.U32(id == 2442 || id == 2443 ? 3u : 0u);
+        for (std::int32_t id = 0; id < Effect::kEffectIdCount; ++id)
+            attributes.U32(id == 2442 || id == 2443 ? 3u : id == 2441 ? 1u : 0u);
         const fixtures::Bytes a = attributes.Take();
         ASSERT_TRUE(system->GetTables().SetAttributes(a.data(), static_cast<std::uint32_t>(a.size())));
         fixtures::ByteWriter w;

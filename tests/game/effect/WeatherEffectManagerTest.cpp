@@ -3,6 +3,7 @@
 
 #include "engine/math/MathMatrix.h"
 #include "tests/game/effect/EffectTestHeap.h"
+#include "tests/game/effect/PooledAttributeFixture.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -145,7 +146,7 @@ TEST_F(WeatherEffects, ARecordLetsGoOfAnInstanceThatEndedWithoutItsStop) {
 }
 
 TEST_F(WeatherEffects, APooledWeatherIdIsNeitherMadeNorMovedAndEndedOnesOnlyClear) {
-    actions.SetPooledEffect(2472, true);
+    ASSERT_TRUE(fixtures::SetPooledAttribute(system->GetTables(), {2472}));
     weather().Start(2, 0);
     EXPECT_EQ(weather().GetRecord(0, 2).managed[0], 0u);
     EXPECT_EQ(weather().GetRecord(0, 2).instances[0], nullptr);

@@ -183,7 +183,13 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     ASSERT_EQ(needs.size, datagen::kEffectIdCount * 160u);
     for (std::uint32_t id = 0; id < datagen::kEffectIdCount; ++id)
         EXPECT_EQ((needs.bytes[160u * id] & 1u) != 0, described.count(id) != 0) << id;
-    EXPECT_EQ(RawEntry(*archive, 136).size, datagen::kEffectIdCount * 4u);
+    const ArchiveEntry attributes = RawEntry(*archive, 136);
+    ASSERT_EQ(attributes.size, datagen::kEffectIdCount * 4u);
+    // Pooled (bit 0): the player's cued flash, an ally's release and the world map's reveal.
+    std::set<std::uint32_t> pooled;
+    for (std::uint32_t id = 0; id < datagen::kEffectIdCount; ++id)
+        if ((ReadImageU32(attributes.bytes + 4u * id) & 1u) != 0) pooled.insert(id);
+    EXPECT_EQ(pooled, (std::set<std::uint32_t>{111, 614, 2583}));
     EXPECT_EQ(ReadImageU32(RawEntry(*archive, 140).bytes), 2u) << "two sections";
 }
 
