@@ -508,11 +508,8 @@ void CArmy::FinishDefeat() {
 
 void CArmy::ClearRecords() {
     if ((GetFlags() & Bit(6)) != 0) return;
-    if (m_waveIndex >= 0 && m_waveIndex <= 63) OnWaveUnitDefeated(static_cast<std::uint32_t>(m_waveIndex));
-    if ((m_flags2 & Bit2(8)) != 0 && m_spawnPointIndex >= 0) {
-        if (S_SPAWN_POINT* point = GetSpawnPoint(static_cast<std::uint32_t>(m_spawnPointIndex))) point->SetState(2);
-    }
     CBattle* world = CBattle::GetInstance();
+    if (world != nullptr) world->CountGroupLoss(*this);
     if (world != nullptr && (m_flags2 & Bit2(2)) != 0) {
         world->UpdateRole4Counter(true);
         const CArmy* killer = world->GetArmyOrNull(m_killerSlot);
@@ -531,6 +528,15 @@ void CArmy::ClearRecords() {
     DropRewards();
     ClearFlags(Bit(21) | Bit(22));
     SetFlags(Bit(3) | Bit(5) | Bit(6));
+}
+
+void CBattle::CountGroupLoss(const CArmy& unit) {
+    const std::int32_t wave = unit.GetWaveIndex();
+    if (wave >= 0 && wave <= 63) OnWaveUnitDefeated(static_cast<std::uint32_t>(wave));
+    // A fallen guardian leaves its spawn point closed.
+    if ((unit.GetFlags2() & Bit2(8)) != 0 && unit.GetSpawnPointIndex() >= 0) {
+        if (S_SPAWN_POINT* point = GetSpawnPointRecord(static_cast<std::uint32_t>(unit.GetSpawnPointIndex()))) point->SetState(2);
+    }
 }
 
 void CArmy::RemoveFromBattle() {

@@ -1115,6 +1115,9 @@ public:
     // A held-back unit takes part: its held bit 1 off, on its side's list and in the unit
     // grid, its AI started when it is not running.
     void ActivateUnit(std::uint32_t slot);
+    // A fallen unit's loss counted against its wave (finished once stopped with every
+    // placed unit down), and the spawn point a guardian guarded closed (state 2).
+    void CountGroupLoss(const CArmy& unit);
     // The first shared-HP unit; null for an empty list.
     CArmy* GetFirstSharedHpArmy() { return GetArmyOrNull(m_sharedHp.Get(0)); }
     // The 32 signed counters (reads past 31 answer 0) and the 100-entry table.

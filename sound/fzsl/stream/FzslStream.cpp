@@ -108,6 +108,20 @@ std::int32_t FzslStreamSetOutputVolumes(CFzslStreamManager* m, std::uint32_t cou
 std::int32_t FzslStreamSetLowPass(CFzslStreamManager* m, std::uint32_t hz) {
     return m ? m->SetLowPass(hz) : kFzslBadArgument;
 }
+std::int32_t FzslStreamSetOutputMatrix(CFzslStreamManager* m, std::uint32_t sources, std::uint32_t destinations,
+                                       const float* levels) {
+    return m ? m->SetOutputMatrix(sources, destinations, levels) : kFzslBadArgument;
+}
+std::int32_t FzslStreamSetFilter(CFzslStreamManager* m, std::uint32_t index, const SFzslFilterParams* description) {
+    return m && description ? m->SetFilter(index, *description) : kFzslBadArgument;
+}
+std::int32_t FzslStreamSetFilters(CFzslStreamManager* m, std::uint32_t count, const SFzslFilterParams* descriptions) {
+    return m ? m->SetFilters(count, descriptions) : kFzslBadArgument;
+}
+std::int32_t FzslStreamSetHighPass(CFzslStreamManager* m, std::uint32_t hz) {
+    return m ? m->SetHighPass(hz) : kFzslBadArgument;
+}
+std::int32_t FzslStreamSetMute(CFzslStreamManager* m, bool on) { return m ? m->SetMute(on) : kFzslBadArgument; }
 std::int32_t FzslStreamHold(CFzslStreamManager* m) { return m ? m->Hold() : kFzslBadArgument; }
 std::int32_t FzslStreamReleaseHold(CFzslStreamManager* m, std::int32_t step) {
     return m ? m->ReleaseHold(step) : kFzslBadArgument;

@@ -49,6 +49,12 @@ std::int32_t FzslStreamSetLoop(CFzslStreamManager* m, std::int32_t count);
 std::int32_t FzslStreamSetOutputVolumes(CFzslStreamManager* m, std::uint32_t count, const SStreamChannelPair* pairs,
                                         std::uint32_t fadeMs);
 std::int32_t FzslStreamSetLowPass(CFzslStreamManager* m, std::uint32_t hz);
+std::int32_t FzslStreamSetOutputMatrix(CFzslStreamManager* m, std::uint32_t sources, std::uint32_t destinations,
+                                       const float* levels);
+std::int32_t FzslStreamSetFilter(CFzslStreamManager* m, std::uint32_t index, const SFzslFilterParams* description);
+std::int32_t FzslStreamSetFilters(CFzslStreamManager* m, std::uint32_t count, const SFzslFilterParams* descriptions);
+std::int32_t FzslStreamSetHighPass(CFzslStreamManager* m, std::uint32_t hz);
+std::int32_t FzslStreamSetMute(CFzslStreamManager* m, bool on);
 std::int32_t FzslStreamHold(CFzslStreamManager* m);
 std::int32_t FzslStreamReleaseHold(CFzslStreamManager* m, std::int32_t step);
 std::uint32_t FzslStreamGetState(CFzslStreamManager* m);

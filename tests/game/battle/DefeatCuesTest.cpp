@@ -2,6 +2,7 @@
 #include "game/battle/BattleCues.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/IdExclusion.h"
@@ -226,6 +227,39 @@ TEST_F(DefeatCues, RoleCountsFollowPlacementAndDefeat) {
     EXPECT_EQ(m_world->GetRole4Standing(), 0u);
     EXPECT_EQ(m_world->GetRole4Fallen(), 1u);
     CAllBattleEntryFixData::Destroy();
+}
+
+// A fallen unit counts once against its wave, and the wave finishes only when it has
+// stopped and its last placed unit is down; a fallen guardian closes its spawn point.
+TEST_F(DefeatCues, AFallCountsOnceAgainstItsWaveAndAGuardiansClosesItsPoint) {
+    S_SPAWN_WAVE* wave = m_world->GetWave(3);
+    wave->flags = S_SPAWN_WAVE::kStopped;
+    wave->placed = 2;
+    CArmy& first = Place(100, kFoe, 1);
+    CArmy& second = Place(101, kFoe, 1);
+    first.SetSpawnFields(3, -1, -1, -1);
+    second.SetSpawnFields(3, -1, -1, -1);
+    first.ClearRecords();
+    first.ClearRecords();
+    EXPECT_EQ(wave->defeated, 1);
+    EXPECT_EQ(wave->flags & S_SPAWN_WAVE::kFinished, 0);
+    second.ClearRecords();
+    EXPECT_EQ(wave->defeated, 2);
+    EXPECT_NE(wave->flags & S_SPAWN_WAVE::kFinished, 0);
+
+    S_SPAWN_POINT* point = m_world->GetSpawnPointRecord(5);
+    point->state = 1;
+    CArmy& plain = Place(102, kFoe, 1);
+    plain.SetSpawnFields(-1, 5, -1, -1);
+    plain.ClearRecords();
+    EXPECT_EQ(point->state, 1);
+    CArmy& guardian = Place(103, kFoe, 1);
+    guardian.SetFlags2(1u << 8);
+    guardian.SetSpawnFields(-1, 5, -1, -1);
+    point->guardianSlot = 103;
+    guardian.ClearRecords();
+    EXPECT_EQ(point->state, 2);
+    EXPECT_EQ(point->guardianSlot, 536u);
 }
 
 // The battle's load collects its own scenario's entries, whatever another screen left

@@ -126,6 +126,43 @@ TEST(FzslStreamManager, RefusedCallsChangeNothing) {
     EXPECT_EQ(rig.manager.ReleaseHold(1), -4);
 }
 
+// The flat forms of the filter, matrix and mute calls reach the same manager calls, a
+// missing manager or description refused.
+TEST(FzslStreamManager, TheFlatFilterMatrixAndMuteCallsSetThePendingCommand) {
+    ManagerRig rig;
+    CFzslStreamManager* m = &rig.manager;
+    const SFzslFilterParams band{1, 1000.0f, 0.7f, 1.0f};
+    EXPECT_EQ(FzslStreamSetHighPass(nullptr, 100), kFzslBadArgument);
+    EXPECT_EQ(FzslStreamSetMute(nullptr, true), kFzslBadArgument);
+    EXPECT_EQ(FzslStreamSetFilter(m, 0, nullptr), kFzslBadArgument);
+    EXPECT_EQ(FzslStreamSetFilters(m, 3, &band), kFzslBadArgument);
+    EXPECT_EQ(FzslStreamSetHighPass(m, 24001), kFzslBadArgument);
+    EXPECT_EQ(FzslStreamSetOutputMatrix(m, 2, 2, nullptr), kFzslBadArgument);
+    EXPECT_EQ(rig.manager.PendingCommand().flags, 0u);
+
+    ASSERT_EQ(FzslStreamSetHighPass(m, 5), 0);
+    C c = rig.manager.PendingCommand();
+    EXPECT_EQ(c.flags, C::kFilters);
+    EXPECT_EQ(c.filters.params[1].type, 2u);
+    EXPECT_FLOAT_EQ(c.filters.params[1].frequency, 20.0f);
+    ASSERT_EQ(FzslStreamSetFilter(m, 0, &band), 0);
+    EXPECT_FLOAT_EQ(rig.manager.PendingCommand().filters.params[0].frequency, 1000.0f);
+    const SFzslFilterParams two[] = {{2, 300.0f, 0.7f, 1.0f}, {1, 8000.0f, 0.7f, 1.0f}};
+    ASSERT_EQ(FzslStreamSetFilters(m, 2, two), 0);
+    c = rig.manager.PendingCommand();
+    EXPECT_FLOAT_EQ(c.filters.params[0].frequency, 300.0f);
+    EXPECT_FLOAT_EQ(c.filters.params[1].frequency, 8000.0f);
+    const float levels[6] = {1.0f, 0.5f, 0.25f, 0.0f, 0.75f, 1.0f};
+    ASSERT_EQ(FzslStreamSetOutputMatrix(m, 3, 2, levels), 0);
+    c = rig.manager.PendingCommand();
+    EXPECT_EQ(c.flags, C::kFilters | C::kMatrix);
+    EXPECT_FLOAT_EQ(c.matrix[2], 0.25f);
+    EXPECT_FLOAT_EQ(c.matrix[3], 0.0f);  // row 0 ends after its three sources
+    EXPECT_FLOAT_EQ(c.matrix[8 + 1], 0.75f);
+    EXPECT_FLOAT_EQ(c.matrix[16], 0.0f);
+    EXPECT_EQ(FzslStreamSetMute(m, true), rig.manager.SetMute(true));
+}
+
 TEST(FzslStreamManager, UpdatePostsTheStartToTheChannel) {
     fzsl_test::GatedMemoryFile file(ManagerWav());
     fzsl_test::StreamRig rig;
