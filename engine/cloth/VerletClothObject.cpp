@@ -417,9 +417,14 @@ void CVerletClothObject::SolveConstraints() {
                 RelaxLink(&P[d0], P[i], std::sqrt(lr * lr + lc * lc), ks);
             }
         }
-        const Vector4 q = VerletNormalised3(ClothSub(rest[c], rest[i]));
-        if (fixedI && s.pinFirstLinks != 0 && c >= F) PinLinkDirection(&P[c], P[i], q, kc);
-        if (limits) LimitColumnLink(&P[c], P[i], q, m_clothFrame, m_clothFrameInverse, s);
+        // The rest direction only where a pin or the limits read it: every pass of a
+        // sheet without them would pay a root and a division per link for nothing.
+        const bool pin = fixedI && s.pinFirstLinks != 0 && c >= F;
+        if (pin || limits) {
+            const Vector4 q = VerletNormalised3(ClothSub(rest[c], rest[i]));
+            if (pin) PinLinkDirection(&P[c], P[i], q, kc);
+            if (limits) LimitColumnLink(&P[c], P[i], q, m_clothFrame, m_clothFrameInverse, s);
+        }
         RelaxLink(&P[c], P[i], lc, kc);
     }
 }
