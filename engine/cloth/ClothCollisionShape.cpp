@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fzgl {
 
 namespace {
 
-float ShapeMeasure(std::uint32_t kind, const Vector4& p) {
+// Inlined into each shape kind's own loop (CollideParticlesSwept), so the kind's
+// switches fold away: a sheet's passes test every particle against every shape.
+[[gnu::always_inline]] inline float ShapeMeasure(std::uint32_t kind, const Vector4& p) {
     switch (kind) {
     case kClothShapeCylinder: return std::max(p.x * p.x, p.y * p.y + p.z * p.z);
     case kClothShapePlane: return p.z;
@@ -17,11 +20,11 @@ float ShapeMeasure(std::uint32_t kind, const Vector4& p) {
     }
 }
 
-bool ShapeDeeper(std::uint32_t kind, float candidate, float current) {
+[[gnu::always_inline]] inline bool ShapeDeeper(std::uint32_t kind, float candidate, float current) {
     return kind == kClothShapeInnerSphere ? candidate > current : candidate < current;
 }
 
-bool ShapeMisses(std::uint32_t kind, float m) {
+[[gnu::always_inline]] inline bool ShapeMisses(std::uint32_t kind, float m) {
     switch (kind) {
     case kClothShapeSphere: return m > 1.0f;
     case kClothShapeCylinder: return m >= 1.0f;
@@ -51,8 +54,8 @@ void CylinderRadial(const Vector4& p, Vector4* k, Vector4* n) {
 
 // Picks the local contact point, normal and parameter; false when the entry comes
 // after t_max or (plane) never.
-bool ShapeContactPoint(std::uint32_t kind, const Vector4& L0, const Vector4& L1, float tMax, Vector4* K, Vector4* N,
-                       float* t) {
+[[gnu::always_inline]] inline bool ShapeContactPoint(std::uint32_t kind, const Vector4& L0, const Vector4& L1,
+                                                    float tMax, Vector4* K, Vector4* N, float* t) {
     const float m0 = ShapeMeasure(kind, L0), m1 = ShapeMeasure(kind, L1);
     const Vector4 d = ClothSub(L1, L0);
     const bool caseA = (kind == kClothShapeInnerSphere ? m1 < m0 : m1 > m0) && tMax < 1.0f;
@@ -136,8 +139,9 @@ bool ShapeContactPoint(std::uint32_t kind, const Vector4& L0, const Vector4& L1,
     }
 }
 
-bool SweptContact(std::uint32_t kind, S_CLOTH_CONTACT* contact, const Vector4& previous, const Vector4& current,
-                  float friction, const S_CLOTH_COLLISION_SHAPE& shape) {
+[[gnu::always_inline]] inline bool SweptContact(std::uint32_t kind, S_CLOTH_CONTACT* contact, const Vector4& previous,
+                                               const Vector4& current, float friction,
+                                               const S_CLOTH_COLLISION_SHAPE& shape) {
     const int cur = shape.currentFrame, prev = cur ^ 1;
     Vector4 L1 = ClothTransform4(current, shape.inverse[cur]);
     const bool earlier = contact->position.w != 0.0f;
@@ -187,6 +191,23 @@ bool SweptContact(std::uint32_t kind, S_CLOTH_CONTACT* contact, const Vector4& p
     return true;
 }
 
+// One shape against the particles [first, end), its kind fixed at compile time.
+template <std::uint32_t Kind>
+void SweptContactsOf(const S_CLOTH_COLLISION_SHAPE& shape, std::uint32_t first, std::uint32_t end,
+                     const Vector4* previous, const Vector4* current, float friction, S_CLOTH_CONTACT* contacts) {
+    for (std::uint32_t i = first; i < end; ++i)
+        (void)SweptContact(Kind, &contacts[i], previous[i], current[i], friction, shape);
+}
+
+// Normals go through the current inverse's transpose.
+void SetShapeNormalMatrix(S_CLOTH_COLLISION_SHAPE* shape) {
+    const Matrix44& inv = shape->inverse[shape->currentFrame];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) shape->normalMatrix.m[r][c] = inv.m[c][r];
+    for (int r = 0; r < 3; ++r) shape->normalMatrix.m[r][3] = 0.0f;
+    ClothSetRow(&shape->normalMatrix, 3, Vector4{0, 0, 0, 1});
+}
+
 struct SLocalDirection {
     Vector4 point;
     float dx, dy, dz, dw;
@@ -212,6 +233,18 @@ void ShapeStoreWorld(Vector4* point, const SLocalDirection& l, const S_CLOTH_COL
 } // namespace
 
 void AdvanceCollisionShapeFrame(S_CLOTH_COLLISION_SHAPE* shape) {
+    // A shape already standing on its target repeats it: the later passes of a step take
+    // the same matrix and its inverse again (the same bits the inversion would give)
+    // rather than invert it once more each pass.
+    if (shape->remainingSubsteps <= 0 &&
+        std::memcmp(&shape->world[shape->currentFrame], &shape->target, sizeof(Matrix44)) == 0) {
+        const int from = shape->currentFrame;
+        shape->currentFrame ^= 1;
+        shape->world[shape->currentFrame] = shape->target;
+        shape->inverse[shape->currentFrame] = shape->inverse[from];
+        SetShapeNormalMatrix(shape);
+        return;
+    }
     const Matrix44 W = shape->world[shape->currentFrame];
     shape->currentFrame ^= 1;
     Matrix44 M;
@@ -231,11 +264,7 @@ void AdvanceCollisionShapeFrame(S_CLOTH_COLLISION_SHAPE* shape) {
     const int cur = shape->currentFrame;
     shape->world[cur] = M;
     shape->inverse[cur] = ClothGeneralInverse(M);
-    const Matrix44& inv = shape->inverse[cur];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) shape->normalMatrix.m[r][c] = inv.m[c][r];
-    for (int r = 0; r < 3; ++r) shape->normalMatrix.m[r][3] = 0.0f;
-    ClothSetRow(&shape->normalMatrix, 3, Vector4{0, 0, 0, 1});
+    SetShapeNormalMatrix(shape);
 }
 
 bool SweptContactSphere(S_CLOTH_CONTACT* contact, const Vector4& previous, const Vector4& current, float friction,
@@ -330,13 +359,21 @@ void CollideParticlesSwept(std::uint32_t first, std::uint32_t end, Vector4* prev
         S_CLOTH_COLLISION_SHAPE& shape = shapes[s];
         if (!(shape.enable >= 0.0f)) continue;
         AdvanceCollisionShapeFrame(&shape);
-        const std::uint32_t kind = shape.kind;
-        if (kind != kClothShapeSphere && kind != kClothShapeCylinder && kind != kClothShapePlane &&
-            kind != kClothShapeInnerSphere) {
-            continue;
+        switch (shape.kind) {
+        case kClothShapeSphere:
+            SweptContactsOf<kClothShapeSphere>(shape, first, end, previous, current, friction, contacts);
+            break;
+        case kClothShapeCylinder:
+            SweptContactsOf<kClothShapeCylinder>(shape, first, end, previous, current, friction, contacts);
+            break;
+        case kClothShapePlane:
+            SweptContactsOf<kClothShapePlane>(shape, first, end, previous, current, friction, contacts);
+            break;
+        case kClothShapeInnerSphere:
+            SweptContactsOf<kClothShapeInnerSphere>(shape, first, end, previous, current, friction, contacts);
+            break;
+        default: break;
         }
-        for (std::uint32_t i = first; i < end; ++i)
-            (void)SweptContact(kind, &contacts[i], previous[i], current[i], friction, shape);
     }
     for (std::uint32_t i = first; i < end; ++i) {
         const S_CLOTH_CONTACT& c = contacts[i];

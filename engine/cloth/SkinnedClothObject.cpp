@@ -361,9 +361,13 @@ void CSkinnedClothObject::SolveConstraints() {
             }
         }
         if (!IsFree(t)) continue;
-        const Vector4 q = SkinnedNormalised3(ClothSub(rest[t], rest[i]));
-        if (!freeI && s.pinFirstLinks != 0) PinLinkDirection(&P[t], P[i], q, kc);
-        if (limits) LimitColumnLink(&P[t], P[i], q, m_clothFrame, m_clothFrameInverse, s);
+        // The rest direction only where a pin or the limits read it.
+        const bool pin = !freeI && s.pinFirstLinks != 0;
+        if (pin || limits) {
+            const Vector4 q = SkinnedNormalised3(ClothSub(rest[t], rest[i]));
+            if (pin) PinLinkDirection(&P[t], P[i], q, kc);
+            if (limits) LimitColumnLink(&P[t], P[i], q, m_clothFrame, m_clothFrameInverse, s);
+        }
         RelaxLink(&P[t], P[i], lc, kc);
     }
 }

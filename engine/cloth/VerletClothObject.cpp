@@ -36,6 +36,8 @@ Vector4 VerletNormalised3(const Vector4& v) {
     return l2 > 0.0f ? ClothScale(Vector4{v.x, v.y, v.z, 0.0f}, 1.0f / std::sqrt(l2)) : Vector4{0, 0, 0, 0};
 }
 
+bool VerletHasLimits(const S_VERLET_CLOTH_SETTINGS& s) { return s.polarStrength > 0.0f || s.azimuthStrength > 0.0f; }
+
 bool VerletFiniteMatrix(const Matrix44& m) {
     for (const auto& row : m.m)
         for (float v : row)
@@ -81,19 +83,29 @@ std::uint32_t GetColumnDepth(std::uint32_t i, const void* neighbours, std::uint3
     return depth;
 }
 
+SClothRestAngles ComputeClothRestAngles(const Vector4& q, const Matrix44& inverse) {
+    // Into the frame: a direction's components along the inverse's columns.
+    const Vector4 lq = ClothRotate3(q, inverse);
+    return {std::atan2(lq.y, lq.z), std::atan2(std::sqrt(lq.y * lq.y + lq.z * lq.z), lq.x)};
+}
+
 void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matrix44& frame, const Matrix44& inverse,
                      const S_VERLET_CLOTH_SETTINGS& s) {
+    if (!(ClothLengthSq3(ClothSub(*c, i)) > 0.0f)) return;
+    LimitColumnLinkFrom(c, i, ComputeClothRestAngles(q, inverse), frame, inverse, s);
+}
+
+void LimitColumnLinkFrom(Vector4* c, const Vector4& i, const SClothRestAngles& rest, const Matrix44& frame,
+                         const Matrix44& inverse, const S_VERLET_CLOTH_SETTINGS& s) {
     const Vector4 d = ClothSub(*c, i);
     const float l = std::sqrt(ClothLengthSq3(d));
     if (!(l > 0.0f)) return;
     const Vector4 e = ClothScale(Vector4{d.x, d.y, d.z, 0.0f}, 1.0f / l);
-    // Into the frame: a direction's components along the inverse's columns.
-    const Vector4 le = ClothRotate3(e, inverse), lq = ClothRotate3(q, inverse);
-    const float phiE = std::atan2(le.y, le.z), phiQ = std::atan2(lq.y, lq.z);
+    const Vector4 le = ClothRotate3(e, inverse);
+    const float phiE = std::atan2(le.y, le.z);
     const float thetaE = std::atan2(std::sqrt(le.y * le.y + le.z * le.z), le.x);
-    const float thetaQ = std::atan2(std::sqrt(lq.y * lq.y + lq.z * lq.z), lq.x);
-    const float phi = LimitAngle(phiE, phiQ, s.azimuthLower, s.azimuthUpper, s.azimuthStrength);
-    const float theta = LimitAngle(thetaE, thetaQ, s.polarLower, s.polarUpper, s.polarStrength);
+    const float phi = LimitAngle(phiE, rest.azimuth, s.azimuthLower, s.azimuthUpper, s.azimuthStrength);
+    const float theta = LimitAngle(thetaE, rest.polar, s.polarLower, s.polarUpper, s.polarStrength);
     const float ct = std::cos(theta), st = std::sin(theta), cp = std::cos(phi), sp = std::sin(phi);
     const Vector4 F0 = ClothRow(frame, 0), F1 = ClothRow(frame, 1), F2 = ClothRow(frame, 2);
     c->x = i.x + l * (ct * F0.x + st * sp * F1.x + st * cp * F2.x);
@@ -202,7 +214,8 @@ CVerletClothObject* CVerletClothObject::Create(CClothObjectSet* set, const S_VER
     if (set == nullptr || section == nullptr || modelData == nullptr || !ValidateVerletClothSection(*section, *modelData))
         return nullptr;
     const std::uint64_t N = section->particleCount;
-    const std::uint64_t header = kVerletObjectBytes + N * (doubleBuffered ? 48 : 32);
+    const std::uint64_t angles = VerletHasLimits(section->settings) ? (N * sizeof(SClothRestAngles) + 15) & ~std::uint64_t{15} : 0;
+    const std::uint64_t header = kVerletObjectBytes + N * (doubleBuffered ? 48 : 32) + angles;
     return SClothKindMaker::Make<CVerletClothObject>(set, modelData, kVerletClothTag, header,
                                                      section->collisionGroupCount, section->collisionGroups,
                                                      extraCollisionCapacity, doubleBuffered, set, modelData, section,
@@ -258,6 +271,16 @@ CVerletClothObject::CVerletClothObject(std::uint64_t blockSize, std::uint64_t he
                            &m_clothFrameInverse)) {
         // Only the angle limits read the frame, and validation refuses them without one.
         m_clothFrame = m_clothFrameInverse = ClothIdentity();
+    }
+    if (VerletHasLimits(s.settings)) {
+        m_restAngles = reinterpret_cast<SClothRestAngles*>(at + std::size_t{N} * (IsDoubleBuffered() ? 48 : 32));
+        for (std::uint32_t i = 0; i < N; ++i) {
+            const std::uint32_t c = s.neighbours[i].nextInColumn;
+            m_restAngles[i] = VerletHasNeighbour(c)
+                                  ? ComputeClothRestAngles(VerletNormalised3(ClothSub(s.restPositions[c], s.restPositions[i])),
+                                                           m_clothFrameInverse)
+                                  : SClothRestAngles{};
+        }
     }
 }
 
@@ -392,7 +415,7 @@ void CVerletClothObject::SolveConstraints() {
     const Vector4* rest = m_section->restPositions;
     const S_VERLET_CLOTH_SETTINGS& s = m_settings;
     const float kr = VerletClamp01(s.rowStiffness), kc = VerletClamp01(s.columnStiffness), ks = VerletClamp01(s.shearStiffness);
-    const bool limits = s.polarStrength > 0.0f || s.azimuthStrength > 0.0f;
+    const bool limits = m_restAngles != nullptr;
     Vector4* P = m_positions;
     for (std::uint32_t i = 0; i < N; ++i) {
         const bool fixedI = i < F;
@@ -417,9 +440,12 @@ void CVerletClothObject::SolveConstraints() {
                 RelaxLink(&P[d0], P[i], std::sqrt(lr * lr + lc * lc), ks);
             }
         }
-        const Vector4 q = VerletNormalised3(ClothSub(rest[c], rest[i]));
-        if (fixedI && s.pinFirstLinks != 0 && c >= F) PinLinkDirection(&P[c], P[i], q, kc);
-        if (limits) LimitColumnLink(&P[c], P[i], q, m_clothFrame, m_clothFrameInverse, s);
+        // The rest direction only where a pin reads it, and the limits' rest angles as
+        // the object measured them: every pass would pay roots, divisions and arc
+        // tangents per link for values that never change.
+        if (fixedI && s.pinFirstLinks != 0 && c >= F)
+            PinLinkDirection(&P[c], P[i], VerletNormalised3(ClothSub(rest[c], rest[i])), kc);
+        if (limits) LimitColumnLinkFrom(&P[c], P[i], m_restAngles[i], m_clothFrame, m_clothFrameInverse, s);
         RelaxLink(&P[c], P[i], lc, kc);
     }
 }

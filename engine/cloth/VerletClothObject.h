@@ -68,6 +68,15 @@ std::uint32_t GetColumnDepth(std::uint32_t i, const void* neighbours, std::uint3
 // the cloth frame lie within the limits about the rest direction q.
 void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matrix44& frame, const Matrix44& inverse,
                      const S_VERLET_CLOTH_SETTINGS& s);
+// The rest direction q's azimuth and polar angle in the cloth frame (`inverse` takes a
+// direction into it), as LimitColumnLink measures them.
+struct SClothRestAngles {
+    float azimuth = 0.0f, polar = 0.0f;
+};
+SClothRestAngles ComputeClothRestAngles(const Vector4& q, const Matrix44& inverse);
+// LimitColumnLink with the rest direction's angles already measured.
+void LimitColumnLinkFrom(Vector4* c, const Vector4& i, const SClothRestAngles& rest, const Matrix44& frame,
+                         const Matrix44& inverse, const S_VERLET_CLOTH_SETTINGS& s);
 
 // Whether a section is safe to build and step: counts, indices, bindings, rates, a
 // bounded settle and a cloth frame wherever the angle limits need one.
@@ -159,6 +168,9 @@ public:
     float m_turbulence = 0, m_turbulenceFrequency = 0;
     Matrix44 m_clothFrame;
     Matrix44 m_clothFrameInverse;
+    // With angle limits: each particle's column link's rest angles in the cloth frame,
+    // measured once (they never change); otherwise null.
+    SClothRestAngles* m_restAngles = nullptr;
     S_VERLET_CLOTH_SETTINGS m_settings{};
     std::uint32_t m_outputWord = 0;
     void* m_outputBuffers[2] = {};

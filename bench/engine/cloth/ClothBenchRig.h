@@ -11,6 +11,7 @@
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,25 @@ struct SClothBenchRig {
 inline SClothBenchRig& ClothBenchRig() {
     static SClothBenchRig rig;
     return rig;
+}
+
+// The character's bind offsets and parents, read once: each skirt bone's offset is
+// worked out from the whole generated skirt, too slow to ask for every joint of every
+// pose inside the timed frames.
+struct SClothBenchSkeleton {
+    std::array<float, 3> bind[datagen::kCharacterJointCount];
+    std::int32_t parent[datagen::kCharacterJointCount];
+};
+inline const SClothBenchSkeleton& ClothBenchSkeleton() {
+    static const SClothBenchSkeleton skeleton = [] {
+        SClothBenchSkeleton s{};
+        for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
+            s.bind[j] = datagen::CharacterBindTranslation(j);
+            s.parent[j] = datagen::CharacterParent(j);
+        }
+        return s;
+    }();
+    return skeleton;
 }
 
 // The benchmarks' body: the model loaded on the rig, its skeleton at the bind offsets
@@ -49,9 +69,10 @@ struct SClothBenchBody {
         return data != nullptr;
     }
     void Pose() {
+        const SClothBenchSkeleton& skeleton = ClothBenchSkeleton();
         for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
-            const auto b = datagen::CharacterBindTranslation(j);
-            const std::int32_t p = datagen::CharacterParent(j);
+            const auto& b = skeleton.bind[j];
+            const std::int32_t p = skeleton.parent[j];
             const Matrix44 parent = p < 0 ? Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {20.0f * std::sin(t), 0, 60.0f * t, 1}}}
                                           : joints[p];
             joints[j] = parent;

@@ -1,8 +1,10 @@
-// 40 walking characters' cloth sets (the sash, the braid, the ribbon and the cape) posted
-// to the cloth workers each frame as the model workers post them, on a channel of 4
-// workers beside the same sets on a channel of 1 worker in the same run. Rows: the
-// poster's wait for the frame's sets (mean and 99th percentile) on each channel and the
-// ratio (one worker's time / four workers' time).
+// 40 walking characters' cloth sets (the sash, the braid, the ribbon, the cape and the
+// skirt) posted to the cloth workers each frame as the model workers post them, on a
+// channel of 4 workers beside the same sets on a channel of 1 worker in the same run.
+// Rows: the poster's wait for the frame's sets (mean and 99th percentile) on each
+// channel and the ratio of the mean waits (one worker's / four workers'); beside it the
+// ratio of whole frames, which add the next poses and snapshots the recording thread
+// writes alike on both sides.
 #include "bench/SideBySide.h"
 #include "bench/engine/cloth/ClothBenchRig.h"
 #include "engine/cloth/ClothObjectSet.h"
@@ -31,9 +33,10 @@ struct SCharacter {
     void Pose() {
         const float c = std::cos(0.7f * t), s = std::sin(0.7f * t);
         const Matrix44 root{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {20.0f * std::sin(3.0f * t), 0, 150.0f * t, 1}}};
+        const SClothBenchSkeleton& skeleton = ClothBenchSkeleton();
         for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
-            const auto b = datagen::CharacterBindTranslation(j);
-            const std::int32_t p = datagen::CharacterParent(j);
+            const auto& b = skeleton.bind[j];
+            const std::int32_t p = skeleton.parent[j];
             joints[j] = p < 0 ? root : joints[p];
             for (int k = 0; k < 3; ++k) joints[j].m[3][k] += b[k];
         }
@@ -56,7 +59,8 @@ struct SWorkerSide {
             c->body.jointMatrices = c->joints;
             c->Pose();
             c->set = fzgl::CClothObjectSet::Create(&c->body, &c->body, &rig.heap, 0, true, false);
-            if (c->set == nullptr || c->set->GetCount(0) != 1 || c->set->GetCount(1) != 2 || c->set->GetCount(2) != 1)
+            if (c->set == nullptr || c->set->GetCount(0) != 1 || c->set->GetCount(1) != 2 || c->set->GetCount(2) != 1 ||
+                c->set->GetCount(4) != 1)
                 return false;
             c->set->WriteFrameSnapshots(c->body);
             characters.push_back(std::move(c));
@@ -89,6 +93,12 @@ struct SWorkerSide {
     }
 };
 
+double Mean(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (const double x : v) sum += x;
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
 void BM_CharacterSetsOnClothWorkers(benchmark::State& state) {
     SClothBenchRig& rig = ClothBenchRig();
     SClothBenchBody model;
@@ -100,7 +110,7 @@ void BM_CharacterSetsOnClothWorkers(benchmark::State& state) {
     {
         SWorkerSide four, one;
         if (!four.Make(model.data, rig, 4) || !one.Make(model.data, rig, 1)) {
-            state.SkipWithError("no 40 sets of sash, braid, ribbon and cape on their channels");
+            state.SkipWithError("no 40 sets of sash, braid, ribbon, cape and skirt on their channels");
         } else {
             benchside::PairTimes times;
             auto ours = [&] { return four.Frame(); };
@@ -109,10 +119,12 @@ void BM_CharacterSetsOnClothWorkers(benchmark::State& state) {
                 if (!benchside::TimeStep(state, times, ours, peer)) break;
             }
             benchside::ReportPair(state, times, "one_worker", kCharacters);
-            if (times.ours > 0.0) {
-                const double frames = static_cast<double>(state.iterations());
-                state.counters["four_wait_us"] = times.ours * 1e6 / frames;
-                state.counters["one_wait_us"] = times.peer * 1e6 / frames;
+            const double fourWait = Mean(four.waits), oneWait = Mean(one.waits);
+            if (times.ours > 0.0 && fourWait > 0.0) {
+                state.counters["frame_ratio"] = times.peer / times.ours;
+                state.counters["ratio"] = oneWait / fourWait;
+                state.counters["four_wait_us"] = fourWait * 1e6;
+                state.counters["one_wait_us"] = oneWait * 1e6;
                 state.counters["four_wait_p99_us"] = benchside::P99(four.waits) * 1e6;
                 state.counters["one_wait_p99_us"] = benchside::P99(one.waits) * 1e6;
             }

@@ -38,6 +38,9 @@ fixtures::G1mModel BenchModel() {
     settings.pinFirstLinks = 0;
     settings.iterations = 4;
     model.nunv = fixtures::ClothContainer({fixtures::VerletSheetObject(sheet, settings)});
+    // The character's skirt is work the plain loop does not do (its sash, braid and
+    // ribbon, which its meshes need, are stopped once the set is made).
+    model.nuns.reset();
     const float r[3] = {6, 6, 6}, axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, at[3] = {0, 0, 0};
     for (std::uint32_t bone : {5u, 6u, 7u}) model.collision[1].shapes.push_back(fixtures::ClothCollisionShapeRecord(0, bone, r, axes, at));
     return model;
@@ -124,6 +127,8 @@ void BM_VerletCloth(benchmark::State& state) {
     SClothBenchSheet<fzgl::CVerletClothObject> sheet;
     if (!sheet.Make(state, BenchModel(), 2, "no Verlet cloth of 8 shapes")) return;
     fzgl::CVerletClothObject* cloth = sheet.cloth;
+    for (std::uint32_t kind = 0; kind < fzgl::CClothObjectSet::kKinds; ++kind)
+        for (std::uint32_t i = 0; kind != 2 && i < sheet.set->GetCount(kind); ++i) sheet.set->GetObject(kind, i)->SetActive(false);
     const fzgl::S_VERLET_CLOTH_SECTION& s = *cloth->GetSection();
     SPlainVerlet plain;
     plain.N = s.particleCount;

@@ -44,6 +44,7 @@
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "source/system/SaveFile.h"
 #include "game/main/FrameRender.h"
+#include "engine/model/ClothStepThreads.h"
 #include "sound/SoundDevice.h"
 #include "source/system/SceneRender.h"
 #include "source/system/SystemTick.h"
@@ -262,14 +263,26 @@ TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
 TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItEnds) {
     // A new game's party, as the story's first battle has it: its leader is player 0, from
     // whom the unit sorter measures which units get their bodies.
+    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
     RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {},
                             [] { CSaveDataManager::GetInstance()->CreateNewGameData(false, false); });
+    const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
     std::smatch ended;
-    ASSERT_TRUE(std::regex_search(text, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after [0-9]+ world steps, result -1")))
+    ASSERT_TRUE(std::regex_search(text, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after ([0-9]+) world steps, result -1")))
         << text;
+    // Over the whole battle every cloth step ran where its set belongs: the stage's
+    // banners and flag on the battle's step thread, at least once a world step; the
+    // actors' cape, skirt, sash and braid only on the cloth workers, never on the
+    // recording or the main thread.
+    const std::uint64_t worldSteps = std::stoull(ended[1].str());
+    EXPECT_GE(worldSteps, 600u);
+    EXPECT_GE(after.stageOnBattleStep - before.stageOnBattleStep, worldSteps);
+    EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 0u);
+    EXPECT_GE(after.actorOnWorkers - before.actorOnWorkers, worldSteps);
+    EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 0u);
     const std::size_t frameLine = static_cast<std::size_t>(ended.position(0));
     EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
     // The units' bodies reach the draw through the scene's render manager: its actor

@@ -7,6 +7,7 @@
 // sky above it, the night's stars and its darker, moonlit sea, the height fog over the far
 // sea (the back buffer's depth is a texture, as the game's reset makes it). The rasteriser's edges may move a
 // pixel here and there: at most 64 pixels may differ by more than 2 per channel.
+#include "engine/environment/Gust.h"
 #include "engine/physics/CollisionContext.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
@@ -17,7 +18,10 @@
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageClothSlots.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageModelObject.h"
+#include "game/stage/StageObjectManager.h"
 #include "game/stage/StageSystem.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
@@ -28,6 +32,7 @@
 #include "tests/engine/graphics/gl/ExpectGolden.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tools/datagen/StageModels.h"
 
 #include <gtest/gtest.h>
 
@@ -383,6 +388,77 @@ TEST_F(StageShoreGl, TheHarboursShipsFloatOnItsWaterAndTheMovingShipSailsItsRoun
     const SMean water = MeanOf(first, kHarbourWaterProbe);
     EXPECT_GT(water.b, water.r + 10.0f) << "the harbour's water is blue: " << water.r << ", " << water.g << ", " << water.b;
     EXPECT_GT(CountDiffering(first, second), 400u) << "the moving ship is drawn where it sails";
+}
+
+} // namespace
+
+namespace {
+
+// Stage 0's skinned banner, away from the fight (every story view leaves it out), seen by
+// day from 6 m before its face and a little above: the green frame of two posts and a
+// crossbar and the sheet hanging from it, which the cloth slot steps in the morning's
+// wind and the draw poses from the step's bones. The frame after 120 steps matches its
+// golden; 30 steps later the sheet has moved, and with the banner hidden the meadow
+// behind it shows instead.
+constexpr SProbe kBannerProbe{"skinned banner", 270, 70, 100, 215};
+// Where the sheet hangs below the crossbar, between the posts.
+constexpr SProbe kSheetProbe{"banner sheet", 285, 82, 70, 75};
+std::uint32_t DifferingIn(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, const SProbe& p) {
+    std::uint32_t n = 0;
+    for (std::uint32_t y = p.y; y < p.y + p.height; ++y)
+        for (std::uint32_t x = p.x; x < p.x + p.width; ++x) {
+            const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+            n += std::abs(int{a[i]} - int{b[i]}) > kTolerance || std::abs(int{a[i + 1]} - int{b[i + 1]}) > kTolerance ||
+                 std::abs(int{a[i + 2]} - int{b[i + 2]}) > kTolerance;
+        }
+    return n;
+}
+
+// The wind's gusts draw from their own sequence, which only the first gust of a process
+// seeds: it starts afresh here, so that the sheet flies the same way whichever case ran
+// before.
+class StageBannerGl : public StageShoreGl {
+protected:
+    void SetUp() override {
+        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
+        StageShoreGl::SetUp();
+    }
+};
+
+TEST_F(StageBannerGl, TheSkinnedBannerHangsFromItsCrossbarAndMovesInTheWind) {
+    CStageObjectManager* objects = GetStageObjectManager();
+    ASSERT_NE(objects, nullptr);
+    const std::int16_t model = datagen::StageGroupModelIndex(0, "skinnedbanner");
+    ASSERT_GE(model, 0);
+    std::int32_t index = -1;
+    for (std::uint32_t o = 0; o < objects->GetObjectCount(); ++o)
+        if (objects->GetObject(o)->modelIndices[0] == model) index = static_cast<std::int32_t>(o);
+    ASSERT_GE(index, 0);
+    SStageObject& banner = *objects->GetObject(static_cast<std::uint32_t>(index));
+    // Before its face: the sheet lies in the model's x-y plane, turned by the placement.
+    const Vector4 at{banner.worldMatrix.m[3][0], banner.worldMatrix.m[3][1] + 130.0f, banner.worldMatrix.m[3][2], 1.0f};
+    const Vector4 face{banner.worldMatrix.m[2][0], banner.worldMatrix.m[2][1], banner.worldMatrix.m[2][2], 0.0f};
+    const Vector4 eye{at.x + 600.0f * face.x, at.y + 60.0f, at.z + 600.0f * face.z, 1.0f};
+    const auto steps = [&](int count) {
+        for (int step = 0; step < count; ++step) {
+            PlaceView(eye, at);
+            StepStage(1.0f / 60.0f);
+        }
+    };
+    steps(117);
+    const CStageClothModelObject* slot = objects->GetClothSlots()->FindSlot(index);
+    ASSERT_NE(slot, nullptr) << "the banner in view has its cloth slot";
+    ASSERT_NE(slot->GetSteppedJoints(), nullptr);
+    const std::vector<std::uint8_t> first = FrameAt(0, eye, at);
+    ASSERT_EQ(first.size(), std::size_t{kWidth} * kHeight * 4);
+    EXPECT_EQ(CountClear(first), 0u);
+    ExpectGolden(first, "skinned_banner");
+    steps(27);
+    const std::vector<std::uint8_t> later = FrameAt(0, eye, at);
+    EXPECT_GT(DifferingIn(first, later, kSheetProbe), 200u) << "the sheet moved in the wind";
+    objects->HideObject(banner);
+    const std::vector<std::uint8_t> hidden = FrameAt(0, eye, at);
+    EXPECT_GT(DifferingIn(later, hidden, kBannerProbe), 5000u) << "the frame and its sheet were drawn";
 }
 
 } // namespace
