@@ -17,6 +17,7 @@ namespace Effect {
 namespace {
 
 constexpr std::uint16_t kDeadId = 0xFFFF;
+const SActionEffectRecord kFreshRecord{};
 
 // The request's ground mode as placement flags: 1 snapped to the ground, 2 snapped and
 // turned to its normal.
@@ -59,8 +60,11 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         return nullptr;
     }
     SActionEffectRecord& r = *slot;
-    r = SActionEffectRecord{};
+    // Copied from a fresh record kept for it: a fresh temporary was built on the stack
+    // in narrow stores and read back wide, and that stall was most of a play's cost.
+    r = kFreshRecord;
     r.used = 1;
+    ++m_open;
     r.id = id;
     r.owner = request.owner;
     r.joint = joint;
@@ -188,7 +192,7 @@ void CActionEffectManager::SweepSlots() {
         // Never made, or gone without a stop: nothing will end the request but this.
         ReleaseRecordLive(r);
         r.instance = nullptr;
-        r.used = 0;
+        MarkFree(r);
         r.handle.id = kDeadId;
         ++m_swept;
         ++m_admission.swept;
@@ -211,7 +215,10 @@ std::int32_t CActionEffectManager::GetRateCategory(std::uint32_t id, std::int32_
 }
 
 std::int32_t CActionEffectManager::GetLiveCategory(std::uint32_t id, std::int32_t owner) const {
-    return GetActionEffectLiveCategory(id, m_world != nullptr && m_world->IsOwnerOutsideParty(owner));
+    // The owner is looked up only for the ids whose limit depends on its side.
+    const std::int32_t any = GetActionEffectLiveCategory(id, false);
+    if (m_world == nullptr || GetActionEffectLiveCategory(id, true) == any) return any;
+    return GetActionEffectLiveCategory(id, m_world->IsOwnerOutsideParty(owner));
 }
 
 bool CActionEffectManager::TryTakeRateSlot(std::int32_t category, const Vector4& position) {
@@ -295,7 +302,7 @@ void CActionEffectManager::MoveInstance(SActionEffectRecord& record) {
 
 void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
     ReleaseRecordLive(record);
-    record.used = 0;
+    MarkFree(record);
     record.handle.id = kDeadId;
     record.stopImmediate = immediate ? 1 : 0;
     ++m_stops;
@@ -459,7 +466,7 @@ void CActionEffectManager::ResetSlots() {
 void CActionEffectManager::FreeSlot(SActionEffectRecord& record) {
     ReleaseRecordLive(record);
     record.instance = nullptr;
-    record.used = 0;
+    MarkFree(record);
     record.handle.id = kDeadId;
 }
 
@@ -530,11 +537,7 @@ std::uint32_t CActionEffectManager::TakePooledPlays(SPooledEffectPlay* out, std:
     return taken;
 }
 
-std::uint32_t CActionEffectManager::CountActive() const {
-    std::uint32_t n = 0;
-    for (const SActionEffectRecord& r : m_records) n += r.used;
-    return n;
-}
+std::uint32_t CActionEffectManager::CountActive() const { return m_open; }
 
 std::uint32_t CActionEffectManager::CountActiveOfOwner(std::int32_t owner) const {
     std::uint32_t n = 0;

@@ -190,6 +190,12 @@ private:
     void End(SActionEffectRecord& record, bool immediate);
     // The slot free again without a stop: its count goes back, its word turns dead.
     void FreeSlot(SActionEffectRecord& record);
+    // The record out of use, the open count with it (a free record stays as it is).
+    void MarkFree(SActionEffectRecord& record) {
+        if (record.used == 0) return;
+        record.used = 0;
+        --m_open;
+    }
     // Whether the slot's instance cell can name an instance (non-null, id at most 2860).
     static bool IsCellUsable(const EffectHandle* cell) { return cell != nullptr && cell->id <= kEffectIdCount; }
     void PlayInstance(SActionEffectRecord& record);
@@ -212,6 +218,9 @@ private:
     SActionEffectAdmissionCounts m_admission;
 
     SActionEffectRecord m_records[kSlots];
+    // The records in use, kept as they change: each play reads it for the peak, and a
+    // walk of the 150 records per play cost more than the admission itself.
+    std::uint32_t m_open = 0;
     std::uint16_t m_nextInstance = 0;
     std::uint32_t m_plays = 0;
     std::uint32_t m_pooledPlays = 0;

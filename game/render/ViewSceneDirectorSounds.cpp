@@ -66,14 +66,18 @@ void CViewSceneDirector::PlayMotionSounds(const CVeskModuleStatusBase* source, c
         return;
     }
     const float t = director_source::ActionTimeOf(source);
+    const float c = director_source::ReferenceTimeOf(source);
     const float d = GetScaledFrameStep();
     if (t < 0.0f) return;
+    // A node's first step may begin past frame 0 (a motion entered part-way): what it
+    // skipped over starts with it, so no sound of the node's opening is lost.
+    const bool firstStep = c == 0.0f && t != c;
     for (std::uint32_t i = 0; i < list->count; ++i) {
         const SMotionSoundEntry* entry = list->entries[list->first + i];
         if (entry == nullptr || entry->params == nullptr) continue;
         const float s = static_cast<float>(entry->startFrame);
         const float e = static_cast<float>(entry->endFrame);
-        if (t <= s && s < t + d) {
+        if ((t <= s && s < t + d) || (firstStep && (s <= t || (s <= 0.0f && t < s + d)))) {
             StartMotionSound(source, *entry, finishActor);
             continue;
         }

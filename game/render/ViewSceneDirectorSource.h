@@ -20,10 +20,21 @@ inline bool IsPlayerControlled(const CVeskModuleStatusBase* source) {
     return source != nullptr && (source->TestState(kPlayerOneBit) || source->TestState(kPlayerTwoBit));
 }
 
-inline float ActionTimeOf(const CVeskModuleStatusBase* source) {
+inline const CVeskModuleActionBase* ActionOf(const CVeskModuleStatusBase* source) {
     const CVeskDataBase* actor = source != nullptr ? source->GetActor() : nullptr;
-    const CVeskModuleActionBase* action = actor != nullptr ? actor->GetActionModule() : nullptr;
+    return actor != nullptr ? actor->GetActionModule() : nullptr;
+}
+
+inline float ActionTimeOf(const CVeskModuleStatusBase* source) {
+    const CVeskModuleActionBase* action = ActionOf(source);
     return action != nullptr ? action->GetActionTime() : 0.0f;
+}
+
+// The node's own time (0 in its first step); -1 without an action, which never reads
+// as a first step.
+inline float ReferenceTimeOf(const CVeskModuleStatusBase* source) {
+    const CVeskModuleActionBase* action = ActionOf(source);
+    return action != nullptr ? action->GetReferenceTime() : -1.0f;
 }
 
 } // namespace director_source

@@ -73,6 +73,9 @@ public:
     virtual void GetCloneLink(Vector4* vector, float* a, float* b) const;
     virtual void GetForward(Vector4* out) const { *out = {0.0f, 0.0f, 1.0f, 0.0f}; }
     virtual float GetActionTime() const { return m_actionClock; }
+    // The time spent in the running node (the second clock): 0 in a node's first step,
+    // -1 with nothing running.
+    float GetReferenceTime() const { return m_secondClock; }
     virtual float GetValue43() const { return 0.0f; }
     virtual float GetValue44() const { return 0.0f; }
     virtual void Reserved45(float value) { m_valueB = value; }

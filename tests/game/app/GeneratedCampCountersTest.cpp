@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 
 namespace camp_counters_test {
@@ -474,6 +475,13 @@ TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndTheCaul
     EXPECT_EQ(data->equipmentBag.CountHeldOfKind(CBagItem::kAccessory, 8), 1u);
     const std::string text = Log();
     EXPECT_NE(text.find("effect 2440"), std::string::npos) << "the cauldron's brew: " << text;
+    // The camp's stage effect figures count the cauldron's records: the brew's and the
+    // finished brew's burst, both asked for and started.
+    std::smatch stage;
+    ASSERT_TRUE(std::regex_search(text, stage, std::regex("Stage Effects : [a-z0-9 ]+: ([0-9]+) records requested, ([0-9]+) started")))
+        << text;
+    EXPECT_GE(std::stoi(stage[1].str()), 2) << stage[0].str();
+    EXPECT_GE(std::stoi(stage[2].str()), 2) << stage[0].str();
     CMain::Instance()->Term();
 }
 

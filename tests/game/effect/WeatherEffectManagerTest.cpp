@@ -1,15 +1,23 @@
 #include "game/effect/EffectSystem.h"
 #include "game/effect/WeatherEffectManager.h"
 
+#include "engine/core/SafeMemoryAllocator.h"
 #include "engine/math/MathMatrix.h"
+#include "game/effect/EffectSeams.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvSystem.h"
+#include "source/system/Random.h"
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tests/game/effect/PooledAttributeFixture.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "tools/datagen/StageAreas.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +166,56 @@ TEST_F(WeatherEffects, APooledWeatherIdIsNeitherMadeNorMovedAndEndedOnesOnlyClea
     weather().Stop(2, 0);
     EXPECT_EQ(weather().GetRecord(0, 2).active, 0);
     EXPECT_EQ(weather().GetRecord(0, 2).effectIds[1], 0xFFFFFFFFu);
+}
+
+// The story battle's field as the generator writes it (the weather rolled, rain's effect
+// 2) with the leader standing at its start in the open field: from the battle's first
+// row (day, clear) the rain the seeded generator rolls once the clear spell has held
+// switches the rain kind on around player 0, its two effects made, and the rain's end
+// 600 s later switches it off again.
+TEST_F(WeatherEffects, TheStoryFieldsRainSwitchesTheRainKindOnAndItsEndOff) {
+    std::vector<std::uint8_t> package;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
+    ASSERT_TRUE(CreateStageEnvSystem());
+    std::vector<std::uint8_t> memory(8u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    CStageAreaData area;
+    ASSERT_TRUE(area.Setup(&heap));
+    ASSERT_TRUE(area.LoadPackage(0, package.data(), package.size()));
+    CStageEnvSystem* env = GetStageEnvSystem();
+    env->SetTimeWeatherRow(area.GetPresetRow(0));
+    ASSERT_EQ(env->GetWeather(), 0) << "the battle starts clear";
+    const Vector4 leader{30000.0f, 0.0f, 31600.0f, 1.0f};
+    env->SetViewPositions(0, leader, leader);
+    Effect::InstallEffectSeams();
+    (void)weather().TakeCounts();
+    const auto run = [env](float seconds) {
+        for (float t = 0.0f; t < seconds; t += 0.5f) env->Update(0.5f);
+    };
+    SetRandomState(1);
+    std::uint32_t rolls = 0;
+    for (; rolls < 50 && env->GetWeather() != 1; ++rolls) run(180.5f);
+    ASSERT_EQ(env->GetWeather(), 1) << "no rain in " << rolls << " rolls";
+    run(10.0f);
+    EXPECT_EQ(env->GetViewEnvValue(0), 2) << "the field's rain effect";
+    const Effect::SWeatherEffectRecord& rain = weather().GetRecord(0, 2);
+    EXPECT_EQ(rain.active, 1);
+    EXPECT_EQ(rain.effectIds[0], 2472u);
+    EXPECT_EQ(rain.effectIds[1], 2473u);
+    EXPECT_NE(Instance(0, 2, 0), nullptr);
+    EXPECT_NE(Instance(0, 2, 1), nullptr);
+    run(600.0f);
+    EXPECT_EQ(env->GetWeather(), 0) << "the rain ends after its 600 s";
+    EXPECT_EQ(weather().GetRecord(0, 2).active, 0);
+    const Effect::SWeatherEffectCounts counts = weather().TakeCounts();
+    EXPECT_EQ(counts.started, 1u);
+    EXPECT_EQ(counts.stopped, 1u);
+    EXPECT_EQ(counts.made, 2u);
+    Effect::RemoveEffectSeams();
+    DestroyStageEnvSystem();
+    area.Term();
 }
 
 } // namespace

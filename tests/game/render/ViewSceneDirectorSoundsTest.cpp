@@ -100,6 +100,31 @@ TEST_F(ViewSceneDirectorSounds, ASoundStartsOnceAsTheActionTimePassesItsStartFra
     EXPECT_EQ(StepAt(0.0f), 1u);
 }
 
+// In a node's first step (its own time 0) entered at action time 3, the sounds of frames
+// 0..3 start together and frame 4's waits for its own step; the next step (the node's
+// time d) starts none of them again.
+TEST_F(ViewSceneDirectorSounds, ANodesFirstStepStartsTheSoundsItBeganPast) {
+    const float d = GetScaledFrameStep();
+    ASSERT_EQ(d, 1.0f);
+    SMotionSoundParams params = {.category = 2, .index = 1, .channel = 0};
+    SMotionSoundEntry entries[5];
+    const SMotionSoundEntry* table[5];
+    for (std::uint16_t i = 0; i < 5; ++i) {
+        entries[i].startFrame = i;
+        entries[i].params = &params;
+        table[i] = &entries[i];
+    }
+    m_list = {table, 0, 5};
+    m_actor.action.m_secondClock = 0.0f;
+    EXPECT_EQ(StepAt(3.0f), 4u);
+    m_actor.action.m_secondClock = d;
+    EXPECT_EQ(StepAt(3.0f + d), 1u) << "frame 4 in its own step";
+    EXPECT_EQ(StepAt(3.0f + 2.0f * d), 0u);
+    // A node started at its frame 0 plays its frame-0 sound once, as any step would.
+    m_actor.action.m_secondClock = 0.0f;
+    EXPECT_EQ(StepAt(0.0f), 1u);
+}
+
 // Sounds that are none (an id past the last), for nobody (filter 255), or with no way
 // to play (a negative channel) start nothing; a null entry is passed over.
 TEST_F(ViewSceneDirectorSounds, SoundsForNobodyOrWithNothingToPlayStaySilent) {
