@@ -9,10 +9,12 @@
 
 CViewSceneDirector::CViewSceneDirector() {
     m_lock.Initialize();
+    m_ringLock.Initialize();
 }
 
 CViewSceneDirector::~CViewSceneDirector() {
     Terminate();
+    m_ringLock.Delete();
     for (Slot& slot : m_slots)
         if (slot.bytes != nullptr) SystemHeap::Free(slot.bytes, true);
     m_lock.Delete();

@@ -17,7 +17,6 @@
 #include "game/main/Singleton.h"
 #include "game/render/CameraShake.h"
 #include "game/render/ViewSceneTables.h"
-#include "platform/SpinLock.h"
 #include "platform/Sync.h"
 
 #include <atomic>
@@ -348,8 +347,7 @@ private:
     std::uint32_t m_capacity = 0;
     std::uint32_t m_count = 0;
     std::uint32_t m_head = 0;
-    // Six actor jobs post at once, each holding it for one record's stores.
-    plat::SpinLock m_ringLock;
+    plat::CriticalSection m_ringLock;
     std::atomic<bool> m_initialised{false};
     ViewState m_views[kViewCount];
     CViewSceneTables m_tables;

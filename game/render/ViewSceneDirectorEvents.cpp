@@ -49,7 +49,7 @@ void Vibrate(std::uint32_t view, std::uint32_t frames, std::uint32_t level) {
 } // namespace
 
 void CViewSceneDirector::Initialize() {
-    plat::SpinLockScope lock(m_ringLock);
+    plat::Lock lock(m_ringLock);
     if (m_initialised.load(std::memory_order_relaxed)) return;
     m_ring = static_cast<SDirectorEvent*>(SystemHeap::Alloc(16, kRingCapacity * sizeof(SDirectorEvent), true));
     // A failed allocation leaves capacity 0: every event is then dropped.
@@ -68,7 +68,7 @@ void CViewSceneDirector::Terminate() {
     {
         // Refused before anything is freed: a late post of the last actor jobs or of an
         // elevator must not write into the freed array.
-        plat::SpinLockScope lock(m_ringLock);
+        plat::Lock lock(m_ringLock);
         m_initialised.store(false, std::memory_order_release);
         ring = m_ring;
         m_capacity = 0;
@@ -88,7 +88,7 @@ void CViewSceneDirector::Terminate() {
 }
 
 bool CViewSceneDirector::PostEvent(const CVeskModuleStatusBase* source, const void* data, std::uint32_t kind) {
-    plat::SpinLockScope lock(m_ringLock);
+    plat::Lock lock(m_ringLock);
     if (!m_initialised.load(std::memory_order_relaxed) || m_count == m_capacity) {
         ++m_figures.dropped;
         return false;
@@ -251,7 +251,7 @@ void CViewSceneDirector::ResetViews() {
 
 void CViewSceneDirector::Reset() {
     {
-        plat::SpinLockScope lock(m_ringLock);
+        plat::Lock lock(m_ringLock);
         for (std::uint32_t i = 0; i < m_capacity; ++i) m_ring[i] = SDirectorEvent{};
         m_count = 0;
     }
