@@ -481,7 +481,9 @@ void LightNoParticle(std::uint8_t*, std::uint8_t*, float) {}
 void LightNoUpdate(std::uint8_t*, float, bool) {}
 void LightNoOrphans(std::uint8_t*, std::uint32_t) {}
 void LightNoHook(std::uint8_t*, float) {}
-void LightFinish(std::uint8_t* element) { LightRecordOutput(element); }
+// The particle effect records the light outputs itself, with its running start index
+// and the renderer's request; the slot's own call writes from light 0 without one.
+void LightFinish(std::uint8_t* element) { LightRecordOutput(element, 0, nullptr); }
 // The light kinds draw nothing: their outputs are the renderer's lights.
 std::uint8_t LightNoPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
 void LightNoDraw(std::uint8_t*, CEffectCamera*) {}
@@ -1045,6 +1047,51 @@ bool VerifyProxyDescription(const std::uint8_t* e, std::uint32_t field, const st
     return true;
 }
 
+// An element record of a GPU kind inside the block, as a light's main element or a main
+// element's linked light must be.
+bool IsGpuRecordInBlock(const std::uint8_t* at, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        bool light) {
+    if (at < blockBegin || at > blockEnd || static_cast<std::uint64_t>(blockEnd - at) < light::kLightBytes) return false;
+    const std::int32_t kind = ElementKind(at);
+    const bool kindFits = light ? (kind == 10 || kind == 11) : (kind >= 0 && kind <= 2);
+    return kindFits && (ElementFlags(at) & el::kFlagGpu) != 0 && EffectU32(at + el::kBlockCapacity) != 0;
+}
+
+// The light kinds: GPU elements with their own tail, following a GPU sprite or plane
+// element of the same block. Their passes read the light fields of the template up to
+// its kind's reach and write the storage's word planes.
+bool VerifyLightElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        SElementSpans& spans) {
+    auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
+    };
+    auto* element = const_cast<std::uint8_t*>(e);
+    if (EffectU32(e) < light::kLightBytes || !inside(e, light::kLightBytes)) return false;
+    const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
+    if (!(ElementFlags(e) & el::kFlagGpu) || capacity == 0 || capacity > 0xFFFF) return false;
+    if (EffectI32(e + light::kMainLink) == 0 ||
+        !IsGpuRecordInBlock(EffectLinkTarget(element + light::kMainLink), blockBegin, blockEnd, false))
+        return false;
+    if (EffectI32(e + el::kDrawRecordLink) == 0) return false;
+    const std::uint8_t* tpl = ElementTemplate(element);
+    if (!inside(tpl, 4)) return false;
+    const std::uint32_t size = EffectU32(tpl);
+    const std::uint32_t reach = ElementKind(e) == 10 ? light::kPointTemplateBytes : light::kSpotTemplateBytes;
+    if (size < reach || size > 0x10000 || size % 8u != 0 || !inside(tpl, size)) return false;
+    if (std::uint64_t{size} * capacity + gpuelement::kCounterBytes > gpuelement::kMaxParticleBytes) return false;
+    for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {
+        const std::int32_t offset = ElementAttributeOffset(e, a);
+        if (offset >= 0 && (offset < 32 || static_cast<std::uint64_t>(offset) + 16 > size)) return false;
+    }
+    // The back link, when set, leads to the block's start.
+    if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
+        return false;
+    spans.Add(e, light::kLightBytes, true);
+    spans.Add(tpl, size, false);
+    return VerifyElementOperators(e, blockBegin, blockEnd, size, spans, light::kOperatorCount, light::kOperatorLinks) &&
+           spans.ok;
+}
+
 bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
                         SElementSpans& spans, std::uint32_t depth) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
@@ -1053,6 +1100,7 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     auto* element = const_cast<std::uint8_t*>(e); // links are only followed, never written
     if (EffectU32(e) < kStandardTailBytes || !inside(e, kStandardTailBytes)) return false;
     const std::int32_t kind = ElementKind(e);
+    if (kind == 10 || kind == 11) return VerifyLightElement(e, blockBegin, blockEnd, spans);
     if (!IsElementKindBuilt(kind)) return false;
     const SKindPlaces& places = kKindPlaces[kind];
     if (EffectU32(e) < places.recordBytes || !inside(e, places.recordBytes)) return false;
@@ -1060,6 +1108,11 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     // wrap modulo the capacity).
     const bool gpu = (ElementFlags(e) & el::kFlagGpu) != 0;
     if (gpu && (kind > 2 || EffectU32(e + el::kBlockCapacity) == 0)) return false;
+    // A GPU element hands its emission to the light element it links: one of this block,
+    // or the hand-over would write wherever the link leads.
+    if (EffectI32(e + el::kLinkedGpuElement) != 0 &&
+        (!gpu || !IsGpuRecordInBlock(EffectLinkTarget(element + el::kLinkedGpuElement), blockBegin, blockEnd, true)))
+        return false;
     const bool grouped = kind == 3 || kind == 8;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.
