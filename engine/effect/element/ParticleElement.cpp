@@ -895,6 +895,14 @@ namespace {
 // first pool block at 360, the mesh container at 592), and a pointer written into a
 // checked program or pattern would undo the check.
 // `block` null: only the element's own header; else every element header of the block.
+// The bytes of an element's record that its own fields take: the light kinds' tail is
+// shorter than the others' widest.
+std::uint64_t HeaderBytesOf(const std::uint8_t* element) {
+    const std::int32_t kind = ElementKind(element);
+    const std::uint32_t tail = kind == 10 || kind == 11 ? light::kLightBytes : kMeshTailBytes;
+    return std::min<std::uint64_t>(EffectU32(element), tail);
+}
+
 bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* block, const std::uint8_t* blockBegin,
                                     const std::uint8_t* blockEnd) {
     const std::uint32_t templateBytes =
@@ -924,9 +932,11 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
         if (p >= blockBegin && blockEnd - p >= 16) add(p, 16 + 16ull * EffectU32(p + 12));
     };
     const std::int32_t kind = ElementKind(element);
+    // The light kinds' tail holds no pattern: 512 is their main element.
+    const bool light = kind == 10 || kind == 11;
     if (kind == 8) {
         addPattern(580);
-    } else if (kind != 3) {
+    } else if (kind != 3 && !light) {
         addPattern(512);
         addPattern(576);
         addPattern(580);
@@ -936,7 +946,7 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
             if (spans[i].bytes && spans[i].at < header + bytes && header < spans[i].at + spans[i].bytes) return false;
         return true;
     };
-    const std::uint64_t ownBytes = std::min<std::uint64_t>(EffectU32(element), kMeshTailBytes);
+    const std::uint64_t ownBytes = HeaderBytesOf(element);
     if (!apart(reinterpret_cast<std::uintptr_t>(element), ownBytes)) return false;
     if (!block) return true;
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(blockBegin);
@@ -946,8 +956,7 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
         const std::uint8_t* entry = BlockItemEntry(table, kElementTable, k);
         const std::uintptr_t header = reinterpret_cast<std::uintptr_t>(entry) + static_cast<std::intptr_t>(EffectI32(entry));
         if (header < begin || header > end || end - header < 8) continue; // refused by its own check
-        if (!apart(header, std::min<std::uint64_t>(EffectU32(reinterpret_cast<const std::uint8_t*>(header)), kMeshTailBytes)))
-            return false;
+        if (!apart(header, HeaderBytesOf(reinterpret_cast<const std::uint8_t*>(header)))) return false;
     }
     return true;
 }
