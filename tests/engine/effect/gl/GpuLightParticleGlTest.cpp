@@ -11,6 +11,7 @@
 #include "engine/graphics/Buffer.h"
 #include "engine/model/HairCommands.h"
 #include "tests/engine/effect/GpuSpriteBlock.h"
+#include "tests/engine/effect/gl/GpuBlockFrame.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,7 @@ protected:
     }
     template <typename Record>
     void Frame(Record record) {
-        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-        hair::PutBufferView(gfx, 5, 0, blockBuffer);
-        record();
-        hair::PutBufferView(gfx, 5, 0, nullptr);
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        ASSERT_TRUE(gfx->IsDispatcherIdle());
-        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        gpublockframe::RecordBlockFrame(gfx, blockBuffer, record);
     }
     // One step of the particle effect's GPU work: the main element's stages, then the
     // light element's.
@@ -100,22 +94,8 @@ protected:
         LightRecordOutput(Light(), kStart, request);
         for (std::uint32_t k = 0; k < 4; ++k) hair::PutComputeUav(gfx, k, nullptr);
     }
-    static std::vector<float> Floats(CDX11Buffer* buffer) {
-        void* data = nullptr;
-        const std::uint32_t size = buffer->Lock(&data, 0, 0, 0);
-        std::vector<float> out(size / 4);
-        if (data) std::memcpy(out.data(), data, out.size() * 4);
-        buffer->Unlock();
-        return out;
-    }
-    static std::vector<std::uint32_t> Words(CDX11Buffer* buffer) {
-        void* data = nullptr;
-        const std::uint32_t size = buffer->Lock(&data, 0, 0, 0);
-        std::vector<std::uint32_t> out(size / 4);
-        if (data) std::memcpy(out.data(), data, out.size() * 4);
-        buffer->Unlock();
-        return out;
-    }
+    static std::vector<float> Floats(CDX11Buffer* buffer) { return gpublockframe::ReadBack<float>(buffer); }
+    static std::vector<std::uint32_t> Words(CDX11Buffer* buffer) { return gpublockframe::ReadBack<std::uint32_t>(buffer); }
     std::uint32_t LightWord(const std::vector<std::uint32_t>& w, std::uint32_t o, std::uint32_t i) {
         return w[(o / 4) * kLights + i];
     }
