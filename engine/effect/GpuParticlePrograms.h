@@ -40,5 +40,18 @@ extern const std::uint8_t kGpuParticleVertexPlaneProgram[];
 extern const std::size_t kGpuParticleVertexPlaneProgramSize;
 extern const std::uint8_t kGpuParticleCountClearProgram[];
 extern const std::size_t kGpuParticleCountClearProgramSize;
+// The light kinds' programs: point lights (kind 10) and spot lights (kind 11).
+extern const std::uint8_t kGpuParticleLightEmitPointProgram[];
+extern const std::size_t kGpuParticleLightEmitPointProgramSize;
+extern const std::uint8_t kGpuParticleLightEmitSpotProgram[];
+extern const std::size_t kGpuParticleLightEmitSpotProgramSize;
+extern const std::uint8_t kGpuParticleLightUpdatePointProgram[];
+extern const std::size_t kGpuParticleLightUpdatePointProgramSize;
+extern const std::uint8_t kGpuParticleLightUpdateSpotProgram[];
+extern const std::size_t kGpuParticleLightUpdateSpotProgramSize;
+extern const std::uint8_t kGpuParticleLightOutputPointProgram[];
+extern const std::size_t kGpuParticleLightOutputPointProgramSize;
+extern const std::uint8_t kGpuParticleLightOutputSpotProgram[];
+extern const std::size_t kGpuParticleLightOutputSpotProgramSize;
 
 } // namespace fzgl

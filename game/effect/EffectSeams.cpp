@@ -2,6 +2,7 @@
 
 #include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
+#include "game/render/ClusteredShadingMgr.h"
 #include "game/render/ScreenEffects.h"
 #include "game/stage/StageEffects.h"
 
@@ -36,16 +37,24 @@ public:
 CStageEffectsSeam g_stageSeam;
 CScreenEffectsSeam g_screenSeam;
 
+// The renderer's light lists take the GPU light particles after their own point lights.
+std::uint32_t AppendSceneLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room) {
+    CEffectSystem* system = GetEffectSystem();
+    return system != nullptr ? system->AppendGpuLights(buffers, first, room) : 0u;
+}
+
 } // namespace
 
 void InstallEffectSeams() {
     SetStageEffects(&g_stageSeam);
     SetScreenEffects(&g_screenSeam);
+    CClusteredShadingMgr::SetEffectLightAppender(AppendSceneLights);
 }
 
 void RemoveEffectSeams() {
     if (GetStageEffects() == &g_stageSeam) SetStageEffects(nullptr);
     if (GetScreenEffects() == &g_screenSeam) SetScreenEffects(nullptr);
+    CClusteredShadingMgr::SetEffectLightAppender(nullptr);
 }
 
 } // namespace Effect

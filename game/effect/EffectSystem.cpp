@@ -10,6 +10,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectChannel.h"
 #include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/graphics/Buffer.h"
 #include "engine/effect/EffectShaderLibrary.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/effect/draw/EffectSystem.h"
@@ -137,6 +138,8 @@ void CEffectSystem::Destroy() {
         }
     if (m_textures != nullptr) fzgl::ReleaseRefLocked(m_textures);
     m_textures = nullptr;
+    if (m_lightScatter != nullptr) fzgl::ReleaseRefLocked(m_lightScatter);
+    m_lightScatter = nullptr;
     if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
     m_engine = nullptr;
     FreeArenas();
@@ -900,6 +903,8 @@ void CEffectSystem::LogReport() {
               "Effects : GPU particles read back two frames late: %u live at the end, peak %u, %u frames with any, "
               "peak %u moved by noise, peak %u turned by rotation\n",
               m_counts.gpuLive, m_counts.gpuPeak, m_counts.gpuFramesCounted, m_counts.gpuNoisePeak, m_counts.gpuRotationPeak);
+    LogPrintf(GetLog(), "Effects : GPU light particles handed to the scene's lights in %u frames, at most %u light slots\n",
+              GetGpuLightFrames(), GetGpuLightPeak());
     LogPrintf(GetLog(),
               "Effects : peak %u of %u slots open, most ids drawn a frame %u/%u/%u, frames drawn %llu/%llu/%llu "
               "(groups 0/1/2)\n",

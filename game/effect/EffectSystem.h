@@ -31,6 +31,7 @@ class CPackedContainer;
 class CView;
 
 namespace fzgl {
+class CDX11Buffer;
 class CDX11EffectDisplayList;
 class CEffectChannel;
 class CDX11GraphicsDevice;
@@ -274,6 +275,14 @@ public:
     // texture and the renderer's normal layer over each time (null lets them go; no depth
     // lets the normals go too). The pass shaders' soft passes read the same depth.
     void SetSceneDepth(fzgl::CDX11Texture* depth, fzgl::CDX11Texture* normal, std::uint32_t view = 0);
+    // Main thread, from the renderer's light lists: the point lights of view 0's GPU light
+    // particles written into its three point buffers (positions and radii, colours and
+    // attenuations, the extra words) from light `first` on, an effect's lights only where
+    // they all fit in `room`; answers how many light slots were written.
+    std::uint32_t AppendGpuLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room);
+    // Frames that handed the renderer any light slot, and the most in one frame.
+    std::uint32_t GetGpuLightFrames() const { return m_gpuLightFrames.load(std::memory_order_relaxed); }
+    std::uint32_t GetGpuLightPeak() const { return m_gpuLightPeak.load(std::memory_order_relaxed); }
     // Per view, set by the game's screen-effect coordinator on the stepping thread (the
     // renderer's seam, while the scene director's spot blur runs) and read by the draw on
     // the main thread. The draw takes the switch once a frame, at its first point, so a
@@ -455,6 +464,11 @@ private:
     // One display list per view and draw group: each view's frame is recorded with its
     // own camera, each group drawn at its own point of the frame.
     fzgl::CDX11EffectDisplayList* m_lists[kViews][kDrawGroups] = {};
+    // The scatter words the light outputs write beside the renderer's buffers, which keep
+    // none: made with the first lights, one pair a light of the renderer's room.
+    fzgl::CDX11Buffer* m_lightScatter = nullptr;
+    std::atomic<std::uint32_t> m_gpuLightFrames{0};
+    std::atomic<std::uint32_t> m_gpuLightPeak{0};
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
     CEffectTables m_tables;
     std::uint32_t m_systemFlags = 0;

@@ -9,9 +9,11 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/effect/EffectShaderLibrary.h"
+#include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/shader/ShaderStateCommands.h"
+#include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/EffectSceneLights.h"
 #include "game/stage/StageEnvMapSet.h"
@@ -38,7 +40,29 @@ constexpr std::uint32_t kGBufferNormalLayer = 1;
 
 std::uint32_t Half(std::uint32_t size) { return size / 2 != 0 ? size / 2 : 1; }
 
+// A buffer the compute passes write and the shading reads.
+constexpr std::uint32_t kLightBufferBinds = 136;
+
 } // namespace
+
+std::uint32_t CEffectSystem::AppendGpuLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
+                                             std::uint32_t room) {
+    fzgl::CDX11EffectDisplayList* list = m_lists[0][0];
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (m_engine == nullptr || list == nullptr || device == nullptr || room == 0) return 0;
+    constexpr std::uint32_t kLights = CClusteredShadingMgr::kPointLightsPerFrame;
+    if (m_lightScatter == nullptr)
+        m_lightScatter = device->CreateRawBuffer(nullptr, 8ull * kLights, 0, kLightBufferBinds, false);
+    if (m_lightScatter == nullptr) return 0;
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{first} + room, kLights);
+    const std::uint32_t written = m_engine->RecordGpuLightOutputA(list, buffers[0], buffers[1], buffers[2], nullptr, first,
+                                                                  m_lightScatter, static_cast<std::uint32_t>(end));
+    if (written != 0) {
+        m_gpuLightFrames.fetch_add(1, std::memory_order_relaxed);
+        if (written > m_gpuLightPeak.load(std::memory_order_relaxed)) m_gpuLightPeak.store(written, std::memory_order_relaxed);
+    }
+    return written;
+}
 
 void CEffectSystem::SetScreenEffectActive(std::uint32_t view, bool on) {
     if (view < 2) m_screenEffect[view].store(on ? 1 : 0, std::memory_order_relaxed);

@@ -71,6 +71,9 @@ SBox ClusterBox(const SAssignInputs& in, std::uint32_t tileX, std::uint32_t tile
 }
 
 float SphereBoxExcess(const SAssignInputs& in, const SBox& box, const Vector4& light) {
+    // An empty light (a dead light particle of the effects) has a negative radius and
+    // reaches no box: squared, it would reach round the world's origin.
+    if (!(light.w >= 0.0f)) return 1.0f;
     const float world[4] = {light.x, light.y, light.z, 1.0f};
     float v[4];
     Transform(in.worldToView, world, v);

@@ -180,6 +180,20 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
         sprite.motion, {fixtures::TorqueRecord(0, 0.0f, 0.2f, 0.08f, 0.0f), fixtures::TorqueRecord(2, 0.02f, 0.02f, 0.02f, 0.0f)});
 }
 
+// "lights" on a GPU emission: a point light follows a quarter of the sprite's particles,
+// in the effect's colour, reaching 1.5 m.
+void AddSpriteLights(fixtures::ParticleBlockDesc& block, const std::array<std::uint8_t, 4>& colour) {
+    fixtures::GpuPointLightDesc light;
+    light.capacity = 32;
+    light.probability = 0.25f;
+    // The colour bytes are B, G, R, A; the lights are brighter than the sprites' tint.
+    for (int c = 0; c < 3; ++c) light.colour[c] = 2.0f * static_cast<float>(colour[2 - c]) / 255.0f;
+    light.range = 150.0f;
+    const auto at = static_cast<std::int32_t>(block.items[2].size());
+    block.items[2].push_back(fixtures::MakeGpuPointLight(light, 0));
+    fixtures::LinkGpuLight(block.items[2][0], at);
+}
+
 // "collides" on an emission: in the GPU machines' variant the sprite's particles die
 // where they reach the surface the player sees, within half a metre behind the scene's
 // depth there (the collision description of the GPU depth test: a thickness-only proxy
@@ -540,7 +554,7 @@ bool ParseEffectEmission(const std::string& text, float emitting, fixtures::Part
             source.inheritFactor = 1.0f;
         } else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
-                 option == "bounces" || option == "billows")
+                 option == "bounces" || option == "billows" || option == "lights")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms, look)) return false;
     }
@@ -769,6 +783,10 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         if (has(" collides") && !onGpu) return fail("collides without gpu");
         if (has(" bounces") && !has(" collides")) return fail("bounces without collides");
         if (has(" collides")) AddSpriteDepthCollision(gpuSprite, has(" bounces"));
+        // Only GPU particles carry lights; theirs stand where the sprites are drawn.
+        const bool lights = has(" lights");
+        if (lights && !onGpu) return fail("lights without gpu");
+        if (lights) gpuSprite.attributes.push_back({6, 80});
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");
@@ -799,6 +817,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             fixtures::ParticleBlockDesc gpuBlock = block;
             gpuBlock.items[2][0] = fixtures::MakeParticleElement(gpuSprite);
             for (auto& [index, item] : gpuForms) gpuBlock.items[2][index] = std::move(item);
+            if (lights) AddSpriteLights(gpuBlock, sprite.colour);
             for (fixtures::EffectChildDesc& child : container.children) child.block = gpuBlock;
         }
         effect.gpuDesc.containers.push_back(container);

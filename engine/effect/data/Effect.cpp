@@ -7,6 +7,7 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/LightElement.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
@@ -435,8 +436,32 @@ bool CParticleEffect::GpuPrepare(CEffectCamera* camera, std::uint32_t value) {
     return BlockGpuPrepare(m_gpuRenderBlock ? m_gpuRenderBlock : m_block, camera, value);
 }
 void CParticleEffect::GpuDraw(CEffectCamera* camera) { BlockGpuDraw(m_gpuRenderBlock ? m_gpuRenderBlock : m_block, camera); }
-std::uint32_t CParticleEffect::RecordGpuLightOutputA(void*, std::uint32_t) { return 0; }
-std::uint32_t CParticleEffect::RecordGpuLightOutputB(void*, std::uint32_t) { return 0; }
+std::uint32_t CParticleEffect::RecordGpuLightOutputA(void* request, std::uint32_t base, std::uint32_t end) {
+    return RecordLightOutputsOfKind(10, request, base, end);
+}
+std::uint32_t CParticleEffect::RecordGpuLightOutputB(void* request, std::uint32_t base, std::uint32_t end) {
+    return RecordLightOutputsOfKind(11, request, base, end);
+}
+
+// Each light element of the kind writes the range after the one before it; one whose
+// range would pass `end` is left out, the ones after it keep going on from there.
+std::uint32_t CParticleEffect::RecordLightOutputsOfKind(std::int32_t kind, void* request, std::uint32_t base,
+                                                        std::uint32_t end) {
+    CDX11Buffer* block = m_blockBuffers[m_bufferIndex];
+    if (!block || !m_gpuManager || !m_gpuRenderBlock) return 0;
+    CDX11GraphicsDevice* g = m_gpuManager->Device();
+    hair::PutBufferView(g, kComputeStage, 0, block);
+    std::uint32_t total = 0;
+    ForEachGpuElement(m_gpuRenderBlock, [&](std::uint8_t* e, std::uint64_t) {
+        if (ElementKind(e) != kind) return;
+        const std::uint32_t capacity = EffectU32(e + element::kBlockCapacity);
+        if (std::uint64_t{base} + total + capacity > end) return;
+        LightRecordOutput(e, base + total, static_cast<const std::uint32_t*>(request));
+        total += capacity;
+    });
+    hair::PutBufferView(g, kComputeStage, 0, nullptr);
+    return total;
+}
 std::uint32_t CParticleEffect::GetGpuParticleCapacityA() { return BlockGpuCapacityOfKind(m_block, 10); }
 std::uint32_t CParticleEffect::GetGpuParticleCapacityB() { return BlockGpuCapacityOfKind(m_block, 11); }
 

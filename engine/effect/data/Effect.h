@@ -87,8 +87,10 @@ public:
     virtual bool GpuPrepare(CEffectCamera*, std::uint32_t) { return false; }
     virtual void GpuDraw(CEffectCamera*) {}
     virtual void SetGpuParticleShaderManager(CDX11GPUParticleShaderManager*) {}
-    virtual std::uint32_t RecordGpuLightOutputA(void*, std::uint32_t) { return 0; }
-    virtual std::uint32_t RecordGpuLightOutputB(void*, std::uint32_t) { return 0; }
+    // The lights of the effect's light elements from light `base` on, an element only
+    // when its whole range ends at or before `end`; how many light slots were written.
+    virtual std::uint32_t RecordGpuLightOutputA(void*, std::uint32_t, std::uint32_t) { return 0; }
+    virtual std::uint32_t RecordGpuLightOutputB(void*, std::uint32_t, std::uint32_t) { return 0; }
     virtual std::uint32_t GetGpuParticleCapacityA() { return 0; }
     virtual std::uint32_t GetGpuParticleCapacityB() { return 0; }
     virtual CEffect* Clone(CEffectContainer* newOwner, IMemoryAllocator* allocator, void* particleAllocator) = 0;
@@ -128,8 +130,8 @@ public:
     bool GpuPrepare(CEffectCamera* camera, std::uint32_t value) override;
     void GpuDraw(CEffectCamera* camera) override;
     void SetGpuParticleShaderManager(CDX11GPUParticleShaderManager* manager) override;
-    std::uint32_t RecordGpuLightOutputA(void* outputs, std::uint32_t base) override;
-    std::uint32_t RecordGpuLightOutputB(void* outputs, std::uint32_t base) override;
+    std::uint32_t RecordGpuLightOutputA(void* outputs, std::uint32_t base, std::uint32_t end) override;
+    std::uint32_t RecordGpuLightOutputB(void* outputs, std::uint32_t base, std::uint32_t end) override;
     std::uint32_t GetGpuParticleCapacityA() override;
     std::uint32_t GetGpuParticleCapacityB() override;
     CEffect* Clone(CEffectContainer* newOwner, IMemoryAllocator* allocator, void* particleAllocator) override;
@@ -144,6 +146,7 @@ public:
     // under the same lock before it records, and records from its own copy.
     void TakeGpuSnapshot();
     void TakeGpuRenderCopy();
+    std::uint32_t RecordLightOutputsOfKind(std::int32_t kind, void* request, std::uint32_t base, std::uint32_t end);
 
     std::uint8_t* m_block = nullptr;
     CDX11Buffer* m_blockBuffers[2] = {};

@@ -300,15 +300,17 @@ std::uint32_t CEffectContainer::GetGpuParticleCapacityB() const {
     return total;
 }
 
-std::uint32_t CEffectContainer::RecordGpuLightOutputA(void* outputs, std::uint32_t base) {
+std::uint32_t CEffectContainer::RecordGpuLightOutputA(void* outputs, std::uint32_t base, std::uint32_t end) {
     std::uint32_t total = 0;
-    for (std::uint32_t c = 0; c < m_childCount; ++c) total += m_children[c]->RecordGpuLightOutputA(outputs, base + total);
+    for (std::uint32_t c = 0; c < m_childCount; ++c)
+        total += m_children[c]->RecordGpuLightOutputA(outputs, base + total, end);
     return total;
 }
 
-std::uint32_t CEffectContainer::RecordGpuLightOutputB(void* outputs, std::uint32_t base) {
+std::uint32_t CEffectContainer::RecordGpuLightOutputB(void* outputs, std::uint32_t base, std::uint32_t end) {
     std::uint32_t total = 0;
-    for (std::uint32_t c = 0; c < m_childCount; ++c) total += m_children[c]->RecordGpuLightOutputB(outputs, base + total);
+    for (std::uint32_t c = 0; c < m_childCount; ++c)
+        total += m_children[c]->RecordGpuLightOutputB(outputs, base + total, end);
     return total;
 }
 

@@ -85,8 +85,8 @@ public:
     std::uint32_t GetGpuParticleCountWith(std::uint32_t traits) const;
     std::uint32_t GetGpuParticleCapacityA() const;
     std::uint32_t GetGpuParticleCapacityB() const;
-    std::uint32_t RecordGpuLightOutputA(void* outputs, std::uint32_t base);
-    std::uint32_t RecordGpuLightOutputB(void* outputs, std::uint32_t base);
+    std::uint32_t RecordGpuLightOutputA(void* outputs, std::uint32_t base, std::uint32_t end);
+    std::uint32_t RecordGpuLightOutputB(void* outputs, std::uint32_t base, std::uint32_t end);
 
     void WarmUp();
     void SetMeshContainer(CEffectMeshContainer* meshes);

@@ -461,19 +461,22 @@ void CDX11EffectDisplayList::RunGpuPreparePasses(CEffectObject** objects, std::u
 }
 
 std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutputA(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
-                                                            const void* request, std::uint32_t base, CDX11Buffer* r3) {
+                                                            const void* request, std::uint32_t base, CDX11Buffer* r3,
+                                                            std::uint32_t end) {
     CDX11Buffer* const outputs[4] = {r0, r1, r2, r3};
-    return RecordGpuLightOutput(false, outputs, request, base);
+    return RecordGpuLightOutput(false, outputs, request, base, end);
 }
 
 std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutputB(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
-                                                            const void* request, std::uint32_t base, CDX11Buffer* r3) {
+                                                            const void* request, std::uint32_t base, CDX11Buffer* r3,
+                                                            std::uint32_t end) {
     CDX11Buffer* const outputs[4] = {r0, r1, r2, r3};
-    return RecordGpuLightOutput(true, outputs, request, base);
+    return RecordGpuLightOutput(true, outputs, request, base, end);
 }
 
 std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4],
-                                                           const void* request, std::uint32_t base) {
+                                                           const void* request, std::uint32_t base,
+                                                           std::uint32_t end) {
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
     ClaimForLightOutput(f.state, m_stateSleepers);
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
@@ -495,8 +498,8 @@ std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutput(bool second, CDX11Buf
         for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) {
             CEffectContainer& container = o->Container(c);
             if (!IsContainerShownAndStarted(container)) continue;
-            total += second ? container.RecordGpuLightOutputB(argument, base + total)
-                            : container.RecordGpuLightOutputA(argument, base + total);
+            total += second ? container.RecordGpuLightOutputB(argument, base + total, end)
+                            : container.RecordGpuLightOutputA(argument, base + total, end);
         }
     }
     CDX11Buffer* const none[4] = {};

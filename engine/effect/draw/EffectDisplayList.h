@@ -109,10 +109,13 @@ public:
     const std::uint32_t* DrawStateWords() const { return m_drawState; }
     // The light-output passes of the frame's GPU objects (flag bit 7 for A, bit 8 for
     // B) into the four output buffers (any may be null); the total the objects wrote.
+    // An element whose range would end past light `end` (the room the renderer's buffers
+    // have) is skipped, so a running total never writes past them.
+    static constexpr std::uint32_t kNoLightEnd = 0xFFFFFFFFu;
     std::uint32_t RecordGpuLightOutputA(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
-                                        std::uint32_t base, CDX11Buffer* r3);
+                                        std::uint32_t base, CDX11Buffer* r3, std::uint32_t end = kNoLightEnd);
     std::uint32_t RecordGpuLightOutputB(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
-                                        std::uint32_t base, CDX11Buffer* r3);
+                                        std::uint32_t base, CDX11Buffer* r3, std::uint32_t end = kNoLightEnd);
     static void RecordGpuSteps(CDX11SynergisticGraphicsContext* context, CEffectObject** objects, std::uint32_t count);
     static void RunGpuPreparePasses(CEffectObject** objects, std::uint32_t count, CEffectCamera* camera);
     bool IsFull() const { return m_usedEntries >= m_entryCapacity; }
@@ -162,7 +165,7 @@ private:
     void FileEntry(void* item, float t, void* resource);
     void ListGpuObject(CEffectObject* object);
     std::uint32_t RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4], const void* request,
-                                       std::uint32_t base);
+                                       std::uint32_t base, std::uint32_t end);
 };
 
 // L(x) = 2m + e - 2 for x = m 2^e, m in [0.5, 1); -128 for x not above 0.

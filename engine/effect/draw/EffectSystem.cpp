@@ -150,14 +150,14 @@ void CEffectSystem::SetDepthBuffer(CDX11Texture* depth, CDX11Texture* normal, co
 
 std::uint32_t CEffectSystem::RecordGpuLightOutputA(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
                                                    CDX11Buffer* r2, const void* request, std::uint32_t base,
-                                                   CDX11Buffer* r3) {
-    return list != nullptr ? list->RecordGpuLightOutputA(r0, r1, r2, request, base, r3) : 0;
+                                                   CDX11Buffer* r3, std::uint32_t end) {
+    return list != nullptr ? list->RecordGpuLightOutputA(r0, r1, r2, request, base, r3, end) : 0;
 }
 
 std::uint32_t CEffectSystem::RecordGpuLightOutputB(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
                                                    CDX11Buffer* r2, const void* request, std::uint32_t base,
-                                                   CDX11Buffer* r3) {
-    return list != nullptr ? list->RecordGpuLightOutputB(r0, r1, r2, request, base, r3) : 0;
+                                                   CDX11Buffer* r3, std::uint32_t end) {
+    return list != nullptr ? list->RecordGpuLightOutputB(r0, r1, r2, request, base, r3, end) : 0;
 }
 
 std::uint32_t CEffectSystem::RecordGpuLightOutputAForShader(CDX11EffectDisplayList* /*list*/, CDX11Buffer* /*r0*/,

@@ -68,11 +68,13 @@ public:
     bool DrawDisplayListBack(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
                              const void* object, const S_CAMERA* viewOverride, std::uint32_t backOption);
 
-    // The list's light-output passes; 0 for a null list.
+    // The list's light-output passes (an element past light `end` left out); 0 for a null list.
     std::uint32_t RecordGpuLightOutputA(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
-                                        const void* request, std::uint32_t base, CDX11Buffer* r3);
+                                        const void* request, std::uint32_t base, CDX11Buffer* r3,
+                                        std::uint32_t end = 0xFFFFFFFFu);
     std::uint32_t RecordGpuLightOutputB(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
-                                        const void* request, std::uint32_t base, CDX11Buffer* r3);
+                                        const void* request, std::uint32_t base, CDX11Buffer* r3,
+                                        std::uint32_t end = 0xFFFFFFFFu);
     // The same passes for a shader kind, whose attribute request the shader system's
     // register queries fill. No caller records GPU lights yet (the GPU particles and the
     // scene's light lists are not built), so these slots record nothing and answer 0.

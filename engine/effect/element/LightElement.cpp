@@ -79,19 +79,6 @@ std::uint8_t LightCreateResources(std::uint8_t* element, IMemoryAllocator* alloc
     return elementshared::CreateLightBuffer(element, allocator);
 }
 
-std::uint8_t LightGpuRecordPass(std::uint8_t* element, float, std::uint32_t) {
-    if (!ElementPointer<void>(element, el::kGpuShaderManager)) return 1;
-    const std::uint8_t* main = EffectLinkTarget(element + li::kMainLink);
-    if (!(ElementFlags(main) & el::kFlagGpu)) return 0;
-    // Named slot: the initialise, emit and child-update dispatches of stages 6 to 8
-    // need the GPU particle shader manager's programs (issue 184).
-    return 0;
-}
-
-// Named slot: the light-output dispatch needs the shader manager's programs (issue
-// 184); it hands them LightOutputConstants.
-void LightRecordOutput(std::uint8_t*) {}
-
 S_LIGHT_OUTPUT_CONSTANTS LightOutputConstants(const std::uint8_t* element, std::uint32_t startIndex,
                                               const std::uint32_t* request) {
     S_LIGHT_OUTPUT_CONSTANTS c{};

@@ -36,8 +36,12 @@ constexpr std::uint32_t kSpotTemplateBytes = 128;
 void LightHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument);
 void LightReset(std::uint8_t* element);
 std::uint8_t LightCreateResources(std::uint8_t* element, IMemoryAllocator* allocator);
+// Stage 6 initialises the light storage, 7 emits lights from the main element's
+// particles, 8 follows them (GpuParticlePasses.cpp, beside the other kinds' passes).
 std::uint8_t LightGpuRecordPass(std::uint8_t* element, float dt, std::uint32_t stage);
-void LightRecordOutput(std::uint8_t* element);
+// The light-output pass: the element's lights into the light buffers bound at
+// unordered slots 0 to 3, from light `startIndex` on; `request` as below.
+void LightRecordOutput(std::uint8_t* element, std::uint32_t startIndex, const std::uint32_t* request);
 
 // What the light-output pass of one element is given: its slot range starts at
 // `startIndex`; the request (null: none) is {u32 attribute flags, u32 attenuation type}.

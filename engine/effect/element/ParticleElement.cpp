@@ -481,7 +481,9 @@ void LightNoParticle(std::uint8_t*, std::uint8_t*, float) {}
 void LightNoUpdate(std::uint8_t*, float, bool) {}
 void LightNoOrphans(std::uint8_t*, std::uint32_t) {}
 void LightNoHook(std::uint8_t*, float) {}
-void LightFinish(std::uint8_t* element) { LightRecordOutput(element); }
+// The particle effect records the light outputs itself, with its running start index
+// and the renderer's request; the slot's own call writes from light 0 without one.
+void LightFinish(std::uint8_t* element) { LightRecordOutput(element, 0, nullptr); }
 // The light kinds draw nothing: their outputs are the renderer's lights.
 std::uint8_t LightNoPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
 void LightNoDraw(std::uint8_t*, CEffectCamera*) {}
@@ -893,6 +895,14 @@ namespace {
 // first pool block at 360, the mesh container at 592), and a pointer written into a
 // checked program or pattern would undo the check.
 // `block` null: only the element's own header; else every element header of the block.
+// The bytes of an element's record that its own fields take: the light kinds' tail is
+// shorter than the others' widest.
+std::uint64_t HeaderBytesOf(const std::uint8_t* element) {
+    const std::int32_t kind = ElementKind(element);
+    const std::uint32_t tail = kind == 10 || kind == 11 ? light::kLightBytes : kMeshTailBytes;
+    return std::min<std::uint64_t>(EffectU32(element), tail);
+}
+
 bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* block, const std::uint8_t* blockBegin,
                                     const std::uint8_t* blockEnd) {
     const std::uint32_t templateBytes =
@@ -922,9 +932,11 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
         if (p >= blockBegin && blockEnd - p >= 16) add(p, 16 + 16ull * EffectU32(p + 12));
     };
     const std::int32_t kind = ElementKind(element);
+    // The light kinds' tail holds no pattern: 512 is their main element.
+    const bool light = kind == 10 || kind == 11;
     if (kind == 8) {
         addPattern(580);
-    } else if (kind != 3) {
+    } else if (kind != 3 && !light) {
         addPattern(512);
         addPattern(576);
         addPattern(580);
@@ -934,7 +946,7 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
             if (spans[i].bytes && spans[i].at < header + bytes && header < spans[i].at + spans[i].bytes) return false;
         return true;
     };
-    const std::uint64_t ownBytes = std::min<std::uint64_t>(EffectU32(element), kMeshTailBytes);
+    const std::uint64_t ownBytes = HeaderBytesOf(element);
     if (!apart(reinterpret_cast<std::uintptr_t>(element), ownBytes)) return false;
     if (!block) return true;
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(blockBegin);
@@ -944,8 +956,7 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
         const std::uint8_t* entry = BlockItemEntry(table, kElementTable, k);
         const std::uintptr_t header = reinterpret_cast<std::uintptr_t>(entry) + static_cast<std::intptr_t>(EffectI32(entry));
         if (header < begin || header > end || end - header < 8) continue; // refused by its own check
-        if (!apart(header, std::min<std::uint64_t>(EffectU32(reinterpret_cast<const std::uint8_t*>(header)), kMeshTailBytes)))
-            return false;
+        if (!apart(header, HeaderBytesOf(reinterpret_cast<const std::uint8_t*>(header)))) return false;
     }
     return true;
 }
@@ -1045,6 +1056,51 @@ bool VerifyProxyDescription(const std::uint8_t* e, std::uint32_t field, const st
     return true;
 }
 
+// An element record of a GPU kind inside the block, as a light's main element or a main
+// element's linked light must be.
+bool IsGpuRecordInBlock(const std::uint8_t* at, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        bool light) {
+    if (at < blockBegin || at > blockEnd || static_cast<std::uint64_t>(blockEnd - at) < light::kLightBytes) return false;
+    const std::int32_t kind = ElementKind(at);
+    const bool kindFits = light ? (kind == 10 || kind == 11) : (kind >= 0 && kind <= 2);
+    return kindFits && (ElementFlags(at) & el::kFlagGpu) != 0 && EffectU32(at + el::kBlockCapacity) != 0;
+}
+
+// The light kinds: GPU elements with their own tail, following a GPU sprite or plane
+// element of the same block. Their passes read the light fields of the template up to
+// its kind's reach and write the storage's word planes.
+bool VerifyLightElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        SElementSpans& spans) {
+    auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
+    };
+    auto* element = const_cast<std::uint8_t*>(e);
+    if (EffectU32(e) < light::kLightBytes || !inside(e, light::kLightBytes)) return false;
+    const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
+    if (!(ElementFlags(e) & el::kFlagGpu) || capacity == 0 || capacity > 0xFFFF) return false;
+    if (EffectI32(e + light::kMainLink) == 0 ||
+        !IsGpuRecordInBlock(EffectLinkTarget(element + light::kMainLink), blockBegin, blockEnd, false))
+        return false;
+    if (EffectI32(e + el::kDrawRecordLink) == 0) return false;
+    const std::uint8_t* tpl = ElementTemplate(element);
+    if (!inside(tpl, 4)) return false;
+    const std::uint32_t size = EffectU32(tpl);
+    const std::uint32_t reach = ElementKind(e) == 10 ? light::kPointTemplateBytes : light::kSpotTemplateBytes;
+    if (size < reach || size > 0x10000 || size % 8u != 0 || !inside(tpl, size)) return false;
+    if (std::uint64_t{size} * capacity + gpuelement::kCounterBytes > gpuelement::kMaxParticleBytes) return false;
+    for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {
+        const std::int32_t offset = ElementAttributeOffset(e, a);
+        if (offset >= 0 && (offset < 32 || static_cast<std::uint64_t>(offset) + 16 > size)) return false;
+    }
+    // The back link, when set, leads to the block's start.
+    if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
+        return false;
+    spans.Add(e, light::kLightBytes, true);
+    spans.Add(tpl, size, false);
+    return VerifyElementOperators(e, blockBegin, blockEnd, size, spans, light::kOperatorCount, light::kOperatorLinks) &&
+           spans.ok;
+}
+
 bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
                         SElementSpans& spans, std::uint32_t depth) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
@@ -1053,6 +1109,7 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     auto* element = const_cast<std::uint8_t*>(e); // links are only followed, never written
     if (EffectU32(e) < kStandardTailBytes || !inside(e, kStandardTailBytes)) return false;
     const std::int32_t kind = ElementKind(e);
+    if (kind == 10 || kind == 11) return VerifyLightElement(e, blockBegin, blockEnd, spans);
     if (!IsElementKindBuilt(kind)) return false;
     const SKindPlaces& places = kKindPlaces[kind];
     if (EffectU32(e) < places.recordBytes || !inside(e, places.recordBytes)) return false;
@@ -1060,6 +1117,11 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     // wrap modulo the capacity).
     const bool gpu = (ElementFlags(e) & el::kFlagGpu) != 0;
     if (gpu && (kind > 2 || EffectU32(e + el::kBlockCapacity) == 0)) return false;
+    // A GPU element hands its emission to the light element it links: one of this block,
+    // or the hand-over would write wherever the link leads.
+    if (EffectI32(e + el::kLinkedGpuElement) != 0 &&
+        (!gpu || !IsGpuRecordInBlock(EffectLinkTarget(element + el::kLinkedGpuElement), blockBegin, blockEnd, true)))
+        return false;
     const bool grouped = kind == 3 || kind == 8;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.

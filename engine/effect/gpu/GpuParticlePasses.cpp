@@ -3,6 +3,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/LightElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
@@ -425,6 +426,124 @@ std::uint8_t GpuParticlePrepare(std::uint8_t* e, CEffectCamera* camera, std::uin
 void GpuParticleDraw(std::uint8_t* e, CEffectCamera* camera) {
     CDX11GPUParticleShaderManager* m = ManagerOf(e);
     if (m && m->Device() && ParticleBufferOf(e)) RecordVertices(m->Device(), e, *m, camera);
+}
+
+namespace {
+
+namespace li = light;
+
+// The light kinds read their main element's storage at view slot 1 while writing their
+// own at unordered slot 0.
+constexpr std::uint32_t kMainView = 1;
+
+std::uint8_t* MainElementOf(std::uint8_t* e) { return EffectLinkTarget(e + li::kMainLink); }
+
+// Stage 7: lights born from the main element's particles, one thread a pending main
+// particle from the ring position on; afterwards the next emission starts that many
+// main particles on.
+bool RecordLightEmission(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
+                         std::uint8_t* main) {
+    if (EffectI32(e + li::kEmitterLink) == 0 || EffectI32(e + li::kSourceLink) == 0) return false;
+    if (IsScreenEmitter(EffectLinkTarget(e + li::kEmitterLink))) return false;
+    const std::uint32_t pending = EffectU32(e + li::kPending);
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    CDX11HLComputeShader* program = m.Program(kGpuEmitGroup, kind);
+    CDX11Buffer* mainParticles = ParticleBufferOf(main);
+    const std::uint32_t n = Capacity(e), mainN = Capacity(main);
+    if (pending == 0 || !program || n == 0 || mainN == 0 || !mainParticles) return false;
+    const std::uint32_t* h = m.Handles(kGpuEmitGroup, kind);
+    SComputePass pass(g, program);
+    PutU32(g, h[gpuhandle::kMax], n);
+    PutU32(g, h[gpuhandle::kCreate], pending);
+    PutU32(g, h[gpuhandle::kStart], EffectU32(e + li::kRingPosition));
+    PutU32(g, h[gpuhandle::kSource], LinkAddress(e, li::kEmitterLink));
+    PutU32(g, h[gpuhandle::kFactory], LinkAddress(e, li::kSourceLink));
+    PutU32(g, h[gpuhandle::kManager], ElementAddress(e));
+    PutU32(g, h[gpuhandle::kRandom], EffectRandomInteger());
+    PutU32(g, h[gpuhandle::kEmitMainMax], mainN);
+    PutU32(g, h[gpuhandle::kEmitMainManager], ElementAddress(main));
+    PutU32(g, h[gpuhandle::kEmitCounter], ElementParticleSize(e) * n + 16);
+    // The data's word as it stands: the program reads it as its chance.
+    PutU32(g, h[gpuhandle::kEmitProbability], EffectU32(e + li::kProbability));
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    hair::PutBufferView(g, kComputeStage, kMainView, mainParticles);
+    g->RecordDispatch(Groups(pending, 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    hair::PutBufferView(g, kComputeStage, kMainView, nullptr);
+    AdvanceLightEmission(e, mainN);
+    return true;
+}
+
+// Stage 8: every light slot checked against its main particle. The parent-link
+// matrices have no constants in these programs (their handles are 0).
+bool RecordLightUpdate(CDX11GraphicsDevice* g, std::uint8_t* e, const CDX11GPUParticleShaderManager& m,
+                       std::uint8_t* main, float dt) {
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    CDX11HLComputeShader* program = m.Program(kGpuChildUpdateGroup, kind);
+    CDX11Buffer* mainParticles = ParticleBufferOf(main);
+    const std::uint32_t n = Capacity(e);
+    if (!program || n == 0 || !mainParticles) return false;
+    const std::uint32_t* h = m.Handles(kGpuChildUpdateGroup, kind);
+    SComputePass pass(g, program);
+    PutU32(g, h[gpuhandle::kUpdateMax], n);
+    PutF32(g, h[gpuhandle::kUpdateDt], dt);
+    PutU32(g, h[gpuhandle::kUpdateManager], ElementAddress(e));
+    PutU32(g, h[gpuhandle::kChildMainMax], Capacity(main));
+    PutU32(g, h[gpuhandle::kChildMainManager], ElementAddress(main));
+    cmd::PutComputeUav(g, 0, ParticleBufferOf(e));
+    hair::PutBufferView(g, kComputeStage, kMainView, mainParticles);
+    g->RecordDispatch(Groups(n, 64), 1, 1);
+    cmd::PutComputeUav(g, 0, nullptr);
+    hair::PutBufferView(g, kComputeStage, kMainView, nullptr);
+    return true;
+}
+
+} // namespace
+
+std::uint8_t LightGpuRecordPass(std::uint8_t* e, float dt, std::uint32_t stage) {
+    CDX11GPUParticleShaderManager* m = ManagerOf(e);
+    if (!m) return 1;
+    std::uint8_t* main = MainElementOf(e);
+    if (!(ElementFlags(main) & el::kFlagGpu)) return 0;
+    CDX11GraphicsDevice* g = m->Device();
+    if (!g || !ParticleBufferOf(e)) return 0;
+    switch (stage) {
+    case 6: return RecordInit(g, e, *m);
+    case 7: return RecordLightEmission(g, e, *m, main);
+    case 8: return RecordLightUpdate(g, e, *m, main, dt);
+    default: return 0; // 0 to 5 are the other kinds'
+    }
+}
+
+void LightRecordOutput(std::uint8_t* e, std::uint32_t startIndex, const std::uint32_t* request) {
+    CDX11GPUParticleShaderManager* m = ManagerOf(e);
+    if (!m || !m->Device()) return;
+    std::uint8_t* main = MainElementOf(e);
+    if (!(ElementFlags(main) & el::kFlagGpu)) return;
+    const std::uint32_t kind = static_cast<std::uint32_t>(ElementKind(e));
+    CDX11HLComputeShader* program = m->Program(kGpuLightOutputGroup, kind);
+    CDX11Buffer* lights = ParticleBufferOf(e);
+    CDX11Buffer* mainParticles = ParticleBufferOf(main);
+    if (!program || !lights || !mainParticles) return;
+    CDX11GraphicsDevice* g = m->Device();
+    const S_LIGHT_OUTPUT_CONSTANTS c = LightOutputConstants(e, startIndex, request);
+    const std::uint32_t* h = m->Handles(kGpuLightOutputGroup, kind);
+    SComputePass pass(g, program);
+    PutU32(g, h[gpuhandle::kLightMax], c.maxParticles);
+    PutU32(g, h[gpuhandle::kLightManager], ElementAddress(e));
+    PutU32(g, h[gpuhandle::kLightMainMax], Capacity(main));
+    PutU32(g, h[gpuhandle::kLightMainManager], ElementAddress(main));
+    PutU32(g, h[gpuhandle::kLightExFlags], c.extraAttributeFlags);
+    PutU32(g, h[gpuhandle::kLightExCount], c.extraAttributeCount);
+    PutU32(g, h[gpuhandle::kLightAttType], c.attenuationType);
+    PutF32(g, h[gpuhandle::kLightOccRate], c.occlusionRate);
+    cmd::PutConstant(g, kGfxSetCsConstants, h[gpuhandle::kLightScatter], c.scatter, 2);
+    PutU32(g, h[gpuhandle::kLightStart], c.startIndex);
+    hair::PutBufferView(g, kComputeStage, 1, lights);
+    hair::PutBufferView(g, kComputeStage, 2, mainParticles);
+    g->RecordDispatch(Groups(c.maxParticles, 64), 1, 1);
+    hair::PutBufferView(g, kComputeStage, 1, nullptr);
+    hair::PutBufferView(g, kComputeStage, 2, nullptr);
 }
 
 namespace {

@@ -47,8 +47,25 @@ constexpr SProgramImage kNone{nullptr, nullptr};
 // The program of each kind in a group. The sprite kinds 0 and 1 share their emission
 // and update images (each kind gets its own object) and differ in their vertex pass;
 // the plane (2) has its own of each, its pattern state lying past its matrix. The
-// light kinds (10, 11) and the light outputs have no program yet.
+// light kinds (10, 11) emit from their main element, follow it and write lights.
+SProgramImage LightImageOf(EGpuParticleGroup group, std::uint32_t kind) {
+    const bool spot = kind == 11;
+    switch (group) {
+    case kGpuEmitGroup:
+        return spot ? SProgramImage{kGpuParticleLightEmitSpotProgram, &kGpuParticleLightEmitSpotProgramSize}
+                    : SProgramImage{kGpuParticleLightEmitPointProgram, &kGpuParticleLightEmitPointProgramSize};
+    case kGpuChildUpdateGroup:
+        return spot ? SProgramImage{kGpuParticleLightUpdateSpotProgram, &kGpuParticleLightUpdateSpotProgramSize}
+                    : SProgramImage{kGpuParticleLightUpdatePointProgram, &kGpuParticleLightUpdatePointProgramSize};
+    case kGpuLightOutputGroup:
+        return spot ? SProgramImage{kGpuParticleLightOutputSpotProgram, &kGpuParticleLightOutputSpotProgramSize}
+                    : SProgramImage{kGpuParticleLightOutputPointProgram, &kGpuParticleLightOutputPointProgramSize};
+    default: return kNone;
+    }
+}
+
 SProgramImage ImageOf(EGpuParticleGroup group, std::uint32_t kind) {
+    if (kind == 10 || kind == 11) return LightImageOf(group, kind);
     if (kind > 2) return kNone;
     const bool plane = kind == 2;
     switch (group) {

@@ -29,11 +29,19 @@ constexpr std::uint32_t kGpuParticleKinds = 12;
 namespace gpuhandle {
 enum : std::uint32_t { kInitMax = 0, kInitCounter, kInitPrototype };
 enum : std::uint32_t { kMax = 0, kCreate, kStart, kSource, kFactory, kManager, kRandom };
+// The emission's extra handles, after its seven (the light kinds').
+enum : std::uint32_t { kEmitMainMax = 7, kEmitMainManager, kEmitCounter, kEmitProbability };
 enum : std::uint32_t {
     kScreenMax = 0, kScreenCounter, kScreenSize, kScreenRecipSize, kScreenProbability, kScreenSource, kScreenFactory,
     kScreenManager, kScreenC2W, kScreenDepthFormat, kScreenDDot, kScreenDPort, kScreenRandom
 };
-enum : std::uint32_t { kUpdateMax = 0, kUpdateDt, kUpdateManager };
+enum : std::uint32_t { kUpdateMax = 0, kUpdateDt, kUpdateManager, kUpdateP2W, kUpdateW2P, kUpdateVelocity, kUpdateSubDistance };
+// The child update's extra handles, after its seven.
+enum : std::uint32_t { kChildMainMax = 7, kChildMainManager };
+enum : std::uint32_t {
+    kLightMax = 0, kLightManager, kLightMainMax, kLightMainManager, kLightExFlags, kLightExCount, kLightAttType,
+    kLightOccRate, kLightScatter, kLightStart
+};
 enum : std::uint32_t {
     kVertexMax = 0, kVertexIndirect, kVertexW2C, kVertexClipScale, kVertexLookAt, kVertexNormal, kVertexTangent,
     kVertexVolumeNormal, kVertexVolumeNormal2, kVertexDir

@@ -7,6 +7,7 @@
 // for; forces, operators and patterns each user adds to the block itself.
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/LightElement.h"
 #include "engine/effect/emit/EmitterShape.h"
 
 #include <cstdint>
@@ -66,6 +67,48 @@ inline std::vector<std::uint8_t> GpuSpriteBlock(const SpriteLook& look) {
     SetEffectF32(b + kEmitterAt + 176 + 52, look.trackerY);
     SetEffectF32(b + kEmitterAt + 176 + 56, look.trackerZ);
     return bytes;
+}
+
+// A light element of kind 10 or 11 following the block's sprite element (which hands it
+// its emission), placed past the sprite block, the block grown to hold it. Its lights
+// have colour (1, 0.5, 0.25), range 10, falloff 0.5 and attenuation type 2 with exponent
+// 2, and are born for every main particle; a spot light points along +x with a cone of
+// 30 to 60 degrees.
+constexpr std::uint32_t kLightAt = 4096, kLightTemplateAt = kLightAt + 640, kLightBlockBytes = 8192;
+constexpr std::uint32_t kLightSize = fzgl::light::kSpotTemplateBytes; // room for either kind's fields
+
+inline void AddGpuLight(std::vector<std::uint8_t>& bytes, std::int32_t kind, std::uint32_t capacity) {
+    using namespace fzgl;
+    namespace li = light;
+    bytes.resize(kLightBlockBytes, 0);
+    std::uint8_t* e = bytes.data() + kLightAt;
+    SetEffectU32(e, li::kLightBytes);
+    SetEffectU32(e + element::kKind, static_cast<std::uint32_t>(kind));
+    SetEffectU32(e + element::kFlags, element::kFlagGpu | element::kFlagGpuReinit);
+    SetEffectU32(e + element::kBlockCapacity, capacity);
+    SetEffectU32(e + element::kDrawRecordLink, kLightTemplateAt - kLightAt - element::kDrawRecordLink);
+    SetEffectU32(e + element::kBlockLink, static_cast<std::uint32_t>(-static_cast<std::int32_t>(kLightAt + element::kBlockLink)));
+    for (std::uint32_t a = 0; a < element::kAttributeCount; ++a) SetEffectU32(e + element::kAttributeOffsets + 4 * a, 0xFFFFFFFFu);
+    SetEffectU32(e + li::kMainLink,
+                 static_cast<std::uint32_t>(static_cast<std::int32_t>(kElementAt) - static_cast<std::int32_t>(kLightAt + li::kMainLink)));
+    SetEffectF32(e + li::kProbability, 1.0f);
+    SetEffectU32(bytes.data() + kElementAt + element::kLinkedGpuElement, kLightAt - kElementAt - element::kLinkedGpuElement);
+    std::uint8_t* t = bytes.data() + kLightTemplateAt;
+    SetEffectU32(t, kLightSize);
+    SetEffectU32(t + 40, 2u << 16); // attenuation type 2 in the u16 at 42
+    const bool spot = kind == 11;
+    const std::uint32_t colour = spot ? 64 : 48, exponent = spot ? 76 : 60, range = spot ? 84 : 68;
+    SetEffectF32(t + colour, 1.0f);
+    SetEffectF32(t + colour + 4, 0.5f);
+    SetEffectF32(t + colour + 8, 0.25f);
+    SetEffectF32(t + exponent, 2.0f);
+    SetEffectF32(t + range, 10.0f);
+    SetEffectF32(t + range + 4, 0.5f);
+    if (spot) {
+        SetEffectF32(t + 48, 3.0f); // any length
+        SetEffectF32(t + 92, 30.0f);
+        SetEffectF32(t + 96, 60.0f);
+    }
 }
 
 } // namespace gpusprites

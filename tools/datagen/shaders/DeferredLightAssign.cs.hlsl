@@ -44,7 +44,10 @@ float3 RayPoint(float2 pixel, float depth) {
     return v / abs(v.z) * depth;
 }
 
+// An empty light (the effects' dead light particles) has a negative radius and touches
+// no cluster: squared, it would reach round the world's origin.
 bool Touches(float4 light) {
+    if (!(light.w >= 0.0)) return false;
     const float3 v = mul(float4(light.xyz, 1.0), mW2V).xyz;
     const float3 gap = max(max(s_boxMin - v, v - s_boxMax), 0.0);
     return dot(gap, gap) <= light.w * light.w;

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/RetiredObjects.h"
 #include "tests/engine/effect/EffectTestRig.h"
+#include "tests/engine/effect/GpuSpriteBlock.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -123,6 +124,49 @@ TEST(LightElement, PassesNeedAManagerAndAGpuMainElement) {
     EXPECT_EQ(ops.getParticleHook(e), nullptr);
     EXPECT_EQ(ops.getProxyId(e), 0xFFFFFFFFu);
     EXPECT_EQ(ops.gpuPrepare(e, nullptr, 0), 0);
+}
+
+// The load check of the light kinds and of the link a GPU element hands its emission
+// through: a light follows a GPU sprite or plane element of its block, holds at least
+// one light and a template its kind's fields fit in; a main element's link leads to a
+// light element of the block.
+TEST(LightElement, TheLoadCheckKeepsLightsToAGpuMainElementOfTheirBlock) {
+    using gpusprites::kElementAt, gpusprites::kLightAt, gpusprites::kLightTemplateAt;
+    struct Case {
+        const char* name;
+        void (*change)(std::uint8_t* block);
+        bool light, main;
+    };
+    const Case cases[] = {
+        {"as made", [](std::uint8_t*) {}, true, true},
+        {"no main element", [](std::uint8_t* b) { SetEffectU32(b + kLightAt + light::kMainLink, 0); }, false, true},
+        {"a CPU main element",
+         [](std::uint8_t* b) { SetEffectU32(b + kElementAt + element::kFlags, 0); }, false, false},
+        {"a main link out of the block",
+         [](std::uint8_t* b) { SetEffectU32(b + kLightAt + light::kMainLink, 1u << 20); }, false, true},
+        {"no lights", [](std::uint8_t* b) { SetEffectU32(b + kLightAt + element::kBlockCapacity, 0); }, false, false},
+        {"no GPU flag", [](std::uint8_t* b) { SetEffectU32(b + kLightAt + element::kFlags, 0); }, false, false},
+        {"a template short of the spot light's fields", [](std::uint8_t* b) { SetEffectU32(b + kLightTemplateAt, 96); },
+         false, true},
+        {"the main element linking a sprite",
+         [](std::uint8_t* b) {
+             SetEffectU32(b + kElementAt + element::kLinkedGpuElement,
+                          static_cast<std::uint32_t>(-static_cast<std::int32_t>(element::kLinkedGpuElement)));
+         },
+         true, false},
+        {"the main element linking past the block",
+         [](std::uint8_t* b) { SetEffectU32(b + kElementAt + element::kLinkedGpuElement, 1u << 24); }, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes =
+            gpusprites::GpuSpriteBlock({64, 0xFFFFFFFFu, 1.0f, 1.0f, 0.5f, PointShape, 0, 0, 0});
+        gpusprites::AddGpuLight(bytes, 11, 16);
+        c.change(bytes.data());
+        const std::uint8_t* begin = bytes.data();
+        const std::uint8_t* end = begin + bytes.size();
+        EXPECT_EQ(VerifyParticleElement(begin + kLightAt, begin, end), c.light) << c.name;
+        EXPECT_EQ(VerifyParticleElement(begin + kElementAt, begin, end), c.main) << c.name;
+    }
 }
 
 TEST(LightElement, CreatesItsLightBufferWhereThereIsADevice) {

@@ -31,6 +31,7 @@
 #include "engine/shader/SceneInputs.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/GpuSpriteBlock.h"
+#include "tests/engine/effect/gl/GpuBlockFrame.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/fixtures/EffectElementWriter.h"
 
@@ -156,14 +157,7 @@ protected:
     // The stages recorded in one frame around the block buffer, and replayed.
     template <typename Record>
     void Frame(Record record) {
-        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
-        hair::PutBufferView(gfx, 5, 0, blockBuffer);
-        record();
-        hair::PutBufferView(gfx, 5, 0, nullptr);
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        ASSERT_TRUE(gfx->IsDispatcherIdle());
-        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        gpublockframe::RecordBlockFrame(gfx, blockBuffer, record);
     }
     void Update(float dt) {
         GpuParticleRecordPass(Element(), dt, 2);
@@ -171,14 +165,7 @@ protected:
         GpuParticleRecordPass(Element(), dt, 3);
         hair::PutComputeUav(gfx, 1, nullptr);
     }
-    static std::vector<std::uint32_t> Words(CDX11Buffer* buffer) {
-        void* data = nullptr;
-        const std::uint32_t size = buffer->Lock(&data, 0, 0, 0);
-        std::vector<std::uint32_t> out(size / 4);
-        if (data) std::memcpy(out.data(), data, out.size() * 4);
-        buffer->Unlock();
-        return out;
-    }
+    static std::vector<std::uint32_t> Words(CDX11Buffer* buffer) { return gpublockframe::ReadBack<std::uint32_t>(buffer); }
     // Word at byte o of particle i.
     static std::uint32_t At(const std::vector<std::uint32_t>& w, std::uint32_t o, std::uint32_t i) {
         return w[(o / 4) * kCapacity + i];

@@ -108,9 +108,31 @@ protected:
     std::vector<std::uint8_t> block;
 };
 
-TEST_F(GpuParticlePasses, TheManagerHoldsProgramsOnlyForTheSpriteAndPlaneKindsEachWithItsOwnObjectAndHandles) {
-    for (std::uint32_t kind = 3; kind < kGpuParticleKinds; ++kind)
+TEST_F(GpuParticlePasses, TheManagerHoldsProgramsOnlyForTheSpriteAndPlaneAndLightKindsEachWithItsOwnObjectAndHandles) {
+    for (std::uint32_t kind = 3; kind < 10; ++kind)
         for (std::uint32_t g = 0; g < kGpuGroupCount; ++g) EXPECT_EQ(manager->Program(EGpuParticleGroup(g), kind), nullptr) << kind;
+    // The light kinds emit from their main element, follow it and write lights: each its
+    // own program of the three groups, none of the others.
+    for (std::uint32_t kind : {10u, 11u}) {
+        for (std::uint32_t g = 0; g < kGpuGroupCount; ++g) {
+            const bool own = g == kGpuEmitGroup || g == kGpuChildUpdateGroup || g == kGpuLightOutputGroup;
+            EXPECT_EQ(manager->Program(EGpuParticleGroup(g), kind) != nullptr, own) << kind << " group " << g;
+        }
+        // Lights are born from the main particles, not from an emitter's shape, and the
+        // child update reads its own lights and the main element's table only.
+        const std::uint32_t* emit = manager->Handles(kGpuEmitGroup, kind);
+        for (std::uint32_t h = gpuhandle::kMax; h <= gpuhandle::kEmitProbability; ++h)
+            EXPECT_EQ(emit[h] != 0u, h != gpuhandle::kSource && h != gpuhandle::kFactory) << h;
+        const std::uint32_t* child = manager->Handles(kGpuChildUpdateGroup, kind);
+        for (std::uint32_t h : {std::uint32_t{gpuhandle::kUpdateMax}, std::uint32_t{gpuhandle::kUpdateDt},
+                                std::uint32_t{gpuhandle::kChildMainMax}, std::uint32_t{gpuhandle::kChildMainManager}})
+            EXPECT_NE(child[h], 0u) << h;
+        for (std::uint32_t h = gpuhandle::kUpdateP2W; h <= gpuhandle::kUpdateSubDistance; ++h)
+            EXPECT_EQ(child[h], 0u) << "the parent-link names are no constants of the child update: " << h;
+        const std::uint32_t* output = manager->Handles(kGpuLightOutputGroup, kind);
+        for (std::uint32_t h = gpuhandle::kLightMax; h <= gpuhandle::kLightStart; ++h) EXPECT_NE(output[h], 0u) << h;
+    }
+    EXPECT_NE(manager->Program(kGpuLightOutputGroup, 10), manager->Program(kGpuLightOutputGroup, 11));
     for (EGpuParticleGroup g :
          {kGpuEmitGroup, kGpuScreenEmitGroup, kGpuUpdate0Group, kGpuUpdate1Group, kGpuUpdate2Group, kGpuVertexGroup}) {
         ASSERT_NE(manager->Program(g, 0), nullptr);

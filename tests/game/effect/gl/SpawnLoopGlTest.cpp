@@ -2,7 +2,9 @@
 // the field plays it: the sprite's kill area is authored around the effect, so an effect
 // played 300 m from the world's origin, as the story field's spawn point is, keeps the
 // same sprites as one played at the origin, on the GPU machines' data (the compute
-// programs test the area) as on the others' (the processor does).
+// programs test the area) as on the others' (the processor does). On the GPU machines'
+// data a quarter of its sprites carry point lights, which stand among them wherever it
+// plays and write their spheres into the scene's light buffers.
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
@@ -13,6 +15,7 @@
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/HairCommands.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
@@ -32,6 +35,10 @@ protected:
     // The loop's live particles after 90 frames of 1/60 s at `at` (metres): the sprites'
     // (on the GPU with `gpu`, read from their storage) and the planes' (on the processor).
     void Play(bool gpu, const float (&at)[3], std::uint32_t* sprites, std::uint32_t* planes);
+    // On the GPU machines' data a quarter of the sprites carry point lights: their live
+    // count, and the lights the output writes (culling spheres, 4 floats a light).
+    std::uint32_t lights = 0;
+    std::vector<float> spheres;
 };
 
 // The live particles of a GPU element, by the alive bit of each ring slot's state word.
@@ -91,8 +98,34 @@ void SpawnLoopGl::Play(bool gpu, const float (&at)[3], std::uint32_t* sprites, s
         gfx->SubmitFrame(nullptr);
         ASSERT_TRUE(gfx->IsDispatcherIdle());
     }
+    lights = 0;
+    spheres.clear();
+    if (gpu) {
+        constexpr std::uint32_t kRoom = 64;
+        fzgl::CDX11Buffer* outputs[4] = {gfx->CreateRawBuffer(nullptr, 16 * kRoom, 0, 136, false),
+                                         gfx->CreateRawBuffer(nullptr, 32 * kRoom, 0, 136, false),
+                                         gfx->CreateRawBuffer(nullptr, 4 * kRoom, 0, 136, false),
+                                         gfx->CreateRawBuffer(nullptr, 8 * kRoom, 0, 136, false)};
+        for (fzgl::CDX11Buffer* b : outputs) ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        for (std::uint32_t k = 0; k < 4; ++k) fzgl::hair::PutComputeUav(gfx, k, outputs[k]);
+        std::uint32_t total = 0;
+        for (std::uint32_t c = 0; c < container.m_childCount; ++c)
+            total += effecttest::ParticleChild(played.object, 0, c)->RecordGpuLightOutputA(nullptr, total, kRoom);
+        for (std::uint32_t k = 0; k < 4; ++k) fzgl::hair::PutComputeUav(gfx, k, nullptr);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        ASSERT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(total, kRoom) << "two effects' 32 light slots each";
+        void* data = nullptr;
+        const std::uint32_t size = outputs[0]->Lock(&data, 0, 0, 0);
+        if (data) spheres.assign(static_cast<const float*>(data), static_cast<const float*>(data) + size / 4);
+        outputs[0]->Unlock();
+        for (fzgl::CDX11Buffer* b : outputs) fzgl::ReleaseRefLocked(b);
+    }
     for (std::uint32_t c = 0; c < container.m_childCount; ++c) {
         std::uint8_t* block = effecttest::ParticleChild(played.object, 0, c)->m_block;
+        if (gpu) lights += GpuLive(fzgl::BlockItem(block, fzgl::kElementTable, 2));
         std::uint8_t* sprite = fzgl::BlockItem(block, fzgl::kElementTable, 0);
         ASSERT_EQ(fzgl::ElementKind(sprite), 0);
         ASSERT_EQ((fzgl::ElementFlags(sprite) & fzgl::element::kFlagGpu) != 0, gpu);
@@ -124,6 +157,20 @@ TEST_F(SpawnLoopGl, TheLoopKeepsItsSpritesWhereverTheFieldPlaysIt) {
             EXPECT_LT(sprites, 45u) << (gpu ? "gpu " : "processor ") << where << ": the lower half dies";
             EXPECT_GT(planes, 6u) << (gpu ? "gpu " : "processor ") << where;
             EXPECT_LT(planes, 20u) << (gpu ? "gpu " : "processor ") << where;
+            if (!gpu) continue;
+            // A quarter of the sprites that live carry a light: a few of the ~30.
+            EXPECT_GT(lights, 2u) << where;
+            EXPECT_LT(lights, 20u) << where;
+            std::uint32_t lit = 0, near = 0;
+            for (std::size_t l = 0; l + 3 < spheres.size(); l += 4) {
+                if (!(spheres[l + 3] > 0.0f)) continue;
+                ++lit;
+                float d2 = 0.0f;
+                for (int k = 0; k < 3; ++k) d2 += (spheres[l + k] - (*at)[k]) * (spheres[l + k] - (*at)[k]);
+                near += d2 < 4.0f ? 1 : 0;
+            }
+            EXPECT_EQ(lit, lights) << where << ": every live light writes its sphere";
+            EXPECT_EQ(near, lit) << where << ": the lights stand among the sprites, within 2 m of the effect";
         }
     }
 }

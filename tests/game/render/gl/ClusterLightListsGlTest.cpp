@@ -162,6 +162,9 @@ TEST_F(ClusterLightListsGl, EveryClusterListsTheSameLightsAsTheProcessor) {
     std::vector<Vector4> points(300), spots(100);
     for (Vector4& p : points) p = Vector4{x(random), y(random), z(random), range(random)};
     for (Vector4& p : spots) p = Vector4{x(random), y(random), z(random), range(random)};
+    // Every tenth point light is an empty one, as the effects write their dead light
+    // particles: at the origin with radius -1, listed in no cluster.
+    for (std::size_t i = 0; i < points.size(); i += 10) points[i] = Vector4{0.0f, 0.0f, 0.0f, -1.0f};
     in.points = points.data(), in.pointCount = 300, in.spots = spots.data(), in.spotCount = 100;
 
     const cl::SScreen s = cl::ScreenOf(in.width, in.height);
@@ -179,6 +182,7 @@ TEST_F(ClusterLightListsGl, EveryClusterListsTheSameLightsAsTheProcessor) {
         EXPECT_EQ(Mismatches(want.points, have.points, c, points.data(), 300), 0u) << "point lights of cluster " << c;
         EXPECT_EQ(Mismatches(want.spots, have.spots, c, spots.data(), 100), 0u) << "spot lights of cluster " << c;
         nonEmpty += want.points.empty() && want.spots.empty() ? 0u : 1u;
+        for (std::uint16_t i : have.points) EXPECT_NE(i % 10, 0) << "an empty light listed in cluster " << c;
     }
     EXPECT_GT(nonEmpty, s.clusters / 8) << "a fair share of the clusters hold lights";
     for (std::uint32_t g = 0; g < kGuardEntries; ++g) EXPECT_EQ(got[s.listEnd + g], kSentinel);

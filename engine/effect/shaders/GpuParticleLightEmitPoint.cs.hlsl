@@ -1,0 +1,2 @@
+// Emission of the point lights (kind 10).
+#include "GpuParticleLightEmit.hlsli"

@@ -1,0 +1,3 @@
+// Emission of the spot lights (kind 11).
+#define SPOT_LIGHT
+#include "GpuParticleLightEmit.hlsli"

@@ -1,0 +1,2 @@
+// The light output of the point lights (kind 10).
+#include "GpuParticleLightOutput.hlsli"

@@ -1,0 +1,2 @@
+// The child update of the point lights (kind 10).
+#include "GpuParticleLightUpdate.hlsli"
