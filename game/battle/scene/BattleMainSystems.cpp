@@ -222,6 +222,10 @@ void RunCampLoadStep(std::uint32_t step) {
         break;
     case 10:
         InitActionSystem();
+        // As in a battle: the loader's stage begins (in a scene without combat it reads
+        // the common item model, the world map's marker) and its requests are read.
+        BeginBattleActorResources();
+        RequestBattleActorResources();
         break;
     case 11:
         // The villagers' walks go through the route step over the stage's areas.
@@ -396,6 +400,8 @@ void DestroySceneSystem(EBattleSystem system) {
         if (s.actionWorld != nullptr) {
             // The actors may still ask the world while they are cleared.
             ClearAllActors();
+            // The camp gives back what its loader's stage read (the common model).
+            if (!s.combat) EndBattleActorResources();
             ResetActionSystem();
             SetActionWorld(nullptr);
             s.actionWorld.reset();
