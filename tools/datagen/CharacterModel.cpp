@@ -725,7 +725,8 @@ bool WriteActorModels(EntrySink& sink) {
     textures.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1)};
     for (std::uint32_t resource : {300u, 700u, 701u, 1130u}) {
         fixtures::PackedContainerWriter container(0);
-        container.Add(fixtures::WriteG1m(StageRockModel())).Add(fixtures::WriteG1t(textures));
+        container.Add(fixtures::WriteG1m(resource == 1130u ? MapMarkerModel() : StageRockModel()))
+            .Add(fixtures::WriteG1t(textures));
         if (!sink.PutRaw(Writer::ActorModels, resource + kCharacterModelId, container.Build())) return false;
     }
     // The gold's drop look: a coin on a texture of one gold colour.

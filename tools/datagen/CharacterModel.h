@@ -99,9 +99,10 @@ std::array<float, 4> CharacterBindRotation(std::uint32_t joint);
 
 bool WriteCharacterModels(EntrySink& sink);
 // The models the character wears and carries beside its body: part model 0 (resource
-// 300), weapon models 0 and 1 (700, 701) and item model 30 (1130, the common model),
-// each a rigid rock with one texture in the container of its resource id + 806; and
-// item model 33 (1133), the gold coin a felled monster's gold drops as.
+// 300) and weapon models 0 and 1 (700, 701), each a rigid rock, and item model 30
+// (1130, the common model: the world map's marker crystal), each with one texture in
+// the container of its resource id + 806; and item model 33 (1133), the gold coin a
+// felled monster's gold drops as.
 constexpr std::uint32_t kGoldCoinModel = 1133;
 bool WriteActorModels(EntrySink& sink);
 // The scene director's light curves (file 3438): five curves, cone angles, range ratio,

@@ -60,6 +60,23 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         const float r = fx * fx + fy * fy;
         return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
     }
+    // A pin pointing down at what it marks: a ring for its head, narrowing to a point at
+    // the bottom edge (the camp's marker over whom or what the leader would speak to).
+    if (art == "marker") {
+        const float hy = fy + 0.18f, r = fx * fx + hy * hy;
+        if (r <= 0.09f) return r >= 0.012f ? (r >= 0.06f ? 2 : 1) : 0;
+        return hy >= 0.0f && std::fabs(fx) <= 0.26f * (0.5f - fy) / 0.68f ? 1 : 0;
+    }
+    // A speech balloon with its tail running down to the lower left, where the head it
+    // stands beside is, and an exclamation mark (the camp's notice balloons).
+    if (art == "balloon") {
+        const float ex = fx / 0.48f, ey = (fy + 0.1f) / 0.34f, e = ex * ex + ey * ey;
+        const bool bar = std::fabs(fx) < 0.06f && fy >= -0.34f && fy <= -0.02f;
+        const bool dot = fx * fx + (fy - 0.08f) * (fy - 0.08f) <= 0.0049f;
+        if (e <= 1.0f) return bar || dot || e > 0.72f ? 2 : 1;
+        const float t = (fy - 0.1f) / 0.38f;
+        return t >= 0.0f && t <= 1.0f && fx >= -0.32f - 0.14f * t && fx <= -0.46f * t ? 1 : 0;
+    }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
     // A plate stretched along x from its left cap (the name plates): the rim runs along
     // the top, the bottom and the left end only, so the columns right of the cap that

@@ -211,6 +211,56 @@ fixtures::G1mModel GoldCoinModel() {
     return StageRigidModel("coin", vertices, indices, color);
 }
 
+fixtures::G1mModel MapMarkerModel() {
+    // A crystal of eight faces: its apex kTop up, its point at the origin, its waist of
+    // four corners kWaist up.
+    constexpr float kTop = 70.0f, kWaist = 45.0f, kRadius = 18.0f;
+    std::vector<StageVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const float corners[4][2] = {{kRadius, 0.0f}, {0.0f, kRadius}, {-kRadius, 0.0f}, {0.0f, -kRadius}};
+    for (const float tip : {kTop, 0.0f}) {
+        for (int k = 0; k < 4; ++k) {
+            const float* a = corners[k];
+            const float* b = corners[(k + 1) % 4];
+            // The face's normal: the cross of its two edges from the tip, outward.
+            const float e1[3] = {a[0], kWaist - tip, a[1]}, e2[3] = {b[0], kWaist - tip, b[1]};
+            float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const float mid[3] = {0.5f * (a[0] + b[0]), 0.0f, 0.5f * (a[1] + b[1])};
+            const bool flipped = n[0] * mid[0] + n[2] * mid[2] < 0.0f;
+            if (flipped)
+                for (float& c : n) c = -c;
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (float& c : n) c /= length;
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            vertices.push_back({{0.0f, tip, 0.0f}, {n[0], n[1], n[2]}, {0.5f, tip > 0.0f ? 0.0f : 1.0f}});
+            vertices.push_back({{a[0], kWaist, a[1]}, {n[0], n[1], n[2]}, {0.0f, 0.5f}});
+            vertices.push_back({{b[0], kWaist, b[1]}, {n[0], n[1], n[2]}, {1.0f, 0.5f}});
+            // Counter-clockwise seen from outside: (tip, a, b) turns about the edges' cross.
+            if (flipped) for (std::uint32_t i : {0u, 2u, 1u}) indices.push_back(base + i);
+            else for (std::uint32_t i : {0u, 1u, 2u}) indices.push_back(base + i);
+        }
+    }
+    const float color[4] = {1.0f, 0.85f, 0.4f, 1.0f};
+    fixtures::G1mModel model = StageRigidModel("marker", vertices, indices, color);
+    // The mesh rides joint 0; joints 2 and 3 (the apex and the point) carry its glows.
+    const float at[kMapMarkerJoints][2] = {{-1.0f, 0.0f}, {0.0f, kWaist}, {1.0f, kTop - kWaist}, {1.0f, -kWaist}};
+    fixtures::G1mSkeleton skeleton;
+    skeleton.segments = {static_cast<std::uint16_t>(kMapMarkerJoints - 1)};
+    model.matrices.clear();
+    float worldY[kMapMarkerJoints] = {};
+    for (std::uint32_t j = 0; j < kMapMarkerJoints; ++j) {
+        skeleton.idMap.push_back(static_cast<std::uint16_t>(j));
+        fixtures::G1mJoint joint;
+        joint.parent = static_cast<std::int32_t>(at[j][0]);
+        joint.translation[1] = at[j][1];
+        worldY[j] = at[j][1] + (joint.parent >= 0 ? worldY[joint.parent] : 0.0f);
+        skeleton.joints.push_back(joint);
+        model.matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -worldY[j], 0, 1});
+    }
+    model.skeletons = {skeleton};
+    return model;
+}
+
 namespace {
 
 // A box of the half extents standing on y = 0 around the origin, faces outward.

@@ -25,6 +25,10 @@ fixtures::G1mModel StageBoulderModel();
 // A coin standing upright about its centre, 24 across and 6 thick, gold: the look of a
 // felled monster's gold as it falls and spins on the field.
 fixtures::G1mModel GoldCoinModel();
+// The world map's marker (item model 30, the common model): a gold crystal 70 high
+// pointing down at the origin, on four joints (the root, its waist, its apex, its point).
+inline constexpr std::uint32_t kMapMarkerJoints = 4;
+fixtures::G1mModel MapMarkerModel();
 // The stages whose model packages and collision files the archive carries.
 inline constexpr std::uint32_t kStageModelStages[] = {0, 52};
 std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId);

@@ -92,6 +92,11 @@ void CVeskResourceLoader::RunStep(const char* step) {
         m_loader.LoadSceneInfos();
     } else if (std::strcmp(step, "LoaderEndStage") == 0) {
         m_loader.ReleaseSceneInfos();
+    } else if (std::strcmp(step, "LoadCommonSet1130") == 0) {
+        // The common item model (the world map's marker wears it) is read at once.
+        (void)m_loader.LoadCommonModel();
+    } else if (std::strcmp(step, "ReleaseCommonSet1130") == 0) {
+        m_loader.ReleaseCommonModel();
     }
 }
 

@@ -41,6 +41,7 @@
 #include "game/stage/StageSystem.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/prim/UIServices.h"
 #include "game/ui/menu/InfoMenuWin.h"
 #include "game/main/Main.h"
 #include "source/system/FailureExit.h"
@@ -221,6 +222,10 @@ void RunCampLoadStep(std::uint32_t step) {
         break;
     case 10:
         InitActionSystem();
+        // As in a battle: the loader's stage begins (in a scene without combat it reads
+        // the common item model, the world map's marker) and its requests are read.
+        BeginBattleActorResources();
+        RequestBattleActorResources();
         break;
     case 11:
         // The villagers' walks go through the route step over the stage's areas.
@@ -251,6 +256,9 @@ void OpenCampHud() {
     if (ready) CBattle2D::Reset();
     s.hudLoaded.store(ready);
     s.hudOpen.store(ready);
+    // The camp's screens place things in the world by view 0 as the battle's HUD does:
+    // the world map's effects and its marker stand where its pictures show.
+    if (ready) SetUIViewQuery(GetBattleHudView);
     LogPrintf(GetLog(), "Camp World : begun, HUD %s\n", ready ? "ready" : "missing");
     // Without its pictures no camp screen opens and nothing would ever let the player
     // out: the game ends saying so rather than leave the player stuck.
@@ -376,6 +384,7 @@ void DestroySceneSystem(EBattleSystem system) {
             const std::uint32_t numbers = s.actionWorld != nullptr ? s.actionWorld->GetDamagePopupCount() : 0u;
             s.hudOpen.store(false);
             if (s.combat) s.hud.End(numbers);
+            else SetUIViewQuery(nullptr);
         }
         if (s.hudMade) {
             CBattle2D::Term();
@@ -391,6 +400,8 @@ void DestroySceneSystem(EBattleSystem system) {
         if (s.actionWorld != nullptr) {
             // The actors may still ask the world while they are cleared.
             ClearAllActors();
+            // The camp gives back what its loader's stage read (the common model).
+            if (!s.combat) EndBattleActorResources();
             ResetActionSystem();
             SetActionWorld(nullptr);
             s.actionWorld.reset();

@@ -22,11 +22,20 @@ constexpr float kCampBobHeight = 20.0f;
 constexpr float kCampMarkerPi = 3.14159265f;
 constexpr std::uint32_t kMarkerShader = 7;
 
-// Cells of the common sheet's first texture the marker layer cuts its sprites from.
-constexpr SpriteDef kCampUnitMarker = {0, 7, 720, 656, 72, 72, 1024, 1024};
-constexpr SpriteDef kCampPointMarker = {0, 10, 968, 280, 48, 60, 1024, 1024};
-constexpr SpriteDef kCampShopBalloon = {0, 8, 648, 656, 72, 72, 1024, 1024};
-constexpr SpriteDef kCampStoryBalloon = {0, 9, 944, 588, 72, 72, 1024, 1024};
+// Cells of the common sheet's first texture the marker layer cuts its sprites from, in
+// the order of CampMarkerSpriteTable. They lie below the common table's cells, on texels
+// no other sprite owns: placed over the frames and plates other screens draw there
+// (common sprites 6, 42, 56 and eight more), they showed pieces of those.
+constexpr SpriteDef kCampSprites[kCampMarkerSprites] = {
+    {0, 7, 720, 800, 72, 72, 1024, 1024}, // the marker over a unit
+    {0, 10, 576, 800, 48, 60, 1024, 1024}, // the marker over a point
+    {0, 8, 648, 800, 72, 72, 1024, 1024}, // the shop notice balloon
+    {0, 9, 792, 800, 72, 72, 1024, 1024}, // the story notice balloon
+};
+constexpr const SpriteDef& kCampUnitMarker = kCampSprites[0];
+constexpr const SpriteDef& kCampPointMarker = kCampSprites[1];
+constexpr const SpriteDef& kCampShopBalloon = kCampSprites[2];
+constexpr const SpriteDef& kCampStoryBalloon = kCampSprites[3];
 
 // Keepers by their place in the camp's keeper table.
 enum CampKeeper : std::uint32_t {
@@ -52,6 +61,8 @@ void QueueCampSprite(const CPrimSprt& sprite) {
 }
 
 } // namespace
+
+const SpriteDef* CampMarkerSpriteTable() { return kCampSprites; }
 
 bool GetUnitHeadPosition(float out[4], std::uint32_t unitSlot) {
     const CArmy* army = CampArmyOf(unitSlot);

@@ -15,6 +15,12 @@ struct CampKeeperTable;
 // the unit stands; 180 units up either way. False for no unit.
 bool GetUnitHeadPosition(float out[4], std::uint32_t unitSlot);
 
+// The four sprites the layer cuts from the common sheet's first texture, in this order:
+// the marker over a unit, the marker over a point, the shop balloon, the story balloon
+// (for the generator's check and tests).
+constexpr std::uint32_t kCampMarkerSprites = 4;
+const SpriteDef* CampMarkerSpriteTable();
+
 class CCampMarkerLayer {
 public:
     static constexpr std::uint32_t kNoUnit = Ui::kNoUnitSlot;

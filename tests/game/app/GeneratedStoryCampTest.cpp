@@ -303,6 +303,16 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     // camp world makes the screen at the HUD's opening, a frame before its first update
     // enters the result's mode, so the screen shows no mode (-1) first.
     EXPECT_EQ(modes, "-1 12 0 2 3 4 7 ");
+    // The map played its own effects where its pictures show them: the beacon, the storm
+    // over the unwon fortress and the glints, placed through the camp's view; and the
+    // marker's glow, which its model (the common item model the camp's loader reads)
+    // carries.
+    const std::size_t campEffects = text.rfind("Effects : ids played:", camp);
+    ASSERT_NE(campEffects, std::string::npos) << text;
+    ASSERT_GT(campEffects, end) << "the camp's own line";
+    const std::string campIds = text.substr(campEffects, text.find('\n', campEffects) - campEffects) + " ";
+    for (const char* id : {" 2580 ", " 2585 ", " 2586 ", " 2589 "})
+        EXPECT_NE(campIds.find(id), std::string::npos) << id << " not in the camp's " << campIds;
     EXPECT_EQ(g_drive.pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
     // The map offers scenario 2 again: nothing marks it cleared yet.
     EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2, 2}));

@@ -195,7 +195,7 @@ TEST(CommonSheetTest, TablesDifferOnlyIn146To241AndEveryCellFitsItsTexture) {
 }
 
 // The generator paints the sheet from its layout file: the layout must name every
-// cell as the game's tables have it.
+// cell as the game's tables have it, and no cell may lie over another.
 TEST(CommonSheetTest, TheGeneratorsLayoutMatchesTheGamesTables) {
     for (const bool asian : {false, true}) {
         datagen::SheetLayout layout;
@@ -203,7 +203,8 @@ TEST(CommonSheetTest, TheGeneratorsLayoutMatchesTheGamesTables) {
         ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", asian, &layout,
                                              error))
             << error;
-        ExpectLayoutMatches(layout, CommonSpriteTable(!asian), kCommonSpriteCount);
+        ExpectLayoutMatches(TableCellsOf(layout), CommonSpriteTable(!asian), kCommonSpriteCount);
+        ExpectNoCellsOverlap(layout);
     }
 }
 

@@ -750,6 +750,14 @@ TEST_F(DefaultActorResources, WeaponItemAndCommonResourcesReadTheirModels) {
         // The common model shares the item's model and the pass keeps its own use.
         EXPECT_TRUE(loader.LoadCommonModel());
         EXPECT_EQ(loader.GetModelRefCount(1130), 2u);
+        // It is the world map's marker, whose two glows ride its joints 2 and 3 (without
+        // them the glows stand at the model's fallback, away from the marker).
+        const fzgl::CModelData* marker = set.FindModel(1130);
+        ASSERT_NE(marker, nullptr);
+        const fzgl::S_MODEL_MESH_GROUP* bones = marker->SkeletonGroup(0);
+        ASSERT_TRUE(bones != nullptr && bones->skeleton != nullptr);
+        EXPECT_GE(bones->skeleton->posedCount, 4u);
+        for (std::uint32_t joint : {2u, 3u}) EXPECT_GE(bones->skeleton->JointOfId(joint), 0) << "joint " << joint;
         EXPECT_TRUE(loader.LoadCommonMotion());
         EXPECT_EQ(loader.GetMotionRefCount(CVeskRscLoader::kCommonMotionPack), 1u);
         EXPECT_NE(set.FindCartridge(static_cast<std::int32_t>(CVeskRscLoader::kCommonMotionPack)), nullptr);

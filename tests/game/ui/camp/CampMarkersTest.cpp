@@ -13,10 +13,14 @@
 #include "tests/game/ui/FlatHudView.h"
 #include "tests/game/ui/HudSheetStandIn.h"
 #include "tests/game/ui/QueryFixture.h"
+#include "tests/game/ui/SheetLayoutCheck.h"
+#include "tools/datagen/CommonSheetWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,7 +182,7 @@ TEST_F(CampMarkersTest, TheMarkerBobsOverAPointAndIsNotDrawnOffScreenOrFar) {
     EXPECT_FLOAT_EQ(marker->rect[1], 480.0f);
     EXPECT_FLOAT_EQ(marker->rect[2], 984.0f);
     EXPECT_FLOAT_EQ(marker->rect[3], 540.0f);
-    EXPECT_FLOAT_EQ(marker->uv[0], 968.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(marker->uv[0], CampMarkerSpriteTable()[1].x / 1024.0f) << "the point marker";
     EXPECT_NEAR(marker->depth, 0.5f, 1e-6f) << "0.6 is pulled in by 0.1";
     EXPECT_EQ(marker->PixelShader(), 7u);
 
@@ -217,7 +221,7 @@ TEST_F(CampMarkersTest, TheMarkerOverAUnitFollowsItsHead) {
     const CPrimSprt* marker = Drawn()[0];
     EXPECT_FLOAT_EQ(marker->rect[0], 1060.0f - 36.0f); // the 72 x 72 unit marker
     EXPECT_FLOAT_EQ(marker->rect[3], 360.0f - 20.0f * std::sin(3.14159265f / 45.0f));
-    EXPECT_FLOAT_EQ(marker->uv[0], 720.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(marker->uv[0], CampMarkerSpriteTable()[0].x / 1024.0f) << "the unit marker";
     EXPECT_FALSE(GetUnitHeadPosition(const_cast<float*>(stale), 536));
 }
 
@@ -232,7 +236,7 @@ TEST_F(CampMarkersTest, BalloonsStandBesideUnitsThatMayShowThem) {
     EXPECT_FLOAT_EQ(balloon->rect[0], 992.0f);
     EXPECT_FLOAT_EQ(balloon->rect[1], 360.0f - 72.0f);
     EXPECT_FLOAT_EQ(balloon->rect[3], 360.0f) << "the balloon's bottom at the head";
-    EXPECT_FLOAT_EQ(balloon->uv[0], 944.0f / 1024.0f) << "the story balloon";
+    EXPECT_FLOAT_EQ(balloon->uv[0], CampMarkerSpriteTable()[3].x / 1024.0f) << "the story balloon";
     EXPECT_FLOAT_EQ(balloon->depth, 0.5f) << "at the head's own depth";
 
     for (std::uint64_t blocking : {0x40ull, 0x4000ull}) {
@@ -246,6 +250,44 @@ TEST_F(CampMarkersTest, BalloonsStandBesideUnitsThatMayShowThem) {
     battle->GetArmy(kCampTestUnit).SetSide(2);
     layer.DrawNotices();
     EXPECT_EQ(list->Count(), 0u) << "a unit outside the two sides";
+}
+
+// The generated common sheet carries the layer's four sprites as cells of their own: a
+// sprite cut where no cell was painted, or where another screen's frame lies, draws a
+// plain block of whatever is there. Each is painted (a pin's head and point, a balloon's
+// body and mark in its light shade) and transparent outside its shape.
+TEST(CampMarkerSprites, TheCommonSheetPaintsEachOnTexelsOfItsOwn) {
+    datagen::SheetLayout layout;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", false, &layout,
+                                         error))
+        << error;
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 0);
+    for (std::uint32_t i = 0; i < kCampMarkerSprites; ++i) {
+        const SpriteDef& def = CampMarkerSpriteTable()[i];
+        SCOPED_TRACE("camp sprite " + std::to_string(i));
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(), [&](const datagen::SheetCell& c) {
+            return c.number == kOwnSpriteCells + def.cell;
+        });
+        ASSERT_NE(cell, layout.cells.end());
+        EXPECT_EQ(def.textureIndex, cell->texture);
+        EXPECT_EQ(std::vector<std::uint32_t>({def.x, def.y, def.w, def.h}),
+                  std::vector<std::uint32_t>({cell->x, cell->y, cell->w, cell->h}));
+        EXPECT_EQ(def.sheetWidth, layout.width[0]);
+        EXPECT_EQ(def.sheetHeight, layout.height[0]);
+        const auto alpha = [&](float fu, float fv) {
+            const std::uint32_t u = def.x + static_cast<std::uint32_t>(fu * def.w);
+            const std::uint32_t v = def.y + static_cast<std::uint32_t>(fv * def.h);
+            return pixels[(std::size_t{v} * layout.width[0] + u) * 4 + 3];
+        };
+        const bool balloon = i >= 2;
+        EXPECT_EQ(alpha(0.5f, balloon ? 0.4f : 0.1f), 255) << "the body";
+        EXPECT_EQ(balloon ? alpha(0.12f, 0.85f) : alpha(0.5f, 0.92f), 255) << "the tail or point";
+        EXPECT_EQ(alpha(0.95f, 0.92f), 0) << "the lower right corner";
+        EXPECT_EQ(alpha(0.05f, 0.05f), 0) << "the upper left corner";
+    }
+    // And no other cell of the sheet lies over them.
+    ExpectNoCellsOverlap(layout);
 }
 
 TEST_F(CampMarkersTest, APartyOfTwoLeavesTheUpperRowsEmpty) {

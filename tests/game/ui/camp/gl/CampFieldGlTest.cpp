@@ -1,6 +1,7 @@
-// The camp field's 2D layer through OpenGL: the bobbing marker over a point, a story
-// balloon beside a character's head and the party's faces at the lower left, drawn
-// with the generated common and gauge sheets.
+// The camp field's 2D layer through OpenGL: the bobbing marker over a point (a white pin,
+// cut out by its shader), a story balloon (a green speech balloon with its mark) beside a
+// character's head and the party's faces at the lower left, drawn with the generated
+// common and gauge sheets.
 #include "game/action/model/ModelRscManagers.h"
 #include "game/battle/Battle.h"
 #include "game/data/GameSaveData.h"
