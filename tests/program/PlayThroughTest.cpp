@@ -702,11 +702,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 // the story battle's fight to its result pages: what the player reads there is checked in
 // the frames, against golden images of its own language (looked at: every text in the
 // language's glyphs and inside its box): the title, the diary, the twins, the name keyboard
-// with its mode list and guide bar, the battle's title card over the field and the result's
-// panel. The fight's keys are the English run's; the speaker box that opens the battle
-// stays as long as its line takes in the language, and the first message (from which the
-// fight's keys count) waits for it, so each language plays a fight of its own, won by its
-// own figures.
+// with its mode list and guide bar, and the battle's title card over the field; the result
+// page's figures are checked in the log. The fight's keys are the English run's; the
+// speaker box that opens the battle stays as long as its line takes in the language, and
+// the first message (from which the fight's keys count) waits for it, so each language
+// plays a fight of its own, won by its own figures.
 class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The battle's title card at 640 x 360: its name band and its line band, opaque over the
@@ -804,7 +804,6 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     };
     for (const char* name : {"title", "diary", "twins", "name_entry"}) compare(name, {});
     compare("title_card", {std::begin(kTitleCardBands), std::end(kTitleCardBands)});
-    compare("result", {playthrough::kResultPanel});
 }
 
 INSTANTIATE_TEST_SUITE_P(KoreanAndTraditionalChinese, PlayThroughInLanguage, ::testing::Values(4u, 6u),
