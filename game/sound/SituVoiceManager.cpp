@@ -57,7 +57,7 @@ void CSituVoiceManager::RequestSituationVoice(std::uint32_t kind, std::uint32_t 
 void CSituVoiceManager::RequestRandomSituationVoice(std::uint32_t first, std::uint32_t last, std::uint32_t speaker,
                                                     std::uint32_t unit, bool force) {
     const std::uint32_t span = last >= first ? last - first : 0;
-    RequestSituationVoice(first + RandomInt(static_cast<std::int32_t>(span + 1)), speaker, unit, force);
+    RequestSituationVoice(first + PickVoice(span + 1), speaker, unit, force);
 }
 
 void CSituVoiceManager::RequestSideSituationVoice(std::uint32_t kind) {
@@ -79,13 +79,18 @@ void CSituVoiceManager::RequestSideSituationVoice(std::uint32_t kind) {
         voices[found++] = voice;
     }
     if (found == 0) return;
-    const std::uint32_t pick = RandomInt(static_cast<std::int32_t>(found));
+    const std::uint32_t pick = PickVoice(found);
     if (IsSituationEnabled(kind)) PlaySituationVoice(voices[pick], candidates[pick], false);
+}
+
+std::uint32_t CSituVoiceManager::PickVoice(std::uint32_t count) {
+    const CRandomSequenceScope own(&m_pickRandom);
+    return RandomInt(static_cast<std::int32_t>(count));
 }
 
 void CSituVoiceManager::RequestRandomSideSituationVoice(std::uint32_t first, std::uint32_t last) {
     const std::uint32_t span = last >= first ? last - first : 0;
-    RequestSideSituationVoice(first + RandomInt(static_cast<std::int32_t>(span + 1)));
+    RequestSideSituationVoice(first + PickVoice(span + 1));
 }
 
 void CSituVoiceManager::RequestPairVoice(std::uint32_t variant, std::uint32_t speakerA, std::uint32_t speakerB) {

@@ -33,5 +33,11 @@ public:
     bool PlaySituationVoice(std::int32_t voice, std::uint32_t unit, bool force);
 
 private:
+    // Which voice of a choice is heard. The card and the talk that ask for one run for as
+    // long as their texts take, which is not the same in every language; drawn from the
+    // shared sequence, the pick would shift every draw the fight makes after it.
+    std::uint32_t PickVoice(std::uint32_t count);
+
     std::uint8_t m_enabled[kKinds];
+    std::uint32_t m_pickRandom = 0x6A09E667u;
 };

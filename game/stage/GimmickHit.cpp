@@ -55,15 +55,20 @@ bool DamageGroupArmies(std::int32_t groupId, std::uint32_t attackerArmy, std::in
     if (gimmicks == nullptr || groupId < 0 || groupId >= static_cast<std::int32_t>(CGimmickManager::kIds) ||
         attackerArmy >= kArmies)
         return false;
+    CArmy* attacker = GetArmyByIndex(attackerArmy);
     bool any = false;
     for (std::uint32_t k = 0; k < CGimmickManager::kUnitSlots; ++k) {
         const std::uint32_t unit = gimmicks->GetAttachedUnit(groupId, k);
         CArmy* member = unit < kArmies ? GetArmyByIndex(unit) : nullptr;
         if (member == nullptr || !member->IsActive()) continue;
+        any = true;
+        // A blow between two armies of one side deals nothing: a guard that strikes the
+        // gate it stands behind (or an ally that does) neither wounds nor fells the guard,
+        // and the gate, whose blows go to its guard, takes none either.
+        if (attacker != nullptr && attacker->GetSide() == member->GetSide()) continue;
         const std::int64_t left = std::int64_t{member->GetHp()} - damage;
         (void)member->SetHp(left < 0 ? 0 : static_cast<std::int32_t>(left));
-        if (member->GetHp() < 1) member->OnDefeated(GetArmyByIndex(attackerArmy));
-        any = true;
+        if (member->GetHp() < 1) member->OnDefeated(attacker);
     }
     return any;
 }

@@ -42,16 +42,11 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // loading thread's pace. So are the battle's: where its units stand in a frame follows
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result", "coins"};
+const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
 // has typed as far at the capture in every run.
 constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
-// The gold coin of the guard's drop that lies clear of the glows about it: the drop's glow
-// and the hits' sparks flicker differently from run to run (up to 16 per channel at its
-// edge), the coin does not, and grass or legs stand there when no coin is thrown.
-constexpr gltest::GoldenBox kCoinBox{436, 262, 456, 286};
-constexpr int kCoinTolerance = 16;
 const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
@@ -130,6 +125,22 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The result page shows, as numbers, the gold and experience the battle recorded (a
+// picture's allowance is wider than a digit). The felled monster's experience reaches
+// player 0 when its defeat runs its course (its fall, its removal and its award); its gold
+// drops as coins that fly to the player and are picked up, into the save (the record's gold
+// is only what the player keeps apart from it, none in a story battle), so the page shows it.
+void ExpectTheResultPageShowsTheWin(const std::string& log) {
+    std::smatch won, shown;
+    ASSERT_TRUE(std::regex_search(log, won, std::regex("recorded with result [-0-9]+, saved state [-0-9]+, ([0-9]+) gold and ([0-9]+) experience won")))
+        << log;
+    ASSERT_TRUE(std::regex_search(log, shown, std::regex("Battle Result : page 0 shown \\(([0-9]+) gold and ([0-9]+) experience\\)")))
+        << log;
+    EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
+    EXPECT_GT(std::stoi(won[2].str()), 0) << log;
+    EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
 }
 
 class PlayThrough : public ::testing::Test {
@@ -364,14 +375,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The story fight's own breakables give way under the units' blows where they fight:
     // the wall across the leader's line breaks at the first blow that meets it; the gate
     // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
-    // passes its blows to its guard until the guard falls to them, then takes them itself
-    // and breaks.
+    // passes its blows to its guard until the guard falls to the party's (its own swings
+    // at the gate deal nothing). Here the guard falls with the enemy leader, to one blow;
+    // the gate's own break and the guard's coins come in the Korean and Chinese fights.
     EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
                                      "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
-                                     "gimmick 95 (type 55) broken", "(type 55, id 95) state 2 -> 6",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
+    EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
     std::smatch objectHits;
     ASSERT_TRUE(std::regex_search(log, objectHits, std::regex("Stage : object hits: ([0-9]+) hits and [0-9]+ touches delivered")))
         << log;
@@ -546,22 +558,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     std::smatch result;
     ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
     EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
-    // The result page shows, as numbers, the gold and experience the battle recorded (a
-    // picture's allowance is wider than a digit).
-    std::smatch won, shown;
-    ASSERT_TRUE(std::regex_search(log, won, std::regex("recorded with result [-0-9]+, saved state [-0-9]+, ([0-9]+) gold and ([0-9]+) experience won")))
-        << log;
-    ASSERT_TRUE(std::regex_search(log, shown, std::regex("Battle Result : page 0 shown \\(([0-9]+) gold and ([0-9]+) experience\\)")))
-        << log;
-    EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
-    // The felled monster's experience reaches player 0 when its defeat runs its course
-    // (its fall, its removal and its award); its gold drops as coins that fly to the
-    // player and are picked up, into the save (the record's gold is only what the player
-    // keeps apart from it, none in a story battle), so the page shows it.
-    EXPECT_GT(std::stoi(won[2].str()), 0) << log;
-    EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
-    // The guard felled through the gate (and any monster after it) throws its gold on the
-    // ground as coins, which burst from where it fell as the coins' mesh effect of its sum.
+    ExpectTheResultPageShowsTheWin(log);
+    // The monsters felled throw their gold on the ground as coins.
     std::smatch rewards;
     ASSERT_TRUE(std::regex_search(log, rewards, std::regex("Battle Rewards : ([0-9]+) money drops thrown as ([0-9]+) coins")))
         << log;
@@ -589,11 +587,6 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
     for (const char* id : {" 2 ", " 3 ", " 4 "})
         EXPECT_NE((played[1].str() + " ").find(id), std::string::npos) << "effect" << id << "not played\n" << log;
-    // The felled monster's coins burst as one of the three sums' coin effects.
-    const std::string ids = played[1].str() + " ";
-    EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
-                ids.find(" 744 ") != std::string::npos)
-        << "no coin effect played:" << ids;
     // Every effect the battle asks for has generated data (the special state's auras and
     // its release among them): none is refused for want of it.
     std::smatch refused;
@@ -681,11 +674,6 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                 << "the help page differs from its golden image; the frame is in " << folder;
             continue;
         }
-        if (std::strcmp(name, "coins") == 0) {
-            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, kCoinTolerance, kCoinBox), 64u)
-                << "the guard's gold coin differs from its golden image; the frame is in " << folder;
-            continue;
-        }
         if (std::strcmp(name, "result") == 0) {
             EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
                 << "the result panel differs from its golden image; the frame is in " << folder;
@@ -710,15 +698,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
 }
 
-// The same play-through with the game reading Korean (4) or Traditional Chinese (6), up to
-// the story battle's fight: what the player reads there is checked in the frames, against
-// golden images of its own language (looked at: every text in the language's glyphs and
-// inside its box): the title, the diary, the twins, the name keyboard with its mode list
-// and guide bar, and the battle's title card over the field. The run ends with the card:
-// the fight's keys are the English run's, and under these languages the camera's automatic
-// lock takes the monster ahead rather than the enemy leader; it lets go once the monster
-// falls and takes the enemy leader after its wait, yet with the English keys the enemy
-// leader's stones still fell the leader, so the fight is not theirs to win yet.
+// The same play-through with the game reading Korean (4) or Traditional Chinese (6), through
+// the story battle's fight to its result pages: what the player reads there is checked in
+// the frames, against golden images of its own language (looked at: every text in the
+// language's glyphs and inside its box): the title, the diary, the twins, the name keyboard
+// with its mode list and guide bar, and the battle's title card over the field; the result
+// page's figures are checked in the log. The fight's keys are the English run's; the
+// speaker box that opens the battle stays as long as its line takes in the language, and
+// the first message (from which the fight's keys count) waits for it, so each language
+// plays a fight of its own, won by its own figures.
 class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The battle's title card at 640 x 360: its name band and its line band, opaque over the
@@ -726,7 +714,7 @@ class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInt
 // golden image holds the two bands alone, black elsewhere).
 constexpr gltest::GoldenBox kTitleCardBands[] = {{130, 110, 510, 130}, {192, 144, 448, 160}};
 
-TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
+TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) {
     const std::uint32_t language = GetParam();
     const std::string suffix = language == 4 ? "_korean" : "_chinese";
     {
@@ -735,28 +723,23 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
     }
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
-        // The script into the fight (its rules that read the help pages with it, its swings
-        // under the talk and the card), a picture of the title card half a second after it stands whole (its band and pictures
-        // stand 150 frames), then a quit half a second later. The card's timeline waits for
-        // the speaker's box and for a help page over the fight, both of which last as long
-        // as the language makes them, so the picture is counted from the card's own log line.
-        // The fight's gauge presses are left out: the gauge's release hides the HUD, the
-        // card with it, and comes sooner or later with the language.
+        // The script through the fight and the result's pages, with a picture of the title
+        // card half a second after it stands whole (its band and pictures stand 150 frames),
+        // then a quit once the camp's field comes. The card's timeline waits for the
+        // speaker's box and for a help page over the fight, both of which last as long as
+        // the language makes them, so the picture is counted from the card's own log line.
         std::istringstream script(ReadText(data + "/playthrough.txt"));
         std::ostringstream cut;
-        bool fighting = false, reached = false;
+        bool reached = false;
         for (std::string line; !reached && std::getline(script, line);) {
-            const bool timed = !line.empty() && line[0] >= '0' && line[0] <= '9';
-            if (fighting && !timed && line[0] != '#') {
-                cut << "until Input Script : captured title_card\n30 quit\n";
+            if (line.rfind("wait Battle World : scenario", 0) == 0) cut << "when Title Card : wholly in\n30 capture title_card\n";
+            cut << line << "\n";
+            if (line == "wait Camp Main : mode 0") {
+                cut << "30 quit\n";
                 reached = true;
-            } else if (!fighting || line.find(" pad b ") == std::string::npos) {
-                if (line.rfind("wait Battle World : scenario", 0) == 0) cut << "when Title Card : wholly in\n30 capture title_card\n";
-                cut << line << "\n";
-                fighting = fighting || line == "wait Voice : talk voice 0";
             }
         }
-        ASSERT_TRUE(reached) << "the script never reaches the fight";
+        ASSERT_TRUE(reached) << "the script never reaches the camp";
         std::ofstream out(data + "/playthrough_language.txt");
         out << cut.str();
     }
@@ -773,9 +756,29 @@ TEST_P(PlayThroughInLanguage, TheScreensUpToTheStoryBattleReadInTheLanguage) {
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
                                      "Voice : talk voice 0 plays", "Input Script : captured battle_start",
-                                     "Input Script : captured title_card"}),
+                                     "Input Script : captured title_card", "Battle Paragraphs : message 1 shown",
+                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled by 1",
+                                     "Battle Paragraphs : rule 510 ends play",
+                                     "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
+                                     "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0"}),
               "")
         << log;
+    // The gate passes its blows to its guard until the guard falls to the party's (its own
+    // swings at the gate deal nothing), then takes them itself and breaks; the guard's gold
+    // bursts from where it fell as one of the three sums' coin effects.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 1",
+                                     "gimmick 95 (type 55) broken", "(type 55, id 95) state 2 -> 6",
+                                     "Battle Frame : scenario 2 recorded with result 0"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
+    std::smatch played;
+    ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
+    const std::string ids = played[1].str() + " ";
+    EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
+                ids.find(" 744 ") != std::string::npos)
+        << "no coin effect played:" << ids;
+    ExpectTheResultPageShowsTheWin(log);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {

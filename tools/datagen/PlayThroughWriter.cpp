@@ -44,9 +44,6 @@ constexpr int kHelpPageCapture = 30;
 // Frames from the special attack's end to the camera's reset press: the field camera has
 // taken the view back from the special's shot by then, and the enemy leader still stands.
 constexpr int kCameraResetAfterSpecial = 30;
-// Frames from the guard's fall (under the title card) to the picture of the gold coins it
-// throws, come down on the grass beside the leader's legs.
-constexpr int kCoinsCapture = 110;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -79,8 +76,6 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     if (captures) {
         w.When("help 18 page 1");
         w.Capture(kHelpPageCapture, "help_page");
-        w.When("16 felled by 14");
-        w.Capture(kCoinsCapture, "coins");
     }
     w.Comment("Once the special attack is over, the player presses the camera's reset (the pad's LB): the");
     w.Comment("field camera, back from the special's shot, turns behind the leader.");

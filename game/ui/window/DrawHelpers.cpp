@@ -22,6 +22,10 @@ struct PromptCursorState {
     float idle = 0.0f;
     float idleLength = 5.0f;
     float countdown = 0.0f;
+    // The cursor restarts whenever a text or a list puts it somewhere new, which follows the
+    // language's texts and layouts: its pauses draw from a sequence of their own, so the
+    // game's shared one (and the fights it feeds) is the same in every language.
+    std::uint32_t random = 0xBB67AE85u;
 };
 PromptCursorState g_promptCursor;
 bool g_rowHighlightPulse = true;
@@ -125,6 +129,7 @@ void SetupPromptCursor(CPrimSprt& sprite, const float pos[2]) {
     } else {
         c.countdown = 21.0f;
         c.idle = 0.0f;
+        const CRandomSequenceScope own(&c.random);
         c.idleLength = 5.0f + static_cast<float>(RandomInt(6));
     }
     std::int32_t frame = 0;

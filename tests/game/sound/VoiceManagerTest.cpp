@@ -14,6 +14,7 @@
 #include "game/sound/VoicePlay.h"
 #include "platform/snd/MixerKnobs.h"
 #include "source/system/FrameStep.h"
+#include "source/system/Random.h"
 #include "sound/SoundResourceLock.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StreamAudioWriters.h"
@@ -285,6 +286,17 @@ TEST_F(SituVoiceArchive, ASituationSpeaksOnAFreeChannelWithoutPositionUnlessSwit
     m_situ.RequestSituationVoice(3, 11, CSituVoiceManager::kNoUnit, true);
     EXPECT_EQ(m_voices->GetChannel(0)->id, 1u);
     ASSERT_TRUE(Frames([] { return IsVoicePlayingWithoutPosition(0); }, 0));
+}
+
+// The title card and the talk ask for their voices when their texts are done, which is not
+// the same step in every language: the pick must leave the fight's shared sequence alone.
+TEST_F(SituVoiceArchive, ChoosingAmongVoicesLeavesTheSharedRandomSequenceAlone) {
+    inBattle = true;
+    SetRandomState(777);
+    m_situ.RequestRandomSideSituationVoice(13, 14);
+    m_situ.RequestSideSituationVoice(3);
+    m_situ.RequestRandomSituationVoice(2, 3, 10, CSituVoiceManager::kNoUnit, true);
+    EXPECT_EQ(GetRandomState(), 777u);
 }
 
 TEST_F(SituVoiceArchive, NothingSpeaksWhileSpecialMusicPlaysOrIsOnItsWay) {

@@ -5,6 +5,7 @@
 #include "game/ui/window/DrawHelpers.h"
 #include "source/system/Settings.h"
 #include "source/system/FrameStep.h"
+#include "source/system/Random.h"
 #include "tests/game/ui/PrimFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,18 @@ TEST(DrawHelpers, ScrollArrowsShowWhereRowsAreOutOfView) {
             EXPECT_NEAR(down.rect[1], 500 + 9 * std::sin(0.25f * 3.14159265f), 1e-3);
         }
     }
+}
+
+// The prompt cursor restarts wherever a language's texts and lists put it; the fights share
+// the game's sequence, so the cursor's pauses must not step it.
+TEST(DrawHelpers, ThePromptCursorsPausesLeaveTheSharedRandomSequenceAlone) {
+    ResetPromptCursor();
+    SetRandomState(12345);
+    const float at[3][2] = {{100, 50}, {100, 94}, {300, 94}};
+    CPrimSprt sprite;
+    for (std::uint32_t frame = 0; frame < 30; ++frame) SetupPromptCursor(sprite, at[frame % 3]);
+    EXPECT_EQ(GetRandomState(), 12345u);
+    ResetPromptCursor();
 }
 
 TEST(DrawHelpers, LoadingIconAnimatesAndTheFigureJumps) {

@@ -208,8 +208,9 @@ TEST_F(GimmickDrop, TheScenariosContainersFillTheWallsDropRecords) {
 }
 
 // A starting unit placed with a gate link is bound to the gimmick of that id: the gate's
-// blows reach it (and not the gate) and fell it, as felled by the blow's attacker. A
-// restart's second placement binds it once; a link of -1 binds nothing.
+// blows reach it (and not the gate) and fell it, as felled by the blow's attacker; a blow
+// from its own side deals nothing. A restart's second placement binds it once; a link of
+// -1 binds nothing.
 TEST_F(GimmickDrop, AUnitPlacedWithAGateLinkIsTheGatesGuardUntilItFalls) {
     const CUnitKey guardKey = CUnitKey::Make(4, CUnitKey::kEnemyMonster, 255);
     AddType(guardKey, 100);
@@ -234,6 +235,10 @@ TEST_F(GimmickDrop, AUnitPlacedWithAGateLinkIsTheGatesGuardUntilItFalls) {
     EXPECT_EQ(gimmicks.GetAttachedUnit(95, 1), CGimmickManager::kNoUnit) << "bound once";
     EXPECT_TRUE(m_world->GetArmy(17).HasNoLinkedGimmick());
 
+    // The guard's own blow on its gate, and its side's other unit's, reach it and deal nothing.
+    EXPECT_TRUE(DamageGroupArmies(95, 16, 60));
+    EXPECT_TRUE(DamageGroupArmies(95, 17, 160));
+    EXPECT_EQ(m_world->GetArmy(16).GetHp(), 100);
     EXPECT_TRUE(DamageGroupArmies(95, 0, 60));
     EXPECT_EQ(m_world->GetArmy(16).GetHp(), 40);
     EXPECT_TRUE(DamageGroupArmies(95, 0, 60));
