@@ -34,6 +34,9 @@ public:
     // Only the keys the entry holds are read.
     bool SampleTrack(std::uint32_t kind, std::uint32_t id, float seconds, Vector4* position, Vector4* rotation,
                      bool* loop) const;
+    // How many of track `id`'s keys lie at or before `seconds` (0 for no track): the key
+    // a sailing ship last passed is this less one.
+    std::uint32_t CountTrackKeysPassed(std::uint32_t kind, std::uint32_t id, float seconds) const;
 
 private:
     std::vector<std::uint8_t> m_bytes;

@@ -1,6 +1,8 @@
 #include "game/stage/GimmickShip.h"
 
 #include "engine/math/Math.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleEnv.h"
 #include "game/stage/GimmickData.h"
 #include "game/stage/GimmickObjectMoves.h"
@@ -12,11 +14,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr float kEpsilon = kGimmickEpsilon;
 constexpr std::uint32_t kModelDeckMark = 493;
+// The battle's unit slots a track line looks through for units on the decks, how many it
+// names, and how far from a deck's top a unit still stands on it.
+constexpr std::uint32_t kDeckUnitSlots = 536, kDeckUnitsLogged = 4;
+constexpr float kDeckStep = 40.0f;
 
 bool StageSeaHeight(float x, float z, float* lift) { return GetStageOceanLift(x, z, lift); }
 ShipSeaHeightFunction g_seaHeight = StageSeaHeight;
@@ -625,11 +632,54 @@ bool CGimmickShipBasic::SetTrackState(std::int32_t s) {
     default: return false;
     }
     track->state = s;
-    LogGimmickState(*this, s == SShipTrack::kSailing   ? "track sailing"
-                           : s == SShipTrack::kArrived ? "track arrived"
-                           : s == SShipTrack::kStowing ? "track stowing its parts"
-                                                       : "track at its start");
+    if (s == SShipTrack::kSailing) {
+        const CGimmickData* data = StageGimmickData();
+        track->keysPassed = data != nullptr && id >= 0 ? data->CountTrackKeysPassed(1, static_cast<std::uint32_t>(id), track->time) : 0;
+    }
+    LogTrack(s == SShipTrack::kSailing   ? "track sailing"
+             : s == SShipTrack::kArrived ? "track arrived"
+             : s == SShipTrack::kStowing ? "track stowing its parts"
+                                         : "track at its start");
     return true;
+}
+
+void CGimmickShipBasic::LogTrack(const char* what) const {
+    char line[320];
+    int used = std::snprintf(line, sizeof line, "%s", what);
+    const auto room = [&] { return used >= 0 && static_cast<std::size_t>(used) < sizeof line ? sizeof line - static_cast<std::size_t>(used) : 0; };
+    if (group != nullptr && room() > 0)
+        used += std::snprintf(line + used, room(), " at (%.0f, %.0f, %.0f) heading %.2f", group->position.x, group->position.y,
+                              group->position.z, std::atan2(group->world.m[2][0], group->world.m[2][2]));
+    // Who stands on a deck: over one of its objects' boxes, within a step of its top.
+    std::uint32_t aboard = 0;
+    const Matrix44 toShip = group != nullptr ? RigidInverse(group->world) : Matrix44{};
+    for (std::uint32_t a = 0; group != nullptr && a < kDeckUnitSlots; ++a) {
+        const CArmy* army = GetArmyByIndex(a);
+        if (army == nullptr || !army->IsAlive()) continue;
+        const Vector4 at{army->GetPosition().x, army->GetPosition().y, army->GetPosition().z, 1.0f};
+        bool onDeck = false;
+        for (std::uint32_t i = 0; i < kObjects && !onDeck; ++i) {
+            const SStageObject* o = objects[i];
+            if (o == nullptr || !CollidesAsDeck(i, *o)) continue;
+            Vector4 local;
+            const Matrix44 toObject = RigidInverse(o->worldMatrix);
+            Vector3TransformPoint(&local, &toObject, &at);
+            onDeck = local.x >= o->localBoxMin.x && local.x <= o->localBoxMax.x && local.z >= o->localBoxMin.z &&
+                     local.z <= o->localBoxMax.z && local.y >= o->localBoxMax.y - kDeckStep && local.y <= o->localBoxMax.y + kDeckStep;
+        }
+        if (!onDeck) continue;
+        Vector4 spot;
+        Vector3TransformPoint(&spot, &toShip, &at);
+        if (aboard < kDeckUnitsLogged && room() > 0)
+            used += std::snprintf(line + used, room(), "%s unit %u at (%.0f, %.0f, %.0f)", aboard == 0 ? "; on its deck:" : ",", a,
+                                  spot.x, spot.y, spot.z);
+        ++aboard;
+    }
+    if (room() > 0) {
+        if (aboard == 0) (void)std::snprintf(line + used, room(), "; nobody on its deck");
+        else if (aboard > kDeckUnitsLogged) (void)std::snprintf(line + used, room(), " and %u more", aboard - kDeckUnitsLogged);
+    }
+    LogGimmickState(*this, line);
 }
 
 void CGimmickShipBasic::UpdateTrack(float dt) {
@@ -645,6 +695,16 @@ void CGimmickShipBasic::UpdateTrack(float dt) {
     if (PoseOnTrack(track->time)) {
         (void)SetTrackState(SShipTrack::kArrived);
         return;
+    }
+    // Each corner of the round it passes is a line of the log.
+    if (const CGimmickData* data = StageGimmickData(); data != nullptr && id >= 0) {
+        const std::uint32_t passed = data->CountTrackKeysPassed(1, static_cast<std::uint32_t>(id), track->time);
+        if (passed > track->keysPassed) {
+            track->keysPassed = passed;
+            char what[48];
+            (void)std::snprintf(what, sizeof what, "track passed key %u", passed - 1);
+            LogTrack(what);
+        }
     }
     // The travel effect plays while someone can see the ship.
     const bool out = gimmick::IsOutOfView(group, FLT_MAX);

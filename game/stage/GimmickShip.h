@@ -67,6 +67,8 @@ struct SShipTrack {
     std::uint8_t effectsSuspended = 0;
     // Whether the first object's travel effect plays (it follows the view while sailing).
     std::uint8_t effectPlaying = 0;
+    // How many of the track's keys the ship has passed on this round.
+    std::uint32_t keysPassed = 0;
 };
 
 // What an attachment asks of the ship it rides: present and moving while the ship's pose
@@ -152,6 +154,9 @@ protected:
     bool SetChainState(std::int32_t s);
     bool SetTrackState(std::int32_t s);
     bool PoseOnTrack(float t);
+    // A track line of the log: what happened, where the ship lies and which of the
+    // battle's units stand on its decks, in the ship's own space.
+    void LogTrack(const char* what) const;
     bool IsMoveShip() const { return type == 26; }
     bool IsSunk() const { return state == kHullSunk || state == kHullSinking; }
     float Height() const;
