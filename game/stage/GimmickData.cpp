@@ -122,15 +122,11 @@ const std::uint8_t* CGimmickData::Find(std::uint32_t kind, std::uint32_t id, std
 
 float CGimmickData::GetFloat(std::uint32_t id) const { return StageObjectF32(Find(3, id)); }
 
-namespace {
-
 // A NaN or negative time samples frame 0; a huge one the last key.
-std::uint32_t TrackFrame(float seconds) {
+std::uint32_t CGimmickData::TrackFrame(float seconds) {
     const double frames = std::isfinite(seconds) ? std::floor(double{seconds} * 60.0 + 0.5) : 0.0;
     return frames <= 0.0 ? 0u : frames >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frames);
 }
-
-} // namespace
 
 bool CGimmickData::SampleTrack(std::uint32_t kind, std::uint32_t id, float seconds, Vector4* position,
                                Vector4* rotation, bool* loop) const {
@@ -181,6 +177,16 @@ std::uint32_t CGimmickData::CountTrackKeysPassed(std::uint32_t kind, std::uint32
     while (passed < held && (keys[passed * kKeyBytes + 28] & 1u) != 0 && ReadKey(keys + passed * kKeyBytes).frame <= frame)
         ++passed;
     return passed;
+}
+
+std::uint32_t CGimmickData::GetTrackKeyFrame(std::uint32_t kind, std::uint32_t id, std::uint32_t k) const {
+    if (kind != 1 && kind != 2) return UINT32_MAX;
+    std::uint32_t bytes = 0;
+    const std::uint8_t* keys = Find(kind, id, &bytes);
+    const std::uint32_t held = bytes / kKeyBytes < kTrackKeys ? bytes / kKeyBytes : kTrackKeys;
+    for (std::uint32_t i = 0; i <= k; ++i)
+        if (i >= held || (keys[i * kKeyBytes + 28] & 1u) == 0) return UINT32_MAX;
+    return ReadKey(keys + k * kKeyBytes).frame;
 }
 
 void CStageObjectHitQueue::Setup(Accepts accepts, void* context) {

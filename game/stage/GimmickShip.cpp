@@ -170,8 +170,17 @@ void CGimmickShipBasic::Update(float dt) {
     if (!std::isfinite(dt)) return;
     motion.moving = 0;
     if (hull != nullptr) UpdateHull(dt);
+    // A sailing ship's objects are placed once a step, after the sway has posed it too.
+    const Vector4 before = group != nullptr ? group->position : Vector4{};
     if (track != nullptr) UpdateTrack(dt);
+    const bool sailed = motion.moving != 0;
+    if (sailed && group != nullptr) {
+        // The sway asks the sea under the group's centre: it moved with the ship.
+        group->centre.x += group->position.x - before.x;
+        group->centre.z += group->position.z - before.z;
+    }
     if (sway != nullptr) UpdateSway(dt);
+    if (sailed && (sway == nullptr || sway->moved == 0)) PlaceObjects(false);
     if (parts != nullptr) UpdateParts(dt);
     if (chain != nullptr) UpdateChain();
     if (links != nullptr) links->Update(dt);
@@ -580,7 +589,7 @@ void CGimmickShipBasic::UpdateChain() {
 
 // --- track ---
 
-bool CGimmickShipBasic::PoseOnTrack(float t) {
+bool CGimmickShipBasic::PoseOnTrack(float t, bool place) {
     const CGimmickData* data = StageGimmickData();
     if (data == nullptr || group == nullptr || id < 0) return true;
     // A key sets w to 1: a ship whose data hold no track (or a key of no number) keeps its
@@ -595,7 +604,7 @@ bool CGimmickShipBasic::PoseOnTrack(float t) {
     group->position = basePosition = position;
     group->rotation = baseRotation = rotation;
     Matrix44FromQuaternionTranslation(&group->world, &group->rotation, &group->position);
-    PlaceObjects(true);
+    if (place) PlaceObjects(true);
     motion.moving = 1;
     return ended;
 }
@@ -632,15 +641,21 @@ bool CGimmickShipBasic::SetTrackState(std::int32_t s) {
     default: return false;
     }
     track->state = s;
-    if (s == SShipTrack::kSailing) {
-        const CGimmickData* data = StageGimmickData();
-        track->keysPassed = data != nullptr && id >= 0 ? data->CountTrackKeysPassed(1, static_cast<std::uint32_t>(id), track->time) : 0;
-    }
+    if (s == SShipTrack::kSailing) CountKeysPassed();
     LogTrack(s == SShipTrack::kSailing   ? "track sailing"
              : s == SShipTrack::kArrived ? "track arrived"
              : s == SShipTrack::kStowing ? "track stowing its parts"
                                          : "track at its start");
     return true;
+}
+
+bool CGimmickShipBasic::CountKeysPassed() {
+    const CGimmickData* data = StageGimmickData();
+    const std::uint32_t was = track->keysPassed;
+    track->keysPassed = track->nextKeyFrame = 0;
+    if (data != nullptr && id >= 0) track->keysPassed = data->CountTrackKeysPassed(1, static_cast<std::uint32_t>(id), track->time);
+    track->nextKeyFrame = data != nullptr && id >= 0 ? data->GetTrackKeyFrame(1, static_cast<std::uint32_t>(id), track->keysPassed) : UINT32_MAX;
+    return track->keysPassed > was;
 }
 
 void CGimmickShipBasic::LogTrack(const char* what) const {
@@ -692,19 +707,15 @@ void CGimmickShipBasic::UpdateTrack(float dt) {
     }
     if (track->state != SShipTrack::kSailing) return;
     track->time += dt;
-    if (PoseOnTrack(track->time)) {
+    if (PoseOnTrack(track->time, false)) {
         (void)SetTrackState(SShipTrack::kArrived);
         return;
     }
     // Each corner of the round it passes is a line of the log.
-    if (const CGimmickData* data = StageGimmickData(); data != nullptr && id >= 0) {
-        const std::uint32_t passed = data->CountTrackKeysPassed(1, static_cast<std::uint32_t>(id), track->time);
-        if (passed > track->keysPassed) {
-            track->keysPassed = passed;
-            char what[48];
-            (void)std::snprintf(what, sizeof what, "track passed key %u", passed - 1);
-            LogTrack(what);
-        }
+    if (CGimmickData::TrackFrame(track->time) >= track->nextKeyFrame && CountKeysPassed()) {
+        char what[48];
+        (void)std::snprintf(what, sizeof what, "track passed key %u", track->keysPassed - 1);
+        LogTrack(what);
     }
     // The travel effect plays while someone can see the ship.
     const bool out = gimmick::IsOutOfView(group, FLT_MAX);
@@ -863,6 +874,7 @@ bool CGimmickMoveShip::LoadState(const std::uint8_t* record) {
         trackPart.state = SShipTrack::kSailing;
         trackPart.time = std::isfinite(t) && t > 0.0f ? t : 0.0f;
         (void)PoseOnTrack(trackPart.time);
+        (void)CountKeysPassed();
     } else if (s == SShipTrack::kArrived || s == SShipTrack::kAtStart) {
         (void)SetTrackState(s);
     }

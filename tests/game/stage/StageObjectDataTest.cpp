@@ -193,6 +193,12 @@ TEST(GimmickData, TracksSampleAtKeysBetweenThemAndPastTheEnd) {
                   {1, 9, 9.0f, 0}, {3, 1, 9.0f, 0}};
     for (const auto& c : passed)
         EXPECT_EQ(data.CountTrackKeysPassed(c.kind, c.id, c.seconds), c.passed) << c.kind << " " << c.id << " at " << c.seconds;
+    // And the frame of each key, none past the last or in a track without keys.
+    EXPECT_EQ(data.GetTrackKeyFrame(1, 1, 0), 0u);
+    EXPECT_EQ(data.GetTrackKeyFrame(1, 1, 1), 60u);
+    EXPECT_EQ(data.GetTrackKeyFrame(1, 1, 2), UINT32_MAX);
+    EXPECT_EQ(data.GetTrackKeyFrame(2, 1, 0), UINT32_MAX);
+    EXPECT_EQ(data.GetTrackKeyFrame(3, 1, 0), UINT32_MAX);
 }
 
 TEST(StageObjectHitQueue, HitsAndTouchesShareTheArenaUntilItIsFull) {
