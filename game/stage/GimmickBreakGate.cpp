@@ -39,44 +39,6 @@ void CGimmickAllBreakGate::InitFromData(SStageObjectGroup* data) {
 void CGimmickAllBreakGate::Update(float step) {
     UpdateGate(step);
     if (IsIntact(state) && state != kHeld) UpdateDurability();
-    else if (state == kRemoved) WatchFreedCells();
-}
-
-void CGimmickAllBreakGate::WatchFreedCells() {
-    if (crossingLogged != 0) return;
-    ++stepsSinceBreak;
-    for (std::uint32_t a = 0; a < kGateArmies; ++a) {
-        const CArmy* army = GetArmyByIndex(a);
-        if (army == nullptr || !army->IsAlive() || army->IsPlayerControlled() || !IsInFootprint(army->GetPosition())) continue;
-        bool standing = false;
-        for (std::int16_t s : standingAtBreak) standing |= s == static_cast<std::int16_t>(a);
-        if (standing) continue;
-        char what[96];
-        std::snprintf(what, sizeof what, "freed cells crossed by unit %u, %u steps after it broke", a, stepsSinceBreak);
-        LogGimmickState(*this, what);
-        crossingLogged = 1;
-        return;
-    }
-}
-
-bool CGimmickAllBreakGate::FootprintCell(std::uint32_t k, std::uint32_t* cx, std::uint32_t* cz) const {
-    constexpr float kX[4] = {625.0f, 875.0f, -625.0f, -875.0f};
-    constexpr float kZ[3] = {125.0f, -125.0f, -375.0f};
-    if (group == nullptr || k >= kFootprintPoints) return false;
-    const Vector4 local{kX[k / 3], 0.0f, kZ[k % 3], 1.0f};
-    Vector4 world;
-    Vector3TransformPoint(&world, &group->world, &local);
-    *cx = CellOf(world.x);
-    *cz = CellOf(world.z);
-    return *cx < kGridCells && *cz < kGridCells;
-}
-
-bool CGimmickAllBreakGate::IsInFootprint(const Vector4& position) const {
-    const std::uint32_t x = CellOf(position.x), z = CellOf(position.z);
-    std::uint32_t cx = 0, cz = 0;
-    for (std::uint32_t k = 0; k < kFootprintPoints; ++k)
-        if (FootprintCell(k, &cx, &cz) && cx == x && cz == z) return true;
-    return false;
 }
 
 void CGimmickAllBreakGate::UpdateDurability() {
@@ -170,16 +132,6 @@ void CGimmickAllBreakGate::Break(bool silent) {
         ++felled;
     }
     MarkBlockedCells(false);
-    // Who already stands where the gate stood does not cross its cells.
-    std::uint32_t kept = 0;
-    for (std::int16_t& s : standingAtBreak) s = -1;
-    for (std::uint32_t a = 0; a < kGateArmies && kept < kStandingKept; ++a) {
-        const CArmy* army = GetArmyByIndex(a);
-        if (army != nullptr && army->IsAlive() && IsInFootprint(army->GetPosition()))
-            standingAtBreak[kept++] = static_cast<std::int16_t>(a);
-    }
-    crossingLogged = 0;
-    stepsSinceBreak = 0;
     char what[64];
     std::snprintf(what, sizeof what, "broken%s, %u bound units felled", silent ? " silently" : "", felled);
     LogGimmickState(*this, what);
@@ -211,10 +163,16 @@ void CGimmickAllBreakGate::SuspendEffects() {
 void CGimmickAllBreakGate::MarkBlockedCells(bool set) {
     CAlgManager* ai = GetAlgManager();
     if (group == nullptr || ai == nullptr) return;
-    std::uint32_t cx = 0, cz = 0;
-    for (std::uint32_t k = 0; k < kFootprintPoints; ++k) {
-        if (!FootprintCell(k, &cx, &cz)) continue;
-        if (set) ai->m_pathHelper.BlockCell(cx, cz);
-        else ai->m_pathHelper.UnblockCell(cx, cz);
-    }
+    constexpr float kX[4] = {625.0f, 875.0f, -625.0f, -875.0f};
+    constexpr float kZ[3] = {125.0f, -125.0f, -375.0f};
+    for (float x : kX)
+        for (float z : kZ) {
+            const Vector4 local{x, 0.0f, z, 1.0f};
+            Vector4 world;
+            Vector3TransformPoint(&world, &group->world, &local);
+            const std::uint32_t cx = CellOf(world.x), cz = CellOf(world.z);
+            if (cx >= kGridCells || cz >= kGridCells) continue;
+            if (set) ai->m_pathHelper.BlockCell(cx, cz);
+            else ai->m_pathHelper.UnblockCell(cx, cz);
+        }
 }

@@ -35,17 +35,5 @@ public:
     // the grid (UINT32_MAX), else divided by the cell size.
     static std::uint32_t CellOf(float world);
 
-    // The fine cell of footprint point k (0..11) under the gate as it stands; false for a
-    // point outside the grid.
-    bool FootprintCell(std::uint32_t k, std::uint32_t* cx, std::uint32_t* cz) const;
-    bool IsInFootprint(const Vector4& position) const;
-    // Once broken: the first unit the AI moves that steps onto the freed cells is logged
-    // (units standing on them as the gate broke are not counted).
-    void WatchFreedCells();
-
     std::uint8_t effectsSuspended = 1;
-    std::uint8_t crossingLogged = 1;
-    static constexpr std::uint32_t kStandingKept = 4;
-    std::int16_t standingAtBreak[kStandingKept] = {-1, -1, -1, -1};
-    std::uint32_t stepsSinceBreak = 0;
 };

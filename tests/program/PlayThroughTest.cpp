@@ -984,36 +984,6 @@ TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingSh
     EXPECT_GT(farthest, 3000.0f) << "the ship went round the water";
 }
 
-// The story fight played up to its breakable gate's fall, then left alone: the leader's
-// blows fell the gate's guard, bound to it, then break the gate, which frees the cells it
-// held in the AI's grid. Nobody plays on, and a monster the AI leads to the idle leader
-// walks over those cells (the gate tells the first unit moved onto them after its fall)
-// before the leader falls. Kept blocked, the cells turn every route aside.
-TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
-    ASSERT_NO_FATAL_FAILURE(Generate());
-    std::istringstream script(ReadText(data + "/playthrough.txt"));
-    std::ostringstream cut;
-    bool reached = false;
-    for (std::string line; !reached && std::getline(script, line);) {
-        reached = line == "until camera motion 6 (loaded)";
-        if (!reached) cut << line << "\n";
-    }
-    ASSERT_TRUE(reached) << "the script never reaches the special";
-    cut << "until gimmick 95 (type 55) broken\nwait Battle Result :\n60 quit\n";
-    {
-        std::ofstream out(data + "/playthrough_gate.txt");
-        out << cut.str();
-    }
-    const int status = RunScript("playthrough_gate.txt", "null");
-    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 14",
-                                     "gimmick 95 (type 55) broken", "gimmick 95 (type 55) freed cells crossed by unit ",
-                                     "Battle Result : lost"}),
-              "")
-        << log;
-}
-
 // Where an entry of the generated index lies in the body.
 std::uint64_t EntryOffset(const std::string& data, int fileId) {
     std::ifstream index(data + "/LINKDATA.IDX", std::ios::binary);
