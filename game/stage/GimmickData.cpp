@@ -122,6 +122,12 @@ const std::uint8_t* CGimmickData::Find(std::uint32_t kind, std::uint32_t id, std
 
 float CGimmickData::GetFloat(std::uint32_t id) const { return StageObjectF32(Find(3, id)); }
 
+// A NaN or negative time samples frame 0; a huge one the last key.
+std::uint32_t CGimmickData::TrackFrame(float seconds) {
+    const double frames = std::isfinite(seconds) ? std::floor(double{seconds} * 60.0 + 0.5) : 0.0;
+    return frames <= 0.0 ? 0u : frames >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frames);
+}
+
 bool CGimmickData::SampleTrack(std::uint32_t kind, std::uint32_t id, float seconds, Vector4* position,
                                Vector4* rotation, bool* loop) const {
     if (kind != 1 && kind != 2) return true;
@@ -130,9 +136,7 @@ bool CGimmickData::SampleTrack(std::uint32_t kind, std::uint32_t id, float secon
     const std::uint32_t held = bytes / kKeyBytes < kTrackKeys ? bytes / kKeyBytes : kTrackKeys;
     const STrackKey first = ReadKey(keys);
     if ((first.flags & 1u) == 0) return true;
-    // A NaN or negative time samples frame 0; a huge one the last key.
-    const double frames = std::isfinite(seconds) ? std::floor(double{seconds} * 60.0 + 0.5) : 0.0;
-    const std::uint32_t frame = frames <= 0.0 ? 0u : frames >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frames);
+    const std::uint32_t frame = TrackFrame(seconds);
     for (std::uint32_t k = 0; k < held; ++k) {
         const STrackKey cur = ReadKey(keys + k * kKeyBytes);
         const bool hasNext = k + 1 < held && (keys[(k + 1) * kKeyBytes + 28] & 1u) != 0;
@@ -160,6 +164,29 @@ bool CGimmickData::SampleTrack(std::uint32_t kind, std::uint32_t id, float secon
     PutKey(last, position, rotation);
     if (loop != nullptr) *loop = last.frame == frame && (last.flags & 2u) != 0;
     return true;
+}
+
+std::uint32_t CGimmickData::CountTrackKeysPassed(std::uint32_t kind, std::uint32_t id, float seconds) const {
+    if (kind != 1 && kind != 2) return 0;
+    std::uint32_t bytes = 0;
+    const std::uint8_t* keys = Find(kind, id, &bytes);
+    const std::uint32_t held = bytes / kKeyBytes < kTrackKeys ? bytes / kKeyBytes : kTrackKeys;
+    const std::uint32_t frame = TrackFrame(seconds);
+    std::uint32_t passed = 0;
+    // The keys SampleTrack reads: in order, up to the first without its in-use bit.
+    while (passed < held && (keys[passed * kKeyBytes + 28] & 1u) != 0 && ReadKey(keys + passed * kKeyBytes).frame <= frame)
+        ++passed;
+    return passed;
+}
+
+std::uint32_t CGimmickData::GetTrackKeyFrame(std::uint32_t kind, std::uint32_t id, std::uint32_t k) const {
+    if (kind != 1 && kind != 2) return UINT32_MAX;
+    std::uint32_t bytes = 0;
+    const std::uint8_t* keys = Find(kind, id, &bytes);
+    const std::uint32_t held = bytes / kKeyBytes < kTrackKeys ? bytes / kKeyBytes : kTrackKeys;
+    for (std::uint32_t i = 0; i <= k; ++i)
+        if (i >= held || (keys[i * kKeyBytes + 28] & 1u) == 0) return UINT32_MAX;
+    return ReadKey(keys + k * kKeyBytes).frame;
 }
 
 void CStageObjectHitQueue::Setup(Accepts accepts, void* context) {

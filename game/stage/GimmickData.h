@@ -34,6 +34,13 @@ public:
     // Only the keys the entry holds are read.
     bool SampleTrack(std::uint32_t kind, std::uint32_t id, float seconds, Vector4* position, Vector4* rotation,
                      bool* loop) const;
+    // How many of track `id`'s keys lie at or before `seconds` (0 for no track): the key
+    // a sailing ship last passed is this less one.
+    std::uint32_t CountTrackKeysPassed(std::uint32_t kind, std::uint32_t id, float seconds) const;
+    // The frame of key k of the track (what a time is sampled at: `TrackFrame`); UINT32_MAX
+    // past its keys.
+    std::uint32_t GetTrackKeyFrame(std::uint32_t kind, std::uint32_t id, std::uint32_t k) const;
+    static std::uint32_t TrackFrame(float seconds);
 
 private:
     std::vector<std::uint8_t> m_bytes;

@@ -1,6 +1,8 @@
 #include "game/stage/GimmickShip.h"
 
 #include "engine/math/Math.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleEnv.h"
 #include "game/stage/GimmickData.h"
 #include "game/stage/GimmickObjectMoves.h"
@@ -12,11 +14,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr float kEpsilon = kGimmickEpsilon;
 constexpr std::uint32_t kModelDeckMark = 493;
+// The battle's unit slots a track line looks through for units on the decks, how many it
+// names, and how far from a deck's top a unit still stands on it.
+constexpr std::uint32_t kDeckUnitSlots = 536, kDeckUnitsLogged = 4;
+constexpr float kDeckStep = 40.0f;
 
 bool StageSeaHeight(float x, float z, float* lift) { return GetStageOceanLift(x, z, lift); }
 ShipSeaHeightFunction g_seaHeight = StageSeaHeight;
@@ -163,8 +170,17 @@ void CGimmickShipBasic::Update(float dt) {
     if (!std::isfinite(dt)) return;
     motion.moving = 0;
     if (hull != nullptr) UpdateHull(dt);
+    // A sailing ship's objects are placed once a step, after the sway has posed it too.
+    const Vector4 before = group != nullptr ? group->position : Vector4{};
     if (track != nullptr) UpdateTrack(dt);
+    const bool sailed = motion.moving != 0;
+    if (sailed && group != nullptr) {
+        // The sway asks the sea under the group's centre: it moved with the ship.
+        group->centre.x += group->position.x - before.x;
+        group->centre.z += group->position.z - before.z;
+    }
     if (sway != nullptr) UpdateSway(dt);
+    if (sailed && (sway == nullptr || sway->moved == 0)) PlaceObjects(false);
     if (parts != nullptr) UpdateParts(dt);
     if (chain != nullptr) UpdateChain();
     if (links != nullptr) links->Update(dt);
@@ -573,7 +589,7 @@ void CGimmickShipBasic::UpdateChain() {
 
 // --- track ---
 
-bool CGimmickShipBasic::PoseOnTrack(float t) {
+bool CGimmickShipBasic::PoseOnTrack(float t, bool place) {
     const CGimmickData* data = StageGimmickData();
     if (data == nullptr || group == nullptr || id < 0) return true;
     // A key sets w to 1: a ship whose data hold no track (or a key of no number) keeps its
@@ -588,7 +604,7 @@ bool CGimmickShipBasic::PoseOnTrack(float t) {
     group->position = basePosition = position;
     group->rotation = baseRotation = rotation;
     Matrix44FromQuaternionTranslation(&group->world, &group->rotation, &group->position);
-    PlaceObjects(true);
+    if (place) PlaceObjects(true);
     motion.moving = 1;
     return ended;
 }
@@ -625,11 +641,60 @@ bool CGimmickShipBasic::SetTrackState(std::int32_t s) {
     default: return false;
     }
     track->state = s;
-    LogGimmickState(*this, s == SShipTrack::kSailing   ? "track sailing"
-                           : s == SShipTrack::kArrived ? "track arrived"
-                           : s == SShipTrack::kStowing ? "track stowing its parts"
-                                                       : "track at its start");
+    if (s == SShipTrack::kSailing) CountKeysPassed();
+    LogTrack(s == SShipTrack::kSailing   ? "track sailing"
+             : s == SShipTrack::kArrived ? "track arrived"
+             : s == SShipTrack::kStowing ? "track stowing its parts"
+                                         : "track at its start");
     return true;
+}
+
+bool CGimmickShipBasic::CountKeysPassed() {
+    const CGimmickData* data = StageGimmickData();
+    const std::uint32_t was = track->keysPassed;
+    track->keysPassed = track->nextKeyFrame = 0;
+    if (data != nullptr && id >= 0) track->keysPassed = data->CountTrackKeysPassed(1, static_cast<std::uint32_t>(id), track->time);
+    track->nextKeyFrame = data != nullptr && id >= 0 ? data->GetTrackKeyFrame(1, static_cast<std::uint32_t>(id), track->keysPassed) : UINT32_MAX;
+    return track->keysPassed > was;
+}
+
+void CGimmickShipBasic::LogTrack(const char* what) const {
+    char line[320];
+    int used = std::snprintf(line, sizeof line, "%s", what);
+    const auto room = [&] { return used >= 0 && static_cast<std::size_t>(used) < sizeof line ? sizeof line - static_cast<std::size_t>(used) : 0; };
+    if (group != nullptr && room() > 0)
+        used += std::snprintf(line + used, room(), " at (%.0f, %.0f, %.0f) heading %.2f", group->position.x, group->position.y,
+                              group->position.z, std::atan2(group->world.m[2][0], group->world.m[2][2]));
+    // Who stands on a deck: over one of its objects' boxes, within a step of its top.
+    std::uint32_t aboard = 0;
+    const Matrix44 toShip = group != nullptr ? RigidInverse(group->world) : Matrix44{};
+    for (std::uint32_t a = 0; group != nullptr && a < kDeckUnitSlots; ++a) {
+        const CArmy* army = GetArmyByIndex(a);
+        if (army == nullptr || !army->IsAlive()) continue;
+        const Vector4 at{army->GetPosition().x, army->GetPosition().y, army->GetPosition().z, 1.0f};
+        bool onDeck = false;
+        for (std::uint32_t i = 0; i < kObjects && !onDeck; ++i) {
+            const SStageObject* o = objects[i];
+            if (o == nullptr || !CollidesAsDeck(i, *o)) continue;
+            Vector4 local;
+            const Matrix44 toObject = RigidInverse(o->worldMatrix);
+            Vector3TransformPoint(&local, &toObject, &at);
+            onDeck = local.x >= o->localBoxMin.x && local.x <= o->localBoxMax.x && local.z >= o->localBoxMin.z &&
+                     local.z <= o->localBoxMax.z && local.y >= o->localBoxMax.y - kDeckStep && local.y <= o->localBoxMax.y + kDeckStep;
+        }
+        if (!onDeck) continue;
+        Vector4 spot;
+        Vector3TransformPoint(&spot, &toShip, &at);
+        if (aboard < kDeckUnitsLogged && room() > 0)
+            used += std::snprintf(line + used, room(), "%s unit %u at (%.0f, %.0f, %.0f)", aboard == 0 ? "; on its deck:" : ",", a,
+                                  spot.x, spot.y, spot.z);
+        ++aboard;
+    }
+    if (room() > 0) {
+        if (aboard == 0) (void)std::snprintf(line + used, room(), "; nobody on its deck");
+        else if (aboard > kDeckUnitsLogged) (void)std::snprintf(line + used, room(), " and %u more", aboard - kDeckUnitsLogged);
+    }
+    LogGimmickState(*this, line);
 }
 
 void CGimmickShipBasic::UpdateTrack(float dt) {
@@ -642,9 +707,15 @@ void CGimmickShipBasic::UpdateTrack(float dt) {
     }
     if (track->state != SShipTrack::kSailing) return;
     track->time += dt;
-    if (PoseOnTrack(track->time)) {
+    if (PoseOnTrack(track->time, false)) {
         (void)SetTrackState(SShipTrack::kArrived);
         return;
+    }
+    // Each corner of the round it passes is a line of the log.
+    if (CGimmickData::TrackFrame(track->time) >= track->nextKeyFrame && CountKeysPassed()) {
+        char what[48];
+        (void)std::snprintf(what, sizeof what, "track passed key %u", track->keysPassed - 1);
+        LogTrack(what);
     }
     // The travel effect plays while someone can see the ship.
     const bool out = gimmick::IsOutOfView(group, FLT_MAX);
@@ -803,6 +874,7 @@ bool CGimmickMoveShip::LoadState(const std::uint8_t* record) {
         trackPart.state = SShipTrack::kSailing;
         trackPart.time = std::isfinite(t) && t > 0.0f ? t : 0.0f;
         (void)PoseOnTrack(trackPart.time);
+        (void)CountKeysPassed();
     } else if (s == SShipTrack::kArrived || s == SShipTrack::kAtStart) {
         (void)SetTrackState(s);
     }

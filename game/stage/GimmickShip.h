@@ -67,6 +67,10 @@ struct SShipTrack {
     std::uint8_t effectsSuspended = 0;
     // Whether the first object's travel effect plays (it follows the view while sailing).
     std::uint8_t effectPlaying = 0;
+    // How many of the track's keys the ship has passed on this round, and the frame of
+    // the next.
+    std::uint32_t keysPassed = 0;
+    std::uint32_t nextKeyFrame = UINT32_MAX;
 };
 
 // What an attachment asks of the ship it rides: present and moving while the ship's pose
@@ -151,7 +155,14 @@ protected:
     void UpdateTrack(float dt);
     bool SetChainState(std::int32_t s);
     bool SetTrackState(std::int32_t s);
-    bool PoseOnTrack(float t);
+    // The ship at time t of its track; `place` false leaves its objects to the step,
+    // which places them once after the sway. True when the track has ended.
+    bool PoseOnTrack(float t, bool place = true);
+    // A track line of the log: what happened, where the ship lies and which of the
+    // battle's units stand on its decks, in the ship's own space.
+    void LogTrack(const char* what) const;
+    // The keys passed at the track's time counted afresh; true when more than before.
+    bool CountKeysPassed();
     bool IsMoveShip() const { return type == 26; }
     bool IsSunk() const { return state == kHullSunk || state == kHullSinking; }
     float Height() const;

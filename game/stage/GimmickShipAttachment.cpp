@@ -61,7 +61,12 @@ void FollowShip(CGimmickShipBasic* ship, CGimmickBasic& rider, const Vector4& lo
     // The objects keep their place in the rider's group.
     Matrix44 before, inverseBefore, after;
     before = group->world;
-    (void)Matrix44InverseCopy(&inverseBefore, &before);
+    // Once it has ridden (or placed without scale) the rider's pose is a turn and a place,
+    // whose inverse is its transpose's.
+    if (group->scale.x == 1.0f && group->scale.y == 1.0f && group->scale.z == 1.0f)
+        (void)Matrix44InverseOrthonormal(&inverseBefore, &before);
+    else
+        (void)Matrix44InverseCopy(&inverseBefore, &before);
     group->position = at;
     group->rotation = turn;
     Matrix44FromQuaternionTranslation(&after, &turn, &at);

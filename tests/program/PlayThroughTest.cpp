@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -857,8 +858,9 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
 // east end to its west end (the stage tells what its ground queries answered from each
 // object deck as it unloads). Without the deck's ground (its model bits, its mark or the
 // ray's model hit) no answer comes from it.
-TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
-    ASSERT_NO_FATAL_FAILURE(Generate());
+// The generated script up to the story battle's first spoken line, followed by `then`,
+// written as `name` in the data folder; empty when the script never reaches the battle.
+std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name, const std::string& then) {
     std::istringstream script(ReadText(data + "/playthrough.txt"));
     std::ostringstream cut;
     bool reached = false;
@@ -866,12 +868,19 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
         cut << line << "\n";
         reached = line == "wait Voice : talk voice 0";
     }
-    ASSERT_TRUE(reached) << "the script never reaches the battle";
-    cut << "wait Battle Paragraphs : message 1\n10 stick left 0 -32767\n1000 stick left 0 0\n1060 quit\n";
-    {
-        std::ofstream out(data + "/playthrough_crossing.txt");
-        out << cut.str();
-    }
+    if (!reached) return "";
+    cut << then;
+    std::ofstream out(data + "/" + name);
+    out << cut.str();
+    return cut.str();
+}
+
+TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutAtTheBattlesFirstVoice(data, "playthrough_crossing.txt",
+                                        "wait Battle Paragraphs : message 1\n10 stick left 0 -32767\n1000 stick left 0 0\n1060 quit\n"),
+              "")
+        << "the script never reaches the battle";
     const int status = RunScript("playthrough_crossing.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
@@ -907,6 +916,75 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDec
                                                         "[0-9]+ deaths, at \\(([-0-9]+), ([-0-9]+)\\)")))
         << log;
     EXPECT_LT(std::stoi(at[1].str()), west) << "the leader did not walk off the deck's far end";
+}
+
+// The story battle left to itself from its first message, at the character detail that
+// gives every unit in view its actor (the default gives none to a unit 100 m from the
+// leader): the paragraphs set the harbour's moving ship sailing with the party's deckhand
+// on its deck, and the ship tells at each corner of its round where it lies and where the
+// units on its deck stand in its own space. The deckhand keeps its spot on the deck all
+// round the water: a unit the ship did not carry is left 1.2 km behind at the first corner.
+TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingShip) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    {
+        std::ofstream registry(scratch + "/config/ovt/registry.txt", std::ios::app);
+        registry << "D :Setting 3\nD :Character 0\n";
+    }
+    ASSERT_NE(CutAtTheBattlesFirstVoice(data, "playthrough_deck.txt",
+                                        "wait Battle Paragraphs : message 1\nwait (type 26) track arrived\n60 quit\n"),
+              "")
+        << "the script never reaches the battle";
+    const int status = RunScript("playthrough_deck.txt", "null");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    ASSERT_NE(log.find("Get Reg Value Character : 0"), std::string::npos) << log;
+    // The unit's slot in the story battle's scenario (tools/datagen: battle/scenarios.txt); the
+    // moving ship is gimmick 87 (StageObjects.cpp).
+    constexpr int kDeckhand = 15;
+    struct SLine {
+        std::string what;
+        float x, z;                  // the ship in the world
+        bool aboard;                 // the deckhand named on its deck
+        float spotX, spotY, spotZ;   // and where, in the ship's space
+    };
+    std::vector<SLine> lines;
+    const std::regex trackLine("gimmick 87 \\(type 26\\) track (sailing|passed key [0-9]+|arrived) at \\(([-0-9]+), [-0-9]+, "
+                               "([-0-9]+)\\) heading [-0-9.]+; ([^\n]*)");
+    const std::regex unitOnDeck("unit ([0-9]+) at \\(([-0-9]+), ([-0-9]+), ([-0-9]+)\\)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), trackLine); it != std::sregex_iterator(); ++it) {
+        SLine line{(*it)[1].str(), std::stof((*it)[2].str()), std::stof((*it)[3].str()), false, 0.0f, 0.0f, 0.0f};
+        const std::string deck = (*it)[4].str();
+        for (auto u = std::sregex_iterator(deck.begin(), deck.end(), unitOnDeck); u != std::sregex_iterator(); ++u)
+            if (std::stoi((*u)[1].str()) == kDeckhand) {
+                line.aboard = true;
+                line.spotX = std::stof((*u)[2].str());
+                line.spotY = std::stof((*u)[3].str());
+                line.spotZ = std::stof((*u)[4].str());
+            }
+        lines.push_back(line);
+    }
+    // Set sailing, round its eight corners (the first is where it sets out), back to its
+    // start: each a line, in order.
+    std::vector<std::string> expected{"sailing"};
+    for (int k = 1; k <= 7; ++k) expected.push_back("passed key " + std::to_string(k));
+    expected.push_back("arrived");
+    std::vector<std::string> seen;
+    for (const SLine& line : lines) seen.push_back(line.what);
+    ASSERT_EQ(seen, expected) << log;
+    const SLine& start = lines.front();
+    ASSERT_TRUE(start.aboard) << "the deckhand was not on the deck as the ship set sail\n" << log;
+    EXPECT_NEAR(start.spotY, 160.0f, 5.0f) << "the deckhand stands on the deck's top, 160 above the keel";
+    float farthest = 0.0f;
+    for (const SLine& line : lines) {
+        SCOPED_TRACE(line.what);
+        farthest = std::max(farthest, std::hypot(line.x - start.x, line.z - start.z));
+        ASSERT_TRUE(line.aboard) << "the ship left the deckhand behind\n" << log;
+        // A step or two of the ship's travel (8 a step) while the deckhand's actor catches
+        // up, and its own settling: well inside the hull's 3 m width, not growing.
+        EXPECT_LT(std::hypot(line.spotX - start.spotX, line.spotY - start.spotY, line.spotZ - start.spotZ), 30.0f)
+            << "the deckhand drifted on the deck";
+    }
+    EXPECT_GT(farthest, 3000.0f) << "the ship went round the water";
 }
 
 // Where an entry of the generated index lies in the body.

@@ -182,6 +182,23 @@ TEST(GimmickData, TracksSampleAtKeysBetweenThemAndPastTheEnd) {
     EXPECT_FLOAT_EQ(p.x, 7.0f) << "nothing written";
     EXPECT_TRUE(data.SampleTrack(1, 9, 0.0f, &p, &r, &loop)) << "a missing track is the invalid default";
     EXPECT_FALSE(data.SampleTrack(1, 1, std::nanf(""), &p, &r, &loop)) << "NaN samples frame 0";
+    // The keys passed by a time: key 0 at once, key 1 from its frame 60 on (frame 59.5
+    // rounds to 60), none of a track without its present bit or of a missing one.
+    const struct {
+        std::uint32_t kind, id;
+        float seconds;
+        std::uint32_t passed;
+    } passed[] = {{1, 1, 0.0f, 1}, {1, 1, 0.5f, 1}, {1, 1, 0.99f, 1}, {1, 1, 59.5f / 60.0f, 2}, {1, 1, 1.0f, 2},
+                  {1, 1, 1.0e30f, 2}, {1, 1, std::nanf(""), 1}, {1, 1, -3.0f, 1}, {1, 0, 9.0f, 1}, {2, 1, 9.0f, 0},
+                  {1, 9, 9.0f, 0}, {3, 1, 9.0f, 0}};
+    for (const auto& c : passed)
+        EXPECT_EQ(data.CountTrackKeysPassed(c.kind, c.id, c.seconds), c.passed) << c.kind << " " << c.id << " at " << c.seconds;
+    // And the frame of each key, none past the last or in a track without keys.
+    EXPECT_EQ(data.GetTrackKeyFrame(1, 1, 0), 0u);
+    EXPECT_EQ(data.GetTrackKeyFrame(1, 1, 1), 60u);
+    EXPECT_EQ(data.GetTrackKeyFrame(1, 1, 2), UINT32_MAX);
+    EXPECT_EQ(data.GetTrackKeyFrame(2, 1, 0), UINT32_MAX);
+    EXPECT_EQ(data.GetTrackKeyFrame(3, 1, 0), UINT32_MAX);
 }
 
 TEST(StageObjectHitQueue, HitsAndTouchesShareTheArenaUntilItIsFull) {
