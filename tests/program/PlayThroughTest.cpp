@@ -208,11 +208,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Save Data : written", "Gossip Frame : ended",
                                      "Battle Scene : AI worker ThreadUpdateAlgo started", "Battle Scene : load job A done",
                                      "Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257",
+                                     "Stage : stage 0 loaded: 128 x 128 cells, ",
                                      "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
                                      "Stage : terrain drawn in view 0",
                                      "Input Script : captured battle_start", "Battle End : scenario 2 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
                                      "Stage : stage 52 terrain: 341 patches, heightfield 129 x 129",
+                                     "Stage : stage 52 loaded: 128 x 128 cells, ",
                                      "Camp World : begun", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Camp Main : mode 0", "Camp Main : mode 1",
                                      "Church : state 13", "Save Data : written", "Church : state 14",
@@ -985,6 +987,51 @@ TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingSh
             << "the deckhand drifted on the deck";
     }
     EXPECT_GT(farthest, 3000.0f) << "the ship went round the water";
+}
+
+// The story battle walked north after the gauge's help page: the leader turns left, the
+// camera's reset brings the view behind it, and the stick held forward takes it up the
+// valley's northern flank into the rock outcrop there (stage 0's blocked cells 58..59 of row
+// 67, x 29,000..30,000, z 33,500..34,000) and on, pressing against it. The stage's walls stop
+// it at the outcrop's southern face; without them it walks on to its area's edge at z 34,500.
+TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    std::istringstream script(ReadText(data + "/playthrough.txt"));
+    std::ostringstream cut;
+    bool battle = false, reached = false;
+    for (std::string line; !reached && std::getline(script, line);) {
+        // Without the lock-on the field camera, not the target, sets where the stick leads.
+        if (battle && line.find("pad rs tap") != std::string::npos) continue;
+        cut << line << "\n";
+        battle = battle || line == "wait Voice : talk voice 0";
+        reached = line == "until Battle Paragraphs : message 1";
+    }
+    ASSERT_TRUE(reached) << "the script never reaches the battle's first message";
+    // The swings before the message open the gauge's help page, which holds the fight until
+    // the script's rule answers it 300 frames on: the walk starts after it.
+    cut << "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n341 pad lb tap\n370 stick left 0 32767\n"
+           "720 quit\n";
+    {
+        std::ofstream out(data + "/playthrough_outcrop.txt");
+        out << cut.str();
+    }
+    const int status = RunScript("playthrough_outcrop.txt", "null");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("Stage : stage 0 loaded: 128 x 128 cells, [1-9][0-9]* walls, 3 zones"))) << log;
+    const std::size_t begun = log.find("Stage : stage 0 objects: ");
+    ASSERT_NE(begun, std::string::npos) << log;
+    const std::string after = log.substr(begun);
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(after, at, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of [0-9]+, "
+                                                        "[0-9]+ deaths, at \\(([-0-9]+), ([-0-9]+)\\)")))
+        << log;
+    EXPECT_GT(std::stoi(at[1].str()), 0) << "the leader fell on the way";
+    const int x = std::stoi(at[2].str()), z = std::stoi(at[3].str());
+    EXPECT_GT(x, 29000) << "the leader missed the outcrop";
+    EXPECT_LT(x, 30000) << "the leader missed the outcrop";
+    EXPECT_LE(z, 33500) << "the leader walked into the outcrop";
+    EXPECT_GE(z, 33470) << "the leader did not reach the outcrop's face";
 }
 
 // Where an entry of the generated index lies in the body.

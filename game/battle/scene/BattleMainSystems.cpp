@@ -631,9 +631,9 @@ void LogSceneCombat() {
     for (std::uint32_t p = 0; p < players->GetPlayerCount(); ++p) {
         const CArmy* unit = battle->GetArmyOrNull(players->GetPlayerArmy(p, 0));
         const Vector4 at = unit != nullptr ? unit->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
-        LogPrintf(GetLog(), "Battle Players : player %u felled %u enemies, hit points %d of %d, %u deaths, at (%.0f, %.0f)\n", p,
-                  players->GetDefeatCount(p), unit != nullptr ? unit->GetHp() : 0, unit != nullptr ? unit->GetMaxHp() : 0,
-                  players->GetPlayerDeaths(p), at.x, at.z);
+        LogPrintf(GetLog(), "Battle Players : player %u felled %u enemies, hit points %d of %d, %u deaths, at (%.0f, %.0f), height %.1f\n",
+                  p, players->GetDefeatCount(p), unit != nullptr ? unit->GetHp() : 0, unit != nullptr ? unit->GetMaxHp() : 0,
+                  players->GetPlayerDeaths(p), at.x, at.z, at.y);
         LogPrintf(GetLog(), "Battle Players : player %u's unit regained %d hit points\n", p,
                   GetArmyHpRegained(players->GetPlayerArmy(p, 0)));
     }

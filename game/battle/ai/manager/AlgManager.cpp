@@ -202,6 +202,22 @@ void CAlgManager::LogThinks() const {
     for (const CAlgArmy& army : m_armies) holding += army.IsRunning() && army.m_targetSlot < kArmyCount ? 1u : 0u;
     LogPrintf(GetLog(), "AI Think : %u tree walks, %u actions begun, %u targets taken, %u armies holding a target\n",
               m_thinker.m_thinkCount, m_thinker.m_actionsBegun, m_targetsTaken, holding);
+    std::uint32_t walked = 0;
+    for (std::uint32_t zone = 0; zone < StageAreaGrids::kConnections; ++zone) {
+        const SZoneWalks& w = m_zoneWalks[zone];
+        if (w.count == 0) continue;
+        ++walked;
+        LogPrintf(GetLog(), "AI Routes : zone %u walked %u times, first by unit %u from area %u to area %u at (%.0f, %.0f)\n",
+                  zone, w.count, w.unitSlot, w.from, w.to, w.at.x, w.at.z);
+    }
+    if (walked == 0) LogPrintf(GetLog(), "AI Routes : no zone walked\n");
+}
+
+void CAlgManager::CountZoneWalk(std::int32_t zone, std::uint32_t unitSlot, std::uint32_t from, std::uint32_t to,
+                                const Vector4& at) {
+    if (zone < 0 || static_cast<std::uint32_t>(zone) >= StageAreaGrids::kConnections) return;
+    SZoneWalks& w = m_zoneWalks[zone];
+    if (w.count++ == 0) w = {1, unitSlot, from, to, at};
 }
 
 float CAlgManager::ScheduleNextThink(CAlgArmy& army) const {

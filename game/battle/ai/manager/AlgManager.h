@@ -17,6 +17,7 @@
 #include "game/battle/ai/manager/AlgNotices.h"
 #include "game/battle/ai/navigation/NavGrid.h"
 #include "game/battle/ai/navigation/PathSearchPool.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 
 #include <cstdint>
 
@@ -123,8 +124,11 @@ public:
     void CountPlayerAttacker() { ++m_playerAttackers; }
     // An army took a new command target (for the battle's report).
     void CountTargetTaken() { ++m_targetsTaken; }
+    // An army set off over stage zone `zone` from area `from` towards area `to`, standing
+    // at `at` (for the battle's report). Zones past the stage's table are not counted.
+    void CountZoneWalk(std::int32_t zone, std::uint32_t unitSlot, std::uint32_t from, std::uint32_t to, const Vector4& at);
     // The battle's report of the thinks: walks, actions begun, targets taken and the
-    // armies holding a target now.
+    // armies holding a target now; then each zone's walks, with the first of them.
     void LogThinks() const;
     // The order-unit list's entry; 536 beyond its count.
     std::uint32_t GetOrderUnit(std::uint32_t i) const { return i < m_orderUnitCount ? m_orderUnits[i] : 536; }
@@ -235,6 +239,12 @@ private:
     SItemUse m_lastItemUse;
     std::uint32_t m_itemUseCount = 0;
     std::uint32_t m_targetsTaken = 0;
+    struct SZoneWalks {
+        std::uint32_t count = 0;
+        std::uint32_t unitSlot = 0, from = 0, to = 0;
+        Vector4 at = {0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    SZoneWalks m_zoneWalks[StageAreaGrids::kConnections];
 };
 
 // The manager or null.

@@ -476,6 +476,10 @@ bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t 
                                  static_cast<std::int8_t>(b.kind), static_cast<std::int8_t>(b.side),
                                  static_cast<std::int8_t>(connection), static_cast<std::int8_t>(entry)};
     for (std::uint32_t i = 0; i < 6; ++i) army->m_waypointGoal[i] = goal[i];
+    // Waypoint 0 stands in area A, 1 in area B: the walk heads for the entry's.
+    const CStageConnection& zone = stage->connections[connection];
+    ai.CountZoneWalk(connection, army->GetUnitSlot(), entry == 0 ? zone.areaB : zone.areaA, entry == 0 ? zone.areaA : zone.areaB,
+                     here);
     return true;
 }
 
