@@ -13,6 +13,8 @@
 #include "game/main/Main.h"
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
+#include "game/stage/GimmickFrontEnd.h"
+#include "game/stage/GimmickGate.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickShip.h"
 #include "game/stage/StageAccessors.h"
@@ -459,6 +461,65 @@ TEST_F(StageBannerGl, TheSkinnedBannerHangsFromItsCrossbarAndMovesInTheWind) {
     objects->HideObject(banner);
     const std::vector<std::uint8_t> hidden = FrameAt(0, eye, at);
     EXPECT_GT(DifferingIn(later, hidden, kBannerProbe), 5000u) << "the frame and its sheet were drawn";
+}
+
+} // namespace
+
+namespace {
+
+// Stage 0's yard gate (the double swing gate closing the yard, type 0) by day, from 7 m
+// before its face (on its +z side) and a little above: drawn closed as the stage starts
+// it, then opened as the story battle opens it. The battle's packs go through the gimmick
+// data's id list: the yard's lever is pulled (script index 10, its request 3) and, once it
+// stands pulled, the gate is asked to open (script index 2, its request 3); the stage
+// steps until the gate stands open. Closed, its two leaves stand across the view side by
+// side; open, each has turned a quarter and stands edge on, the field behind showing
+// between and beside them.
+constexpr std::int32_t kYardGateId = 70, kYardLeverId = 41;
+constexpr std::uint32_t kYardLeverScript = 10, kYardGateOpenScript = 2;
+// Where the closed leaves stand in the frame, above the grass before them (the open
+// leaves, edge on, cover less than a quarter of it).
+constexpr SProbe kYardGateProbe{"yard gate", 236, 104, 168, 96};
+
+// The grass before the gate sways in the wind's gusts: they start afresh here as for the
+// banner, so that the grass stands the same way whichever case ran before.
+class StageYardGateGl : public StageBannerGl {};
+
+TEST_F(StageYardGateGl, TheYardGateStandsClosedAndOpensOnceItsLeverIsPulled) {
+    CGimmickManager* gimmicks = CGimmickManager::Instance();
+    ASSERT_NE(gimmicks, nullptr);
+    auto* gate = dynamic_cast<CGimmickGate*>(gimmicks->FindById(kYardGateId));
+    ASSERT_TRUE(gate != nullptr && gate->type == 0 && gate->leaves[0] != nullptr && gate->leaves[1] != nullptr);
+    ASSERT_NE(gimmicks->FindById(kYardLeverId), nullptr);
+    ASSERT_TRUE(gate->IsInState(0)) << "the stage starts it closed";
+    // The gate's middle, between its leaves' placements, and 1.1 m up (half a leaf).
+    const Matrix44& a = gate->leaves[0]->worldMatrix;
+    const Matrix44& b = gate->leaves[1]->worldMatrix;
+    const Vector4 at{0.5f * (a.m[3][0] + b.m[3][0]), 0.5f * (a.m[3][1] + b.m[3][1]) + 110.0f, 0.5f * (a.m[3][2] + b.m[3][2]), 1.0f};
+    const Vector4 eye{at.x, at.y + 120.0f, at.z + 700.0f, 1.0f};
+    const std::vector<std::uint8_t> closed = FrameAt(0, eye, at);
+    ASSERT_EQ(closed.size(), std::size_t{kWidth} * kHeight * 4);
+    EXPECT_EQ(CountClear(closed), 0u);
+    ExpectGolden(closed, "yard_gate_closed");
+
+    const auto stepUntil = [&](std::uint32_t script) {
+        for (int i = 0; i < 60 * 10 && !IsScriptGimmickInState(script); ++i) {
+            PlaceView(eye, at);
+            StepStage(1.0f / 60.0f);
+        }
+        return IsScriptGimmickInState(script);
+    };
+    ASSERT_TRUE(RequestScriptGimmickState(kYardLeverScript));
+    ASSERT_TRUE(stepUntil(kYardLeverScript)) << "the lever stands pulled";
+    EXPECT_TRUE(gate->IsInState(0)) << "the lever alone leaves the gate shut";
+    ASSERT_TRUE(RequestScriptGimmickState(kYardGateOpenScript));
+    EXPECT_EQ(gate->state, CGimmickGateBasic::kOpening);
+    ASSERT_TRUE(stepUntil(kYardGateOpenScript)) << "the gate opens";
+    EXPECT_EQ(gate->state, CGimmickGateBasic::kOpen);
+    const std::vector<std::uint8_t> open = FrameAt(0, eye, at);
+    EXPECT_EQ(CountClear(open), 0u);
+    ExpectGolden(open, "yard_gate_open");
+    EXPECT_GT(DifferingIn(closed, open, kYardGateProbe), 8000u) << "the leaves turned away";
 }
 
 } // namespace
