@@ -324,8 +324,6 @@ void CBattleHudServices::Step() {
     if (!m_running) return;
     FollowControlledUnit();
     CBattle2D::Update();
-    CBattle2D::DrawWorld(0);
-    CBattle2D::DrawScreen();
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
     if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;

@@ -3,11 +3,24 @@
 #include "game/battle/scene/BattleMain.h"
 
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/BattleMainSystems.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/render/RenderManager.h"
+#include "game/ui/prim/PrimDrawList.h"
 
 using namespace battle_main;
 
-void CBattleMain::LoadingDraw() { Call(EBattleCall::kLoadingDraw); }
+// The UI draw list's layers 0 and 1, then what was queued without a layer; the pause
+// draws the unlayered entries first.
+void CBattleMain::LoadingDraw() {
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (list == nullptr) return;
+    const bool pause = GetState() == kPause;
+    if (pause) list->DrawLayer(CPrimDrawList::kNoLayer);
+    list->DrawLayer(0);
+    list->DrawLayer(1);
+    if (!pause) list->DrawLayer(CPrimDrawList::kNoLayer);
+}
 
 void CBattleMain::PostUpdate() {
     switch (GetState()) {
@@ -35,7 +48,7 @@ void CBattleMain::PostUpdate() {
         if (m_movieStepping != 0) {
             RecordFrame(false);
         } else {
-            Call(EBattleCall::kHud2D);
+            if (IsSceneHudOpen()) CBattle2D::DrawScreen();
             QueueFrame2D();
         }
         break;

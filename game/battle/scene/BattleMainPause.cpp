@@ -23,7 +23,6 @@ void CBattleMain::CapturePauseStill() {
 
 void CBattleMain::DrawDimOverlay() {
     const std::uint32_t colour = DimOverlayColour(m_dimCounter);
-    Call(EBattleCall::kDrawDimOverlay, static_cast<std::int32_t>(colour));
     // Only a still of this scene is dimmed: the capture texture holds the loading
     // picture otherwise.
     const TextureHandle still = m_pauseStill != 0 ? GetCaptureTexture() : nullptr;
@@ -48,7 +47,6 @@ void CBattleMain::SetPauseSprite() {
 
 void CBattleMain::DrawPauseSprite() {
     const std::uint8_t alpha = PauseSpriteAlpha(m_pauseFrames);
-    Call(EBattleCall::kDrawPauseSprite, alpha);
     CPrimDrawList* list = CPrimDrawList::Get();
     if (list == nullptr || m_pauseSprite.IsHidden()) return;
     m_pauseSprite.color.a = alpha;

@@ -104,7 +104,6 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
         if (!reduced) ViewCall(EBattleCall::kActorOverlay, view);
         ViewCall(EBattleCall::kEffectOverlay, view);
         if (!reduced && IsSceneHudOpen()) CBattle2D::DrawWorldLayer(view);
-        if (!reduced) ViewCall(EBattleCall::kHud3D, view);
         ViewCall(EBattleCall::kOverlayPop, view);
     }
 }
@@ -146,7 +145,7 @@ void CBattleMain::RecordFrame(bool reduced) {
         ViewCall(EBattleCall::kEffectViewRecord, view);
         if (full) {
             ViewCall(EBattleCall::kDirectorLateRecord, view);
-            ViewCall(EBattleCall::kHudView3DRecord, view);
+            if (IsSceneHudOpen()) CBattle2D::DrawWorld(view);
         }
         if (!movie && !ex) {
             CBattleLockScope lock(m_stageLock);
@@ -154,8 +153,10 @@ void CBattleMain::RecordFrame(bool reduced) {
         }
     }
     if (full) Call(EBattleCall::kEffectRecordEnd);
+    // A held 2D layer (a pause being taken, the end's darkened still) leaves the HUD out
+    // with the frame's windows.
     if (m_hold2D == 0) {
-        Call(EBattleCall::kHud2D);
+        if (IsSceneHudOpen()) CBattle2D::DrawScreen();
         QueueFrame2D();
     }
     SRenderFrameData* frame = m_renderManager != nullptr ? m_renderManager->GetWriteFrame() : nullptr;

@@ -8,7 +8,10 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/CharacterRecord.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/PlayRecord.h"
+#include "game/data/SaveDataManager.h"
 #include "game/effect/EffectSystem.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
@@ -28,6 +31,8 @@ using namespace battle_main;
 
 namespace {
 constexpr std::uint64_t kHiddenUnitFlag = 0x4000;
+// The skill the intro battle lends the twins.
+constexpr std::uint32_t kIntroSkill = 9;
 } // namespace
 
 namespace {
@@ -435,7 +440,14 @@ void CBattleMain::LeaveIntro() {
         if (fade->IsActiveB()) fade->StartSubFade(CScreenFade::kFadeIn, 0.25f, CScreenFade::kBlackPreset);
         if (fade->IsActiveA()) fade->StartFade(CScreenFade::kFadeIn, 0.25f, CScreenFade::kBlackPreset);
     }
-    if (ScenarioId() == 69) Call(EBattleCall::kLearnIntroSkills);
+    // The intro battle lends the twins their first skill for its own length only.
+    if (const CSaveDataManager* saves = CSaveDataManager::GetInstance();
+        ScenarioId() == 69 && saves != nullptr && saves->IsTemporary()) {
+        if (CGameSaveData* save = GetCurrentGameData()) {
+            for (std::int32_t character = 0; character < 2; ++character)
+                if (CCharacterRecord* record = save->GetCharacter(character)) (void)record->LearnSkillFree(kIntroSkill);
+        }
+    }
     PostSet(0x20000000);
     SetFlagNow(0x40);
     ClearFlagNow(0x10);

@@ -104,12 +104,6 @@ constexpr const char* kBattleStepNames[] = {
 };
 static_assert(sizeof(kBattleStepNames) / sizeof(kBattleStepNames[0]) == static_cast<std::size_t>(EBattleStep::kCount));
 
-void CallStep(EBattleCall call, float seconds) {
-    SBattleCallArgs args;
-    args.seconds = seconds;
-    RunBattleCall(call, args);
-}
-
 bool FadeChannelActive(bool channelB) {
     const CScreenFade* fade = GetScreenFade();
     return fade != nullptr && (channelB ? fade->IsActiveB() : fade->IsActiveA());
@@ -182,7 +176,6 @@ void CBattleMain::StepBattle(bool reduced) {
         if (actions) BeginActionFrame();
     }
     Call(EBattleCall::kSceneDirectorEvents);
-    Call(EBattleCall::kPostEffectResetFrame);
     if (CPostEffectManager* pfx = GetPostEffectManager()) pfx->ResetFrameParams();
     Call(EBattleCall::kSceneDirectorStep);
     TraceBattleStep(EBattleStep::kLightUpdate);
@@ -210,7 +203,6 @@ void CBattleMain::StepBattle(bool reduced) {
         if (actions) RunActionModelPhase();
     }
     StepStage(t);
-    CallStep(EBattleCall::kStageUpdate, t);
     if (full) {
         TraceBattleStep(EBattleStep::kCollisionPhase);
         if (actions) RunActionCollisionPhase();
@@ -237,7 +229,6 @@ void CBattleMain::StepBattle(bool reduced) {
     StepStageViews();
     DeliverStageObjectHits();
     PostUpdateCameraManager();
-    Call(EBattleCall::kStageLateUpdates);
     RecordLightsAndShadows();
     TraceBattleStep(EBattleStep::kEnvironmentStep);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->CountFrame(frameStep, true);
@@ -251,7 +242,6 @@ void CBattleMain::StepBattle(bool reduced) {
     }
     TraceBattleStep(EBattleStep::kHudUpdate);
     StepSceneHud();
-    Call(EBattleCall::kHudUpdate);
     StepMessageWindow();
     if (full) CheckPauseRequest();
     TraceBattleStep(EBattleStep::kSoundUpdate);

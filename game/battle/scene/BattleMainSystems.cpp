@@ -593,10 +593,8 @@ void StepSceneHud() {
         s.hud.Step();
         return;
     }
-    // The camp's screens are the HUD's: its step and its world and screen passes.
+    // The camp's screens are the HUD's: stepped here, recorded by the record step.
     CBattle2D::Update();
-    CBattle2D::DrawWorld(0);
-    CBattle2D::DrawScreen();
 }
 
 bool IsSceneHudOpen() { return Systems().hudOpen.load(); }

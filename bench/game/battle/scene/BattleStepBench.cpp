@@ -31,7 +31,7 @@ using benchside::Clock;
 // own operations (heard through its step trace) and the slots of later systems.
 std::int32_t PhaseMicros(const std::string& name) {
     static const std::map<std::string, std::int32_t> kMicros = {
-        {"BattleUpdate", 900},      {"MotionPhase", 1500},  {"ModelPhase", 700},         {"StageUpdate", 300},
+        {"BattleUpdate", 900},      {"MotionPhase", 1500},  {"ModelPhase", 700},
         {"CollisionPhase", 600},    {"CollisionWorldUpdate", 400}, {"PhysicsStep", 400}, {"PostCollisionPhase", 400},
         {"HudUpdate", 200},         {"ActorViewRecord", 300}, {"StageViewRecords", 150}, {"EffectViewRecord", 100},
         {"ActionBackground", 100},  {"AiUpdate", 2500},     {"UnitSimulation", 500},
@@ -70,11 +70,7 @@ void BenchPhaseNamed(const std::string& name) {
     ++g_phaseClock.calls;
 }
 
-// The frame's own HUD step is heard through the trace; the slot of the same name (the
-// program's part of the HUD) carries no work here.
-void BenchPhase(void*, EBattleCall call, const SBattleCallArgs&) {
-    if (call != EBattleCall::kHudUpdate) BenchPhaseNamed(GetBattleCallName(call));
-}
+void BenchPhase(void*, EBattleCall call, const SBattleCallArgs&) { BenchPhaseNamed(GetBattleCallName(call)); }
 void BenchStep(EBattleStep step) { BenchPhaseNamed(GetBattleStepName(step)); }
 
 bool BenchAnswer(void*, EBattleQuery query, const SBattleCallArgs&) { return GetNeutralBattleAnswer(query); }
@@ -83,7 +79,7 @@ const SBattleCallTable kBenchCalls{nullptr, &BenchPhase, &BenchAnswer};
 
 // The step's phases called one after the other, without the frame: the floor.
 void PeerStep(bool withAi) {
-    for (const char* c : {"BattleUpdate", "MotionPhase", "ModelPhase", "StageUpdate", "CollisionPhase",
+    for (const char* c : {"BattleUpdate", "MotionPhase", "ModelPhase", "CollisionPhase",
                           "CollisionWorldUpdate", "PhysicsStep", "PostCollisionPhase", "HudUpdate", "ActorViewRecord",
                           "StageViewRecords", "EffectViewRecord", "ActionBackground"})
         Spin(PhaseMicros(c));

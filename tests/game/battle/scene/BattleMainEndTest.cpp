@@ -2,6 +2,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/data/CharacterRecord.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
 #include "game/render/RenderManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
 
@@ -303,3 +306,31 @@ TEST(BattleMainOverlay, TheDimTintAndThePauseBlinkFollowTheirCounters) {
 }
 
 } // namespace
+
+// While the save data plays on its temporary copy, the intro battle lends the twins
+// their first skill in the copy only.
+TEST_F(BattleMainEndTest, TheIntroBattleLendsTheTwinsTheirFirstSkillInTheTemporaryCopyOnly) {
+    CSaveDataManager::Create();
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(0, false));
+    constexpr std::int32_t kLentSkill = 9;
+    ASSERT_NE(saves->GetWorking().GetCharacter(0)->GetSkillSlotState(kLentSkill), 2);
+    saves->SetTemporaryGameData(true);
+    CBattleMain frame(&m_host);
+    ToBattle(frame, 69);
+    for (std::int32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(saves->GetAlternate().GetCharacter(c)->GetSkillSlotState(kLentSkill), 2) << c;
+        EXPECT_NE(saves->GetWorking().GetCharacter(c)->GetSkillSlotState(kLentSkill), 2) << c;
+    }
+    frame.Finish();
+    saves->SetTemporaryGameData(false);
+    // Another scenario lends nothing.
+    saves->SetTemporaryGameData(true);
+    CBattleMain other(&m_host);
+    ToBattle(other, 3);
+    EXPECT_NE(saves->GetAlternate().GetCharacter(0)->GetSkillSlotState(kLentSkill), 2);
+    other.Finish();
+    saves->SetTemporaryGameData(false);
+    CSaveDataManager::Destroy();
+}

@@ -1,6 +1,7 @@
 #include "game/battle/DamageCalc.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/render/RenderManager.h"
+#include "game/ui/hud/Battle2D.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
 
 #include <atomic>
@@ -28,13 +29,12 @@ TEST_F(BattleMainStepTest, AFullStepRunsInItsOrderWithTheAiWorkerBetweenItsKickA
     // The frame's own operations and the slots of later systems, as one sequence.
     const std::vector<std::string> expected = {
         "AiPreUpdate",        "BattleUpdate",         "ExhibitionActorRequest", "EventScripts",
-        "ApplySorterResults", "BeginActionFrame",     "SceneDirectorEvents",    "PostEffectResetFrame",
-        "SceneDirectorStep",  "LightUpdate",          "ConditionOwnerSet",      "WaitEffectJobs",
-        "MotionPhase",        "ModelPhase",           "StageUpdate",            "CollisionPhase",
-        "WaitAiWorker",       "ConditionOwnerClear",  "CollisionWorldUpdate",   "PhysicsStep",
-        "PostCollisionPhase",
-        "StageLateUpdates",   "StagePreRecord",       "EnvironmentStep",        "ActionFrameEnd",
-        "SorterKick",         "HudUpdate",            "HudUpdate",              "SoundUpdate",
+        "ApplySorterResults", "BeginActionFrame",     "SceneDirectorEvents",    "SceneDirectorStep",
+        "LightUpdate",        "ConditionOwnerSet",    "WaitEffectJobs",         "MotionPhase",
+        "ModelPhase",         "CollisionPhase",       "WaitAiWorker",           "ConditionOwnerClear",
+        "CollisionWorldUpdate", "PhysicsStep",        "PostCollisionPhase",     "StagePreRecord",
+        "EnvironmentStep",    "ActionFrameEnd",       "SorterKick",             "HudUpdate",
+        "SoundUpdate",
         "EffectRecordBegin",  "ResetActionRenderSlot", "SorterWait",            "ActionBackground",
     };
     std::vector<std::string> got;
@@ -54,7 +54,6 @@ TEST_F(BattleMainStepTest, AFullStepRunsInItsOrderWithTheAiWorkerBetweenItsKickA
     EXPECT_LT(at("WaitAiWorker"), at("ConditionOwnerClear"));
     EXPECT_LT(at("ConditionOwnerSet"), at("MotionPhase"));
     EXPECT_LT(at("CollisionPhase"), at("ConditionOwnerClear"));
-    EXPECT_LT(at("StageUpdate"), at("CollisionPhase"));
     EXPECT_EQ(m_recorder.Count(EBattleStep::kAiUpdate), 1u);
     frame.Finish();
 }
@@ -82,12 +81,12 @@ TEST_F(BattleMainStepTest, TheReducedStepOfAPreBattleEventLeavesOutTheWorldActor
                                 EBattleStep::kAiUpdate, EBattleStep::kMotionPhase, EBattleStep::kCollisionPhase,
                                 EBattleStep::kSorterKick})
         EXPECT_EQ(m_recorder.Count(c), 0u) << GetBattleStepName(c);
-    for (const C c : {C::kActorViewRecord, C::kActorGBuffer, C::kHud3D})
+    for (const C c : {C::kActorViewRecord, C::kActorGBuffer, C::kActorOverlay, C::kDirectorLateRecord})
         EXPECT_EQ(m_recorder.Count(c), 0u) << GetBattleCallName(c);
     for (const EBattleStep c : {EBattleStep::kCollisionWorldUpdate, EBattleStep::kPhysicsStep, EBattleStep::kHudUpdate,
                                 EBattleStep::kSoundUpdate})
         EXPECT_GT(m_recorder.Count(c), 0u) << GetBattleStepName(c);
-    for (const C c : {C::kSceneDirectorEvents, C::kStageUpdate, C::kStageViewRecords, C::kStageOpaque})
+    for (const C c : {C::kSceneDirectorEvents, C::kStagePreRecord, C::kStageViewRecords, C::kStageOpaque})
         EXPECT_GT(m_recorder.Count(c), 0u) << GetBattleCallName(c);
     frame.Finish();
 }
@@ -153,7 +152,7 @@ TEST_F(BattleMainStepTest, TheDrawReadsTheBufferTheRecordFilledAndStopsOnceTheSc
     Step(frame);
     EXPECT_EQ(m_recorder.Count(C::kShadowPass), 0u);
     EXPECT_EQ(m_recorder.Count(C::kUiRenderState), 1u);
-    EXPECT_GT(m_recorder.Count(C::kDrawDimOverlay), 0u);
+    EXPECT_NE(frame.GetEndSequenceFlags() & 0x10000u, 0u) << "the scene stays dimmed";
     frame.Finish();
 }
 
@@ -166,7 +165,7 @@ std::atomic<int> g_changedInsideStep{0};
 
 void CheckFlagsStandStill(EBattleCall call) {
     if (call == C::kSceneDirectorEvents) g_flagsAtStepStart.store(g_handOverEnv->GetFlags());
-    if (call == C::kHudUpdate && g_handOverEnv->GetFlags() != g_flagsAtStepStart.load()) g_changedInsideStep.fetch_add(1);
+    if (call == C::kStagePreRecord && g_handOverEnv->GetFlags() != g_flagsAtStepStart.load()) g_changedInsideStep.fetch_add(1);
 }
 
 TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBetweenThem) {
@@ -236,3 +235,35 @@ TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBe
 }
 
 } // namespace
+
+namespace {
+
+std::uint32_t CountHudRecords(const SHudTrace& trace, SHudTrace::EStep step) {
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < trace.count; ++i) n += trace.entries[i].step == step ? 1u : 0u;
+    return n;
+}
+
+} // namespace
+
+// The HUD's 2D part is recorded by the record step, and not while the frame holds its 2D
+// layer (the steps of a pause being taken): the pause's still then shows the scene alone.
+TEST_F(BattleMainStepTest, TheRecordLeavesTheHudsTwoDimensionalPartOutWhileTheFrameHoldsIt) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    // Past the HUD's own start delay, after which its screen shows its parts.
+    for (std::uint32_t i = 0; i <= CBattle2D::kStartDelay; ++i) Step(frame);
+    SHudTrace trace;
+    CBattle2D::SetTrace(&trace);
+    Step(frame);
+    EXPECT_GT(CountHudRecords(trace, SHudTrace::Screen), 0u) << "an ordinary step records the HUD's 2D part";
+    m_env.RequestSetFlags(0x10000);
+    Step(frame);
+    trace.Clear();
+    Step(frame);
+    EXPECT_TRUE(frame.GetPauseRequestCount() > 0) << "the request stands";
+    EXPECT_GT(CountHudRecords(trace, SHudTrace::Update), 0u) << "the HUD still steps";
+    EXPECT_EQ(CountHudRecords(trace, SHudTrace::Screen), 0u);
+    CBattle2D::SetTrace(nullptr);
+    frame.Finish();
+}
