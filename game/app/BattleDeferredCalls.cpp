@@ -61,6 +61,8 @@ void RunBattleDeferredCall(EBattleCall call, const SBattleCallArgs& args) {
         BuildPropagationLists(args.view);
         break;
     case EBattleCall::kShadowDeferredViewRecords: CommitPropagationLists(args.view); break;
+    // The view's stage objects handed over as its display slots of the frame.
+    case EBattleCall::kStageViewLateRecords: RegisterStageDisplayLists(args.view); break;
     case EBattleCall::kShadowRefreshFirst:
         if (!ReducedPasses()) RenderReflectiveShadowMaps(args.view);
         break;

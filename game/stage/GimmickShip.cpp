@@ -94,6 +94,12 @@ bool CGimmickShipBasic::CollidesAsDeck(std::uint32_t /*i*/, const SStageObject& 
     return object.definition != nullptr && object.definition[kModelDeckMark] == 1;
 }
 
+void CGimmickShipBasic::SetEmissionScale(float scale) {
+    emissionScale = scale;
+    for (SStageObject* o : objects)
+        if (o != nullptr) o->emissionScale = scale;
+}
+
 void CGimmickShipBasic::InitFromData(SStageObjectGroup* data) {
     CGimmickBasic::InitFromData(data);
     motion.owner = this;
@@ -109,13 +115,14 @@ void CGimmickShipBasic::InitFromData(SStageObjectGroup* data) {
             localMatrices[i] = Product(o->worldMatrix, inverseGroup);
             o->flags |= SStageObject::kEmissive;
             emissionIntensity[i] = RandomFloat(0.5f);
+            o->emissionIntensity = emissionIntensity[i];
         }
         swayRandom = GameRandom() << 16 | GameRandom();
         placedRotation = baseRotation = group->rotation;
         placedPosition = basePosition = group->position;
         UpdateGroupBounds(*group);
     }
-    emissionScale = 0.0f;
+    SetEmissionScale(0.0f);
     Matrix44Identity(&hullMotion);
     Matrix44Identity(&inverseFirst);
     if (objects[0] != nullptr) inverseFirst = Inverse(objects[0]->worldMatrix);
@@ -301,7 +308,7 @@ bool CGimmickShipBasic::SetHull(std::int32_t s) {
     switch (s) {
     case kHullDark:
         SetEffectSlots(false);
-        emissionScale = 0.0f;
+        SetEmissionScale(0.0f);
         if (was == kHullGlowing) StartObjectEffects(false);
         if (was == kHullSunk) RestoreObjects();
         hull->outOfView = 1;
@@ -316,7 +323,7 @@ bool CGimmickShipBasic::SetHull(std::int32_t s) {
         }
         break;
     case kHullGlowing:
-        emissionScale = 1.0f;
+        SetEmissionScale(1.0f);
         if (was == kHullBrightening) SetEffectSlots(false);
         else hull->outOfView = 1;
         if (was == kHullSunk) RestoreObjects();
@@ -330,7 +337,7 @@ bool CGimmickShipBasic::SetHull(std::int32_t s) {
         }
         break;
     case kHullFaded:
-        emissionScale = 0.5f;
+        SetEmissionScale(0.5f);
         if (was == kHullBrightening || was == kHullGlowing) StartObjectEffects(false);
         if (was == kHullSunk) RestoreObjects();
         break;
@@ -361,12 +368,12 @@ void CGimmickShipBasic::UpdateHull(float dt) {
     case kHullBrightening:
         timer -= dt;
         if (timer < kEpsilon) (void)SetHull(kHullGlowing);
-        else emissionScale = (SShipHull::kSeconds - timer) / SShipHull::kSeconds;
+        else SetEmissionScale((SShipHull::kSeconds - timer) / SShipHull::kSeconds);
         break;
     case kHullFading:
         timer -= dt;
         if (timer < kEpsilon) (void)SetHull(kHullFaded);
-        else emissionScale = timer * 0.5f / SShipHull::kSeconds + 0.5f;
+        else SetEmissionScale(timer * 0.5f / SShipHull::kSeconds + 0.5f);
         break;
     case kHullGlowing:
     case kHullDark: {

@@ -98,6 +98,9 @@ public:
     std::int32_t PartOfObject(std::int32_t object) const;
     SStageObject* Object(std::uint32_t i) const { return i < kObjects ? objects[i] : nullptr; }
     float GetEmissionScale() const { return emissionScale; }
+    // The hull's emission scale, onto every object of the ship too: their draws hand it
+    // to the emission maps of their materials.
+    void SetEmissionScale(float scale);
 
     // Requests shared by the chained and the moving ship; false for what neither knows.
     bool RequestCommon(std::int32_t request);

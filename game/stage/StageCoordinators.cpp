@@ -94,6 +94,11 @@ bool CStageObjectCoordinator::AddWithKind(CStageModelObject* object, float dista
     return AddAtDistance(object, distance, allOpaque ? Base::kAllOpaque : Base::kSplit, 0, 0, &object->colour);
 }
 
+bool CStageObjectCoordinator::AddAllBlended(CStageModelObject* object, float distance) {
+    if (object == nullptr) return false;
+    return AddAtDistance(object, distance, Base::kAllBlended, 0, 0, &object->colour);
+}
+
 bool CStageClothCoordinator::AddByDistance(CStageClothModelObject* object, float distance, bool far,
                                            const Vector4* colour) {
     return AddAtDistance(object, distance, Base::kSplit, far ? 1 : 0, far ? 0 : 1, colour);

@@ -61,6 +61,8 @@ public:
     // Every primitive set opaque when allOpaque, else split by material; the object's
     // colour as the material colour.
     bool AddWithKind(CStageModelObject* object, float distance, bool allOpaque);
+    // Every primitive set blended (the water's surfaces), the object's colour as above.
+    bool AddAllBlended(CStageModelObject* object, float distance);
 };
 
 class CStageClothCoordinator final : public TStageCoordinator<CStageClothModelObject> {

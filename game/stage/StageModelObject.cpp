@@ -1,5 +1,7 @@
 #include "game/stage/StageModelObject.h"
 
+#include <cstring>
+
 #include "engine/cloth/ClothBaseObject.h"
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/graphics/TextureContext.h"
@@ -8,7 +10,9 @@
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelRecords.h"
 #include "game/render/FrameLinearBuffer.h"
+#include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateCommands.h"
 
 namespace {
@@ -102,8 +106,39 @@ bool CStageModelObject::SetupAnimated(std::uint32_t instanceIndex, SFrameLinearB
     return true;
 }
 
+void CStageModelObject::ApplyEmission(fzgl::CShader* shader, const fzgl::S_MODEL_MESH& primSet) const {
+    if (emissionEnabled == 0 || shader == nullptr || modelData == nullptr || shader->m_constantSet == nullptr) return;
+    // The accessory of that name is always the emission map's.
+    auto* accessory = static_cast<fzgl::CEmissiveMapAccessory*>(shader->FindAccessory("EmiMap"));
+    if (accessory == nullptr) return;
+    const std::int32_t base = static_cast<std::int32_t>(accessory->m_constants.First());
+    const fzgl::CModelData& model = *modelData;
+    for (std::uint32_t m = 0; m < primSet.submeshCount; ++m) {
+        const std::uint32_t submesh = primSet.Submeshes()[m];
+        if (submesh >= model.m_submeshCount || model.m_submeshes[submesh].paramSet >= model.m_paramSetCount) continue;
+        const fzgl::S_MODEL_PARAM_SET& set = model.m_paramSets[model.m_submeshes[submesh].paramSet];
+        bool intensity = false, scale = false;
+        for (std::uint32_t i = 0; i < set.count && !(intensity && scale); ++i) {
+            const fzgl::S_MODEL_SHADER_PARAM& param = set.params[i];
+            if (param.bindingSlot == 0xFFFF || param.value == nullptr) continue;
+            const std::int32_t index = fzgl::FindShaderParameterByName(
+                shader->m_constantSet, static_cast<std::int32_t>(param.bindingSlot & 0x3FFFu), param.name);
+            // The parameter's own room bounds what is written into it.
+            if (index == base + 3 && param.valueSize >= sizeof(float)) {
+                std::memcpy(param.value, &emissionIntensity, sizeof(float));
+                intensity = true;
+            } else if (index == base + 2 && param.valueSize >= 2 * sizeof(float)) {
+                const float range[2] = {emissionScale * 0.25f, emissionScale};
+                std::memcpy(param.value, range, sizeof range);
+                scale = true;
+            }
+        }
+    }
+}
+
 void CStageModelObject::SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
-                                      const fzgl::S_MODEL_MESH& /*primSet*/) const {
+                                      const fzgl::S_MODEL_MESH& primSet) const {
+    ApplyEmission(shader, primSet);
     ApplyInstancedColour(shader);
     ApplyStageStencilWrite(context, stencilWrite, stencilRef);
 }

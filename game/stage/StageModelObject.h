@@ -52,10 +52,15 @@ public:
     bool SetupAnimated(std::uint32_t instanceIndex, SFrameLinearBuffer* frame, const Matrix44& root,
                        const fzgl::CMotionData2* motion, float seconds);
 
-    // Before each skinned primitive set: the stencil write (the emission and shared
-    // texture steps come with the stage object manager's binding).
+    // Before each skinned primitive set: an emissive object's values into its materials'
+    // emission parameters, the instanced colour and the stencil write.
     void SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
                        const fzgl::S_MODEL_MESH& primSet) const;
+    // With emission enabled and a shader carrying the emission map: in the parameter sets
+    // of the primitive set's submeshes, the parameter bound to the map's start phase takes
+    // `emissionIntensity` and the one bound to its range (emissionScale x 0.25,
+    // emissionScale). The model's parameter values are written, as its draw applies them.
+    void ApplyEmission(fzgl::CShader* shader, const fzgl::S_MODEL_MESH& primSet) const;
     // An instanced object's colour as the material colour of its copies' draw.
     void ApplyInstancedColour(fzgl::CShader* shader) const;
     // The stage's shared list for a model with a kind-17 material: entry

@@ -11,6 +11,8 @@
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/render/DisplayListMgr.h"
+#include "game/render/DisplayListPublication.h"
 #include "game/render/LightManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/stage/CommonShaderSet.h"
@@ -51,6 +53,10 @@ namespace {
 
 constexpr std::uint32_t kViews = 2;
 constexpr std::uint32_t kCapacity = CStageObjectManager::kRegularCapacity;
+// The view's three object coordinators (regular, far, water) and what each holds.
+constexpr std::uint32_t kObjectCoordinators = 3;
+constexpr std::uint32_t kCoordinatorCapacity[kObjectCoordinators] = {kCapacity, 8, 256};
+constexpr std::uint32_t kObjectSlots = kCapacity + 8 + 256;
 // The standard material shader of the common set every stage model draws with here.
 constexpr std::uint32_t kStandardSlot = 0;
 // Cloth objects a view's frame carries with their sheets; more draw as regular objects.
@@ -76,6 +82,8 @@ struct SViewFrame {
     std::uint32_t clothCount = 0;
     // The objects that cast shadows for the view, in view or not.
     CStageObjectManager::SViewCasters casters;
+    // The record step handed the view's coordinators over as its display slots this frame.
+    bool registered = false;
     // The sun and ambient colour as the step left them for this frame: the step thread
     // rewrites the light manager while the draw of an earlier frame runs.
     fzgl::S_DIRECTIONAL_LIGHT sun{};
@@ -90,16 +98,22 @@ SViewFrame g_frames[kStageFrameBuffers][kViews];
 std::atomic<std::uint64_t> g_recordedViews{0}, g_chosenObjects{0}, g_drawnEntries{0}, g_drawnViews{0};
 std::atomic<std::uint64_t> g_clothDraws{0}, g_sheetsDrawn{0}, g_piecesChosen{0}, g_piecesCasting{0};
 std::atomic<std::uint64_t> g_instancedCopies{0};
+// Entries each pass drew (main, water, far, depth).
+std::atomic<std::uint64_t> g_passEntries[4] = {};
 
 // The drawing thread's own: the coordinators, the model objects they draw and the joint
 // memory the objects pose into, made at the first draw.
 struct SDrawSide {
     std::vector<std::uint8_t> heapBlock = std::vector<std::uint8_t>(std::size_t{8} << 20);
     fzgl::CSafeMemoryAllocator heap;
-    CStageObjectCoordinator coordinators[kViews];
+    CStageObjectCoordinator coordinators[kViews][kObjectCoordinators];
     CStageClothCoordinator clothCoordinators[kViews];
-    std::unique_ptr<CStageModelObject[]> objects = std::make_unique<CStageModelObject[]>(kCapacity);
-    alignas(16) std::uint8_t joints[kCapacity * 64 * 2];
+    std::unique_ptr<CStageModelObject[]> objects = std::make_unique<CStageModelObject[]>(kObjectSlots);
+    alignas(16) std::uint8_t joints[kObjectSlots * 64 * 2];
+    // The view's display slots over its coordinators' own entries: regular, far, water
+    // objects, then the cloth.
+    CDisplayListMgr::SDisplayList<CStageModelObject> objectSlots[kObjectCoordinators];
+    CDisplayListMgr::SDisplayList<CStageClothModelObject> clothSlot;
     CStageClothModelObject clothObjects[kClothDraws];
     Matrix44 clothJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
     // A view's sheets refill their own streams.
@@ -124,8 +138,9 @@ SDrawSide* DrawSide() {
     if (g_draw == nullptr) return nullptr;
     g_draw->heap.Initialize(g_draw->heapBlock.data(), g_draw->heapBlock.size(), 4, 4, 20);
     bool ok = true;
-    for (CStageObjectCoordinator& c : g_draw->coordinators)
-        ok &= c.Init(&g_draw->heap, 1024, 4 * kCapacity, kCapacity, 8000.0f);
+    for (auto& view : g_draw->coordinators)
+        for (std::uint32_t k = 0; k < kObjectCoordinators; ++k)
+            ok &= view[k].Init(&g_draw->heap, 1024, 4 * kCoordinatorCapacity[k], kCoordinatorCapacity[k], 8000.0f);
     for (CStageClothCoordinator& c : g_draw->clothCoordinators)
         ok &= c.Init(&g_draw->heap, 1024, 4 * kClothCapacity, kClothCapacity, 8000.0f);
     ok &= g_draw->shadowCoordinator.Init(&g_draw->heap, 1024, 4 * kClothDraws, kClothDraws, 8000.0f);
@@ -227,6 +242,7 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         frame.count = 0;
         frame.clothCount = 0;
         frame.casters.count = 0;
+        frame.registered = false;
         RecordLighting(frame);
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
@@ -244,8 +260,53 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
     }
 }
 
-std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera,
-                                  fzgl::CShader* writer, std::uint8_t stencil) {
+void RegisterStageObjectSlots(std::uint32_t buffer, std::uint32_t view) {
+    if (buffer >= kStageFrameBuffers || view >= kViews) return;
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    g_frames[buffer][view].registered = true;
+}
+
+bool StageObjectSlotsRegistered(std::uint32_t buffer, std::uint32_t view) {
+    if (buffer >= kStageFrameBuffers || view >= kViews) return false;
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    return g_frames[buffer][view].registered;
+}
+
+namespace {
+
+// The display slots a pass draws (bit k: object coordinator k, bit 3: the cloth).
+constexpr std::uint32_t kClothBit = 8;
+std::uint32_t PassSlots(EStageObjectPass pass) {
+    switch (pass) {
+    case EStageObjectPass::kMain:
+    case EStageObjectPass::kDepth: return 1u << CStageObjectManager::kRegularObjects | kClothBit;
+    case EStageObjectPass::kWater:
+        return 1u << CStageObjectManager::kRegularObjects | 1u << CStageObjectManager::kWaterObjects | kClothBit;
+    case EStageObjectPass::kFar: return 1u << CStageObjectManager::kFarObjects;
+    }
+    return 0;
+}
+
+// A coordinator's laid-out ranges as the display slot's buffer 0: the slot draws the
+// coordinator's own entries and draw states with the display-list operations.
+template <class Coordinator, class T>
+void PointSlotAt(const Coordinator& coordinator, CDisplayListMgr::SDisplayList<T>& slot) {
+    slot.ClearAll();
+    const auto source = PublishSourceOf(coordinator);
+    std::uint32_t nA = 0, nB = 0;
+    DrawableRanges(source, &nA, &nB);
+    if (source.entries == nullptr) return;
+    slot.opaqueEntries[0] = source.entries + source.opaqueDrawStart;
+    slot.blendEntries[0] = source.entries + source.opaqueTotal + source.blendDrawStart;
+    slot.opaqueCount[0] = nA;
+    slot.blendCount[0] = nB;
+    slot.drawStateCopy[0] = source.drawStates;
+}
+
+} // namespace
+
+std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std::uint32_t buffer,
+                                  const fzgl::S_CAMERA& camera, fzgl::CShader* writer, std::uint8_t stencil) {
     if (view >= kViews || buffer >= kStageFrameBuffers) return 0;
     CStageResourceManager* resources = GetStageResourceManager();
     const CommonShaderSet* common = GetCommonShaderSet();
@@ -254,15 +315,25 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (resources == nullptr || slot == nullptr || slot->shader == nullptr || state == nullptr || device == nullptr)
         return 0;
+    // The far objects show only on a stage whose environment asks for them.
+    if (pass == EStageObjectPass::kFar) {
+        const CStageEnvSystem* env = GetStageEnvSystem();
+        if (env == nullptr || (env->GetFlags() & CStageEnvSystem::kHasFarObjects) == 0) return 0;
+    }
     SDrawSide* side = DrawSide();
-    if (side == nullptr) return 0;
+    if (side == nullptr || !StageObjectSlotsRegistered(buffer, view)) return 0;
+    const std::uint32_t slots = PassSlots(pass);
     side->shaders.fill(writer != nullptr ? writer : slot->shader);
-    CStageObjectCoordinator& coordinator = side->coordinators[view];
+    CStageObjectCoordinator* coordinators = side->coordinators[view];
     CStageClothCoordinator& clothCoordinator = side->clothCoordinators[view];
     SFrameLinearBuffer joints{side->joints, 0, sizeof side->joints};
-    if (!coordinator.BeginFrame()) return 0;
-    if (!clothCoordinator.BeginFrame()) {
-        coordinator.EndFrame();
+    std::uint32_t begun = 0;
+    bool ok = true;
+    for (std::uint32_t k = 0; k < kObjectCoordinators && ok; ++k)
+        if ((ok = coordinators[k].BeginFrame())) ++begun;
+    ok = ok && clothCoordinator.BeginFrame();
+    if (!ok) {
+        while (begun > 0) coordinators[--begun].EndFrame();
         return 0;
     }
     std::uint32_t used = 0, clothUsed = 0, copies = 0;
@@ -277,8 +348,10 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
         const SViewFrame& frame = g_frames[buffer][view];
         sun = frame.sun;
         scene.m_ambient = frame.ambient;
-        for (std::uint32_t i = 0; i < frame.count; ++i) {
+        for (std::uint32_t i = 0; i < frame.count && used < kObjectSlots; ++i) {
             const CStageObjectManager::SViewDraw& draw = frame.draws[i];
+            const std::uint32_t kind = draw.coordinator < kObjectCoordinators ? draw.coordinator : 0u;
+            if ((slots & (1u << kind)) == 0) continue;
             const StageModelEntry* entry = resources->GetGroupModel(0, draw.model);
             if (entry == nullptr || entry->model == nullptr) continue;
             fzgl::CModelInstanceContext* instances = nullptr;
@@ -287,6 +360,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
                 // A copy past the frame's room is not drawn.
                 if (!set->TakeInstance() || (instances = set->GetInstanceObject(view, buffer)) == nullptr) continue;
             }
+            CStageObjectCoordinator& coordinator = coordinators[kind];
             if (!coordinator.TryReserve()) continue;
             // Every mesh names the standard shader's entry of the table.
             if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
@@ -295,18 +369,28 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
             // The stage's texture set: each material names its images in it by index.
             object.Bind(entry->model, textures, instances);
             if (entry->TestFlagBit1()) object.UseSharedTextures(resources->GetSharedTextures());
+            // A model with an emission map glows by the object's values, or not at all.
+            if (entry->TestFlagBit2()) {
+                object.emissionEnabled = draw.emissive;
+                object.emissionIntensity = draw.emissionIntensity;
+                object.emissionScale = draw.emissionScale;
+            }
             object.colour = ModelColour(entry->model);
             // Each object sets its own stencil write as its materials draw.
             object.stencilWrite = stencil != 0 ? 1 : 0;
             object.stencilRef = stencil != 0 ? stencil : 255;
-            if (!object.SetupStatic(0, &joints, draw.world) || !coordinator.AddWithKind(&object, draw.distance, false)) {
+            // The water's surfaces are all the blended range its slot draws.
+            const bool added = kind == CStageObjectManager::kWaterObjects
+                                   ? coordinator.AddAllBlended(&object, draw.distance)
+                                   : coordinator.AddWithKind(&object, draw.distance, false);
+            if (!object.SetupStatic(0, &joints, draw.world) || !added) {
                 object.ReleaseResources();
                 continue;
             }
             copies += instances != nullptr ? 1u : 0u;
             ++used;
         }
-        for (std::uint32_t i = 0; i < frame.clothCount; ++i) {
+        for (std::uint32_t i = 0; i < frame.clothCount && (slots & kClothBit) != 0; ++i) {
             const SClothDraw& cloth = frame.cloth[i];
             const StageModelEntry* entry = resources->GetGroupModel(0, cloth.draw.model);
             if (entry == nullptr || entry->model == nullptr || !clothCoordinator.TryReserve()) continue;
@@ -329,8 +413,9 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
         }
     }
     clothCoordinator.EndFrame();
-    coordinator.EndFrame();
-    const std::uint32_t entries = coordinator.GetOpaqueTotal() + clothCoordinator.GetOpaqueTotal();
+    for (std::uint32_t k = kObjectCoordinators; k-- > 0;) coordinators[k].EndFrame();
+    for (std::uint32_t k = 0; k < kObjectCoordinators; ++k) PointSlotAt(coordinators[k], side->objectSlots[k]);
+    PointSlotAt(clothCoordinator, side->clothSlot);
     fzgl::CCamera sceneCamera(camera);
     sceneCamera.Update(true, true);
     scene.m_camera = &sceneCamera;
@@ -340,18 +425,67 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     // shadow pass drew, or no shadow at all (never the sampling another pass left set).
     CStageShadowReceiving receiving(view, scene, state);
     state->SetSceneContext(&scene);
-    fzgl::RecordDepthTest(device, true);
-    fzgl::RecordDepthWrite(device, true);
-    fzgl::RecordCullMode(device, 1);
     SPrimSetScene prim;
     prim.context = device;
     prim.shaders = side->shaders.data();
+    prim.alternateShaders = side->shaders.data();
     // The receiving scope's sampling holds for every mesh.
     prim.noStateChange = true;
-    coordinator.Draw(prim);
+    CDisplayListMgr::SDisplayListBase* regular = &side->objectSlots[CStageObjectManager::kRegularObjects];
+    CDisplayListMgr::SDisplayListBase* far = &side->objectSlots[CStageObjectManager::kFarObjects];
+    CDisplayListMgr::SDisplayListBase* water = &side->objectSlots[CStageObjectManager::kWaterObjects];
+    CDisplayListMgr::SDisplayListBase* clothSlot = &side->clothSlot;
+    for (CDisplayListMgr::SDisplayListBase* list : {regular, far, water, clothSlot}) list->scene = &prim;
     std::uint64_t sheetsBefore = 0, sheetsAfter = 0;
     for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsBefore += streams.GetSheetsDrawn();
-    clothCoordinator.Draw(prim);
+    fzgl::RecordScissorEnable(device, false);
+    fzgl::RecordDepthTest(device, true);
+    // Both faces: the stage's models (the tents, the grove) are made to be seen from
+    // either side, and culling their back faces shows the insides of their far sides.
+    constexpr std::uint32_t kObjectCull = 1;
+    std::uint32_t entries = 0;
+    switch (pass) {
+    case EStageObjectPass::kMain:
+        fzgl::RecordCullMode(device, kObjectCull);
+        fzgl::RecordDepthWrite(device, true);
+        regular->DrawOpaque(0);
+        clothSlot->DrawOpaque(0);
+        entries = side->objectSlots[0].opaqueCount[0] + side->clothSlot.opaqueCount[0];
+        break;
+    case EStageObjectPass::kWater:
+        // The water over what is drawn, leaving the depth alone; then the blended parts of
+        // the objects.
+        fzgl::RecordCullMode(device, kObjectCull);
+        fzgl::RecordDepthWrite(device, false);
+        fzgl::RecordAlphaFunc(device, 4, 0);
+        water->DrawBlended(0);
+        fzgl::RecordCullMode(device, kObjectCull);
+        fzgl::RecordDepthWrite(device, true);
+        regular->DrawBlended(0);
+        clothSlot->DrawBlended(0);
+        entries = side->objectSlots[2].blendCount[0] + side->objectSlots[0].blendCount[0] + side->clothSlot.blendCount[0];
+        break;
+    case EStageObjectPass::kFar:
+        fzgl::RecordCullMode(device, kObjectCull);
+        fzgl::RecordDepthWrite(device, true);
+        far->DrawOpaqueAlphaTest(0);
+        far->DrawBlended(0);
+        entries = side->objectSlots[1].opaqueCount[0] + side->objectSlots[1].blendCount[0];
+        break;
+    case EStageObjectPass::kDepth:
+        fzgl::RecordCullMode(device, kObjectCull);
+        fzgl::RecordDepthWrite(device, true);
+        regular->DrawOpaqueAlternate(0);
+        clothSlot->DrawOpaqueAlternate(0);
+        entries = side->objectSlots[0].opaqueCount[0] + side->clothSlot.opaqueCount[0];
+        break;
+    }
+    fzgl::RecordBlendEnable(device, 0, false);
+    fzgl::RecordAlphaTest(device, false);
+    for (CDisplayListMgr::SDisplayListBase* list : {regular, far, water, clothSlot}) {
+        list->scene = nullptr;
+        list->ClearAll();
+    }
     for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsAfter += streams.GetSheetsDrawn();
     if (prim.current != nullptr) prim.current->End();
     state->SetSceneContext(nullptr);
@@ -367,6 +501,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     g_clothDraws.fetch_add(clothUsed, std::memory_order_relaxed);
     g_sheetsDrawn.fetch_add(sheetsAfter - sheetsBefore, std::memory_order_relaxed);
     g_drawnEntries.fetch_add(entries, std::memory_order_relaxed);
+    g_passEntries[static_cast<std::uint32_t>(pass)].fetch_add(entries, std::memory_order_relaxed);
     g_drawnViews.fetch_add(1, std::memory_order_relaxed);
     return entries;
 }
@@ -497,9 +632,11 @@ void ReleaseStageObjectDraws() {
 }
 
 SStageObjectDrawTotals GetStageObjectDrawTotals() {
-    return SStageObjectDrawTotals{g_recordedViews.load(), g_chosenObjects.load(), g_drawnEntries.load(),
-                                  g_drawnViews.load(),    g_clothDraws.load(),   g_sheetsDrawn.load(),
-                                  g_piecesChosen.load(),  g_piecesCasting.load(), g_instancedCopies.load()};
+    return SStageObjectDrawTotals{g_recordedViews.load(),   g_chosenObjects.load(),  g_drawnEntries.load(),
+                                  g_drawnViews.load(),      g_clothDraws.load(),     g_sheetsDrawn.load(),
+                                  g_piecesChosen.load(),    g_piecesCasting.load(),  g_instancedCopies.load(),
+                                  {g_passEntries[0].load(), g_passEntries[1].load(), g_passEntries[2].load(),
+                                   g_passEntries[3].load()}};
 }
 
 void ResetStageObjectDrawTotals() {
@@ -512,4 +649,5 @@ void ResetStageObjectDrawTotals() {
     g_piecesChosen = 0;
     g_piecesCasting = 0;
     g_instancedCopies = 0;
+    for (auto& entries : g_passEntries) entries = 0;
 }

@@ -24,12 +24,23 @@ void ReadStageSunAndAmbient(fzgl::S_DIRECTIONAL_LIGHT* sun, Vector4* ambient);
 
 // Step side: the views with a camera (null: none) into frame buffer `buffer`.
 void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views);
-// Draw side: the objects buffer `buffer` holds for the view; the count of entries drawn.
-// With `writer` every material draws with it (the deferred renderer's G-buffer writer of
-// the standard shader's scene slot) in place of the common set's standard shader; a
-// `stencil` other than 0 is written where the objects draw.
-std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera,
-                                  fzgl::CShader* writer = nullptr, std::uint8_t stencil = 0);
+// Record side: the view's coordinators handed over as its display slots 5 (regular), 6
+// (far), 7 (water) and 8 (cloth) for frame buffer `buffer`; a view whose slots were not
+// handed over this frame draws no objects.
+void RegisterStageObjectSlots(std::uint32_t buffer, std::uint32_t view);
+bool StageObjectSlotsRegistered(std::uint32_t buffer, std::uint32_t view);
+// The stage's object passes: the opaque parts of the regular and cloth slots; the water
+// slot's surfaces then the blended parts of the regular and cloth slots; the far slot
+// (only on a stage whose environment has far objects); the regular and cloth slots'
+// opaque parts through the alternate (depth or G-buffer) shader.
+enum class EStageObjectPass : std::uint8_t { kMain, kWater, kFar, kDepth };
+// Draw side: the pass over the objects buffer `buffer` holds for the view; the count of
+// entries drawn. With `writer` every material draws with it (the deferred renderer's
+// G-buffer writer of the standard shader's scene slot) in place of the common set's
+// standard shader; a `stencil` other than 0 is written where the objects draw.
+std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std::uint32_t buffer,
+                                  const fzgl::S_CAMERA& camera, fzgl::CShader* writer = nullptr,
+                                  std::uint8_t stencil = 0);
 // Every buffer emptied (the stage's objects are going).
 void ClearStageObjectFrames();
 // The frame buffer's cloth objects of a view as the sun's cascades take them (caster i is
@@ -65,6 +76,8 @@ struct SStageObjectDrawTotals {
     std::uint64_t piecesCasting;
     // Objects drawn as copies of their model's instanced draw.
     std::uint64_t instancedCopies;
+    // Entries each pass drew: main, water, far, depth (the order of EStageObjectPass).
+    std::uint64_t passEntries[4];
 };
 SStageObjectDrawTotals GetStageObjectDrawTotals();
 void ResetStageObjectDrawTotals();

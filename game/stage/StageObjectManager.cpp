@@ -857,7 +857,10 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             const float distance = std::fmax(std::sqrt(d2) - object.extent * 0.5f, 0.0f);
             out[n++] = SViewDraw{object.worldMatrix, model, static_cast<std::uint8_t>(water), static_cast<std::uint8_t>(distance >= m_distance[10]),
                                  distance, static_cast<std::uint32_t>(object.index),
-                                 static_cast<std::uint8_t>(!water && (object.flags & SStageObject::kInstanced) != 0)};
+                                 static_cast<std::uint8_t>(!water && (object.flags & SStageObject::kInstanced) != 0),
+                                 water ? kWaterObjects : cls >= 9 ? kFarObjects : kRegularObjects,
+                                 static_cast<std::uint8_t>((object.flags & SStageObject::kEmissive) != 0),
+                                 object.emissionIntensity, object.emissionScale};
             ++m_drawCount;
         }
     }

@@ -53,6 +53,9 @@ struct SStageObject {
     std::int32_t variant;
     float clockTime;
     float clockSpeed;
+    // An emissive object's (flag 128) emission-map values, set by its ship.
+    float emissionIntensity;
+    float emissionScale;
 
     void Clear();
     std::int32_t DistanceClass() const;
@@ -246,7 +249,14 @@ public:
         std::uint32_t object;
         // 1: an instanced object (flag 512), drawn through its model's instance set.
         std::uint8_t instanced = 0;
+        // The view's coordinator it joins: 0 regular, 1 far (distance class 9 or more),
+        // 2 water (flag 64); cloth objects leave the regular ones on the draw side.
+        std::uint8_t coordinator = 0;
+        // 1: an emissive object (flag 128), with its emission-map values.
+        std::uint8_t emissive = 0;
+        float emissionIntensity = 0.0f, emissionScale = 0.0f;
     };
+    static constexpr std::uint8_t kRegularObjects = 0, kFarObjects = 1, kWaterObjects = 2;
     static constexpr std::uint32_t kMaxDraws = 2048;
     static constexpr std::uint32_t kRegularCapacity = 1536;
     // The view's shadow casters: the objects within the shadow range (entry 13) whose

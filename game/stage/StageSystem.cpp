@@ -311,7 +311,7 @@ namespace {
 // The most bodies the objects held at once in this stage, for its closing log line.
 std::uint32_t g_mostObjectBodies = 0;
 // Whether this stage's first drawn objects were logged (set on the drawing thread).
-std::atomic<bool> g_objectsDrawLogged{false};
+std::atomic<bool> g_objectsDrawLogged{false}, g_farObjectsDrawLogged{false}, g_waterObjectsDrawLogged{false};
 
 }
 
@@ -372,7 +372,7 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
     ResetStageDeckGround();
     ResetStageObjectDrawTotals();
     g_mostObjectBodies = 0;
-    g_objectsDrawLogged = false;
+    g_objectsDrawLogged = g_farObjectsDrawLogged = g_waterObjectsDrawLogged = false;
 }
 
 bool StartStageGimmicks() {
@@ -489,7 +489,7 @@ void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}
 void WaitStageSkyIdle(std::uint32_t /*view*/) { WaitStageEnvironmentIdle(); }
-void RegisterStageDisplayLists(std::uint32_t /*view*/) {}
+void RegisterStageDisplayLists(std::uint32_t view) { RegisterStageObjectSlots(StepFrameBuffer(), view); }
 void ApplyStageEnvView(std::uint32_t view) {
     CStageEnvSystem* env = GetStageEnvSystem();
     if (env == nullptr) return;
@@ -574,29 +574,40 @@ void DrawStageTerrainPlain(std::uint32_t view) {
     DrawStageTerrainWith(view, 1, 0);
     ApplyStageStencilWrite(device, 0, 0);
 }
+void DrawStageObjectsWith(std::uint32_t view, EStageObjectPass pass, fzgl::CShader* writer, std::uint8_t stencil);
 void DrawStageSkyBackground(std::uint32_t view) {
+    // The far objects stand in front of the sky, which fills what is left around them.
+    // With the deferred renderer the shading that follows would cover them wherever the
+    // ground lies behind them: they are drawn over the shaded frame against its depth.
+    if (DrawsStage() && !StageGroundDrawsDeferred()) DrawStageObjectsWith(view, EStageObjectPass::kFar, nullptr, 0);
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentSky(view, camera);
 }
 void DrawStageSkyClouds(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentClouds(view, camera);
 }
-// The view's objects with the common set's standard shader, or with `writer` in its place
-// writing `stencil` (0: none).
-void DrawStageObjectsWith(std::uint32_t view, fzgl::CShader* writer, std::uint8_t stencil) {
+// One pass over the view's objects with the common set's standard shader, or with
+// `writer` in its place writing `stencil` (0: none).
+void DrawStageObjectsWith(std::uint32_t view, EStageObjectPass pass, fzgl::CShader* writer, std::uint8_t stencil) {
     fzgl::S_CAMERA camera;
     if (!TakeDrawCamera(view, &camera)) return;
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);
     if (g_systemManager == nullptr || !g_systemManager->IsReady()) return;
-    const std::uint32_t drawn = DrawStageObjectView(view, DrawFrameBuffer(), camera, writer, stencil);
-    if (drawn > 0 && !g_objectsDrawLogged.exchange(true)) {
-        const CStageObjectManager* objects = GetStageObjectManager();
+    const std::uint32_t drawn = DrawStageObjectPass(pass, view, DrawFrameBuffer(), camera, writer, stencil);
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const std::uint32_t placed = objects != nullptr ? objects->GetObjectCount() : 0u;
+    if (drawn == 0) return;
+    if ((pass == EStageObjectPass::kMain || pass == EStageObjectPass::kDepth) && !g_objectsDrawLogged.exchange(true))
         LogPrintf(GetLog(), "Stage : objects drawn in view %u%s: %u entries of %u placed objects\n", view,
-                  writer != nullptr ? " into the G-buffer" : "", drawn,
-                  objects != nullptr ? objects->GetObjectCount() : 0u);
-    }
+                  writer != nullptr ? " into the G-buffer" : "", drawn, placed);
+    if (pass == EStageObjectPass::kFar && !g_farObjectsDrawLogged.exchange(true))
+        LogPrintf(GetLog(), "Stage : far objects drawn in view %u: %u entries\n", view, drawn);
+    if (pass == EStageObjectPass::kWater && !g_waterObjectsDrawLogged.exchange(true))
+        LogPrintf(GetLog(), "Stage : water and blended objects drawn in view %u: %u entries\n", view, drawn);
 }
-void DrawStageObjectsMain(std::uint32_t view) { DrawStageObjectsWith(view, nullptr, 0); }
-void DrawStageObjectsWater(std::uint32_t /*view*/) {}
+void DrawStageObjectsMain(std::uint32_t view) { DrawStageObjectsWith(view, EStageObjectPass::kMain, nullptr, 0); }
+void DrawStageObjectsWater(std::uint32_t view) {
+    if (DrawsStage()) DrawStageObjectsWith(view, EStageObjectPass::kWater, nullptr, 0);
+}
 // The G-buffer pass's objects: the standard shader's G-buffer writer in place of every
 // material, the stage's stencil class (the second pre-pass, with the cascade, is the
 // reflective shadow maps' and draws nothing yet).
@@ -604,7 +615,7 @@ void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     fzgl::CShader* writer = GetGBufferWriter(CommonShaderSet::SlotShaderId(kStandardObjectSlot));
     if (withCascade || device == nullptr || writer == nullptr || !DrawsStage() || !StageGroundDrawsDeferred()) return;
-    DrawStageObjectsWith(view, writer, kGroundStencil);
+    DrawStageObjectsWith(view, EStageObjectPass::kDepth, writer, kGroundStencil);
     ApplyStageStencilWrite(device, 0, 0);
 }
 void DrawStageOcean(std::uint32_t view, bool overShading) {
@@ -659,6 +670,8 @@ void DrawStageOpaque(std::uint32_t view) {
     }
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
+    // Forward, the water and the objects' blended parts over the sky and the sea.
+    if (!StageGroundDrawsDeferred()) DrawStageObjectsWater(view);
     // Forward, everything the stage draws is in the frame now, its depth still bound: the
     // fog reads that depth through a copy brought up to it first.
     if (!StageGroundDrawsDeferred()) {
@@ -673,7 +686,9 @@ void DrawStageOverShading(std::uint32_t view) {
     if (!DrawsStage() || !StageGroundDrawsDeferred()) return;
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
+    DrawStageObjectsWith(view, EStageObjectPass::kFar, nullptr, 0);
     DrawStageOcean(view, true);
+    DrawStageObjectsWater(view);
     DrawStageHeightFog(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }

@@ -3,6 +3,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
+#include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/Shader.h"
 #include "game/stage/StageModelObject.h"
 #include "engine/core/ByteArrayInputStream.h"
@@ -10,6 +11,7 @@
 #include "tools/datagen/StageModels.h"
 #include "tools/fixtures/HandMeshGroup.h"
 #include "tools/fixtures/NullGraphics.h"
+#include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
 
@@ -122,3 +124,73 @@ TEST(StageModelObjects, StaticSetUpPosesUnderTheWorldOrKeepsItAsTheInstanceMatri
 }
 
 } // namespace
+
+// A ship's hull glows through its materials' emission parameters: the parameter bound to
+// the map's start phase takes the object's intensity and the one bound to its range the
+// scale (a quarter of it, then all of it); a second submesh's set too; nothing without the
+// enabled flag or on a shader without the map, and a parameter too small is left alone.
+TEST(StageModelObjects, AnEmissiveObjectWritesItsValuesIntoTheParametersBoundToTheEmissionMap) {
+    fzgl::RegisterEmissiveMapCreator();
+    shadertest::ShaderRig rig;
+    const shadertest::AccessoryShader emissive = shadertest::MakeAccessoryShader(rig, {{"EmiMap", 0, {}}});
+    const shadertest::AccessoryShader plain = shadertest::MakeAccessoryShader(rig, {});
+    ASSERT_NE(emissive.shader, nullptr);
+    ASSERT_NE(plain.shader, nullptr);
+    ASSERT_NE(emissive.Find("EmiMap"), nullptr);
+
+    struct Set {
+        float range[4] = {9, 9, 9, 9}, start[4] = {9, 9, 9, 9}, scale[4] = {9, 9, 9, 9};
+        fzgl::S_MODEL_SHADER_PARAM params[3] = {};
+    } sets[2];
+    const auto bind = [&](fzgl::S_MODEL_SHADER_PARAM& p, const char* name, float* value, std::uint32_t size) {
+        p.valueSize = size;
+        p.bindingSlot = static_cast<std::uint16_t>(emissive.Index(name));
+        p.name = name;
+        p.value = value;
+    };
+    for (Set& set : sets) {
+        bind(set.params[0], "emScl", set.scale, 16);
+        bind(set.params[1], "emRange", set.range, 8);
+        bind(set.params[2], "emStart", set.start, 4);
+    }
+    // The second set's range has no room for two values.
+    sets[1].params[1].valueSize = 4;
+    fzgl::S_MODEL_PARAM_SET paramSets[2] = {{3, sets[0].params}, {3, sets[1].params}};
+    fzgl::S_MODEL_SUBMESH submeshes[2] = {};
+    submeshes[1].paramSet = 1;
+    fzgl::CModelData* model = fzgl::CModelData::CreateEmpty(nullptr);
+    ASSERT_NE(model, nullptr);
+    model->m_paramSetCount = 2;
+    model->m_paramSets = paramSets;
+    model->m_submeshCount = 2;
+    model->m_submeshes = submeshes;
+    alignas(fzgl::S_MODEL_MESH) std::uint8_t meshBytes[sizeof(fzgl::S_MODEL_MESH) + 3 * 4] = {};
+    auto* mesh = reinterpret_cast<fzgl::S_MODEL_MESH*>(meshBytes);
+    // The two submeshes and one past the model's.
+    mesh->submeshCount = 3;
+    mesh->Submeshes()[0] = 0;
+    mesh->Submeshes()[1] = 1;
+    mesh->Submeshes()[2] = 7;
+
+    CStageModelObject object;
+    object.modelData = model;
+    object.emissionIntensity = 0.3f;
+    object.emissionScale = 0.8f;
+    object.ApplyEmission(emissive.shader, *mesh);
+    EXPECT_EQ(sets[0].range[0], 9.0f) << "not enabled";
+    object.emissionEnabled = 1;
+    object.ApplyEmission(plain.shader, *mesh);
+    EXPECT_EQ(sets[0].start[0], 9.0f) << "no emission map";
+    object.ApplyEmission(emissive.shader, *mesh);
+    EXPECT_FLOAT_EQ(sets[0].start[0], 0.3f);
+    EXPECT_FLOAT_EQ(sets[0].range[0], 0.2f);
+    EXPECT_FLOAT_EQ(sets[0].range[1], 0.8f);
+    EXPECT_EQ(sets[0].range[2], 9.0f);
+    EXPECT_EQ(sets[0].scale[0], 9.0f) << "the scale itself is the accessory's to animate";
+    EXPECT_FLOAT_EQ(sets[1].start[0], 0.3f);
+    EXPECT_EQ(sets[1].range[0], 9.0f) << "too small for the range";
+    object.modelData = nullptr;
+    model->m_paramSets = nullptr;
+    model->m_submeshes = nullptr;
+    model->Destroy();
+}

@@ -751,9 +751,21 @@ TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
     camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
     camera.Update(true, true);
     std::vector<CStageObjectManager::SViewDraw> draws(16);
+    // The near one glows as a ship's hull does.
+    SStageObject& glowing = *Manager().GetObject(0);
+    glowing.flags |= SStageObject::kEmissive;
+    glowing.emissionIntensity = 0.25f;
+    glowing.emissionScale = 0.5f;
     const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
     ASSERT_EQ(n, 2u) << "the near one and the class-9 landmark";
     EXPECT_EQ(draws[0].object, 0u);
+    // Each joins its coordinator: the regular objects', the far objects' for class 9.
+    EXPECT_EQ(draws[0].coordinator, CStageObjectManager::kRegularObjects);
+    EXPECT_EQ(draws[1].coordinator, CStageObjectManager::kFarObjects);
+    EXPECT_EQ(draws[0].emissive, 1u);
+    EXPECT_EQ(draws[0].emissionIntensity, 0.25f);
+    EXPECT_EQ(draws[0].emissionScale, 0.5f);
+    EXPECT_EQ(draws[1].emissive, 0u);
     EXPECT_NEAR(draws[0].distance, std::sqrt(3000.0f * 3000.0f + 75.0f * 75.0f) - 100.0f, 0.01f) << "the eye's distance less half the extent";
     EXPECT_EQ(draws[0].far, 0u);
     EXPECT_EQ(draws[1].object, 2u);

@@ -559,6 +559,10 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
     // The placed objects stand in the deferred renderer's G-buffer with the ground.
     EXPECT_NE(text.find("Stage : objects drawn in view 0 into the G-buffer: "), std::string::npos) << text;
+    // The landmark beyond the valley is the view's far object, drawn over the shaded frame;
+    // the harbour's water and the objects' blended parts after it.
+    EXPECT_NE(text.find("Stage : far objects drawn in view 0: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : water and blended objects drawn in view 0: "), std::string::npos) << text;
     // The field of rocks, one instanced model, draws its rocks as copies of its instance set.
     EXPECT_NE(text.find("Stage : instanced objects: 1 instance sets, "), std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;

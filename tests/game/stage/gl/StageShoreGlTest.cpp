@@ -212,6 +212,8 @@ protected:
         for (int i = 0; i < 3; ++i) {
             PlaceView(eye, target);
             StepStage(1.0f / 60.0f);
+            // The record step hands the view's objects over as the battle's does.
+            RegisterStageDisplayLists(0);
             EXPECT_TRUE(gfx->BeginScene(0x31, kClear, 1.0f, 0));
             gfx->SetDefaultRenderStates();
             DrawStageOpaque(0);
