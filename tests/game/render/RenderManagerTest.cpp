@@ -114,6 +114,72 @@ TEST(RenderManager, APublishedBufferKeepsTheCameraItWasPublishedWith) {
     manager.EndDrawFrame();
 }
 
+// The menus' showcase draws its model on the main thread inside the scene's draw frame:
+// while its view is open the passes read only its camera, light and lists (the draw
+// buffer's camera, snapshot, shadow value and frame flags hidden), the step writes its
+// next buffer meanwhile and measures from its own camera, and after it closes the draw
+// buffer reads as before.
+TEST(RenderManager, AShowcaseViewInsideADrawFrameSeesOnlyItsOwnCameraLightAndLists) {
+    CRenderManager manager;
+    auto at = [](float x) {
+        fzgl::CCamera camera;
+        camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
+        return camera;
+    };
+    manager.SetViewCamera(0, at(-220));
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.SetShadowValue(3);
+    manager.SetFrameFlags(4, 9);
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    ASSERT_NE(manager.GetDrawFrame(), nullptr);
+    ASSERT_NE(manager.GetDrawView(0), nullptr);
+    ASSERT_EQ(manager.GetShadowValue(), 3u);
+
+    CSceneCoordinatorCloth list;
+    CRenderManager::SShowcaseView showcase;
+    showcase.camera = at(40);
+    showcase.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
+    showcase.sunDirection = {0.4f, -0.8f, -0.45f, 0.0f};
+    showcase.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
+    showcase.lists[0] = &list;
+    manager.BeginShowcaseView(0, showcase);
+    EXPECT_TRUE(manager.IsShowcaseViewOpen());
+    EXPECT_NE(manager.GetDrawFrame(), nullptr) << "the post effects' records stay the scene's";
+    EXPECT_EQ(manager.GetFrameSnapshot(true), nullptr);
+    EXPECT_EQ(manager.GetDrawView(0), nullptr);
+    EXPECT_EQ(manager.GetShadowValue(), 0u);
+    EXPECT_FALSE(manager.TestFrameFlags(4));
+    ASSERT_NE(manager.GetListCamera(0), nullptr);
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, 40.0f);
+    EXPECT_EQ(manager.GetViewCamera(0)->eye.x, 40.0f);
+    Vector4 ambient{}, direction{}, colour{};
+    ASSERT_TRUE(manager.GetViewLighting(0, &ambient, &direction, &colour));
+    EXPECT_EQ(ambient.z, 0.24f);
+    EXPECT_EQ(direction.z, -0.45f);
+    EXPECT_EQ(colour.x, 0.55f);
+    EXPECT_EQ(manager.GetListCamera(1), nullptr) << "the other view has no camera of its own";
+    // The step goes on beside it.
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    EXPECT_NE(manager.GetWriteFrame(), nullptr);
+    EXPECT_NE(manager.GetFrameSnapshot(false), nullptr);
+    Vector4 eye{};
+    IActionWorld world;
+    SetActionRenderManager(&manager);
+    ASSERT_TRUE(world.GetViewCameraPosition(0, &eye));
+    SetActionRenderManager(nullptr);
+    EXPECT_EQ(eye.x, -220.0f) << "the step measures from its own camera, not the showcase's";
+    manager.EndUpdateFrame();
+
+    manager.EndShowcaseView();
+    EXPECT_FALSE(manager.IsShowcaseViewOpen());
+    EXPECT_TRUE(manager.TestFrameFlags(4));
+    EXPECT_EQ(manager.GetShadowValue(), 3u);
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "the buffer drawn keeps its camera";
+    EXPECT_EQ(manager.GetViewCamera(0)->eye.x, -220.0f);
+    manager.EndDrawFrame();
+}
+
 // The rim colours the actors hand over reach the indexed rim parameter the forward
 // materials share; entry 0 stays the parameter's own.
 TEST(RenderManager, RimColoursReachTheSharedRimParameter) {
