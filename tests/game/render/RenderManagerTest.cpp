@@ -75,30 +75,32 @@ TEST(RenderManager, ListsAreHeldPerViewAndNothingDrawsWithoutAContextOrCamera) {
     EXPECT_EQ(manager.GetDrawnListCount(), 0u);
 }
 
+// A camera at x, looking down at the field.
+fzgl::CCamera CameraAt(float x) {
+    fzgl::CCamera camera;
+    camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
+    return camera;
+}
+
 // The camera a published buffer's lists are drawn with is the one the buffer took as it
 // was published: the step setting the next frame's camera meanwhile changes what the step
 // measures from, never what the buffer drawn shows; outside a draw frame the newest
 // published buffer's is drawn, and a manager that never publishes draws with its own.
 TEST(RenderManager, APublishedBufferKeepsTheCameraItWasPublishedWith) {
     CRenderManager manager;
-    auto at = [](float x) {
-        fzgl::CCamera camera;
-        camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
-        return camera;
-    };
     EXPECT_EQ(manager.GetListCamera(0), nullptr);
-    manager.SetViewCamera(0, at(-220));
+    manager.SetViewCamera(0, CameraAt(-220));
     ASSERT_NE(manager.GetListCamera(0), nullptr) << "never published: the manager's own";
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f);
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.EndUpdateFrame();
-    manager.SetViewCamera(0, at(500));
+    manager.SetViewCamera(0, CameraAt(500));
     ASSERT_NE(manager.GetListCamera(0), nullptr);
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "drawn inline: the newest published buffer's";
     ASSERT_TRUE(manager.BeginDrawFrame());
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.EndUpdateFrame();
-    manager.SetViewCamera(0, at(900));
+    manager.SetViewCamera(0, CameraAt(900));
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "the buffer drawn keeps its camera";
     EXPECT_EQ(manager.GetViewCamera(0)->eye.x, 900.0f);
     Vector4 eye{};
@@ -121,12 +123,7 @@ TEST(RenderManager, APublishedBufferKeepsTheCameraItWasPublishedWith) {
 // buffer reads as before.
 TEST(RenderManager, AShowcaseViewInsideADrawFrameSeesOnlyItsOwnCameraLightAndLists) {
     CRenderManager manager;
-    auto at = [](float x) {
-        fzgl::CCamera camera;
-        camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
-        return camera;
-    };
-    manager.SetViewCamera(0, at(-220));
+    manager.SetViewCamera(0, CameraAt(-220));
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.SetShadowValue(3);
     manager.SetFrameFlags(4, 9);
@@ -138,7 +135,7 @@ TEST(RenderManager, AShowcaseViewInsideADrawFrameSeesOnlyItsOwnCameraLightAndLis
 
     CSceneCoordinatorCloth list;
     CRenderManager::SShowcaseView showcase;
-    showcase.camera = at(40);
+    showcase.camera = CameraAt(40);
     showcase.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
     showcase.sunDirection = {0.4f, -0.8f, -0.45f, 0.0f};
     showcase.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
