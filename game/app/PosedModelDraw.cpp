@@ -120,8 +120,7 @@ const CPosedModelDraw::SFrame* CPosedModelDraw::TakeFrameLocked(bool newOnly) {
 bool CPosedModelDraw::MakeDrawSide() {
     if (m_drawSideTried) return m_coordinator != nullptr;
     m_drawSideTried = true;
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (device == nullptr) return false;
+    if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return false;
     CPackedContainer container;
     if (!container.LoadFile(0, CVeskActorDrawCoordinator::kShaderFile) || container.GetCountHeld() <= kShaderRow) {
         return false;
@@ -130,16 +129,14 @@ bool CPosedModelDraw::MakeDrawSide() {
     auto shader = std::make_unique<CVeskCharacterShaderEntry>();
     shader->Create(container.GetItem(kShaderRow), container.GetItemSize(kShaderRow), row.type, row.id,
                    row.technique, row.flags);
-    if (shader->m_shader == nullptr) return false;
-    auto manager = std::make_unique<CRenderManager>();
-    if (manager->RegisterShader(row.id, shader->m_shader) != kShaderEntry) return false;
-    manager->SetDrawContext(device);
+    if (shader->m_shader == nullptr || row.id >= CRenderManager::kSlotTableEntries) return false;
+    m_slotShaders = std::make_unique<fzgl::CShader*[]>(CRenderManager::kSlotTableEntries);
+    m_slotShaders[row.id] = shader->m_shader;
+    m_writerShaders = std::make_unique<fzgl::CShader*[]>(CRenderManager::kSlotTableEntries);
     m_coordinator = std::make_unique<CVeskActorDrawCoordinator>();
-    m_coordinator->SetRenderManager(manager.get());
     m_coordinator->InitDrawLists();
     m_objects = std::make_unique<CVeskMainModelObject[]>(kModels);
     m_sheetStreams = std::make_unique<fzgl::CClothSheetStreams[]>(kModels);
-    m_manager = std::move(manager);
     m_shader = std::move(shader);
     return true;
 }
@@ -148,64 +145,89 @@ std::uint32_t CPosedModelDraw::GetShaderSceneSlot() { return GetCharacterShaderR
 
 bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer,
                                      std::uint8_t stencil) {
-    if (!MakeDrawSide()) return false;
+    CRenderManager* manager = CRenderManager::Get();
+    if (manager == nullptr || !MakeDrawSide()) return false;
     SetStencilBits(m_objects.get(), stencil);
-    fzgl::CShader* writers[CRenderManager::kSlotTableEntries] = {};
-    writers[GetShaderSceneSlot()] = writer;
-    m_manager->SetListSlotShaders(writer != nullptr ? writers : nullptr);
+    m_writerShaders[GetShaderSceneSlot()] = writer;
+    manager->SetListSlotShaders(writer != nullptr ? m_writerShaders.get() : nullptr);
     const bool drawn = DrawModels(frame, shadows);
-    m_manager->SetListSlotShaders(nullptr);
+    manager->SetListSlotShaders(nullptr);
     SetStencilBits(m_objects.get(), 0);
     return drawn;
 }
 
-const CRenderManager* CPosedModelDraw::PrepareView(const SFrame& frame) {
-    if (!MakeDrawSide()) return nullptr;
+const CRenderManager* CPosedModelDraw::PrepareView(const SFrame& frame, fzgl::CShadowMapper* shadows) {
+    CRenderManager* manager = CRenderManager::Get();
+    if (manager == nullptr || !MakeDrawSide()) return nullptr;
+    if (manager->GetDrawContext() == nullptr) manager->SetDrawContext(fzgl::CDX11GraphicsDevice::GetInstance());
     const SView& view = frame.view;
-    fzgl::CCamera camera;
-    camera.Set(view.eye, view.lookAt, {0, 1, 0, 0}, 0, view.fieldOfView, view.nearPlane, view.farPlane, view.aspect, 0);
-    camera.Update(true, true);
-    m_manager->SetViewCamera(kDrawView, camera);
-    m_manager->SetViewLighting(kDrawView, view.ambient, view.sunDirection, view.sunColour);
-    return m_manager.get();
+    CRenderManager::SShowcaseView showcase;
+    showcase.camera.Set(view.eye, view.lookAt, {0, 1, 0, 0}, 0, view.fieldOfView, view.nearPlane, view.farPlane,
+                        view.aspect, 0);
+    showcase.ambient = view.ambient;
+    showcase.sunDirection = view.sunDirection;
+    showcase.sunColour = view.sunColour;
+    showcase.shadows = shadows;
+    for (std::uint32_t l = 0; l < CVeskActorDrawCoordinator::kLists; ++l)
+        showcase.lists[l] = &m_coordinator->GetList(kDrawView, l);
+    showcase.slotShaders = m_slotShaders.get();
+    manager->BeginShowcaseView(kDrawView, showcase);
+    m_coordinator->SetRenderManager(manager);
+    return manager;
+}
+
+void CPosedModelDraw::FinishView() {
+    if (CRenderManager* manager = CRenderManager::Get()) manager->EndShowcaseView();
+    if (m_coordinator != nullptr) m_coordinator->SetRenderManager(nullptr);
 }
 
 bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows) {
-    if (PrepareView(frame) == nullptr) return false;
-    m_manager->SetViewShadowReceiver(kDrawView, shadows);
+    CRenderManager* manager = CRenderManager::Get();
+    if (manager == nullptr) return false;
+    // Drawn inside the caller's open view, else in one of its own.
+    const bool own = !manager->IsShowcaseViewOpen();
+    if (own && PrepareView(frame, shadows) == nullptr) return false;
     const std::uint16_t sampling = shadows != nullptr ? kOneTapShadows : 0;
     CPrimSetDisplayList& list = m_coordinator->GetList(kDrawView, 0).GetList();
-    if (!list.Begin()) return false;
-    for (std::uint32_t i = 0; i < frame.count; ++i) {
-        CVeskMainModelObject& object = m_objects[i];
-        object.SetResources(frame.models[i].model, nullptr, nullptr, nullptr, nullptr);
-        object.jointMatrices = const_cast<Matrix44*>(frame.models[i].joints);
-        object.m_clothSheets = &frame.models[i].sheets;
-        object.m_clothSheetStreams = &m_sheetStreams[i];
-        (void)list.Add(&object, 0, CPrimSetDisplayList::kSplit, sampling, 0, nullptr);
+    const bool begun = list.Begin();
+    if (begun) {
+        for (std::uint32_t i = 0; i < frame.count; ++i) {
+            CVeskMainModelObject& object = m_objects[i];
+            object.SetResources(frame.models[i].model, nullptr, nullptr, nullptr, nullptr);
+            object.jointMatrices = const_cast<Matrix44*>(frame.models[i].joints);
+            object.m_clothSheets = &frame.models[i].sheets;
+            object.m_clothSheetStreams = &m_sheetStreams[i];
+            (void)list.Add(&object, 0, CPrimSetDisplayList::kSplit, sampling, 0, nullptr);
+        }
+        list.Build(false);
+        m_coordinator->DrawMainPass(kDrawView, false);
+        for (std::uint32_t i = 0; i < frame.count; ++i) {
+            m_objects[i].jointMatrices = nullptr;
+            m_objects[i].m_clothSheets = nullptr;
+            m_objects[i].m_clothSheetStreams = nullptr;
+            m_objects[i].ReleaseResources();
+        }
+        // Called with the hand-over's lock held (WithFrame).
+        m_drawnSerial = frame.serial;
+        m_drawnModels = frame.count;
+        ++m_drawnFrames;
     }
-    list.Build(false);
-    m_coordinator->SubmitViewLists(kDrawView);
-    m_coordinator->DrawMainPass(kDrawView, false);
-    for (std::uint32_t i = 0; i < frame.count; ++i) {
-        m_objects[i].jointMatrices = nullptr;
-        m_objects[i].m_clothSheets = nullptr;
-        m_objects[i].m_clothSheetStreams = nullptr;
-        m_objects[i].ReleaseResources();
-    }
-    // Called with the hand-over's lock held (WithFrame).
-    m_drawnSerial = frame.serial;
-    m_drawnModels = frame.count;
-    ++m_drawnFrames;
-    return true;
+    if (own) FinishView();
+    return begun;
 }
 
 void CPosedModelDraw::Release() {
-    if (m_coordinator != nullptr) m_coordinator->TermDrawLists();
+    // The lists were never handed to a manager's views: nothing there names them.
+    if (m_coordinator != nullptr) {
+        m_coordinator->SetRenderManager(nullptr);
+        for (std::uint32_t v = 0; v < CVeskActorDrawCoordinator::kViews; ++v)
+            for (std::uint32_t l = 0; l < CVeskActorDrawCoordinator::kLists; ++l) m_coordinator->GetList(v, l).GetList().Destroy();
+    }
     m_coordinator.reset();
     m_objects.reset();
     m_sheetStreams.reset();
-    m_manager.reset();
+    m_slotShaders.reset();
+    m_writerShaders.reset();
     if (m_shader != nullptr) m_shader->Clear();
     m_shader.reset();
     m_drawSideTried = false;

@@ -3,8 +3,9 @@
 // draws them: each step copies its models' joint matrices into one of three frames,
 // with the camera and the light they are to be seen by, and the draw takes the newest,
 // so neither side reads what the other writes. The draw goes through an actor draw
-// coordinator and a render manager of its own (the device, one character shader) into
-// whatever target is bound. Everything is made once: nothing grows per frame.
+// coordinator of its own (one character shader) and the program's render manager, as one
+// of its showcase views, into whatever target is bound; without a render manager nothing
+// is drawn. Everything is made once: nothing grows per frame.
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/math/MathTypes.h"
 
@@ -93,10 +94,12 @@ public:
     // The same into the deferred renderer's G-buffer: every material draws with `writer`
     // and the bodies write `stencil` (their shading class).
     bool DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer, std::uint8_t stencil);
-    // Main thread: the frame's camera and sun given to the draw's render manager, which the
-    // deferred renderer's passes then read as their frame source; null when the GL objects
-    // cannot be made.
-    const CRenderManager* PrepareView(const SFrame& frame);
+    // Main thread: the frame's camera, sun and lists opened as the render manager's showcase
+    // view, which the deferred renderer's passes then read as their frame source until
+    // FinishView; null without a render manager or when the GL objects cannot be made.
+    // DrawModels and DrawModelsInto draw inside an open view, else in one of their own.
+    const CRenderManager* PrepareView(const SFrame& frame, fzgl::CShadowMapper* shadows = nullptr);
+    void FinishView();
     // The scene slot the models' own shader stands in.
     static std::uint32_t GetShaderSceneSlot();
     // Main thread: the GL objects go.
@@ -126,8 +129,11 @@ private:
 
     // Draw side only.
     bool m_drawSideTried = false;
-    std::unique_ptr<CRenderManager> m_manager;
     std::unique_ptr<CVeskActorDrawCoordinator> m_coordinator;
+    // By scene slot: the models' shader for the forward draw, the G-buffer writer for the
+    // deferred one.
+    std::unique_ptr<fzgl::CShader*[]> m_slotShaders;
+    std::unique_ptr<fzgl::CShader*[]> m_writerShaders;
     std::unique_ptr<CVeskCharacterShaderEntry> m_shader;
     std::unique_ptr<CVeskMainModelObject[]> m_objects;
     std::unique_ptr<fzgl::CClothSheetStreams[]> m_sheetStreams;

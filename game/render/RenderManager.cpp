@@ -242,6 +242,12 @@ const SRenderFrameData* CRenderManager::GetDrawFrame() const {
     return m_drawing >= 0 ? &m_frames[m_drawing] : nullptr;
 }
 
+const SRenderFrameData* CRenderManager::PassDrawFrame() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    const std::int32_t b = DrawnBufferLocked();
+    return b >= 0 ? &m_frames[b] : nullptr;
+}
+
 void CRenderManager::EndDrawFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_drawing >= 0) {
@@ -376,13 +382,13 @@ void CRenderManager::SetFrameViewport(std::uint32_t view, const fzgl::S_VIEWPORT
 }
 
 void CRenderManager::ApplyFrameViewport(std::uint32_t view) const {
-    const SRenderFrameData* frame = GetDrawFrame();
+    const SRenderFrameData* frame = PassDrawFrame();
     if (frame == nullptr || view >= kViews || m_context == nullptr) return;
     m_context->SetViewport(frame->viewports[view]);
 }
 
 std::uint32_t CRenderManager::GetFrameViewportCount() const {
-    const SRenderFrameData* frame = GetDrawFrame();
+    const SRenderFrameData* frame = PassDrawFrame();
     return frame != nullptr ? frame->viewportCount : 0u;
 }
 
@@ -394,12 +400,12 @@ void CRenderManager::SetFrameFlags(std::uint64_t mask, std::uint8_t byte) {
 }
 
 bool CRenderManager::TestFrameFlags(std::uint64_t mask) const {
-    const SRenderFrameData* frame = GetDrawFrame();
+    const SRenderFrameData* frame = PassDrawFrame();
     return frame != nullptr && (frame->battleFlags & mask) != 0;
 }
 
 std::uint8_t CRenderManager::GetFrameFlagByte() const {
-    const SRenderFrameData* frame = GetDrawFrame();
+    const SRenderFrameData* frame = PassDrawFrame();
     return frame != nullptr ? frame->flagByte : 0u;
 }
 
@@ -415,7 +421,7 @@ bool CRenderManager::BindOcclusionScale(fzgl::CShader* shader) const {
 
 const SFrameSnapshot* CRenderManager::GetFrameSnapshot(bool draw) const {
     std::lock_guard<std::mutex> lock(m_frameLock);
-    const std::int32_t b = draw ? m_drawing : m_writing;
+    const std::int32_t b = draw ? DrawnBufferLocked() : m_writing;
     return b >= 0 && m_snapshots != nullptr ? &m_snapshots[b] : nullptr;
 }
 
@@ -531,6 +537,12 @@ void CRenderManager::SetViewLighting(std::uint32_t view, const Vector4& ambient,
 
 bool CRenderManager::GetViewLighting(std::uint32_t view, Vector4* ambient, Vector4* direction, Vector4* colour) const {
     if (view >= kViews) return false;
+    if (const SShowcaseView* showcase = OpenShowcase(view)) {
+        if (ambient != nullptr) *ambient = showcase->ambient;
+        if (direction != nullptr) *direction = showcase->sunDirection;
+        if (colour != nullptr) *colour = showcase->sunColour;
+        return true;
+    }
     if (ambient != nullptr) *ambient = m_ambient[view];
     if (direction != nullptr) *direction = m_sun[view][0];
     if (colour != nullptr) *colour = m_sun[view][1];
@@ -539,6 +551,7 @@ bool CRenderManager::GetViewLighting(std::uint32_t view, Vector4* ambient, Vecto
 
 std::int32_t CRenderManager::ListDrawBuffer() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_showcaseView >= 0) return kLiveLists;
     if (m_drawing >= 0) return m_drawing;
     // An owner that never runs update frames (a preview drawn on the thread that fills
     // its lists) has nothing published: its lists draw as they stand.
@@ -548,6 +561,7 @@ std::int32_t CRenderManager::ListDrawBuffer() const {
 
 const fzgl::CCamera* CRenderManager::GetListCamera(std::uint32_t view) const {
     if (view >= kViews) return nullptr;
+    if (const SShowcaseView* showcase = OpenShowcase(view)) return &showcase->camera;
     const std::int32_t b = ListDrawBuffer();
     if (b >= 0) return m_frames[b].listCameraSet[view] != 0 ? &m_frames[b].listCameras[view] : nullptr;
     return m_hasCamera[view] ? &m_cameras[view] : nullptr;
@@ -575,21 +589,26 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     if (state == nullptr) return false;
     // The pass operations differ in the render targets and techniques the deferred
     // renderer gives them; until it exists every operation draws into the frame.
+    const SShowcaseView* showcase = OpenShowcase(view);
+    fzgl::CShadowMapper* const receiver = showcase != nullptr ? showcase->shadows : m_shadowReceivers[view];
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = camera;
-    scene.m_ambient = m_ambient[view];
-    fzgl::S_DIRECTIONAL_LIGHT sun{m_sun[view][0], m_sun[view][1]};
-    if (m_hasSun[view]) {
+    scene.m_ambient = showcase != nullptr ? showcase->ambient : m_ambient[view];
+    fzgl::S_DIRECTIONAL_LIGHT sun = showcase != nullptr ? fzgl::S_DIRECTIONAL_LIGHT{showcase->sunDirection, showcase->sunColour}
+                                                        : fzgl::S_DIRECTIONAL_LIGHT{m_sun[view][0], m_sun[view][1]};
+    if (showcase != nullptr || m_hasSun[view]) {
         scene.m_lightCounts[0] = 1;
         scene.m_lights[0] = &sun;
     }
-    scene.m_shadowMapper = m_shadowReceivers[view];
+    scene.m_shadowMapper = receiver;
     const std::uint32_t sampling = state->m_shadowSampleMode;
     const std::uint8_t fog = state->m_fogEnabled;
     state->SetSceneContext(&scene);
     SPrimSetScene drawScene;
     drawScene.context = m_context;
-    drawScene.shaders = m_listSlotShaders != nullptr ? m_listSlotShaders : FillSlotShaders();
+    drawScene.shaders = m_listSlotShaders != nullptr               ? m_listSlotShaders
+                        : showcase != nullptr && showcase->slotShaders ? showcase->slotShaders
+                                                                       : FillSlotShaders();
     // The view's fog and light set are the entries' unless their own say otherwise.
     drawScene.fog = fog != 0;
     if (const CViewManager* views = CViewManager::Get()) {
@@ -605,8 +624,10 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
         if (lists[k] >= kViewLists) continue;
         // A published buffer draws through the list it was published with: the step thread
         // registers the live lists afresh every record, so they may be unset at this moment.
-        CSceneCoordinatorCloth* coordinator =
-            b == kLiveLists ? m_lists[view][lists[k]] : b >= 0 ? m_bufferLists[b][view][lists[k]] : nullptr;
+        CSceneCoordinatorCloth* coordinator = showcase != nullptr ? showcase->lists[lists[k]]
+                                              : b == kLiveLists   ? m_lists[view][lists[k]]
+                                              : b >= 0            ? m_bufferLists[b][view][lists[k]]
+                                                                  : nullptr;
         if (coordinator == nullptr) continue;
         if (b == kLiveLists) {
             coordinator->Draw(drawScene);
@@ -619,7 +640,7 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     }
     if (drawScene.current != nullptr) drawScene.current->End();
     // The shadow maps are the next frame's targets: no pixel slot keeps one bound.
-    if (m_shadowReceivers[view] != nullptr) {
+    if (receiver != nullptr) {
         for (std::uint32_t i = 0; i < fzgl::kGfxTextureSlots; ++i)
             if (m_context->m_boundTextures[fzgl::kGfxPixelStage][i] != nullptr)
                 m_context->BindTextureCached(fzgl::kGfxPixelStage, i, nullptr);
@@ -637,6 +658,21 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     state->SetSceneContext(nullptr);
     return true;
 }
+
+void CRenderManager::BeginShowcaseView(std::uint32_t view, const SShowcaseView& showcase) {
+    if (view >= kViews) return;
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    m_showcase = showcase;
+    m_showcase.camera.Update(true, true);
+    m_showcaseView.store(static_cast<std::int32_t>(view), std::memory_order_relaxed);
+}
+
+void CRenderManager::EndShowcaseView() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    m_showcaseView.store(-1, std::memory_order_relaxed);
+}
+
+bool CRenderManager::IsShowcaseViewOpen() const { return m_showcaseView.load(std::memory_order_relaxed) >= 0; }
 
 void CRenderManager::ApplyMaterialScaler(fzgl::CShader* shader, const float* scale) {
     if (scale != nullptr) (void)::ApplyMaterialScaler(shader, scale[0], scale[1], scale[2], scale[3]);

@@ -377,6 +377,7 @@ public:
     // The camera SetViewCamera gave the view (null without one), and its lighting: the
     // ambient light always, the directional light when true.
     const fzgl::CCamera* GetViewCamera(std::uint32_t view) const {
+        if (const SShowcaseView* showcase = OpenShowcase(view)) return &showcase->camera;
         return view < kViews && m_hasCamera[view] ? &m_cameras[view] : nullptr;
     }
     bool GetViewLighting(std::uint32_t view, Vector4* ambient, Vector4* direction, Vector4* colour) const;
@@ -390,6 +391,28 @@ public:
     // its G-buffer pass; SPrimSetScene::kShaderEntries entries); null: each with the
     // shader registered under its slot.
     void SetListSlotShaders(fzgl::CShader* const* slotShaders) { m_listSlotShaders = slotShaders; }
+    // The showcase's pictures (the models the menus show, each into its work texture) are
+    // drawn on the main thread between the scene's frames from lists it fills there, seen
+    // by a camera and a light of their own. While one is open, view `view`'s camera, light,
+    // lists and forward shaders are the record's, its lists draw as they stand, and the
+    // passes' reads of the draw buffer (its snapshot of the views and lights, viewports,
+    // flags and shadow value) answer as outside a draw frame: the views the step records,
+    // the buffers it hands over and the shader table stay as they were. The draw buffer
+    // itself stays the post effects', whose records are the scene's. Main thread only; a
+    // second open replaces the first.
+    struct SShowcaseView {
+        fzgl::CCamera camera;
+        Vector4 ambient{0, 0, 0, 1};
+        Vector4 sunDirection{0, -1, 0, 0};
+        Vector4 sunColour{0, 0, 0, 1};
+        fzgl::CShadowMapper* shadows = nullptr;
+        CSceneCoordinatorCloth* lists[kViewLists] = {};
+        // By scene slot (kSlotTableEntries entries, kept by the caller while open).
+        fzgl::CShader* const* slotShaders = nullptr;
+    };
+    void BeginShowcaseView(std::uint32_t view, const SShowcaseView& showcase);
+    void EndShowcaseView();
+    bool IsShowcaseViewOpen() const;
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
@@ -521,6 +544,17 @@ private:
     }
     bool CreateCategoryLists();
     void ReleaseCategoryLists();
+    // The draw buffer as the passes read it: none while a showcase view is open.
+    const SRenderFrameData* PassDrawFrame() const;
+    // The buffer the passes read (m_frameLock held): none while a showcase view is open.
+    std::int32_t DrawnBufferLocked() const { return m_showcaseView >= 0 ? -1 : m_drawing; }
+    // The open showcase record when it stands for the view, else null (main thread).
+    const SShowcaseView* OpenShowcase(std::uint32_t view) const {
+        return m_showcaseView.load(std::memory_order_relaxed) == static_cast<std::int32_t>(view) ? &m_showcase : nullptr;
+    }
+    SShowcaseView m_showcase;
+    // The view the open showcase record stands for, -1 for none; written under m_frameLock.
+    std::atomic<std::int32_t> m_showcaseView{-1};
     CDisplayListMgr::SDisplayListBase* m_categoryLists[kViews][kCategories] = {};
     bool m_initialised = false;
     // The shadow set, in its order of creation.

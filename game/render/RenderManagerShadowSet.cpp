@@ -187,5 +187,6 @@ void CRenderManager::SetShadowValue(std::uint32_t value) {
 
 std::uint32_t CRenderManager::GetShadowValue() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
-    return m_drawing >= 0 ? m_shadowValues[m_drawing] : 0u;
+    const std::int32_t b = DrawnBufferLocked();
+    return b >= 0 ? m_shadowValues[b] : 0u;
 }

@@ -146,8 +146,8 @@ void ExRunActionFrame() {
 }
 void ExEndActionDraw() {}
 void ExStepModelReleases() { (void)StepModelSystemReleases(); }
-// The render manager and the stage lights are not the showcase's yet: its views are
-// seen by their exhibition cameras and drawn through the posed-model hand-over.
+// The stage lights are not the showcase's yet: its views are seen by their exhibition
+// cameras and drawn as the render manager's showcase view.
 void ExSyncRenderBuffers() {}
 // A view to the exhibition camera, its orbit at rest, and run at once so that its first
 // picture is already the showcase's; or back to its normal camera.
@@ -333,13 +333,13 @@ bool PushExhibitionTarget(fzgl::CDX11Texture* texture) {
 namespace {
 // Views the showcase drew through the deferred renderer since the program started.
 std::atomic<std::uint64_t> g_exhibitionDeferredViews{0};
-// Each showcase view has a render manager of its own, whose view 0 it is.
+// Each showcase view is drawn as the render manager's view 0 while it is open.
 constexpr std::uint32_t kShowcaseFrameView = 0;
 // The shading class a visible body writes, as the model modules set it.
 constexpr std::uint8_t kShowcaseBodyStencil = 3;
 
 // The deferred renderer's shorter order for showcase view `view`, into the bound work
-// texture (the renderer's passes draw the view's own manager's view 0; the post effects
+// texture (the renderer's passes draw the render manager's showcase view; the post effects
 // keep each showcase view's exposure apart):
 // the G-buffer and its models, the light lists, the light accumulation and assignment,
 // the post effects' mid-frame stage, the deferred shading between its hand-overs, the
@@ -378,6 +378,7 @@ bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SF
     MergeReflection(v);
     if (showcase != nullptr) showcase->SetDrawing(0);
     SetDeferredRendererFrameSource(previous);
+    pass.FinishView();
     g_exhibitionDeferredViews.fetch_add(1, std::memory_order_relaxed);
     return true;
 }

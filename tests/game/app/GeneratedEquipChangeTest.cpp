@@ -443,11 +443,17 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
         g_viewsRecorded = g_viewsRecordedWithActors = 0;
         EquipPlayer player;
         const std::int32_t end = RunCamp(player, &recorder);
+        // The pause's picture of the member, drawn inside the camp's draw frames through the
+        // camp's one render manager.
+        const std::uint64_t pictures = GetExhibitionDrawnFrames(0);
+        const std::uint32_t pictured = GetExhibitionDrawnModels(0);
         SetExhibitionServices(&GetAppExhibitionServices());
         const EquipPlayer& p = g_player;
         const std::string text = Log();
         EXPECT_EQ(end, 1);
         EXPECT_FALSE(p.timedOut) << "phase " << p.phase << " trace " << p.trace << " church " << p.church.trace;
+        EXPECT_GT(pictures, 0u) << "the pause's showcase drew no picture";
+        EXPECT_EQ(pictured, 1u) << "the member in the pause's last picture";
         EXPECT_EQ(p.viewRowWeapon, kOwnWeapon) << "the view's main-weapon row as the adventure began";
         // Slot 0 takes main-hand weapons only: the own weapon (class 0) is left out.
         EXPECT_EQ(p.candidates, (std::vector<std::int32_t>{kSpareWeapon}));

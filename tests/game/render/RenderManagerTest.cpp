@@ -75,30 +75,32 @@ TEST(RenderManager, ListsAreHeldPerViewAndNothingDrawsWithoutAContextOrCamera) {
     EXPECT_EQ(manager.GetDrawnListCount(), 0u);
 }
 
+// A camera at x, looking down at the field.
+fzgl::CCamera CameraAt(float x) {
+    fzgl::CCamera camera;
+    camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
+    return camera;
+}
+
 // The camera a published buffer's lists are drawn with is the one the buffer took as it
 // was published: the step setting the next frame's camera meanwhile changes what the step
 // measures from, never what the buffer drawn shows; outside a draw frame the newest
 // published buffer's is drawn, and a manager that never publishes draws with its own.
 TEST(RenderManager, APublishedBufferKeepsTheCameraItWasPublishedWith) {
     CRenderManager manager;
-    auto at = [](float x) {
-        fzgl::CCamera camera;
-        camera.Set({x, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
-        return camera;
-    };
     EXPECT_EQ(manager.GetListCamera(0), nullptr);
-    manager.SetViewCamera(0, at(-220));
+    manager.SetViewCamera(0, CameraAt(-220));
     ASSERT_NE(manager.GetListCamera(0), nullptr) << "never published: the manager's own";
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f);
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.EndUpdateFrame();
-    manager.SetViewCamera(0, at(500));
+    manager.SetViewCamera(0, CameraAt(500));
     ASSERT_NE(manager.GetListCamera(0), nullptr);
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "drawn inline: the newest published buffer's";
     ASSERT_TRUE(manager.BeginDrawFrame());
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.EndUpdateFrame();
-    manager.SetViewCamera(0, at(900));
+    manager.SetViewCamera(0, CameraAt(900));
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "the buffer drawn keeps its camera";
     EXPECT_EQ(manager.GetViewCamera(0)->eye.x, 900.0f);
     Vector4 eye{};
@@ -111,6 +113,67 @@ TEST(RenderManager, APublishedBufferKeepsTheCameraItWasPublishedWith) {
     manager.EndDrawFrame();
     ASSERT_TRUE(manager.BeginDrawFrame());
     EXPECT_EQ(manager.GetListCamera(0)->eye.x, 500.0f) << "the next buffer took the camera of its step";
+    manager.EndDrawFrame();
+}
+
+// The menus' showcase draws its model on the main thread inside the scene's draw frame:
+// while its view is open the passes read only its camera, light and lists (the draw
+// buffer's camera, snapshot, shadow value and frame flags hidden), the step writes its
+// next buffer meanwhile and measures from its own camera, and after it closes the draw
+// buffer reads as before.
+TEST(RenderManager, AShowcaseViewInsideADrawFrameSeesOnlyItsOwnCameraLightAndLists) {
+    CRenderManager manager;
+    manager.SetViewCamera(0, CameraAt(-220));
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.SetShadowValue(3);
+    manager.SetFrameFlags(4, 9);
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    ASSERT_NE(manager.GetDrawFrame(), nullptr);
+    ASSERT_NE(manager.GetDrawView(0), nullptr);
+    ASSERT_EQ(manager.GetShadowValue(), 3u);
+
+    CSceneCoordinatorCloth list;
+    CRenderManager::SShowcaseView showcase;
+    showcase.camera = CameraAt(40);
+    showcase.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
+    showcase.sunDirection = {0.4f, -0.8f, -0.45f, 0.0f};
+    showcase.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
+    showcase.lists[0] = &list;
+    manager.BeginShowcaseView(0, showcase);
+    EXPECT_TRUE(manager.IsShowcaseViewOpen());
+    EXPECT_NE(manager.GetDrawFrame(), nullptr) << "the post effects' records stay the scene's";
+    EXPECT_EQ(manager.GetFrameSnapshot(true), nullptr);
+    EXPECT_EQ(manager.GetDrawView(0), nullptr);
+    EXPECT_EQ(manager.GetShadowValue(), 0u);
+    EXPECT_FALSE(manager.TestFrameFlags(4));
+    ASSERT_NE(manager.GetListCamera(0), nullptr);
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, 40.0f);
+    EXPECT_EQ(manager.GetViewCamera(0)->eye.x, 40.0f);
+    Vector4 ambient{}, direction{}, colour{};
+    ASSERT_TRUE(manager.GetViewLighting(0, &ambient, &direction, &colour));
+    EXPECT_EQ(ambient.z, 0.24f);
+    EXPECT_EQ(direction.z, -0.45f);
+    EXPECT_EQ(colour.x, 0.55f);
+    EXPECT_EQ(manager.GetListCamera(1), nullptr) << "the other view has no camera of its own";
+    // The step goes on beside it.
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    EXPECT_NE(manager.GetWriteFrame(), nullptr);
+    EXPECT_NE(manager.GetFrameSnapshot(false), nullptr);
+    Vector4 eye{};
+    IActionWorld world;
+    SetActionRenderManager(&manager);
+    ASSERT_TRUE(world.GetViewCameraPosition(0, &eye));
+    SetActionRenderManager(nullptr);
+    EXPECT_EQ(eye.x, -220.0f) << "the step measures from its own camera, not the showcase's";
+    manager.EndUpdateFrame();
+
+    manager.EndShowcaseView();
+    EXPECT_FALSE(manager.IsShowcaseViewOpen());
+    EXPECT_TRUE(manager.TestFrameFlags(4));
+    EXPECT_EQ(manager.GetShadowValue(), 3u);
+    EXPECT_EQ(manager.GetListCamera(0)->eye.x, -220.0f) << "the buffer drawn keeps its camera";
+    EXPECT_EQ(manager.GetViewCamera(0)->eye.x, -220.0f);
     manager.EndDrawFrame();
 }
 
