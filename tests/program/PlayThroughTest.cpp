@@ -702,11 +702,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 }
 
 // The same play-through with the game reading Korean (4) or Traditional Chinese (6), through
-// the story battle's fight to its result pages: what the player reads there is checked in
-// the frames, against golden images of its own language (looked at: every text in the
-// language's glyphs and inside its box): the title, the diary, the twins, the name keyboard
-// with its mode list and guide bar, and the battle's title card over the field; the result
-// page's figures are checked in the log. The fight's keys are the English run's; the
+// the story battle's fight to its result pages and the church's save: what the player
+// reads is checked in the frames, against golden images of its own language (looked at:
+// every text in the language's glyphs and inside its box): the title, the diary, the
+// twins, the name keyboard with its mode list and guide bar, and the battle's title card
+// over the field; the result page's figures and the save are checked in the log. The
+// fight's keys are the English run's; the
 // speaker box that opens the battle stays as long as its line takes in the language, and
 // the first message (from which the fight's keys count) waits for it, so each language
 // plays a fight of its own, won by its own figures.
@@ -726,23 +727,25 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     }
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
-        // The script through the fight and the result's pages, with a picture of the title
-        // card half a second after it stands whole (its band and pictures stand 150 frames),
-        // then a quit once the camp's field comes. The card's timeline waits for the
-        // speaker's box and for a help page over the fight, both of which last as long as
-        // the language makes them, so the picture is counted from the card's own log line.
-        std::istringstream script(ReadText(data + "/playthrough.txt"));
+        // The language's script through the fight, the result's pages and the church's
+        // save, with a picture of the title card half a second after it stands whole (its
+        // band and pictures stand 150 frames), then a quit once the camp's field comes back.
+        // The card's timeline waits for the speaker's box and for a help page over the
+        // fight, both of which last as long as the language makes them, so the picture is
+        // counted from the card's own log line.
+        std::istringstream script(ReadText(data + "/playthrough_nonlatin.txt"));
         std::ostringstream cut;
-        bool reached = false;
+        bool inChurch = false, reached = false;
         for (std::string line; !reached && std::getline(script, line);) {
             if (line.rfind("wait Battle World : scenario", 0) == 0) cut << "when Title Card : wholly in\n30 capture title_card\n";
             cut << line << "\n";
-            if (line == "wait Camp Main : mode 0") {
+            if (line == "wait Church : state 1") inChurch = true;
+            if (inChurch && line == "wait Camp Main : mode 0") {
                 cut << "30 quit\n";
                 reached = true;
             }
         }
-        ASSERT_TRUE(reached) << "the script never reaches the camp";
+        ASSERT_TRUE(reached) << "the script never leaves the church";
         std::ofstream out(data + "/playthrough_language.txt");
         out << cut.str();
     }
@@ -763,9 +766,14 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
                                      "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled by 1",
                                      "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
-                                     "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0"}),
+                                     "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
+                                     "Church : state 12", "Church : state 13", "Save Data : written", "Church : state 14",
+                                     "Church : state 1", "Camp Main : mode 0"}),
               "")
         << log;
+    // Yes to writing over the adventure's slot, as in English: the keeper's save line
+    // without a continue prompt takes no press.
+    EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
     // The gate passes its blows to its guard until the guard falls to the party's (its own
     // swings at the gate deal nothing), then takes them itself and breaks; the guard's gold
     // bursts from where it fell as one of the three sums' coin effects.

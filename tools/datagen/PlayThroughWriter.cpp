@@ -111,9 +111,11 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
 
 } // namespace
 
-std::string PlayThroughScript() {
+std::string PlayThroughScript(bool promptedLanguage) {
     fixtures::InputScriptWriter w;
-    w.Comment("The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt).");
+    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
+                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
+                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
     w.Comment("The title, once its sheet and pictures have been read, fades in.");
     w.Wait("Title : shown");
     w.Capture(120, "title");
@@ -183,7 +185,11 @@ std::string PlayThroughScript() {
     w.Wait("Church : state 4");
     w.Key(kSettle, "return");
     w.Wait("Church : state 6");
-    w.Key(kTalkSettle, "return");
+    // The keeper's save line waits for a decide only where the language shows the
+    // continue prompt; elsewhere it moves on to the question once it is shown, and a
+    // press here would answer the question early and each press after it one step ahead
+    // (the overwrite question's "no").
+    if (promptedLanguage) w.Key(kTalkSettle, "return");
     w.Wait("Church : state 8");
     w.Key(kSettle, "return");
     w.Wait("Church : state 10");
@@ -256,6 +262,7 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
 
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error) {
     return WriteText(outFolder + "/playthrough.txt", PlayThroughScript(), error) &&
+           WriteText(outFolder + "/playthrough_nonlatin.txt", PlayThroughScript(false), error) &&
            WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error);
 }
 

@@ -4,17 +4,19 @@
 // title and the adventure diary's new adventure into story mode, its town event and the
 // first scenario's battle, where the player swings at the enemies, with captures of what
 // it shows; and the next start's script beside it ("playthrough_continue.txt"), which
-// continues the slot that adventure saved from the diary into story mode.
+// continues the slot that adventure saved from the diary into story mode; and the same
+// play-through for the languages of no Latin letters ("playthrough_nonlatin.txt"), whose
+// talk lines without a continue prompt take no decide.
 #include <string>
 
 namespace datagen {
 
-std::string PlayThroughScript();
+std::string PlayThroughScript(bool promptedLanguage = true);
 // The play-through's fight alone (no captures), from the battle's first message to the
 // enemy leader's fall: what a test that needs the story battle won plays on its keys.
 std::string PlayThroughBattleFightScript();
 std::string PlayThroughContinueScript();
-// Writes both under outFolder (which must exist); false with the reason.
+// Writes the three under outFolder (which must exist); false with the reason.
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error);
 
 } // namespace datagen

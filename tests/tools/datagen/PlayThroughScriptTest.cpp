@@ -14,6 +14,7 @@ TEST(PlayThroughScripts, EveryGeneratedScriptIsAcceptedByTheProgramsParser) {
         std::string text;
     } scripts[] = {
         {"playthrough", datagen::PlayThroughScript()},
+        {"playthrough_nonlatin", datagen::PlayThroughScript(false)},
         {"playthrough_continue", datagen::PlayThroughContinueScript()},
         {"battle fight", datagen::PlayThroughBattleFightScript()},
     };
