@@ -53,5 +53,9 @@ extern const std::uint8_t kGpuParticleLightOutputPointProgram[];
 extern const std::size_t kGpuParticleLightOutputPointProgramSize;
 extern const std::uint8_t kGpuParticleLightOutputSpotProgram[];
 extern const std::size_t kGpuParticleLightOutputSpotProgramSize;
+// Not the shader manager's: the game brings the point lights the light output wrote in
+// the effects' units into its scene's with it.
+extern const std::uint8_t kGpuParticleLightScaleProgram[];
+extern const std::size_t kGpuParticleLightScaleProgramSize;
 
 } // namespace fzgl

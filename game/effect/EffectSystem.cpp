@@ -140,6 +140,8 @@ void CEffectSystem::Destroy() {
     m_textures = nullptr;
     if (m_lightScatter != nullptr) fzgl::ReleaseRefLocked(m_lightScatter);
     m_lightScatter = nullptr;
+    if (m_lightScale != nullptr) fzgl::ReleaseRefLocked(m_lightScale);
+    m_lightScale = nullptr;
     if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
     m_engine = nullptr;
     FreeArenas();

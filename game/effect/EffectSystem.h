@@ -35,6 +35,7 @@ class CDX11Buffer;
 class CDX11EffectDisplayList;
 class CEffectChannel;
 class CDX11GraphicsDevice;
+class CDX11HLComputeShader;
 class CDX11TexContext;
 class CEffectData;
 class CEffectMeshContainer;
@@ -278,8 +279,11 @@ public:
     // Main thread, from the renderer's light lists: the point lights of view 0's GPU light
     // particles written into its three point buffers (positions and radii, colours and
     // attenuations, the extra words) from light `first` on, an effect's lights only where
-    // they all fit in `room`; answers how many light slots were written.
+    // they all fit in `room`; answers how many light slots were written. The lights are
+    // written in the effects' metres and brought into the scene's centimetres there.
     std::uint32_t AppendGpuLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room);
+    void ScaleGpuLights(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
+                        std::uint32_t count);
     // Frames that handed the renderer any light slot, and the most in one frame.
     std::uint32_t GetGpuLightFrames() const { return m_gpuLightFrames.load(std::memory_order_relaxed); }
     std::uint32_t GetGpuLightPeak() const { return m_gpuLightPeak.load(std::memory_order_relaxed); }
@@ -467,6 +471,10 @@ private:
     // The scatter words the light outputs write beside the renderer's buffers, which keep
     // none: made with the first lights, one pair a light of the renderer's room.
     fzgl::CDX11Buffer* m_lightScatter = nullptr;
+    // The program that brings the written lights from the effects' metres into the
+    // scene's centimetres, made with the first lights, and its constants' handles.
+    fzgl::CDX11HLComputeShader* m_lightScale = nullptr;
+    std::uint32_t m_lightScaleHandles[3] = {};
     std::atomic<std::uint32_t> m_gpuLightFrames{0};
     std::atomic<std::uint32_t> m_gpuLightPeak{0};
     fzgl::CEffectMeshContainer* m_meshes = nullptr;

@@ -9,6 +9,9 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
 #include "engine/effect/EffectShaderLibrary.h"
+#include "engine/effect/GpuParticlePrograms.h"
+#include "engine/graphics/Shader.h"
+#include "engine/model/HairCommands.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
@@ -45,6 +48,30 @@ constexpr std::uint32_t kLightBufferBinds = 136;
 
 } // namespace
 
+// The light output writes the lights where the effects stand, in metres: the range just
+// written is brought into the scene's centimetres (centre and radius times 1 / scale, the
+// falloff term of a squared distance times the scale's square) before the renderer lists it.
+void CEffectSystem::ScaleGpuLights(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Buffer* const buffers[3],
+                                   std::uint32_t first, std::uint32_t count) {
+    if (m_lightScale == nullptr) {
+        m_lightScale = device->CreateComputeShader(fzgl::kGpuParticleLightScaleProgram, fzgl::kGpuParticleLightScaleProgramSize);
+        static const char* const kNames[3] = {"nFirst", "nCount", "fScale"};
+        for (std::uint32_t k = 0; k < 3 && m_lightScale != nullptr; ++k) m_lightScaleHandles[k] = m_lightScale->FindConstant(kNames[k]);
+    }
+    if (m_lightScale == nullptr) return;
+    const float scale = 1.0f / kEffectWorldScale;
+    device->SetComputeProgram(m_lightScale);
+    fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[0], &first, 1);
+    fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[1], &count, 1);
+    fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[2], &scale, 1);
+    fzgl::hair::PutComputeUav(device, 0, buffers[0]);
+    fzgl::hair::PutComputeUav(device, 1, buffers[1]);
+    device->RecordDispatch((count + 63) / 64, 1, 1);
+    fzgl::hair::PutComputeUav(device, 0, nullptr);
+    fzgl::hair::PutComputeUav(device, 1, nullptr);
+    device->SetComputeProgram(nullptr);
+}
+
 std::uint32_t CEffectSystem::AppendGpuLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
                                              std::uint32_t room) {
     fzgl::CDX11EffectDisplayList* list = m_lists[0][0];
@@ -58,6 +85,7 @@ std::uint32_t CEffectSystem::AppendGpuLights(fzgl::CDX11Buffer* const buffers[3]
     const std::uint32_t written = m_engine->RecordGpuLightOutputA(list, buffers[0], buffers[1], buffers[2], nullptr, first,
                                                                   m_lightScatter, static_cast<std::uint32_t>(end));
     if (written != 0) {
+        ScaleGpuLights(device, buffers, first, written);
         m_gpuLightFrames.fetch_add(1, std::memory_order_relaxed);
         if (written > m_gpuLightPeak.load(std::memory_order_relaxed)) m_gpuLightPeak.store(written, std::memory_order_relaxed);
     }

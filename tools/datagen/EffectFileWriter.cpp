@@ -181,14 +181,14 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
 }
 
 // "lights" on a GPU emission: a point light follows a quarter of the sprite's particles,
-// in the effect's colour, reaching 1.5 m.
+// in the effect's colour, ranging 4 m: its falloff ends at half that, a pool 2 m about it.
 void AddSpriteLights(fixtures::ParticleBlockDesc& block, const std::array<std::uint8_t, 4>& colour) {
     fixtures::GpuPointLightDesc light;
     light.capacity = 32;
     light.probability = 0.25f;
     // The colour bytes are B, G, R, A; the lights are brighter than the sprites' tint.
     for (int c = 0; c < 3; ++c) light.colour[c] = 2.0f * static_cast<float>(colour[2 - c]) / 255.0f;
-    light.range = 150.0f;
+    light.range = 4.0f;
     const auto at = static_cast<std::int32_t>(block.items[2].size());
     block.items[2].push_back(fixtures::MakeGpuPointLight(light, 0));
     fixtures::LinkGpuLight(block.items[2][0], at);

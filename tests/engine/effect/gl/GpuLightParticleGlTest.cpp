@@ -6,6 +6,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/LightElement.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/GpuParticlePrograms.h"
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/graphics/Buffer.h"
@@ -264,5 +265,50 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GpuLightParticleGl, ::testing::Values(10, 11),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              return info.param == 10 ? std::string("PointLights") : std::string("SpotLights");
                          });
+
+// The scale program brings lights first..first+count-1 written in metres into
+// centimetres: centre and radius x 100, the falloff term of a squared distance / 100^2;
+// the light before the range, an empty light in it and the colour words keep theirs,
+// and a range past the buffers writes nothing past them.
+class GpuLightScaleGl : public gltest::ReplayGlFrame {};
+
+TEST_F(GpuLightScaleGl, TheWrittenRangeIsBroughtIntoTheScenesUnitsAndEmptyLightsStayEmpty) {
+    const float spheres[12] = {1, 2, 3, 0.5f, 4, 5, 6, 2, 0, 0, 0, -1};
+    const float attributes[24] = {1, 1, 1, 0, 4, 2, 0, 0, 1, 0.5f, 0.25f, 0, 0.25f, 2, 0, 0, 1, 1, 1, 0, 9, 2, 0, 0};
+    CDX11Buffer* culling = gfx->CreateRawBuffer(spheres, sizeof spheres, 0, 136, false);
+    CDX11Buffer* parameters = gfx->CreateRawBuffer(attributes, sizeof attributes, 0, 136, false);
+    CDX11HLComputeShader* program = gfx->CreateComputeShader(kGpuParticleLightScaleProgram, kGpuParticleLightScaleProgramSize);
+    ASSERT_TRUE(culling && parameters && program);
+    const std::uint32_t handles[3] = {program->FindConstant("nFirst"), program->FindConstant("nCount"),
+                                      program->FindConstant("fScale")};
+    for (const std::uint32_t h : handles) EXPECT_NE(h, 0u);
+    const std::uint32_t first = 1, count = 40;  // past the three lights
+    const float scale = 100.0f;
+    gpublockframe::RecordBlockFrame(gfx, nullptr, [&] {
+        gfx->SetComputeProgram(program);
+        hair::PutConstant(gfx, kGfxSetCsConstants, handles[0], &first, 1);
+        hair::PutConstant(gfx, kGfxSetCsConstants, handles[1], &count, 1);
+        hair::PutConstant(gfx, kGfxSetCsConstants, handles[2], &scale, 1);
+        hair::PutComputeUav(gfx, 0, culling);
+        hair::PutComputeUav(gfx, 1, parameters);
+        gfx->RecordDispatch(1, 1, 1);
+        hair::PutComputeUav(gfx, 0, nullptr);
+        hair::PutComputeUav(gfx, 1, nullptr);
+        gfx->SetComputeProgram(nullptr);
+    });
+    const std::vector<float> s = gpublockframe::ReadBack<float>(culling);
+    const std::vector<float> a = gpublockframe::ReadBack<float>(parameters);
+    ASSERT_EQ(s.size(), 12u);
+    ASSERT_EQ(a.size(), 24u);
+    const float wantSpheres[12] = {1, 2, 3, 0.5f, 400, 500, 600, 200, 0, 0, 0, -1};
+    for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(s[k], wantSpheres[k]) << "sphere word " << k;
+    float wantAttributes[24];
+    std::memcpy(wantAttributes, attributes, sizeof attributes);
+    wantAttributes[12] = 0.25f / 10000.0f;  // light 1's falloff term; the empty light 2 keeps its 9
+    for (int k = 0; k < 24; ++k) EXPECT_FLOAT_EQ(a[k], wantAttributes[k]) << "attribute word " << k;
+    fzgl::ReleaseRefLocked(program);
+    fzgl::ReleaseRefLocked(culling);
+    fzgl::ReleaseRefLocked(parameters);
+}
 
 } // namespace

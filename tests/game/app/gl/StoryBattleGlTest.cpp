@@ -693,7 +693,8 @@ SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
 // step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
 // from it across the grass by its shadow cube as well as the sun's; on the left the spawn
 // point's loop glows, its sprites simulated by the GPU programs on this machine (their
-// count read back, drawn additively), and the frame matches its golden.
+// count read back, drawn additively), a quarter of them carrying point lights that warm
+// the grass under and about the loop, and the frame matches its golden.
 TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
     g_capture.turnSteps = 60;
     g_capture.stickX = 0;
