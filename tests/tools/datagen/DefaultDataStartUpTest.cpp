@@ -506,8 +506,9 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // cauldron's brew, its burst, the gust's dust, the mist one each; the drizzle's and the
     // splashes' two, the rain's three) and the burst's spin; the special state's body aura,
     // limb glow and release add three, the pick-up's sparkle one. The world map's five
-    // (the beacon, the reveal, the storm, the glint, the marker's glow) one sprite each.
-    EXPECT_EQ(counts.elements, 57u);
+    // (the beacon, the reveal, the storm, the glint, the marker's glow) one sprite each. The
+    // spawn point's GPU form carries a point-light element in each of its two children.
+    EXPECT_EQ(counts.elements, 59u);
     // The near loop's two sprites and the stone's sprite and planes are GPU elements in
     // this variant (4369): no pools.
     EXPECT_EQ(counts.poolSlots, 37u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
@@ -534,7 +535,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 34 effect data, 0 meshes, 0 refused, 57 elements, 2800 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 34 effect data, 0 meshes, 0 refused, 59 elements, 2800 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();

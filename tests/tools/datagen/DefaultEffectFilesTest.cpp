@@ -175,8 +175,9 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             EXPECT_GT(live, 0u) << "kind " << kind;
         }
     }
-    // Sprites, ..., chains, and what the carriers (103) and emitter groups (108) emitted.
-    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 103, 108}));
+    // Sprites, ..., chains, the spawn point's point lights (10, in its GPU variant), and what
+    // the carriers (103) and emitter groups (108) emitted.
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 103, 108}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);
