@@ -273,10 +273,13 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
         << text;
     EXPECT_GE(std::stoi(struck[1].str()), 1) << text;
     EXPECT_GT(std::stoi(struck[2].str()), std::stoi(struck[1].str())) << text;
-    // The enemy leader strikes back while it is fought down: its stones land on the
-    // player's unit, 6 +- 1 each (half its attack of 15 less a quarter of the unit's
-    // defence of 12, at the stone's 150 %, spread by a sixteenth and one), and the unit's
-    // hit points fall by what the blows took.
+    // The enemies strike back while the leader is fought down. Against the unit's defence
+    // of 12 (a quarter, 3, off half the attacker's attack, then the blow's power, spread
+    // by a sixteenth and one, at least 1): the enemy leader's stones (attack 15: 4 at
+    // 150 %, 6) deal 5 to 7, its swing (4 at 40 %, 1) 1 or 2; and once the side's unit
+    // has gone off to fell the gate's guard, the monster it held (attack 12: 3 at 150 %,
+    // 4) throws its stones at the player's unit too, 3 to 5 each. Every blow is one of
+    // these, so it takes 1 to 7; and the unit's hit points fall by what the blows took.
     std::smatch taken, vitals, regained;
     ASSERT_TRUE(std::regex_search(
         text, taken, std::regex("Damage Collision : player 0's unit landed [0-9]+ hits and took ([0-9]+) damage from ([0-9]+) hits")))
@@ -288,7 +291,7 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
         << text;
     const int lost = std::stoi(taken[1].str()), blows = std::stoi(taken[2].str());
     EXPECT_GE(blows, 1) << "no enemy's blow landed on the player's unit\n" << text;
-    EXPECT_GE(lost, 5 * blows) << text;
+    EXPECT_GE(lost, blows) << text;
     EXPECT_LE(lost, 7 * blows) << text;
     EXPECT_EQ(std::stoi(vitals[1].str()), std::stoi(vitals[2].str()) - lost + std::stoi(regained[1].str())) << text;
     EXPECT_GT(std::stoi(vitals[1].str()), 0) << text;
