@@ -665,14 +665,44 @@ bool CGimmickShipBasic::CountKeysPassed() {
     return track->keysPassed > was;
 }
 
-void CGimmickShipBasic::LogTrack(const char* what) const {
+void CGimmickShipBasic::LogTrack(const char* what, std::int32_t key) {
+    if (track == nullptr) return;
+    // More lines in one step than the ship makes: the oldest waiting one is written without
+    // its deck rather than any line lost.
+    if (track->logLines == SShipTrack::kLogLines) {
+        WriteTrackLine(track->log[0], "");
+        for (std::uint32_t i = 1; i < SShipTrack::kLogLines; ++i) track->log[i - 1] = track->log[i];
+        --track->logLines;
+    }
+    SShipTrack::SLogLine& line = track->log[track->logLines++];
+    line = SShipTrack::SLogLine{what, key};
+    if (group != nullptr) {
+        line.x = group->position.x;
+        line.y = group->position.y;
+        line.z = group->position.z;
+        line.heading = std::atan2(group->world.m[2][0], group->world.m[2][2]);
+        line.placed = 1;
+    }
+}
+
+void CGimmickShipBasic::WriteTrackLine(const SShipTrack::SLogLine& l, const char* deck) const {
     char line[320];
-    int used = std::snprintf(line, sizeof line, "%s", what);
-    const auto room = [&] { return used >= 0 && static_cast<std::size_t>(used) < sizeof line ? sizeof line - static_cast<std::size_t>(used) : 0; };
-    if (group != nullptr && room() > 0)
-        used += std::snprintf(line + used, room(), " at (%.0f, %.0f, %.0f) heading %.2f", group->position.x, group->position.y,
-                              group->position.z, std::atan2(group->world.m[2][0], group->world.m[2][2]));
+    if (l.placed != 0 && l.key >= 0)
+        (void)std::snprintf(line, sizeof line, "%s %d at (%.0f, %.0f, %.0f) heading %.2f%s", l.what, l.key, l.x, l.y, l.z, l.heading, deck);
+    else if (l.placed != 0)
+        (void)std::snprintf(line, sizeof line, "%s at (%.0f, %.0f, %.0f) heading %.2f%s", l.what, l.x, l.y, l.z, l.heading, deck);
+    else if (l.key >= 0) (void)std::snprintf(line, sizeof line, "%s %d%s", l.what, l.key, deck);
+    else (void)std::snprintf(line, sizeof line, "%s%s", l.what, deck);
+    LogGimmickState(*this, line);
+}
+
+void CGimmickShipBasic::FinishTrackLog() {
+    if (track == nullptr || track->logLines == 0) return;
     // Who stands on a deck: over one of its objects' boxes, within a step of its top.
+    char deck[160];
+    int used = 0;
+    const auto room = [&] { return used >= 0 && static_cast<std::size_t>(used) < sizeof deck ? sizeof deck - static_cast<std::size_t>(used) : 0; };
+    deck[0] = '\0';
     std::uint32_t aboard = 0;
     const Matrix44 toShip = group != nullptr ? RigidInverse(group->world) : Matrix44{};
     for (std::uint32_t a = 0; group != nullptr && a < kDeckUnitSlots; ++a) {
@@ -693,15 +723,16 @@ void CGimmickShipBasic::LogTrack(const char* what) const {
         Vector4 spot;
         Vector3TransformPoint(&spot, &toShip, &at);
         if (aboard < kDeckUnitsLogged && room() > 0)
-            used += std::snprintf(line + used, room(), "%s unit %u at (%.0f, %.0f, %.0f)", aboard == 0 ? "; on its deck:" : ",", a,
+            used += std::snprintf(deck + used, room(), "%s unit %u at (%.0f, %.0f, %.0f)", aboard == 0 ? "; on its deck:" : ",", a,
                                   spot.x, spot.y, spot.z);
         ++aboard;
     }
     if (room() > 0) {
-        if (aboard == 0) (void)std::snprintf(line + used, room(), "; nobody on its deck");
-        else if (aboard > kDeckUnitsLogged) (void)std::snprintf(line + used, room(), " and %u more", aboard - kDeckUnitsLogged);
+        if (aboard == 0) (void)std::snprintf(deck + used, room(), "; nobody on its deck");
+        else if (aboard > kDeckUnitsLogged) (void)std::snprintf(deck + used, room(), " and %u more", aboard - kDeckUnitsLogged);
     }
-    LogGimmickState(*this, line);
+    for (std::uint32_t i = 0; i < track->logLines; ++i) WriteTrackLine(track->log[i], deck);
+    track->logLines = 0;
 }
 
 void CGimmickShipBasic::UpdateTrack(float dt) {
@@ -720,9 +751,7 @@ void CGimmickShipBasic::UpdateTrack(float dt) {
     }
     // Each corner of the round it passes is a line of the log.
     if (CGimmickData::TrackFrame(track->time) >= track->nextKeyFrame && CountKeysPassed()) {
-        char what[48];
-        (void)std::snprintf(what, sizeof what, "track passed key %u", track->keysPassed - 1);
-        LogTrack(what);
+        LogTrack("track passed key", static_cast<std::int32_t>(track->keysPassed - 1));
     }
     // The travel effect plays while someone can see the ship.
     const bool out = gimmick::IsOutOfView(group, FLT_MAX);

@@ -71,6 +71,18 @@ struct SShipTrack {
     // the next.
     std::uint32_t keysPassed = 0;
     std::uint32_t nextKeyFrame = UINT32_MAX;
+    // The track lines of this step waiting for their decks, each as it was when it happened:
+    // the units' positions are the AI worker's while the gimmicks step, so the decks are
+    // read once the step has them back.
+    struct SLogLine {
+        const char* what = nullptr;  // a literal
+        std::int32_t key = -1;       // the key passed, or none
+        float x = 0.0f, y = 0.0f, z = 0.0f, heading = 0.0f;
+        std::uint8_t placed = 0;     // the ship's pose known
+    };
+    static constexpr std::uint32_t kLogLines = 3;
+    SLogLine log[kLogLines];
+    std::uint32_t logLines = 0;
 };
 
 // What an attachment asks of the ship it rides: present and moving while the ship's pose
@@ -135,6 +147,9 @@ public:
     // at the stage's start and while an eye is near leave the game's shared sequence (and
     // so the battle's draws) alone.
     std::uint32_t swayRandom = 0;
+    // Adds who stands on the decks to the waiting track lines and writes them; on the step's
+    // thread once no worker moves a unit.
+    void FinishTrackLog();
 
 protected:
     // Chain ship: the chain object; dummy ship: every object; all: objects whose model
@@ -161,9 +176,11 @@ protected:
     // The ship at time t of its track; `place` false leaves its objects to the step,
     // which places them once after the sway. True when the track has ended.
     bool PoseOnTrack(float t, bool place = true);
-    // A track line of the log: what happened, where the ship lies and which of the
-    // battle's units stand on its decks, in the ship's own space.
-    void LogTrack(const char* what) const;
+    // A track line of the log: what happened and where the ship lies, taken at once; which
+    // of the battle's units stand on its decks, in the ship's own space, is added and the
+    // line written by FinishTrackLog.
+    void LogTrack(const char* what, std::int32_t key = -1);
+    void WriteTrackLine(const SShipTrack::SLogLine& line, const char* deck) const;
     // The keys passed at the track's time counted afresh; true when more than before.
     bool CountKeysPassed();
     bool IsMoveShip() const { return type == 26; }

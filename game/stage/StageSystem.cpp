@@ -12,6 +12,7 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/GimmickShip.h"
 #include "game/stage/GimmickStateImage.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
@@ -484,6 +485,12 @@ void StepStageViews() {}
 void DeliverStageObjectHits() {
     if (CStageObjectManager* objects = GetStageObjectManager()) objects->DeliverHits();
     (void)DeliverLinkedGimmickHits();
+}
+void FinishStageGimmickLogs() {
+    const CGimmickManager* manager = CGimmickManager::Instance();
+    if (manager == nullptr) return;
+    for (std::uint32_t slot = 0; slot < CGimmickManager::kGimmicks; ++slot)
+        if (auto* ship = dynamic_cast<CGimmickMoveShip*>(manager->GetGimmick(slot))) ship->FinishTrackLog();
 }
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}

@@ -31,6 +31,8 @@ void StartStage();
 void StepStage(float dt);
 void StepStageViews();
 void DeliverStageObjectHits();
+// The gimmicks' log lines that read the battle's units, written once the step owns them again.
+void FinishStageGimmickLogs();
 void UpdateStageObjectView(std::uint32_t view);
 void UpdateStageTerrainView(std::uint32_t view);
 void UpdateStageTerrainLightView(std::uint32_t view);

@@ -228,6 +228,7 @@ void CBattleMain::StepBattle(bool reduced) {
     UpdateCameraManager();
     StepStageViews();
     DeliverStageObjectHits();
+    FinishStageGimmickLogs();
     PostUpdateCameraManager();
     RecordLightsAndShadows();
     TraceBattleStep(EBattleStep::kEnvironmentStep);
