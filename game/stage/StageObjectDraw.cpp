@@ -443,10 +443,10 @@ std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std
     // Both faces: the stage's models (the tents, the grove) are made to be seen from
     // either side, and culling their back faces shows the insides of their far sides.
     constexpr std::uint32_t kObjectCull = 1;
+    fzgl::RecordCullMode(device, kObjectCull);
     std::uint32_t entries = 0;
     switch (pass) {
     case EStageObjectPass::kMain:
-        fzgl::RecordCullMode(device, kObjectCull);
         fzgl::RecordDepthWrite(device, true);
         regular->DrawOpaque(0);
         clothSlot->DrawOpaque(0);
@@ -455,25 +455,21 @@ std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std
     case EStageObjectPass::kWater:
         // The water over what is drawn, leaving the depth alone; then the blended parts of
         // the objects.
-        fzgl::RecordCullMode(device, kObjectCull);
         fzgl::RecordDepthWrite(device, false);
         fzgl::RecordAlphaFunc(device, 4, 0);
         water->DrawBlended(0);
-        fzgl::RecordCullMode(device, kObjectCull);
         fzgl::RecordDepthWrite(device, true);
         regular->DrawBlended(0);
         clothSlot->DrawBlended(0);
         entries = side->objectSlots[2].blendCount[0] + side->objectSlots[0].blendCount[0] + side->clothSlot.blendCount[0];
         break;
     case EStageObjectPass::kFar:
-        fzgl::RecordCullMode(device, kObjectCull);
         fzgl::RecordDepthWrite(device, true);
         far->DrawOpaqueAlphaTest(0);
         far->DrawBlended(0);
         entries = side->objectSlots[1].opaqueCount[0] + side->objectSlots[1].blendCount[0];
         break;
     case EStageObjectPass::kDepth:
-        fzgl::RecordCullMode(device, kObjectCull);
         fzgl::RecordDepthWrite(device, true);
         regular->DrawOpaqueAlternate(0);
         clothSlot->DrawOpaqueAlternate(0);
