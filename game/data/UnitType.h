@@ -31,6 +31,20 @@ public:
     // The allied monster's parameter (signed byte 26 of its allied record); -1 for
     // every other kind.
     virtual std::int32_t GetAllyMonsterParam() const { return -1; }
+
+    // The bank of the type's own voices, by its character code as a party slot names
+    // it: a family member's id (0..99, the banks with a second half) and a monster's
+    // id after them (100..299, allied and enemy alike); kNoVoiceBank for arms.
+    static constexpr std::uint32_t kNoVoiceBank = 300;
+    std::uint32_t GetVoiceBank() const {
+        const CUnitKey& key = GetKey();
+        switch (key.kind) {
+        case CUnitKey::kFamilyMember: return key.id < 100 ? key.id : kNoVoiceBank;
+        case CUnitKey::kAllyMonster:
+        case CUnitKey::kEnemyMonster: return key.id < 200 ? 100u + key.id : kNoVoiceBank;
+        default: return kNoVoiceBank;
+        }
+    }
 };
 
 // The damage facet of a unit: what the damage calculation and the condition tables

@@ -110,6 +110,8 @@ public:
     void ClearAmbientHandles();
     std::int32_t GetAreaReverbPreset(std::uint32_t id) const;
     std::int32_t GetReverbPresetInUse() const { return m_reverbPreset; }
+    // Unit voices the sound-effect manager took from a character voice bank.
+    std::uint32_t GetUnitVoicesPlayed() const { return m_unitVoicesPlayed; }
     bool IsAreaSoundEnabled(std::uint32_t id) const;
     Vector4 TransformForSplitScreen(const Vector4& position) const;
     const Matrix44& GetSplitScreenMatrix() const { return m_splitScreen; }
@@ -153,6 +155,7 @@ private:
     DelayedUnitVoice m_delayed[kDelayedVoices];
     std::uint32_t m_cooldown[2];
     TrackedSound m_tracked[kTrackedSounds];
+    std::uint32_t m_unitVoicesPlayed = 0;
 };
 
 CBattleSoundManager* GetBattleSoundManager();

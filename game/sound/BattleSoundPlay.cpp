@@ -81,7 +81,9 @@ bool CBattleSoundManager::PlayActorVoiceByIndex(std::uint32_t index, std::uint32
         if (!world.GetActorPosition(actor, &at)) return false;
         at.w = 1.0f;
     }
-    return PlayBankVoiceAt(bank, index, TransformForSplitScreen(at), velocity, volume, pitch, handle);
+    const bool played = PlayBankVoiceAt(bank, index, TransformForSplitScreen(at), velocity, volume, pitch, handle);
+    if (played) ++m_unitVoicesPlayed;
+    return played;
 }
 
 void CBattleSoundManager::ResetVoiceLine(std::uint32_t channel) {

@@ -31,6 +31,7 @@
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/SoundBankWriter.h"
+#include "tools/datagen/VoiceBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
 #include "tools/datagen/TestBattleWriter.h"
 #include "tools/datagen/StageTerrains.h"
@@ -68,7 +69,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
-           WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
+           WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteVoiceBanks(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteDecalFile(sourceFolder, sink) && WritePostEffectPackages(sink) && WriteCharacterModels(sink) && WriteMonsterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) && WriteDirectorTables(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteStageObjects(sourceFolder, sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&

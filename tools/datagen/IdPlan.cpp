@@ -21,6 +21,7 @@ const char* WriterName(Writer writer) {
     case Writer::SoundBanks: return "sound banks";
     case Writer::SoundTables: return "sound tables";
     case Writer::StreamedVoices: return "streamed voices";
+    case Writer::VoiceBanks: return "voice banks";
     case Writer::Textures: return "textures";
     case Writer::CaptionText: return "caption text";
     case Writer::MoviePictures: return "movie pictures";

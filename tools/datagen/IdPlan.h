@@ -16,6 +16,7 @@ enum class Writer : std::uint8_t {
     SoundBanks,      // 125, 127..135: the common sound-effect banks
     SoundTables,     // 75, 124, 6032: sound priorities, music volumes, battle area sounds
     StreamedVoices,  // 6788..6789: streamed voice archives
+    VoiceBanks,      // 6037 + bank and 6387 + bank: the character voice banks of both voice sets
     Textures,        // 7005, 175: the generated test atlas, the screen overlays' patterns
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
@@ -77,6 +78,18 @@ inline constexpr IdRange kIdPlan[] = {
     {124, 124, Writer::SoundTables},
     {6032, 6032, Writer::SoundTables},
     {6788, 6789, Writer::StreamedVoices},
+    {6037, 6038, Writer::VoiceBanks},
+    {6048, 6048, Writer::VoiceBanks},
+    {6076, 6076, Writer::VoiceBanks},
+    {6078, 6078, Writer::VoiceBanks},
+    {6083, 6083, Writer::VoiceBanks},
+    {6137, 6139, Writer::VoiceBanks},
+    {6387, 6388, Writer::VoiceBanks},
+    {6398, 6398, Writer::VoiceBanks},
+    {6426, 6426, Writer::VoiceBanks},
+    {6428, 6428, Writer::VoiceBanks},
+    {6433, 6433, Writer::VoiceBanks},
+    {6487, 6489, Writer::VoiceBanks},
     {7005, 7005, Writer::Textures},
     {175, 175, Writer::Textures},
     {188, 194, Writer::CaptionText},

@@ -20,6 +20,7 @@
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "game/battle/scene/BattleMainSystems.h"
+#include "game/battle/scene/BattleSoundWorld.h"
 #include "game/battle/scene/CampOnline.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -239,7 +240,10 @@ void CBattleMain::UpdateLoadJob(void (*job)(), std::int32_t next) {
     }
     if (CBackReadScheduler::GetRequestState(job) != CBackReadScheduler::kFinished) return;
     CBackReadScheduler::RemoveRequest(job);
-    if (job == &CBattleMain::BattleLoadJobB) TakeBuiltRenderSystems();
+    if (job == &CBattleMain::BattleLoadJobB) {
+        TakeBuiltRenderSystems();
+        LoadSceneVoiceBanks();
+    }
     RequestState(next);
 }
 

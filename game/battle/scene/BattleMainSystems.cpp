@@ -511,6 +511,9 @@ void RunStageLoadStep(std::uint32_t step) {
 void RunLoadJobBStep(std::uint32_t step) {
     SSceneSystems& s = Systems();
     RunStageLoadStep(step);
+    // The sound banks of the scene: its people's voices, the camp's keepers as much as a
+    // battle's units.
+    if (step == 3) ChooseSceneVoiceBanks();
     if (!s.combat) {
         RunCampLoadStep(step);
         return;

@@ -4,14 +4,18 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/UnitType.h"
 #include "game/sound/BattleSoundManager.h"
+#include "game/sound/SoundPlay.h"
 #include "game/stage/StageAccessors.h"
 #include "source/system/LogFile.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -27,6 +31,12 @@ std::uint32_t g_ambientCells = 0;
 std::uint32_t g_playerPositions = 0;
 std::uint32_t g_lastTimeOfDay = 0xFFFFFFFFu;
 bool g_lastRain = false;
+// The scene's voice banks: chosen on the loading thread, loaded and given back on the
+// scene's own; the job's end orders the two.
+constexpr std::uint32_t kVoiceBanks = CUnitType::kNoVoiceBank;
+bool g_voiceBankChosen[kVoiceBanks] = {};
+bool g_voiceBankLoaded[kVoiceBanks] = {};
+std::atomic<bool> g_voiceBanksChosen{false};
 
 // The sound manager's code of an area sound id (255: none): the stage answers ids, the
 // manager's tables turn codes into the same ids.
@@ -150,6 +160,12 @@ std::int32_t SpeakerOf(const CArmy& army) {
 
 } // namespace
 
+std::uint32_t CBattleSoundWorld::GetActorVoiceBank(std::uint32_t actor) {
+    const CArmy* army = actor < CBattle::kActorCount ? GetArmyOfUnit(actor) : nullptr;
+    const CUnitType* type = army != nullptr ? army->GetUnitType() : nullptr;
+    return type != nullptr ? type->GetVoiceBank() : 0u;
+}
+
 std::int32_t CBattleSoundWorld::GetUnitActor(std::uint32_t unit) {
     const CArmy* army = ArmyInBattle(unit);
     if (army == nullptr || !army->IsActive() || !army->IsOnSide()) return -1;
@@ -208,6 +224,39 @@ void LoadBattleSceneSoundData() {
     LogPrintf(GetLog(), "Battle Sound : %u area sounds with a reverb preset\n", withPreset);
 }
 
+void ChooseSceneVoiceBanks() {
+    for (bool& chosen : g_voiceBankChosen) chosen = false;
+    if (const CUnitTypeManager* types = CUnitTypeManager::GetInstance()) {
+        for (std::uint32_t i = 0; i < types->GetCount(); ++i) {
+            const CUnitType* type = types->Get(i);
+            const std::uint32_t bank = type != nullptr ? type->GetVoiceBank() : kVoiceBanks;
+            if (bank < kVoiceBanks) g_voiceBankChosen[bank] = true;
+        }
+    }
+    g_voiceBanksChosen.store(true, std::memory_order_release);
+}
+
+void LoadSceneVoiceBanks() {
+    if (!g_voiceBanksChosen.exchange(false, std::memory_order_acquire)) return;
+    std::uint32_t loaded = 0, refused = 0;
+    char list[kVoiceBanks * 4 + 1] = {};
+    std::uint32_t used = 0;
+    for (std::uint32_t bank = 0; bank < kVoiceBanks; ++bank) {
+        if (!g_voiceBankChosen[bank] || g_voiceBankLoaded[bank]) continue;
+        // A party character's bank has a second half (indexes 128..255).
+        if (!LoadCharacterVoiceBanks(bank, bank <= 99)) {
+            ++refused;
+            continue;
+        }
+        g_voiceBankLoaded[bank] = true;
+        ++loaded;
+        used += static_cast<std::uint32_t>(std::snprintf(list + used, sizeof(list) - used, " %u", bank));
+    }
+    OpenLogFile();
+    LogPrintf(GetLog(), "Battle Sound : %u character voice banks loaded (%s), %u refused\n", loaded,
+              loaded != 0 ? list + 1 : "none", refused);
+}
+
 void StepBattleSceneSound() {
     g_battleSoundPlayersLive.store(true, std::memory_order_release);
     if (!GetBattleSoundManager()) return;
@@ -224,7 +273,15 @@ void EndBattleSceneSound() {
         LogPrintf(GetLog(),
                   "Battle Sound : the stage's ambience: %u cell answers with a sound, %u player positions, time of day %d, %s\n",
                   g_ambientCells, g_playerPositions, static_cast<std::int32_t>(g_lastTimeOfDay), g_lastRain ? "rain" : "no rain");
+        LogPrintf(GetLog(), "Battle Sound : %u unit voices played from the character voice banks\n",
+                  sound->GetUnitVoicesPlayed());
     }
+    for (std::uint32_t bank = 0; bank < kVoiceBanks; ++bank) {
+        if (!g_voiceBankLoaded[bank]) continue;
+        (void)UnloadCharacterVoiceBanks(bank, bank <= 99);
+        g_voiceBankLoaded[bank] = false;
+    }
+    g_voiceBanksChosen.store(false, std::memory_order_release);
     g_battleSoundPlayersLive.store(false, std::memory_order_release);
     DestroyBattleSoundManager();
     SetSoundWorld(nullptr);

@@ -21,6 +21,9 @@ public:
     bool IsBattleFrame() override { return true; }
     std::uint32_t GetPlayerCount() override;
     bool GetFieldAreaCodes(std::int32_t column, std::int32_t row, std::uint8_t* main, std::uint8_t* neighbours) override;
+    // The voice bank of the unit an actor's battle entry holds, through its unit type;
+    // 0 for an actor without a unit.
+    std::uint32_t GetActorVoiceBank(std::uint32_t actor) override;
     std::uint32_t GetStageTimeOfDay() override;
     bool IsStageWeatherHolding() override;
     std::uint32_t GetSoundPointCount() override;
@@ -37,6 +40,12 @@ void BeginBattleSceneSound();
 void LoadBattleSceneSoundData();
 void StepBattleSceneSound();
 void EndBattleSceneSound();
+// The scene's character voice banks: the second load job's sound step chooses them from
+// the battle's unit types, and the scene's own thread loads them once that job is done
+// (the sound-effect manager is called from that thread alone); the scene's sound gives
+// them back as it ends.
+void ChooseSceneVoiceBanks();
+void LoadSceneVoiceBanks();
 // One battle scene's sound set-up, step and take-down, as start-up's check that the
 // battle's sound data loads.
 void CheckBattleSound();

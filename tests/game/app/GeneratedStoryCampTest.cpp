@@ -242,6 +242,19 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     ASSERT_TRUE(std::regex_search(text, sounds, std::regex("; ([0-9]+) motion sounds \\(([0-9]+) voices"))) << text;
     EXPECT_GE(std::stoi(sounds[2].str()), 1) << text;
     EXPECT_GT(std::stoi(sounds[1].str()), std::stoi(sounds[2].str())) << text;
+    // Those cries are heard: the battle loads the voice banks of its people (the
+    // protagonist's 0, the second unit's 1 and the monsters' 100..102, by the
+    // scenario's units) and the units' voices play from them.
+    std::smatch banks;
+    ASSERT_TRUE(std::regex_search(text, banks, std::regex("Battle Sound : ([0-9]+) character voice banks loaded \\(([0-9 ]+)\\), 0 refused")))
+        << text;
+    EXPECT_NE((" " + banks[2].str() + " ").find(" 0 "), std::string::npos) << banks[0];
+    EXPECT_NE((" " + banks[2].str() + " ").find(" 102 "), std::string::npos) << banks[0];
+    const std::string afterLoad = text.substr(static_cast<std::size_t>(banks.position(0)));
+    std::smatch heard;
+    ASSERT_TRUE(std::regex_search(afterLoad, heard, std::regex("Battle Sound : ([0-9]+) unit voices played from the character voice banks")))
+        << text;
+    EXPECT_GE(std::stoi(heard[1].str()), 1) << heard[0];
     // The leader's swings fill its tension gauge, unlocked at level 1 by the new game's
     // story, and the gauge button releases it full: the leader's unit (army slot 14) alone
     // enters the special state, at level 1. When the state has held its time the leader

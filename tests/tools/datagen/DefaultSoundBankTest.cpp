@@ -8,10 +8,14 @@
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/SoundBankWriter.h"
+#include "tools/datagen/SourceFile.h"
+#include "tools/datagen/VoiceBankWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +98,44 @@ TEST_F(DefaultSoundBank, TheRumbleBankHoldsItsLoopItsEndAndTheFootstep) {
     ExpectSound(datagen::kRumbleLoopIndex, "rumble_loop", 1000, 1);
     ExpectSound(datagen::kRumbleEndIndex, "rumble_end", 500, 0);
     ExpectSound(datagen::kFootstepIndex, "footstep", 125, 0);
+}
+
+// Every family member and monster of the generated tables speaks from its own bank:
+// the bank of its character code (family id, or 100 + monster id) in both voice sets,
+// holding the eight cries, the fall the longest.
+TEST_F(DefaultSoundBank, EveryFamilyAndMonsterHasItsVoiceBankInBothSets) {
+    std::vector<std::uint32_t> banks;
+    for (const auto& [file, base] : {std::pair<const char*, std::uint32_t>{"families.txt", 0u}, {"monsters.txt", 100u}}) {
+        std::vector<datagen::SourceLine> lines;
+        std::string error;
+        ASSERT_TRUE(datagen::ReadSourceLines(std::string(OVT_DATAGEN_SOURCES) + "/tables/" + file, lines, error)) << error;
+        for (const datagen::SourceLine& line : lines) {
+            std::int64_t id = 0;
+            if (line.fields.empty() || !datagen::ParseSourceNumber(line.fields[0], 0, 199, &id)) continue;
+            banks.push_back(base + static_cast<std::uint32_t>(id));
+        }
+    }
+    ASSERT_FALSE(banks.empty());
+    for (const std::uint32_t bank : banks) {
+        EXPECT_NE(std::find(std::begin(datagen::kVoiceBanks), std::end(datagen::kVoiceBanks), bank),
+                  std::end(datagen::kVoiceBanks))
+            << "bank " << bank << " has no voice file";
+    }
+    for (const std::uint32_t bank : datagen::kVoiceBanks) {
+        for (const std::uint32_t first : {datagen::kVoiceSet0FirstId, datagen::kVoiceSet1FirstId}) {
+            SCOPED_TRACE("bank " + std::to_string(bank) + " file " + std::to_string(first + bank));
+            TearDown();
+            m_initialised = false;
+            ASSERT_NO_FATAL_FAILURE(Attach(first + bank));
+            std::int32_t longest = 0;
+            for (std::uint32_t k = 0; k < datagen::kVoiceCries; ++k) {
+                const std::int32_t length = m_engine.GetSoundLength(0, 0, k);
+                EXPECT_GT(length, 100) << "cry " << k;
+                longest = std::max(longest, length);
+            }
+            EXPECT_EQ(m_engine.GetSoundLength(0, 0, 7), longest);
+        }
+    }
 }
 
 } // namespace
