@@ -15,11 +15,10 @@
 
 namespace {
 
-// The character shader the models draw with: file 174's first row, the draw manager's
-// first entry, registered under the scene slot the bodies' materials name, which every
-// mesh of a handed-over model names (as the battle's binding of the model has it).
+// The character shader the models draw with: file 174's first row, registered under the
+// scene slot the bodies' materials name, which every mesh of a handed-over model names
+// (as the battle's binding of the model has it).
 constexpr std::uint32_t kShaderRow = 0;
-constexpr std::uint32_t kShaderEntry = 0;
 // The coordinator's view the frames are drawn through.
 constexpr std::uint32_t kDrawView = 0;
 // The draw flags' shadow sampling mode of a receiving body: one tap a pixel.
