@@ -235,6 +235,14 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
                                                   "frozen moment, [1-9][0-9]* frames blurred\\)")))
         << log;
+    // The units' cries are heard: the battle loads its people's voice banks once its
+    // scene is built and the voices the director and the hits ask for play from them.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Sound : ", "character voice banks loaded (0 ",
+                                     "Battle Frame : ended in state 13"}),
+              "")
+        << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("Battle Sound : [1-9][0-9]* unit voices played from the character voice banks")))
+        << log;
     // The leader's swings fill its tension gauge (unlocked at level 1 by the new game's
     // story) and the gauge button releases it; when its special state has held its time
     // the leader plays its special attack: the view darkens about the leader's actor (0)
