@@ -42,6 +42,16 @@ inline void PutComputeUav(CDX11SynergisticGraphicsContext* context, std::uint32_
     }
 }
 
+// The whole of `source` into `destination` (buffers of one size), in command order.
+inline void PutBufferCopy(CDX11SynergisticGraphicsContext* context, CDX11Buffer* destination, CDX11Buffer* source) {
+    if (std::uint32_t* p = context->Reserve(5)) {
+        p[0] = kGfxCopyResource;
+        GfxPutPointer(p + 1, destination);
+        GfxPutPointer(p + 3, source);
+        context->Commit(p + 5);
+    }
+}
+
 inline void PutStreamOutput(CDX11SynergisticGraphicsContext* context, std::uint32_t slot, CDX11Buffer* buffer) {
     if (std::uint32_t* p = context->Reserve(4)) {
         p[0] = GfxWord(kGfxSetStreamOutput, slot);

@@ -37,10 +37,15 @@ public:
 CStageEffectsSeam g_stageSeam;
 CScreenEffectsSeam g_screenSeam;
 
-// The renderer's light lists take the GPU light particles after their own point lights.
+// The renderer's light lists take the GPU light particles after their own point and
+// spot lights.
 std::uint32_t AppendSceneLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room) {
     CEffectSystem* system = GetEffectSystem();
     return system != nullptr ? system->AppendGpuLights(buffers, first, room) : 0u;
+}
+std::uint32_t AppendSceneSpotLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room) {
+    CEffectSystem* system = GetEffectSystem();
+    return system != nullptr ? system->AppendGpuSpotLights(buffers, first, room) : 0u;
 }
 
 } // namespace
@@ -49,12 +54,14 @@ void InstallEffectSeams() {
     SetStageEffects(&g_stageSeam);
     SetScreenEffects(&g_screenSeam);
     CClusteredShadingMgr::SetEffectLightAppender(AppendSceneLights);
+    CClusteredShadingMgr::SetEffectSpotLightAppender(AppendSceneSpotLights);
 }
 
 void RemoveEffectSeams() {
     if (GetStageEffects() == &g_stageSeam) SetStageEffects(nullptr);
     if (GetScreenEffects() == &g_screenSeam) SetScreenEffects(nullptr);
     CClusteredShadingMgr::SetEffectLightAppender(nullptr);
+    CClusteredShadingMgr::SetEffectSpotLightAppender(nullptr);
 }
 
 } // namespace Effect

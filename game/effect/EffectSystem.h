@@ -282,8 +282,11 @@ public:
     // they all fit in `room`; answers how many light slots were written. The lights are
     // written in the effects' metres and brought into the scene's centimetres there.
     std::uint32_t AppendGpuLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room);
+    // The same for the spot lights, into the renderer's three spot buffers (sphere, the
+    // fifteen-float record, the extra bytes) after its own spot lights.
+    std::uint32_t AppendGpuSpotLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room);
     void ScaleGpuLights(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
-                        std::uint32_t count);
+                        std::uint32_t count, bool spots);
     // Frames that handed the renderer any light slot, and the most in one frame.
     std::uint32_t GetGpuLightFrames() const { return m_gpuLightFrames.load(std::memory_order_relaxed); }
     std::uint32_t GetGpuLightPeak() const { return m_gpuLightPeak.load(std::memory_order_relaxed); }
@@ -468,13 +471,15 @@ private:
     // One display list per view and draw group: each view's frame is recorded with its
     // own camera, each group drawn at its own point of the frame.
     fzgl::CDX11EffectDisplayList* m_lists[kViews][kDrawGroups] = {};
+    std::uint32_t AppendLightOutput(bool spots, fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
+                                    std::uint32_t room);
     // The scatter words the light outputs write beside the renderer's buffers, which keep
     // none: made with the first lights, one pair a light of the renderer's room.
     fzgl::CDX11Buffer* m_lightScatter = nullptr;
     // The program that brings the written lights from the effects' metres into the
     // scene's centimetres, made with the first lights, and its constants' handles.
     fzgl::CDX11HLComputeShader* m_lightScale = nullptr;
-    std::uint32_t m_lightScaleHandles[3] = {};
+    std::uint32_t m_lightScaleHandles[4] = {};
     std::atomic<std::uint32_t> m_gpuLightFrames{0};
     std::atomic<std::uint32_t> m_gpuLightPeak{0};
     fzgl::CEffectMeshContainer* m_meshes = nullptr;

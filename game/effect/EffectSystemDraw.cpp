@@ -52,18 +52,20 @@ constexpr std::uint32_t kLightBufferBinds = 136;
 // written is brought into the scene's centimetres (centre and radius times 1 / scale, the
 // falloff term of a squared distance times the scale's square) before the renderer lists it.
 void CEffectSystem::ScaleGpuLights(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Buffer* const buffers[3],
-                                   std::uint32_t first, std::uint32_t count) {
+                                   std::uint32_t first, std::uint32_t count, bool spots) {
     if (m_lightScale == nullptr) {
         m_lightScale = device->CreateComputeShader(fzgl::kGpuParticleLightScaleProgram, fzgl::kGpuParticleLightScaleProgramSize);
-        static const char* const kNames[3] = {"nFirst", "nCount", "fScale"};
-        for (std::uint32_t k = 0; k < 3 && m_lightScale != nullptr; ++k) m_lightScaleHandles[k] = m_lightScale->FindConstant(kNames[k]);
+        static const char* const kNames[4] = {"nFirst", "nCount", "fScale", "nSpotLights"};
+        for (std::uint32_t k = 0; k < 4 && m_lightScale != nullptr; ++k) m_lightScaleHandles[k] = m_lightScale->FindConstant(kNames[k]);
     }
     if (m_lightScale == nullptr) return;
     const float scale = 1.0f / kEffectWorldScale;
+    const std::uint32_t spotRecords = spots ? 1u : 0u;
     device->SetComputeProgram(m_lightScale);
     fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[0], &first, 1);
     fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[1], &count, 1);
     fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[2], &scale, 1);
+    fzgl::hair::PutConstant(device, fzgl::kGfxSetCsConstants, m_lightScaleHandles[3], &spotRecords, 1);
     fzgl::hair::PutComputeUav(device, 0, buffers[0]);
     fzgl::hair::PutComputeUav(device, 1, buffers[1]);
     device->RecordDispatch((count + 63) / 64, 1, 1);
@@ -74,20 +76,38 @@ void CEffectSystem::ScaleGpuLights(fzgl::CDX11GraphicsDevice* device, fzgl::CDX1
 
 std::uint32_t CEffectSystem::AppendGpuLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
                                              std::uint32_t room) {
+    return AppendLightOutput(false, buffers, first, room);
+}
+
+std::uint32_t CEffectSystem::AppendGpuSpotLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
+                                                 std::uint32_t room) {
+    return AppendLightOutput(true, buffers, first, room);
+}
+
+std::uint32_t CEffectSystem::AppendLightOutput(bool spots, fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
+                                               std::uint32_t room) {
     fzgl::CDX11EffectDisplayList* list = m_lists[0][0];
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_engine == nullptr || list == nullptr || device == nullptr || room == 0) return 0;
-    constexpr std::uint32_t kLights = CClusteredShadingMgr::kPointLightsPerFrame;
+    // One scatter pair a light of the larger of the renderer's two lists, which both kinds
+    // write in turn (nothing reads them back).
+    constexpr std::uint32_t kScatterPairs = CClusteredShadingMgr::kPointLightsPerFrame;
+    const std::uint32_t lights = spots ? CClusteredShadingMgr::kSpotLightsPerFrame : kScatterPairs;
     if (m_lightScatter == nullptr)
-        m_lightScatter = device->CreateRawBuffer(nullptr, 8ull * kLights, 0, kLightBufferBinds, false);
+        m_lightScatter = device->CreateRawBuffer(nullptr, 8ull * kScatterPairs, 0, kLightBufferBinds, false);
     if (m_lightScatter == nullptr) return 0;
-    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{first} + room, kLights);
-    const std::uint32_t written = m_engine->RecordGpuLightOutputA(list, buffers[0], buffers[1], buffers[2], nullptr, first,
-                                                                  m_lightScatter, static_cast<std::uint32_t>(end));
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{first} + room, lights);
+    const std::uint32_t written =
+        spots ? m_engine->RecordGpuLightOutputB(list, buffers[0], buffers[1], buffers[2], nullptr, first, m_lightScatter,
+                                                static_cast<std::uint32_t>(end))
+              : m_engine->RecordGpuLightOutputA(list, buffers[0], buffers[1], buffers[2], nullptr, first, m_lightScatter,
+                                                static_cast<std::uint32_t>(end));
     if (written != 0) {
-        ScaleGpuLights(device, buffers, first, written);
-        m_gpuLightFrames.fetch_add(1, std::memory_order_relaxed);
-        if (written > m_gpuLightPeak.load(std::memory_order_relaxed)) m_gpuLightPeak.store(written, std::memory_order_relaxed);
+        ScaleGpuLights(device, buffers, first, written, spots);
+        // The report's figures are the point lists'.
+        if (!spots) m_gpuLightFrames.fetch_add(1, std::memory_order_relaxed);
+        if (!spots && written > m_gpuLightPeak.load(std::memory_order_relaxed))
+            m_gpuLightPeak.store(written, std::memory_order_relaxed);
     }
     return written;
 }

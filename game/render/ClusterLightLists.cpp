@@ -45,6 +45,7 @@ constexpr std::uint32_t kShadowOff = 3;
 constexpr std::uint32_t kParticlesOff = 2;
 
 std::atomic<CClusteredShadingMgr::EffectLightAppender> g_effectLights{nullptr};
+std::atomic<CClusteredShadingMgr::EffectLightAppender> g_effectSpotLights{nullptr};
 
 fzgl::CDX11Buffer* Make(fzgl::CDX11GraphicsDevice* device, std::uint64_t bytes, std::uint32_t format,
                         std::uint32_t usage, std::uint32_t bind) {
@@ -74,10 +75,21 @@ void PutFloats(void* at, std::uint32_t index, const float* values, std::uint32_t
     std::memcpy(static_cast<float*>(at) + index, values, count * sizeof(float));
 }
 
+// What the light lists already hold of `capacity`, and the effect system's lights after
+// them through `appender` (none without one or without room); the new count.
+std::uint32_t AppendThrough(CClusteredShadingMgr::EffectLightAppender appender, fzgl::CDX11Buffer* const buffers[3],
+                            std::uint32_t count, std::uint32_t capacity) {
+    count = std::min(count, capacity);
+    const std::uint32_t room = capacity - count;
+    const std::uint32_t added = appender != nullptr && room != 0 ? appender(buffers, count, room) : 0u;
+    return count + std::min(added, room);
+}
+
 
 } // namespace
 
 void CClusteredShadingMgr::SetEffectLightAppender(EffectLightAppender appender) { g_effectLights.store(appender); }
+void CClusteredShadingMgr::SetEffectSpotLightAppender(EffectLightAppender appender) { g_effectSpotLights.store(appender); }
 
 std::uint32_t CClusteredShadingMgr::DrawFrame() const {
     const CRenderManager* frames = GetFrameSource();
@@ -100,14 +112,20 @@ void CClusteredShadingMgr::RebuildBuffers() {
         up[kPointPositions] = Make(device, 16ull * kPointLightsPerFrame, kFloat4, kUsageDynamic, kShaderView);
         up[kPointParameters] = Make(device, 32ull * kPointLightsPerFrame, kFloat4, kUsageDynamic, kShaderView);
         up[kPointShadows] = Make(device, kPointLightsPerFrame, kUint8, kUsageDynamic, kShaderView);
-        // Written by the processor every frame: dynamic, so a map is no copy through a
-        // staging buffer waiting on the device.
+        // The spot lights as the points: written by the processor every frame into dynamic
+        // copies (a map is no copy through a staging buffer waiting on the device), which
+        // the frame copies into the buffers the effect system's spot lights are added to.
         fzgl::CDX11Buffer** spot = m_spotBuffers[f];
-        spot[kSpotPositions] = Make(device, 16ull * kSpotLightsPerFrame, kFloat4, kUsageDynamic, kShaderView);
-        spot[kSpotParameters] = Make(device, 4ull * kSpotFloats * kSpotLightsPerFrame, kFloat3, kUsageDynamic, kShaderView);
-        spot[kSpotShadows] = Make(device, kSpotLightsPerFrame, kUint8, kUsageDynamic, kShaderView);
+        fzgl::CDX11Buffer** spotUp = m_spotUploads[f];
+        spot[kSpotPositions] = Make(device, 16ull * kSpotLightsPerFrame, kFloat4, kUsageDefault, kShaderView | kUnorderedView);
+        spot[kSpotParameters] =
+            Make(device, 4ull * kSpotFloats * kSpotLightsPerFrame, kFloat3, kUsageDefault, kShaderView | kUnorderedView);
+        spot[kSpotShadows] = Make(device, kSpotLightsPerFrame, kUint8, kUsageDefault, kShaderView | kUnorderedView);
+        spotUp[kSpotPositions] = Make(device, 16ull * kSpotLightsPerFrame, kFloat4, kUsageDynamic, kShaderView);
+        spotUp[kSpotParameters] = Make(device, 4ull * kSpotFloats * kSpotLightsPerFrame, kFloat3, kUsageDynamic, kShaderView);
+        spotUp[kSpotShadows] = Make(device, kSpotLightsPerFrame, kUint8, kUsageDynamic, kShaderView);
         for (std::uint32_t k = 0; k < kPointBufferKinds; ++k) made = made && gpu[k] != nullptr && up[k] != nullptr;
-        for (std::uint32_t k = 0; k < kSpotBufferKinds; ++k) made = made && spot[k] != nullptr;
+        for (std::uint32_t k = 0; k < kSpotBufferKinds; ++k) made = made && spot[k] != nullptr && spotUp[k] != nullptr;
     }
     if (made) {
         m_clusterIndices = Make(device, screen.indexBytes, kUint16, kUsageDefault, kShaderView | kUnorderedView);
@@ -135,6 +153,7 @@ void CClusteredShadingMgr::ReleaseBuffers() {
         for (fzgl::CDX11Buffer*& b : m_pointBuffers[f]) Drop(b);
         for (fzgl::CDX11Buffer*& b : m_pointUploads[f]) Drop(b);
         for (fzgl::CDX11Buffer*& b : m_spotBuffers[f]) Drop(b);
+        for (fzgl::CDX11Buffer*& b : m_spotUploads[f]) Drop(b);
         m_pointCounts[f] = m_spotCounts[f] = 0;
     }
     Drop(m_clusterIndices);
@@ -218,7 +237,7 @@ void CClusteredShadingMgr::UploadSpotLights(std::uint32_t view) {
         frame != nullptr ? std::min<std::uint32_t>(frame->spots.GetVisibleCount(view), CSpotLightPool::kLights) : 0u;
     void* at[kSpotBufferKinds];
     m_spotCounts[f] = 0;
-    if (!MapAll(m_spotBuffers[f], at)) return;
+    if (!MapAll(m_spotUploads[f], at)) return;
     for (std::uint32_t i = 0; i < n; ++i) {
         const SSpotLightDescription& light = frame->spots.GetVisible(view, i);
         const Vector4& a = light.attenuation;
@@ -235,8 +254,10 @@ void CClusteredShadingMgr::UploadSpotLights(std::uint32_t view) {
         static_cast<std::uint8_t*>(at[kSpotShadows])[i] = kNoShadow;
         PutFloats(at[kSpotPositions], 4 * i, position, 4);
     }
-    for (fzgl::CDX11Buffer* b : m_spotBuffers[f]) b->Unlock();
+    for (fzgl::CDX11Buffer* b : m_spotUploads[f]) b->Unlock();
     m_spotCounts[f] = n;
+    if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance())
+        for (std::uint32_t k = 0; k < kSpotBufferKinds; ++k) cmd::PutBufferCopy(device, m_spotBuffers[f][k], m_spotUploads[f][k]);
 }
 
 void CClusteredShadingMgr::CopyPointLights(std::uint32_t count) {
@@ -253,11 +274,8 @@ void CClusteredShadingMgr::AppendEffectLights(std::uint32_t) {
     LockGraphics();
     // The manager's point lights drawn as volumes leave the lists to the effect lights.
     if (m_clusteredLights[f] != 0) m_pointCounts[f] = 0;
-    const std::uint32_t count = std::min(m_pointCounts[f], kPointLightsPerFrame);
-    const std::uint32_t room = kPointLightsPerFrame - count;
-    const EffectLightAppender append = g_effectLights.load();
-    const std::uint32_t added = append != nullptr && room != 0 ? append(m_pointBuffers[f], count, room) : 0u;
-    m_pointCounts[f] = count + std::min(added, room);
+    m_pointCounts[f] = AppendThrough(g_effectLights.load(), m_pointBuffers[f], m_pointCounts[f], kPointLightsPerFrame);
+    m_spotCounts[f] = AppendThrough(g_effectSpotLights.load(), m_spotBuffers[f], m_spotCounts[f], kSpotLightsPerFrame);
     UnlockGraphics();
 }
 

@@ -150,6 +150,9 @@ public:
     using EffectLightAppender = std::uint32_t (*)(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first,
                                                   std::uint32_t room);
     static void SetEffectLightAppender(EffectLightAppender appender);
+    // The same for the effect system's spot lights, into the three spot buffers after the
+    // frame's own spot lights.
+    static void SetEffectSpotLightAppender(EffectLightAppender appender);
     std::uint32_t GetPointCount(std::uint32_t frame) const { return m_pointCounts[frame % kFrames]; }
     std::uint32_t GetSpotCount(std::uint32_t frame) const { return m_spotCounts[frame % kFrames]; }
     bool AreLightsVolumes(std::uint32_t frame) const { return m_clusteredLights[frame % kFrames] != 0; }
@@ -163,8 +166,9 @@ public:
     fzgl::CDX11Buffer* GetPointBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
         return kind < kPointBufferKinds ? (upload ? m_pointUploads : m_pointBuffers)[frame % kFrames][kind] : nullptr;
     }
-    fzgl::CDX11Buffer* GetSpotBuffer(std::uint32_t frame, std::uint32_t kind) const {
-        return kind < kSpotBufferKinds ? m_spotBuffers[frame % kFrames][kind] : nullptr;
+    fzgl::CDX11Buffer* GetSpotBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
+        if (kind >= kSpotBufferKinds) return nullptr;
+        return upload ? m_spotUploads[frame % kFrames][kind] : m_spotBuffers[frame % kFrames][kind];
     }
 
     // The decals of the draw frame (ClusterDecalLists.cpp): the decals in view uploaded and
@@ -350,6 +354,7 @@ private:
     fzgl::CDX11Buffer* m_pointBuffers[kFrames][kPointBufferKinds] = {};
     fzgl::CDX11Buffer* m_pointUploads[kFrames][kPointBufferKinds] = {};
     fzgl::CDX11Buffer* m_spotBuffers[kFrames][kSpotBufferKinds] = {};
+    fzgl::CDX11Buffer* m_spotUploads[kFrames][kSpotBufferKinds] = {};
     fzgl::CDX11Buffer* m_clusterIndices = nullptr;
     fzgl::CDX11Buffer* m_clusterCounter = nullptr;
     std::uint32_t m_pointCounts[kFrames] = {};

@@ -285,15 +285,6 @@ void MovePending(std::uint8_t* to, std::uint8_t* from) {
     }
 }
 
-void RecordCopy(CDX11GraphicsDevice* g, CDX11Buffer* destination, CDX11Buffer* source) {
-    if (std::uint32_t* p = g->Reserve(5)) {
-        p[0] = kGfxCopyResource;
-        GfxPutPointer(p + 1, destination);
-        GfxPutPointer(p + 3, source);
-        g->Commit(p + 5);
-    }
-}
-
 } // namespace
 
 void CParticleEffect::TakeGpuSnapshot() {
@@ -426,7 +417,7 @@ bool CParticleEffect::RunGpuStage(float dt, std::uint32_t step, std::uint32_t st
     hair::PutBufferView(g, kComputeStage, 0, nullptr);
     if (stage == 3) {
         hair::PutComputeUav(g, 1, nullptr);
-        RecordCopy(g, m_readbackBuffers[m_bufferIndex], m_counterBuffer);
+        hair::PutBufferCopy(g, m_readbackBuffers[m_bufferIndex], m_counterBuffer);
     }
     return any;
 }

@@ -51,11 +51,18 @@ float3 LightVector(uint n, uint o, uint i) {
         const float4 v_ = (v);                                                                        \
         for (uint k_ = 0u; k_ < 4u; ++k_) PUT_WORD(buffer, 4u * (entry) + k_, asuint(v_[k_]))          \
     }
+// A spot light's record is five three-float entries, fifteen floats as the scene's spot
+// parameters hold them.
+#define PUT_FLOAT3(buffer, entry, v)                                                                   \
+    {                                                                                                 \
+        const float3 v_ = (v);                                                                        \
+        for (uint k_ = 0u; k_ < 3u; ++k_) PUT_WORD(buffer, 3u * (entry) + k_, asuint(v_[k_]))          \
+    }
 
 void EmptyLight(uint s) {
     PUT_FLOAT4(LightCullingBuffer, s, float4(0, 0, 0, -1))
 #ifdef SPOT_LIGHT
-    PUT_FLOAT4(LightAttributeBuffer, 5u * s + 4u, float4(-1, 0, 0, 0))
+    PUT_FLOAT3(LightAttributeBuffer, 5u * s + 4u, float3(-1, 0, 0))
 #endif
 }
 
@@ -142,11 +149,11 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
     // Equal cone angles give a hard edge rather than a division by zero.
     const float span = abs(ci - co) > SMALLEST ? ci - co : SMALLEST;
     PUT_FLOAT4(LightCullingBuffer, s, float4(p + d * reach, reach))
-    PUT_FLOAT4(LightAttributeBuffer, 5u * s, float4(p, 0))
-    PUT_FLOAT4(LightAttributeBuffer, 5u * s + 1u, float4(d, 0))
-    PUT_FLOAT4(LightAttributeBuffer, 5u * s + 2u, float4(c, 0))
-    PUT_FLOAT4(LightAttributeBuffer, 5u * s + 3u, terms)
-    PUT_FLOAT4(LightAttributeBuffer, 5u * s + 4u, float4(r * r, -co / span, -1.0 / span, 0))
+    PUT_FLOAT3(LightAttributeBuffer, 5u * s, p)
+    PUT_FLOAT3(LightAttributeBuffer, 5u * s + 1u, d)
+    PUT_FLOAT3(LightAttributeBuffer, 5u * s + 2u, c)
+    PUT_FLOAT3(LightAttributeBuffer, 5u * s + 3u, terms.xyz)
+    PUT_FLOAT3(LightAttributeBuffer, 5u * s + 4u, float3(r * r, -co / span, -1.0 / span))
 #else
     PUT_FLOAT4(LightCullingBuffer, s, float4(p, r))
     PUT_FLOAT4(LightAttributeBuffer, 2u * s, float4(c, 0))

@@ -568,13 +568,21 @@ std::uint32_t TooManyEffectLights(fzgl::CDX11Buffer* const buffers[3], std::uint
     g_effectFirst = first, g_effectRoom = room, ++g_effectCalls;
     return 5000;
 }
+std::uint32_t g_spotFirst = 0, g_spotRoom = 0, g_spotCalls = 0;
+fzgl::CDX11Buffer* g_spotBuffers[3] = {};
+std::uint32_t TooManyEffectSpotLights(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room) {
+    for (int k = 0; k < 3; ++k) g_spotBuffers[k] = buffers[k];
+    g_spotFirst = first, g_spotRoom = room, ++g_spotCalls;
+    return 3000;
+}
 
 } // namespace
 
 // The light lists of a frame: view 1 never uploads and never draws its point lights as
 // volumes; the effect system is given the room left of the 2048 and what it claims
 // beyond that is not counted; with the manager's lights drawn as volumes the effect
-// lights start the lists; the "PARTICLE" setting 2 keeps them out.
+// lights start the lists; the effect's spot lights follow the frame's own alike; the
+// "PARTICLE" setting 2 keeps them out.
 TEST_F(DeferredRenderer, TheEffectLightsGetTheRoomLeftAndViewOneUploadsNothing) {
     WritePassShaders(78, true);
     CreateDeferredRenderer(false);
@@ -606,12 +614,29 @@ TEST_F(DeferredRenderer, TheEffectLightsGetTheRoomLeftAndViewOneUploadsNothing) 
     EXPECT_EQ(g_effectCalls, 2u);
     EXPECT_EQ(g_effectFirst, 0u) << "the volumes leave the lists to the effect lights";
 
+    // The spot lights alike: after the frame's own, into the buffers the lists read, the
+    // room left of the 1024, what is claimed beyond it not counted.
+    renderer->SetClusteredLights(0, false); // the point lists stay full
+    CClusteredShadingMgr::SetEffectSpotLightAppender(&TooManyEffectSpotLights);
+    g_spotCalls = 0;
+    AppendEffectLights(0);
+    EXPECT_EQ(g_spotCalls, 1u);
+    EXPECT_EQ(g_spotFirst, 0u);
+    EXPECT_EQ(g_spotRoom, 1024u);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(g_spotBuffers[k], renderer->GetSpotBuffer(0, k, false)) << k;
+    EXPECT_EQ(renderer->GetSpotCount(0), 1024u);
+    AppendEffectLights(0);
+    EXPECT_EQ(g_spotCalls, 1u) << "a full frame does not ask for more";
+
     const std::uint32_t particle = GameSettings().Get(SettingId::PARTICLE);
     GameSettings().Set(SettingId::PARTICLE, 2);
     PrepareLightLists(0);
     AppendEffectLights(0);
     EXPECT_EQ(g_effectCalls, 2u);
+    EXPECT_EQ(g_spotCalls, 1u);
     EXPECT_EQ(renderer->GetPointCount(0), 0u);
+    EXPECT_EQ(renderer->GetSpotCount(0), 0u);
     GameSettings().Set(SettingId::PARTICLE, particle);
     CClusteredShadingMgr::SetEffectLightAppender(nullptr);
+    CClusteredShadingMgr::SetEffectSpotLightAppender(nullptr);
 }

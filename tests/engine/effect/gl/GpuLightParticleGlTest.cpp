@@ -161,16 +161,25 @@ TEST_P(GpuLightParticleGl, LightsFollowTheirMainParticlesAndDieWithThemOrWhenThe
             continue;
         }
         ExpectLit(c, s);
-        // Colour, then the type-2 terms ((1 / (R k))^2, e + 1, 0).
-        const std::uint32_t colourAt = Spot() ? 4 * (5 * s + 2) : 4 * (2 * s);
+        // Colour, then the type-2 terms ((1 / (R k))^2, e + 1, 0): a point light's two
+        // four-float entries; a spot light's fifteen floats as the scene's spot records
+        // hold them (position, direction, colour, terms, then R squared and the cone's
+        // terms -cos ho / (cos hi - cos ho) and -1 / (cos hi - cos ho), ho 30 and hi 15 degrees).
+        const std::uint32_t colourAt = Spot() ? 15 * s + 6 : 4 * (2 * s);
+        const std::uint32_t termsAt = Spot() ? 15 * s + 9 : colourAt + 4;
         EXPECT_FLOAT_EQ(a[colourAt], 1.0f);
         EXPECT_FLOAT_EQ(a[colourAt + 1], 0.5f);
         EXPECT_FLOAT_EQ(a[colourAt + 2], 0.25f);
-        EXPECT_NEAR(a[colourAt + 4], 0.04f, 1e-6f);
-        EXPECT_FLOAT_EQ(a[colourAt + 5], 3.0f);
+        EXPECT_NEAR(a[termsAt], 0.04f, 1e-6f);
+        EXPECT_FLOAT_EQ(a[termsAt + 1], 3.0f);
+        EXPECT_EQ(a[termsAt + 2], 0.0f);
         if (Spot()) {
-            EXPECT_NEAR(a[4 * (5 * s + 1)], 1.0f, 1e-6f) << "the direction normalised";
-            EXPECT_NEAR(a[4 * (5 * s + 4)], 100.0f, 1e-3f) << "R squared";
+            const float record[6] = {5, 6, 7, 1, 0, 0};
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(a[15 * s + k], record[k], 1e-5f) << "the position, the direction normalised";
+            const float span = std::cos(15.0f * 3.14159265f / 180.0f) - std::cos(30.0f * 3.14159265f / 180.0f);
+            EXPECT_NEAR(a[15 * s + 12], 100.0f, 1e-3f) << "R squared";
+            EXPECT_NEAR(a[15 * s + 13], -std::cos(30.0f * 3.14159265f / 180.0f) / span, 1e-3f);
+            EXPECT_NEAR(a[15 * s + 14], -1.0f / span, 1e-3f);
         }
         EXPECT_EQ(x[3 * s], 2u) << "the attenuation type";
         EXPECT_EQ(x[3 * s + 1], 255u) << "the occlusion rate clamped to 1";
@@ -267,48 +276,68 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GpuLightParticleGl, ::testing::Values(10, 11),
                          });
 
 // The scale program brings lights first..first+count-1 written in metres into
-// centimetres: centre and radius x 100, the falloff term of a squared distance / 100^2;
-// the light before the range, an empty light in it and the colour words keep theirs,
-// and a range past the buffers writes nothing past them.
+// centimetres: centre and radius x 100, the falloff term of a squared distance / 100^2,
+// and for spot records the position x 100 and the range squared x 100^2; the light
+// before the range, an empty light in it and the other words keep theirs, and a range
+// past the buffers writes nothing past them.
 class GpuLightScaleGl : public gltest::ReplayGlFrame {};
 
 TEST_F(GpuLightScaleGl, TheWrittenRangeIsBroughtIntoTheScenesUnitsAndEmptyLightsStayEmpty) {
-    const float spheres[12] = {1, 2, 3, 0.5f, 4, 5, 6, 2, 0, 0, 0, -1};
-    const float attributes[24] = {1, 1, 1, 0, 4, 2, 0, 0, 1, 0.5f, 0.25f, 0, 0.25f, 2, 0, 0, 1, 1, 1, 0, 9, 2, 0, 0};
-    CDX11Buffer* culling = gfx->CreateRawBuffer(spheres, sizeof spheres, 0, 136, false);
-    CDX11Buffer* parameters = gfx->CreateRawBuffer(attributes, sizeof attributes, 0, 136, false);
     CDX11HLComputeShader* program = gfx->CreateComputeShader(kGpuParticleLightScaleProgram, kGpuParticleLightScaleProgramSize);
-    ASSERT_TRUE(culling && parameters && program);
-    const std::uint32_t handles[3] = {program->FindConstant("nFirst"), program->FindConstant("nCount"),
-                                      program->FindConstant("fScale")};
+    ASSERT_NE(program, nullptr);
+    const std::uint32_t handles[4] = {program->FindConstant("nFirst"), program->FindConstant("nCount"),
+                                      program->FindConstant("fScale"), program->FindConstant("nSpotLights")};
     for (const std::uint32_t h : handles) EXPECT_NE(h, 0u);
-    const std::uint32_t first = 1, count = 40;  // past the three lights
-    const float scale = 100.0f;
-    gpublockframe::RecordBlockFrame(gfx, nullptr, [&] {
-        gfx->SetComputeProgram(program);
-        hair::PutConstant(gfx, kGfxSetCsConstants, handles[0], &first, 1);
-        hair::PutConstant(gfx, kGfxSetCsConstants, handles[1], &count, 1);
-        hair::PutConstant(gfx, kGfxSetCsConstants, handles[2], &scale, 1);
-        hair::PutComputeUav(gfx, 0, culling);
-        hair::PutComputeUav(gfx, 1, parameters);
-        gfx->RecordDispatch(1, 1, 1);
-        hair::PutComputeUav(gfx, 0, nullptr);
-        hair::PutComputeUav(gfx, 1, nullptr);
-        gfx->SetComputeProgram(nullptr);
-    });
-    const std::vector<float> s = gpublockframe::ReadBack<float>(culling);
-    const std::vector<float> a = gpublockframe::ReadBack<float>(parameters);
-    ASSERT_EQ(s.size(), 12u);
-    ASSERT_EQ(a.size(), 24u);
+    const float spheres[12] = {1, 2, 3, 0.5f, 4, 5, 6, 2, 0, 0, 0, -1};
     const float wantSpheres[12] = {1, 2, 3, 0.5f, 400, 500, 600, 200, 0, 0, 0, -1};
-    for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(s[k], wantSpheres[k]) << "sphere word " << k;
-    float wantAttributes[24];
-    std::memcpy(wantAttributes, attributes, sizeof attributes);
-    wantAttributes[12] = 0.25f / 10000.0f;  // light 1's falloff term; the empty light 2 keeps its 9
-    for (int k = 0; k < 24; ++k) EXPECT_FLOAT_EQ(a[k], wantAttributes[k]) << "attribute word " << k;
+    struct Case {
+        const char* kind;
+        std::uint32_t spots;
+        std::vector<float> attributes, want;
+    };
+    std::vector<float> spot(45, 0.0f);
+    for (std::uint32_t l = 0; l < 3; ++l) {
+        const float record[15] = {4, 5, 6, 0, 0, 1, 1, 0.5f, 0.25f, 0.25f, 2, 0.125f, 4, -3, -4};
+        std::memcpy(spot.data() + 15 * l, record, sizeof record);
+    }
+    std::vector<float> spotWant = spot;
+    for (std::uint32_t k = 0; k < 3; ++k) spotWant[15 + k] *= 100.0f;
+    spotWant[15 + 9] = 0.25f / 10000.0f;
+    spotWant[15 + 12] = 4.0f * 10000.0f;
+    std::vector<float> point = {1, 1, 1, 0, 4, 2, 0, 0, 1, 0.5f, 0.25f, 0, 0.25f, 2, 0, 0, 1, 1, 1, 0, 9, 2, 0, 0};
+    std::vector<float> pointWant = point;
+    pointWant[12] = 0.25f / 10000.0f; // light 1's falloff term; the empty light 2 keeps its 9
+    const Case cases[] = {{"point", 0, point, pointWant}, {"spot", 1, spot, spotWant}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CDX11Buffer* culling = gfx->CreateRawBuffer(spheres, sizeof spheres, 0, 136, false);
+        CDX11Buffer* parameters = gfx->CreateRawBuffer(c.attributes.data(), 4 * c.attributes.size(), 0, 136, false);
+        ASSERT_TRUE(culling && parameters);
+        const std::uint32_t first = 1, count = 40; // past the three lights
+        const float scale = 100.0f;
+        gpublockframe::RecordBlockFrame(gfx, nullptr, [&] {
+            gfx->SetComputeProgram(program);
+            hair::PutConstant(gfx, kGfxSetCsConstants, handles[0], &first, 1);
+            hair::PutConstant(gfx, kGfxSetCsConstants, handles[1], &count, 1);
+            hair::PutConstant(gfx, kGfxSetCsConstants, handles[2], &scale, 1);
+            hair::PutConstant(gfx, kGfxSetCsConstants, handles[3], &c.spots, 1);
+            hair::PutComputeUav(gfx, 0, culling);
+            hair::PutComputeUav(gfx, 1, parameters);
+            gfx->RecordDispatch(1, 1, 1);
+            hair::PutComputeUav(gfx, 0, nullptr);
+            hair::PutComputeUav(gfx, 1, nullptr);
+            gfx->SetComputeProgram(nullptr);
+        });
+        const std::vector<float> s = gpublockframe::ReadBack<float>(culling);
+        const std::vector<float> a = gpublockframe::ReadBack<float>(parameters);
+        ASSERT_EQ(s.size(), 12u);
+        ASSERT_EQ(a.size(), c.want.size());
+        for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(s[k], wantSpheres[k]) << "sphere word " << k;
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_FLOAT_EQ(a[k], c.want[k]) << "attribute word " << k;
+        fzgl::ReleaseRefLocked(culling);
+        fzgl::ReleaseRefLocked(parameters);
+    }
     fzgl::ReleaseRefLocked(program);
-    fzgl::ReleaseRefLocked(culling);
-    fzgl::ReleaseRefLocked(parameters);
 }
 
 } // namespace

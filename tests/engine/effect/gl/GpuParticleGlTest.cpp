@@ -15,6 +15,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/NoiseBuffers.h"
@@ -270,6 +271,52 @@ TEST_F(GpuParticleGl, EmittedParticlesAgeMoveCountExpandAndDie) {
     w = Words(particles);
     for (std::uint32_t i = 0; i < kCapacity; ++i) EXPECT_EQ(At(w, 4, i) & 0x40000u, 0u) << i;
     EXPECT_EQ(Words(counter)[0], 10u) << "the count is cleared by the effect's own pass, not here";
+}
+
+// The same element stepped sixty times at 60 steps a second on the GPU and by the CPU's
+// own particle step, from the particles as they were born at the emitter's fixed point
+// with no random range: the ages, the grown widths, the faded colours, the velocities
+// and the positions under the force agree within 1e-4 (an error of a step, the age
+// advanced twice or the force applied after the move, shows long before the 60th).
+TEST_F(GpuParticleGl, SixtyStepsOnTheGpuAgreeWithTheCpusParticleStep) {
+    constexpr float kDt = 1.0f / 60.0f;
+    constexpr std::uint32_t kBorn = 10, kMassSize = 160, kMassAt = 128;
+    std::uint8_t* e = Element();
+    std::uint8_t* t = bytes.data() + kTemplateAt;
+    SetEffectF32(t + 104, 2.0f); // a life past the second stepped
+    // The gravity the CPU reads scales by a mass its particles carry (2: the fall is the same).
+    SetEffectU32(t, kMassSize);
+    SetEffectF32(t + kMassAt, 2.0f);
+    SetEffectU32(e + element::kAttributeOffsets + 4 * 28, kMassAt);
+    Reupload(kMassSize);
+    AddGpuEmission(e, bytes.data() + kEmitterAt, bytes.data() + kSourceAt, kBorn);
+    Frame([&] {
+        ASSERT_EQ(GpuParticleRecordPass(e, kDt, 0), 1);
+        ASSERT_EQ(GpuParticleRecordPass(e, kDt, 1), 1);
+    });
+    const std::vector<std::uint32_t> born = Words(particles);
+    for (int step = 0; step < 60; ++step) Frame([&] { Update(kDt); });
+    const std::vector<std::uint32_t> stepped = Words(particles);
+    for (std::uint32_t i = 0; i < kBorn; ++i) {
+        // The CPU's record of the particle: the GPU's words, without the pool's links.
+        std::vector<std::uint8_t> particle(kMassSize, 0);
+        for (std::uint32_t o = 0; o < kMassSize; o += 4) SetEffectU32(particle.data() + o, At(born, o, i));
+        std::memset(particle.data() + 8, 0, 16);
+        for (int step = 0; step < 60; ++step) ElementOps(e).updateParticle(e, particle.data(), kDt);
+        ASSERT_NE(At(stepped, 4, i) & 0x40000u, 0u) << "slot " << i << " lives on the GPU";
+        ASSERT_NE(EffectU32(particle.data() + 4) & 0x40000u, 0u) << "slot " << i << " lives on the CPU";
+        EXPECT_EQ(At(stepped, 48, i), EffectU32(particle.data() + 48)) << "the faded colour, slot " << i;
+        for (std::uint32_t o = 32; o < kMassSize; o += 4) {
+            if (o == 48 || At(stepped, o, i) == EffectU32(particle.data() + o)) continue;
+            const float cpu = EffectF32(particle.data() + o);
+            EXPECT_NEAR(F(At(stepped, o, i)), cpu, 1e-4f * (1.0f + std::fabs(cpu))) << "slot " << i << " at " << o;
+        }
+        // What the agreement is about: a second of age, a grown width, a fall under the force.
+        EXPECT_NEAR(EffectF32(particle.data() + 108), 1.0f, 1e-4f);
+        EXPECT_NEAR(EffectF32(particle.data() + 52), 1.0f, 1e-4f) << "0.5 + age / life";
+        EXPECT_NEAR(EffectF32(particle.data() + 116), -10.0f, 1e-3f);
+        EXPECT_LT(EffectF32(particle.data() + 84), 1.5f) << "fallen about 5 m from 6";
+    }
 }
 
 TEST_F(GpuParticleGl, TheThirdStageShowsThePatternFrameOfEachMode) {

@@ -5,6 +5,13 @@
 // out by hand: albedo x (ambient + sun x facing x the sun's share kept in the normal layer).
 #include "tests/game/render/gl/DeferredLightVolumesRig.h"
 
+#include "engine/effect/element/LightElement.h"
+#include "engine/effect/gpu/GpuParticlePasses.h"
+#include "engine/effect/gpu/GpuParticleShaderManager.h"
+#include "engine/model/HairCommands.h"
+#include "tests/engine/effect/GpuSpriteBlock.h"
+#include "tests/engine/effect/gl/GpuBlockFrame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,6 +188,127 @@ TEST_F(DeferredLightVolumesGl, LightsPastTheShadowSlotsDrawOnceWithoutTheirShado
             for (int ch = 0; ch < 3; ++ch) apart += std::abs(listed[p + ch] - volumes[p + ch]) > 3 ? 1u : 0u;
         EXPECT_EQ(apart, 0u) << c.slots << " slots";
     }
+}
+
+// The effect system's GPU spot lights join the frame's own spot light in the renderer's
+// spot lists. The light manager's spot light, 1800 before the wall and pointing at it,
+// goes through the upload copies into the buffers the assignment and the shading read,
+// and lights the wall within its cone only; the spot appender is handed those buffers
+// after it, and a GPU spot-light element's output written there (its lights follow the
+// sprites of a main element, as the effects' do) is read back in the same fifteen-float
+// records, each empty light's sphere radius -1; the assignment lists them all.
+struct SEffectSpots {
+    fzgl::CDX11GraphicsDevice* gfx = nullptr;
+    fzgl::CDX11Buffer* block = nullptr;
+    fzgl::CDX11Buffer* scatter = nullptr;
+    std::uint8_t* light = nullptr;
+    std::uint32_t first = 0, room = 0;
+    fzgl::CDX11Buffer* buffers[3] = {};
+};
+SEffectSpots* g_effectSpots = nullptr;
+
+std::uint32_t WriteEffectSpots(fzgl::CDX11Buffer* const buffers[3], std::uint32_t first, std::uint32_t room) {
+    SEffectSpots& e = *g_effectSpots;
+    e.first = first, e.room = room;
+    for (int k = 0; k < 3; ++k) e.buffers[k] = buffers[k];
+    fzgl::CDX11Buffer* const outputs[4] = {buffers[0], buffers[1], buffers[2], e.scatter};
+    fzgl::hair::PutBufferView(e.gfx, 5, 0, e.block);
+    for (std::uint32_t k = 0; k < 4; ++k) fzgl::hair::PutComputeUav(e.gfx, k, outputs[k]);
+    fzgl::LightRecordOutput(e.light, first, nullptr);
+    for (std::uint32_t k = 0; k < 4; ++k) fzgl::hair::PutComputeUav(e.gfx, k, nullptr);
+    fzgl::hair::PutBufferView(e.gfx, 5, 0, nullptr);
+    return fzgl::EffectU32(e.light + fzgl::element::kBlockCapacity);
+}
+
+TEST_F(DeferredLightVolumesGl, TheEffectsSpotLightsFollowTheFramesOwnInTheSpotLists) {
+    using namespace fzgl;
+    constexpr std::uint32_t kMainCapacity = 64, kLights = 16;
+    SSpotLightDescription spot;
+    spot.position = {0, 0, -1800, 1};
+    spot.direction = {0, 0, 1, 0};
+    spot.colour = {0.5f, 0.4f, 0.3f, 1};
+    spot.attenuation = {1.0f / (2500.0f * 2500.0f), 1.0f, 0.0f, 2500.0f * 2500.0f};
+    spot.cone = {0, 0.4f, 0.8f, 0}; // half angles 0.2 and 0.4: some 760 across on the wall
+    ASSERT_LT(lights_->AddSpotLight(spot, -1), CSpotLightPool::kLights);
+    lights_->UpdateFrame();
+
+    // The effect: sprites from a point living 0.5 s, a spot light on each.
+    std::vector<std::uint8_t> bytes =
+        gpusprites::GpuSpriteBlock({kMainCapacity, 0xFFFFFFFFu, 1.0f, 1.0f, 0.5f, PointShape, 5, 6, 7});
+    gpusprites::AddGpuLight(bytes, 11, kLights);
+    std::uint8_t* main = bytes.data() + gpusprites::kElementAt;
+    std::uint8_t* light = bytes.data() + gpusprites::kLightAt;
+    CDX11GPUParticleShaderManager* manager = CDX11GPUParticleShaderManager::Create(gfx_, nullptr);
+    ASSERT_NE(manager, nullptr);
+    const std::uint32_t zero = 0;
+    CDX11Buffer* owned[5] = {
+        gfx_->CreateRawBuffer(bytes.data(), bytes.size(), 0, 8, false),
+        gfx_->CreateRawBuffer(nullptr, gpusprites::kParticleSize * kMainCapacity + gpuelement::kCounterBytes, 0, 136, true),
+        gfx_->CreateRawBuffer(nullptr, gpusprites::kLightSize * kLights + gpuelement::kCounterBytes, 0, 136, false),
+        gfx_->CreateRawBuffer(&zero, 4, 0, 0x80, false),
+        gfx_->CreateRawBuffer(nullptr, 8 * 1024, 0, 136, false)};
+    for (CDX11Buffer* b : owned) ASSERT_NE(b, nullptr);
+    SetElementPointer(main, element::kGpuShaderManager, manager);
+    SetElementPointer(main, element::kGpuParticleBuffer, owned[1]);
+    SetElementPointer(light, element::kGpuShaderManager, manager);
+    SetElementPointer(light, element::kGpuParticleBuffer, owned[2]);
+    AddGpuEmission(main, bytes.data() + gpusprites::kEmitterAt, bytes.data() + gpusprites::kSourceAt, 10);
+    gpublockframe::RecordBlockFrame(gfx_, owned[0], [&] {
+        for (std::uint32_t stage = 0; stage <= 4; ++stage) {
+            if (stage == 3) hair::PutComputeUav(gfx_, 1, owned[3]);
+            GpuParticleRecordPass(main, 0.1f, stage);
+            if (stage == 3) hair::PutComputeUav(gfx_, 1, nullptr);
+        }
+        for (std::uint32_t stage = 6; stage <= 8; ++stage) LightGpuRecordPass(light, 0.1f, stage);
+    });
+
+    SEffectSpots effect{gfx_, owned[0], owned[4], light};
+    g_effectSpots = &effect;
+    CClusteredShadingMgr::SetEffectSpotLightAppender(&WriteEffectSpots);
+    const std::vector<std::uint8_t> image = Frame(false);
+    CClusteredShadingMgr::SetEffectSpotLightAppender(nullptr);
+    g_effectSpots = nullptr;
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    EXPECT_EQ(effect.first, 1u) << "after the frame's own spot light";
+    EXPECT_EQ(effect.room, 1023u);
+    EXPECT_EQ(renderer->GetLastAssignedSpots(), 1u + kLights);
+
+    const std::vector<float> spheres = gpublockframe::ReadBack<float>(effect.buffers[CClusteredShadingMgr::kSpotPositions]);
+    const std::vector<float> records = gpublockframe::ReadBack<float>(effect.buffers[CClusteredShadingMgr::kSpotParameters]);
+    const std::vector<std::uint32_t> w = gpublockframe::ReadBack<std::uint32_t>(owned[2]);
+    ASSERT_GE(spheres.size(), 4u * (1 + kLights));
+    ASSERT_GE(records.size(), 15u * (1 + kLights));
+    // The frame's own: its position and range, its fifteen floats.
+    const float ca = std::cos(0.2f), cb = std::cos(0.4f);
+    const float own[15] = {0, 0, -1800, 0, 0, 1, 0.5f, 0.4f, 0.3f, 1.0f / (2500.0f * 2500.0f), 1, 0, 2500.0f * 2500.0f,
+                           -cb / (ca - cb), -1.0f / (ca - cb)};
+    const float ownSphere[4] = {0, 0, -1800, 2500};
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(spheres[k], ownSphere[k]) << "sphere word " << k;
+    for (int k = 0; k < 15; ++k) EXPECT_NEAR(records[k], own[k], 1e-4f * (1.0f + std::fabs(own[k]))) << "record word " << k;
+    // The effect's: live lights at the main particles (5, 6, 7) pointing along +x, range
+    // 10 with a cone of 30 to 60 degrees (the sphere 5.7735 along it), colour (1, 0.5, 0.25).
+    std::uint32_t live = 0;
+    for (std::uint32_t i = 0; i < kLights; ++i) {
+        const std::uint32_t s = 1 + i;
+        if (!(w[i + kLights] & 0x40000u)) {
+            EXPECT_EQ(spheres[4 * s + 3], -1.0f) << "empty light " << s;
+            continue;
+        }
+        ++live;
+        const float sphere[4] = {5.0f + 5.7735f, 6, 7, 5.7735f};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(spheres[4 * s + k], sphere[k], 1e-4f) << "light " << s;
+        const float record[13] = {5, 6, 7, 1, 0, 0, 1, 0.5f, 0.25f, 0.04f, 3, 0, 100};
+        for (int k = 0; k < 13; ++k) EXPECT_NEAR(records[15 * s + k], record[k], 1e-3f) << "light " << s << " word " << k;
+    }
+    EXPECT_EQ(live, 10u);
+
+    // The frame's spot light lights the wall's middle, not its corners.
+    const auto at = [&](std::uint32_t x, std::uint32_t y) { return image[(std::size_t{y} * width_ + x) * 4]; };
+    EXPECT_GT(at(width_ / 2, height_ / 2), 40) << "the cone's middle";
+    EXPECT_LE(at(4, 4), 22) << "outside the cone: the ambient alone";
+
+    for (CDX11Buffer* b : owned) ReleaseRefLocked(b);
+    ReleaseRefLocked(manager);
 }
 
 // A lamp's cube shadow: the generated character stands 300 in front of the wall, a lamp
