@@ -517,20 +517,24 @@ protected:
         fzgl::SeedNoiseVectorTable(0);
         fzgl::SeedEffectRandom(1);
     }
-    // The story battle run to its end with the capture hooks, the clock stepping a
-    // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
-    // context or a start.
-    template <std::uint32_t Steps = kDrawnSteps>
-    bool RunStory() {
+    // The program started with the clock stepping a sixtieth a frame; false (and ended
+    // again) without an OpenGL context or a start.
+    static bool StartWithOpenGl() {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
             ADD_FAILURE() << "the program did not start";
             return false;
         }
-        if (GameGlBackend() == nullptr) {
-            CMain::Instance()->Term();
-            return false;
-        }
+        if (GameGlBackend() != nullptr) return true;
+        CMain::Instance()->Term();
+        return false;
+    }
+    // The story battle run to its end with the capture hooks, the clock stepping a
+    // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
+    // context or a start.
+    template <std::uint32_t Steps = kDrawnSteps>
+    bool RunStory() {
+        if (!StartWithOpenGl()) return false;
         StartANewGame();
         SetFrameRenderHooks(&kCaptureHooks);
         SetGameflowFactory(StoryThenQuitWithin<Steps>);
@@ -556,15 +560,7 @@ protected:
     // at most `steps` world steps, left as its signpost leaves it once the case's frames
     // are taken; false (nothing run) without an OpenGL context or a start.
     bool RunTheCamp(std::uint32_t steps) {
-        CMain::Instance()->SetFixedFrameStep(true);
-        if (!CMain::Instance()->Init()) {
-            ADD_FAILURE() << "the program did not start";
-            return false;
-        }
-        if (GameGlBackend() == nullptr) {
-            CMain::Instance()->Term();
-            return false;
-        }
+        if (!StartWithOpenGl()) return false;
         CSaveDataManager* saves = CSaveDataManager::GetInstance();
         EXPECT_TRUE(saves != nullptr && saves->LoadSlot(0, true));
         StartANewGame();
