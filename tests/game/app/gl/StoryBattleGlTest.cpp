@@ -142,8 +142,8 @@ struct SCapture {
     bool struckTaken = false;
     plat::GlBackend::Presented struck;
     // With openMap: the camp's leader stands before the signpost and Return opens the
-    // world map; the frame drawn kMapSteps steps after the first whose lists held all the
-    // map's own effects (g_mapEffectsListed) is kept as `map`.
+    // world map; the frame drawn kMapSteps frames after the first whose lists held all
+    // the map's own effects (g_mapEffectsListed) is kept as `map`.
     bool openMap = false;
     bool mapPressed = false;
     std::uint64_t mapStep = 0;
@@ -165,7 +165,8 @@ constexpr std::int32_t kMapEffectIds[] = {2580, 2585, 2586, 2589};
 constexpr std::uint32_t kAllMapEffects = (1u << std::size(kMapEffectIds)) - 1;
 std::atomic<std::uint32_t> g_mapEffectsListed{0};
 constexpr std::uint64_t kMapSteps = 30;
-// The camp's world steps at most, for the walk, the map's fade and opening and its reads.
+// The camp's world steps at most, for the walk and the map's fade and opening (the open
+// map holds the world, and the camp is left once the map's frame is kept).
 constexpr std::uint32_t kMapCampSteps = 600;
 // The camp's field is left once its frames are taken, as its signpost leaves it.
 bool g_leaveCampWhenTaken = false;
@@ -264,9 +265,9 @@ void CaptureSystemTick() {
     }
     if (g_capture.openMap && g_capture.mapStep == 0 &&
         g_mapEffectsListed.load(std::memory_order_relaxed) == kAllMapEffects) {
-        g_capture.mapStep = g_capture.serialAtEnd + kMapSteps;
+        g_capture.mapStep = g_capture.endedFrames + kMapSteps;
     }
-    if (g_capture.mapStep != 0 && !g_capture.mapTaken && g_capture.serialAtEnd == g_capture.mapStep) {
+    if (g_capture.mapStep != 0 && !g_capture.mapTaken && g_capture.endedFrames == g_capture.mapStep) {
         backend->Drain();
         g_capture.map = backend->LastPresent();
         g_capture.mapTaken = true;
@@ -904,23 +905,32 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
-// Return. Once the map's effects all play (the beacon, the storm over the unwon fortress,
-// the glints, and the glow the marker's crystal carries) the frame kMapSteps later shows
-// the map's picture with the marker standing over the current location, the effects
-// where the map's pictures show them, and matches its golden.
-// Off until its golden is drawn: with the map open each frame took many seconds on the
-// software rasteriser, and no run has yet reached the kept frame.
-TEST_F(StoryBattleGl, DISABLED_TheCampsWorldMapShowsItsMarkerAndItsEffects) {
+// Return. The camp's world holds still while the map is open (no world step runs), so
+// the kept frame is counted in frames drawn: kMapSteps after the first whose lists held
+// all the map's own effects (the beacon, the storm over the unwon fortress, the glints
+// and the glow of the marker's crystal). The map's picture lies over the whole view with
+// its frame, the current location's icon under the cursor and the name plates; the
+// effects play in the field under it.
+constexpr SProbe kMapPictureProbe{"the map's picture", 40, 40, 240, 100};
+constexpr SProbe kMapFrameProbe{"the map's left frame", 0, 40, 4, 280};
+
+TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     g_capture.openMap = true;
     g_mapEffectsListed.store(0);
     SetBattleStepTrace(StepEffectsAndNoteTheMapsEffects);
     if (!RunTheCamp(kMapCampSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.mapPressed) << "the leader never stood before the signpost";
-    ASSERT_TRUE(g_capture.mapTaken) << "the map's effects last listed " << g_mapEffectsListed.load()
-                                    << " of " << kAllMapEffects << "; the last drawn step was " << g_capture.maxSerial
-                                    << "\n" << text;
-    ExpectMatchesGolden(FrameOf(g_capture.map), "camp_world_map.rgbz");
+    ASSERT_TRUE(g_capture.mapTaken) << "the map's effects last listed " << g_mapEffectsListed.load() << " of "
+                                    << kAllMapEffects << "; frames drawn " << g_capture.endedFrames << "\n" << text;
+    EXPECT_NE(text.find("Camp Main : mode 4"), std::string::npos) << text;
+    const gltest::GoldenImage map = FrameOf(g_capture.map);
+    // The generated picture's sea is a flat dark blue, where the field would show sky and grass.
+    const SProbeColour sea = ProbeColour(map, kMapPictureProbe);
+    EXPECT_TRUE(sea.b > 90.0f && sea.r < 40.0f && sea.g < 40.0f && sea.spread < 8) << Describe(kMapPictureProbe, sea);
+    const SProbeColour frame = ProbeColour(map, kMapFrameProbe);
+    EXPECT_TRUE(frame.r > 180.0f && frame.r > frame.b && frame.spread < 8) << Describe(kMapFrameProbe, frame);
+    ExpectMatchesGolden(map, "camp_world_map.rgbz");
 }
 
 } // namespace
