@@ -195,11 +195,17 @@ __attribute__((no_sanitize("address", "thread"), noinline)) void PaintStackRange
         *p = kStackPaintByte;
 }
 
+// Eight bytes a look over the aligned middle: a worker asks after every piece of work,
+// and a byte a look over a mostly unused stack cost more than some of that work.
 __attribute__((no_sanitize("address", "thread"), noinline)) std::uintptr_t FindStackMark(std::uintptr_t low,
                                                                                           std::uintptr_t top) {
-    const volatile std::uint8_t* p = reinterpret_cast<const volatile std::uint8_t*>(low);
-    while (reinterpret_cast<std::uintptr_t>(p) < top && *p == kStackPaintByte) ++p;
-    return reinterpret_cast<std::uintptr_t>(p);
+    constexpr std::uint64_t kPaintWord = 0x0101010101010101ull * kStackPaintByte;
+    std::uintptr_t at = low;
+    while (at < top && (at & 7u) != 0 && *reinterpret_cast<const volatile std::uint8_t*>(at) == kStackPaintByte) ++at;
+    if ((at & 7u) == 0)
+        while (at + 8 <= top && *reinterpret_cast<const volatile std::uint64_t*>(at) == kPaintWord) at += 8;
+    while (at < top && *reinterpret_cast<const volatile std::uint8_t*>(at) == kStackPaintByte) ++at;
+    return at;
 }
 } // namespace
 

@@ -98,7 +98,10 @@ CBattleActorDraw::~CBattleActorDraw() {
 }
 
 void CBattleActorDraw::RecordViewLight(CRenderManager* manager, std::uint32_t view) {
-    if (manager != nullptr) RecordLight(*manager, view);
+    if (manager == nullptr) return;
+    RecordLight(*manager, view);
+    if (view != 0) return;
+    if (SRenderFrameData* frame = manager->GetWriteFrame()) frame->worldStep = m_recordedSteps;
 }
 
 void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool worldStepped) {

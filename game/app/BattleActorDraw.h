@@ -36,8 +36,10 @@ public:
     // they are seen by into its write buffer. View 0 counts a recorded world step when
     // `worldStepped` (a record of the units standing after the fight counts none).
     void Record(CRenderManager& manager, std::uint32_t view, bool worldStepped = true);
-    // Step thread, inside an update frame: only the view's light into the write buffer.
-    static void RecordViewLight(CRenderManager* manager, std::uint32_t view);
+    // Step thread, inside an update frame: only the view's light into the write buffer;
+    // view 0's buffer keeps the last recorded world step (a frame with the world held,
+    // as under the camp's world map, is still a frame of that step).
+    void RecordViewLight(CRenderManager* manager, std::uint32_t view);
     // Step thread, as each record step begins: the actors' lists are handed to the
     // manager again only by that step's Record, so a step that records no actors
     // publishes none (nor lists of actors that may have gone since).

@@ -133,7 +133,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         // would vanish), without counting a world step.
         const bool standing = !fighting && self->m_worldBegun && !self->IsCamp();
         if (args.view != 0 || (!fighting && !standing)) {
-            if (args.view == 0) CBattleActorDraw::RecordViewLight(self->m_scene.GetRenderManager(), 0);
+            if (args.view == 0) self->m_draw.RecordViewLight(self->m_scene.GetRenderManager(), 0);
             break;
         }
         if (CRenderManager* manager = self->m_scene.GetRenderManager()) self->m_draw.Record(*manager, args.view, fighting);

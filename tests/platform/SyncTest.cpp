@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -183,6 +184,38 @@ TEST(Thread, ClosedWithoutJoinCleansUpAfterItself) {
     plat::CloseThread(t);
     EXPECT_EQ(plat::WaitEvent(done, 2000), plat::WaitResult::Signalled);
     plat::SleepMs(20);
+}
+
+// A worker's stack reach is high minus the lowest byte changed since its paint: the scan
+// finds that byte wherever it lies in an eight-byte word and however the range starts.
+// The paint is read off a painted thread stack; the scan then runs over a buffer of it.
+TEST(Thread, ItsStackReachEndsAtTheLowestByteChangedSinceThePaint) {
+    static std::uint8_t paintByte = 0;
+    auto entry = [](void*) -> std::uint32_t {
+        const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+        if (!paint.painted) return 1;
+        paintByte = *reinterpret_cast<const volatile std::uint8_t*>(paint.low + 64);
+        return 0;
+    };
+    plat::Thread* t = plat::CreateThreadSuspended(entry, nullptr, 64 * 1024);
+    ASSERT_NE(t, nullptr);
+    plat::ResumeThread(t);
+    const std::uint32_t code = plat::JoinThread(t);
+    plat::CloseThread(t);
+    if (code == 1) GTEST_SKIP() << "the thread's stack cannot be told here";
+    constexpr std::size_t kBytes = 4096;
+    std::vector<std::uint8_t> buffer(kBytes + 16);
+    for (const std::size_t start : {std::size_t{0}, std::size_t{3}}) {
+        const auto low = reinterpret_cast<std::uintptr_t>(buffer.data()) + start;
+        const plat::StackPaint paint{low, low + kBytes, low + kBytes, true};
+        std::memset(buffer.data(), paintByte, buffer.size());
+        EXPECT_EQ(plat::StackDepthSincePaint(paint), 0u) << "untouched, start " << start;
+        for (const std::size_t changed : {0, 1, 4, 5, 7, 8, 13, 2051, 4095}) {
+            std::memset(buffer.data(), paintByte, buffer.size());
+            buffer[start + changed] = static_cast<std::uint8_t>(~paintByte);
+            EXPECT_EQ(plat::StackDepthSincePaint(paint), kBytes - changed) << "byte " << changed << ", start " << start;
+        }
+    }
 }
 
 TEST(Clock, FakeClockDrivesEveryTimeSource) {

@@ -48,11 +48,8 @@ void BuildObjectDraw(void* unit, IEffectEngine* engine, CEffectCamera* camera) {
 
 void RegisterObject(void* effect, IEffectEngine* engine, CEffectCamera* camera, CDX11EffectDisplayList* list) {
     auto* o = static_cast<CEffectObject*>(effect);
-    {
-        // One lock over the object's whole cull rather than one per item.
-        const CDX11EffectDisplayList::CRegistrationScope scope(*list);
-        CullObject(o, engine, camera);
-    }
+    // Without the list's lock: the channel's register keeps the items for a batch.
+    CullObject(o, engine, camera);
     if (o->m_flags & CEffectObject::kFlagGpuElements) list->RegisterGpuObject(o);
 }
 
@@ -67,8 +64,15 @@ const S_EFFECT_UNIT_OPERATIONS kObjectOperations{&AdvanceObject, &BuildObjectDra
 const S_EFFECT_UNIT_OPERATIONS& EffectObjectUnitOperations() { return kObjectOperations; }
 
 void CEffectChannel::CEffectRegister::Register(void* item, float depth) {
-    CDX11EffectDisplayList* list = m_channel->m_currentList;
-    if (list != nullptr) list->AddEntry(item, depth, reinterpret_cast<void*>(m_channel->m_currentContext));
+    CEffectChannel* c = m_channel;
+    if (c->m_currentList == nullptr) return;
+    if (c->m_pendingCount == kPendingEntries) c->FilePending();
+    c->m_pending[c->m_pendingCount++] = {item, depth, reinterpret_cast<void*>(c->m_currentContext)};
+}
+
+void CEffectChannel::FilePending() {
+    if (m_currentList != nullptr) m_currentList->AddEntries(m_pending, m_pendingCount);
+    m_pendingCount = 0;
 }
 
 CEffectChannel* CEffectChannel::Create(IMemoryAllocator* allocator, CEffectSystem* effectSystem,
@@ -116,13 +120,15 @@ void CEffectChannel::Destroy() {
         plat::CloseThread(m_thread);
         m_thread = nullptr;
     }
-    // Entries a quitting worker left still give back their busy counts.
-    for (; m_count != 0; --m_count, m_head = (m_head + 1) % m_capacity) {
-        const std::uint16_t flags = FlagsOf(m_entries[m_head].word);
+    // Entries a quitting worker left (taken or still in the ring) give back their busy counts.
+    const auto giveBack = [this](const EffectWorkEntry& e) {
+        const std::uint16_t flags = FlagsOf(e.word);
         if ((flags & kEffectEntryOpen) == 0 && (flags & kEffectEntryBusy) != 0 &&
             (flags & (kEffectEntryAdvance | kEffectEntrySubSteps)) != 0)
             m_effectSystem->m_busyUnits.fetch_sub(1, std::memory_order_acq_rel);
-    }
+    };
+    for (; m_takingCount != 0; --m_takingCount) giveBack(m_taking[m_takingHead++]);
+    for (; m_count != 0; --m_count, m_head = (m_head + 1) % m_capacity) giveBack(m_entries[m_head]);
     if (m_event != nullptr) plat::CloseEvent(m_event);
     m_queueLock.Delete();
     CEffectSystem* system = m_effectSystem;
@@ -176,8 +182,15 @@ void CEffectChannel::Append(const EffectWorkEntry& entry) {
     if (wake) plat::WakeOnWordIfSleeping(m_appended, m_takeWaiters);
 }
 
-// False only when the channel quits while the queue is empty.
+// False only when the channel quits while the queue is empty. The worker takes what the
+// ring holds (up to a batch) at once: the producer appending the same group meets it in
+// the lock once a batch rather than for every entry.
 bool CEffectChannel::Take(EffectWorkEntry* entry) {
+    if (m_takingCount != 0) {
+        *entry = m_taking[m_takingHead++];
+        --m_takingCount;
+        return true;
+    }
     m_queueLock.Enter();
     while (m_count == 0) {
         const std::uint32_t appended = m_appended.load(std::memory_order_seq_cst);
@@ -188,11 +201,17 @@ bool CEffectChannel::Take(EffectWorkEntry* entry) {
         });
         m_queueLock.Enter();
     }
-    *entry = m_entries[m_head];
-    m_head = (m_head + 1) % m_capacity;
-    --m_count;
-    m_taken.fetch_add(1, std::memory_order_seq_cst);
+    const std::uint32_t n = m_count < kTakeBatch ? m_count : kTakeBatch;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        m_taking[i] = m_entries[m_head];
+        m_head = (m_head + 1) % m_capacity;
+    }
+    m_count -= n;
+    m_taken.fetch_add(n, std::memory_order_seq_cst);
     m_queueLock.Leave();
+    *entry = m_taking[0];
+    m_takingHead = 1;
+    m_takingCount = n - 1;
     plat::WakeOnWordIfSleeping(m_taken, m_appendWaiters);
     return true;
 }
@@ -295,6 +314,7 @@ std::uint32_t CEffectChannel::WorkerMain(void* self) {
             ++ran;
         }
         // The display list counts the channels still filling its frame; the last merges.
+        channel->FilePending();
         if (channel->m_currentList != nullptr) channel->m_currentList->EndFrame(recorder);
         channel->m_currentList = nullptr;
         channel->m_ranEntries.fetch_add(ran, std::memory_order_acq_rel);

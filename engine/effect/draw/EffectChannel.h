@@ -6,6 +6,7 @@
 // next entry, so every opened group is closed with EndGroup. Between groups the worker
 // sleeps on its event; one kick per group wakes it.
 #include "engine/core/Resource.h"
+#include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectEngine.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -65,7 +66,9 @@ struct EffectChannelConfig {
 class CEffectChannel final : public CResource {
 public:
     // Effect code's insertions while the worker runs go to the current group's display
-    // list with the current context word.
+    // list with the current context word, kept on the channel and filed in batches: the
+    // four workers cull side by side and meet in the list's lock once a batch, not for
+    // every object.
     class CEffectRegister final : public IEffectEngine {
     public:
         void Register(void* item, float depth) override;
@@ -114,6 +117,8 @@ private:
     bool Take(EffectWorkEntry* entry);
     bool QueueFull();
     void RunEntry(const EffectWorkEntry& entry);
+    // Worker: files the kept insertions into the current group's list.
+    void FilePending();
 
     CEffectRegister m_register;
     IMemoryAllocator* m_allocator = nullptr;
@@ -131,6 +136,9 @@ private:
     // The worker's: the group being run.
     CDX11EffectDisplayList* m_currentList = nullptr;
     std::uint64_t m_currentContext = 0;
+    static constexpr std::uint32_t kPendingEntries = 256;
+    std::uint32_t m_pendingCount = 0;
+    CDX11EffectDisplayList::SPendingEntry m_pending[kPendingEntries];
     // The producer's.
     std::uint32_t m_kicked = 1;
     CDX11EffectDisplayList* m_directList = nullptr;
@@ -142,6 +150,10 @@ private:
     // asleep on each: the worker on an empty ring, producers on a full one.
     std::atomic<std::uint32_t> m_appended{0}, m_takeWaiters{0};
     std::atomic<std::uint32_t> m_taken{0}, m_appendWaiters{0};
+    // The worker's: entries taken from the ring in one hold of its lock, run in order.
+    static constexpr std::uint32_t kTakeBatch = 32;
+    EffectWorkEntry m_taking[kTakeBatch];
+    std::uint32_t m_takingHead = 0, m_takingCount = 0;
     std::atomic<std::uint64_t> m_ranEntries{0};
     std::atomic<std::uint64_t> m_ranGroups{0};
     std::atomic<std::uint64_t> m_stackHighWater{0};

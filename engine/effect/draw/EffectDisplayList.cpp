@@ -243,6 +243,17 @@ void CDX11EffectDisplayList::AddEntry(void* item, float depth, void* resource) {
     FileEntry(item, t, resource);
 }
 
+void CDX11EffectDisplayList::AddEntries(const SPendingEntry* entries, std::uint32_t count) {
+    if (m_refuseFrame || count == 0) return;
+    const bool held = t_registering == this;
+    if (!held) m_lock.Enter();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float t = CheapLog2(entries[i].depth) * m_depthScale + 1.0f;
+        if (t >= 0.0f && t < 1.0f) FileEntry(entries[i].item, t, entries[i].resource);
+    }
+    if (!held) m_lock.Leave();
+}
+
 void CDX11EffectDisplayList::FileEntry(void* item, float t, void* resource) {
     std::uint32_t b = static_cast<std::uint32_t>(static_cast<float>(m_bucketCount) * t);
     if (b >= m_bucketCount) b = m_bucketCount - 1;

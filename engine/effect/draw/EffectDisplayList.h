@@ -81,6 +81,14 @@ public:
     bool BeginFrame(std::uint32_t endCount, const S_CAMERA* view, const std::uint8_t* extra96,
                     const Vector4* lightVector);
     void AddEntry(void* item, float depth, void* resource);
+    // An item kept by a registering thread until it files a batch of them at once.
+    struct SPendingEntry {
+        void* item;
+        float depth;
+        void* resource;
+    };
+    // Files `count` items in their order under one hold of the list's lock.
+    void AddEntries(const SPendingEntry* entries, std::uint32_t count);
     void RegisterEffectObject(CEffectObject* object);
     void RegisterGpuObject(CEffectObject* object);
     // Lets go of the GPU objects every frame record holds, drawn or not. Called before

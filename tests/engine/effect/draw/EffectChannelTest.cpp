@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -312,6 +313,29 @@ TEST_F(EffectChannelTest, FourChannelsFillOneFrameAndTheLastEndsIt) {
         }
     }
     for (CEffectChannel* c : channels) c->Release();
+    list->Draw();
+    ReleaseRefLocked(list);
+}
+
+// A worker keeps its insertions and files them in batches: a group registering more
+// than a batch (and more than its ring holds) files every one of them, in the frame the
+// group fills, before the frame ends.
+TEST_F(EffectChannelTest, AGroupOfMoreInsertionsThanABatchFilesEveryOne) {
+    constexpr std::uint32_t kUnits = 600;
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(device.gfx, 16, 1024, 64, 2, &heap.heap, nullptr);
+    ASSERT_NE(list, nullptr);
+    CEffectChannel* channel = Make();
+    ASSERT_NE(channel, nullptr);
+    const S_CAMERA view = ChannelTestView();
+    ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+    std::vector<ChannelProbeUnit> units(kUnits);
+    channel->BeginGroup(list, true);
+    for (ChannelProbeUnit& u : units) channel->PostRegister(&u);
+    channel->EndGroup();
+    channel->WaitIdle();
+    EXPECT_EQ(list->WaitFrameRegistered(), kEffectFrameRegistered);
+    EXPECT_EQ(list->m_usedEntries, kUnits);
+    channel->Release();
     list->Draw();
     ReleaseRefLocked(list);
 }

@@ -29,6 +29,12 @@
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/app/Flows.h"
+#include "game/action/core/ActorCommands.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
+#include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/WorldMapShow.h"
+#include "source/system/PadKeyMap.h"
 #include "game/stage/StageEnvSystem.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
@@ -135,6 +141,14 @@ struct SCapture {
     std::uint64_t hitSerial = 0;
     bool struckTaken = false;
     plat::GlBackend::Presented struck;
+    // With openMap: the camp's leader stands before the signpost and Return opens the
+    // world map; the frame drawn kMapSteps frames after the first whose lists held all
+    // the map's own effects (g_mapEffectsListed) is kept as `map`.
+    bool openMap = false;
+    bool mapPressed = false;
+    std::uint64_t mapStep = 0;
+    bool mapTaken = false;
+    plat::GlBackend::Presented map;
 };
 // The blows the leader has landed, as a case that traces them counts them on the battle
 // thread (CountTheLeadersHits).
@@ -144,6 +158,16 @@ constexpr std::int64_t kTestPadId = 41;
 // The keyboard's B: the attack.
 constexpr std::uint8_t kAttackKey = 48;
 SCapture g_capture;
+// The world map's own effects, all drawn in the secondary group: the beacon, the storm
+// over the unwon fortress, the glints and the marker's glow; and which of them the
+// effect system's last recorded lists held, as the battle thread saw them.
+constexpr std::int32_t kMapEffectIds[] = {2580, 2585, 2586, 2589};
+constexpr std::uint32_t kAllMapEffects = (1u << std::size(kMapEffectIds)) - 1;
+std::atomic<std::uint32_t> g_mapEffectsListed{0};
+constexpr std::uint64_t kMapSteps = 30;
+// The camp's world steps at most, for the walk and the map's fade and opening (the open
+// map holds the world, and the camp is left once the map's frame is kept).
+constexpr std::uint32_t kMapCampSteps = 600;
 // The camp's field is left once its frames are taken, as its signpost leaves it.
 bool g_leaveCampWhenTaken = false;
 constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
@@ -163,12 +187,32 @@ void CaptureEndScene() {
     }
 }
 
+// The player in the camp's field: the leader stands before the signpost facing it, and
+// Return (pressed once, as a player presses it) opens the world map.
+void OpenTheCampsMap() {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || g_capture.mapPressed || camp->GetMode() != CUICampMain::kField) return;
+    if (camp->IsSignpostAhead()) {
+        const int at = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputKey(at, kKeyReturn, true);
+        plat::HeadlessInputKey(at + 2, kKeyReturn, false);
+        g_capture.mapPressed = true;
+    } else if (CArmy* leader = GetPlayer0Army()) {
+        const Vector4 spot{14000.0f, 3050.0f, 10600.0f, 1.0f};
+        if (leader->GetActorId() >= 0) PlaceActor(leader->GetActorId(), spot, 0.0f);
+        leader->SetPosition(spot);
+        leader->SetDirection(0.0f);
+    }
+}
+
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     // The program's start installs the cloth workers' step: a case that suspends the
     // actors' cloth takes it out again before the battle's first step.
     if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
-    if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken)) {
+    if (g_capture.openMap) OpenTheCampsMap();
+    if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
+        (!g_capture.openMap || g_capture.mapTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
             env->RequestSetFlags(kCampLeaveFlag);
             env->SetBattleResult(kCampLeavingResult);
@@ -218,6 +262,15 @@ void CaptureSystemTick() {
     if (g_capture.hitsToStrike != 0 && g_capture.hitSerial == 0 &&
         g_leaderHits.load(std::memory_order_relaxed) >= g_capture.hitsToStrike) {
         g_capture.hitSerial = g_capture.serialAtEnd;
+    }
+    if (g_capture.openMap && g_capture.mapStep == 0 &&
+        g_mapEffectsListed.load(std::memory_order_relaxed) == kAllMapEffects) {
+        g_capture.mapStep = g_capture.endedFrames + kMapSteps;
+    }
+    if (g_capture.mapStep != 0 && !g_capture.mapTaken && g_capture.endedFrames == g_capture.mapStep) {
+        backend->Drain();
+        g_capture.map = backend->LastPresent();
+        g_capture.mapTaken = true;
     }
     if (g_capture.hitSerial != 0 && !g_capture.struckTaken &&
         g_capture.serialAtEnd == g_capture.hitSerial + kStepsAfterTheHit) {
@@ -403,6 +456,21 @@ void StepEffectsOnTheBattleThread(EBattleStep step) {
     effects->ClearChannelHolds();
 }
 
+// The same, noting which of the map's own effects the last recorded secondary group listed.
+void StepEffectsAndNoteTheMapsEffects(EBattleStep step) {
+    StepEffectsOnTheBattleThread(step);
+    if (step != EBattleStep::kEventScripts) return;
+    const Effect::CEffectSystem* effects = Effect::GetEffectSystem();
+    if (effects == nullptr) return;
+    std::uint32_t listed = 0;
+    for (std::uint32_t i = 0; i < effects->GetDrawListCount(1); ++i) {
+        for (std::size_t k = 0; k < std::size(kMapEffectIds); ++k) {
+            if (effects->GetDrawListId(1, i) == kMapEffectIds[k]) listed |= 1u << k;
+        }
+    }
+    g_mapEffectsListed.store(listed, std::memory_order_relaxed);
+}
+
 class StoryBattleGl : public GeneratedDataFixture {
 protected:
     void SetUp() override {
@@ -450,20 +518,24 @@ protected:
         fzgl::SeedNoiseVectorTable(0);
         fzgl::SeedEffectRandom(1);
     }
-    // The story battle run to its end with the capture hooks, the clock stepping a
-    // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
-    // context or a start.
-    template <std::uint32_t Steps = kDrawnSteps>
-    bool RunStory() {
+    // The program started with the clock stepping a sixtieth a frame; false (and ended
+    // again) without an OpenGL context or a start.
+    static bool StartWithOpenGl() {
         CMain::Instance()->SetFixedFrameStep(true);
         if (!CMain::Instance()->Init()) {
             ADD_FAILURE() << "the program did not start";
             return false;
         }
-        if (GameGlBackend() == nullptr) {
-            CMain::Instance()->Term();
-            return false;
-        }
+        if (GameGlBackend() != nullptr) return true;
+        CMain::Instance()->Term();
+        return false;
+    }
+    // The story battle run to its end with the capture hooks, the clock stepping a
+    // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
+    // context or a start.
+    template <std::uint32_t Steps = kDrawnSteps>
+    bool RunStory() {
+        if (!StartWithOpenGl()) return false;
         StartANewGame();
         SetFrameRenderHooks(&kCaptureHooks);
         SetGameflowFactory(StoryThenQuitWithin<Steps>);
@@ -484,6 +556,28 @@ protected:
     static void WalkOutFromTheWall() {
         g_capture.leftX = -23170;
         g_capture.leftY = 23170;
+    }
+    // The camp's own field, stage 52, from a new game's party, with the capture hooks for
+    // at most `steps` world steps, left as its signpost leaves it once the case's frames
+    // are taken; false (nothing run) without an OpenGL context or a start.
+    bool RunTheCamp(std::uint32_t steps) {
+        if (!StartWithOpenGl()) return false;
+        CSaveDataManager* saves = CSaveDataManager::GetInstance();
+        EXPECT_TRUE(saves != nullptr && saves->LoadSlot(0, true));
+        StartANewGame();
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.Reset();
+        (void)setup.SetupSingleMember(0, 0);
+        setup.stageId = 52;
+        SetFrameRenderHooks(&kCaptureHooks);
+        g_leaveCampWhenTaken = true;
+        auto* frame = new CBattleMainFrame(setup, steps);
+        (void)CMain::Instance()->RunFrame(frame);
+        delete frame;
+        SetFrameRenderHooks(nullptr);
+        g_leaveCampWhenTaken = false;
+        CMain::Instance()->Term();
+        return true;
     }
     std::uint32_t m_character = 1;
     // The cheap frames before the battle (the story's talk, the loads) run unpaced as
@@ -781,28 +875,7 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
 // and matched against its golden.
 TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     g_capture.timeSteps = 30;
-    CMain::Instance()->SetFixedFrameStep(true);
-    ASSERT_TRUE(CMain::Instance()->Init());
-    if (GameGlBackend() == nullptr) {
-        CMain::Instance()->Term();
-        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    }
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    ASSERT_TRUE(saves != nullptr && saves->LoadSlot(0, true));
-    saves->CreateNewGameData(false, false);
-    ASSERT_NE(GetCurrentGameData(), nullptr);
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    (void)setup.SetupSingleMember(0, 0);
-    setup.stageId = 52;
-    SetFrameRenderHooks(&kCaptureHooks);
-    g_leaveCampWhenTaken = true;
-    auto* frame = new CBattleMainFrame(setup, kDrawnSteps);
-    (void)CMain::Instance()->RunFrame(frame);
-    delete frame;
-    SetFrameRenderHooks(nullptr);
-    g_leaveCampWhenTaken = false;
-    CMain::Instance()->Term();
+    if (!RunTheCamp(kDrawnSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
@@ -829,6 +902,35 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     for (const SProbe& region : {kCampFarProbe, kCampTentsProbe}) differing += ProbeDifferences(field, golden, region, kTolerance);
     if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_field.rgbz", field);
     EXPECT_LE(differing, kAllowedDiffering) << "pixels of the camp's sky, far edge and tents off camp_field.rgbz";
+}
+
+// The camp's world map, opened as a player opens it: the leader before the signpost,
+// Return. The camp's world holds still while the map is open (no world step runs), so
+// the kept frame is counted in frames drawn: kMapSteps after the first whose lists held
+// all the map's own effects (the beacon, the storm over the unwon fortress, the glints
+// and the glow of the marker's crystal). The map's picture lies over the whole view with
+// its frame, the current location's icon under the cursor and the name plates; the
+// effects play in the field under it.
+constexpr SProbe kMapPictureProbe{"the map's picture", 40, 40, 240, 100};
+constexpr SProbe kMapFrameProbe{"the map's left frame", 0, 40, 4, 280};
+
+TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
+    g_capture.openMap = true;
+    g_mapEffectsListed.store(0);
+    SetBattleStepTrace(StepEffectsAndNoteTheMapsEffects);
+    if (!RunTheCamp(kMapCampSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.mapPressed) << "the leader never stood before the signpost";
+    ASSERT_TRUE(g_capture.mapTaken) << "the map's effects last listed " << g_mapEffectsListed.load() << " of "
+                                    << kAllMapEffects << "; frames drawn " << g_capture.endedFrames << "\n" << text;
+    EXPECT_NE(text.find("Camp Main : mode 4"), std::string::npos) << text;
+    const gltest::GoldenImage map = FrameOf(g_capture.map);
+    // The generated picture's sea is a flat dark blue, where the field would show sky and grass.
+    const SProbeColour sea = ProbeColour(map, kMapPictureProbe);
+    EXPECT_TRUE(sea.b > 90.0f && sea.r < 40.0f && sea.g < 40.0f && sea.spread < 8) << Describe(kMapPictureProbe, sea);
+    const SProbeColour frame = ProbeColour(map, kMapFrameProbe);
+    EXPECT_TRUE(frame.r > 180.0f && frame.r > frame.b && frame.spread < 8) << Describe(kMapFrameProbe, frame);
+    ExpectMatchesGolden(map, "camp_world_map.rgbz");
 }
 
 } // namespace
