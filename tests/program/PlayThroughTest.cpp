@@ -997,6 +997,27 @@ TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingSh
     EXPECT_GT(farthest, 3000.0f) << "the ship went round the water";
 }
 
+// The generated script up to the story battle's first message without the lock-on taps
+// of the fight's keys (without the lock-on the field camera, not the target, sets where
+// the stick leads), followed by `then`, written as `name` in the data folder; empty when
+// the script never reaches the message.
+std::string CutAtTheBattlesFirstMessageUnlocked(const std::string& data, const char* name, const std::string& then) {
+    std::istringstream script(ReadText(data + "/playthrough.txt"));
+    std::ostringstream cut;
+    bool battle = false, reached = false;
+    for (std::string line; !reached && std::getline(script, line);) {
+        if (battle && line.find("pad rs tap") != std::string::npos) continue;
+        cut << line << "\n";
+        battle = battle || line == "wait Voice : talk voice 0";
+        reached = line == "until Battle Paragraphs : message 1";
+    }
+    if (!reached) return "";
+    cut << then;
+    std::ofstream out(data + "/" + name);
+    out << cut.str();
+    return cut.str();
+}
+
 // The story battle walked north after the gauge's help page: the leader turns left, the
 // camera's reset brings the view behind it, and the stick held forward takes it up the
 // valley's northern flank into the rock outcrop there (stage 0's blocked cells 58..59 of row
@@ -1004,25 +1025,13 @@ TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingSh
 // it at the outcrop's southern face; without them it walks on to its area's edge at z 34,500.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace) {
     ASSERT_NO_FATAL_FAILURE(Generate());
-    std::istringstream script(ReadText(data + "/playthrough.txt"));
-    std::ostringstream cut;
-    bool battle = false, reached = false;
-    for (std::string line; !reached && std::getline(script, line);) {
-        // Without the lock-on the field camera, not the target, sets where the stick leads.
-        if (battle && line.find("pad rs tap") != std::string::npos) continue;
-        cut << line << "\n";
-        battle = battle || line == "wait Voice : talk voice 0";
-        reached = line == "until Battle Paragraphs : message 1";
-    }
-    ASSERT_TRUE(reached) << "the script never reaches the battle's first message";
     // The swings before the message open the gauge's help page, which holds the fight until
     // the script's rule answers it 300 frames on: the walk starts after it.
-    cut << "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n341 pad lb tap\n370 stick left 0 32767\n"
-           "720 quit\n";
-    {
-        std::ofstream out(data + "/playthrough_outcrop.txt");
-        out << cut.str();
-    }
+    ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_outcrop.txt",
+                                                  "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n"
+                                                  "341 pad lb tap\n370 stick left 0 32767\n720 quit\n"),
+              "")
+        << "the script never reaches the battle's first message";
     const int status = RunScript("playthrough_outcrop.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
@@ -1040,6 +1049,59 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace)
     EXPECT_LT(x, 30000) << "the leader missed the outcrop";
     EXPECT_LE(z, 33500) << "the leader walked into the outcrop";
     EXPECT_GE(z, 33470) << "the leader did not reach the outcrop's face";
+}
+
+
+// The story battle's leader led east along row 63 after the gauge's help page, through
+// area 2 into area 3, then back west to where it began: the monsters on it chase it out of
+// area 1 and back, and their routes between the areas take the stage's zones (stage 0's
+// zone table, tools/datagen/data/stages/stage_0.txt: a zone's walk starts from the cell at
+// the end it leaves). Each zone walked names the first unit on it, the areas it went from
+// and to, and where it set out; without the zones as the AI's routes no zone is walked.
+TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZones) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_zones.txt",
+                                                  "wait help 18 page 1\n310 pad lb tap\n340 stick left 0 32767\n"
+                                                  "800 stick left 0 0\n1000 stick left 0 -32767\n1600 stick left 0 0\n"
+                                                  "1900 quit\n"),
+              "")
+        << "the script never reaches the battle's first message";
+    const int status = RunScript("playthrough_zones.txt", "null");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    // Each zone's areas and its end cells (column, row of 500-unit cells): the A end lies in
+    // area A, the B end in area B; zone 2 runs one way, from area 2 to area 3.
+    struct SZone {
+        int areaA, areaB;
+        bool twoWay;
+        int cellA[2], cellB[2];
+    };
+    const SZone kZones[3] = {{1, 3, true, {61, 64}, {67, 64}}, {1, 2, true, {62, 63}, {63, 63}}, {2, 3, false, {65, 63}, {66, 63}}};
+    const std::regex walked("AI Routes : zone ([0-9]+) walked ([0-9]+) times, first by unit ([0-9]+) from area ([0-9]+) to area "
+                            "([0-9]+) at \\(([-0-9]+), ([-0-9]+)\\)");
+    int zones = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), walked); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        SCOPED_TRACE(m[0].str());
+        ++zones;
+        const int zone = std::stoi(m[1].str()), from = std::stoi(m[4].str()), to = std::stoi(m[5].str());
+        ASSERT_LT(zone, 3) << "stage 0 has three zones";
+        const SZone& z = kZones[zone];
+        EXPECT_GE(std::stoi(m[2].str()), 1);
+        // The leader (slot 14) is the player's: only the AI's units walk a zone.
+        EXPECT_NE(std::stoi(m[3].str()), 14);
+        const bool forward = from == z.areaA && to == z.areaB;
+        EXPECT_TRUE(forward || (z.twoWay && from == z.areaB && to == z.areaA)) << "a walk between areas the zone does not join";
+        // It set out from the end cell in the area it left.
+        const int* cell = forward ? z.cellA : z.cellB;
+        const int x = std::stoi(m[6].str()), zz = std::stoi(m[7].str());
+        EXPECT_GE(x, cell[0] * 500);
+        EXPECT_LE(x, cell[0] * 500 + 500);
+        EXPECT_GE(zz, cell[1] * 500);
+        EXPECT_LE(zz, cell[1] * 500 + 500);
+    }
+    EXPECT_GE(zones, 1) << "no AI route crossed a zone\n" << log;
+    EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
 // Where an entry of the generated index lies in the body.
