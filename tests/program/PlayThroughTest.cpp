@@ -862,21 +862,20 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
     EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
 }
 
-// The story battle with the stick held back from its first message: the leader walks away
-// from the fight, west, onto the low crossing behind it and off its far end. The ground
-// the units stood on there was the deck's top, a step above the terrain, from the deck's
-// east end to its west end (the stage tells what its ground queries answered from each
-// object deck as it unloads). Without the deck's ground (its model bits, its mark or the
-// ray's model hit) no answer comes from it.
-// The generated script up to the story battle's first spoken line, followed by `then`,
-// written as `name` in the data folder; empty when the script never reaches the battle.
-std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name, const std::string& then) {
+// The generated script up to its line `last`, followed by `then`, written as `name` in the
+// data folder; empty when the script has no such line. `unlocked` leaves out the lock-on
+// taps of the battle's keys (without the lock-on the field camera, not the target, sets
+// where the stick leads).
+std::string CutTheScript(const std::string& data, const char* name, const std::string& last, bool unlocked,
+                         const std::string& then) {
     std::istringstream script(ReadText(data + "/playthrough.txt"));
     std::ostringstream cut;
-    bool reached = false;
+    bool battle = false, reached = false;
     for (std::string line; !reached && std::getline(script, line);) {
+        if (unlocked && battle && line.find("pad rs tap") != std::string::npos) continue;
         cut << line << "\n";
-        reached = line == "wait Voice : talk voice 0";
+        battle = battle || line == "wait Voice : talk voice 0";
+        reached = line == last;
     }
     if (!reached) return "";
     cut << then;
@@ -885,6 +884,21 @@ std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name,
     return cut.str();
 }
 
+// Up to the story battle's first spoken line, or through its first message without the
+// lock-on taps.
+std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name, const std::string& then) {
+    return CutTheScript(data, name, "wait Voice : talk voice 0", false, then);
+}
+std::string CutAtTheBattlesFirstMessageUnlocked(const std::string& data, const char* name, const std::string& then) {
+    return CutTheScript(data, name, "until Battle Paragraphs : message 1", true, then);
+}
+
+// The story battle with the stick held back from its first message: the leader walks away
+// from the fight, west, onto the low crossing behind it and off its far end. The ground
+// the units stood on there was the deck's top, a step above the terrain, from the deck's
+// east end to its west end (the stage tells what its ground queries answered from each
+// object deck as it unloads). Without the deck's ground (its model bits, its mark or the
+// ray's model hit) no answer comes from it.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     ASSERT_NE(CutAtTheBattlesFirstVoice(data, "playthrough_crossing.txt",
@@ -995,27 +1009,6 @@ TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingSh
             << "the deckhand drifted on the deck";
     }
     EXPECT_GT(farthest, 3000.0f) << "the ship went round the water";
-}
-
-// The generated script up to the story battle's first message without the lock-on taps
-// of the fight's keys (without the lock-on the field camera, not the target, sets where
-// the stick leads), followed by `then`, written as `name` in the data folder; empty when
-// the script never reaches the message.
-std::string CutAtTheBattlesFirstMessageUnlocked(const std::string& data, const char* name, const std::string& then) {
-    std::istringstream script(ReadText(data + "/playthrough.txt"));
-    std::ostringstream cut;
-    bool battle = false, reached = false;
-    for (std::string line; !reached && std::getline(script, line);) {
-        if (battle && line.find("pad rs tap") != std::string::npos) continue;
-        cut << line << "\n";
-        battle = battle || line == "wait Voice : talk voice 0";
-        reached = line == "until Battle Paragraphs : message 1";
-    }
-    if (!reached) return "";
-    cut << then;
-    std::ofstream out(data + "/" + name);
-    out << cut.str();
-    return cut.str();
 }
 
 // The story battle walked north after the gauge's help page: the leader turns left, the
