@@ -106,7 +106,6 @@ void CStageAreaData::Unload() {
         std::memset(g.groundBits, 0, sizeof g.groundBits);
         std::memset(g.obstacleBits, 0, sizeof g.obstacleBits);
         std::memset(g.blockBits, 0, sizeof g.blockBits);
-        g.connectionCount = 0;
     }
 }
 
@@ -232,25 +231,6 @@ void CStageAreaData::PublishGridKinds() {
             m_grids->kinds[row * StageAreaGrids::kCells + column] = static_cast<std::uint8_t>(kind < 0 ? 0 : kind);
         }
     }
-    // The zones as the AI's connections: each zone's first side cells are its two ends.
-    std::uint32_t connections = 0;
-    for (std::uint32_t z = 0; z < CStageZones::kZones && connections < StageAreaGrids::kConnections; ++z) {
-        const std::uint8_t* r = m_zones.GetRecord(z);
-        if (CStageZones::IsEmpty(r) || CStageZones::SideACount(r) == 0 || CStageZones::SideBCount(r) == 0) continue;
-        CStageConnection& c = m_grids->connections[connections++];
-        c.areaA = static_cast<std::uint8_t>(CStageZones::AreaA(r));
-        c.areaB = static_cast<std::uint8_t>(CStageZones::AreaB(r));
-        c.oneWay = CStageZones::IsTwoWay(r) ? 0 : 1;
-        c.classMask = 0xFF;
-        for (std::uint32_t e = 0; e < 2; ++e) {
-            std::uint32_t column = 0, row = 0;
-            CStageZones::GetSideCell(r, e == 0 ? CStageZones::kSideA : CStageZones::kSideB, 0, &column, &row);
-            c.waypoints[e] = {{static_cast<float>(column) * kCellSize + 250.0f, 0.0f,
-                               static_cast<float>(row) * kCellSize + 250.0f, 1.0f},
-                              kCellSize, kCellSize, static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e)};
-        }
-    }
-    m_grids->connectionCount = connections;
 }
 
 const SStageAreaCell& CStageAreaData::GetCell(std::uint32_t column, std::uint32_t row) const {

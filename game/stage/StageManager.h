@@ -1,8 +1,8 @@
 #pragma once
 // The stage as the actors read it so far: whether it is ready, the terrain of the
 // field (a flat plane or a small height grid), the stage's area data (the 256 x 256
-// grid of 250-unit cells with heights, kinds and links, the bit layers and the
-// connections, game/battle/ai/navigation/StageAreaGrids.h) and the shown state of the
+// grid of 250-unit cells with heights, kinds and links and the bit layers,
+// game/battle/ai/navigation/StageAreaGrids.h) and the shown state of the
 // stage models. While it exists it answers the actor layer's stage queries and its
 // area data is the one the battle and its AI read.
 #include "engine/math/MathTypes.h"

@@ -458,6 +458,44 @@ bool GetZonePoint(std::int32_t zone, std::uint32_t i, std::int32_t part, Vector4
     return true;
 }
 
+namespace {
+
+class CStageZoneQueries final : public IStageZones {
+public:
+    std::int32_t FindZoneAt(const Vector4& position) const override {
+        const CStageZones* zones = LoadedZones();
+        return zones != nullptr ? zones->FindZoneAt(position) : -1;
+    }
+    bool GetZonePoint(std::int32_t zone, std::uint32_t i, std::int32_t part, Vector4* posOut, float* widthOut,
+                      float* depthOut, std::int32_t* orderOut) const override {
+        return ::GetZonePoint(zone, i, part, posOut, widthOut, depthOut, orderOut);
+    }
+    std::int32_t LocateZonePoint(std::int32_t zone, const Vector4& point, std::int32_t* partOut, Vector4* posOut,
+                                 float* widthOut, float* depthOut, std::int32_t* orderOut) const override {
+        return ::LocateZonePoint(zone, point, partOut, posOut, widthOut, depthOut, orderOut);
+    }
+    bool HasZoneBetween(std::int32_t areaFrom, std::int32_t areaTo, std::int32_t mode, bool includeKind2) const override {
+        return ::HasZoneBetween(areaFrom, areaTo, mode, includeKind2);
+    }
+    bool GetZoneAreas(std::int32_t zone, std::uint32_t* areaA, std::uint32_t* areaB, bool* twoWay) const override {
+        const CStageZones* zones = LoadedZones();
+        const std::uint8_t* r = zones != nullptr && zone >= 0 ? zones->GetRecord(static_cast<std::uint32_t>(zone)) : nullptr;
+        if (r == nullptr || CStageZones::IsEmpty(r)) return false;
+        // An area byte is signed: a negative one is no area.
+        const std::int32_t a = CStageZones::AreaA(r), b = CStageZones::AreaB(r);
+        *areaA = a < 0 ? static_cast<std::uint32_t>(CStageZones::kNoArea) : static_cast<std::uint32_t>(a);
+        *areaB = b < 0 ? static_cast<std::uint32_t>(CStageZones::kNoArea) : static_cast<std::uint32_t>(b);
+        *twoWay = CStageZones::IsTwoWay(r);
+        return true;
+    }
+};
+
+const CStageZoneQueries g_stageZoneQueries;
+
+} // namespace
+
+const IStageZones& GetStageZoneQueries() { return g_stageZoneQueries; }
+
 std::int32_t CompareZones(const Vector4& a, const Vector4& b, std::int32_t area, std::int32_t* forwardOut) {
     const CStageZones* zones = LoadedZones();
     return zones != nullptr ? zones->CompareZonePositions(a, b, area, forwardOut) : -1;

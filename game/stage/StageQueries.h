@@ -84,6 +84,11 @@ bool GetZonePoint(std::int32_t zone, std::uint32_t i, std::int32_t part, Vector4
                   float* depthOut, std::int32_t* orderOut);
 std::int32_t LocateZonePoint(std::int32_t zone, const Vector4& point, std::int32_t* partOut, Vector4* posOut,
                              float* widthOut, float* depthOut, std::int32_t* orderOut);
+// The zone queries above as the AI asks them (StageAreaGrids.h's `IStageZones`): the
+// stage system installs them for its life, so that the AI's routes and the stage read
+// the one zone table of the loaded area data.
+class IStageZones;
+const IStageZones& GetStageZoneQueries();
 // The zone `a` lies in and whether going from `a` to `b` (or into `area`) runs forward
 // through it (1, 0, or -1 undecided); -1 without a zone.
 std::int32_t CompareZones(const Vector4& a, const Vector4& b, std::int32_t area, std::int32_t* forwardOut);

@@ -172,7 +172,10 @@ void CreateStageSystem() {
         LogPrintf(GetLog(), "Stage : the stage manager could not be set up\n");
     // The actors and the AI ask the stage's queries from here on.
     SetActionStage(&g_stageActions);
-    if (const CStageAreaData* area = GetStageAreaData()) SetStageAreaGrids(area->GetGrids());
+    if (const CStageAreaData* area = GetStageAreaData()) {
+        SetStageAreaGrids(area->GetGrids());
+        SetStageZones(&GetStageZoneQueries());
+    }
     // 5. The resource manager (its heap, tables and the job queue).
     CStageResourceManager::Create();
     if (CStageResourceManager* resources = GetStageResourceManager(); resources != nullptr && !resources->Initialize())
@@ -194,6 +197,7 @@ void DestroyStageSystem() {
     DestroyCommonShaderSet();
     if (GetStageAreaData() != nullptr && GetStageAreaGrids() == GetStageAreaData()->GetGrids())
         SetStageAreaGrids(nullptr);
+    if (GetStageZones() == &GetStageZoneQueries()) SetStageZones(nullptr);
     // The manager's destructor uninstalls the actor stage together with itself.
     delete g_systemManager;
     g_systemManager = nullptr;

@@ -870,21 +870,20 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
     EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
 }
 
-// The story battle with the stick held back from its first message: the leader walks away
-// from the fight, west, onto the low crossing behind it and off its far end. The ground
-// the units stood on there was the deck's top, a step above the terrain, from the deck's
-// east end to its west end (the stage tells what its ground queries answered from each
-// object deck as it unloads). Without the deck's ground (its model bits, its mark or the
-// ray's model hit) no answer comes from it.
-// The generated script up to the story battle's first spoken line, followed by `then`,
-// written as `name` in the data folder; empty when the script never reaches the battle.
-std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name, const std::string& then) {
+// The generated script up to its line `last`, followed by `then`, written as `name` in the
+// data folder; empty when the script has no such line. `unlocked` leaves out the lock-on
+// taps of the battle's keys (without the lock-on the field camera, not the target, sets
+// where the stick leads).
+std::string CutTheScript(const std::string& data, const char* name, const std::string& last, bool unlocked,
+                         const std::string& then) {
     std::istringstream script(ReadText(data + "/playthrough.txt"));
     std::ostringstream cut;
-    bool reached = false;
+    bool battle = false, reached = false;
     for (std::string line; !reached && std::getline(script, line);) {
+        if (unlocked && battle && line.find("pad rs tap") != std::string::npos) continue;
         cut << line << "\n";
-        reached = line == "wait Voice : talk voice 0";
+        battle = battle || line == "wait Voice : talk voice 0";
+        reached = line == last;
     }
     if (!reached) return "";
     cut << then;
@@ -893,6 +892,21 @@ std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name,
     return cut.str();
 }
 
+// Up to the story battle's first spoken line, or through its first message without the
+// lock-on taps.
+std::string CutAtTheBattlesFirstVoice(const std::string& data, const char* name, const std::string& then) {
+    return CutTheScript(data, name, "wait Voice : talk voice 0", false, then);
+}
+std::string CutAtTheBattlesFirstMessageUnlocked(const std::string& data, const char* name, const std::string& then) {
+    return CutTheScript(data, name, "until Battle Paragraphs : message 1", true, then);
+}
+
+// The story battle with the stick held back from its first message: the leader walks away
+// from the fight, west, onto the low crossing behind it and off its far end. The ground
+// the units stood on there was the deck's top, a step above the terrain, from the deck's
+// east end to its west end (the stage tells what its ground queries answered from each
+// object deck as it unloads). Without the deck's ground (its model bits, its mark or the
+// ray's model hit) no answer comes from it.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalksBackOverTheLowCrossingAtItsDeckHeight) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     ASSERT_NE(CutAtTheBattlesFirstVoice(data, "playthrough_crossing.txt",
@@ -1012,25 +1026,13 @@ TEST_F(PlayThrough, InTheStoryBattleTheDeckhandSailsRoundTheHarbourOnTheMovingSh
 // it at the outcrop's southern face; without them it walks on to its area's edge at z 34,500.
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace) {
     ASSERT_NO_FATAL_FAILURE(Generate());
-    std::istringstream script(ReadText(data + "/playthrough.txt"));
-    std::ostringstream cut;
-    bool battle = false, reached = false;
-    for (std::string line; !reached && std::getline(script, line);) {
-        // Without the lock-on the field camera, not the target, sets where the stick leads.
-        if (battle && line.find("pad rs tap") != std::string::npos) continue;
-        cut << line << "\n";
-        battle = battle || line == "wait Voice : talk voice 0";
-        reached = line == "until Battle Paragraphs : message 1";
-    }
-    ASSERT_TRUE(reached) << "the script never reaches the battle's first message";
     // The swings before the message open the gauge's help page, which holds the fight until
     // the script's rule answers it 300 frames on: the walk starts after it.
-    cut << "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n341 pad lb tap\n370 stick left 0 32767\n"
-           "720 quit\n";
-    {
-        std::ofstream out(data + "/playthrough_outcrop.txt");
-        out << cut.str();
-    }
+    ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_outcrop.txt",
+                                                  "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n"
+                                                  "341 pad lb tap\n370 stick left 0 32767\n720 quit\n"),
+              "")
+        << "the script never reaches the battle's first message";
     const int status = RunScript("playthrough_outcrop.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
@@ -1048,6 +1050,59 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace)
     EXPECT_LT(x, 30000) << "the leader missed the outcrop";
     EXPECT_LE(z, 33500) << "the leader walked into the outcrop";
     EXPECT_GE(z, 33470) << "the leader did not reach the outcrop's face";
+}
+
+
+// The story battle's leader led east along row 63 after the gauge's help page, through
+// area 2 into area 3, then back west to where it began: the monsters on it chase it out of
+// area 1 and back, and their routes between the areas take the stage's zones (stage 0's
+// zone table, tools/datagen/data/stages/stage_0.txt: a zone's walk starts from the cell at
+// the end it leaves). Each zone walked names the first unit on it, the areas it went from
+// and to, and where it set out; without the zones as the AI's routes no zone is walked.
+TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZones) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_zones.txt",
+                                                  "wait help 18 page 1\n310 pad lb tap\n340 stick left 0 32767\n"
+                                                  "800 stick left 0 0\n1000 stick left 0 -32767\n1600 stick left 0 0\n"
+                                                  "1900 quit\n"),
+              "")
+        << "the script never reaches the battle's first message";
+    const int status = RunScript("playthrough_zones.txt", "null");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    // Each zone's areas and its end cells (column, row of 500-unit cells): the A end lies in
+    // area A, the B end in area B; zone 2 runs one way, from area 2 to area 3.
+    struct SZone {
+        int areaA, areaB;
+        bool twoWay;
+        int cellA[2], cellB[2];
+    };
+    const SZone kZones[3] = {{1, 3, true, {61, 64}, {67, 64}}, {1, 2, true, {62, 63}, {63, 63}}, {2, 3, false, {65, 63}, {66, 63}}};
+    const std::regex walked("AI Routes : zone ([0-9]+) walked ([0-9]+) times, first by unit ([0-9]+) from area ([0-9]+) to area "
+                            "([0-9]+) at \\(([-0-9]+), ([-0-9]+)\\)");
+    int zones = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), walked); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        SCOPED_TRACE(m[0].str());
+        ++zones;
+        const int zone = std::stoi(m[1].str()), from = std::stoi(m[4].str()), to = std::stoi(m[5].str());
+        ASSERT_LT(zone, 3) << "stage 0 has three zones";
+        const SZone& z = kZones[zone];
+        EXPECT_GE(std::stoi(m[2].str()), 1);
+        // The leader (slot 14) is the player's: only the AI's units walk a zone.
+        EXPECT_NE(std::stoi(m[3].str()), 14);
+        const bool forward = from == z.areaA && to == z.areaB;
+        EXPECT_TRUE(forward || (z.twoWay && from == z.areaB && to == z.areaA)) << "a walk between areas the zone does not join";
+        // It set out from the end cell in the area it left.
+        const int* cell = forward ? z.cellA : z.cellB;
+        const int x = std::stoi(m[6].str()), zz = std::stoi(m[7].str());
+        EXPECT_GE(x, cell[0] * 500);
+        EXPECT_LE(x, cell[0] * 500 + 500);
+        EXPECT_GE(zz, cell[1] * 500);
+        EXPECT_LE(zz, cell[1] * 500 + 500);
+    }
+    EXPECT_GE(zones, 1) << "no AI route crossed a zone\n" << log;
+    EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
 // Where an entry of the generated index lies in the body.

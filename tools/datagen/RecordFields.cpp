@@ -93,7 +93,7 @@ void AssignFields(CConditionTypeData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CMonsterData& r, FieldAssigner& f) {
-    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("attack", r.words[16 - 4])("defence", r.words[17 - 4])("experience", r.words[21 - 4])("gold", r.words[22 - 4])("rewards", r.words[23 - 4])("countedRewards", r.words[24 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4])(
+    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("attack", r.words[16 - 4])("defence", r.words[17 - 4])("experience", r.words[21 - 4])("gold", r.words[22 - 4])("rewards", r.words[23 - 4])("countedRewards", r.words[24 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4])("jump", r.words[10 - 4])(
         "algo", r.words[27 - 4])(
         "model", r.words[30 - 4])("motionSet", r.words[31 - 4])("personal", r.words[32 - 4]);
 }

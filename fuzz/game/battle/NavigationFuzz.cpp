@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     auto package = std::make_unique<fixtures::StageAreaWriter>();
-    package->Heights(10, 10, 12, 12, 500).Wall(10, 10, 11, 10).Bit(30, 30).Connection(1, 2, false, 1, 2500.0f, 2500.0f, 3500.0f, 2500.0f, 200.0f);
+    package->Heights(10, 10, 12, 12, 500).Wall(10, 10, 11, 10).Bit(30, 30);
     fixtures::StageWriter stage;
     stage.Area(1, 0, 2, 2).Area(2, 0, 6, 2).Cells(0, 0, 4, 5, 1, 1, 0).Cells(5, 0, 9, 5, 2, 2, 0).Cell(4, 3, 2, 1, 2);
     stage.CellMasks(4, 0, 4, 5, {1, 1, 1, 1}, {1, 1, 1, 1}).CellMasks(5, 0, 5, 5, {1, 1, 1, 1}, {1, 1, 1, 1});

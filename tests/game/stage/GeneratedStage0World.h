@@ -12,6 +12,7 @@
 #include "game/stage/GimmickShip.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tools/datagen/StageAreas.h"
@@ -52,6 +53,8 @@ public:
         grids->terrainZ = m_heights.side + 1;
         grids->terrainCell = m_heights.cell;
         SetStageAreaGrids(grids);
+        // The zones, as the stage system installs them for the AI.
+        SetStageZones(&GetStageZoneQueries());
         ASSERT_TRUE(CStageObjectManager::Create());
         ASSERT_TRUE(CGimmickManager::Create());
         (void)CGimmickManager::Instance()->Initialize();
@@ -69,6 +72,7 @@ public:
         CGimmickManager::Destroy();
         CStageObjectManager::Destroy();
         SetStageAreaGrids(nullptr);
+        SetStageZones(nullptr);
         DestroyStageAreaData();
         CStageResourceManager::Destroy();
         ClearGimmickCreators();

@@ -113,7 +113,6 @@ TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
         }
     }
     EXPECT_GT(deckSquares, 0u) << "stage 0 has a bridge";
-    EXPECT_EQ(g.connectionCount, 3u) << "the zones are the AI's connections";
 }
 
 // The field's lights reach the light manager: the hall's two lamps, the 64 lanterns, four

@@ -148,11 +148,14 @@ void CAlgArmy::ApplyOutput() {
 // and runs only between the hold and the dash.
 void CAlgArmy::WanderToWaypoint() {
     const bool first = m_wanderPhaseTimer > 0.0f;
-    const std::int32_t entry = m_waypointGoal[first ? 0 : 2], kind = m_waypointGoal[first ? 1 : 3];
+    // The waypoint's part and index in the zone.
+    const std::int32_t part = m_waypointGoal[first ? 0 : 2], index = m_waypointGoal[first ? 1 : 3];
     const std::int32_t set = m_waypointGoal[4];
     float facing = m_facing;
     Vector4 point;
-    if (set >= 0 && GetStageWaypoint(static_cast<std::uint32_t>(set), entry, kind, &point) &&
+    const IStageZones* zones = GetStageZones();
+    if (set >= 0 && index >= 0 && zones != nullptr &&
+        zones->GetZonePoint(set, static_cast<std::uint32_t>(index), part, &point, nullptr, nullptr, nullptr) &&
         HorizontalDistance(m_position, point) > static_cast<float>(AlgParam(10))) {
         const Vector4 from = {std::trunc(m_position.x), 0.0f, std::trunc(m_position.z), 1.0f};
         const Vector4 to = {std::trunc(point.x), 0.0f, std::trunc(point.z), 1.0f};

@@ -203,7 +203,7 @@ void CAlgManager::LogThinks() const {
     LogPrintf(GetLog(), "AI Think : %u tree walks, %u actions begun, %u targets taken, %u armies holding a target\n",
               m_thinker.m_thinkCount, m_thinker.m_actionsBegun, m_targetsTaken, holding);
     std::uint32_t walked = 0;
-    for (std::uint32_t zone = 0; zone < StageAreaGrids::kConnections; ++zone) {
+    for (std::uint32_t zone = 0; zone < StageAreaGrids::kZones; ++zone) {
         const SZoneWalks& w = m_zoneWalks[zone];
         if (w.count == 0) continue;
         ++walked;
@@ -215,7 +215,7 @@ void CAlgManager::LogThinks() const {
 
 void CAlgManager::CountZoneWalk(std::int32_t zone, std::uint32_t unitSlot, std::uint32_t from, std::uint32_t to,
                                 const Vector4& at) {
-    if (zone < 0 || static_cast<std::uint32_t>(zone) >= StageAreaGrids::kConnections) return;
+    if (zone < 0 || static_cast<std::uint32_t>(zone) >= StageAreaGrids::kZones) return;
     SZoneWalks& w = m_zoneWalks[zone];
     if (w.count++ == 0) w = {1, unitSlot, from, to, at};
 }

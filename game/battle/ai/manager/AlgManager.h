@@ -244,7 +244,7 @@ private:
         std::uint32_t unitSlot = 0, from = 0, to = 0;
         Vector4 at = {0.0f, 0.0f, 0.0f, 1.0f};
     };
-    SZoneWalks m_zoneWalks[StageAreaGrids::kConnections];
+    SZoneWalks m_zoneWalks[StageAreaGrids::kZones];
 };
 
 // The manager or null.

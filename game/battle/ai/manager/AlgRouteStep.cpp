@@ -346,12 +346,13 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         const std::int32_t cruise = static_cast<std::int32_t>(ground) + heightOffset + (climbing ? AlgParam(72) : 0);
         mover.SetCruiseHeight(cruise < AlgParam(77) ? cruise : 0);
     }
-    // A route over a stage connection is walked from its waypoint near the mover to the
-    // other one.
-    if (const StageAreaGrids* stage = GetStageAreaGrids(); stage != nullptr && connection < stage->connectionCount) {
-        const CStageConnection::SWaypoint& near = stage->connections[connection].waypoints[0];
-        const bool atFirst = std::fabs(mover.GetPosition()->x - near.position.x) <= near.sizeX * 0.5f &&
-                             std::fabs(mover.GetPosition()->z - near.position.z) <= near.sizeZ * 0.5f;
+    // A route over a stage zone is walked from the mover's end of it to the other one: from
+    // its side-A cells to side B (entry 1), else to side A (entry 0).
+    if (const IStageZones* zones = GetStageZones(); zones != nullptr && connection < StageAreaGrids::kZones) {
+        std::int32_t part = -1;
+        (void)zones->LocateZonePoint(static_cast<std::int32_t>(connection), *mover.GetPosition(), &part, nullptr, nullptr,
+                                     nullptr, nullptr);
+        const bool atFirst = part == IStageZones::kSideA;
         if (StartConnectionWalk(ai, static_cast<std::int32_t>(connection), atFirst ? 1 : 0, cls)) return true;
     }
     const SFieldCellPos a = nav::FineCellOf(*mover.GetPosition()), b = nav::FineCellOf(waypoint.position);
@@ -399,7 +400,14 @@ Vector4 GroundDirection(const Vector4& a, const Vector4& b) {
 // Where the segment from a to b crosses the edge of the box of the waypoint at one of
 // its ends (each size less 100, at least 100), the crossing nearest to a; false when
 // the segment stays inside.
-bool CrossBoxEdge(const Vector4& a, const Vector4& b, const CStageConnection::SWaypoint& box, bool atStart, Vector4* out) {
+// A waypoint of a zone's walk: an entry of one of its parts, with its box.
+struct SZoneWaypoint {
+    Vector4 position;
+    float sizeX = 0.0f, sizeZ = 0.0f;
+    std::int32_t part = -1, index = -1;
+};
+
+bool CrossBoxEdge(const Vector4& a, const Vector4& b, const SZoneWaypoint& box, bool atStart, Vector4* out) {
     const float hx = 0.5f * std::fmax(box.sizeX - 100.0f, 100.0f), hz = 0.5f * std::fmax(box.sizeZ - 100.0f, 100.0f);
     const float dx = std::fabs(b.x - a.x), dz = std::fabs(b.z - a.z);
     const float reach = std::fmin(dx > 0.0f ? hx / dx : 3.4028235e38f, dz > 0.0f ? hz / dz : 3.4028235e38f);
@@ -417,12 +425,25 @@ bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t 
     if (army->m_wanderTimer > 0.0f) return true;
     army->ResetWander();
     const CArmy* unit = alg::UnitAt(army->GetUnitSlot());
-    const StageAreaGrids* stage = GetStageAreaGrids();
-    if (unit == nullptr || stage == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= stage->connectionCount ||
-        entry < 0 || entry > 1)
+    const IStageZones* zones = GetStageZones();
+    std::uint32_t areaA = 0, areaB = 0;
+    bool twoWay = false;
+    if (unit == nullptr || zones == nullptr || entry < 0 || entry > 1 ||
+        !zones->GetZoneAreas(connection, &areaA, &areaB, &twoWay))
         return false;
-    const CStageConnection::SWaypoint& a = stage->connections[connection].waypoints[1 - entry];
-    const CStageConnection::SWaypoint& b = stage->connections[connection].waypoints[entry];
+    // A: the zone's entry the army stands on (the first cell of the end it leaves when it
+    // stands on none); B: the first cell of the entry's end.
+    const std::int32_t farPart = entry == 1 ? IStageZones::kSideB : IStageZones::kSideA;
+    SZoneWaypoint a, b;
+    a.index = zones->LocateZonePoint(connection, *army->GetPosition(), &a.part, &a.position, &a.sizeX, &a.sizeZ, nullptr);
+    if (a.index < 0) {
+        a.part = entry == 1 ? IStageZones::kSideA : IStageZones::kSideB;
+        a.index = 0;
+        if (!zones->GetZonePoint(connection, 0, a.part, &a.position, &a.sizeX, &a.sizeZ, nullptr)) return false;
+    }
+    b.part = farPart;
+    b.index = 0;
+    if (!zones->GetZonePoint(connection, 0, farPart, &b.position, &b.sizeX, &b.sizeZ, nullptr)) return false;
     const auto* type = dynamic_cast<const CBattleUnitType*>(unit->GetUnitType());
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
     auto common = [blocks](std::uint32_t word) { return static_cast<float>(blocks != nullptr ? blocks->Get(2, word) : 0); };
@@ -472,14 +493,13 @@ bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t 
     army->m_wanderTimer = army->m_wanderHoldTimer + std::fmax(u, rise) + 0.4f;
     army->m_actionWaitTimer = army->m_wanderTimer;
     army->m_wanderDashTimer = army->m_wanderHoldTimer + std::fmax(0.05f, std::fmax(r, w));
-    const std::int8_t goal[6] = {static_cast<std::int8_t>(a.kind), static_cast<std::int8_t>(a.side),
-                                 static_cast<std::int8_t>(b.kind), static_cast<std::int8_t>(b.side),
+    // Each waypoint as its part and index in the zone, which the wander asks the zone for.
+    const std::int8_t goal[6] = {static_cast<std::int8_t>(a.part), static_cast<std::int8_t>(a.index),
+                                 static_cast<std::int8_t>(b.part), static_cast<std::int8_t>(b.index),
                                  static_cast<std::int8_t>(connection), static_cast<std::int8_t>(entry)};
     for (std::uint32_t i = 0; i < 6; ++i) army->m_waypointGoal[i] = goal[i];
-    // Waypoint 0 stands in area A, 1 in area B: the walk heads for the entry's.
-    const CStageConnection& zone = stage->connections[connection];
-    ai.CountZoneWalk(connection, army->GetUnitSlot(), entry == 0 ? zone.areaB : zone.areaA, entry == 0 ? zone.areaA : zone.areaB,
-                     here);
+    // The walk heads for the entry's end: side A lies in area A, side B in area B.
+    ai.CountZoneWalk(connection, army->GetUnitSlot(), entry == 0 ? areaB : areaA, entry == 0 ? areaA : areaB, here);
     return true;
 }
 

@@ -263,7 +263,12 @@ bool IsCrossingUsable(const CAlgNavGrid& grid, const SAlgCell& cell, std::uint32
     if (!nav::InCoarse(cell.x, cell.z) || j >= S_BATTLE_AREA::kLinks || rules.moveClass >= 4) return false;
     if ((LinkMaskOf(nav::Cell(cell.x, cell.z), a, rules.moveClass) & (1u << j)) == 0) return false;
     if (!IsCellPassable(grid, cell.x, cell.z, a, rules)) return false;
-    if (ConnectionLinksAreas(a, b, rules.moveClass, false)) return true;
+    // A zone that leads both ways between the two areas makes the crossing usable.
+    const IStageZones* zones = GetStageZones();
+    const auto ia = static_cast<std::int32_t>(a), ib = static_cast<std::int32_t>(b);
+    if (zones != nullptr && zones->HasZoneBetween(ia, ib, IStageZones::kRouteMode, true) &&
+        zones->HasZoneBetween(ib, ia, IStageZones::kRouteMode, true))
+        return true;
     SAlgCell n;
     return FindCrossingNeighbour(grid, CellAt(cell.x, cell.z, a), b, rules, &n);
 }

@@ -13,14 +13,10 @@ void WriteRouteIndex(const S_ALG_CELL_RULES& rules, std::int32_t index) {
     if (rules.connectionOut != nullptr) *rules.connectionOut = static_cast<std::uint32_t>(index);
 }
 
-// The connection the position stands on links the two areas for the class.
-bool ConnectionHereLinks(std::int32_t connection, std::uint32_t a, std::uint32_t b, std::uint32_t moveClass) {
-    const StageAreaGrids* data = GetStageAreaGrids();
-    if (data == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= data->connectionCount || moveClass > 7)
-        return false;
-    const CStageConnection& c = data->connections[connection];
-    if ((c.classMask & (1u << moveClass)) == 0) return false;
-    return (c.areaA == a && c.areaB == b) || (c.oneWay == 0 && c.areaA == b && c.areaB == a);
+// The installed zones' answer, -1 without them.
+std::int32_t ZoneAt(const Vector4& position) {
+    const IStageZones* zones = GetStageZones();
+    return zones != nullptr ? zones->FindZoneAt(position) : -1;
 }
 
 std::uint32_t CellSpan(const SAlgCell& a, const SAlgCell& b) {
@@ -33,8 +29,8 @@ bool NextRouteCell(CAlgPathSearchPool& pool, const CAlgNavGrid& grid, const SAlg
                    const SAlgCell& to, const Vector4& toPos, std::uint32_t seed, S_ALG_CELL_RULES& rules, SAlgCell* out) {
     *out = from;
     rules.checkSummary = rules.moveClass != 2 ? 1 : 0;
-    const std::int32_t atFrom = FindConnectionAt(fromPos);
-    const std::int32_t atTo = FindConnectionAt(toPos);
+    const std::int32_t atFrom = ZoneAt(fromPos);
+    const std::int32_t atTo = ZoneAt(toPos);
     if (atFrom >= 0 && atFrom == atTo) {
         WriteRouteIndex(rules, GetConnectionRouteIndex(fromPos, toPos, to.area));
         return true;
@@ -69,7 +65,7 @@ bool NextRouteCell(CAlgPathSearchPool& pool, const CAlgNavGrid& grid, const SAlg
     }
     SAlgCell crossing;
     if (!pool.LookupCrossing(grid, from, to, next, seed, rules, &crossing)) return false;
-    if (ConnectionHereLinks(atFrom, from.area, next, rules.moveClass)) {
+    if (ZoneHereLinks(atFrom, from.area, next)) {
         WriteRouteIndex(rules, GetConnectionRouteIndex(fromPos, toPos, next));
         return true;
     }
@@ -79,7 +75,9 @@ bool NextRouteCell(CAlgPathSearchPool& pool, const CAlgNavGrid& grid, const SAlg
             *out = {n.x, n.z, next};
             return true;
         }
-        if (ConnectionLinksAreas(from.area, next, rules.moveClass, true)) {
+        const IStageZones* zones = GetStageZones();
+        if (zones != nullptr && zones->HasZoneBetween(static_cast<std::int32_t>(from.area), static_cast<std::int32_t>(next),
+                                                      IStageZones::kRouteMode, true)) {
             if (rules.connectionUsedOut != nullptr) *rules.connectionUsedOut = 1;
             return true;
         }

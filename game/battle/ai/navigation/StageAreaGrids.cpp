@@ -9,23 +9,12 @@
 namespace {
 
 const StageAreaGrids* g_stageAreaGrids = nullptr;
+const IStageZones* g_stageZones = nullptr;
 constexpr Vector4 kStageAreaUp = {0.0f, 1.0f, 0.0f, 0.0f};
 constexpr std::uint32_t kGridItems = 6;
 constexpr std::uint32_t kHeightGridBytes = 0x20000;
 constexpr std::uint32_t kLinkGridBytes = 0x10000;
-constexpr std::uint32_t kConnectionBytes = 4 + 2 * 32;
 constexpr std::uint8_t kStageKindVoid = 14;
-
-std::uint32_t StageU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-float StageF32(const std::uint8_t* p) {
-    const std::uint32_t bits = StageU32(p);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 bool StageInsideField(float x, float z) { return x >= 0.0f && x < 64000.0f && z >= 0.0f && z < 64000.0f; }
 
@@ -47,38 +36,6 @@ std::uint32_t StageCellOf(const Vector4& position) {
     return z * StageAreaGrids::kCells + x;
 }
 
-// A connection item's records; false (nothing kept) when the item is short or claims
-// more than 32.
-bool ReadStageConnections(StageAreaGrids* data, const std::uint8_t* item, std::uint32_t size) {
-    if (item == nullptr || size < 4) return false;
-    const std::uint32_t count = StageU32(item);
-    if (count > StageAreaGrids::kConnections || size < 4 + static_cast<std::uint64_t>(count) * kConnectionBytes) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* r = item + 4 + i * kConnectionBytes;
-        CStageConnection& c = data->connections[i];
-        c.areaA = r[0];
-        c.areaB = r[1];
-        c.oneWay = r[2];
-        c.classMask = r[3];
-        for (std::uint32_t e = 0; e < 2; ++e) {
-            const std::uint8_t* w = r + 4 + e * 32;
-            CStageConnection::SWaypoint& p = c.waypoints[e];
-            p.position = {StageF32(w), StageF32(w + 4), StageF32(w + 8), 1.0f};
-            p.sizeX = StageF32(w + 12);
-            p.sizeZ = StageF32(w + 16);
-            p.kind = w[20];
-            p.side = w[21];
-        }
-    }
-    data->connectionCount = count;
-    return true;
-}
-
-bool IsInWaypointBox(const CStageConnection::SWaypoint& w, const Vector4& p) {
-    // Written so that a NaN coordinate or size is outside.
-    return std::fabs(p.x - w.position.x) <= w.sizeX * 0.5f && std::fabs(p.z - w.position.z) <= w.sizeZ * 0.5f;
-}
-
 } // namespace
 
 std::uint32_t StageCoordinateWord(float v) {
@@ -95,8 +52,6 @@ void ResetStageAreaGrids(StageAreaGrids* data) {
     std::memset(data->obstacleBits, 0, sizeof data->obstacleBits);
     std::memset(data->blockBits, 0, sizeof data->blockBits);
     std::memset(data->secondGrid, 0, sizeof data->secondGrid);
-    std::memset(data->connections, 0, sizeof data->connections);
-    data->connectionCount = 0;
     data->planeHeight = 0.0f;
     data->terrain = nullptr;
     data->heightField = nullptr;
@@ -106,6 +61,8 @@ void ResetStageAreaGrids(StageAreaGrids* data) {
 
 void SetStageAreaGrids(const StageAreaGrids* data) { g_stageAreaGrids = data; }
 const StageAreaGrids* GetStageAreaGrids() { return g_stageAreaGrids; }
+void SetStageZones(const IStageZones* zones) { g_stageZones = zones; }
+const IStageZones* GetStageZones() { return g_stageZones; }
 
 bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::uint64_t size) {
     CPackedContainer package;
@@ -125,8 +82,6 @@ bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::
     std::memcpy(data->obstacleBits, grids.GetItem(2), StageAreaGrids::kBitBytes);
     std::memcpy(data->blockBits, grids.GetItem(3), StageAreaGrids::kBitBytes);
     std::memcpy(data->links, grids.GetItem(4), kLinkGridBytes);
-    data->connectionCount = 0;
-    if (package.GetCountHeld() > 4) (void)ReadStageConnections(data, package.GetItem(4), package.GetItemSize(4));
     return true;
 }
 
@@ -227,59 +182,51 @@ void GetAreaPassFlags(std::uint32_t /*x*/, std::uint32_t /*z*/, std::uint8_t fla
     for (std::uint32_t i = 0; i < 4; ++i) flags[i] = open;
 }
 
-std::int32_t FindConnectionAt(const Vector4& position) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    if (d == nullptr) return -1;
-    for (std::uint32_t i = 0; i < d->connectionCount; ++i)
-        for (const CStageConnection::SWaypoint& w : d->connections[i].waypoints)
-            if (IsInWaypointBox(w, position)) return static_cast<std::int32_t>(i);
-    return -1;
+bool ZoneHereLinks(std::int32_t zone, std::uint32_t a, std::uint32_t b) {
+    std::uint32_t areaA = 0, areaB = 0;
+    bool twoWay = false;
+    if (g_stageZones == nullptr || !g_stageZones->GetZoneAreas(zone, &areaA, &areaB, &twoWay)) return false;
+    return (areaA == a && areaB == b) || (twoWay && areaA == b && areaB == a);
 }
 
-bool GetStageWaypoint(std::uint32_t set, std::int32_t entry, std::int32_t kind, Vector4* out) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    if (d == nullptr || set >= d->connectionCount || set >= StageAreaGrids::kConnections) return false;
-    for (const CStageConnection::SWaypoint& w : d->connections[set].waypoints) {
-        if (w.kind != entry || w.side != kind) continue;
-        *out = w.position;
-        return true;
+namespace {
+
+// The area the end of the zone a position stands on leads to: its other side's, for a
+// position on one of its side cells; 160 on a marker or off the zone.
+std::uint32_t ZoneFarAreaAt(std::int32_t zone, const Vector4& position, std::uint32_t* nearArea) {
+    std::uint32_t areaA = 0, areaB = 0;
+    bool twoWay = false;
+    std::int32_t part = -1;
+    if (g_stageZones == nullptr || !g_stageZones->GetZoneAreas(zone, &areaA, &areaB, &twoWay) ||
+        g_stageZones->LocateZonePoint(zone, position, &part, nullptr, nullptr, nullptr, nullptr) < 0)
+        return 160;
+    if (part == IStageZones::kSideA) {
+        *nearArea = areaA;
+        return areaB;
     }
-    return false;
-}
-
-bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    if (d == nullptr || moveClass > 7) return false;
-    for (std::uint32_t i = 0; i < d->connectionCount; ++i) {
-        const CStageConnection& c = d->connections[i];
-        if ((c.classMask & (1u << moveClass)) == 0) continue;
-        if (c.areaA == a && c.areaB == b && (c.oneWay == 0 || countOneWay)) return true;
-        if (c.areaB == a && c.areaA == b && c.oneWay == 0) return true;
-    }
-    return false;
-}
-
-std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    const std::int32_t at = FindConnectionAt(from);
-    if (d == nullptr || at < 0) return -1;
-    const CStageConnection& c = d->connections[at];
-    if (FindConnectionAt(to) == at) return at;
-    // The connection leads to the area at its other end from where the position stands: a
-    // goal in the area of the end one stands on is not across it.
-    for (std::uint32_t e = 0; e < 2; ++e)
-        if (IsInWaypointBox(c.waypoints[e], from) && (e == 0 ? c.areaB : c.areaA) == toArea) return at;
-    return -1;
-}
-
-std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    if (d == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= d->connectionCount) return 160;
-    const CStageConnection& c = d->connections[connection];
-    for (std::uint32_t e = 0; e < 2; ++e) {
-        const std::uint8_t nearArea = e == 0 ? c.areaA : c.areaB;
-        const std::uint8_t farArea = e == 0 ? c.areaB : c.areaA;
-        if (nearArea == area && IsInWaypointBox(c.waypoints[e], position) && farArea < 160) return farArea;
+    if (part == IStageZones::kSideB) {
+        *nearArea = areaB;
+        return areaA;
     }
     return 160;
 }
+
+} // namespace
+
+std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea) {
+    if (g_stageZones == nullptr) return -1;
+    const std::int32_t at = g_stageZones->FindZoneAt(from);
+    if (at < 0) return -1;
+    if (g_stageZones->FindZoneAt(to) == at) return at;
+    // The zone leads to the area at its other end from where the position stands: a goal
+    // in the area of the end one stands on is not across it.
+    std::uint32_t nearArea = 160;
+    return ZoneFarAreaAt(at, from, &nearArea) == toArea ? at : -1;
+}
+
+std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area) {
+    std::uint32_t nearArea = 160;
+    const std::uint32_t far = ZoneFarAreaAt(connection, position, &nearArea);
+    return nearArea == area && far < 160 ? static_cast<std::uint8_t>(far) : 160;
+}
+

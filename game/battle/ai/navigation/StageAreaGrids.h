@@ -1,8 +1,8 @@
 #pragma once
 // The stage's area data as the battle and its AI read it: the 256 x 256 grid of
 // 250-unit cells (walkable height, 30000 or more none; the stage's area kind; the
-// eight neighbour links), the three 640 x 640 bit layers of 100-unit squares, the
-// terrain and the stage's connections between areas. A plain record: the stage
+// eight neighbour links), the three 640 x 640 bit layers of 100-unit squares and the
+// terrain; beside it the stage's zones between areas. A plain record: the stage
 // (above this layer) fills it at load and installs it; the AI's walks read it
 // directly, cell after cell, without a call through an interface.
 #include "engine/math/MathTypes.h"
@@ -13,23 +13,41 @@ namespace fzgl {
 class CHeightField;
 } // namespace fzgl
 
-struct CStageConnection {
-    // Entry 0 stands in area A, entry 1 in area B.
-    struct SWaypoint {
-        Vector4 position;
-        float sizeX;
-        float sizeZ;
-        std::uint8_t kind;
-        std::uint8_t side;
-    };
-    std::uint8_t areaA;
-    std::uint8_t areaB;
-    // 0: both ways; 1: only from A to B.
-    std::uint8_t oneWay;
-    // Bit c: movement class c may take it.
-    std::uint8_t classMask;
-    SWaypoint waypoints[2];
+// The stage's zone table as the AI asks it: the stage (above this layer) installs its
+// own zone queries while a stage is loaded, so that the AI's routes and the stage answer
+// from one table. A zone joins area A to area B (both ways unless it is one way); its
+// parts are 0 its side-A cells (500-unit cells in area A), 1 its markers between them and
+// 2 its side-B cells.
+class IStageZones {
+public:
+    static constexpr std::int32_t kSideA = 0;
+    static constexpr std::int32_t kMarker = 1;
+    static constexpr std::int32_t kSideB = 2;
+    // The mode and kind the AI's routes ask the zones with: every zone.
+    static constexpr std::int32_t kRouteMode = 1;
+
+    // The first zone whose side cells or markers hold the position; -1 for none.
+    virtual std::int32_t FindZoneAt(const Vector4& position) const = 0;
+    // Entry i of a part of the zone: its point, its box's width (x) and depth (z) and its
+    // order; false when the zone or the entry does not exist.
+    virtual bool GetZonePoint(std::int32_t zone, std::uint32_t i, std::int32_t part, Vector4* posOut, float* widthOut,
+                              float* depthOut, std::int32_t* orderOut) const = 0;
+    // The entry of the zone that holds the point, with its part and point as
+    // `GetZonePoint` gives them; -1 when none.
+    virtual std::int32_t LocateZonePoint(std::int32_t zone, const Vector4& point, std::int32_t* partOut, Vector4* posOut,
+                                         float* widthOut, float* depthOut, std::int32_t* orderOut) const = 0;
+    // Some zone leads from the one area to the other.
+    virtual bool HasZoneBetween(std::int32_t areaFrom, std::int32_t areaTo, std::int32_t mode, bool includeKind2) const = 0;
+    // The zone's two areas and whether it runs both ways; false when there is no such zone.
+    virtual bool GetZoneAreas(std::int32_t zone, std::uint32_t* areaA, std::uint32_t* areaB, bool* twoWay) const = 0;
+
+protected:
+    ~IStageZones() = default;
 };
+
+// Null uninstalls: the AI then knows no zone.
+void SetStageZones(const IStageZones* zones);
+const IStageZones* GetStageZones();
 
 struct StageAreaGrids {
     static constexpr std::uint32_t kCells = 256;
@@ -37,7 +55,7 @@ struct StageAreaGrids {
     static constexpr std::uint32_t kSquares = 640;
     static constexpr std::uint32_t kBitCount = kSquares * kSquares;
     static constexpr std::uint32_t kBitBytes = kBitCount / 8;
-    static constexpr std::uint32_t kConnections = 32;
+    static constexpr std::uint32_t kZones = 32;
     static constexpr std::uint16_t kNoGround = 30000;
     static constexpr std::uint8_t kAllLinks = 0xFF;
 
@@ -57,8 +75,6 @@ struct StageAreaGrids {
     std::uint8_t blockBits[kBitBytes];
     // The second 256 x 256 grid of the package: loaded with the others, read by none.
     std::uint16_t secondGrid[kCellCount];
-    CStageConnection connections[kConnections];
-    std::uint32_t connectionCount;
     // The terrain: a plane, or countX x countZ heights cellSize apart (the stage keeps
     // the storage).
     float planeHeight;
@@ -71,8 +87,7 @@ struct StageAreaGrids {
     const fzgl::CHeightField* heightField;
 };
 
-// Open flat ground: heights, kinds and bits 0, every link open, no connection, a
-// plane at 0.
+// Open flat ground: heights, kinds and bits 0, every link open, a plane at 0.
 void ResetStageAreaGrids(StageAreaGrids* data);
 // Null uninstalls: every query then answers as without a stage.
 void SetStageAreaGrids(const StageAreaGrids* data);
@@ -81,11 +96,8 @@ const StageAreaGrids* GetStageAreaGrids();
 // The area package of a stage: a packed container (kind 0) whose item 2 is an item
 // list of six grids (the height grid of 0x20000 bytes, the ground, obstacle and block
 // bits of 51200 bytes each, the link grid of 0x10000 bytes, a second grid of 0x20000
-// bytes that nothing reads) and whose item 4, when present, holds the connections:
-// a u32 count (at most 32), then per connection 4 bytes {area A, area B, one way,
-// class mask} and two waypoints of 32 bytes {x, y, z, size x, size z as f32, kind,
-// side, 10 bytes kept}. False, data untouched, for a container or grid item that is
-// short or damaged; a connection item that is short or over-counted is refused alone.
+// bytes that nothing reads). False, data untouched, for a container or grid item that is
+// short or damaged.
 bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::uint64_t size);
 inline constexpr std::uint32_t kStageAreaPackageBase = 206;
 inline constexpr std::uint32_t kStageAreaPackageLast = 149;
@@ -127,18 +139,14 @@ float GetTerrainHeight(const Vector4& position);
 // The four edges of a fine cell towards z - 1, z + 1, x + 1 and x - 1: all open with a
 // stage, all closed without.
 void GetAreaPassFlags(std::uint32_t x, std::uint32_t z, std::uint8_t flags[4]);
-// The connection whose waypoint box holds the position (boxes of size x by size z
-// centred on the waypoint); -1 for none.
-std::int32_t FindConnectionAt(const Vector4& position);
-// Waypoint set n is connection n's pair of waypoints: the one of kind byte `entry`
-// and side byte `kind`; false when the set or such a waypoint does not exist.
-bool GetStageWaypoint(std::uint32_t set, std::int32_t entry, std::int32_t kind, Vector4* out);
-// Some connection links A to B for the class (one-way ones only when asked).
-bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay);
-// The route index of the connection a position stands on that reaches the area: the
-// connection's index; -1 for none.
+// Over the installed zones (none without them): the zone the position stands on leads
+// from area `a` to area `b`.
+bool ZoneHereLinks(std::int32_t zone, std::uint32_t a, std::uint32_t b);
+// The route index of the zone a position stands on that reaches the area: the zone's
+// index when the other place stands on it too, or when the end the position stands on
+// leads to the area; -1 for none.
 std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea);
-// The far area of a connection at a position touching the area; 160 for none.
+// The far area of a zone at a position on its end in the area; 160 for none.
 std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area);
 // The terrain of the record at (x, z): its heightfield's surface when it has one, else
 // the plane or bilinear over its grid (the border cells carry on flat beyond it); the

@@ -243,8 +243,8 @@ TEST_F(BattleStageGround, AUnitWalkedIntoAnAreaWallOfTheGeneratedFieldStopsAtIt)
 namespace {
 
 // The AI's route crosses the generated stage's zones: the story field's areas (the test
-// battle's area groups) under stage 0's zone table, which the stage publishes as the AI's
-// connections. The monsters' way from area 3 to the party's area 1 runs through area 2: a
+// battle's area groups) under stage 0's zone table, which the stage system installs as
+// the AI's zones. The monsters' way from area 3 to the party's area 1 runs through area 2: a
 // mover of area 2 standing on zone 1's end there (cell 63, 63), bound for area 1, takes
 // the zone (its next step is the zone's route, from where it stands), and on zone 2's end
 // (65, 63) bound for area 3 it takes that one, the way the one-way zone runs. Against the
@@ -272,7 +272,7 @@ TEST_F(BattleStageGround, TheAIsRouteFromAreaToAreaCrossesTheGeneratedStagesZone
     } aiScope;
     ai->m_pathHelper.Build();
     GetAreaRouteTable()->ComputeAll();
-    ASSERT_EQ(GetStageAreaGrids()->connectionCount, 3u) << "the stage's three zones are the AI's connections";
+    ASSERT_EQ(GetStageZones(), &GetStageZoneQueries()) << "the stage's zones are the AI's";
     struct Case {
         SAlgCell from, to;
         std::uint32_t connection; // the zone taken, or none

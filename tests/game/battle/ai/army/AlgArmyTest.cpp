@@ -3,6 +3,7 @@
 #include "game/battle/ai/manager/AlgServices.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tests/game/battle/ai/AlgFixture.h"
+#include "tests/game/battle/ai/navigation/BoxZones.h"
 #include "tests/game/battle/ai/SkillPanelServices.h"
 
 #include <cmath>
@@ -468,18 +469,18 @@ TEST_F(AlgArmyTest, TheStatusUpdateSetsTheSpecialRuleBitsOfTheirAiKinds) {
     EXPECT_FALSE(army.HasFlag(30));
 }
 
-// Connection 3's waypoints: kind 2 side 1 east of the army, kind 5 side 0 north of it.
+// Zone 3's ends: side A east of the army, side B north of it.
 TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAndDash) {
     LoadParameterWordsForTest({{{60, 10}, 100}});
-    auto stage = std::make_unique<StageAreaGrids>();
-    ResetStageAreaGrids(stage.get());
-    stage->connectionCount = 4;
-    stage->connections[3].waypoints[0] = {{2000.0f, 0.0f, 1000.0f, 1.0f}, 200.0f, 200.0f, 2, 1};
-    stage->connections[3].waypoints[1] = {{1000.0f, 0.0f, 3000.0f, 1.0f}, 200.0f, 200.0f, 5, 0};
-    SetStageAreaGrids(stage.get());
+    CBoxZones zones;
+    zones.zones.resize(4, {1, 2, true, {{{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 0.0f}, {{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 0.0f}}});
+    zones.zones[3].ends[0] = {{2000.0f, 0.0f, 1000.0f, 1.0f}, 200.0f, 200.0f};
+    zones.zones[3].ends[1] = {{1000.0f, 0.0f, 3000.0f, 1.0f}, 200.0f, 200.0f};
+    SetStageZones(&zones);
     CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
     CArmy& unit = m_world->GetArmy(20);
-    const std::int8_t goal[6] = {2, 1, 5, 0, 3, 0};
+    // Side A's first cell, then side B's, of zone 3.
+    const std::int8_t goal[6] = {0, 0, 2, 0, 3, 0};
     std::copy(goal, goal + 6, army.m_waypointGoal);
     army.m_wanderTimer = 2.0f;
     army.m_wanderPhaseTimer = 0.5f;
@@ -512,7 +513,7 @@ TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAnd
     army.m_waypointGoal[4] = 9;
     army.ApplyOutput();
     EXPECT_FLOAT_EQ(army.m_facing, 0.7f);
-    SetStageAreaGrids(nullptr);
+    SetStageZones(nullptr);
 }
 
 TEST_F(AlgArmyTest, ACharactersPressedSkillButtonAsksForTheThinksSkillOncePerRow) {

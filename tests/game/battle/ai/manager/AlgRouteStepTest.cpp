@@ -5,6 +5,7 @@
 #include "game/battle/ai/navigation/NavField.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tests/game/battle/ai/AlgFixture.h"
+#include "tests/game/battle/ai/navigation/BoxZones.h"
 
 #include <cmath>
 #include <memory>
@@ -68,12 +69,9 @@ TEST_F(AlgRouteStepTest, ThreatCirclesAreCrossedBySegmentsThatComeWithinTheirRad
 // falling at 3600; waypoint A 200 ahead of the army, B 1000 beyond it, boxes of 400.
 TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
     LoadParameterWordsForTest({{{2, 7}, 20}, {{2, 9}, 5}, {{2, 4}, 1}, {{2, 2}, 10}});
-    auto stage = std::make_unique<StageAreaGrids>();
-    ResetStageAreaGrids(stage.get());
-    stage->connectionCount = 1;
-    stage->connections[0].waypoints[0] = {{1000.0f, 0.0f, 1200.0f, 1.0f}, 400.0f, 400.0f, 2, 1};
-    stage->connections[0].waypoints[1] = {{1000.0f, 0.0f, 2200.0f, 1.0f}, 400.0f, 400.0f, 5, 0};
-    SetStageAreaGrids(stage.get());
+    CBoxZones zones;
+    zones.zones = {{1, 2, true, {{{1000.0f, 0.0f, 1200.0f, 1.0f}, 400.0f, 400.0f}, {{1000.0f, 0.0f, 2200.0f, 1.0f}, 400.0f, 400.0f}}}};
+    SetStageZones(&zones);
     CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
     m_ai->m_moveContext = &army;
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 0, 1, 0)); // a unit that cannot walk
@@ -95,14 +93,15 @@ TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
     for (const Case& c : cases) {
         army.ResetWander();
         army.m_position.z = c.startZ;
-        stage->connections[0].waypoints[1].position.y = c.bY;
+        zones.zones[0].ends[1].position.y = c.bY;
         ASSERT_TRUE(StartConnectionWalk(*m_ai, 0, 1, 0)) << c.startZ;
         EXPECT_NEAR(army.m_wanderPhaseTimer, c.phase, 1e-4f) << c.startZ << " " << c.bY;
         EXPECT_NEAR(army.m_wanderHoldTimer, c.hold, 1e-4f) << c.startZ << " " << c.bY;
         EXPECT_NEAR(army.m_wanderTimer, c.wander, 1e-3f) << c.startZ << " " << c.bY;
         EXPECT_NEAR(army.m_actionWaitTimer, c.wander, 1e-3f);
         EXPECT_NEAR(army.m_wanderDashTimer, c.dash, 1e-3f) << c.startZ << " " << c.bY;
-        const std::int8_t goal[6] = {2, 1, 5, 0, 0, 1};
+        // A: the first cell of side A, where the army stands; B: the first of side B.
+        const std::int8_t goal[6] = {0, 0, 2, 0, 0, 1};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(army.m_waypointGoal[i], goal[i]) << i;
     }
     // A walk under way answers yes and keeps its timers; a missing entry refuses.
@@ -112,7 +111,7 @@ TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 0, 2, 0));
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 1, 1, 0));
     m_ai->m_moveContext = nullptr;
-    SetStageAreaGrids(nullptr);
+    SetStageZones(nullptr);
 }
 
 namespace {

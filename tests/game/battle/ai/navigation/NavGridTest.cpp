@@ -1,6 +1,7 @@
 #include "tests/game/battle/ai/navigation/NavFixture.h"
 
 #include "game/battle/ai/navigation/NavGrid.h"
+#include "tests/game/battle/ai/navigation/BoxZones.h"
 #include "game/data/AlgoFixData.h"
 
 namespace {
@@ -10,8 +11,6 @@ Vector4 NavAt(float x, float z) { return {x, 0.0f, z, 1.0f}; }
 TEST_F(NavTest, TheAreaPackageFillsTheStageQueries) {
     auto writer = std::make_unique<fixtures::StageAreaWriter>();
     writer->Heights(3, 4, 3, 4, 700).Bit(10, 20).Wall(5, 5, 6, 5);
-    writer->Connection(1, 3, false, 1, 1000.0f, 1000.0f, 5000.0f, 1000.0f, 200.0f);
-    writer->Connection(2, 4, true, 15, 9000.0f, 9000.0f, 9500.0f, 9000.0f, 200.0f);
     LoadStage(*writer);
     EXPECT_EQ(GetAreaCellValueAt(3, 4), 700);
     EXPECT_EQ(GetAreaCellValue(NavAt(3 * 250 + 10, 4 * 250 + 240)), 700);
@@ -26,16 +25,20 @@ TEST_F(NavTest, TheAreaPackageFillsTheStageQueries) {
     EXPECT_TRUE(AreAreaCellsLinkedAt(5, 5, 6, 6));
     EXPECT_TRUE(AreAreaCellsLinkedAt(5, 5, 5, 5));
     EXPECT_FALSE(AreAreaCellsLinkedAt(5, 5, 7, 5));
-    // The connection boxes are 200 wide around their ends.
-    EXPECT_EQ(FindConnectionAt(NavAt(1090.0f, 1000.0f)), 0);
-    EXPECT_EQ(FindConnectionAt(NavAt(1110.0f, 1000.0f)), -1);
-    EXPECT_EQ(FindConnectionAt(NavAt(9500.0f, 9050.0f)), 1);
-    EXPECT_TRUE(ConnectionLinksAreas(1, 3, 0, false));
-    EXPECT_TRUE(ConnectionLinksAreas(3, 1, 0, false));
-    EXPECT_FALSE(ConnectionLinksAreas(1, 3, 1, false));
-    EXPECT_FALSE(ConnectionLinksAreas(2, 4, 1, false));
-    EXPECT_TRUE(ConnectionLinksAreas(2, 4, 1, true));
-    EXPECT_FALSE(ConnectionLinksAreas(4, 2, 1, true));
+}
+
+// Zone 0 joins area 1 (its end a box of 200 about (1000, 1000)) to area 3 (about (5000,
+// 1000)) both ways; zone 1 runs one way from area 2 to area 4.
+TEST_F(NavTest, TheRoutesReadTheInstalledZones) {
+    CBoxZones zones;
+    zones.zones = {{1, 3, true, {{NavAt(1000.0f, 1000.0f), 200.0f, 200.0f}, {NavAt(5000.0f, 1000.0f), 200.0f, 200.0f}}},
+                   {2, 4, false, {{NavAt(9000.0f, 9000.0f), 200.0f, 200.0f}, {NavAt(9500.0f, 9000.0f), 200.0f, 200.0f}}}};
+    SetStageZones(&zones);
+    EXPECT_TRUE(ZoneHereLinks(0, 1, 3));
+    EXPECT_TRUE(ZoneHereLinks(0, 3, 1));
+    EXPECT_TRUE(ZoneHereLinks(1, 2, 4));
+    EXPECT_FALSE(ZoneHereLinks(1, 4, 2)) << "against its one way";
+    EXPECT_FALSE(ZoneHereLinks(2, 1, 3)) << "no such zone";
     EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 1), 3);
     EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 3), 160);
     // A connection is the way between two places when it leads to the goal's area from the
@@ -46,6 +49,9 @@ TEST_F(NavTest, TheAreaPackageFillsTheStageQueries) {
     EXPECT_EQ(GetConnectionRouteIndex(NavAt(1000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 1), -1);
     EXPECT_EQ(GetConnectionRouteIndex(NavAt(5000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 3), -1);
     EXPECT_EQ(GetConnectionRouteIndex(NavAt(3000.0f, 1000.0f), NavAt(5000.0f, 1000.0f), 3), -1);
+    SetStageZones(nullptr);
+    EXPECT_EQ(GetConnectionRouteIndex(NavAt(1000.0f, 1000.0f), NavAt(3000.0f, 3000.0f), 3), -1) << "without zones";
+    EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 1), 160);
 }
 
 TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {
@@ -58,16 +64,6 @@ TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {
         EXPECT_FALSE(LoadStageAreaPackage(m_stage.get(), cut.data(), cut.size())) << keep;
         EXPECT_EQ(GetAreaCellValueAt(0, 0), 900) << keep;
     }
-    // A connection item claiming more records than it holds, or more than 32, is
-    // refused alone: the grids still load.
-    for (const std::uint32_t count : {2u, 33u}) {
-        auto damaged = std::make_unique<fixtures::StageAreaWriter>();
-        damaged->Heights(0, 0, 0, 0, 400).Connection(1, 2, false, 1, 0.0f, 0.0f, 500.0f, 0.0f, 100.0f);
-        const fixtures::Bytes over = damaged->ConnectionCountWord(count).Build();
-        EXPECT_TRUE(LoadStageAreaPackage(m_stage.get(), over.data(), over.size()));
-        EXPECT_EQ(GetAreaCellValueAt(0, 0), 400);
-        EXPECT_EQ(m_stage->connectionCount, 0u);
-    }
 }
 
 TEST_F(NavTest, WithoutStageDataTheQueriesAnswerAsWithoutAStage) {
@@ -77,7 +73,6 @@ TEST_F(NavTest, WithoutStageDataTheQueriesAnswerAsWithoutAStage) {
     EXPECT_EQ(edges[0] + edges[1] + edges[2] + edges[3], 0);
     EXPECT_FALSE(AreAreaCellsLinkedAt(3, 3, 3, 3));
     EXPECT_EQ(GetAreaCellValue(NavAt(100.0f, 100.0f)), 0);
-    EXPECT_EQ(FindConnectionAt(NavAt(100.0f, 100.0f)), -1);
     SetStageAreaGrids(m_stage.get());
     GetAreaPassFlags(3, 3, edges);
     EXPECT_EQ(edges[0] + edges[1] + edges[2] + edges[3], 4);

@@ -5,6 +5,7 @@
 #include "game/battle/ai/navigation/NavGrid.h"
 #include "game/battle/ai/navigation/PathSearchPool.h"
 #include "game/battle/ai/navigation/RouteCells.h"
+#include "tests/game/battle/ai/navigation/BoxZones.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ TEST_F(NavPoolTest, RouteCellsCrossAtTheBorderAndStepOver) {
 // area-1 end takes it only for a goal across it; for a goal in its own area it walks off
 // the end like anywhere else (it was held on the end for good).
 TEST_F(NavPoolTest, AMoverOnAConnectionsEndTakesItOnlyForAGoalAcrossIt) {
-    auto stage = std::make_unique<fixtures::StageAreaWriter>();
-    stage->Connection(1, 2, false, 1, 2750.0f, 2750.0f, 15250.0f, 2750.0f, 400.0f);
-    LoadStage(*stage);
+    CBoxZones zones;
+    zones.zones = {{1, 2, true, {{FieldCellCenterVector(5, 5), 400.0f, 400.0f}, {FieldCellCenterVector(30, 5), 400.0f, 400.0f}}}};
+    SetStageZones(&zones);
     Grid().Build();
     struct Case {
         SAlgCell to;
@@ -81,6 +82,7 @@ TEST_F(NavPoolTest, AMoverOnAConnectionsEndTakesItOnlyForAGoalAcrossIt) {
         EXPECT_EQ(cell.x, c.x);
         EXPECT_EQ(cell.z, c.z);
     }
+    SetStageZones(nullptr);
 }
 
 TEST_F(NavPoolTest, SeedsSpreadUnitsOverTheBorderAndNoSeedTakesTheNearest) {
