@@ -23,6 +23,7 @@
 #include "game/stage/StageClothSlots.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageModelObject.h"
+#include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageSystem.h"
 #include "engine/graphics/Texture.h"
@@ -354,6 +355,19 @@ std::uint32_t CountDiffering(const std::vector<std::uint8_t>& a, const std::vect
     for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
         n += std::abs(int{a[i]} - int{b[i]}) + std::abs(int{a[i + 1]} - int{b[i + 1]}) + std::abs(int{a[i + 2]} - int{b[i + 2]}) > 24;
     return n;
+}
+
+// A frame's objects are laid out once for the view, then drawn by each pass of the frame
+// (the main pass, the far objects at the sky, the water and blended parts after it); the
+// next frame lays its own out.
+TEST_F(StageShoreGl, AFramesObjectsAreLaidOutOnceForEveryPassThatDrawsThem) {
+    ResetStageObjectDrawTotals();
+    (void)FrameAt(1, kHarbourEye, kHarbourTarget);
+    const SStageObjectDrawTotals totals = GetStageObjectDrawTotals();
+    EXPECT_GT(totals.chosenObjects, 0u) << "the harbour's ships are in view";
+    EXPECT_GT(totals.passEntries[0], 0u) << "the main pass drew them";
+    EXPECT_EQ(totals.drawnViews, 9u) << "three frames of three passes";
+    EXPECT_EQ(totals.laidOutViews, 3u) << "one layout a frame";
 }
 
 TEST_F(StageShoreGl, TheHarboursShipsFloatOnItsWaterAndTheMovingShipSailsItsRound) {
