@@ -356,6 +356,10 @@ bool Bind(SDrawSide& side, CStageResourceManager& resources, std::uint32_t view,
     // write as they close; when they cannot be written the copies draw one at a time.
     const bool instancing = resources.BeginInstanceWrite(view, buffer);
     fzgl::MaterialTextureList* textures = resources.GetStageTextureSet();
+    // The water's surfaces take the environment's own texture set (the stage's until the
+    // environment has one).
+    fzgl::MaterialTextureList* waterTextures = GetStageEnvironmentTextureSet();
+    if (waterTextures == nullptr) waterTextures = textures;
     {
         std::lock_guard<std::mutex> lock(g_frameLock);
         const SViewFrame& frame = g_frames[buffer][view];
@@ -381,7 +385,7 @@ bool Bind(SDrawSide& side, CStageResourceManager& resources, std::uint32_t view,
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageModelObject& object = binning.objects[used];
             // The stage's texture set: each material names its images in it by index.
-            object.Bind(entry->model, textures, instances);
+            object.Bind(entry->model, kind == CStageObjectManager::kWaterObjects ? waterTextures : textures, instances);
             if (entry->TestFlagBit1()) object.UseSharedTextures(resources.GetSharedTextures());
             // A model with an emission map glows by the object's values, or not at all.
             if (entry->TestFlagBit2()) {
