@@ -82,9 +82,13 @@ void CModelInstanceContext::Destroy() {
 }
 
 void CModelInstanceContext::MapWriteCopy() {
+    // Write with the contents discarded: a fill writes every copy the frame draws and reads
+    // none of the old ones, and a plain write lock of a dynamic stream would first copy the
+    // stream back, waiting for every command queued before it to run.
+    constexpr std::uint32_t kWriteDiscard = 3;
     for (std::uint32_t i = 0; i < m_streamCount; ++i) {
         void* p = nullptr;
-        if (CDX11VertexStream* stream = m_streams[m_writeCopy][i]) stream->LockAll(&p, 1);
+        if (CDX11VertexStream* stream = m_streams[m_writeCopy][i]) stream->LockAll(&p, kWriteDiscard);
         m_mapped[i] = p;
     }
 }

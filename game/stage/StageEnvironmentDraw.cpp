@@ -79,6 +79,8 @@ struct SState {
     fzgl::CGrassShader* grassShader = nullptr;
     fzgl::CGrassShader* forwardGrassShader = nullptr;
     fzgl::CDX11TexContext* environmentTexture = nullptr;
+    // Its images as the texture set the stage's water objects draw with.
+    fzgl::MaterialTextureList environmentTextureSet;
     bool viewsEnabled[CStageSky::kViews] = {true, false};
     // The battle's reduced detail as the last step read it (the draw side never reads the
     // battle's state byte the step writes).
@@ -124,6 +126,8 @@ void ReleaseLocked(SState& s) {
     s.grassShader = nullptr;
     s.forwardGrassShader = nullptr;
     s.environmentTexture = nullptr;
+    s.environmentTextureSet.m_count = 0;
+    for (const fzgl::S_TEXTURE_BINDING*& texture : s.environmentTextureSet.m_textures) texture = nullptr;
     s.builtStage = -1;
     s.tried = false;
     s.counts = SStageEnvironmentDrawCounts{};
@@ -195,6 +199,13 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
         }
     }
     if (package) s.environmentTexture = stage_env::MakeTextures(common.GetItem(2), common.GetItemSize(2), device);
+    if (s.environmentTexture != nullptr) {
+        // Images past the set's room are not named by any material the set can serve.
+        const std::uint32_t count = std::min<std::uint32_t>(s.environmentTexture->m_count,
+                                                            fzgl::MaterialTextureList::kCapacity);
+        for (std::uint32_t i = 0; i < count; ++i) s.environmentTextureSet.m_textures[i] = s.environmentTexture->Slot(i);
+        s.environmentTextureSet.m_count = count;
+    }
     const CStageEnvSystem* env = GetStageEnvSystem();
     if (env != nullptr && (env->GetFlags() & CStageEnvSystem::kHasGrass) != 0) {
         s.grassShader = ShaderFromFile<fzgl::CGrassShader>(kPassShaderFile, kGrassShaderRow, device);
@@ -249,6 +260,16 @@ fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size) {
 void RegisterStageEnvironmentShaderCreators() {
     RegisterStageShaderCreator(kStageShaderOcean, &CreateStageOceanShader);
     RegisterStageShaderCreator(kStageShaderHeightFog, &CreateStageHeightFogShader);
+}
+
+fzgl::MaterialTextureList* GetStageEnvironmentTextureSet() {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const CStageAreaData* area = GetStageAreaData();
+    if (!s.tried || area == nullptr || !area->IsLoaded() || s.builtStage != area->GetStageId() ||
+        s.environmentTextureSet.m_count == 0)
+        return nullptr;
+    return &s.environmentTextureSet;
 }
 
 void StartStageEnvironmentDraws() {

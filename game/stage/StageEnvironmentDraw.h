@@ -11,6 +11,7 @@
 namespace fzgl {
 class CDX11TexContext;
 class CShader;
+class MaterialTextureList;
 struct S_CAMERA;
 } // namespace fzgl
 struct SEnvParamSet;
@@ -49,6 +50,11 @@ void RegisterStageEnvironmentShaderCreators();
 // The render manager's three frame buffers: what the step records for a frame is kept per
 // buffer and drawn from the buffer the draw took.
 inline constexpr std::uint32_t kStageFrameBuffers = 3;
+
+// Draw side: the common environment package's texture (its item 2) as a texture set, which
+// the stage's water objects draw with; null until the draw side has built the loaded
+// stage's environment, or without that texture.
+fzgl::MaterialTextureList* GetStageEnvironmentTextureSet();
 
 // Step side: the stage's start makes the wind anew and starts the stage's clock; the battle
 // step then moves time, wind and per-view values on.

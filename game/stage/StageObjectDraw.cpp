@@ -84,6 +84,9 @@ struct SViewFrame {
     CStageObjectManager::SViewCasters casters;
     // The record step handed the view's coordinators over as its display slots this frame.
     bool registered = false;
+    // Taken anew each time the buffer is recorded or emptied: a pass lays out the view's
+    // objects again only when it finds another serial than the layout's.
+    std::uint64_t serial = 0;
     // The sun and ambient colour as the step left them for this frame: the step thread
     // rewrites the light manager while the draw of an earlier frame runs.
     fzgl::S_DIRECTIONAL_LIGHT sun{};
@@ -94,28 +97,49 @@ struct SViewFrame {
 // render manager handed it over; the lock covers the copy's count and a clear.
 std::mutex g_frameLock;
 SViewFrame g_frames[kStageFrameBuffers][kViews];
+// The last serial a frame took (under g_frameLock).
+std::uint64_t g_frameSerial = 0;
 
 std::atomic<std::uint64_t> g_recordedViews{0}, g_chosenObjects{0}, g_drawnEntries{0}, g_drawnViews{0};
 std::atomic<std::uint64_t> g_clothDraws{0}, g_sheetsDrawn{0}, g_piecesChosen{0}, g_piecesCasting{0};
 std::atomic<std::uint64_t> g_instancedCopies{0};
+// Views whose objects were laid out (once a recorded frame, whatever its passes).
+std::atomic<std::uint64_t> g_laidOutViews{0};
 // Entries each pass drew (main, water, far, depth).
 std::atomic<std::uint64_t> g_passEntries[4] = {};
 
-// The drawing thread's own: the coordinators, the model objects they draw and the joint
-// memory the objects pose into, made at the first draw.
+// A view's objects of one recorded frame laid out in its coordinators: done by the
+// frame's first pass of the view and drawn by each of its passes, until a pass finds
+// another frame's objects handed over. Its model objects, their joint memory and the
+// display slots over the coordinators' entries are the view's own, so that both views'
+// layouts stand side by side.
+struct SViewBinning {
+    std::unique_ptr<CStageModelObject[]> objects = std::make_unique<CStageModelObject[]>(kObjectSlots);
+    alignas(16) std::uint8_t joints[kObjectSlots * 64 * 2];
+    // Regular, far, water objects, then the cloth.
+    CDisplayListMgr::SDisplayList<CStageModelObject> objectSlots[kObjectCoordinators];
+    CDisplayListMgr::SDisplayList<CStageClothModelObject> clothSlot;
+    CStageClothModelObject clothObjects[kClothDraws];
+    Matrix44 clothJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
+    // The frame laid out: its buffer and the serial its record took; none while unbound.
+    bool bound = false;
+    std::uint32_t buffer = 0;
+    std::uint64_t serial = 0;
+    std::uint32_t used = 0;
+    std::uint32_t clothUsed = 0;
+    // The frame's sun and ambient colour as the step left them.
+    fzgl::S_DIRECTIONAL_LIGHT sun{};
+    Vector4 ambient{};
+};
+
+// The drawing thread's own: the coordinators and each view's layout, made at the first
+// draw.
 struct SDrawSide {
     std::vector<std::uint8_t> heapBlock = std::vector<std::uint8_t>(std::size_t{8} << 20);
     fzgl::CSafeMemoryAllocator heap;
     CStageObjectCoordinator coordinators[kViews][kObjectCoordinators];
     CStageClothCoordinator clothCoordinators[kViews];
-    std::unique_ptr<CStageModelObject[]> objects = std::make_unique<CStageModelObject[]>(kObjectSlots);
-    alignas(16) std::uint8_t joints[kObjectSlots * 64 * 2];
-    // The view's display slots over its coordinators' own entries: regular, far, water
-    // objects, then the cloth.
-    CDisplayListMgr::SDisplayList<CStageModelObject> objectSlots[kObjectCoordinators];
-    CDisplayListMgr::SDisplayList<CStageClothModelObject> clothSlot;
-    CStageClothModelObject clothObjects[kClothDraws];
-    Matrix44 clothJoints[kClothDraws][CStageClothModelObject::kMaxJoints];
+    SViewBinning binnings[kViews];
     // A view's sheets refill their own streams.
     fzgl::CClothSheetStreams streams[kViews][kClothDraws];
     // The cloth the sun's cascades draw: their own records, streams and coordinator.
@@ -243,6 +267,7 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         frame.clothCount = 0;
         frame.casters.count = 0;
         frame.registered = false;
+        frame.serial = ++g_frameSerial;
         RecordLighting(frame);
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
@@ -274,19 +299,6 @@ bool StageObjectSlotsRegistered(std::uint32_t buffer, std::uint32_t view) {
 
 namespace {
 
-// The display slots a pass draws (bit k: object coordinator k, bit 3: the cloth).
-constexpr std::uint32_t kClothBit = 8;
-std::uint32_t PassSlots(EStageObjectPass pass) {
-    switch (pass) {
-    case EStageObjectPass::kMain:
-    case EStageObjectPass::kDepth: return 1u << CStageObjectManager::kRegularObjects | kClothBit;
-    case EStageObjectPass::kWater:
-        return 1u << CStageObjectManager::kRegularObjects | 1u << CStageObjectManager::kWaterObjects | kClothBit;
-    case EStageObjectPass::kFar: return 1u << CStageObjectManager::kFarObjects;
-    }
-    return 0;
-}
-
 // A coordinator's laid-out ranges as the display slot's buffer 0: the slot draws the
 // coordinator's own entries and draw states with the display-list operations.
 template <class Coordinator, class T>
@@ -301,6 +313,135 @@ void PointSlotAt(const Coordinator& coordinator, CDisplayListMgr::SDisplayList<T
     slot.opaqueCount[0] = nA;
     slot.blendCount[0] = nB;
     slot.drawStateCopy[0] = source.drawStates;
+}
+
+// The layout's model objects let go of what they borrowed (the models, the instance
+// objects, the frame's sheets): nothing of them is read once another frame is laid out.
+void Unbind(SViewBinning& binning) {
+    for (std::uint32_t i = 0; i < binning.used; ++i) binning.objects[i].ReleaseResources();
+    for (std::uint32_t i = 0; i < binning.clothUsed; ++i) binning.clothObjects[i].UnbindDraw();
+    for (CDisplayListMgr::SDisplayList<CStageModelObject>& slot : binning.objectSlots) slot.ClearAll();
+    binning.clothSlot.ClearAll();
+    binning.used = binning.clothUsed = 0;
+    binning.bound = false;
+}
+
+// The view's objects of buffer `buffer` laid out in its coordinators, every kind at once
+// (each kind has a coordinator of its own, so a pass's slots hold what they did when each
+// pass laid out its own); false when the coordinators cannot take a frame or the record
+// step did not hand the view over.
+bool Bind(SDrawSide& side, CStageResourceManager& resources, std::uint32_t view, std::uint32_t buffer) {
+    SViewBinning& binning = side.binnings[view];
+    {
+        std::lock_guard<std::mutex> lock(g_frameLock);
+        const SViewFrame& frame = g_frames[buffer][view];
+        if (!frame.registered) return false;
+        if (binning.bound && binning.buffer == buffer && binning.serial == frame.serial) return true;
+    }
+    Unbind(binning);
+    CStageObjectCoordinator* coordinators = side.coordinators[view];
+    CStageClothCoordinator& clothCoordinator = side.clothCoordinators[view];
+    std::uint32_t begun = 0;
+    bool ok = true;
+    for (std::uint32_t k = 0; k < kObjectCoordinators && ok; ++k)
+        if ((ok = coordinators[k].BeginFrame())) ++begun;
+    ok = ok && clothCoordinator.BeginFrame();
+    if (!ok) {
+        while (begun > 0) coordinators[--begun].EndFrame();
+        return false;
+    }
+    SFrameLinearBuffer joints{binning.joints, 0, sizeof binning.joints};
+    std::uint32_t used = 0, clothUsed = 0, copies = 0;
+    // The view's instance objects of this render buffer take the copies the coordinators
+    // write as they close; when they cannot be written the copies draw one at a time.
+    const bool instancing = resources.BeginInstanceWrite(view, buffer);
+    fzgl::MaterialTextureList* textures = resources.GetStageTextureSet();
+    // The water's surfaces take the environment's own texture set (the stage's until the
+    // environment has one).
+    fzgl::MaterialTextureList* waterTextures = GetStageEnvironmentTextureSet();
+    if (waterTextures == nullptr) waterTextures = textures;
+    {
+        std::lock_guard<std::mutex> lock(g_frameLock);
+        const SViewFrame& frame = g_frames[buffer][view];
+        binning.buffer = buffer;
+        binning.serial = frame.serial;
+        binning.sun = frame.sun;
+        binning.ambient = frame.ambient;
+        for (std::uint32_t i = 0; i < frame.count && used < kObjectSlots; ++i) {
+            const CStageObjectManager::SViewDraw& draw = frame.draws[i];
+            const std::uint32_t kind = draw.coordinator < kObjectCoordinators ? draw.coordinator : 0u;
+            const StageModelEntry* entry = resources.GetGroupModel(0, draw.model);
+            if (entry == nullptr || entry->model == nullptr) continue;
+            fzgl::CModelInstanceContext* instances = nullptr;
+            if (instancing && draw.instanced != 0 && entry->IsInstanced() && entry->instanceSet != nullptr) {
+                auto* set = static_cast<StageModelInstanceSet*>(entry->instanceSet);
+                // A copy past the frame's room is not drawn.
+                if (!set->TakeInstance() || (instances = set->GetInstanceObject(view, buffer)) == nullptr) continue;
+            }
+            CStageObjectCoordinator& coordinator = coordinators[kind];
+            if (!coordinator.TryReserve()) continue;
+            // Every mesh names the standard shader's entry of the table.
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            CStageModelObject& object = binning.objects[used];
+            // The stage's texture set: each material names its images in it by index.
+            object.Bind(entry->model, kind == CStageObjectManager::kWaterObjects ? waterTextures : textures, instances);
+            if (entry->TestFlagBit1()) object.UseSharedTextures(resources.GetSharedTextures());
+            // A model with an emission map glows by the object's values, or not at all.
+            if (entry->TestFlagBit2()) {
+                object.emissionEnabled = draw.emissive;
+                object.emissionIntensity = draw.emissionIntensity;
+                object.emissionScale = draw.emissionScale;
+            }
+            object.colour = ModelColour(entry->model);
+            // The water's surfaces are all the blended range its slot draws.
+            const bool added = kind == CStageObjectManager::kWaterObjects
+                                   ? coordinator.AddAllBlended(&object, draw.distance)
+                                   : coordinator.AddWithKind(&object, draw.distance, false);
+            if (!object.SetupStatic(0, &joints, draw.world) || !added) {
+                object.ReleaseResources();
+                continue;
+            }
+            copies += instances != nullptr ? 1u : 0u;
+            ++used;
+        }
+        for (std::uint32_t i = 0; i < frame.clothCount; ++i) {
+            const SClothDraw& cloth = frame.cloth[i];
+            const StageModelEntry* entry = resources.GetGroupModel(0, cloth.draw.model);
+            if (entry == nullptr || entry->model == nullptr || !clothCoordinator.TryReserve()) continue;
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            CStageClothModelObject& object = binning.clothObjects[clothUsed];
+            if (!object.BindDraw(entry->model, cloth.draw.world, binning.clothJoints[clothUsed],
+                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side.streams[view][clothUsed],
+                                 cloth.joints, cloth.jointCount))
+                continue;
+            object.colour = ModelColour(entry->model);
+            object.sheetColour = SheetColour(entry->model);
+            if (!clothCoordinator.AddByDistance(&object, cloth.draw.distance, cloth.draw.far != 0, &object.colour)) {
+                object.UnbindDraw();
+                continue;
+            }
+            ++clothUsed;
+        }
+    }
+    clothCoordinator.EndFrame();
+    for (std::uint32_t k = kObjectCoordinators; k-- > 0;) coordinators[k].EndFrame();
+    // The copies are all written as the coordinators close: an entry whose copies did not
+    // all draw would stay linked into the frame memory the next layout reuses.
+    for (std::uint32_t i = 0; i < used; ++i)
+        if (fzgl::CModelInstanceContext* instances = binning.objects[i].instanceContext)
+            while (instances->m_entries != nullptr) instances->RemoveEntry(instances->m_entries->key);
+    resources.EndInstanceWrite(view, buffer);
+    for (std::uint32_t k = 0; k < kObjectCoordinators; ++k) PointSlotAt(coordinators[k], binning.objectSlots[k]);
+    PointSlotAt(clothCoordinator, binning.clothSlot);
+    binning.used = used;
+    binning.clothUsed = clothUsed;
+    binning.bound = true;
+    g_instancedCopies.fetch_add(copies, std::memory_order_relaxed);
+    g_clothDraws.fetch_add(clothUsed, std::memory_order_relaxed);
+    g_laidOutViews.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace
@@ -321,106 +462,25 @@ std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std
         if (env == nullptr || (env->GetFlags() & CStageEnvSystem::kHasFarObjects) == 0) return 0;
     }
     SDrawSide* side = DrawSide();
-    if (side == nullptr || !StageObjectSlotsRegistered(buffer, view)) return 0;
-    const std::uint32_t slots = PassSlots(pass);
+    if (side == nullptr || !Bind(*side, *resources, view, buffer)) return 0;
+    SViewBinning& binning = side->binnings[view];
     side->shaders.fill(writer != nullptr ? writer : slot->shader);
-    CStageObjectCoordinator* coordinators = side->coordinators[view];
-    CStageClothCoordinator& clothCoordinator = side->clothCoordinators[view];
-    SFrameLinearBuffer joints{side->joints, 0, sizeof side->joints};
-    std::uint32_t begun = 0;
-    bool ok = true;
-    for (std::uint32_t k = 0; k < kObjectCoordinators && ok; ++k)
-        if ((ok = coordinators[k].BeginFrame())) ++begun;
-    ok = ok && clothCoordinator.BeginFrame();
-    if (!ok) {
-        while (begun > 0) coordinators[--begun].EndFrame();
-        return 0;
+    // Each object sets its own stencil write as its materials draw: the pass's.
+    for (std::uint32_t i = 0; i < binning.used; ++i) {
+        binning.objects[i].stencilWrite = stencil != 0 ? 1 : 0;
+        binning.objects[i].stencilRef = stencil != 0 ? stencil : 255;
     }
-    std::uint32_t used = 0, clothUsed = 0, copies = 0;
+    for (std::uint32_t i = 0; i < binning.clothUsed; ++i) {
+        binning.clothObjects[i].stencilWrite = stencil != 0 ? 1 : 0;
+        binning.clothObjects[i].stencilRef = stencil != 0 ? stencil : 255;
+    }
     fzgl::S_SCENE_VIEW_BLOCK scene;
-    fzgl::S_DIRECTIONAL_LIGHT sun;
-    // The view's instance objects of this render buffer take the copies the coordinator
-    // writes as it draws; when they cannot be written the copies draw one at a time.
-    const bool instancing = resources->BeginInstanceWrite(view, buffer);
-    fzgl::MaterialTextureList* textures = resources->GetStageTextureSet();
-    {
-        std::lock_guard<std::mutex> lock(g_frameLock);
-        const SViewFrame& frame = g_frames[buffer][view];
-        sun = frame.sun;
-        scene.m_ambient = frame.ambient;
-        for (std::uint32_t i = 0; i < frame.count && used < kObjectSlots; ++i) {
-            const CStageObjectManager::SViewDraw& draw = frame.draws[i];
-            const std::uint32_t kind = draw.coordinator < kObjectCoordinators ? draw.coordinator : 0u;
-            if ((slots & (1u << kind)) == 0) continue;
-            const StageModelEntry* entry = resources->GetGroupModel(0, draw.model);
-            if (entry == nullptr || entry->model == nullptr) continue;
-            fzgl::CModelInstanceContext* instances = nullptr;
-            if (instancing && draw.instanced != 0 && entry->IsInstanced() && entry->instanceSet != nullptr) {
-                auto* set = static_cast<StageModelInstanceSet*>(entry->instanceSet);
-                // A copy past the frame's room is not drawn.
-                if (!set->TakeInstance() || (instances = set->GetInstanceObject(view, buffer)) == nullptr) continue;
-            }
-            CStageObjectCoordinator& coordinator = coordinators[kind];
-            if (!coordinator.TryReserve()) continue;
-            // Every mesh names the standard shader's entry of the table.
-            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
-                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
-            CStageModelObject& object = side->objects[used];
-            // The stage's texture set: each material names its images in it by index.
-            object.Bind(entry->model, textures, instances);
-            if (entry->TestFlagBit1()) object.UseSharedTextures(resources->GetSharedTextures());
-            // A model with an emission map glows by the object's values, or not at all.
-            if (entry->TestFlagBit2()) {
-                object.emissionEnabled = draw.emissive;
-                object.emissionIntensity = draw.emissionIntensity;
-                object.emissionScale = draw.emissionScale;
-            }
-            object.colour = ModelColour(entry->model);
-            // Each object sets its own stencil write as its materials draw.
-            object.stencilWrite = stencil != 0 ? 1 : 0;
-            object.stencilRef = stencil != 0 ? stencil : 255;
-            // The water's surfaces are all the blended range its slot draws.
-            const bool added = kind == CStageObjectManager::kWaterObjects
-                                   ? coordinator.AddAllBlended(&object, draw.distance)
-                                   : coordinator.AddWithKind(&object, draw.distance, false);
-            if (!object.SetupStatic(0, &joints, draw.world) || !added) {
-                object.ReleaseResources();
-                continue;
-            }
-            copies += instances != nullptr ? 1u : 0u;
-            ++used;
-        }
-        for (std::uint32_t i = 0; i < frame.clothCount && (slots & kClothBit) != 0; ++i) {
-            const SClothDraw& cloth = frame.cloth[i];
-            const StageModelEntry* entry = resources->GetGroupModel(0, cloth.draw.model);
-            if (entry == nullptr || entry->model == nullptr || !clothCoordinator.TryReserve()) continue;
-            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
-                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
-            CStageClothModelObject& object = side->clothObjects[clothUsed];
-            if (!object.BindDraw(entry->model, cloth.draw.world, side->clothJoints[clothUsed],
-                                 CStageClothModelObject::kMaxJoints, &cloth.sheets, &side->streams[view][clothUsed],
-                                 cloth.joints, cloth.jointCount))
-                continue;
-            object.colour = ModelColour(entry->model);
-            object.sheetColour = SheetColour(entry->model);
-            object.stencilWrite = stencil != 0 ? 1 : 0;
-            object.stencilRef = stencil != 0 ? stencil : 255;
-            if (!clothCoordinator.AddByDistance(&object, cloth.draw.distance, cloth.draw.far != 0, &object.colour)) {
-                object.UnbindDraw();
-                continue;
-            }
-            ++clothUsed;
-        }
-    }
-    clothCoordinator.EndFrame();
-    for (std::uint32_t k = kObjectCoordinators; k-- > 0;) coordinators[k].EndFrame();
-    for (std::uint32_t k = 0; k < kObjectCoordinators; ++k) PointSlotAt(coordinators[k], side->objectSlots[k]);
-    PointSlotAt(clothCoordinator, side->clothSlot);
+    scene.m_ambient = binning.ambient;
     fzgl::CCamera sceneCamera(camera);
     sceneCamera.Update(true, true);
     scene.m_camera = &sceneCamera;
     scene.m_lightCounts[0] = 1;
-    scene.m_lights[0] = &sun;
+    scene.m_lights[0] = &binning.sun;
     // The objects take the sun's shadow as the ground does: the cascades this frame's
     // shadow pass drew, or no shadow at all (never the sampling another pass left set).
     CStageShadowReceiving receiving(view, scene, state);
@@ -431,10 +491,10 @@ std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std
     prim.alternateShaders = side->shaders.data();
     // The receiving scope's sampling holds for every mesh.
     prim.noStateChange = true;
-    CDisplayListMgr::SDisplayListBase* regular = &side->objectSlots[CStageObjectManager::kRegularObjects];
-    CDisplayListMgr::SDisplayListBase* far = &side->objectSlots[CStageObjectManager::kFarObjects];
-    CDisplayListMgr::SDisplayListBase* water = &side->objectSlots[CStageObjectManager::kWaterObjects];
-    CDisplayListMgr::SDisplayListBase* clothSlot = &side->clothSlot;
+    CDisplayListMgr::SDisplayListBase* regular = &binning.objectSlots[CStageObjectManager::kRegularObjects];
+    CDisplayListMgr::SDisplayListBase* far = &binning.objectSlots[CStageObjectManager::kFarObjects];
+    CDisplayListMgr::SDisplayListBase* water = &binning.objectSlots[CStageObjectManager::kWaterObjects];
+    CDisplayListMgr::SDisplayListBase* clothSlot = &binning.clothSlot;
     for (CDisplayListMgr::SDisplayListBase* list : {regular, far, water, clothSlot}) list->scene = &prim;
     std::uint64_t sheetsBefore = 0, sheetsAfter = 0;
     for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsBefore += streams.GetSheetsDrawn();
@@ -450,7 +510,7 @@ std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std
         fzgl::RecordDepthWrite(device, true);
         regular->DrawOpaque(0);
         clothSlot->DrawOpaque(0);
-        entries = side->objectSlots[0].opaqueCount[0] + side->clothSlot.opaqueCount[0];
+        entries = binning.objectSlots[0].opaqueCount[0] + binning.clothSlot.opaqueCount[0];
         break;
     case EStageObjectPass::kWater:
         // The water over what is drawn, leaving the depth alone; then the blended parts of
@@ -461,40 +521,28 @@ std::uint32_t DrawStageObjectPass(EStageObjectPass pass, std::uint32_t view, std
         fzgl::RecordDepthWrite(device, true);
         regular->DrawBlended(0);
         clothSlot->DrawBlended(0);
-        entries = side->objectSlots[2].blendCount[0] + side->objectSlots[0].blendCount[0] + side->clothSlot.blendCount[0];
+        entries = binning.objectSlots[2].blendCount[0] + binning.objectSlots[0].blendCount[0] +
+                  binning.clothSlot.blendCount[0];
         break;
     case EStageObjectPass::kFar:
         fzgl::RecordDepthWrite(device, true);
         far->DrawOpaqueAlphaTest(0);
         far->DrawBlended(0);
-        entries = side->objectSlots[1].opaqueCount[0] + side->objectSlots[1].blendCount[0];
+        entries = binning.objectSlots[1].opaqueCount[0] + binning.objectSlots[1].blendCount[0];
         break;
     case EStageObjectPass::kDepth:
         fzgl::RecordDepthWrite(device, true);
         regular->DrawOpaqueAlternate(0);
         clothSlot->DrawOpaqueAlternate(0);
-        entries = side->objectSlots[0].opaqueCount[0] + side->clothSlot.opaqueCount[0];
+        entries = binning.objectSlots[0].opaqueCount[0] + binning.clothSlot.opaqueCount[0];
         break;
     }
     fzgl::RecordBlendEnable(device, 0, false);
     fzgl::RecordAlphaTest(device, false);
-    for (CDisplayListMgr::SDisplayListBase* list : {regular, far, water, clothSlot}) {
-        list->scene = nullptr;
-        list->ClearAll();
-    }
+    for (CDisplayListMgr::SDisplayListBase* list : {regular, far, water, clothSlot}) list->scene = nullptr;
     for (const fzgl::CClothSheetStreams& streams : side->streams[view]) sheetsAfter += streams.GetSheetsDrawn();
     if (prim.current != nullptr) prim.current->End();
     state->SetSceneContext(nullptr);
-    // A coordinator's entry whose copies did not all draw would stay linked into the
-    // frame memory the next frame reuses.
-    for (std::uint32_t i = 0; i < used; ++i)
-        if (fzgl::CModelInstanceContext* instances = side->objects[i].instanceContext)
-            while (instances->m_entries != nullptr) instances->RemoveEntry(instances->m_entries->key);
-    resources->EndInstanceWrite(view, buffer);
-    for (std::uint32_t i = 0; i < used; ++i) side->objects[i].ReleaseResources();
-    g_instancedCopies.fetch_add(copies, std::memory_order_relaxed);
-    for (std::uint32_t i = 0; i < clothUsed; ++i) side->clothObjects[i].UnbindDraw();
-    g_clothDraws.fetch_add(clothUsed, std::memory_order_relaxed);
     g_sheetsDrawn.fetch_add(sheetsAfter - sheetsBefore, std::memory_order_relaxed);
     g_drawnEntries.fetch_add(entries, std::memory_order_relaxed);
     g_passEntries[static_cast<std::uint32_t>(pass)].fetch_add(entries, std::memory_order_relaxed);
@@ -619,7 +667,11 @@ void RemoveStageShadowCasters() {
 void ClearStageObjectFrames() {
     std::lock_guard<std::mutex> lock(g_frameLock);
     for (auto& buffer : g_frames)
-        for (SViewFrame& frame : buffer) frame.count = frame.clothCount = frame.casters.count = 0;
+        for (SViewFrame& frame : buffer) {
+            frame.count = frame.clothCount = frame.casters.count = 0;
+            frame.registered = false;
+            frame.serial = ++g_frameSerial;
+        }
 }
 
 void ReleaseStageObjectDraws() {
@@ -632,7 +684,8 @@ SStageObjectDrawTotals GetStageObjectDrawTotals() {
                                   g_drawnViews.load(),      g_clothDraws.load(),     g_sheetsDrawn.load(),
                                   g_piecesChosen.load(),    g_piecesCasting.load(),  g_instancedCopies.load(),
                                   {g_passEntries[0].load(), g_passEntries[1].load(), g_passEntries[2].load(),
-                                   g_passEntries[3].load()}};
+                                   g_passEntries[3].load()},
+                                  g_laidOutViews.load()};
 }
 
 void ResetStageObjectDrawTotals() {
@@ -646,4 +699,5 @@ void ResetStageObjectDrawTotals() {
     g_piecesCasting = 0;
     g_instancedCopies = 0;
     for (auto& entries : g_passEntries) entries = 0;
+    g_laidOutViews = 0;
 }

@@ -78,6 +78,9 @@ struct SStageObjectDrawTotals {
     std::uint64_t instancedCopies;
     // Entries each pass drew: main, water, far, depth (the order of EStageObjectPass).
     std::uint64_t passEntries[4];
+    // Views whose objects were laid out in their coordinators: once a recorded frame, by
+    // its first pass, the later passes drawing that layout.
+    std::uint64_t laidOutViews;
 };
 SStageObjectDrawTotals GetStageObjectDrawTotals();
 void ResetStageObjectDrawTotals();

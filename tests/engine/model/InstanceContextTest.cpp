@@ -43,6 +43,11 @@ TEST(InstanceContext, CopiesRotateAndShareStreamsWhenNotExtra) {
             EXPECT_EQ(context->m_writeCopy, c.writes[cycle]) << "extra " << c.extra << " cycle " << cycle;
             ASSERT_TRUE(context->BeginFill());
             EXPECT_NE(context->m_mapped[0], nullptr);
+            // The stream itself is mapped, contents discarded: no copy of it is read back
+            // first, which would wait for the commands queued before it.
+            const CDX11VertexStream* written = context->Stream(context->m_writeCopy, 0);
+            EXPECT_EQ(written->m_lock.staging, nullptr) << "extra " << c.extra << " cycle " << cycle;
+            EXPECT_EQ(written->m_lock.mode, 3u);
             EXPECT_FALSE(context->BeginFill()) << "already writing";
             context->EndFill();
             EXPECT_EQ(context->m_readCopy, c.writes[cycle]);

@@ -659,6 +659,9 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("Stage : water and blended objects drawn in view 0: "), std::string::npos) << text;
     // The field of rocks, one instanced model, draws its rocks as copies of its instance set.
     EXPECT_NE(text.find("Stage : instanced objects: 1 instance sets, "), std::string::npos) << text;
+    // The stage's placed objects loaded, and their bodies streamed in near the eye.
+    EXPECT_NE(text.find("Stage : stage 0 objects: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;
     EXPECT_EQ(g_capture.models, 6u);
     // The battle's effects draw through the effect shader of file 4371, which the battle's
@@ -879,6 +882,9 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
+    // The camp's placed objects loaded, and their bodies streamed in near the eye.
+    EXPECT_NE(text.find("Stage : stage 52 objects: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
     const gltest::GoldenImage field = FrameOf(g_capture.shown);
     const SProbeColour grass = ProbeColour(field, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);

@@ -23,6 +23,7 @@
 #include "game/stage/StageClothSlots.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageModelObject.h"
+#include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageSystem.h"
 #include "engine/graphics/Texture.h"
@@ -354,6 +355,51 @@ std::uint32_t CountDiffering(const std::vector<std::uint8_t>& a, const std::vect
     for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
         n += std::abs(int{a[i]} - int{b[i]}) + std::abs(int{a[i + 1]} - int{b[i + 1]}) + std::abs(int{a[i + 2]} - int{b[i + 2]}) > 24;
     return n;
+}
+
+// A frame's objects are laid out once for the view, then drawn by each pass of the frame
+// (the main pass, the far objects at the sky, the water and blended parts after it); the
+// next frame lays its own out.
+TEST_F(StageShoreGl, AFramesObjectsAreLaidOutOnceForEveryPassThatDrawsThem) {
+    ResetStageObjectDrawTotals();
+    (void)FrameAt(1, kHarbourEye, kHarbourTarget);
+    const SStageObjectDrawTotals totals = GetStageObjectDrawTotals();
+    EXPECT_GT(totals.chosenObjects, 0u) << "the harbour's ships are in view";
+    EXPECT_GT(totals.passEntries[0], 0u) << "the main pass drew them";
+    EXPECT_EQ(totals.drawnViews, 9u) << "three frames of three passes";
+    EXPECT_EQ(totals.laidOutViews, 3u) << "one layout a frame";
+}
+
+// The water's surfaces draw with the environment's own texture set: the common
+// environment package's texture (the sky's faint haze, mostly clear), once the draw side
+// has built the loaded stage's environment, and none once the stage is gone. Seen from
+// above, the generated pool is a clear sheet over the grass; through the stage's own set
+// (its plain white image under the model's colour) it was an opaque brown slab.
+TEST_F(StageShoreGl, TheWaterDrawsWithTheEnvironmentsTextureSetWhileItsStageIsLoaded) {
+    EXPECT_EQ(GetStageEnvironmentTextureSet(), nullptr) << "nothing drawn yet";
+    const CStageObjectManager& objects = *GetStageObjectManager();
+    const SStageObject* pool = nullptr;
+    for (std::uint32_t i = 0; i < objects.GetObjectCount() && pool == nullptr; ++i)
+        if (const SStageObject* o = objects.GetObject(i); o != nullptr && (o->flags & SStageObject::kWater) != 0) pool = o;
+    ASSERT_NE(pool, nullptr) << "stage 0 has a water group";
+    const Vector4 at = pool->centre;
+    ResetStageObjectDrawTotals();
+    const std::vector<std::uint8_t> frame =
+        FrameAt(0, Vector4{at.x - 600.0f, at.y + 500.0f, at.z - 600.0f, 1.0f}, at);
+    EXPECT_GT(GetStageObjectDrawTotals().passEntries[1], 0u) << "the water pass drew the pool";
+    const SMean middle = MeanOf(frame, SProbe{"the pool", 300, 160, 40, 40});
+    EXPECT_GT(middle.g, middle.r + 30.0f) << "the grass shows through the pool: " << middle.r << ", " << middle.g << ", "
+                                          << middle.b;
+    const fzgl::MaterialTextureList* set = GetStageEnvironmentTextureSet();
+    ASSERT_NE(set, nullptr);
+    // The generated package's texture holds the sky's two images: by heading and by height.
+    ASSERT_EQ(set->m_count, 2u);
+    EXPECT_TRUE(set->m_textures[0] != nullptr && set->m_textures[1] != nullptr);
+    ReleaseStageEnvironmentDraws();
+    UnloadStage();
+    EXPECT_EQ(GetStageEnvironmentTextureSet(), nullptr) << "the stage is gone";
+    ASSERT_TRUE(LoadStage(0));
+    ASSERT_TRUE(FinishStageObjectLoad());
 }
 
 TEST_F(StageShoreGl, TheHarboursShipsFloatOnItsWaterAndTheMovingShipSailsItsRound) {
