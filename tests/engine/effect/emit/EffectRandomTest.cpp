@@ -111,6 +111,33 @@ TEST(EffectRandom, NoiseReadsTheLattice) {
     EXPECT_EQ(y, 0.75f);
 }
 
+// A private sequence takes the thread's draws while its scope lasts, an inner one (or
+// the shared generator, by null) until it ends, and leaves the shared state alone.
+TEST(EffectRandom, AScopesSequenceTakesTheThreadsDrawsUntilItEnds) {
+    SeedEffectRandom(5);
+    std::uint32_t own = 1, inner = 7, expectedOwn = 1, expectedShared = 5;
+    {
+        const CEffectRandomScope scope(&own);
+        EXPECT_EQ(EffectRandomInteger(), 1u) << "69070 >> 16, as the shared generator's first draw";
+        (void)EffectRandomStep(&expectedOwn);
+        {
+            const CEffectRandomScope nested(&inner);
+            (void)EffectRandom01();
+            const CEffectRandomScope shared(nullptr);
+            EXPECT_EQ(EffectRandomSeed(), 5u * 69069u + 1u) << "a seed is the whole next state";
+            (void)EffectRandomStep(&expectedShared);
+        }
+        EXPECT_EQ(inner, 7u * 69069u + 1u);
+        (void)EffectRandomSigned();
+        (void)EffectRandomStep(&expectedOwn);
+    }
+    EXPECT_EQ(own, expectedOwn);
+    (void)EffectRandom01();
+    (void)EffectRandomStep(&expectedShared);
+    EXPECT_EQ(EffectRandomStateForTest(), expectedShared);
+    EXPECT_EQ(own, expectedOwn) << "the ended scope's sequence is no longer drawn";
+}
+
 // Draws from several threads interleave but never lose a step: the shared state ends
 // where the same number of draws in a row would leave it.
 TEST(EffectRandom, ThreadsShareOneLockedSequence) {

@@ -4,8 +4,9 @@
 // stands on the field and the field camera stands behind it; the unit sorter measures from
 // the leader at the default "Character" detail, so the units near the fight get their
 // bodies and the deckhand on the far ship does not). The frame is taken after the draw showed a fixed
-// world step, so the pose and the HUD are the same run after run, and the effects step on
-// the battle thread (see StepEffectsOnTheBattleThread). The ground is lit by
+// world step, so the pose and the HUD are the same run after run; the effects step on the
+// four effect channels as in the game, each drawing its own numbers and filing its own
+// lane, so their sparks are the same run after run too. The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
@@ -440,25 +441,8 @@ constexpr SProbe kSpawnLoopProbe{"spawn point's loop", 0, 100, 160, 70};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
-// The four effect channels draw from the effect engine's one shared generator in
-// whatever order they reach it, so once two effects emit in the same step (a hit's
-// sparks beside the stage's own effects) their particles differ from run to run; the
-// units, the AI worker, the sorter and the cloth give the same step every run. The
-// battles pictured here step and register their effects on the battle thread, as a
-// system without channels does, so each picture is the same run after run. Taken at the
-// event scripts' step, which every battle step runs on the battle thread before its
-// frame's first effect pass (and between two passes), when no channel holds work.
-void StepEffectsOnTheBattleThread(EBattleStep step) {
-    if (step != EBattleStep::kEventScripts) return;
-    Effect::CEffectSystem* effects = Effect::GetEffectSystem();
-    if (effects == nullptr || !effects->HasChannels()) return;
-    effects->ReleaseChannels();
-    effects->ClearChannelHolds();
-}
-
-// The same, noting which of the map's own effects the last recorded secondary group listed.
-void StepEffectsAndNoteTheMapsEffects(EBattleStep step) {
-    StepEffectsOnTheBattleThread(step);
+// Notes which of the map's own effects the last recorded secondary group listed.
+void NoteTheMapsEffects(EBattleStep step) {
     if (step != EBattleStep::kEventScripts) return;
     const Effect::CEffectSystem* effects = Effect::GetEffectSystem();
     if (effects == nullptr) return;
@@ -488,7 +472,6 @@ protected:
         ASSERT_NE(GameWindow().window, nullptr);
         g_capture = SCapture{};
         StartSequencesAfresh();
-        SetBattleStepTrace(StepEffectsOnTheBattleThread);
         m_character = GameSettings().Get(SettingId::Character);
     }
     void TearDown() override {
@@ -923,7 +906,7 @@ constexpr SProbe kMapFrameProbe{"the map's left frame", 0, 40, 4, 280};
 TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     g_capture.openMap = true;
     g_mapEffectsListed.store(0);
-    SetBattleStepTrace(StepEffectsAndNoteTheMapsEffects);
+    SetBattleStepTrace(NoteTheMapsEffects);
     if (!RunTheCamp(kMapCampSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.mapPressed) << "the leader never stood before the signpost";
@@ -1036,10 +1019,8 @@ constexpr std::uint64_t kLockOn = kShownStep + 2, kFirstSwing = kShownStep + 10,
 constexpr std::uint32_t kHitsBeforeThePicture = 2;
 constexpr std::uint32_t kFightSteps = 150;
 
-// On the battle thread, at the step the effects are taken there as well: the hits the
-// leader has landed so far.
+// On the battle thread, at the event scripts' step: the hits the leader has landed so far.
 void CountTheLeadersHits(EBattleStep step) {
-    StepEffectsOnTheBattleThread(step);
     if (step != EBattleStep::kEventScripts) return;
     if (const CVeskActionSystem* actions = GetActionSystem()) {
         g_leaderHits.store(actions->m_damage.GetDamageContacts().GetPlayerLandedHitCount(),
