@@ -340,6 +340,16 @@ SProbeColour ProbeColour(const gltest::GoldenImage& frame, const SProbe& probe) 
     c.spread = (high - low) / 3;
     return c;
 }
+// How many of the region's pixels `keep` (given the pixel's three channels) holds for.
+template <class Keep>
+std::uint32_t CountPixelsWhere(const gltest::GoldenImage& frame, const SProbe& probe, Keep keep) {
+    std::uint32_t n = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x)
+            n += keep(&frame.rgb[(std::size_t{y} * frame.width + x) * 3]) ? 1u : 0u;
+    }
+    return n;
+}
 // How many of the region's pixels are stone grey: channels within 20 of each other, of a
 // middle brightness (the grass is green, the sky blue, the people pink and pale).
 std::uint32_t CountGreyPixels(const gltest::GoldenImage& frame, const SProbe& probe) {
@@ -917,14 +927,7 @@ constexpr SProbe kMapInsideProbe{"the map inside its frame", 8, 8, 624, 344};
 // Pixels pale in every channel: the glints' white and the beacon's cream (the generated
 // picture, its plates and icons are dark or strongly tinted).
 std::uint32_t CountPalePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
-    std::uint32_t pale = 0;
-    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
-        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
-            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
-            if (std::min({p[0], p[1], p[2]}) > 110) ++pale;
-        }
-    }
-    return pale;
+    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return std::min({p[0], p[1], p[2]}) > 110; });
 }
 
 TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
@@ -1060,14 +1063,7 @@ void CountTheLeadersHits(EBattleStep step) {
 constexpr SProbe kStruckProbe{"the leader and the units about her", 240, 150, 180, 120};
 // Pixels of the probe whose blue stands out over red and green: the swing's trail.
 std::uint32_t BluePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
-    std::uint32_t blue = 0;
-    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
-        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
-            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
-            if (p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30) ++blue;
-        }
-    }
-    return blue;
+    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30; });
 }
 
 TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
