@@ -18,6 +18,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
@@ -126,7 +127,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // and drawn with the stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord: {
-        const bool fighting = self->m_scene.GetState() == CBattleMain::kBattle;
+        const std::int32_t state = self->m_scene.GetState();
+        // Under the world map (battle flag 30) the camp steps on in the event-movie
+        // state: its people and the map's marker are recorded as in the battle state,
+        // and shaded over the map's picture where they stand.
+        const bool fighting = state == CBattleMain::kBattle || (self->IsCamp() && state == CBattleMain::kEventMovie);
         // Once the fight has begun its units stand on the field through the finish and
         // the end's pictures until the world goes: those records list them as they stand
         // (the lists are handed to the manager only by a record, so without one they
@@ -203,6 +208,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // battle starts.
     case EBattleCall::kEffectRecordEnd:
         Effect::TickEffectReleases();
+        break;
+    // While battle flag 30 stands the picture that stands in for the field (the world
+    // map's) lies in the view before the effects, which play over it.
+    case EBattleCall::kMovieLayer:
+        if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(CPrimDrawList::kMovieLayer);
         break;
     case EBattleCall::kEffectPass:
         Effect::DrawEffectsWithoutScreenEffect(args.view);

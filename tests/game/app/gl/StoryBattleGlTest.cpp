@@ -341,6 +341,16 @@ SProbeColour ProbeColour(const gltest::GoldenImage& frame, const SProbe& probe) 
     c.spread = (high - low) / 3;
     return c;
 }
+// How many of the region's pixels `keep` (given the pixel's three channels) holds for.
+template <class Keep>
+std::uint32_t CountPixelsWhere(const gltest::GoldenImage& frame, const SProbe& probe, Keep keep) {
+    std::uint32_t n = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x)
+            n += keep(&frame.rgb[(std::size_t{y} * frame.width + x) * 3]) ? 1u : 0u;
+    }
+    return n;
+}
 // How many of the region's pixels are stone grey: channels within 20 of each other, of a
 // middle brightness (the grass is green, the sky blue, the people pink and pale).
 std::uint32_t CountGreyPixels(const gltest::GoldenImage& frame, const SProbe& probe) {
@@ -894,14 +904,20 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
-// Return. The camp's world holds still while the map is open (no world step runs), so
-// the kept frame is counted in frames drawn: kMapSteps after the first whose lists held
-// all the map's own effects (the beacon, the storm over the unwon fortress, the glints
-// and the glow of the marker's crystal). The map's picture lies over the whole view with
-// its frame, the current location's icon under the cursor and the name plates; the
-// effects play in the field under it.
-constexpr SProbe kMapPictureProbe{"the map's picture", 40, 40, 240, 100};
+// Return. The kept frame is counted in frames drawn: kMapSteps after the first whose
+// lists held all the map's own effects (the beacon, the storm over the unwon fortress,
+// the glints and the glow of the marker's crystal). The map's picture lies in the view
+// under those effects, and its frame, the current location's icon under the cursor and
+// the name plates lie over both.
+constexpr SProbe kMapPictureProbe{"the map's picture", 20, 230, 110, 90};
 constexpr SProbe kMapFrameProbe{"the map's left frame", 0, 40, 4, 280};
+constexpr SProbe kMapInsideProbe{"the map inside its frame", 8, 8, 624, 344};
+
+// Pixels pale in every channel: the glints' white and the beacon's cream (the generated
+// picture, its plates and icons are dark or strongly tinted).
+std::uint32_t CountPalePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return std::min({p[0], p[1], p[2]}) > 110; });
+}
 
 TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     g_capture.openMap = true;
@@ -919,6 +935,8 @@ TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     EXPECT_TRUE(sea.b > 90.0f && sea.r < 40.0f && sea.g < 40.0f && sea.spread < 8) << Describe(kMapPictureProbe, sea);
     const SProbeColour frame = ProbeColour(map, kMapFrameProbe);
     EXPECT_TRUE(frame.r > 180.0f && frame.r > frame.b && frame.spread < 8) << Describe(kMapFrameProbe, frame);
+    // The effects play over the picture (1,453 pale pixels; none with the picture over them).
+    EXPECT_GT(CountPalePixels(map, kMapInsideProbe), 600u) << "the map's glints and beacon are hidden";
     ExpectMatchesGolden(map, "camp_world_map.rgbz");
 }
 
@@ -1032,14 +1050,7 @@ void CountTheLeadersHits(EBattleStep step) {
 constexpr SProbe kStruckProbe{"the leader and the units about her", 240, 150, 180, 120};
 // Pixels of the probe whose blue stands out over red and green: the swing's trail.
 std::uint32_t BluePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
-    std::uint32_t blue = 0;
-    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
-        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
-            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
-            if (p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30) ++blue;
-        }
-    }
-    return blue;
+    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30; });
 }
 
 TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
