@@ -29,6 +29,16 @@ datagen::SheetLayout Layout(const std::string& name, bool asian = false) {
     return layout;
 }
 
+// The first `channels` bytes of the texel at (fu, fv) of a cell, each a fraction of its size,
+// in texture 0 of the layout's painted pixels.
+std::vector<std::uint8_t> CellTexel(const datagen::SheetLayout& layout, const std::vector<std::uint8_t>& pixels,
+                                    const datagen::SheetCell& cell, float fu, float fv, std::size_t channels) {
+    const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell.w));
+    const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell.h));
+    const std::uint8_t* p = &pixels[(std::size_t{cell.y + v} * layout.width[0] + cell.x + u) * 4];
+    return std::vector<std::uint8_t>(p, p + channels);
+}
+
 TEST(DefaultSheetLayouts, EveryCellIsInsideItsTextureAndNotEmpty) {
     std::uint32_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(OVT_DATAGEN_SOURCES) + "/sheets")) {
@@ -105,12 +115,7 @@ TEST(DefaultSheetLayouts, TheSpeakersPortraitsAreDrawnFaces) {
         const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
                                        [&](const datagen::SheetCell& c) { return c.number == number; });
         ASSERT_NE(cell, layout.cells.end());
-        const auto rgb = [&](float fu, float fv) {
-            const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell->w));
-            const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell->h));
-            const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
-            return std::vector<std::uint8_t>(p, p + 3);
-        };
+        const auto rgb = [&](float fu, float fv) { return CellTexel(layout, pixels, *cell, fu, fv, 3); };
         std::uint8_t own[4];
         datagen::MenuSheetColour(2, number, own);
         const std::vector<std::uint8_t> skin(datagen::kMenuFaceSkin, datagen::kMenuFaceSkin + 3);
@@ -132,12 +137,7 @@ TEST(DefaultSheetLayouts, TheResultsGoldPictureIsAHeapOfCoins) {
     const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0);
     const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(), [](const datagen::SheetCell& c) { return c.number == 1; });
     ASSERT_NE(cell, layout.cells.end());
-    const auto rgba = [&](float fu, float fv) {
-        const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell->w));
-        const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell->h));
-        const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
-        return std::vector<std::uint8_t>(p, p + 4);
-    };
+    const auto rgba = [&](float fu, float fv) { return CellTexel(layout, pixels, *cell, fu, fv, 4); };
     const std::vector<std::uint8_t> face(datagen::kMenuCoinFace, datagen::kMenuCoinFace + 4);
     const std::vector<std::uint8_t> rim(datagen::kMenuCoinRim, datagen::kMenuCoinRim + 4);
     for (const auto& corner : {std::pair{0.02f, 0.02f}, std::pair{0.97f, 0.02f}, std::pair{0.02f, 0.97f}, std::pair{0.97f, 0.97f}})
