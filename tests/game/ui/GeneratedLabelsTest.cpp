@@ -3,6 +3,7 @@
 // mode's 0 the full screen and a light shaft's 0 on.
 #include "tests/game/ui/GeneratedTextFixture.h"
 
+#include "game/ui/hud/OperationGuide.h"
 #include "game/ui/settings/OptionPlates.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -179,6 +180,51 @@ TEST_F(GeneratedLabelsTest, TheHelpPagesReadInLinesThatFitTheirTextBox) {
             EXPECT_FALSE(text.empty()) << language << " page " << page.row;
             EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " page " << page.row << ": " << text;
             ExpectEachLineFits(text, page.wide ? 744.0f : 888.0f, language, page.row);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
+// The camp's button guide at the lower right says what each button does, before a
+// keeper, a signpost, the tavern's door or the music box, and as the result and the
+// destination choice run: every line a button's picture and words after it, in the
+// reader's language, the whole bar within the screen. The rows were missing, so the
+// camp drew an empty bar.
+TEST_F(GeneratedLabelsTest, TheCampsButtonGuideSaysWhatEachButtonDoes) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    std::vector<std::vector<std::string>> english(16);
+    for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::int32_t kind = 0; kind <= 15; ++kind) {
+            std::vector<std::string>& englishLines = english[static_cast<std::size_t>(kind)];
+            COperationGuide guide;
+            guide.SetGuide(kind);
+            ASSERT_GE(guide.lineCount, 1u) << language << " kind " << kind;
+            float width = COperationGuide::kBarBase;
+            for (std::uint32_t i = 0; i < guide.lineCount; ++i) {
+                const std::string line = guide.lines[i] != nullptr ? guide.lines[i] : "";
+                SCOPED_TRACE(testing::Message() << language << " kind " << kind << " line " << i << ": " << line);
+                ASSERT_GE(line.size(), 3u);
+                EXPECT_EQ(line.compare(0, 2, "\x1bP"), 0) << "a button's picture first";
+                std::string words;
+                for (std::size_t at = 0; at < line.size(); ++at) {
+                    if (line[at] == '\x1b') at += 2;
+                    else words += line[at];
+                }
+                EXPECT_FALSE(words.empty());
+                if (language == kLanguageEnglish) {
+                    englishLines.push_back(line);
+                } else if (i < englishLines.size()) {
+                    EXPECT_NE(line, englishLines[i]) << "the English words";
+                }
+                float extent[2] = {0.0f, 0.0f};
+                EXPECT_TRUE(MeasureText(line.c_str(), 32.0f, extent));
+                width += extent[0] + (i > 0 ? COperationGuide::kLineGap : 0.0f);
+            }
+            EXPECT_LE(width, 1920.0f) << language << " kind " << kind;
         }
     }
     CTextDrawer::Destroy();
