@@ -8,6 +8,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/GimmickManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -198,7 +199,9 @@ void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
         army->OnDefeated(nullptr);
         ++felled;
     }
+    const std::uint32_t blocked = CountBlockedCells();
     MarkBlockedCells(false);
+    const std::uint32_t freed = blocked - std::min(blocked, CountBlockedCells());
     // Who already stands where the gate stood does not cross its cells.
     for (std::uint32_t k = 0; k < kFootprintPoints; ++k) {
         std::uint32_t cx = 0, cz = 0;
@@ -213,8 +216,9 @@ void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
     }
     crossingLogged = 0;
     stepsSinceBreak = 0;
-    char what[64];
-    std::snprintf(what, sizeof what, "broken%s, %u bound units felled", silent ? " silently" : "", felled);
+    char what[96];
+    std::snprintf(what, sizeof what, "broken%s, %u bound units felled, %u cells freed", silent ? " silently" : "", felled,
+                  freed);
     LogGimmickState(*this, what);
 }
 
@@ -239,6 +243,14 @@ void CGimmickAllBreakGate::SuspendEffects() {
         SStageObject* o = GroupObject(i);
         if (!HasGimmickBreakModel(*o)) o->StopEffects();
     }
+}
+
+std::uint32_t CGimmickAllBreakGate::CountBlockedCells() const {
+    const CAlgManager* ai = GetAlgManager();
+    std::uint32_t count = 0, cx = 0, cz = 0;
+    for (std::uint32_t k = 0; ai != nullptr && k < kFootprintPoints; ++k)
+        if (FootprintCell(k, &cx, &cz) && ai->m_pathHelper.IsFineBlocked(cx, cz)) ++count;
+    return count;
 }
 
 void CGimmickAllBreakGate::MarkBlockedCells(bool set) {

@@ -44,6 +44,8 @@ public:
     void SuspendEffects();
     static bool IsIntact(std::int32_t s) { return s <= kRattling; }
     void MarkBlockedCells(bool set);
+    // How many of the footprint's cells the AI's grid holds blocked.
+    std::uint32_t CountBlockedCells() const;
     // The fine cell of a world x or z: truncated, negative and non-finite values outside
     // the grid (UINT32_MAX), else divided by the cell size.
     static std::uint32_t CellOf(float world);
