@@ -1105,6 +1105,42 @@ TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZone
     EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
+// The story battle fought in Traditional Chinese (its own fight: the guard falls mid-fight
+// and the party's blows then break its gate, gate 95 of the field) up to the gate's fall,
+// then the leader walks on ahead for two seconds, along the fight's line over the cells the
+// gate held in the AI's grid, and stands. The gate frees those cells as it breaks, and a unit
+// the AI leads walks over them (the gate tells the first unit onto them after its fall).
+// The gate's bound unit fell before it, so none falls with it. Kept blocked, the cells turn
+// every route aside.
+TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
+    {
+        std::ofstream registry(scratch + "/config/ovt/registry.txt", std::ios::app);
+        registry << "D :Language 6\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    std::istringstream script(ReadText(data + "/playthrough_nonlatin.txt"));
+    std::ostringstream cut;
+    bool reached = false;
+    for (std::string line; !reached && std::getline(script, line);) {
+        // The fight's last stretch is cut short where the gate falls.
+        reached = line == "until Director : finish begun";
+        cut << (reached ? "until gimmick 95 (type 55) broken\n10 stick left 0 32767\n130 stick left 0 0\n3000 quit\n" : line + "\n");
+    }
+    ASSERT_TRUE(reached) << "the script never reaches the fight's finish";
+    {
+        std::ofstream out(data + "/playthrough_gate.txt");
+        out << cut.str();
+    }
+    const int status = RunScript("playthrough_gate.txt", "null");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 1",
+                                     "gimmick 95 (type 55) broken, 0 bound units felled", "(type 55, id 95) state 2 -> 6",
+                                     "gimmick 95 (type 55) freed cells crossed by unit "}),
+              "")
+        << log;
+}
+
 // Where an entry of the generated index lies in the body.
 std::uint64_t EntryOffset(const std::string& data, int fileId) {
     std::ifstream index(data + "/LINKDATA.IDX", std::ios::binary);
