@@ -10,6 +10,7 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
 
 #include <gtest/gtest.h>
 
@@ -1040,6 +1041,18 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace)
     EXPECT_LT(x, 30000) << "the leader missed the outcrop";
     EXPECT_LE(z, 33500) << "the leader walked into the outcrop";
     EXPECT_GE(z, 33470) << "the leader did not reach the outcrop's face";
+    // It climbed the flank: it stands on the generator's terrain there, which lies well
+    // above the valley floor it set out from. The bound is the heightfield's quantisation
+    // (under a unit) and the whole units of the logged x and z over the flank's slope.
+    std::smatch height;
+    ASSERT_TRUE(std::regex_search(after, height, std::regex("Battle Players : player 0 felled [^\n]*, height ([0-9.]+)"))) << log;
+    datagen::StageTerrainHeights terrain;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", 0, &terrain, error)) << error;
+    const float ground = datagen::SampleTerrainHeight(terrain, static_cast<float>(x), static_cast<float>(z));
+    EXPECT_GT(ground - datagen::SampleTerrainHeight(terrain, static_cast<float>(x), static_cast<float>(z) - 1000.0f), 50.0f)
+        << "the face's foot is not on a slope";
+    EXPECT_NEAR(std::stof(height[1].str()), ground, 2.0f) << "the leader does not stand on the terrain";
 }
 
 // Where an entry of the generated index lies in the body.
