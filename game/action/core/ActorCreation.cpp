@@ -341,9 +341,10 @@ void CVeskActorManager::DropPairsBeforeFree(const CVeskDataBase* actor) {
 }
 
 void CVeskActorManager::FreeActor(std::int32_t kind, std::int32_t id, std::int32_t group, CVeskDataBase* actor) {
-    // A unit's actor may be the finish or scene actor the director holds: it lets go
-    // before the actor's memory goes back to its pool.
-    if (id >= 0 && id < 316) GetActionWorld().ForgetDirectorActor(id);
+    // Any actor may be the finish, scene or light actor the director holds (an attack
+    // object's node posts its camera scene too): it lets go before the actor's memory
+    // goes back to its pool.
+    if (id >= 0) GetActionWorld().ForgetDirectorActor(id);
     RemoveFromUpdateGroup(group, actor);
     if (id >= 0 && id < static_cast<std::int32_t>(kActorIdCount) && m_table[id] == actor) {
         m_marks[id].store(0, std::memory_order_release);
