@@ -162,7 +162,8 @@ protected:
         registry << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 0\n";
     }
     void TearDown() override {
-        if (!HasFailure()) std::system(("rm -rf '" + scratch + "'").c_str());
+        // OVT_KEEP_SCRATCH keeps a passing run's folder (its log) for reading afterwards.
+        if (!HasFailure() && std::getenv("OVT_KEEP_SCRATCH") == nullptr) std::system(("rm -rf '" + scratch + "'").c_str());
     }
 
     // The test run's generated data copied in, or generated here when run by itself.

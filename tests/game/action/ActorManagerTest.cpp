@@ -46,11 +46,16 @@ TEST_F(ActorManagerTest, HandlesResolveOnlyTheActorTheyWereMadeFor) {
 }
 
 // Whatever frees an actor (the removal flush or a delete) first has the scene director
-// let go of it, so no finish or scene outlives the actor's memory: a unit's, and an
-// object's, whose node may post a camera scene.
+// let go of it, while the actor still answers its id, so no finish or scene outlives the
+// actor's memory: a unit's, and an object's, whose node may post a camera scene.
 TEST_F(ActorManagerTest, FreeingAnActorHasTheDirectorLetGoOfIt) {
     struct ForgetWorld final : IActionWorld {
-        void ForgetDirectorActor(std::int32_t actorId) override { forgotten.push_back(actorId); }
+        // The director matches its slots by the status's id: the actor must still answer
+        // it when the director is told.
+        void ForgetDirectorActor(std::int32_t actorId) override {
+            const CVeskDataBase* actor = GetActorById(actorId);
+            forgotten.push_back(actor != nullptr && actor->GetStatusModule()->GetId() == actorId ? actorId : -1);
+        }
         std::vector<std::int32_t> forgotten;
     } world;
     InitActionSystem();
