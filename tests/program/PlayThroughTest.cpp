@@ -226,12 +226,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
     // director plays its finish, dimmed and slowed through its frozen moment and blurred
     // at the screen's centre, before the battle ends. It is the battle's only one.
-    // The script's swings end at the fall and its picture is taken inside the finish,
-    // before the frozen moment has passed.
+    // The enemy leader falls to the special's wave, while the script still holds its swings
+    // for after the special: its picture of the finish (not compared) comes once those
+    // frames are through, after the frozen moment has passed.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
-                                     "Input Script : captured finish_frozen",
                                      "Scene Director : finish on view 0 through its frozen moment",
-                                     "Battle Frame : ended in state 13"}),
+                                     "Input Script : captured finish_frozen", "Battle Frame : ended in state 13"}),
               "")
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
@@ -241,28 +241,20 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // story) and the gauge button releases it; when its special state has held its time
     // the leader plays its special attack: the view darkens about the leader's actor (0)
     // and the spot light armed at the node's frame 2 shines, while the motion camera plays
-    // the special's own shot (camera motion 6); its blow leaves at its frame 15. Its end
-    // closes the special state of the leader's unit (army slot 14) alone: no unit of the
-    // AI's reaches the node.
+    // the special's own shot (camera motion 6); its blow leaves at its frame 15 and its
+    // wave fells the enemy leader. Its end closes the special state of the leader's unit
+    // (army slot 14) alone: no unit of the AI's reaches the node.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
                                      "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
-                                     "Action : unit 0's special attack sends its blow at frame ",
-                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled"}),
+                                     "Action : unit 0's special attack sends its blow at frame ", "Battle Units : 11 felled",
+                                     "Battle Units : 14 (side 0) ends its special attack"}),
               "")
         << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)",
                                      "Battle Units : 14 (side 0) ends its special attack"}),
-              "")
-        << log;
-    // After the special the script presses the camera's reset: the field camera that takes
-    // the view back from the special's shot turns behind the leader before her swings fell
-    // the enemy leader (the lock it holds was taken by itself, which the reset lets go of).
-    EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 14 (side 0) ends its special attack",
-                                     "Camera Reset : view 0 turns behind the character over 12 frames",
-                                     "Battle Units : 11 felled"}),
               "")
         << log;
     const auto count = [&log](const std::string& line) {
@@ -381,8 +373,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the wall across the leader's line breaks at the first blow that meets it; the gate
     // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
     // passes its blows to its guard until the guard falls to the party's (its own swings
-    // at the gate deal nothing). Here the guard falls with the enemy leader, to one blow;
-    // the gate's own break and the guard's coins come in the Korean and Chinese fights.
+    // at the gate deal nothing). Here the guard falls with the enemy leader, to the
+    // special's wave, as in the Korean and Chinese fights; the gate's own break comes in
+    // the in-process story run's fight.
     EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
                                      "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
@@ -777,10 +770,10 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     // without a continue prompt takes no press.
     EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
     // The gate passes its blows to its guard until the guard falls to the party's (its own
-    // swings at the gate deal nothing), then takes them itself and breaks; the guard's gold
-    // bursts from where it fell as one of the three sums' coin effects.
+    // swings at the gate deal nothing): here, as in English, the guard falls with the enemy
+    // leader to the special's wave and the battle ends with the gate standing. The guard's
+    // gold bursts from where it fell as one of the three sums' coin effects.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 1",
-                                     "gimmick 95 (type 55) broken", "(type 55, id 95) state 2 -> 6",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
