@@ -758,7 +758,7 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
                                      "Voice : talk voice 0 plays", "Input Script : captured battle_start",
                                      "Input Script : captured title_card", "Battle Paragraphs : message 1 shown",
-                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled by 1",
+                                     "Battle Units : 11 felled by 1", "Battle Units : 14 (side 0) ends its special attack",
                                      "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
