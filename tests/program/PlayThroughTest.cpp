@@ -133,8 +133,9 @@ std::string ReadText(const std::string& path) {
 // picture's allowance is wider than a digit). The felled monster's experience reaches
 // player 0 when its defeat runs its course (its fall, its removal and its award); its gold
 // drops as coins that fly to the player and are picked up, into the save (the record's gold
-// is only what the player keeps apart from it, none in a story battle), so the page shows it.
-void ExpectTheResultPageShowsTheWin(const std::string& log) {
+// is only what the player keeps apart from it, none in a story battle), so the page shows it
+// (unless the battle ends while the coins still fly: `coinsReached` false, the page shows 0).
+void ExpectTheResultPageShowsTheWin(const std::string& log, bool coinsReached = true) {
     std::smatch won, shown;
     ASSERT_TRUE(std::regex_search(log, won, std::regex("recorded with result [-0-9]+, saved state [-0-9]+, ([0-9]+) gold and ([0-9]+) experience won")))
         << log;
@@ -142,7 +143,10 @@ void ExpectTheResultPageShowsTheWin(const std::string& log) {
         << log;
     EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
     EXPECT_GT(std::stoi(won[2].str()), 0) << log;
-    EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
+    if (coinsReached)
+        EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
+    else
+        EXPECT_EQ(std::stoi(shown[1].str()), 0) << "gold picked up after the battle ended: " << log;
 }
 
 class PlayThrough : public ::testing::Test {
@@ -758,8 +762,8 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
                                      "Voice : talk voice 0 plays", "Input Script : captured battle_start",
                                      "Input Script : captured title_card", "Battle Paragraphs : message 1 shown",
-                                     "Battle Units : 11 felled by 1", "Battle Units : 14 (side 0) ends its special attack",
-                                     "Battle Paragraphs : rule 510 ends play",
+                                     "Battle Units : 14 (side 0) enters its special state at gauge level 1",
+                                     "Battle Units : 11 felled by 1", "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
                                      "Church : state 12", "Church : state 13", "Save Data : written", "Church : state 14",
@@ -770,13 +774,22 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     // without a continue prompt takes no press.
     EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
     // The gate passes its blows to its guard until the guard falls to the party's (its own
-    // swings at the gate deal nothing): here, as in English, the guard falls with the enemy
-    // leader to the special's wave and the battle ends with the gate standing. The guard's
-    // gold bursts from where it fell as one of the three sums' coin effects.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 1",
-                                     "Battle Frame : scenario 2 recorded with result 0"}),
-              "")
-        << log;
+    // swings at the gate deal nothing): the guard falls to the special's wave and the gate
+    // stands. In Korean, as in English, the wave fells the enemy leader with it and the
+    // special ends after; in Chinese the leader's swings fell the enemy leader while her
+    // special state holds, the battle is recorded, and the wave fells the guard just after.
+    // The gold bursts from where it fell as one of the three sums' coin effects.
+    const bool chinese = language == 6;
+    const std::vector<std::string> guard =
+        chinese ? std::vector<std::string>{"Battle World : scenario 2 loaded", "Battle Units : 11 felled by 1",
+                                           "Battle Frame : scenario 2 recorded with result 0",
+                                           "Action : unit 0's special attack sends its blow at frame ",
+                                           "Battle Units : 16 felled by 1"}
+                : std::vector<std::string>{"Battle World : scenario 2 loaded",
+                                           "Action : unit 0's special attack sends its blow at frame ",
+                                           "Battle Units : 16 felled by 1", "Battle Units : 14 (side 0) ends its special attack"};
+    EXPECT_EQ(FirstStepMissing(log, guard), "") << log;
+    EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
     std::smatch played;
     ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
@@ -784,7 +797,9 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
                 ids.find(" 744 ") != std::string::npos)
         << "no coin effect played:" << ids;
-    ExpectTheResultPageShowsTheWin(log);
+    // In Chinese the field's first treasure (the event wall's 150) is thrown after the enemy
+    // leader's fall and the battle ends before its coins reach the leader.
+    ExpectTheResultPageShowsTheWin(log, !chinese);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {
