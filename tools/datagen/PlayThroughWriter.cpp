@@ -28,9 +28,10 @@ constexpr int kSwingsToTheSpecial = 40;
 constexpr int kSwingsUnderTheCard = 5;
 // Frames the special attack takes before the swings begin again (its 90 frames, the
 // blend back to idle and a margin), and the frame its picture is taken at: its light
-// wholly in, its wave on the way to the enemy leader, inside its shot.
+// fading in, inside its shot, before its blow leaves at the node's frame 15 (its wave
+// may fell the enemy leader at once, and the fall cuts the stretch short).
 constexpr int kSpecialFrames = 110;
-constexpr int kSpecialCapture = 36;
+constexpr int kSpecialCapture = 10;
 // Frames from the finish's start to the picture of its frozen moment: the dimming and
 // brightening take about twelve steps, the freeze about 160 more.
 constexpr int kFrozenCapture = 60;
