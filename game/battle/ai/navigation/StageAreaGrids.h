@@ -144,19 +144,22 @@ inline std::uint16_t GetAreaCellValueAt(std::uint32_t x, std::uint32_t z) {
     return d != nullptr ? d->heights[StageGridIndex(x, z, StageAreaGrids::kCells, StageAreaGrids::kCellCount)] : 0;
 }
 inline std::uint16_t GetAreaCellValue(const Vector4& position) {
-    const StageAreaGrids* d = GetStageAreaGrids();
-    if (d == nullptr) return 0;
+    // The position is read before the record's pointer: a read after the pointer's
+    // acquire could not reuse what the caller has just read of it.
+    const float x = position.x, z = position.z;
     // Inside the field the cell lies in the grid: no word to saturate, no index to limit.
     // The test is on the bits, one compare for both: below those of 64000 are exactly
     // +0 up to 64000 (a negative float, -0 and NaN included, has bits above).
-    const float x = position.x, z = position.z;
     constexpr std::uint32_t kFieldEndBits = 0x477A0000u;
     static_assert(std::bit_cast<float>(kFieldEndBits) == 64000.0f);
     const std::uint32_t bx = std::bit_cast<std::uint32_t>(x), bz = std::bit_cast<std::uint32_t>(z);
-    if ((bx > bz ? bx : bz) < kFieldEndBits)
-        return d->heights[static_cast<std::uint32_t>(z) / 250u * StageAreaGrids::kCells + static_cast<std::uint32_t>(x) / 250u];
-    return d->heights[StageGridIndex(StageCoordinateWord(x) / 250u, StageCoordinateWord(z) / 250u, StageAreaGrids::kCells,
-                                     StageAreaGrids::kCellCount)];
+    const bool inside = (bx > bz ? bx : bz) < kFieldEndBits;
+    const std::uint32_t cell = inside ? static_cast<std::uint32_t>(z) / 250u * StageAreaGrids::kCells +
+                                            static_cast<std::uint32_t>(x) / 250u
+                                      : StageGridIndex(StageCoordinateWord(x) / 250u, StageCoordinateWord(z) / 250u,
+                                                       StageAreaGrids::kCells, StageAreaGrids::kCellCount);
+    const StageAreaGrids* d = GetStageAreaGrids();
+    return d != nullptr ? d->heights[cell] : 0;
 }
 std::uint8_t GetAreaCellKind(const Vector4& position);
 // The block bit of the 100-unit square (index row x 640 + column, limited to the last).
