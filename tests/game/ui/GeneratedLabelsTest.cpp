@@ -187,6 +187,29 @@ TEST_F(GeneratedLabelsTest, TheHelpPagesReadInLinesThatFitTheirTextBox) {
     CTextDrawer::Destroy();
 }
 
+// The pause's system menu (skills, accepted quests, manual, settings) in Korean and
+// Traditional Chinese: each help line is broken into lines that fit the help box, which
+// wraps only Latin-script text. The box is 448 wide and its text starts 32 in, so a line
+// keeps to 448 - 2 x 32 = 384 units; the box holds three lines. Unbroken, the skills and
+// quests lines ran past the box's right edge.
+TEST_F(GeneratedLabelsTest, ThePauseSystemMenusHelpLinesFitTheirBox) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::uint32_t row : {2951u, 2969u, 2994u, 3043u}) {
+            const char* help = GameTextSet().GetGameTextColumn2(row);
+            const std::string text = help != nullptr ? help : "";
+            EXPECT_FALSE(text.empty()) << language << " row " << row;
+            EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " row " << row << ": " << text;
+            ExpectEachLineFits(text, 384.0f, language, row);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
 // A diary slot's save date ends on its plate, 24 short of its right edge, in every
 // language: the Korean and Chinese date ("2027／01／03／00:31", sixteen full-width glyphs
 // from 572 into the plate) ran about two glyphs past the edge while only the
