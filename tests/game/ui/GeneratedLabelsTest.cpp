@@ -3,7 +3,9 @@
 // mode's 0 the full screen and a light shaft's 0 on.
 #include "tests/game/ui/GeneratedTextFixture.h"
 
+#include "game/ui/flow/DiarySlotSummary.h"
 #include "game/ui/hud/OperationGuide.h"
+#include "game/ui/menu/DiarySlotWnd.h"
 #include "game/ui/settings/OptionPlates.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -181,6 +183,68 @@ TEST_F(GeneratedLabelsTest, TheHelpPagesReadInLinesThatFitTheirTextBox) {
             EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " page " << page.row << ": " << text;
             ExpectEachLineFits(text, page.wide ? 744.0f : 888.0f, language, page.row);
         }
+    }
+    CTextDrawer::Destroy();
+}
+
+// The pause's system menu (skills, accepted quests, manual, settings) in Korean and
+// Traditional Chinese: each help line is broken into lines that fit the help box, which
+// wraps only Latin-script text. The box is 448 wide and its text starts 32 in, so a line
+// keeps to 448 - 2 x 32 = 384 units; the box holds three lines. Unbroken, the skills and
+// quests lines ran past the box's right edge.
+TEST_F(GeneratedLabelsTest, ThePauseSystemMenusHelpLinesFitTheirBox) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::uint32_t row : {2951u, 2969u, 2994u, 3043u}) {
+            const char* help = GameTextSet().GetGameTextColumn2(row);
+            const std::string text = help != nullptr ? help : "";
+            EXPECT_FALSE(text.empty()) << language << " row " << row;
+            EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " row " << row << ": " << text;
+            ExpectEachLineFits(text, 384.0f, language, row);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
+// A diary slot's save date ends on its plate, 24 short of its right edge, in every
+// language: the Korean and Chinese date ("2027／01／03／00:31", sixteen full-width glyphs
+// from 572 into the plate) ran about two glyphs past the edge while only the
+// Latin-script languages' date was narrowed to its room.
+TEST_F(GeneratedLabelsTest, TheDiarySlotsDateEndsOnItsPlate) {
+    constexpr float kX = 504.0f, kY = 340.0f;
+    for (std::uint32_t language : {kLanguageEnglish, kLanguageGerman, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        CTextDrawer::Destroy();
+        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+        DiarySlotInfo info;
+        info.name = "Kai";
+        info.character = 0;
+        info.slot = 1;
+        info.level = 99;
+        info.playSeconds = 999 * 3600 + 59 * 60;
+        info.year = 2027;
+        info.month = 1;
+        info.day = 3;
+        info.hour = 0;
+        info.minute = 31;
+        CDiarySlotDisplay display;
+        CUIDiarySlotPlate::DrawSlotInfo(info, &display, kX, kY);
+        float left = 1920.0f, right = 0.0f;
+        for (const CPrimSprt& glyph : display.date) {
+            if (glyph.IsHidden() || glyph.rect[2] <= glyph.rect[0]) continue;
+            left = std::min(left, glyph.rect[0]);
+            right = std::max(right, glyph.rect[2]);
+        }
+        ASSERT_GT(right, left) << language << ": no date drawn";
+        // A narrowed date ends at its room's edge, within a float's rounding.
+        EXPECT_LE(right, kX + CUIDiarySlotPlate::kWidth - 24.0f + 0.01f) << language;
     }
     CTextDrawer::Destroy();
 }
