@@ -74,7 +74,19 @@ float EffectRandom01() { return static_cast<float>(NextEffectRandomState() >> 16
 
 std::uint32_t EffectRandomInteger() { return NextEffectRandomState() >> 16; }
 
-std::uint32_t EffectRandomSeed() { return NextEffectRandomState(); }
+std::uint32_t EffectRandomSeed() {
+    // Consecutive states of one generator would make each private sequence the one made
+    // before it shifted by a step, so containers made one after another would repeat each
+    // other's draws (debris pieces in pairs): the seed is the state through a bijective
+    // mix, which starts each sequence at an unrelated place of the cycle.
+    std::uint32_t x = NextEffectRandomState();
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
 
 CEffectRandomScope::CEffectRandomScope(std::uint32_t* state) : m_previous(t_effectRandomStream) {
     t_effectRandomStream = state;

@@ -124,7 +124,9 @@ TEST(EffectRandom, AScopesSequenceTakesTheThreadsDrawsUntilItEnds) {
             const CEffectRandomScope nested(&inner);
             (void)EffectRandom01();
             const CEffectRandomScope shared(nullptr);
-            EXPECT_EQ(EffectRandomSeed(), 5u * 69069u + 1u) << "a seed is the whole next state";
+            // The next state, 345346, through the seed's mix (worked by hand: 345346 ^ 5 =
+            // 345351, times 0x7FEB352D, ^ >> 15, times 0x846CA68B, ^ >> 16).
+            EXPECT_EQ(EffectRandomSeed(), 416307510u) << "a seed is the next state mixed";
             (void)EffectRandomStep(&expectedShared);
         }
         EXPECT_EQ(inner, 7u * 69069u + 1u);
@@ -154,5 +156,18 @@ TEST(EffectRandom, ThreadsShareOneLockedSequence) {
     EXPECT_EQ(EffectRandomStateForTest(), expected);
 }
 
+// Two sequences seeded one after the other never run as one sequence shifted by a step
+// (a container's draws repeating the one made before it).
+TEST(EffectRandom, SequencesSeededInTurnDoNotRepeatEachOther) {
+    SeedEffectRandom(1234);
+    std::uint32_t a = EffectRandomSeed(), b = EffectRandomSeed();
+    std::uint32_t drawsA[8], drawsB[8];
+    for (std::uint32_t& d : drawsA) { (void)EffectRandomStep(&a); d = a; }
+    for (std::uint32_t& d : drawsB) { (void)EffectRandomStep(&b); d = b; }
+    for (std::uint32_t i = 0; i < 8; ++i)
+        for (std::uint32_t j = 0; j < 8; ++j) EXPECT_NE(drawsA[i], drawsB[j]) << i << " " << j;
+}
+
 } // namespace
+
 } // namespace fzgl
