@@ -127,11 +127,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // and drawn with the stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord: {
-        const std::int32_t state = self->m_scene.GetState();
-        // Under the world map (battle flag 30) the camp steps on in the event-movie
-        // state: its people and the map's marker are recorded as in the battle state,
-        // and shaded over the map's picture where they stand.
-        const bool fighting = state == CBattleMain::kBattle || (self->IsCamp() && state == CBattleMain::kEventMovie);
+        // Only the battle state records the people: the event-movie state the camp's world
+        // map runs in also plays the story's events, which take units down while a record
+        // of them would still be drawn.
+        const bool fighting = self->m_scene.GetState() == CBattleMain::kBattle;
         // Once the fight has begun its units stand on the field through the finish and
         // the end's pictures until the world goes: those records list them as they stand
         // (the lists are handed to the manager only by a record, so without one they
