@@ -1118,40 +1118,41 @@ TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZone
     EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
-// The story battle fought in Traditional Chinese (its own fight: the guard falls mid-fight
-// and the party's blows then break its gate, gate 95 of the field) up to the gate's fall,
-// then the leader walks on ahead for two seconds, along the fight's line over the cells the
-// gate held in the AI's grid, and stands. The gate frees those cells as it breaks, and a unit
-// the AI leads walks over them (the gate tells the first unit onto them after its fall).
-// The gate's bound unit fell before it, so none falls with it. Kept blocked, the cells turn
-// every route aside.
+// The story battle's leader walked off the fight's line after the gauge's help page: it
+// turns left, the camera's reset brings the view behind it, and a second's walk north takes
+// it along the breakable gate (gate 95 of the field, whose leaves stand across the way 1.45 m
+// east of the line, 20 m north from just south of it). There it presses east against the
+// leaves and swings at them until they break, the fight going on behind it: its bound guard
+// (which the gate's blows reach while it stands) has fallen to the side's unit by then, so
+// none falls with the gate, and the enemy leader still stands. The gate frees its cells in
+// the AI's grid as it breaks, and a unit the AI leads walks over them (the gate tells the
+// first unit onto them after its fall). Without the watch of the freed cells no crossing is
+// told.
 TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
-    {
-        std::ofstream registry(scratch + "/config/ovt/registry.txt", std::ios::app);
-        registry << "D :Language 6\n";
-    }
     ASSERT_NO_FATAL_FAILURE(Generate());
-    std::istringstream script(ReadText(data + "/playthrough_nonlatin.txt"));
-    std::ostringstream cut;
-    bool reached = false;
-    for (std::string line; !reached && std::getline(script, line);) {
-        // The fight's last stretch is cut short where the gate falls.
-        reached = line == "until Director : finish begun";
-        cut << (reached ? "until gimmick 95 (type 55) broken\n10 stick left 0 32767\n130 stick left 0 0\n3000 quit\n" : line + "\n");
-    }
-    ASSERT_TRUE(reached) << "the script never reaches the fight's finish";
-    {
-        std::ofstream out(data + "/playthrough_gate.txt");
-        out << cut.str();
-    }
+    std::string swings;
+    for (int frame = 480; frame < 3000; frame += 30)
+        swings += std::to_string(frame) + " key b down\n" + std::to_string(frame + 6) + " key b up\n";
+    ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_gate.txt",
+                                                  "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n"
+                                                  "341 pad lb tap\n370 stick left 0 32767\n440 stick left 0 0\n"
+                                                  "450 stick left 32767 0\n" +
+                                                      swings + "until gimmick 95 (type 55) broken\n600 quit\n"),
+              "")
+        << "the script never reaches the battle's first message";
     const int status = RunScript("playthrough_gate.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 1",
-                                     "gimmick 95 (type 55) broken, 0 bound units felled", "(type 55, id 95) state 2 -> 6",
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Notice : help 18 page 1",
+                                     "Battle Units : 16 felled by ", "gimmick 95 (type 55) broken, 0 bound units felled",
+                                     "(type 55, id 95) state 2 -> 6",
                                      "gimmick 95 (type 55) freed cells crossed by unit "}),
               "")
         << log;
+    // The fight was still on: its enemy leader stood until the gate fell.
+    const std::size_t broken = log.find("gimmick 95 (type 55) broken");
+    ASSERT_NE(broken, std::string::npos);
+    EXPECT_EQ(log.rfind("Battle Units : 11 felled by ", broken), std::string::npos) << log;
 }
 
 // Where an entry of the generated index lies in the body.
