@@ -6,7 +6,6 @@
 #include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/query/CampScreens.h"
-#include "game/ui/query/ScreenCommands.h"
 #include "game/ui/window/MenuValuePool.h"
 
 namespace {
@@ -52,16 +51,12 @@ void DestroyCampMainScreen() {
     g_campOwnsValuePool = false;
 }
 
-// The unit the leader talks to in a conversation (the camp's selection) and the keeper
-// whose counter is open (the camp's menu), as the camp publishes them: the cameras frame
-// the leader with it.
-std::uint32_t CampSelectedUnit() {
-    std::uint32_t unit = CUICampMain::kNoUnit;
-    return GetCampSelectedUnit(&unit) ? unit : CUICampMain::kNoUnit;
-}
-std::uint32_t CampMenuUnit() {
-    std::uint32_t unit = CUICampMain::kNoUnit;
-    return GetCampMenuUnit(&unit) ? unit : CUICampMain::kNoUnit;
+// The unit the leader talks to, at a keeper's counter or in a conversation: the cameras
+// frame the two of them.
+std::uint32_t CampTalkUnit() {
+    if (g_campMainInstance == nullptr) return CUICampMain::kNoUnit;
+    const std::uint32_t shop = g_campMainInstance->GetShopUnit();
+    return shop < CUICampMain::kNoUnit ? shop : g_campMainInstance->GetConversationUnit();
 }
 
 const SCampScreenCalls kCampMainScreenCalls = {CreateCampMainScreen, ResetCampMainScreen, UpdateCampMainScreen,
@@ -72,16 +67,14 @@ void InstallCampMainScreen() {
     SetCampMainParts(&GetCampScreenParts());
     SetCampScreenCalls(&kCampMainScreenCalls);
     SCameraCampQueries camera = GetCameraCampQueries();
-    camera.selectedUnit = &CampSelectedUnit;
-    camera.menuUnit = &CampMenuUnit;
+    camera.selectedUnit = &CampTalkUnit;
     SetCameraCampQueries(camera);
 }
 
 void RemoveCampMainScreen() {
     DestroyCampMainScreen();
     SCameraCampQueries camera = GetCameraCampQueries();
-    if (camera.selectedUnit == &CampSelectedUnit) camera.selectedUnit = nullptr;
-    if (camera.menuUnit == &CampMenuUnit) camera.menuUnit = nullptr;
+    if (camera.selectedUnit == &CampTalkUnit) camera.selectedUnit = nullptr;
     SetCameraCampQueries(camera);
     SetCampScreenCalls(nullptr);
     if (&GetCampMainParts() == &GetCampScreenParts()) SetCampMainParts(nullptr);

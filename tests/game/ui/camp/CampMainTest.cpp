@@ -2,8 +2,6 @@
 
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/flow/BattleResultCtrl.h"
-#include "game/render/CameraBattle.h"
-#include "game/ui/camp/CampMainInstall.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/menu/BarShop.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -189,12 +187,6 @@ TEST_F(CampMainTest, AShopVisitRunsItsModuleAndHandsTheFieldBack) {
     std::uint32_t queried = 0;
     EXPECT_TRUE(GetCampMenuUnit(&queried));
     EXPECT_EQ(queried, kKeeperSlot + 5);
-    // The cameras see the open counter's keeper as the camp menu's unit, not as a selection.
-    InstallCampMainScreen();
-    SetCampMainParts(&parts);
-    EXPECT_EQ(GetCampMenuUnit(), kKeeperSlot + 5);
-    EXPECT_EQ(GetCampSelectedUnit(), 536u);
-    RemoveCampMainScreen();
     TakeLog();
     // The bar's visit: every message confirmed as it comes, the choice cancelled, the
     // farewell and finished.
@@ -459,12 +451,6 @@ TEST_F(CampMainTest, TheConversationUnitFollowsOnlyUsableSpeakersInTheConversati
     EXPECT_EQ(camp->GetConversationUnit(), 7u);
     std::uint32_t queried = 0;
     EXPECT_TRUE(GetCampSelectedUnit(&queried));
-    // The cameras see the one the leader talks to as the camp's selection.
-    InstallCampMainScreen();
-    SetCampMainParts(&parts);
-    EXPECT_EQ(GetCampSelectedUnit(), 7u);
-    EXPECT_EQ(GetCampMenuUnit(), 536u);
-    RemoveCampMainScreen();
     camp->SetConversationUnit(kKeeperSlot + 3);
     EXPECT_EQ(camp->GetConversationUnit(), kKeeperSlot + 3);
     camp->SetConversationUnit(kLeader);
