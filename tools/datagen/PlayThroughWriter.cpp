@@ -61,7 +61,7 @@ void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
 // leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
 // keeps the script in step with the field, however fast the step thread runs, and each
 // press is held a few frames, so a step that comes late still sees it.
-void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
+void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finishMayComeFirst = false) {
     w.Comment("The enemy leader stands a few steps ahead of the leader, a monster behind it, another far up");
     w.Comment("the field. Once the battle's talk is heard the player locks the camera on to the");
     w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
@@ -106,7 +106,10 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);
     w.Comment("The enemy leader's fall ends the swings: the scene director's finish plays at once, dimmed,");
     w.Comment("slowed and then frozen for about three seconds of frames, in which the picture is taken.");
-    w.Until("Director : finish begun");
+    // Where the enemy leader may fall to the swings before the special's shot (the Chinese
+    // fight), the finish has begun before the wait above is passed: the swings end with the
+    // special instead, which comes after both.
+    w.Until(finishMayComeFirst ? "ends its special attack" : "Director : finish begun");
     if (captures) w.Capture(kFrozenCapture, "finish_frozen");
 }
 
@@ -163,7 +166,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
     w.Capture(30, "battle_start");
-    AppendBattleFight(w, true);
+    AppendBattleFight(w, true, !promptedLanguage);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result");
