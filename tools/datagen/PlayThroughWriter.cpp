@@ -107,9 +107,9 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
     w.Comment("The enemy leader's fall ends the swings: the scene director's finish plays at once, dimmed,");
     w.Comment("slowed and then frozen for about three seconds of frames, in which the picture is taken.");
     // Where the enemy leader may fall to the swings before the special's shot (the Chinese
-    // fight), the finish has begun before the wait above is passed: the swings end with the
-    // special instead, which comes after both.
-    w.Until(finishMayComeFirst ? "ends its special attack" : "Director : finish begun");
+    // fight), the finish has begun before the wait above is passed, and the battle ends before
+    // the special does: the swings end with the battle instead, which comes after both.
+    w.Until(finishMayComeFirst ? "Battle End : scenario" : "Director : finish begun");
     if (captures) w.Capture(kFrozenCapture, "finish_frozen");
 }
 
