@@ -15,6 +15,7 @@
 #include "game/render/ViewManager.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageSystem.h"
+#include "platform/InputScript.h"
 
 namespace {
 
@@ -188,6 +189,8 @@ void CBattleActorDraw::WithSheets(CRenderManager& manager, F&& draw) {
 
 void CBattleActorDraw::NoteDrawn(const SRenderFrameData& frame) {
     m_drawnStep.store(frame.worldStep);
+    // A scripted capture at a world step is taken at the present that shows it.
+    plat::SetInputScriptDrawnStep(static_cast<std::int64_t>(frame.worldStep));
     m_drawnModels.store(frame.actorModels);
     m_drawnFrames.fetch_add(1);
 }

@@ -217,7 +217,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Stage : stage 0 loaded: 128 x 128 cells, ",
                                      "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
                                      "Stage : terrain drawn in view 0",
-                                     "Input Script : captured battle_start", "Battle End : scenario 2 (main) finished",
+                                     "Input Script : captured battle_start (640 x 360) at world step 30",
+                                     "Battle End : scenario 2 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
                                      "Stage : stage 52 terrain: 341 patches, heightfield 129 x 129",
                                      "Stage : stage 52 loaded: 128 x 128 cells, ",
@@ -768,14 +769,20 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     EXPECT_EQ(FirstStepMissing(log, {"Title : shown", "Input Script : captured title", "Input Script : captured diary",
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
-                                     "Voice : talk voice 0 plays", "Input Script : captured battle_start",
-                                     "Input Script : captured title_card", "Battle Paragraphs : message 1 shown",
+                                     "Voice : talk voice 0 plays", "Input Script : captured title_card",
+                                     "Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Battle Units : 11 felled by 1", "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
                                      "Church : state 12", "Church : state 13", "Save Data : written", "Church : state 14",
                                      "Church : state 1", "Camp Main : mode 0"}),
+              "")
+        << log;
+    // The field's first picture is taken at its world step, whenever the title card stands.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
+                                     "Input Script : captured battle_start (640 x 360) at world step 30",
+                                     "Battle Paragraphs : message 1 shown"}),
               "")
         << log;
     // Yes to writing over the adventure's slot, as in English: the keeper's save line

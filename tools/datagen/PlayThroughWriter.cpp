@@ -45,6 +45,14 @@ constexpr int kHelpPageCapture = 30;
 // Frames from the special attack's end to the camera's reset press: the field camera has
 // taken the view back from the special's shot by then, and the enemy leader still stands.
 constexpr int kCameraResetAfterSpecial = 30;
+// The battle's pictures compared with goldens are taken at world steps: where its units
+// stand follows its steps, which the frames since a log line do not fix (the field fades
+// in and the help pages hold the fight for frames that step nothing). The first, once
+// every resource the loader reads in the background is in.
+constexpr int kBattleStartStep = 30;
+// The leader swinging in its special state at the monsters by the fence, the HUD's
+// gauges and the objective's banner over the field, a few steps before the special.
+constexpr int kMidBattleStep = 540;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -97,7 +105,7 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
     at = 10;
     for (int i = 0; i < kSwingsToTheSpecial; ++i, at += 60) {
         AppendSwingRound(w, at, true);
-        if (i == 1 && captures) w.Capture(at + 45, "mid_battle");
+        if (i == 1 && captures) w.CaptureAtStep(at + 45, "mid_battle", kMidBattleStep);
     }
     w.Until("camera motion 6 (loaded)");
     if (captures) w.Capture(kSpecialCapture, "special_scene");
@@ -165,7 +173,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
-    w.Capture(30, "battle_start");
+    w.CaptureAtStep(0, "battle_start", kBattleStartStep);
     AppendBattleFight(w, true, !promptedLanguage);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
