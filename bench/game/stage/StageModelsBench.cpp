@@ -131,24 +131,20 @@ void BM_StageZeroModelsLoad(benchmark::State& state) {
 BENCHMARK(BM_StageZeroModelsLoad)->Unit(benchmark::kMillisecond);
 
 #ifdef OVT_BENCH_GL
-void BM_StageTexturePoolCreateSlotsGl(benchmark::State& state) {
+// The rows on a GL device, each round of ours waited for on the GL thread.
+void OnGl(benchmark::State& state, void (*rows)(benchmark::State&, const std::function<void()>&)) {
     benchgl::GlBenchFrame frame(64, 64);
     if (!frame.Ok()) {
         state.SkipWithError("no GL backend");
         return;
     }
-    PoolSlotsRows(state, [&] { frame.SubmitAndWait(); });
+    rows(state, [&] { frame.SubmitAndWait(); });
 }
+
+void BM_StageTexturePoolCreateSlotsGl(benchmark::State& state) { OnGl(state, PoolSlotsRows); }
 BENCHMARK(BM_StageTexturePoolCreateSlotsGl)->Unit(benchmark::kMillisecond);
 
-void BM_StageZeroModelsLoadGl(benchmark::State& state) {
-    benchgl::GlBenchFrame frame(64, 64);
-    if (!frame.Ok()) {
-        state.SkipWithError("no GL backend");
-        return;
-    }
-    ModelsLoadRows(state, [&] { frame.SubmitAndWait(); });
-}
+void BM_StageZeroModelsLoadGl(benchmark::State& state) { OnGl(state, ModelsLoadRows); }
 BENCHMARK(BM_StageZeroModelsLoadGl)->Unit(benchmark::kMillisecond);
 #endif
 
