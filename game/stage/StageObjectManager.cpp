@@ -19,6 +19,8 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageFileBytes.h"
 #include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
+#include "source/system/SystemHeap.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -158,7 +160,7 @@ void SStageObject::Clear() {
     Matrix44Identity(&worldMatrix);
     drawState[0] = drawState[1] = 1;
     flags = 1;
-    index = linkId = linkValue = collisionKind = collisionMode = -1;
+    index = linkId = linkValue = collisionKind = collisionMode = poolTextureIndex = -1;
     clockSpeed = 1.0f;
 }
 
@@ -449,6 +451,7 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     bool none = true;
     for (std::int16_t m : object.modelIndices) none &= m < 0;
     if (none) object.flags |= SStageObject::kNoModel;
+    object.poolTextureIndex = object.modelIndices[0];
     object.linkId = model[kLinkId];
     const std::int32_t cls = static_cast<std::int8_t>(model[kDistanceClass]);
     if (cls <= 0 || std::fabs(m_distance[cls > 9 ? 9 : cls]) <= 1.1920929e-5f) object.flags |= SStageObject::kHidden;
@@ -472,6 +475,34 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     object.variant = 0;
     object.clockTime = RandomFloat(60.0f);
     object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+}
+
+bool CStageObjectManager::LoadTexturePool(std::uint32_t stageId) {
+    CStageResourceManager* resources = GetStageResourceManager();
+    if (resources == nullptr || resources->GetTexturePool() == nullptr) return false;
+    // The pool orders and writes its users; the objects' own fields are copied in and
+    // its answers copied back.
+    StageTexturePoolUser* users = nullptr;
+    if (m_objectCount > 0) {
+        users = static_cast<StageTexturePoolUser*>(
+            SystemHeapAllocAligned(16, sizeof(StageTexturePoolUser) * std::uint64_t{m_objectCount}));
+        if (users == nullptr) return false;
+        for (std::uint32_t i = 0; i < m_objectCount; ++i)
+            users[i] = {m_objects[i].poolTextureIndex, m_objects[i].diagonal, m_objects[i].poolTexture};
+    }
+    const bool read = resources->LoadTexturePool(stageId, users, m_objectCount);
+    for (std::uint32_t i = 0; i < m_objectCount; ++i) m_objects[i].poolTexture = users[i].poolTexture;
+    if (users != nullptr) SystemHeapFree(users);
+    return read;
+}
+
+std::uint32_t CStageObjectManager::CountPoolTextures() const {
+    const CStageResourceManager* resources = GetStageResourceManager();
+    const fzgl::CDX11TexContext* fallback = resources != nullptr ? resources->GetPoolDefaultTexture() : nullptr;
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < m_objectCount; ++i)
+        n += m_objects[i].poolTexture != nullptr && m_objects[i].poolTexture != fallback ? 1 : 0;
+    return n;
 }
 
 void CStageObjectManager::BuildInstanceSets(const std::uint16_t* counts, std::uint32_t records) {

@@ -1,9 +1,10 @@
 // The generated default stages, loaded through the stage's lifecycle on the null backend
 // from the generated archive: the test battle's field (stage 0) and the camp (stage 52)
 // load whole, and what their entries name of each other holds: every placed object's
-// models are in the stage's model package, its collision records exist, every gimmick
-// placement found its group, every zone cell lies inside the grid, every object stands
-// over the loaded terrain and the marker points the stage reads come from the battle.
+// models are in the stage's model package and its image in the pool package, its
+// collision records exist, every gimmick placement found its group, every zone cell lies
+// inside the grid, every object stands over the loaded terrain and the marker points the
+// stage reads come from the battle.
 #include "engine/physics/CollisionContext.h"
 #include "game/battle/Battle.h"
 #include "game/action/actions/ActionTimeState.h"
@@ -116,6 +117,10 @@ TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
             if (model < 0) continue;
             const StageModelEntry* entry = resources->GetGroupModel(0, model);
             EXPECT_TRUE(entry != nullptr && entry->model != nullptr) << "object " << i << " names model " << model;
+        }
+        // Its image lies in the stage's pool package: a slot of its own, not the default.
+        if (o.poolTextureIndex >= 0) {
+            EXPECT_TRUE(o.poolTexture != nullptr && o.poolTexture != resources->GetPoolDefaultTexture()) << "object " << i;
         }
         // Inside the field and not under the ground it stands on.
         EXPECT_GE(o.position.x, 0.0f) << "object " << i;

@@ -72,6 +72,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -656,6 +657,13 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     EXPECT_NE(text.find("Stage : stage 0 objects: "), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;
+    // The stage's models and collision records, and the placed models' own pool images.
+    EXPECT_TRUE(std::regex_search(text, std::regex("Stage : stage 0 models: [1-9][0-9]* in group 0, [0-9]+ in all "
+                                                   "groups, [1-9][0-9]* collision records")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Stage : stage 0 texture pool: read, 4800 of 4800 slots made, "
+                                                   "[1-9][0-9]* used by [1-9][0-9]* objects")))
+        << text;
     EXPECT_EQ(g_capture.models, 6u);
     // The battle's effects draw through the effect shader of file 4371, which the battle's
     // start put in the scene's shader table.
@@ -878,6 +886,9 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     // The camp's placed objects loaded, and their bodies streamed in near the eye.
     EXPECT_NE(text.find("Stage : stage 52 objects: "), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Stage : stage 52 texture pool: read, 4800 of 4800 slots made, "
+                                                   "[1-9][0-9]* used by [1-9][0-9]* objects")))
+        << text;
     const gltest::GoldenImage field = FrameOf(g_capture.shown);
     const SProbeColour grass = ProbeColour(field, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
