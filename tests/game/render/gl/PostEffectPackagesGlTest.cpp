@@ -10,8 +10,12 @@
 #include "engine/posteffect/PostEffectSystem.h"
 #include "engine/posteffect/PostEffectTechnique.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
+#include "engine/shader/ToneMapAccessory.h"
 #include "game/render/PostEffectFunctorSetVP.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/PostEffectReadBack.h"
+#include "source/system/SceneRender.h"
+#include "source/system/WorkTexManager.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/PostEffectPackages.h"
 
@@ -211,6 +215,66 @@ TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) 
     // below it (its taps on black all the way) nothing changes.
     for (const std::uint32_t x : {44u, 51u}) EXPECT_GT(Red(with, x, 32), Red(without, x, 32) + 10) << x;
     EXPECT_NEAR(Red(with, 60, 60), Red(without, 60, 60), 2);
+}
+
+// The game's manager with both generated packages over a grey scene: the luminance the
+// final package measured comes back through the dispatcher without the draw waiting, and
+// the exposure takes it as the next view begins, not in the frame that read it.
+class PostEffectManagerGl : public gltest::ReplayGlFrame {
+protected:
+    void SetUp() override {
+        ReplayGlFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        fzgl::ResetToneMapStateForTest();
+        WorkTexManager::Create();
+    }
+    void TearDown() override {
+        manager.Term();
+        WorkTexManager::Destroy();
+        fzgl::ResetToneMapStateForTest();
+        ReplayGlFrame::TearDown();
+    }
+    // One frame of view 0: the scene target begun, painted grey, the final package run.
+    void Frame() {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        // The scene target has the resolution's size and the fixture's depth its own, so
+        // the view's scope does not open; the frame paints the target itself.
+        (void)manager.BeginView(0);
+        exposureAtBegin = manager.ToneMapParameter()->m_exposure;
+        fzgl::CDX11Surface* scene = manager.Pfx().SceneInput()->m_surfaces;
+        if (PushRenderTargets(&scene, nullptr, 1, 1, 1, 0xFF808080u, 1.0f, 0)) PopRenderTargets(1);
+        manager.EndView(0);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDispatcherIdle();
+    }
+    CPostEffectManager manager;
+    float exposureAtBegin = 0.0f;
+};
+
+TEST_F(PostEffectManagerGl, TheMeasuredLuminanceSetsTheNextFramesExposure) {
+    const fixtures::Bytes final = datagen::FinalPostEffectPackage(), mid = datagen::MidFramePostEffectPackage();
+    const SPfxPackageBytes bytes{final.data(), static_cast<std::uint32_t>(final.size()), mid.data(),
+                                 static_cast<std::uint32_t>(mid.size()), nullptr, 0};
+    ASSERT_TRUE(manager.CreateFromBytes(bytes));
+    ASSERT_NE(manager.Pfx().SceneInput(), nullptr);
+    int frames = 0;
+    while (manager.Pfx().LuminanceReads() == 0 && frames < 60) {
+        Frame();
+        ++frames;
+        // Until a value arrives the exposure stays at the floor it started from.
+        EXPECT_FLOAT_EQ(exposureAtBegin, 0.01f) << frames;
+    }
+    ASSERT_GT(manager.Pfx().LuminanceReads(), 0u) << "no value came back in 60 frames";
+    EXPECT_GT(frames, 1) << "a value read back in the frame that asked for it";
+    const float measured = manager.Pfx().GetMeasuredLuminance(0);
+    // The adapted grey (starting from 0.1 toward the scene's), well above the floor.
+    EXPECT_GT(measured, 0.02f);
+    EXPECT_LT(measured, 1.0f);
+    EXPECT_FLOAT_EQ(manager.ToneMapParameter()->m_exposure, 0.01f) << "taken only as the next view begins";
+    Frame();
+    EXPECT_FLOAT_EQ(exposureAtBegin, measured);
 }
 
 } // namespace
