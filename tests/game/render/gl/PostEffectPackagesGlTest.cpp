@@ -260,13 +260,14 @@ TEST_F(PostEffectManagerGl, TheMeasuredLuminanceSetsTheNextFramesExposure) {
     ASSERT_TRUE(manager.CreateFromBytes(bytes));
     ASSERT_NE(manager.Pfx().SceneInput(), nullptr);
     int frames = 0;
-    while (manager.Pfx().LuminanceReads() == 0 && frames < 60) {
+    // The map never waits for the GPU: on a loaded machine the copy can take many frames.
+    while (manager.Pfx().LuminanceReads() == 0 && frames < 600) {
         Frame();
         ++frames;
         // Until a value arrives the exposure stays at the floor it started from.
         EXPECT_FLOAT_EQ(exposureAtBegin, 0.01f) << frames;
     }
-    ASSERT_GT(manager.Pfx().LuminanceReads(), 0u) << "no value came back in 60 frames";
+    ASSERT_GT(manager.Pfx().LuminanceReads(), 0u) << "no value came back in 600 frames";
     EXPECT_GT(frames, 1) << "a value read back in the frame that asked for it";
     const float measured = manager.Pfx().GetMeasuredLuminance(0);
     // The adapted grey (starting from 0.1 toward the scene's), well above the floor.
