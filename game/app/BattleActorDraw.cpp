@@ -31,10 +31,14 @@ void RecordLight(CRenderManager& manager, std::uint32_t view) {
     frame->ambient[view] = {0.2f, 0.2f, 0.24f, 1.0f};
     frame->sunDirection[view] = {0.4f, -0.8f, -0.45f, 0.0f};
     frame->sunColour[view] = {0.55f, 0.55f, 0.5f, 1.0f};
+    frame->shaftColour[view] = {};
     frame->lit[view] = 1;
     const CStageEnvSystem* env = GetStageEnvSystem();
     const CLightManager* lights = GetStageEnvLightManager();
     if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
+    const SEnvParamSet& look = env->GetViewRecord(view).env;
+    frame->shaftColour[view] = {look.F(SEnvParamSet::kShaftColour), look.F(SEnvParamSet::kShaftColour + 4),
+                                look.F(SEnvParamSet::kShaftColour + 8), look.F(SEnvParamSet::kShaftColour + 20)};
     const CDirectionalLightSet& set = lights->GetDirectionalLights();
     const SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
     if (sun == nullptr) return;
