@@ -463,13 +463,17 @@ void CClusteredShadingMgr::RenderReflectiveShadowMaps(std::uint32_t view) {
 
 void CClusteredShadingMgr::UpdatePropagationVolume(std::uint32_t view) {
     const std::uint32_t setting = GameSettings().Get(SettingId::Shader);
+    fzgl::CLPVParameter* engineVolume = fzgl::GetDefaultLPVParameter();
     if (setting == 2) {
-        // The engine's parameter has no enable word yet: the volume is off by the drive
-        // giving it nothing, and the record says so.
+        // The lowest shader quality reads no indirect light: the engine's volume goes off,
+        // so a volume propagated under a higher setting is not read frozen where it was.
+        if (engineVolume != nullptr) engineVolume->SetEnabled(false);
         m_lastPropagation = SPropagationStep{};
         m_lastPropagation.engineVolumeOff = 1;
         return;
     }
+    // A setting raised from 2 reads the volume again.
+    if (engineVolume != nullptr) engineVolume->SetEnabled(true);
     const float shaderScale = PropagationShaderScale(setting);
     const float c = AsFloat(m_propagationValues[2]) * shaderScale;
     SPropagationStep step;
