@@ -111,11 +111,11 @@ TEST_F(BattleMainStepTest, AtTwentyFramesASecondTheShadowsRefreshOnEveryThirdSte
 // the reflective shadow maps, the stage's first pass, the volume, the stage's second pass;
 // the G-buffer (stage, actors, the stage's late part) and its end; decals, light lists,
 // light volumes, effect lights with the assignment, occlusion, indirect light (the six
-// lighting steps); the post effects' first stage; the shading between its hand-overs, the
-// screen target set, the reflection and its merge, the forward light lists (the seven
+// lighting steps); the post effects' first stage, which the scene calls itself; the
+// shading between its hand-overs, the screen target set, the reflection and its merge, the forward light lists (the seven
 // composition steps); then the translucent passes. While bit 30 stands the maps, the volume,
 // the stage's passes after its first and the translucent passes go, and the draw list's
-// layer 5 lies over the post effects' first stage.
+// layer 5 lies over the picture before the composition.
 TEST_F(BattleMainStepTest, AViewsDrawCallsTheRenderersPassesInTheirOrderAndBitThirtyLeavesItsOnesOut) {
     CBattleMain frame(&m_host);
     ToBattle(frame);
@@ -137,7 +137,7 @@ TEST_F(BattleMainStepTest, AViewsDrawCallsTheRenderersPassesInTheirOrderAndBitTh
                 r.call == C::kTranslucent || r.call == C::kActorLatePasses)
                 name += " " + std::to_string(r.number);
             names.push_back(name);
-            if (r.call == C::kLuminance) break;
+            if (r.call == C::kEffectPass) break;
         }
         return names;
     };
@@ -145,17 +145,17 @@ TEST_F(BattleMainStepTest, AViewsDrawCallsTheRenderersPassesInTheirOrderAndBitTh
         "ShadowPass", "ShadowRefreshFirst", "StageOpaquePrePass", "ShadowRefreshSecond", "StageOpaque",
         "StageGBuffer", "ActorGBuffer", "StageGBufferLate", "GBufferEnd",
         "LightingMovieSkipped 0", "LightingMovieSkipped 1", "Lighting 0", "Lighting 1", "Lighting 2", "Lighting 3",
-        "Lighting 4", "Lighting 5", "LightingMovieSkipped 2", "PostEffectView",
+        "Lighting 4", "Lighting 5", "LightingMovieSkipped 2",
         "Composition 0", "Composition 1", "Composition 2", "Composition 3", "Composition 4", "Composition 5",
         "Composition 6", "Translucent 0", "Translucent 1", "Translucent 2", "Translucent 3", "Translucent 4",
-        "Translucent 5", "ActorLatePasses 0", "ActorLatePasses 1", "EffectPass", "Luminance"};
+        "Translucent 5", "ActorLatePasses 0", "ActorLatePasses 1", "EffectPass"};
     EXPECT_EQ(viewZeroDraw(), full);
     m_env.SetFlags(m_env.GetFlags() | (1ull << 30));
     const std::vector<std::string> movie = {
         "ShadowPass", "StageOpaquePrePass", "ActorGBuffer", "GBufferEnd",
-        "Lighting 0", "Lighting 1", "Lighting 2", "Lighting 3", "Lighting 4", "Lighting 5", "PostEffectView",
+        "Lighting 0", "Lighting 1", "Lighting 2", "Lighting 3", "Lighting 4", "Lighting 5",
         "MovieLayer", "Composition 0", "Composition 1", "Composition 2", "Composition 3", "Composition 4",
-        "Composition 5", "Composition 6", "ActorLatePasses 0", "ActorLatePasses 1", "EffectPass", "Luminance"};
+        "Composition 5", "Composition 6", "ActorLatePasses 0", "ActorLatePasses 1", "EffectPass"};
     EXPECT_EQ(viewZeroDraw(), movie);
     m_env.SetFlags(m_env.GetFlags() & ~(1ull << 30));
     frame.Finish();
