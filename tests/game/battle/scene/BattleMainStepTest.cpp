@@ -112,10 +112,11 @@ TEST_F(BattleMainStepTest, AtTwentyFramesASecondTheShadowsRefreshOnEveryThirdSte
 // the G-buffer (stage, actors, the stage's late part) and its end; decals, light lists,
 // light volumes, effect lights with the assignment, occlusion, indirect light (the six
 // lighting steps); the post effects' first stage, which the scene calls itself; the
-// shading between its hand-overs, the screen target set, the reflection and its merge, the forward light lists (the seven
-// composition steps); then the translucent passes. While bit 30 stands the maps, the volume,
-// the stage's passes after its first and the translucent passes go, and the draw list's
-// layer 5 lies over the picture before the composition.
+// shading between its hand-overs, the screen target set, the reflection and its merge,
+// the forward light lists (the seven composition steps); then the translucent passes.
+// While bit 30 stands the maps, the volume, the stage's passes after its first and the
+// translucent passes go, and the draw list's layer 5 lies over the picture before the
+// composition.
 TEST_F(BattleMainStepTest, AViewsDrawCallsTheRenderersPassesInTheirOrderAndBitThirtyLeavesItsOnesOut) {
     CBattleMain frame(&m_host);
     ToBattle(frame);
