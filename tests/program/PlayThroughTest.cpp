@@ -643,15 +643,25 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
 
     // On the camp's field the script turns the camera with the right stick, then with the
-    // mouse: the camp's camera manager counts the steps each turned it.
+    // key map's L and the mouse: the camp's camera manager counts the steps and degrees
+    // each turned it. The keyboard and mouse turn at their own speed, 110 % of the table's
+    // turn at the default speed level where the pad turns at 100 %.
     unsigned turns = 0, mouseTurns = 0;
+    float padDegrees = 0.0f, mouseDegrees = 0.0f;
     const std::size_t turned = log.find("Camera Manager : view 0 turned by the player on ", campFrom);
     ASSERT_NE(turned, std::string::npos) << log.substr(campFrom);
-    ASSERT_EQ(std::sscanf(log.c_str() + turned, "Camera Manager : view 0 turned by the player on %u steps (%u of them",
-                          &turns, &mouseTurns),
-              2);
-    EXPECT_GT(mouseTurns, 0u) << "the mouse turned the camera";
+    ASSERT_EQ(std::sscanf(log.c_str() + turned,
+                          "Camera Manager : view 0 turned by the player on %u steps (%u of them by the keyboard and "
+                          "mouse), %f degrees by the pad and %f by the keyboard and mouse",
+                          &turns, &mouseTurns, &padDegrees, &mouseDegrees),
+              4)
+        << log.substr(turned, 200);
+    EXPECT_GT(mouseTurns, 30u) << "the key and the mouse turned the camera";
     EXPECT_GT(turns, mouseTurns) << "the stick turned the camera";
+    const float padStep = padDegrees / static_cast<float>(turns - mouseTurns);
+    const float mouseStep = mouseDegrees / static_cast<float>(mouseTurns);
+    EXPECT_NEAR(mouseStep / padStep, 1.1f, 0.05f) << "degrees a step: the pad's " << padStep << ", the keyboard and mouse's "
+                                                  << mouseStep;
 
     for (const char* name : kUncompared) {
         gltest::GoldenImage frame;

@@ -217,11 +217,14 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Wait("Church : state 1");
     w.Key(kTalkSettle, "return");
     w.Wait("Camp Main : mode 0");
-    w.Comment("Back on the camp's field the right stick turns the camera for a second, then the mouse");
-    w.Comment("for another (the camera manager's closing lines count both).");
+    w.Comment("Back on the camp's field the right stick turns the camera for a second, then the key");
+    w.Comment("map's L (the right stick's right) for half a second, then the mouse for a second (the");
+    w.Comment("camera manager's closing lines count the steps and degrees each turned).");
     w.Line("30 stick right 32767 0");
     w.Line("90 stick right 0 0");
-    for (int f = 100; f < 160; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
+    w.Line("100 key l down");
+    w.Line("130 key l up");
+    for (int f = 140; f < 200; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
     w.Comment("waits for them rather than counting frames.");

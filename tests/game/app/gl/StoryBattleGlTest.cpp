@@ -147,6 +147,10 @@ struct SCapture {
     // world map; the frame drawn kMapSteps frames after the first whose lists held all
     // the map's own effects (g_mapEffectsListed) is kept as `map`.
     bool openMap = false;
+    // With visitCounter: Return is pressed once the church keeper is the unit ahead of the
+    // leader, as a player visits the counter.
+    bool visitCounter = false;
+    bool counterPressed = false;
     bool mapPressed = false;
     std::uint64_t mapStep = 0;
     bool mapTaken = false;
@@ -207,12 +211,25 @@ void OpenTheCampsMap() {
     }
 }
 
+// The player in the camp's field: the church keeper stands ahead of the leader's start,
+// and Return (pressed once) visits its counter.
+void VisitTheChurchCounter() {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || g_capture.counterPressed || camp->GetMode() != CUICampMain::kField) return;
+    if (camp->FindKeeper(camp->GetTalkUnit()) != CUICampShop::kChurch) return;
+    const int at = plat::HeadlessInputFrame() + 1;
+    plat::HeadlessInputKey(at, kKeyReturn, true);
+    plat::HeadlessInputKey(at + 2, kKeyReturn, false);
+    g_capture.counterPressed = true;
+}
+
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     // The program's start installs the cloth workers' step: a case that suspends the
     // actors' cloth takes it out again before the battle's first step.
     if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
     if (g_capture.openMap) OpenTheCampsMap();
+    if (g_capture.visitCounter) VisitTheChurchCounter();
     if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
         (!g_capture.openMap || g_capture.mapTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
@@ -912,6 +929,30 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     for (const SProbe& region : {kCampFarProbe, kCampTentsProbe}) differing += ProbeDifferences(field, golden, region, kTolerance);
     if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_field.rgbz", field);
     EXPECT_LE(differing, kAllowedDiffering) << "pixels of the camp's sky, far edge and tents off camp_field.rgbz";
+}
+
+// The leader visits the church keeper's counter (the keeper stands ahead of the leader's
+// start): the talk camera frames the keeper from where the leader stood, at a head's
+// height, the camp's tents and sky behind it, the leader hidden; not the grass at the
+// leader's feet. The keeper's robe is the one strongly pink figure at the view's centre.
+constexpr SProbe kCounterKeeperProbe{"the church keeper", 290, 130, 60, 120};
+
+TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
+    g_capture.visitCounter = true;
+    g_capture.timeSteps = 150;
+    if (!RunTheCamp(kShownStep + 150 + kStepsPastTheLastKept)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.counterPressed) << "the church keeper never stood ahead of the leader\n" << text;
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Camera Talk : view 0 frames army [0-9]+ \\(mode 2\\)"))) << text;
+    const gltest::GoldenImage frame = FrameOf(g_capture.changed);
+    const SProbeColour sky = ProbeColour(frame, kCampSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    const std::uint32_t robe = CountPixelsWhere(frame, kCounterKeeperProbe, [](const std::uint8_t* p) {
+        return p[0] > p[1] + 20 && p[2] > p[1];
+    });
+    if (robe <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_counter.rgbz", frame);
+    EXPECT_GT(robe, 1500u) << "the church keeper is not framed (the frame was written to the temporary folder)";
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
