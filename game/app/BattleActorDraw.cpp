@@ -55,20 +55,7 @@ fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
     return shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
 }
 
-// A body's meshes that name no scene slot (a model the scene's binding has not reached:
-// bound before the battle's slots were named, or its name unknown) name the body shader's
-// slot: the shadow and reflective map coordinators file a mesh in the layer of the slot it
-// names, and refuse a whole body one of whose meshes names none, so the units would cast
-// no shadow. Written on the step thread; the meshes are the model's, shared by every body
-// of it, so only a mesh not yet named is written, on its first body's first record.
-void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t slot) {
-    const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
-    if (group == nullptr) return;
-    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
-        fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
-        if (mesh->shaderIndex >= CGlobalTextureTable::kSlotCount) mesh->shaderIndex = static_cast<std::uint16_t>(slot);
-    }
-}
+void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t slot) { NameUnnamedMeshShaders(object.Group(), slot); }
 
 // The bodies and the drops a reward leaves (item models); weapons are left to the passes
 // that will draw them.
@@ -92,6 +79,20 @@ bool PrepareView(CRenderManager& manager, std::uint32_t view) {
 }
 
 } // namespace
+
+// A body's meshes that name no scene slot (a model the scene's binding has not reached:
+// bound before the battle's slots were named, or its name unknown) name the body shader's
+// slot: the shadow and reflective map coordinators file a mesh in the layer of the slot it
+// names, and refuse a whole body one of whose meshes names none, so the units would cast
+// no shadow. Written on the step thread; the meshes are the model's, shared by every body
+// of it, so only a mesh not yet named is written, on its first body's first record.
+void NameUnnamedMeshShaders(const fzgl::S_MODEL_MESH_GROUP* group, std::uint32_t slot) {
+    if (group == nullptr) return;
+    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
+        fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
+        if (mesh->shaderIndex >= CGlobalTextureTable::kSlotCount) mesh->shaderIndex = static_cast<std::uint16_t>(slot);
+    }
+}
 
 CBattleActorDraw::CBattleActorDraw()
     : m_sheets(std::make_unique<SBufferSheets[]>(kBuffers)),

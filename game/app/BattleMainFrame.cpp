@@ -168,6 +168,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             showcase->Update();
             // Nothing else records the showcase's views while the scene is paused.
             showcase->RecordViews();
+            // A subject the scene runs (the party picture, the counters' pieces) is the
+            // scene's to record, on the thread that steps it.
+            if (showcase->GetMode() == 2) RecordExhibitionSceneView(1, showcase->IsShowing());
         }
         break;
     case EBattleCall::kExhibitionActorRequest:
