@@ -53,12 +53,15 @@ struct S_AABB;
 // all-3.4028235e38 slot, which overlaps nothing. Answers whether the box was usable.
 bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box);
 // Every axis strictly.
-// Inline: the ray and shape queries test every candidate of their slabs with it.
+// Inline: the ray and shape queries test every candidate of their slabs with it. All six
+// comparisons are made and joined without a branch: which candidate fails on which axis
+// follows no pattern, and a branch per comparison mispredicts more than the comparisons
+// cost.
 inline bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b) {
-    for (int k = 0; k < 3; ++k) {
-        if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return false;
-    }
-    return true;
+    const bool x = (a.min[0] < b.max[0]) & (b.min[0] < a.max[0]);
+    const bool y = (a.min[1] < b.max[1]) & (b.min[1] < a.max[1]);
+    const bool z = (a.min[2] < b.max[2]) & (b.min[2] < a.max[2]);
+    return x & y & z;
 }
 
 struct S_BP_DESC {

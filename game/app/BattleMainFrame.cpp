@@ -18,6 +18,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
@@ -126,6 +127,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // and drawn with the stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord: {
+        // Only the battle state records the people: the event-movie state the camp's world
+        // map runs in also plays the story's events, which take units down while a record
+        // of them would still be drawn.
         const bool fighting = self->m_scene.GetState() == CBattleMain::kBattle;
         // Once the fight has begun its units stand on the field through the finish and
         // the end's pictures until the world goes: those records list them as they stand
@@ -203,6 +207,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // battle starts.
     case EBattleCall::kEffectRecordEnd:
         Effect::TickEffectReleases();
+        break;
+    // While battle flag 30 stands the picture that stands in for the field (the world
+    // map's) lies in the view before the effects, which play over it.
+    case EBattleCall::kMovieLayer:
+        if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(CPrimDrawList::kMovieLayer);
         break;
     case EBattleCall::kEffectPass:
         Effect::DrawEffectsWithoutScreenEffect(args.view);

@@ -13,8 +13,12 @@ constexpr fzgl::EffectChannelConfig kChannelConfig{256, 3, 0, nullptr};
 bool CEffectSystem::CreateChannels() {
     if (m_engine == nullptr) return false;
     ReleaseChannels();
-    for (fzgl::CEffectChannel*& channel : m_channels) {
-        channel = fzgl::CEffectChannel::Create(nullptr, m_engine, kChannelConfig);
+    for (std::uint32_t i = 0; i < kEffectChannels; ++i) {
+        fzgl::CEffectChannel*& channel = m_channels[i];
+        // Each its own filing lane: the frames they fill together draw in one order.
+        fzgl::EffectChannelConfig config = kChannelConfig;
+        config.lane = i;
+        channel = fzgl::CEffectChannel::Create(nullptr, m_engine, config);
         if (channel == nullptr) {
             // Four or none: the instances' ids decide their channel.
             LogPrintf(GetLog(), "Effect Channels : a worker could not be made; effects step on the battle thread\n");

@@ -1,6 +1,7 @@
 // The small camera modules: the abyss camera's lift, the ruler cameras' overhead view
 // and its return, the victory pose's swing, the vanish camera's hold and the showcase's
 // orbit.
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -39,9 +40,9 @@ void StartFromView(CViewModuleBase& m, std::uint8_t keepView, CView* view) {
     m.SetEyeTarget(view->eye, view->target);
 }
 
-// The ruler's bearing: the HUD's ruler display keeps none yet, so the ruler cameras look
-// along the world's z axis.
-float RulerBearing() { return 0.0f; }
+// The ruler's bearing, the one the battle HUD's ruler panel keeps for the travelling
+// character too: 0 (along the world's z axis) while the HUD has no such panel.
+float RulerBearing() { return GetActionWorld().GetRulerPanelYaw(); }
 
 void SetNear(CView* view, float nearPlane) {
     if (view != nullptr) view->SetNearFar(nearPlane, view->farDistance);
@@ -235,8 +236,10 @@ void CViewModuleVanish::Term() { SetCameraBattleFlag(kSceneViewFlag, false); }
 
 void CViewModuleArmsOperate::Init(std::uint8_t keepView, CView* view) {
     CViewModuleNormal::Init(keepView, view);
-    // The arms unit's kind: none reports one, which is the plain mode.
-    aimMode = 0;
+    // Arms of kinds 0 and 1 are aimed from the operator's head; the rest keep the field
+    // camera's framing. Decided once: the kind does not change while the view lasts.
+    const std::int32_t kind = GetCameraActorHooks().playerArmsKind(GetPlayer());
+    aimMode = kind == 0 || kind == 1 ? 1 : 0;
     distanceParamIndex = 3;
     controlParamIndex = 0;
     aimPoint = lookAt;
@@ -248,15 +251,50 @@ void CViewModuleArmsOperate::Update() {
     distanceParamIndex = 3;
     controlParamIndex = 0;
     if (FollowsCharacter()) FollowLookAt();
-    aimPoint = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    if (aimMode == 1) {
+        const std::uint32_t player = GetPlayer();
+        aimPoint = GetCameraActorHooks().playerArmsAimPoint(player);
+        Vector4 position{0, 0, 0, 1}, previous{0, 0, 0, 1};
+        (void)GetCameraActorHooks().playerPosition(player, &position, &previous);
+        referenceAngles.y = std::atan2(aimPoint.x - position.x, aimPoint.z - position.z);
+    } else {
+        aimPoint = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    }
     if ((stateWord & 4u) != 0 && viewState != nullptr) {
         viewState->m_fieldOfViewDegrees = 40.0f;
         stateWord &= ~4u;
     }
 }
 
+// Aiming: the eye at the operator's head looks at the arms' aim point.
+void CViewModuleArmsOperate::UpdateInput() {
+    if (aimMode != 1) {
+        CViewModuleNormal::UpdateInput();
+        return;
+    }
+    ClampDistanceToRange();
+    ClampPitchToRange();
+    if (viewState != nullptr) {
+        committedLookAt = viewState->target;
+        committedEye = viewState->eye;
+    }
+    SetTarget(aimPoint);
+    Vector4 e = GetPlayerActorMotionPosition(GetPlayer());
+    e.y += GetDistanceParams().targetHeight;
+    if (IsSoundCameraPair(e, lookAt)) eye = e;
+    if (UpdateShake(lookAt, GetDistanceParams().maxDistance)) stateWord |= 4u;
+}
+
+void CViewModuleArmsOperate::Apply() {
+    if (aimMode == 1) CViewModuleBase::Apply();
+    else CViewModuleNormal::Apply();
+}
+
+// The arms unit and every player-controlled army (the operator among them) stay out of
+// the aiming view.
 bool CViewModuleArmsOperate::IsActorHidden(const Vector4& /*position*/, float /*radius*/, std::int32_t actor) const {
     if (actor < 0) return false;
+    if (GetCameraActorHooks().isPlayerArmsActor(GetPlayer(), actor)) return true;
     const ICameraBattle& battle = GetCameraBattle();
     SCameraArmy a;
     return battle.GetArmy(battle.GetArmySlotOfActor(static_cast<std::uint32_t>(actor)), &a) && a.playerControlled;

@@ -46,11 +46,21 @@ bool PlayerActionBlocksAssist(std::uint32_t player) {
     return TestPlayerActionAttr(player, 83) || TestPlayerActionAttr(player, 93);
 }
 
+Vector4 PlayerCameraShift(std::uint32_t player) { return GetPlayerCameraShift(player); }
+// An arms unit no actor is: the pairing answers for -1 only when nothing is paired.
+bool PlayerArmsActor(std::uint32_t player, std::int32_t actor) { return actor >= 0 && IsPlayerPairedWith(player, actor); }
+
 // The hooks as asked: the installed ones, the actor layer's player queries in their place.
 SCameraActorHooks Resolved(const SCameraActorHooks& hooks) {
     SCameraActorHooks out = hooks;
     if (out.playerPosition == nullptr) out.playerPosition = PlayerActorPosition;
     if (out.playerBlocksAssist == nullptr) out.playerBlocksAssist = PlayerActionBlocksAssist;
+    if (out.playerActionAttr == nullptr) out.playerActionAttr = TestPlayerActionAttr;
+    if (out.playerBehaviorTarget == nullptr) out.playerBehaviorTarget = GetPlayerActorPathTarget;
+    if (out.playerCameraShift == nullptr) out.playerCameraShift = PlayerCameraShift;
+    if (out.playerArmsKind == nullptr) out.playerArmsKind = GetPlayerPartnerMountKind;
+    if (out.playerArmsAimPoint == nullptr) out.playerArmsAimPoint = GetPlayerPartnerPathTarget;
+    if (out.isPlayerArmsActor == nullptr) out.isPlayerArmsActor = PlayerArmsActor;
     return out;
 }
 

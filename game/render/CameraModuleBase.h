@@ -59,6 +59,17 @@ struct SCameraActorHooks {
     bool (*playerBlocksAssist)(std::uint32_t player) = nullptr;
     // The running battle paragraphs' camera pitch offset, degrees.
     float (*paragraphPitchOffset)() = nullptr;
+    // The player's action carries the motion attribute.
+    bool (*playerActionAttr)(std::uint32_t player, std::int32_t code) = nullptr;
+    // The point the player's behaviour aims at, the origin for none.
+    Vector4 (*playerBehaviorTarget)(std::uint32_t player) = nullptr;
+    // The shift the player's position module hands the camera, zero for none.
+    Vector4 (*playerCameraShift)(std::uint32_t player) = nullptr;
+    // The kind of the arms the player operates (-1 none), its aim point, and whether an
+    // actor is that arms unit.
+    std::int32_t (*playerArmsKind)(std::uint32_t player) = nullptr;
+    Vector4 (*playerArmsAimPoint)(std::uint32_t player) = nullptr;
+    bool (*isPlayerArmsActor)(std::uint32_t player, std::int32_t actor) = nullptr;
 };
 void SetCameraActorHooks(const SCameraActorHooks& hooks);
 const SCameraActorHooks& GetCameraActorHooks();

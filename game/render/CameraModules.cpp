@@ -235,6 +235,7 @@ void CViewModuleNormal::FollowLookAt() {
 void CViewModuleNormal::Update() {
     CViewModuleBase::Update();
     const auto player = GetPlayer();
+    const auto attr = GetCameraActorHooks().playerActionAttr;
     // The controlled character's rotation: its yaw is what the assist turns behind.
     referenceAngles = GetPlayerActorRotation(player);
     // The shake widened the lens: it closes again once the shake has stopped.
@@ -254,14 +255,12 @@ void CViewModuleNormal::Update() {
     }
     attentionPoint = Vector4{0.0f, 0.0f, 0.0f, 0.0f};
     actionAttributes = 0;
-    if (TestPlayerActionAttr(player, 14)) actionAttributes |= 1u;
-    if (TestPlayerActionAttr(player, 2)) actionAttributes |= 4u;
-    if (TestPlayerActionAttr(player, 8)) actionAttributes |= 0x10u;
-    if (TestPlayerActionAttr(player, 7)) actionAttributes |= 0x20u;
+    if (attr(player, 14)) actionAttributes |= 1u;
+    if (attr(player, 2)) actionAttributes |= 4u;
+    if (attr(player, 8)) actionAttributes |= 0x10u;
+    if (attr(player, 7)) actionAttributes |= 0x20u;
     distanceParamIndex = controlParamIndex = NormalRecord();
-    // The character's behaviour target has no source yet (no behaviour module keeps
-    // one): no action attention point, and the view never follows a scene actor.
-    stateWord &= ~kActionAttention;
+    UpdateActionAttention();
     UpdateSceneAttention();
     UpdateAutoLock();
     UpdateLockOnInput();
@@ -278,7 +277,7 @@ void CViewModuleNormal::Update() {
         SetTarget(Vector4{lookAt.x, position.y + targetHeight, lookAt.z, lookAt.w});
     }
     UpdateEnemyDistanceBonus();
-    const bool attribute12 = TestPlayerActionAttr(player, 12);
+    const bool attribute12 = attr(player, 12);
     if ((stateWord & (1u << 3)) == 0 && attribute12) flags |= kAssistAllowed;
     else flags &= ~kAssistAllowed;
 }
@@ -370,9 +369,19 @@ bool CViewModuleNormal::RotateByStick() {
 }
 
 void CViewModuleNormal::UpdateInput() {
-    // The character's position module holds no camera shift yet (the actors' position
-    // modules): nothing is added to the points before they follow.
     if (FollowsCharacter()) {
+        // What the character's position module asks the camera to carry along with it. The
+        // committed look-at moves with it, so the follow below does not hand the eye the
+        // shift a second time: the camera moves as a whole and keeps its pitch.
+        const Vector4 shift = GetCameraActorHooks().playerCameraShift(GetPlayer());
+        if (shift.x != 0.0f || shift.y != 0.0f || shift.z != 0.0f || shift.w != 0.0f) {
+            const Vector4 before = lookAt;
+            SetEyeTarget(Vector4{eye.x + shift.x, eye.y + shift.y, eye.z + shift.z, eye.w + shift.w},
+                         Vector4{lookAt.x + shift.x, lookAt.y + shift.y, lookAt.z + shift.z, lookAt.w + shift.w});
+            if (!SamePoint(before, lookAt))
+                committedLookAt = Vector4{committedLookAt.x + shift.x, committedLookAt.y + shift.y,
+                                          committedLookAt.z + shift.z, committedLookAt.w + shift.w};
+        }
         // The eye keeps its offset to the look-at as it follows (dragged instead while
         // the camera assist runs), then stays within the distance and pitch limits.
         if (!(IsCameraAssistEnabled() && (flags & kTransition) == 0)) {

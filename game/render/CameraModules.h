@@ -46,6 +46,7 @@ public:
     void OnPlayerSwitched(const Vector4& newPosition);
 
     // The targeting steps, in the order Update and UpdateInput run them.
+    void UpdateActionAttention();
     void UpdateSceneAttention();
     void UpdateAutoLock();
     void UpdateLockOnInput();
@@ -81,12 +82,12 @@ public:
 
 protected:
     void FollowLookAt();
+    void ClampDistanceToRange();
+    void ClampPitchToRange();
 
 private:
     // Nothing between the look-at and the point: no collision ray or stage wall hit.
     bool IsLineClear(const Vector4& from, const Vector4& to) const;
-    void ClampDistanceToRange();
-    void ClampPitchToRange();
 };
 
 // Type 2: the eye along the path's cubic spline, the look-at point along its straight
@@ -171,12 +172,14 @@ void ComputeExhibitionPlacement(std::uint32_t view, float orbitYaw, float zoom, 
 // The showcase's lens: field of view 16 degrees, near 50, far 20,000.
 constexpr float kExhibitionFieldOfView = 16.0f, kExhibitionNear = 50.0f, kExhibitionFar = 20000.0f;
 
-// Type 3: while the character operates a battle weapon. Arms of kinds 0 and 1 would give
-// an aiming view from the operator's head; no arms unit reports its kind yet, so it is the
-// field camera at 30 units without the field camera's targeting.
+// Type 3: while the character operates a battle weapon. Arms of kinds 0 and 1 give an
+// aiming view from the operator's head toward the arms' aim point; other arms the field
+// camera at 30 units without the field camera's targeting.
 class CViewModuleArmsOperate final : public CViewModuleNormal {
 public:
     void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
     void Init(std::uint8_t keepView, CView* view) override;
     bool IsActorHidden(const Vector4& position, float radius, std::int32_t actor) const override;
     Vector4 aimPoint{0, 0, 0, 1};

@@ -216,6 +216,31 @@ void CViewModuleNormal::UpdateLockOnInput() {
     }
 }
 
+// An action that names a point to attend to (attribute 63): the camera turns toward the
+// character's behaviour target, easing in from the step it first appears. A target at the
+// origin is none (the behaviour keeps that while it aims at nothing), so the camera never
+// turns toward the world's origin.
+void CViewModuleNormal::UpdateActionAttention() {
+    const SCameraActorHooks& hooks = GetCameraActorHooks();
+    const std::uint32_t player = GetPlayer();
+    if (!hooks.playerActionAttr(player, 63)) {
+        stateWord &= ~kActionAttention;
+        return;
+    }
+    const Vector4 target = hooks.playerBehaviorTarget(player);
+    attentionPoint = target;
+    if (target.x == 0.0f && target.y == 0.0f && target.z == 0.0f) {
+        stateWord &= ~kActionAttention;
+        return;
+    }
+    if ((stateWord & kActionAttention) != 0) {
+        attentionTime += GetViewFrameStep();
+    } else {
+        attentionTime = 0.0f;
+        stateWord |= kActionAttention;
+    }
+}
+
 // The finish's camera phase takes the camera: the field camera turns toward the finish
 // actor's drawn body, easing in one step at a time, while it stands on the field.
 void CViewModuleNormal::UpdateSceneAttention() {

@@ -6,7 +6,9 @@
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/stage/GimmickObjectMoves.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/GimmickManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +47,11 @@ void CGimmickAllBreakGate::UpdateDurability() {
     if (hp < 1.0f) {
         previousHp = hp;
         hp = 0.0f;
-        (void)SetState(kBreaking);
+        // Inside the gimmicks' step the break waits for the step's end, where its bound
+        // units fall and its cells are freed with the AI worker idle: how far the worker
+        // had got would otherwise decide whether this step's routes saw the gate.
+        if (CGimmickManager::IsStepping()) breakPending = 1;
+        else (void)SetState(kBreaking);
         return;
     }
     const bool out = IsGimmickGroupOutOfView(group);
@@ -122,6 +128,68 @@ void CGimmickAllBreakGate::Break(bool silent) {
         SStageObject* o = GroupObject(i);
         if (HasGimmickBreakModel(*o)) BreakGimmickObject(*o, hitVector, silent);
     }
+    // A break asked inside the gimmicks' step leaves its units and cells for the step's end.
+    if (CGimmickManager::IsStepping()) {
+        releasePending = silent ? 2 : 1;
+        cellsPending = 0;
+        return;
+    }
+    ReleaseBroken(silent);
+}
+
+void CGimmickAllBreakGate::FinishStep() {
+    if (breakPending != 0 && IsIntact(state) && state != kHeld) (void)SetState(kBreaking);
+    breakPending = 0;
+    if (releasePending != 0) ReleaseBroken(releasePending == 2);
+    releasePending = 0;
+    if (cellsPending != 0) MarkBlockedCells(cellsPending == 1);
+    cellsPending = 0;
+    if (state == kRemoved) WatchFreedCells();
+}
+
+void CGimmickAllBreakGate::WatchFreedCells() {
+    if (crossingLogged != 0) return;
+    // A unit that stood on the cells as the gate broke counts once it has stepped off them.
+    for (std::int16_t& s : standingAtBreak) {
+        const CArmy* army = s >= 0 ? GetArmyByIndex(static_cast<std::uint32_t>(s)) : nullptr;
+        if (army == nullptr || !army->IsAlive() || !IsOnFreedCell(army->GetPosition())) s = -1;
+    }
+    for (std::uint32_t a = 0; a < kGateArmies; ++a) {
+        const CArmy* army = GetArmyByIndex(a);
+        if (army == nullptr || !army->IsAlive() || army->IsPlayerControlled() || !IsOnFreedCell(army->GetPosition())) continue;
+        bool standing = false;
+        for (std::int16_t s : standingAtBreak) standing |= s == static_cast<std::int16_t>(a);
+        if (standing) continue;
+        char what[96];
+        std::snprintf(what, sizeof what, "freed cells crossed by unit %u, %u steps after it broke", a, stepsSinceBreak);
+        LogGimmickState(*this, what);
+        crossingLogged = 1;
+        return;
+    }
+    ++stepsSinceBreak;
+}
+
+bool CGimmickAllBreakGate::FootprintCell(std::uint32_t k, std::uint32_t* cx, std::uint32_t* cz) const {
+    constexpr float kX[4] = {625.0f, 875.0f, -625.0f, -875.0f};
+    constexpr float kZ[3] = {125.0f, -125.0f, -375.0f};
+    if (group == nullptr || k >= kFootprintPoints) return false;
+    const Vector4 local{kX[k / 3], 0.0f, kZ[k % 3], 1.0f};
+    Vector4 world;
+    Vector3TransformPoint(&world, &group->world, &local);
+    *cx = CellOf(world.x);
+    *cz = CellOf(world.z);
+    return *cx < kGridCells && *cz < kGridCells;
+}
+
+bool CGimmickAllBreakGate::IsOnFreedCell(const Vector4& position) const {
+    const std::uint32_t x = CellOf(position.x), z = CellOf(position.z);
+    if (x >= kGridCells || z >= kGridCells) return false;
+    for (std::uint16_t cell : freedCells)
+        if (cell == x * kGridCells + z) return true;
+    return false;
+}
+
+void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
     // The units bound to the gate fall with it.
     std::uint32_t felled = 0;
     for (std::uint32_t a = 0; id >= 0 && a < kGateArmies; ++a) {
@@ -131,9 +199,26 @@ void CGimmickAllBreakGate::Break(bool silent) {
         army->OnDefeated(nullptr);
         ++felled;
     }
+    const std::uint32_t blocked = CountBlockedCells();
     MarkBlockedCells(false);
-    char what[64];
-    std::snprintf(what, sizeof what, "broken%s, %u bound units felled", silent ? " silently" : "", felled);
+    const std::uint32_t freed = blocked - std::min(blocked, CountBlockedCells());
+    // Who already stands where the gate stood does not cross its cells.
+    for (std::uint32_t k = 0; k < kFootprintPoints; ++k) {
+        std::uint32_t cx = 0, cz = 0;
+        freedCells[k] = FootprintCell(k, &cx, &cz) ? static_cast<std::uint16_t>(cx * kGridCells + cz) : UINT16_MAX;
+    }
+    std::uint32_t kept = 0;
+    for (std::int16_t& s : standingAtBreak) s = -1;
+    for (std::uint32_t a = 0; a < kGateArmies && kept < kStandingKept; ++a) {
+        const CArmy* army = GetArmyByIndex(a);
+        if (army != nullptr && army->IsAlive() && IsOnFreedCell(army->GetPosition()))
+            standingAtBreak[kept++] = static_cast<std::int16_t>(a);
+    }
+    crossingLogged = 0;
+    stepsSinceBreak = 0;
+    char what[96];
+    std::snprintf(what, sizeof what, "broken%s, %u bound units felled, %u cells freed", silent ? " silently" : "", felled,
+                  freed);
     LogGimmickState(*this, what);
 }
 
@@ -160,19 +245,25 @@ void CGimmickAllBreakGate::SuspendEffects() {
     }
 }
 
+std::uint32_t CGimmickAllBreakGate::CountBlockedCells() const {
+    const CAlgManager* ai = GetAlgManager();
+    std::uint32_t count = 0, cx = 0, cz = 0;
+    for (std::uint32_t k = 0; ai != nullptr && k < kFootprintPoints; ++k)
+        if (FootprintCell(k, &cx, &cz) && ai->m_pathHelper.IsFineBlocked(cx, cz)) ++count;
+    return count;
+}
+
 void CGimmickAllBreakGate::MarkBlockedCells(bool set) {
     CAlgManager* ai = GetAlgManager();
     if (group == nullptr || ai == nullptr) return;
-    constexpr float kX[4] = {625.0f, 875.0f, -625.0f, -875.0f};
-    constexpr float kZ[3] = {125.0f, -125.0f, -375.0f};
-    for (float x : kX)
-        for (float z : kZ) {
-            const Vector4 local{x, 0.0f, z, 1.0f};
-            Vector4 world;
-            Vector3TransformPoint(&world, &group->world, &local);
-            const std::uint32_t cx = CellOf(world.x), cz = CellOf(world.z);
-            if (cx >= kGridCells || cz >= kGridCells) continue;
-            if (set) ai->m_pathHelper.BlockCell(cx, cz);
-            else ai->m_pathHelper.UnblockCell(cx, cz);
-        }
+    if (CGimmickManager::IsStepping()) {
+        cellsPending = set ? 1 : 2;
+        return;
+    }
+    std::uint32_t cx = 0, cz = 0;
+    for (std::uint32_t k = 0; k < kFootprintPoints; ++k) {
+        if (!FootprintCell(k, &cx, &cz)) continue;
+        if (set) ai->m_pathHelper.BlockCell(cx, cz);
+        else ai->m_pathHelper.UnblockCell(cx, cz);
+    }
 }

@@ -26,14 +26,41 @@ public:
     void OnAttackHit(const SGimmickAttack* attack);
     void UpdateDurability();
     void Break(bool silent);
+    // The broken gate's bound units felled and its cells freed, with its log line.
+    void ReleaseBroken(bool silent);
+    // What a step of the gimmicks left to do to the units and the AI's grid, done; once
+    // broken, the watch on the freed cells.
+    void FinishStep();
+    // The fine cell of footprint point k (0..11) under the gate as it stands; false for a
+    // point outside the grid.
+    bool FootprintCell(std::uint32_t k, std::uint32_t* cx, std::uint32_t* cz) const;
+    // Whether the position lies on one of the cells the gate freed as it broke.
+    bool IsOnFreedCell(const Vector4& position) const;
+    // Once broken: the first unit the AI leads onto the freed cells is logged (a unit that
+    // stood on them as the gate broke counts only once it has stepped off and back).
+    void WatchFreedCells();
     void Restore();
     void ResumeEffects();
     void SuspendEffects();
     static bool IsIntact(std::int32_t s) { return s <= kRattling; }
     void MarkBlockedCells(bool set);
+    // How many of the footprint's cells the AI's grid holds blocked.
+    std::uint32_t CountBlockedCells() const;
     // The fine cell of a world x or z: truncated, negative and non-finite values outside
     // the grid (UINT32_MAX), else divided by the cell size.
     static std::uint32_t CellOf(float world);
 
     std::uint8_t effectsSuspended = 1;
+    // Left by the gimmicks' step for its end (the AI worker then owns the units and the
+    // grid): the worn-down gate's break, a break's release (1 loud, 2 silent) and the
+    // cells' marking (1 blocked, 2 freed).
+    std::uint8_t breakPending = 0;
+    std::uint8_t releasePending = 0;
+    std::uint8_t cellsPending = 0;
+    std::uint8_t crossingLogged = 1;
+    static constexpr std::uint32_t kStandingKept = 4;
+    std::int16_t standingAtBreak[kStandingKept] = {-1, -1, -1, -1};
+    std::uint32_t stepsSinceBreak = 0;
+    // The cells freed at the break (cx * 256 + cz), UINT16_MAX for a point off the grid.
+    std::uint16_t freedCells[kFootprintPoints] = {};
 };

@@ -139,7 +139,15 @@ void CGimmickManager::StartAll() {
     }
 }
 
+namespace {
+// Set on the stepping thread while the manager steps its gimmicks.
+thread_local bool t_stepping = false;
+} // namespace
+
+bool CGimmickManager::IsStepping() { return t_stepping; }
+
 void CGimmickManager::Update(float dt) {
+    t_stepping = true;
     for (std::uint32_t i = 0; i < kGimmicks; ++i) {
         CGimmickBasic* g = m_gimmicks[i];
         if (g == nullptr) continue;
@@ -165,6 +173,7 @@ void CGimmickManager::Update(float dt) {
                   m_loggedChains);
         m_loggedChains = m_solvedChains;
     }
+    t_stepping = false;
 }
 
 bool CGimmickManager::InitShipGroup(std::uint32_t g, std::int32_t kind) {

@@ -54,6 +54,10 @@ public:
     void StartAll();
     // Every live gimmick in slot order, then the ship groups.
     void Update(float dt);
+    // Whether the calling thread is inside Update: in a battle the AI worker moves the units
+    // and searches the AI's grid meanwhile, so a gimmick leaves its changes to them for the
+    // step's end (FinishStageGimmickLogs).
+    static bool IsStepping();
 
     // A constructed gimmick of the type, filed nowhere; null when 512 are live, the type is
     // past the table, has no class or no creator, or the heap is out.

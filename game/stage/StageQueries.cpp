@@ -46,6 +46,8 @@ std::int32_t CastStageRay(Vector4* hit, Vector4* normal, const Vector4& from, co
 
 // The model bits of the four 100-unit cells around the point's nearest corner.
 bool HasModelBitsNear(const Vector4& p) {
+    const StageAreaGrids* grids = GetStageAreaGrids();
+    if (grids == nullptr) return false;
     const float fx = p.x / 100.0f + 0.5f, fz = p.z / 100.0f + 0.5f;
     const auto cx = static_cast<std::int64_t>(fx > 0.0f ? (fx < 700.0f ? fx : 700.0f) : 0.0f);
     const auto cz = static_cast<std::int64_t>(fz > 0.0f ? (fz < 700.0f ? fz : 700.0f) : 0.0f);
@@ -54,10 +56,39 @@ bool HasModelBitsNear(const Vector4& p) {
             const std::int64_t x = cx + dx, z = cz + dz;
             const auto ux = static_cast<std::uint32_t>(x < 0 ? 0 : (x > 639 ? 639 : x));
             const auto uz = static_cast<std::uint32_t>(z < 0 ? 0 : (z > 639 ? 639 : z));
-            if (IsModelGroundCell(ux, uz) || IsModelObstacleCell(ux, uz)) return true;
+            if (TestStageBit(grids->groundBits, ux, uz) || TestStageBit(grids->obstacleBits, ux, uz)) return true;
         }
     }
     return false;
+}
+
+// The terrain and its normal at a point already known to lie inside the stage off the
+// void (kind 14).
+float TerrainInside(Vector4* normalOut, const Vector4& position) {
+    if (normalOut != nullptr) *normalOut = kQueryUp;
+    const StageAreaGrids* grids = GetStageAreaGrids();
+    if (grids == nullptr) return 0.0f;
+    const float h = ClampQueryHeight(SampleStageTerrain(*grids, position.x, position.z, normalOut));
+    if (h == 0.0f && normalOut != nullptr) *normalOut = kQueryUp;
+    return h;
+}
+
+// The model ground under a point already known to lie inside the stage: one downward
+// ray, only where the model bits say an object is near.
+float GroundRayInside(const Vector4& position, Vector4* normalOut, std::int32_t* objectOut) {
+    if (normalOut != nullptr) *normalOut = kQueryUp;
+    if (objectOut != nullptr) *objectOut = -1;
+    if (!HasModelBitsNear(position)) return 0.0f;
+    const float top = position.y + 50.0f > 0.0f ? position.y + 50.0f : 0.0f;
+    Vector4 hit{}, normal{};
+    CHeightVisitor visitor;
+    const std::int32_t id =
+        CastStageRay(&hit, &normal, {position.x, top, position.z, 1.0f}, {position.x, 0.0f, position.z, 1.0f}, &visitor);
+    if (id < 0 || id >= 1024 || !(hit.y > 0.0f) || !(normal.y > 0.0f)) return 0.0f;
+    if (normalOut != nullptr) *normalOut = normal;
+    if (objectOut != nullptr)
+        *objectOut = static_cast<std::int32_t>(GetTagValueOfObject(GetBattleCollisionObject(static_cast<std::uint32_t>(id))));
+    return ClampQueryHeight(hit.y);
 }
 
 // Side test of a wall kind for the move (dx, dz).
@@ -156,30 +187,20 @@ float GetAreaCellValueInterpolated(const Vector4& position) {
 
 float GetTerrainHeightAndNormal(Vector4* normalOut, const Vector4& position) {
     if (normalOut != nullptr) *normalOut = kQueryUp;
-    const StageAreaGrids* grids = GetStageAreaGrids();
-    if (grids == nullptr || !IsInsideStage(position) || QueryAreaKind(position) == 14) return 0.0f;
-    const float h = ClampQueryHeight(SampleStageTerrain(*grids, position.x, position.z, normalOut));
-    if (h == 0.0f && normalOut != nullptr) *normalOut = kQueryUp;
-    return h;
+    if (!IsInsideStage(position) || QueryAreaKind(position) == 14) return 0.0f;
+    return TerrainInside(normalOut, position);
 }
 
 float CastGroundRay(const Vector4& position, Vector4* normalOut, std::int32_t* objectOut, bool skipSpecialModels) {
-    if (normalOut != nullptr) *normalOut = kQueryUp;
-    if (objectOut != nullptr) *objectOut = -1;
-    if (!IsInsideStage(position) || !HasModelBitsNear(position)) return 0.0f;
-    const float top = position.y + 50.0f > 0.0f ? position.y + 50.0f : 0.0f;
-    Vector4 hit{}, normal{};
-    CHeightVisitor visitor;
-    const std::int32_t id =
-        CastStageRay(&hit, &normal, {position.x, top, position.z, 1.0f}, {position.x, 0.0f, position.z, 1.0f}, &visitor);
-    if (id < 0 || id >= 1024 || !(hit.y > 0.0f) || !(normal.y > 0.0f)) return 0.0f;
     // The stage objects whose model kinds 5..9 a skipping ray passes come with the
     // object manager; until then every hit counts.
     (void)skipSpecialModels;
-    if (normalOut != nullptr) *normalOut = normal;
-    if (objectOut != nullptr)
-        *objectOut = static_cast<std::int32_t>(GetTagValueOfObject(GetBattleCollisionObject(static_cast<std::uint32_t>(id))));
-    return ClampQueryHeight(hit.y);
+    if (!IsInsideStage(position)) {
+        if (normalOut != nullptr) *normalOut = kQueryUp;
+        if (objectOut != nullptr) *objectOut = -1;
+        return 0.0f;
+    }
+    return GroundRayInside(position, normalOut, objectOut);
 }
 
 namespace {
@@ -260,10 +281,11 @@ float GetGroundHeight(const Vector4& position, Vector4* normalOut, std::int32_t*
         if (normalOut != nullptr) *normalOut = kQueryUp;
         return 0.0f;
     }
-    float base = normalOut != nullptr ? GetTerrainHeightAndNormal(normalOut, position) : GetTerrainHeight(position);
+    // Inside the stage and off the void from here: each piece below asks neither again.
+    float base = normalOut != nullptr ? TerrainInside(normalOut, position) : GetTerrainHeight(position);
     Vector4 normal{};
     std::int32_t object = -1;
-    const float model = CastGroundRay(position, &normal, &object, true);
+    const float model = GroundRayInside(position, &normal, &object);
     if (model >= base) {
         NoteDeckGround(position, model, base, object);
         base = model;

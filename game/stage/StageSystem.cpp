@@ -10,6 +10,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/GimmickBreakGate.h"
 #include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickShip.h"
@@ -493,8 +494,11 @@ void DeliverStageObjectHits() {
 void FinishStageGimmickLogs() {
     const CGimmickManager* manager = CGimmickManager::Instance();
     if (manager == nullptr) return;
-    for (std::uint32_t slot = 0; slot < CGimmickManager::kGimmicks; ++slot)
-        if (auto* ship = dynamic_cast<CGimmickMoveShip*>(manager->GetGimmick(slot))) ship->FinishTrackLog();
+    for (std::uint32_t slot = 0; slot < CGimmickManager::kGimmicks; ++slot) {
+        CGimmickBasic* gimmick = manager->GetGimmick(slot);
+        if (auto* ship = dynamic_cast<CGimmickMoveShip*>(gimmick)) ship->FinishTrackLog();
+        else if (auto* gate = dynamic_cast<CGimmickAllBreakGate*>(gimmick)) gate->FinishStep();
+    }
 }
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}

@@ -31,7 +31,9 @@ void StartStage();
 void StepStage(float dt);
 void StepStageViews();
 void DeliverStageObjectHits();
-// The gimmicks' log lines that read the battle's units, written once the step owns them again.
+// What the gimmicks left of the step for the battle's units and the AI's grid (a broken
+// gate's bound units and freed cells) and their log lines that read the units, done once
+// the step owns them again.
 void FinishStageGimmickLogs();
 void UpdateStageObjectView(std::uint32_t view);
 void UpdateStageTerrainView(std::uint32_t view);

@@ -10,6 +10,7 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,9 @@ std::string ReadText(const std::string& path) {
 // picture's allowance is wider than a digit). The felled monster's experience reaches
 // player 0 when its defeat runs its course (its fall, its removal and its award); its gold
 // drops as coins that fly to the player and are picked up, into the save (the record's gold
-// is only what the player keeps apart from it, none in a story battle), so the page shows it.
-void ExpectTheResultPageShowsTheWin(const std::string& log) {
+// is only what the player keeps apart from it, none in a story battle), so the page shows it
+// (unless the battle ends while the coins still fly: `coinsReached` false, the page shows 0).
+void ExpectTheResultPageShowsTheWin(const std::string& log, bool coinsReached = true) {
     std::smatch won, shown;
     ASSERT_TRUE(std::regex_search(log, won, std::regex("recorded with result [-0-9]+, saved state [-0-9]+, ([0-9]+) gold and ([0-9]+) experience won")))
         << log;
@@ -141,7 +143,10 @@ void ExpectTheResultPageShowsTheWin(const std::string& log) {
         << log;
     EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
     EXPECT_GT(std::stoi(won[2].str()), 0) << log;
-    EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
+    if (coinsReached)
+        EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
+    else
+        EXPECT_EQ(std::stoi(shown[1].str()), 0) << "gold picked up after the battle ended: " << log;
 }
 
 class PlayThrough : public ::testing::Test {
@@ -161,7 +166,8 @@ protected:
         registry << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 0\n";
     }
     void TearDown() override {
-        if (!HasFailure()) std::system(("rm -rf '" + scratch + "'").c_str());
+        // OVT_KEEP_SCRATCH keeps a passing run's folder (its log) for reading afterwards.
+        if (!HasFailure() && std::getenv("OVT_KEEP_SCRATCH") == nullptr) std::system(("rm -rf '" + scratch + "'").c_str());
     }
 
     // The test run's generated data copied in, or generated here when run by itself.
@@ -224,12 +230,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
     // director plays its finish, dimmed and slowed through its frozen moment and blurred
     // at the screen's centre, before the battle ends. It is the battle's only one.
-    // The script's swings end at the fall and its picture is taken inside the finish,
-    // before the frozen moment has passed.
+    // The enemy leader falls to the special's wave, while the script still holds its swings
+    // for after the special: its picture of the finish (not compared) comes once those
+    // frames are through, after the frozen moment has passed.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
-                                     "Input Script : captured finish_frozen",
                                      "Scene Director : finish on view 0 through its frozen moment",
-                                     "Battle Frame : ended in state 13"}),
+                                     "Input Script : captured finish_frozen", "Battle Frame : ended in state 13"}),
               "")
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
@@ -247,28 +253,20 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // story) and the gauge button releases it; when its special state has held its time
     // the leader plays its special attack: the view darkens about the leader's actor (0)
     // and the spot light armed at the node's frame 2 shines, while the motion camera plays
-    // the special's own shot (camera motion 6); its blow leaves at its frame 15. Its end
-    // closes the special state of the leader's unit (army slot 14) alone: no unit of the
-    // AI's reaches the node.
+    // the special's own shot (camera motion 6); its blow leaves at its frame 15 and its
+    // wave fells the enemy leader. Its end closes the special state of the leader's unit
+    // (army slot 14) alone: no unit of the AI's reaches the node.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
                                      "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
-                                     "Action : unit 0's special attack sends its blow at frame ",
-                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled"}),
+                                     "Action : unit 0's special attack sends its blow at frame ", "Battle Units : 11 felled",
+                                     "Battle Units : 14 (side 0) ends its special attack"}),
               "")
         << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)",
                                      "Battle Units : 14 (side 0) ends its special attack"}),
-              "")
-        << log;
-    // After the special the script presses the camera's reset: the field camera that takes
-    // the view back from the special's shot turns behind the leader before her swings fell
-    // the enemy leader (the lock it holds was taken by itself, which the reset lets go of).
-    EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 14 (side 0) ends its special attack",
-                                     "Camera Reset : view 0 turns behind the character over 12 frames",
-                                     "Battle Units : 11 felled"}),
               "")
         << log;
     const auto count = [&log](const std::string& line) {
@@ -387,8 +385,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the wall across the leader's line breaks at the first blow that meets it; the gate
     // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
     // passes its blows to its guard until the guard falls to the party's (its own swings
-    // at the gate deal nothing). Here the guard falls with the enemy leader, to one blow;
-    // the gate's own break and the guard's coins come in the Korean and Chinese fights.
+    // at the gate deal nothing). Here the guard falls with the enemy leader, to the
+    // special's wave, as in the Korean and Chinese fights; the gate's own break comes in
+    // the in-process story run's fight.
     EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
                                      "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
                                      "Battle Frame : scenario 2 recorded with result 0"}),
@@ -771,8 +770,8 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
                                      "Voice : talk voice 0 plays", "Input Script : captured battle_start",
                                      "Input Script : captured title_card", "Battle Paragraphs : message 1 shown",
-                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled by 1",
-                                     "Battle Paragraphs : rule 510 ends play",
+                                     "Battle Units : 14 (side 0) enters its special state at gauge level 1",
+                                     "Battle Units : 11 felled by 1", "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
                                      "Church : state 12", "Church : state 13", "Save Data : written", "Church : state 14",
@@ -783,13 +782,22 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     // without a continue prompt takes no press.
     EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
     // The gate passes its blows to its guard until the guard falls to the party's (its own
-    // swings at the gate deal nothing), then takes them itself and breaks; the guard's gold
-    // bursts from where it fell as one of the three sums' coin effects.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 16 felled by 1",
-                                     "gimmick 95 (type 55) broken", "(type 55, id 95) state 2 -> 6",
-                                     "Battle Frame : scenario 2 recorded with result 0"}),
-              "")
-        << log;
+    // swings at the gate deal nothing): the guard falls to the special's wave and the gate
+    // stands. In Korean, as in English, the wave fells the enemy leader with it and the
+    // special ends after; in Chinese the leader's swings fell the enemy leader while her
+    // special state holds, the battle is recorded, and the wave fells the guard just after.
+    // The gold bursts from where it fell as one of the three sums' coin effects.
+    const bool chinese = language == 6;
+    const std::vector<std::string> guard =
+        chinese ? std::vector<std::string>{"Battle World : scenario 2 loaded", "Battle Units : 11 felled by 1",
+                                           "Battle Frame : scenario 2 recorded with result 0",
+                                           "Action : unit 0's special attack sends its blow at frame ",
+                                           "Battle Units : 16 felled by 1"}
+                : std::vector<std::string>{"Battle World : scenario 2 loaded",
+                                           "Action : unit 0's special attack sends its blow at frame ",
+                                           "Battle Units : 16 felled by 1", "Battle Units : 14 (side 0) ends its special attack"};
+    EXPECT_EQ(FirstStepMissing(log, guard), "") << log;
+    EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
     std::smatch played;
     ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
@@ -797,7 +805,9 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
                 ids.find(" 744 ") != std::string::npos)
         << "no coin effect played:" << ids;
-    ExpectTheResultPageShowsTheWin(log);
+    // In Chinese the field's first treasure (the event wall's 150) is thrown after the enemy
+    // leader's fall and the battle ends before its coins reach the leader.
+    ExpectTheResultPageShowsTheWin(log, !chinese);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {
@@ -1050,6 +1060,18 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderWalkedIntoTheOutcropStopsAtItsFace)
     EXPECT_LT(x, 30000) << "the leader missed the outcrop";
     EXPECT_LE(z, 33500) << "the leader walked into the outcrop";
     EXPECT_GE(z, 33470) << "the leader did not reach the outcrop's face";
+    // It climbed the flank: it stands on the generator's terrain there, which lies well
+    // above the valley floor it set out from. The bound is the heightfield's quantisation
+    // (under a unit) and the whole units of the logged x and z over the flank's slope.
+    std::smatch height;
+    ASSERT_TRUE(std::regex_search(after, height, std::regex("Battle Players : player 0 felled [^\n]*, height ([0-9.]+)"))) << log;
+    datagen::StageTerrainHeights terrain;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", 0, &terrain, error)) << error;
+    const float ground = datagen::SampleTerrainHeight(terrain, static_cast<float>(x), static_cast<float>(z));
+    EXPECT_GT(ground - datagen::SampleTerrainHeight(terrain, static_cast<float>(x), static_cast<float>(z) - 1000.0f), 50.0f)
+        << "the face's foot is not on a slope";
+    EXPECT_NEAR(std::stof(height[1].str()), ground, 2.0f) << "the leader does not stand on the terrain";
 }
 
 
@@ -1103,6 +1125,43 @@ TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZone
     }
     EXPECT_GE(zones, 1) << "no AI route crossed a zone\n" << log;
     EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
+}
+
+// The story battle's leader walked off the fight's line after the gauge's help page: it
+// turns left, the camera's reset brings the view behind it, and a second's walk north takes
+// it along the breakable gate (gate 95 of the field, whose leaves stand across the way 1.45 m
+// east of the line, 20 m north from just south of it). There it presses east against the
+// leaves and swings at them until they break, the fight going on behind it: its bound guard
+// (which the gate's blows reach while it stands) has fallen to the side's unit by then, so
+// none falls with the gate, and the enemy leader still stands. The gate frees its cells in
+// the AI's grid as it breaks, and a unit the AI leads walks over them (the gate tells the
+// first unit onto them after its fall). Without the watch of the freed cells no crossing is
+// told.
+TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    std::string swings;
+    for (int frame = 480; frame < 3000; frame += 30)
+        swings += std::to_string(frame) + " key b down\n" + std::to_string(frame + 6) + " key b up\n";
+    ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_gate.txt",
+                                                  "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n"
+                                                  "341 pad lb tap\n370 stick left 0 32767\n440 stick left 0 0\n"
+                                                  "450 stick left 32767 0\n" +
+                                                      swings + "until gimmick 95 (type 55) broken\n600 quit\n"),
+              "")
+        << "the script never reaches the battle's first message";
+    const int status = RunScript("playthrough_gate.txt", "null");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Notice : help 18 page 1",
+                                     "Battle Units : 16 felled by ", "gimmick 95 (type 55) broken, 0 bound units felled",
+                                     "(type 55, id 95) state 2 -> 6",
+                                     "gimmick 95 (type 55) freed cells crossed by unit "}),
+              "")
+        << log;
+    // The fight was still on: its enemy leader stood until the gate fell.
+    const std::size_t broken = log.find("gimmick 95 (type 55) broken");
+    ASSERT_NE(broken, std::string::npos);
+    EXPECT_EQ(log.rfind("Battle Units : 11 felled by ", broken), std::string::npos) << log;
 }
 
 // Where an entry of the generated index lies in the body.

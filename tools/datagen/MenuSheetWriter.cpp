@@ -83,6 +83,33 @@ void DrawMenuFace(std::vector<std::uint8_t>& rgba, std::uint32_t width, const Sh
     }
 }
 
+const std::uint8_t* MenuCoinTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h) {
+    const float x = (static_cast<float>(u) + 0.5f) / static_cast<float>(w);
+    const float y = (static_cast<float>(v) + 0.5f) / static_cast<float>(h);
+    // Three coins, the front one lowest and drawn last, so it lies over the two behind.
+    static constexpr float kCoins[3][2] = {{0.36f, 0.36f}, {0.64f, 0.42f}, {0.46f, 0.64f}};
+    const std::uint8_t* texel = nullptr;
+    for (const auto& c : kCoins) {
+        const float dx = (x - c[0]) / 0.27f, dy = (y - c[1]) / 0.3f;
+        const float d = dx * dx + dy * dy;
+        if (d > 1.0f) continue;
+        if (d > 0.62f) texel = kMenuCoinRim;
+        else if (dx > -0.55f && dx < -0.2f && dy > -0.55f && dy < -0.1f) texel = kMenuCoinShine;
+        else texel = kMenuCoinFace;
+    }
+    return texel;
+}
+
+void DrawMenuCoins(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+    for (std::uint32_t v = 0; v < cell.h; ++v) {
+        for (std::uint32_t u = 0; u < cell.w; ++u) {
+            const std::uint8_t* c = MenuCoinTexel(u, v, cell.w, cell.h);
+            std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+            for (int i = 0; i < 4; ++i) p[i] = c != nullptr ? c[i] : 0;
+        }
+    }
+}
+
 const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h,
                                   const std::uint8_t hair[3], const std::uint8_t cloth[3]) {
     const float x = (static_cast<float>(u) + 0.5f) / static_cast<float>(w) - 0.5f;
@@ -119,6 +146,7 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
             }
         }
         if (cell.art == "face") DrawMenuFace(rgba, width, cell);
+        if (cell.art == "coins") DrawMenuCoins(rgba, width, cell);
         if (!cell.words.empty()) LetterMenuCell(rgba, width, cell, language);
     }
     return rgba;

@@ -59,6 +59,14 @@ const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_
                                   const std::uint8_t hair[3], const std::uint8_t cloth[3]);
 // Draws that face over a cell of an RGBA8 texture `width` texels wide.
 void DrawMenuFace(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell);
+// A "coins" cell (the result's gold picture) is a heap of three gold coins, each a
+// dark rim round a lit face with a shine, on a see-through ground.
+inline constexpr std::uint8_t kMenuCoinRim[4] = {150, 102, 24, 255};
+inline constexpr std::uint8_t kMenuCoinFace[4] = {232, 184, 56, 255};
+inline constexpr std::uint8_t kMenuCoinShine[4] = {252, 236, 160, 255};
+// The colour texel (u, v) of a w x h heap of coins takes, or null where it is see-through.
+const std::uint8_t* MenuCoinTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h);
+void DrawMenuCoins(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell);
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
 // "paper" cell takes kMenuSheetPaper; a cell with words has them lettered over it.
 // Words lettered in the language's script face (`LanguageTextTile`).

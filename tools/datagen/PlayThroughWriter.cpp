@@ -28,9 +28,10 @@ constexpr int kSwingsToTheSpecial = 40;
 constexpr int kSwingsUnderTheCard = 5;
 // Frames the special attack takes before the swings begin again (its 90 frames, the
 // blend back to idle and a margin), and the frame its picture is taken at: its light
-// wholly in, its wave on the way to the enemy leader, inside its shot.
+// fading in, inside its shot, before its blow leaves at the node's frame 15 (its wave
+// may fell the enemy leader at once, and the fall cuts the stretch short).
 constexpr int kSpecialFrames = 110;
-constexpr int kSpecialCapture = 36;
+constexpr int kSpecialCapture = 10;
 // Frames from the finish's start to the picture of its frozen moment: the dimming and
 // brightening take about twelve steps, the freeze about 160 more.
 constexpr int kFrozenCapture = 60;
@@ -60,7 +61,7 @@ void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
 // leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
 // keeps the script in step with the field, however fast the step thread runs, and each
 // press is held a few frames, so a step that comes late still sees it.
-void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
+void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finishMayComeFirst = false) {
     w.Comment("The enemy leader stands a few steps ahead of the leader, a monster behind it, another far up");
     w.Comment("the field. Once the battle's talk is heard the player locks the camera on to the");
     w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
@@ -105,7 +106,10 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);
     w.Comment("The enemy leader's fall ends the swings: the scene director's finish plays at once, dimmed,");
     w.Comment("slowed and then frozen for about three seconds of frames, in which the picture is taken.");
-    w.Until("Director : finish begun");
+    // Where the enemy leader may fall to the swings before the special's shot (the Chinese
+    // fight), the finish has begun before the wait above is passed, and the battle ends before
+    // the special does: the swings end with the battle instead, which comes after both.
+    w.Until(finishMayComeFirst ? "Battle End : scenario" : "Director : finish begun");
     if (captures) w.Capture(kFrozenCapture, "finish_frozen");
 }
 
@@ -162,7 +166,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
     w.Capture(30, "battle_start");
-    AppendBattleFight(w, true);
+    AppendBattleFight(w, true, !promptedLanguage);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result");

@@ -264,10 +264,10 @@ fixtures::G1mModel MapMarkerModel() {
 namespace {
 
 // A box of the half extents standing on y = 0 around the origin, faces outward.
-fixtures::G1mModel BoxModel(const char* name, float hx, float hy, float hz, const float color[4]) {
+fixtures::G1mModel BoxModel(const char* name, float hx, float hy, float hz, const float color[4], float centreX = 0.0f) {
     std::vector<StageVertex> vertices;
     std::vector<std::uint32_t> indices;
-    AppendStageBox(hx, hy, hz, {0.0f, 0.0f, 0.0f}, vertices, indices);
+    AppendStageBox(hx, hy, hz, {centreX, 0.0f, 0.0f}, vertices, indices);
     return StageRigidModel(name, vertices, indices, color);
 }
 
@@ -317,12 +317,12 @@ fixtures::Bytes TurnMotion(std::uint16_t frames, float angle) {
 }
 
 // Shape sets of boxes, one per collision object (half extents in metres, standing on 0).
-fixtures::Bytes BoxShapeSet(float hx, float hy, float hz) {
+fixtures::Bytes BoxShapeSet(float hx, float hy, float hz, float centreX = 0.0f) {
     collisiontest::ShapeSetLayout layout;
     layout.types = {0};
     layout.count = 1;
     const Vector4 x{1, 0, 0, 0}, y{0, 1, 0, 0}, z{0, 0, 1, 0};
-    collisiontest::PackShapeSetBox(layout.body, fzgl::S_ORIENTED_BOX{{0, hy, 0, 0}, {x, y, z}, {hx, hy, hz, 0}});
+    collisiontest::PackShapeSetBox(layout.body, fzgl::S_ORIENTED_BOX{{centreX, hy, 0, 0}, {x, y, z}, {hx, hy, hz, 0}});
     return collisiontest::WriteShapeSetImage(layout);
 }
 
@@ -449,6 +449,11 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(BoxModel("plank", 20, 4, 60, wood));
     models.push_back(BoxModel("mast", 14, 300, 14, bark));
     models.push_back(BoxModel("pier", 200, 20, 600, wood));
+    // A swing gate's leaves hung at their posts: the door's box with its origin at the
+    // hinge edge (the left leaf reaching +x from its post, the right leaf -x), so that a
+    // leaf turned about its origin swings about its post.
+    models.push_back(BoxModel("leftleaf", kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, wood, kDoorLeafHalfWidth));
+    models.push_back(BoxModel("rightleaf", kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, wood, -kDoorLeafHalfWidth));
     return models;
 }
 
@@ -528,7 +533,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     // In the battle's units, the size of the models they stand for: the tent, the fence and
     // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
     // the low crossing's deck, a ship's hull (its deck the hull model's top), the
-    // rolling stone's ball, a breakable gate's leaf and the harbour's pier.
+    // rolling stone's ball, a breakable gate's leaf, the harbour's pier and a swing gate's
+    // left and right leaves hung at their posts.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
@@ -538,7 +544,9 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
                    BoxShapeSet(kCrossingHalfLength, kCrossingHalfThickness, kCrossingHalfWidth),
                    BoxShapeSet(kHullHalfWidth, kHullHalfHeight, kHullHalfLength), SphereShapeSet(kStageBoulderRadius),
                    BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness),
-                   BoxShapeSet(200, 20, 600)};
+                   BoxShapeSet(200, 20, 600),
+                   BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, kDoorLeafHalfWidth),
+                   BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, -kDoorLeafHalfWidth)};
     }
     return CountedRecords(objects);
 }

@@ -26,7 +26,8 @@ using fixtures::StageObjectType;
 enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown, kCrossing };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
-enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape, kPierShape };
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape, kPierShape,
+                                       kLeftLeafShape, kRightLeafShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -169,6 +170,23 @@ std::vector<StageObjectModel> DoorLeaves() {
     return {left, right};
 }
 
+// A double swing gate's two leaves hung at its posts, the door's width either side of its
+// centre, each reaching to the centre from its post: a leaf turns about its own origin, so
+// the open gate's leaves stand out from the posts.
+std::vector<StageObjectModel> HingedDoorLeaves() {
+    StageObjectModel left = BoxObject(StageGroupModelIndex(0, "leftleaf"), kDoorLeafHalfWidth, kDoorLeafHalfHeight,
+                                      kDoorLeafHalfThickness, kLeftLeafShape),
+                     right = BoxObject(StageGroupModelIndex(0, "rightleaf"), kDoorLeafHalfWidth, kDoorLeafHalfHeight,
+                                       kDoorLeafHalfThickness, kRightLeafShape);
+    left.boxMin[0] = 0.0f;
+    left.boxMax[0] = 2.0f * kDoorLeafHalfWidth;
+    right.boxMin[0] = -2.0f * kDoorLeafHalfWidth;
+    right.boxMax[0] = 0.0f;
+    left.position = {-2.0f * kDoorLeafHalfWidth, 0.0f, 0.0f};
+    right.position = {2.0f * kDoorLeafHalfWidth, 0.0f, 0.0f};
+    return {left, right};
+}
+
 // The model meets the attack objects and scatters three pieces when it breaks.
 StageObjectModel BreakableUnderBlows(StageObjectModel model) {
     model.meetsAttackObjects = 1;
@@ -202,7 +220,7 @@ void Stage0GatesAndDevices(CLayout& layout) {
     int place = 0;
     float x = SouthRowX(place);
     const auto next = [&place]() { return SouthRowX(++place); };
-    layout.Place(layout.Type(DoorLeaves(), 0), x, z0).gimmickId = kYardGate;
+    layout.Place(layout.Type(HingedDoorLeaves(), 0), x, z0).gimmickId = kYardGate;
     layout.Place(layout.Type(DoorLeaves(), 1), next(), z0).gimmickId = kSlidingGate;
     layout.Place(layout.Type({BoxObject(kDoor, 120, 110, 8, kDoorShape)}, 2), next(), z0).gimmickId = kSinkingDoor;
     layout.Place(layout.Type({BoxObject(kDoor, 120, 110, 8, kDoorShape)}, 3), next(), z0).gimmickId = kRisingDoor;

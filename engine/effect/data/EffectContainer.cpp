@@ -25,8 +25,9 @@ std::uint64_t ParamRecordArgument(const S_EFFECT_PARAM_VALUE* record) {
 }
 } // namespace
 
-CEffectUseCheck::CEffectUseCheck(std::atomic<std::uint32_t>& user, std::uint32_t& depth)
-    : m_user(user), m_depth(depth) {
+CEffectUseCheck::CEffectUseCheck(std::atomic<std::uint32_t>& user, std::uint32_t& depth,
+                                 std::uint32_t* randomState)
+    : m_user(user), m_depth(depth), m_random(randomState) {
     const std::uint32_t self = plat::GetCurrentThreadId() + 1;
     std::uint32_t expected = 0;
     if (!m_user.compare_exchange_strong(expected, self, std::memory_order_acquire))
@@ -134,7 +135,7 @@ void CEffectContainer::DestroyChildren() {
 }
 
 void CEffectContainer::SendCommand(std::uint32_t command, const void* argument) {
-    const CEffectUseCheck use(m_user, m_useDepth);
+    const CEffectUseCheck use(m_user, m_useDepth, &m_randomState);
     std::uint64_t slot;
     std::memcpy(&slot, argument, 8);
     if (((command >> 8) & 0xFF) == 0) {
@@ -179,19 +180,21 @@ void CEffectContainer::SetActive(bool on) {
 }
 
 void CEffectContainer::Reset() {
+    const CEffectRandomScope random(&m_randomState);
     m_flags &= ~kContainerStarted;
     m_time = 0.0f;
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->Reset();
 }
 
 void CEffectContainer::Start(float value) {
+    const CEffectRandomScope random(&m_randomState);
     m_flags |= kContainerActive;
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->m_state.flags |= 1u;
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->EmitBurst(value);
 }
 
 void CEffectContainer::Step(float dt) {
-    const CEffectUseCheck use(m_user, m_useDepth);
+    const CEffectUseCheck use(m_user, m_useDepth, &m_randomState);
     if ((m_flags & kContainerActive) == 0) return;
     m_time += dt;
     // Written once: the drawing side's copy of the bit is taken under the queue lock.
@@ -211,7 +214,7 @@ bool IsEffectInstanceFinished(const CEffectContainer& container) {
 }
 
 void CEffectContainer::Cull(IEffectEngine* engine, CEffectCamera* camera) {
-    const CEffectUseCheck use(m_user, m_useDepth);
+    const CEffectUseCheck use(m_user, m_useDepth, &m_randomState);
     if ((m_flags & kContainerStarted) != 0 && (m_drawMask & 1u) != 0) CullChildren(engine, camera);
 }
 
@@ -221,6 +224,7 @@ void CEffectContainer::CullChildren(IEffectEngine* engine, CEffectCamera* camera
 
 bool CEffectContainer::RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage) {
     if (!IsStartedForGpu()) return false;
+    const CEffectRandomScope random(&m_gpuRandomState);
     bool any = false;
     for (std::uint32_t c = 0; c < m_childCount; ++c) any = m_children[c]->RunGpuStage(dt, step, stage) || any;
     return any;
@@ -301,6 +305,7 @@ std::uint32_t CEffectContainer::GetGpuParticleCapacityB() const {
 }
 
 std::uint32_t CEffectContainer::RecordGpuLightOutputA(void* outputs, std::uint32_t base, std::uint32_t end) {
+    const CEffectRandomScope random(&m_gpuRandomState);
     std::uint32_t total = 0;
     for (std::uint32_t c = 0; c < m_childCount; ++c)
         total += m_children[c]->RecordGpuLightOutputA(outputs, base + total, end);
@@ -308,6 +313,7 @@ std::uint32_t CEffectContainer::RecordGpuLightOutputA(void* outputs, std::uint32
 }
 
 std::uint32_t CEffectContainer::RecordGpuLightOutputB(void* outputs, std::uint32_t base, std::uint32_t end) {
+    const CEffectRandomScope random(&m_gpuRandomState);
     std::uint32_t total = 0;
     for (std::uint32_t c = 0; c < m_childCount; ++c)
         total += m_children[c]->RecordGpuLightOutputB(outputs, base + total, end);
@@ -315,6 +321,7 @@ std::uint32_t CEffectContainer::RecordGpuLightOutputB(void* outputs, std::uint32
 }
 
 void CEffectContainer::WarmUp() {
+    const CEffectRandomScope random(&m_randomState);
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->WarmUp();
 }
 void CEffectContainer::SetMeshContainer(CEffectMeshContainer* meshes) {
@@ -330,6 +337,7 @@ void CEffectContainer::SetFadeFactor(float factor) {
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->SetFadeFactor(factor);
 }
 bool CEffectContainer::GpuPrepare(CEffectCamera* camera, std::uint32_t value) {
+    const CEffectRandomScope random(&m_gpuRandomState);
     bool any = false;
     for (std::uint32_t c = 0; c < m_childCount; ++c) any = m_children[c]->GpuPrepare(camera, value) || any;
     return any;
@@ -353,14 +361,14 @@ void CEffectContainer::TakeGpuRenderCopies() {
 }
 
 void CEffectContainer::SendToAllChildren(std::uint32_t command, std::uint64_t argument) {
-    const CEffectUseCheck use(m_user, m_useDepth);
+    const CEffectUseCheck use(m_user, m_useDepth, &m_randomState);
     const std::uint32_t word = kAllChildrenWord | (command & 0xFFFF);
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->HandleCommand(word, &argument);
 }
 
 void CEffectContainer::SendToChild(std::uint32_t command, std::uint32_t child, std::uint8_t item,
                                    std::uint64_t argument) {
-    const CEffectUseCheck use(m_user, m_useDepth);
+    const CEffectUseCheck use(m_user, m_useDepth, &m_randomState);
     OVT_ASSERT(child < m_childCount);
     const std::uint32_t word = std::uint32_t{item} << 24 | (child & 0xFF) << 16 | (command & 0xFFFF);
     m_children[child]->HandleCommand(word, &argument);

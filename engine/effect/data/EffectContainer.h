@@ -7,6 +7,7 @@
 //   child), 24-31 item index inside the child's table (0xFF every item).
 // The argument is an 8-byte slot: a scalar, or a pointer to a vector, matrix or record.
 #include "engine/effect/data/Effect.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/ModelObject.h"
 
@@ -19,10 +20,11 @@ namespace fzgl {
 // time (the effect channel's job boundaries keep them apart). Each entry point holds
 // this for its call; a second thread entering meanwhile is a caller's fault, which
 // debug builds stop at. The same thread may enter again (an item commanding its own
-// effect during a step).
+// effect during a step). Meanwhile the thread's effect draws come from the container's
+// own sequence.
 class CEffectUseCheck {
 public:
-    explicit CEffectUseCheck(std::atomic<std::uint32_t>& user, std::uint32_t& depth);
+    CEffectUseCheck(std::atomic<std::uint32_t>& user, std::uint32_t& depth, std::uint32_t* randomState);
     ~CEffectUseCheck();
     CEffectUseCheck(const CEffectUseCheck&) = delete;
     CEffectUseCheck& operator=(const CEffectUseCheck&) = delete;
@@ -30,6 +32,7 @@ public:
 private:
     std::atomic<std::uint32_t>& m_user;
     std::uint32_t& m_depth;
+    CEffectRandomScope m_random;
 };
 
 enum class EffectUserSlotKind : std::uint8_t { kNone, kAttachment, kMatrix };
@@ -138,6 +141,12 @@ private:
     bool m_childrenInArena = false;
     std::atomic<std::uint32_t> m_user{0}; // thread id + 1 of the current caller, 0 none
     std::uint32_t m_useDepth = 0;
+    // The container's own effect random sequences, each seeded once when it is made, so
+    // that what it draws follows only its own steps whichever thread runs them and
+    // whoever draws beside it: one for its steps and commands, one for the GPU passes
+    // the drawing side records for it (those may run beside its next step).
+    std::uint32_t m_randomState = EffectRandomSeed();
+    std::uint32_t m_gpuRandomState = EffectRandomSeed();
     void SetTimeRecord(const S_EFFECT_TIME_RECORD& record);
 };
 

@@ -90,6 +90,7 @@ CEffectChannel* CEffectChannel::Create(IMemoryAllocator* allocator, CEffectSyste
     channel->m_allocator = allocator;
     channel->m_register.m_channel = channel;
     channel->m_operations = config.operations != nullptr ? config.operations : &kObjectOperations;
+    channel->m_lane = config.lane;
     channel->m_entries = reinterpret_cast<EffectWorkEntry*>(static_cast<std::uint8_t*>(memory) + head);
     channel->m_capacity = capacity;
     channel->m_queueLock.Initialize();
@@ -297,6 +298,7 @@ void CEffectChannel::RunEntry(const EffectWorkEntry& e) {
 std::uint32_t CEffectChannel::WorkerMain(void* self) {
     auto* channel = static_cast<CEffectChannel*>(self);
     const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    const CDX11EffectDisplayList::CFilingLane lane(channel->m_lane);
     // The start gate: nothing runs before the first kick.
     plat::WaitEvent(channel->m_event, plat::kInfinite);
     for (;;) {

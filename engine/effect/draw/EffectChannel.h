@@ -61,6 +61,9 @@ struct EffectChannelConfig {
     std::uint32_t priorityIndex = 3;
     std::uint32_t processorHint = 0; // 0: any processor
     const S_EFFECT_UNIT_OPERATIONS* operations = nullptr;
+    // The worker's filing lane in the display lists it fills beside other channels
+    // (CDX11EffectDisplayList::CFilingLane): each channel of a set its own, in order.
+    std::uint32_t lane = 0;
 };
 
 class CEffectChannel final : public CResource {
@@ -124,6 +127,7 @@ private:
     IMemoryAllocator* m_allocator = nullptr;
     CEffectSystem* m_effectSystem = nullptr;
     const S_EFFECT_UNIT_OPERATIONS* m_operations = nullptr;
+    std::uint32_t m_lane = 0;
     plat::Thread* m_thread = nullptr;
     plat::Event* m_event = nullptr;
     std::atomic<std::uint32_t> m_quit{0};

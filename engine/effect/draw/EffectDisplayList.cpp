@@ -29,6 +29,45 @@ constexpr std::uint32_t kComputeStage = 5;
 
 // The list whose lock this thread holds for a batch of registrations.
 thread_local const CDX11EffectDisplayList* t_registering = nullptr;
+thread_local std::uint32_t t_filingLane = 0;
+
+// A bucket's chain regrouped by lane, lane 0 first, each lane's entries kept in order.
+S_EFFECT_NODE* InLaneOrder(S_EFFECT_NODE* chain) {
+    S_EFFECT_NODE* heads[CDX11EffectDisplayList::kFilingLanes] = {};
+    S_EFFECT_NODE* tails[CDX11EffectDisplayList::kFilingLanes] = {};
+    for (S_EFFECT_NODE *n = chain, *next = nullptr; n != nullptr; n = next) {
+        next = n->next;
+        n->next = nullptr;
+        const std::uint32_t lane = n->lane;
+        if (tails[lane] != nullptr) tails[lane]->next = n;
+        else heads[lane] = n;
+        tails[lane] = n;
+    }
+    S_EFFECT_NODE* head = nullptr;
+    S_EFFECT_NODE* tail = nullptr;
+    for (std::uint32_t lane = 0; lane < CDX11EffectDisplayList::kFilingLanes; ++lane) {
+        if (heads[lane] == nullptr) continue;
+        if (tail != nullptr) tail->next = heads[lane];
+        else head = heads[lane];
+        tail = tails[lane];
+    }
+    return head;
+}
+
+// The same for the GPU list (stable, in place: the list is short).
+void GpuListInLaneOrder(S_EFFECT_FRAME& f) {
+    for (std::uint32_t i = 1; i < f.gpuCount; ++i) {
+        CEffectObject* object = f.gpuList[i];
+        const std::uint8_t lane = f.gpuLanes[i];
+        std::uint32_t j = i;
+        for (; j > 0 && f.gpuLanes[j - 1] > lane; --j) {
+            f.gpuList[j] = f.gpuList[j - 1];
+            f.gpuLanes[j] = f.gpuLanes[j - 1];
+        }
+        f.gpuList[j] = object;
+        f.gpuLanes[j] = lane;
+    }
+}
 
 std::uint64_t Align16(std::uint64_t n) { return (n + 15u) & ~std::uint64_t{15}; }
 
@@ -153,6 +192,8 @@ CDX11EffectDisplayList* CDX11EffectDisplayList::Create(CDX11GraphicsDevice* devi
     at += vertexBytes * frameCount;
     const std::uint64_t gpuAt = at;
     if (gpuCapacity) at += Align16(std::uint64_t{gpuCapacity} * sizeof(CEffectObject*)) * frameCount;
+    const std::uint64_t gpuLanesAt = at;
+    if (gpuCapacity) at += Align16(gpuCapacity) * frameCount;
     void* block = allocator->AllocAlignedZeroed(at, 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0});
     if (!block) return nullptr;
     auto* bytes = static_cast<std::uint8_t*>(block);
@@ -186,8 +227,10 @@ CDX11EffectDisplayList* CDX11EffectDisplayList::Create(CDX11GraphicsDevice* devi
         f.list.vertexCapacity = vertexCapacity;
         f.list.entries = reinterpret_cast<S_EFFECT_DRAW_ENTRY*>(bytes + entriesAt + entryBytes * i);
         f.list.entryCapacity = entryCapacity;
-        if (gpuCapacity)
+        if (gpuCapacity) {
             f.gpuList = reinterpret_cast<CEffectObject**>(bytes + gpuAt + Align16(std::uint64_t{gpuCapacity} * 8u) * i);
+            f.gpuLanes = bytes + gpuLanesAt + Align16(gpuCapacity) * i;
+        }
     }
     if (stream) ReleaseRefLocked(stream);
     list->m_bucketCount = bucketCount;
@@ -275,9 +318,16 @@ void CDX11EffectDisplayList::FileEntry(void* item, float t, void* resource) {
     e->item = static_cast<std::uint8_t*>(item);
     e->resource = resource;
     e->depth = t;
+    e->lane = t_filingLane;
     e->next = m_buckets[b];
     m_buckets[b] = e;
 }
+
+CDX11EffectDisplayList::CFilingLane::CFilingLane(std::uint32_t lane) : m_previous(t_filingLane) {
+    t_filingLane = lane < kFilingLanes ? lane : kFilingLanes - 1;
+}
+
+CDX11EffectDisplayList::CFilingLane::~CFilingLane() { t_filingLane = m_previous; }
 
 CDX11EffectDisplayList::CRegistrationScope::CRegistrationScope(CDX11EffectDisplayList& list)
     : m_list(t_registering == &list ? nullptr : &list), m_outer(t_registering) {
@@ -315,6 +365,7 @@ void CDX11EffectDisplayList::ListGpuObject(CEffectObject* o) {
     if (f.gpuCount >= m_gpuListCapacity) return;
     AddEffectRef(o);
     o->CommitSteps();
+    f.gpuLanes[f.gpuCount] = static_cast<std::uint8_t>(t_filingLane);
     f.gpuList[f.gpuCount++] = o;
 }
 
@@ -345,7 +396,7 @@ void CDX11EffectDisplayList::EndFrame(EffectPrimitiveRecorder* recorder) {
     S_EFFECT_NODE* head = nullptr;
     S_EFFECT_NODE* tail = nullptr;
     for (std::uint32_t b = m_maxBucket + 1; b-- > 0;) {
-        S_EFFECT_NODE* first = m_buckets[b];
+        S_EFFECT_NODE* first = m_buckets[b] = InLaneOrder(m_buckets[b]);
         if (!first) continue;
         if (tail) tail->next = first;
         else head = first;
@@ -355,6 +406,7 @@ void CDX11EffectDisplayList::EndFrame(EffectPrimitiveRecorder* recorder) {
     const std::uint32_t seen = m_usedEntries + m_droppedEntries;
     if (seen > m_peakEntries) m_peakEntries = seen;
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_relaxed)];
+    GpuListInLaneOrder(f);
     if (recorder) {
         recorder->frameBlending = m_options[0] != 0;
         recorder->spare = m_options[1] != 0;

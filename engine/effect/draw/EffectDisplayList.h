@@ -44,6 +44,7 @@ struct S_EFFECT_FRAME {
     std::uint8_t extra[96];
     std::uint32_t gpuCount;
     CEffectObject** gpuList;
+    std::uint8_t* gpuLanes; // each listed object's filing lane
 };
 
 class CDX11EffectDisplayList final : public CResource {
@@ -66,6 +67,23 @@ public:
     private:
         CDX11EffectDisplayList* m_list; // null when an outer scope holds the lock
         const CDX11EffectDisplayList* m_outer; // another list's scope this one is inside
+    };
+
+    // Entries and GPU objects filed from this thread while it lasts go to `lane` (0 when
+    // none is set). Several threads filing one frame (the effect channels' workers, each
+    // its own lane) meet in an order of their timing; at the frame's end each bucket and
+    // the GPU list are put in lane order, each lane in its filing order, so the frame
+    // draws in the same order every run and its blends give the same pixels.
+    static constexpr std::uint32_t kFilingLanes = 8;
+    class CFilingLane {
+    public:
+        explicit CFilingLane(std::uint32_t lane);
+        ~CFilingLane();
+        CFilingLane(const CFilingLane&) = delete;
+        CFilingLane& operator=(const CFilingLane&) = delete;
+
+    private:
+        std::uint32_t m_previous;
     };
 
     // Null unless device, bucketCount, entryCapacity, frameCount and allocator are

@@ -16,6 +16,7 @@ struct S_EFFECT_NODE {
     void* resource; // the registering object's resource: the entry key
     S_EFFECT_NODE* next;
     float depth;
+    std::uint32_t lane; // the filing thread's lane (CDX11EffectDisplayList::CFilingLane)
 };
 
 // First word (sprite, quad and vertex-list entries): bits 0-2 primitive code, 3-5

@@ -16,6 +16,14 @@ CDX11CriticalSection* g_effectRandomContext = nullptr;
 std::uint32_t g_effectRandomState = 1;
 bool g_noiseValueTableBuilt = false;
 bool g_noiseVectorTableBuilt = false;
+// The sequence this thread's draws step instead of the shared one (CEffectRandomScope).
+thread_local std::uint32_t* t_effectRandomStream = nullptr;
+
+std::uint32_t NextEffectRandomState() {
+    if (std::uint32_t* stream = t_effectRandomStream) return *stream = *stream * 69069u + 1u;
+    plat::Lock lock(EffectRandomLock());
+    return g_effectRandomState = g_effectRandomState * 69069u + 1u;
+}
 
 // Draws made before any effect system exists (tools, tests) still need one lock; the
 // context replaces it once acquired, which happens before any effect runs.
@@ -62,16 +70,29 @@ float EffectRandomStep(std::uint32_t* state) {
     return static_cast<float>(*state >> 16) / 65535.0f;
 }
 
-float EffectRandom01() {
-    plat::Lock lock(EffectRandomLock());
-    return EffectRandomStep(&g_effectRandomState);
+float EffectRandom01() { return static_cast<float>(NextEffectRandomState() >> 16) / 65535.0f; }
+
+std::uint32_t EffectRandomInteger() { return NextEffectRandomState() >> 16; }
+
+std::uint32_t EffectRandomSeed() {
+    // Consecutive states of one generator would make each private sequence the one made
+    // before it shifted by a step, so containers made one after another would repeat each
+    // other's draws (debris pieces in pairs): the seed is the state through a bijective
+    // mix, which starts each sequence at an unrelated place of the cycle.
+    std::uint32_t x = NextEffectRandomState();
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
 }
 
-std::uint32_t EffectRandomInteger() {
-    plat::Lock lock(EffectRandomLock());
-    g_effectRandomState = g_effectRandomState * 69069u + 1u;
-    return g_effectRandomState >> 16;
+CEffectRandomScope::CEffectRandomScope(std::uint32_t* state) : m_previous(t_effectRandomStream) {
+    t_effectRandomStream = state;
 }
+
+CEffectRandomScope::~CEffectRandomScope() { t_effectRandomStream = m_previous; }
 
 float EffectRandomSigned() { return (EffectRandom01() - 0.5f) * 2.0f; }
 
@@ -113,7 +134,9 @@ std::int32_t ReleaseEffectRandomContext() {
     return remaining;
 }
 
+// The tables are the process's, filled from the shared generator whoever asks first.
 void BuildNoiseValueTable() {
+    const CEffectRandomScope shared(nullptr);
     g_noiseValueTableBuilt = true;
     for (float& value : NoiseValueTable) value = EffectRandom01();
 }
@@ -127,6 +150,7 @@ void SeedNoiseValueTable(std::uint32_t seed) {
 
 void BuildNoiseVectorTable() {
     if (g_noiseVectorTableBuilt) return;
+    const CEffectRandomScope shared(nullptr);
     g_noiseVectorTableBuilt = true;
     double sums[4] = {};
     for (auto& entry : NoiseVectorTable) {

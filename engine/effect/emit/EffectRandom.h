@@ -2,6 +2,10 @@
 // The effect engine's own random numbers (separate from the game's) and the lattice
 // noise filled from them. One generator serves the whole process; every draw on it
 // happens inside one lock, so the sequence a caller sees depends on who else draws.
+// An effect container draws from a sequence of its own instead while it works (see
+// CEffectRandomScope): the four effect channels step their effects side by side, and
+// from the shared generator which effect took which number would follow the threads'
+// timing, so the same play would draw different sparks from run to run.
 #include <cstdint>
 
 namespace plat {
@@ -20,6 +24,24 @@ std::uint32_t EffectRandomInteger();
 // One locked draw mapped to [-1, 1].
 float EffectRandomSigned();
 void SeedEffectRandom(std::uint32_t seed);
+// A seed for a private sequence: one step of the calling thread's current sequence
+// (the shared generator's, locked, where none is installed), answered whole.
+std::uint32_t EffectRandomSeed();
+
+// While alive, the calling thread's draws (EffectRandom01, EffectRandomInteger,
+// EffectRandomSigned, EffectRandomSeed) step `state` without a lock, in place of the
+// shared generator; the sequence installed before comes back at its end. The owner of
+// `state` keeps it to one thread at a time. Null installs the shared generator.
+class CEffectRandomScope {
+public:
+    explicit CEffectRandomScope(std::uint32_t* state);
+    ~CEffectRandomScope();
+    CEffectRandomScope(const CEffectRandomScope&) = delete;
+    CEffectRandomScope& operator=(const CEffectRandomScope&) = delete;
+
+private:
+    std::uint32_t* m_previous;
+};
 std::uint32_t EffectRandomStateForTest();
 
 // The shared lock object: made on first acquisition, one reference per effect system.

@@ -516,9 +516,7 @@ void CVeskModuleActionAAD::UpdateCollision(CVeskModuleCollisionBase* collision) 
 
 void CVeskModuleActionAAD::PrepareDraw(CVeskModulePositionBase* position) {
     position->SetActorId(316);
-    position->UpdateGroundHeight(position->GetPosition(), position->GetRotation(), 100.0f, 0.0f);
-    position->CorrectGroundPosition();
-    position->ClampToCeiling(100.0f);
+    position->UpdateHeight(100.0f, false);
 }
 
 void CVeskModuleActionAAD::SetupPosition(CVeskModulePositionBase* position) {

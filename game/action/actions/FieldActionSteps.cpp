@@ -14,11 +14,7 @@ float FieldCommonWord(std::uint32_t word) {
 
 float ClampFieldHeight(float y) { return y < 0.0f ? 0.0f : (y > 30000.0f ? 30000.0f : y); }
 
-void PlaceOnGroundUnderCeiling(CVeskModulePositionBase* position, float offset) {
-    position->UpdateGroundHeight(position->GetPosition(), position->GetRotation(), offset, 0.0f);
-    position->CorrectGroundPosition();
-    position->ClampToCeiling(offset);
-}
+void PlaceOnGroundUnderCeiling(CVeskModulePositionBase* position, float offset) { position->UpdateHeight(offset, false); }
 
 float BodyModelScaleOf(std::int32_t modelId) {
     const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();

@@ -246,7 +246,9 @@ public:
     // The displacement the action module applied this frame; its y feeds the height update.
     Vector4 m_frameDisplacement = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_rotation = {0.0f, 0.0f, 0.0f, 0.0f};
-    Vector4 m_spare = {0.0f, 0.0f, 0.0f, 0.0f};
+    // A shift the player's camera carries its eye and look-at along by while it is not
+    // zero; no action moves it yet, so it stays zero.
+    Vector4 m_cameraShift = {0.0f, 0.0f, 0.0f, 0.0f};
     TurnInterpolator m_pitchTurn = {-1.0f, kNoAngle};
     TurnInterpolator m_yawTurn = {-1.0f, kNoAngle};
     Vector4 m_moveToTarget = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -17,6 +17,8 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/ModelResourceFixData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -135,9 +137,64 @@ void CVeskModuleActionMotNode::ApplyMotionSpeed(CVeskModuleMotionBase* motion) {
     }
 }
 
-void CVeskModuleActionMotNode::PrepareDraw(CVeskModulePositionBase* /*position*/) {
-    // The ground placement belongs to the position modules' placement slots; until
-    // they exist the position module keeps where the frame left it.
+void CVeskModuleActionMotNode::PrepareDraw(CVeskModulePositionBase* position) {
+    if (position == nullptr || m_status == nullptr || (m_stateFlags & Bit(36)) != 0) return;
+    const std::uint8_t* header = m_currentNode != nullptr ? m_currentNode->nodeRecord : nullptr;
+    const bool airborneNode = header != nullptr && CVeskNodeHeader(header).Bit(7);
+    const bool unit = IsUnitActor();
+    float offset = m_status->GetShapeRadius();
+    if (!m_status->TestState(Bit(0) | Bit(1) | Bit(38)) && position->IsGroundSampled()) {
+        if ((header != nullptr && CVeskNodeHeader(header).MoveMode() == 2) || airborneNode) {
+            position->UpdateHeight(offset, false);
+        } else if (!(unit && IsUnitArmyFlag54(GetUnitId()))) {
+            // A grounded actor off the player's side follows the slope it sampled last
+            // frame over this frame's step; the next frame samples the ground again.
+            const CVeskModulePositionBase* active = GetActivePositionModule();
+            const Vector4& at = active != nullptr ? active->m_position : position->m_position;
+            const Vector4& before = active != nullptr ? active->m_previousPosition : position->m_previousPosition;
+            position->MoveAlongGround({at.x - before.x, at.y - before.y, at.z - before.z, 0.0f}, offset);
+        }
+    } else {
+        if (m_status->TestState(Bit(0) | Bit(1) | Bit(38)) && QueryNodeAttribute(2) && m_model != nullptr &&
+            m_model->m_motion != nullptr) {
+            // A node that lifts its root (a crouch, a climb) keeps the actor's ground
+            // offset above the lifted root.
+            float root = 0.0f;
+            m_model->m_motion->SampleRootHeight(&root, SelectParameterBlock(m_currentNode), m_actionClock);
+            offset = std::max(offset, offset * 0.5f + root);
+        }
+        if (unit && TestUnitArmyFlags(GetUnitId(), Bit(38)))
+            position->RefreshGroundHeight(position->m_position);
+        else
+            position->UpdateHeight(offset, false);
+    }
+    if (header != nullptr && (IsPlayerControlled() || (unit && m_status->GetModelResourceId() == 120))) {
+        const CVeskNodeHeader view(header);
+        const std::uint8_t c = view.Category();
+        bool ledgeCategory = false;
+        for (std::uint8_t k : {3, 4, 6, 7, 17, 18, 20, 29, 43, 45, 31}) ledgeCategory = ledgeCategory || c == k;
+        if (ledgeCategory && !view.Bit(7) && !view.Bit(38) && !view.Bit(10)) {
+            // The ground one figure ahead: a drop deeper than the common limit holds the
+            // actor where it stood before the frame's step.
+            const float yaw = position->m_rotation.y;
+            const float reach = m_status->GetShapeHeight();
+            Vector4 probe = position->m_position;
+            probe.x += std::sin(yaw) * reach;
+            probe.z += std::cos(yaw) * reach;
+            float ahead = 0.0f;
+            if (unit && UsesFlatGroundHeight(GetUnitId())) {
+                ahead = std::min(probe.y, FrameCommonWord(284));
+            } else {
+                const Vector4 above = {probe.x, probe.y + 100.0f, probe.z, 1.0f};
+                ahead = GetActionStage().GetGroundHeight(above, nullptr, nullptr);
+            }
+            if (position->m_position.y - ahead > FrameCommonWord(27)) {
+                PullPositionTowards(position, position->m_position);
+                position->UpdateHeight(offset, false);
+            }
+        }
+    }
+    LandOnGround(position);
 }
 
 void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {

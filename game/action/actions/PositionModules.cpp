@@ -64,7 +64,7 @@ void CVeskModulePositionBase::Term() {
     m_auxVectorA = kPositionOrigin;
     m_frameDisplacement = {0.0f, 0.0f, 0.0f, 0.0f};
     m_rotation = {0.0f, 0.0f, 0.0f, 0.0f};
-    m_spare = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_cameraShift = {0.0f, 0.0f, 0.0f, 0.0f};
     m_pitchTurn.Reset();
     m_yawTurn.Reset();
     m_moveToTarget = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -318,7 +318,7 @@ void CVeskActorManager::FlushRemovals() {
         }
         const CVeskModuleStatusBase* status = actor->GetStatusModule();
         const std::int32_t kind = status->GetKind(), id = status->GetId(), group = status->GetUpdateGroup();
-        DropPairsBeforeFree(actor);
+        LetGoBeforeFree(actor, id);
         actor->Term();
         FreeActor(kind, id, group, actor);
     }
@@ -328,22 +328,23 @@ void CVeskActorManager::DeleteActor(CVeskDataBase* actor) {
     RemoveFromRemovalTable(actor);
     const CVeskModuleStatusBase* status = actor->GetStatusModule();
     const std::int32_t kind = status->GetKind(), id = status->GetId(), group = status->GetUpdateGroup();
-    DropPairsBeforeFree(actor);
+    LetGoBeforeFree(actor, id);
     actor->Term();
     FreeActor(kind, id, group, actor);
 }
 
 // No pair may step an actor whose memory went back, nor a composition that is reused
-// for the next actor: every free path ends the actor's pairs first.
-void CVeskActorManager::DropPairsBeforeFree(const CVeskDataBase* actor) {
+// for the next actor: every free path ends the actor's pairs first. Any actor may be the
+// finish, scene or light actor the director holds (an attack object's node posts its
+// camera scene too): it lets go too, while the status still answers the actor's id,
+// which Term clears.
+void CVeskActorManager::LetGoBeforeFree(const CVeskDataBase* actor, std::int32_t id) {
     CVeskActionSystem* system = GetActionSystem();
     if (system != nullptr && &system->m_actors == this) system->m_pairs.DropPairsOfActor(actor);
+    if (id >= 0) GetActionWorld().ForgetDirectorActor(id);
 }
 
 void CVeskActorManager::FreeActor(std::int32_t kind, std::int32_t id, std::int32_t group, CVeskDataBase* actor) {
-    // A unit's actor may be the finish or scene actor the director holds: it lets go
-    // before the actor's memory goes back to its pool.
-    if (id >= 0 && id < 316) GetActionWorld().ForgetDirectorActor(id);
     RemoveFromUpdateGroup(group, actor);
     if (id >= 0 && id < static_cast<std::int32_t>(kActorIdCount) && m_table[id] == actor) {
         m_marks[id].store(0, std::memory_order_release);

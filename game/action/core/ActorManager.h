@@ -192,7 +192,7 @@ private:
     void EnterRemovalTable(CVeskDataBase* actor);
     void RemoveFromRemovalTable(CVeskDataBase* actor);
     void ReturnRequestId(std::int32_t kind, std::int32_t id);
-    void DropPairsBeforeFree(const CVeskDataBase* actor);
+    void LetGoBeforeFree(const CVeskDataBase* actor, std::int32_t id);
     void ComputeBlockSizes();
 
     CVeskBlockPool m_pools[kPoolCount];

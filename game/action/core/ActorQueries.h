@@ -146,6 +146,8 @@ const CConditionTypeData* GetConditionTypeRecord(std::int32_t conditionId);
 Vector4 GetPlayerActorMotionPosition(std::uint32_t player);
 const Vector4& GetPlayerActorFourthPosition(std::uint32_t player);
 Vector4 GetPlayerActorPathTarget(std::uint32_t player);
+// The position module's camera shift; zero without an actor.
+const Vector4& GetPlayerCameraShift(std::uint32_t player);
 bool GetPlayerActorAnalogA(std::uint32_t player);
 bool GetPlayerActorAnalogB(std::uint32_t player);
 void GetPlayerActorJointPosition(std::uint32_t player, Vector4* out);

@@ -262,6 +262,11 @@ const Vector4& GetPlayerActorFourthPosition(std::uint32_t player) {
     return actor != nullptr ? actor->GetPositionModule()->m_startPosition : kQueryOrigin;
 }
 Vector4 GetPlayerActorPathTarget(std::uint32_t player) { return GetActorPathTarget(ExtraPlayerId(player)); }
+const Vector4& GetPlayerCameraShift(std::uint32_t player) {
+    static const Vector4 kNoShift{0.0f, 0.0f, 0.0f, 0.0f};
+    const CVeskDataBase* actor = GetActorById(ExtraPlayerId(player));
+    return actor != nullptr ? actor->GetPositionModule()->m_cameraShift : kNoShift;
+}
 bool GetPlayerActorAnalogA(std::uint32_t player) {
     CVeskDataBase* actor = GetActorById(ExtraPlayerId(player));
     return actor != nullptr && actor->GetInputModule()->GetAnalogA() != 0;

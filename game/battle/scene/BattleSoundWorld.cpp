@@ -243,8 +243,9 @@ void LoadSceneVoiceBanks() {
     std::uint32_t used = 0;
     for (std::uint32_t bank = 0; bank < kVoiceBanks; ++bank) {
         if (!g_voiceBankChosen[bank] || g_voiceBankLoaded[bank]) continue;
-        // A party character's bank has a second half (indexes 128..255).
-        if (!LoadCharacterVoiceBanks(bank, bank <= 99)) {
+        // The first half holds the cries a unit gives (indexes 0..127, the director's
+        // voice kinds among them); no caller asks a party character's second half.
+        if (!LoadCharacterVoiceBanks(bank, false)) {
             ++refused;
             continue;
         }
@@ -278,7 +279,7 @@ void EndBattleSceneSound() {
     }
     for (std::uint32_t bank = 0; bank < kVoiceBanks; ++bank) {
         if (!g_voiceBankLoaded[bank]) continue;
-        (void)UnloadCharacterVoiceBanks(bank, bank <= 99);
+        (void)UnloadCharacterVoiceBanks(bank, false);
         g_voiceBankLoaded[bank] = false;
     }
     g_voiceBanksChosen.store(false, std::memory_order_release);

@@ -1,5 +1,6 @@
 #include "game/ui/camp/CampScreenParts.h"
 
+#include "game/battle/BattleEnv.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/WorldMapShow.h"
@@ -7,6 +8,7 @@
 namespace {
 
 CCampScreenParts g_campScreenParts;
+constexpr std::uint32_t kPictureInViewFlag = 30;
 
 } // namespace
 
@@ -23,8 +25,14 @@ void CCampScreenParts::StopWorldMap() {
 void CCampScreenParts::UpdateWorldMap() {
     if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->Update();
 }
+// Once the map has raised battle flag 30 the scene draws the movie layer inside view 0
+// before the effects: the picture goes there, so the map's beacon, storm and glints play
+// over it, and the icons, plates and frame of the HUD's screen pass over them all.
 void CCampScreenParts::DrawWorldMap() {
-    if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->Draw();
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    if (map == nullptr) return;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    map->Draw(env != nullptr && env->IsBattleFlagSet(kPictureInViewFlag) ? CPrimDrawList::kMovieLayer : CPrimDrawList::kNoLayer);
 }
 // Without a map the camp sees one stopped: its wait ends.
 std::int32_t CCampScreenParts::GetWorldMapState() const {

@@ -16,6 +16,7 @@
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
@@ -71,7 +72,11 @@ void CUIWorldMapShow::LayOutMapPicture(std::uint8_t alpha) {
         const float cy = static_cast<float>(i / 2) * size[1] + size[1] / 2.0f - m_scroll[1];
         PlaceWorldMapSprite(m_tiles[i], i, cx, cy, size[0], size[1], alpha);
     }
-    QueueSprites(m_tiles, 4);
+    QueuePictureSprites(m_tiles, 4);
+}
+
+void CUIWorldMapShow::QueuePictureSprites(const CPrimSprt* first, std::uint32_t n) const {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(first, static_cast<std::uint32_t>(n * sizeof(CPrimSprt)), m_pictureLayer);
 }
 
 void CUIWorldMapShow::LayOutNamePlates(std::uint8_t alpha) {
@@ -190,7 +195,7 @@ void CUIWorldMapShow::LayOutPreview() {
                                     size[0] * scale, size[1] * scale, 192);
             }
         }
-        QueueSprites(&m_burst[0][0], m_burstCopies * 4);
+        QueuePictureSprites(&m_burst[0][0], m_burstCopies * 4);
     }
     // A still fills the top-left 480 x 270 of its 512 x 512 texture.
     const SpriteDef whole = {0, 0, 0, 0, 480, 270, 512, 512};
@@ -246,9 +251,14 @@ void CUIWorldMapShow::LayOutKind1Arrow() {
     QueueSprites(&m_kind1Icon, 1);
 }
 
-void CUIWorldMapShow::Draw() {
+void CUIWorldMapShow::Draw(std::uint32_t pictureLayer) {
     const std::uint32_t s = m_state;
     if (s == kStopped || s == 0 || s == 43 || s == 40 || s == 44) return;
+    m_pictureLayer = pictureLayer;
+    struct SPictureLayerScope {
+        std::uint32_t& layer;
+        ~SPictureLayerScope() { layer = CPrimDrawList::kNoLayer; }
+    } scope{m_pictureLayer};
     std::uint8_t alpha = 255;
     if (s == 41) alpha = static_cast<std::uint8_t>(std::clamp(255.0f * (1.0f - static_cast<float>(m_framesInState) / 15.0f), 0.0f, 255.0f));
     if (s == 1 || s == 41) {

@@ -9,6 +9,7 @@
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/PrimStretch.h"
 #include "game/ui/query/WorldMapShow.h"
 
@@ -36,7 +37,9 @@ public:
     void Start();
     void Stop();
     void Update();
-    void Draw();
+    // The map picture and its zoom burst go on `pictureLayer` (no layer: the list's
+    // default one, with the rest of the map).
+    void Draw(std::uint32_t pictureLayer = CPrimDrawList::kNoLayer);
     std::int32_t GetResultBattle() const { return m_resultBattle; }
     void ClearResultBattle() { m_resultBattle = kNone; }
     std::uint32_t GetState() const { return m_state; }
@@ -197,6 +200,7 @@ private:
 
     // Drawing: every primitive preallocated, filled each frame.
     void LayOutMapPicture(std::uint8_t alpha);
+    void QueuePictureSprites(const CPrimSprt* first, std::uint32_t n) const;
     void LayOutNamePlates(std::uint8_t alpha);
     void LayOutIcons();
     void LayOutArrows();
@@ -204,6 +208,7 @@ private:
     void LayOutPreview();
     void LayOutKind1Arrow();
     static constexpr std::uint32_t kBurstCopies = 16;
+    std::uint32_t m_pictureLayer = CPrimDrawList::kNoLayer;
     CPrimSprt m_burst[kBurstCopies][4];
     std::uint32_t m_burstCopies = 0;
     CPrimSprt m_preview;

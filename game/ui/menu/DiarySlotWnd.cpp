@@ -137,12 +137,13 @@ void CUIDiarySlotPlate::DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDispla
     LayoutText(display->playTimeLabel, CDiarySlotDisplay::kLabelGlyphs, GetGameText(kPlayTimeLabelRow), valueX, y + 32.0f,
                PlateStyle(24, 24, labelColour), false, 0.0f);
     LayoutText(display->playTime, CDiarySlotDisplay::kValueGlyphs, texts.playTime, valueX, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
-    // The date fills the rest of the bar; a long one is narrowed to stay on the plate.
+    // The date fills the rest of the bar; a long one is narrowed to stay on the plate in
+    // every language (the Korean and Chinese date is sixteen full-width glyphs).
     const float dateX = valueX + 160.0f, dateFit = x + kWidth - 24.0f - dateX;
     LayoutText(display->dateLabel, CDiarySlotDisplay::kLabelGlyphs, GetGameText(kSavedLabelRow), dateX, y + 32.0f,
                PlateStyle(24, 24, labelColour), false, 0.0f);
     LayoutText(display->date, CDiarySlotDisplay::kValueGlyphs, texts.date, dateX, y + 76.0f, PlateStyle(28, 28, colour), false,
-               FitLatin(dateFit));
+               dateFit);
     struct {
         CPrimSprt* glyphs;
         std::uint32_t count;

@@ -38,6 +38,10 @@ public:
     static constexpr std::uint32_t kMaxEntries = 1023;
     static constexpr std::uint32_t kLayers = 6;
     static constexpr std::uint32_t kNoLayer = 0xFFFFFFFFu;
+    // Drawn by the battle scene inside its views while battle flag 30 stands, after the
+    // lighting and before the translucent passes and the effects: a picture that stands
+    // in for the field (the movie's, the world map's).
+    static constexpr std::uint32_t kMovieLayer = 5;
     static constexpr std::uint32_t kShaderFileId = 64;
     static constexpr std::uint32_t kLoadedPixelShaders = 11; // pixel shaders 4..14
 

@@ -45,12 +45,17 @@ TEST_F(ActorManagerTest, HandlesResolveOnlyTheActorTheyWereMadeFor) {
     EXPECT_EQ(ResolveActorHandle(handle), wrapped);
 }
 
-// Whatever frees a unit's actor (the removal flush or a delete) first has the scene
-// director let go of it, so no finish or scene outlives the actor's memory; an object's
-// actor is none of the director's.
-TEST_F(ActorManagerTest, FreeingAUnitsActorHasTheDirectorLetGoOfIt) {
+// Whatever frees an actor (the removal flush or a delete) first has the scene director
+// let go of it, while the actor still answers its id, so no finish or scene outlives the
+// actor's memory: a unit's, and an object's, whose node may post a camera scene.
+TEST_F(ActorManagerTest, FreeingAnActorHasTheDirectorLetGoOfIt) {
     struct ForgetWorld final : IActionWorld {
-        void ForgetDirectorActor(std::int32_t actorId) override { forgotten.push_back(actorId); }
+        // The director matches its slots by the status's id: the actor must still answer
+        // it when the director is told.
+        void ForgetDirectorActor(std::int32_t actorId) override {
+            const CVeskDataBase* actor = GetActorById(actorId);
+            forgotten.push_back(actor != nullptr && actor->GetStatusModule()->GetId() == actorId ? actorId : -1);
+        }
         std::vector<std::int32_t> forgotten;
     } world;
     InitActionSystem();
@@ -65,8 +70,9 @@ TEST_F(ActorManagerTest, FreeingAUnitsActorHasTheDirectorLetGoOfIt) {
     EXPECT_TRUE(world.forgotten.empty()) << "still in the table until the flush";
     Actors().FlushRemovals();
     Actors().DeleteActor(deleted);
+    const std::int32_t shotId = shot->GetStatusModule()->GetId();
     Actors().DeleteActor(shot);
-    EXPECT_EQ(world.forgotten, (std::vector<std::int32_t>{5, 7}));
+    EXPECT_EQ(world.forgotten, (std::vector<std::int32_t>{5, 7, shotId}));
     SetActionWorld(nullptr);
 }
 

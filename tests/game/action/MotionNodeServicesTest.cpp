@@ -1,7 +1,9 @@
 // The motion-node controller's services to the damage collision and the pairs: reaction
 // windows, hit class, hit slows and their end at a node change, collision flags, the
-// pair lists, the slide request and the landing.
+// pair lists, the slide request, the landing and the ground placement before drawing.
 #include "tests/game/action/MotionNodeFixture.h"
+
+#include "game/action/actions/PositionModules.h"
 
 #include <cmath>
 
@@ -236,6 +238,107 @@ TEST_F(MotionNodeServicesTest, LandingTakesAGentleSlopeWithinTheToleranceButNotA
         m_position.m_verticalSpeed = 0.0f;
         m_ctl.LandOnGround(&m_position);
         EXPECT_EQ(m_position.m_position.y == 100.0f, c.lands) << c.slopeDegrees << " " << c.height;
+    }
+}
+
+// Ground rising half a unit a unit along x up to a cliff at x 2,000, below which it lies
+// 500 lower; it counts the ground queries.
+class SlopeStage final : public IActionStage {
+public:
+    float GetGroundHeight(const Vector4& p, Vector4* normal, std::int32_t* kind) const override {
+        ++queries;
+        const bool slope = p.x < 2000.0f;
+        // The slope's normal: (-0.5, 1, 0) made unit length.
+        if (normal != nullptr) *normal = slope ? Vector4{-0.4472136f, 0.8944272f, 0.0f, 0.0f} : Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+        if (kind != nullptr) *kind = 0;
+        return slope ? 0.5f * p.x : 500.0f;
+    }
+    bool IsAreaKind14(const Vector4&) const override { return false; }
+    mutable int queries = 0;
+};
+
+class PrepareDrawTest : public MotionNodeFixture {
+protected:
+    void SetUp() override {
+        MotionNodeFixture::SetUp();
+        SetActionStage(&m_stage);
+        m_ctl.m_position = &m_ground;
+        m_params[11] = 100; // lands within 10.0 on a slope
+        m_params[27] = 150; // the deepest drop walked over
+    }
+    void TearDown() override {
+        SetActionStage(nullptr);
+        MotionNodeFixture::TearDown();
+    }
+    void EnterNode(std::uint8_t category) {
+        MotionCartridgeWriter w;
+        w.AddNode({.motionNumber = 0, .category = category});
+        Load(w);
+        Enter(0, 0.0f, 1.0f);
+    }
+    // The actor stepped from `from` to `to` this frame.
+    void Step(const Vector4& from, const Vector4& to) {
+        m_ground.m_previousPosition = from;
+        m_ground.m_position = to;
+        m_ground.SetMoveTarget(to);
+        m_ground.SetSweepStart(from);
+    }
+    SlopeStage m_stage;
+    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight> m_ground;
+};
+
+TEST_F(PrepareDrawTest, ThePlayersUnitStandsOnTheSlopeUpAndDownItsTolerance) {
+    m_status.SetState(SvcBit(0));
+    EnterNode(0);
+    Step({1000.0f, 0.0f, 0.0f, 1.0f}, {1000.0f, 0.0f, 0.0f, 1.0f});
+    m_ctl.PrepareDraw(&m_ground);
+    EXPECT_FLOAT_EQ(m_ground.m_position.y, 500.0f) << "lifted out of the slope onto it";
+    EXPECT_FLOAT_EQ(m_ground.GetMoveTarget().y, 500.0f);
+    // Down the slope: 5 above the ground, within the tolerance of a counted slope.
+    Step({1000.0f, 500.0f, 0.0f, 1.0f}, {990.0f, 500.0f, 0.0f, 1.0f});
+    m_ctl.PrepareDraw(&m_ground);
+    EXPECT_FLOAT_EQ(m_ground.m_position.y, 495.0f) << "left floating over the slope";
+    // Without the tolerance it stays up until it falls.
+    m_params[11] = 0;
+    Step({990.0f, 495.0f, 0.0f, 1.0f}, {980.0f, 495.0f, 0.0f, 1.0f});
+    m_ctl.PrepareDraw(&m_ground);
+    EXPECT_FLOAT_EQ(m_ground.m_position.y, 495.0f);
+}
+
+TEST_F(PrepareDrawTest, AnotherUnitFollowsTheSlopeItSampledOnEveryOtherFrame) {
+    EnterNode(0);
+    Step({1000.0f, 0.0f, 0.0f, 1.0f}, {1000.0f, 0.0f, 0.0f, 1.0f});
+    m_ctl.PrepareDraw(&m_ground);
+    EXPECT_FLOAT_EQ(m_ground.m_position.y, 500.0f);
+    EXPECT_TRUE(m_ground.IsGroundSampled());
+    const int sampled = m_stage.queries;
+    EXPECT_GE(sampled, 1);
+    // Ten units up the slope: the sampled slope carries the ground 5 higher, no query.
+    Step({1000.0f, 500.0f, 0.0f, 1.0f}, {1010.0f, 500.0f, 0.0f, 1.0f});
+    m_ctl.PrepareDraw(&m_ground);
+    EXPECT_NEAR(m_ground.m_position.y, 505.0f, 1e-3f);
+    EXPECT_EQ(m_stage.queries, sampled) << "the step frame asks the stage nothing";
+    EXPECT_FALSE(m_ground.IsGroundSampled());
+    Step({1010.0f, 505.0f, 0.0f, 1.0f}, {1020.0f, 505.0f, 0.0f, 1.0f});
+    m_ctl.PrepareDraw(&m_ground);
+    EXPECT_GT(m_stage.queries, sampled) << "the next frame samples again";
+    EXPECT_FLOAT_EQ(m_ground.m_position.y, 510.0f);
+}
+
+TEST_F(PrepareDrawTest, ThePlayersUnitWalkingOverTheCliffsEdgeIsHeldWhereItStood) {
+    struct Case {
+        std::uint8_t category;
+        bool held;
+    };
+    for (const Case c : {Case{3, true}, Case{0, false}}) {
+        m_status.SetState(SvcBit(0));
+        EnterNode(c.category);
+        // Facing +x, the probe one figure ahead falls past the edge: 500 down.
+        m_ground.m_rotation.y = 1.5707964f;
+        const float x = 2000.0f - 0.5f * m_status.GetShapeHeight();
+        Step({x - 10.0f, 0.5f * (x - 10.0f), 0.0f, 1.0f}, {x, 0.5f * x, 0.0f, 1.0f});
+        m_ctl.PrepareDraw(&m_ground);
+        EXPECT_FLOAT_EQ(m_ground.m_position.x, c.held ? x - 10.0f : x) << int(c.category);
     }
 }
 

@@ -223,6 +223,15 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     EXPECT_LT(finish, end);
     EXPECT_NE(text.find("; 1 finishes (1 through the frozen moment, "), std::string::npos) << text;
     EXPECT_EQ(text.find("Battle Units : 14 felled"), std::string::npos) << text;
+    // The gate passes its blows to its guard until the guard falls to the party's (the
+    // side's unit goes off and fells it here), then takes them itself and breaks, before
+    // the enemy leader falls.
+    const std::size_t guard = text.find("Battle Units : 16 felled by 1");
+    ASSERT_NE(guard, std::string::npos) << text;
+    const std::size_t broken = text.find("gimmick 95 (type 55) broken", guard);
+    ASSERT_NE(broken, std::string::npos) << "the gate stood after its guard fell\n" << text;
+    EXPECT_NE(text.find("(type 55, id 95) state 2 -> 6", broken), std::string::npos) << text;
+    EXPECT_LT(broken, felled) << text;
     // The player's attack string names a camera shot on its second swing and the special
     // attack one of its own: the battle's load reads both, and the closing figure counts
     // the scenes played.

@@ -1232,6 +1232,51 @@ TEST_F(CameraTargetingTest, TheFinishsCameraPhaseTurnsTheFieldCameraTowardTheFel
     ResetTimeState();
 }
 
+namespace {
+bool g_attribute63 = false;
+Vector4 g_behaviorTarget{0.0f, 0.0f, 0.0f, 1.0f};
+bool Attribute63(std::uint32_t, std::int32_t code) { return code == 63 && g_attribute63; }
+Vector4 BehaviorTarget(std::uint32_t) { return g_behaviorTarget; }
+} // namespace
+
+// An action carrying attribute 63 turns the field camera toward the character's behaviour
+// target, easing in over entry 26's 30 steps; without the attribute, or with the target
+// at the origin (the behaviour aims at nothing), the camera holds its bearing.
+TEST_F(CameraTargetingTest, AnAttendingActionTurnsTheCameraTowardTheBehaviourTarget) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = LeaderPosition;
+    hooks.playerActionAttr = Attribute63;
+    hooks.playerBehaviorTarget = BehaviorTarget;
+    SetCameraActorHooks(hooks);
+    struct Case {
+        bool attribute;
+        Vector4 target;
+        bool turns;
+    } cases[] = {
+        {true, Vector4{4000.0f + 650.0f, 124.0f, 4000.0f, 1.0f}, true},
+        {false, Vector4{4000.0f + 650.0f, 124.0f, 4000.0f, 1.0f}, false},
+        {true, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, false},
+    };
+    for (const Case& c : cases) {
+        g_attribute63 = false;
+        Activate(CCameraManager::kAbyss);
+        Activate(CCameraManager::kNormal, 0);
+        const float start = ViewYaw();
+        g_attribute63 = c.attribute;
+        g_behaviorTarget = c.target;
+        for (int i = 0; i < 60; ++i) UpdateCameraManager();
+        EXPECT_EQ((Normal().stateWord & CViewModuleNormal::kActionAttention) != 0, c.turns) << c.attribute;
+        const float turned = WrapCameraAngle(ViewYaw() - start);
+        if (c.turns) {
+            EXPECT_GT(turned, 60.0f * kDegree) << "toward +x";
+            EXPECT_LT(turned, 90.5f * kDegree);
+        } else {
+            EXPECT_NEAR(turned, 0.0f, 1e-4f) << c.attribute << " " << c.target.x;
+        }
+    }
+    g_attribute63 = false;
+}
+
 // --- talk ---
 
 namespace {
@@ -1346,6 +1391,30 @@ TEST_F(CameraManagerTest, TheSmallModulesKeepTheirRules) {
     EXPECT_FLOAT_EQ(View().m_fieldOfViewDegrees, 40.0f);
 }
 
+namespace {
+// A battle HUD whose ruler panel faces +x.
+class RulerPanelWorld final : public IActionWorld {
+public:
+    float GetRulerPanelYaw() const override { return 1.5707964f; }
+};
+} // namespace
+
+// The ruler camera turns by the ruler panel's bearing: the look-at stands 100 behind the
+// character along the bearing and the eye 150 ahead of it and 700 above (the character at
+// the origin without an actor).
+TEST_F(CameraManagerTest, TheRulerCameraTurnsByTheRulerPanelsBearing) {
+    RulerPanelWorld world;
+    SetActionWorld(&world);
+    Activate(CCameraManager::kRuller);
+    for (int i = 0; i < 25; ++i) UpdateCameraManager();
+    SetActionWorld(nullptr);
+    EXPECT_NEAR(View().target.x, -100.0f, 1e-2f);
+    EXPECT_NEAR(View().target.z, 0.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.x - View().target.x, 150.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.y - View().target.y, 700.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.z - View().target.z, 0.0f, 1e-2f);
+}
+
 // Without arms reporting a kind the arms camera is the field camera at 30 units.
 TEST_F(CameraManagerTest, TheArmsCameraWithoutAnAimingKindFramesAtThirtyUnits) {
     SCameraActorHooks hooks;
@@ -1356,6 +1425,76 @@ TEST_F(CameraManagerTest, TheArmsCameraWithoutAnAimingKindFramesAtThirtyUnits) {
     for (int i = 0; i < 40; ++i) UpdateCameraManager();
     EXPECT_EQ(static_cast<CViewModuleArmsOperate&>(Module()).aimMode, 0);
     EXPECT_NEAR(CameraDistance(View().eye, View().target), 30.0f, 0.5f);
+}
+
+namespace {
+Vector4 g_shift{0.0f, 0.0f, 0.0f, 0.0f};
+Vector4 CameraShift(std::uint32_t) { return g_shift; }
+std::int32_t g_armsKind = -1;
+std::int32_t ArmsKind(std::uint32_t) { return g_armsKind; }
+Vector4 ArmsAimPoint(std::uint32_t) { return Vector4{4000.0f, 0.0f, 6000.0f, 1.0f}; }
+bool ArmsActor(std::uint32_t, std::int32_t actor) { return actor == 5; }
+} // namespace
+
+// The character's position module's shift carries the eye and the look-at along with it
+// in the step it is not zero.
+TEST_F(CameraManagerTest, TheCharactersCameraShiftCarriesEyeAndLookAt) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = WalkerPosition;
+    hooks.playerCameraShift = CameraShift;
+    SetCameraActorHooks(hooks);
+    g_walker = Vector4{4000.0f, 50.0f, 4000.0f, 1.0f};
+    g_shift = Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    Activate(CCameraManager::kNormal, 0);
+    for (int i = 0; i < 5; ++i) UpdateCameraManager();
+    const Vector4 eye = View().eye, target = View().target;
+    g_shift = Vector4{0.0f, 0.0f, 100.0f, 0.0f};
+    UpdateCameraManager();
+    g_shift = Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    EXPECT_NEAR(View().target.z - target.z, 100.0f, 0.1f);
+    EXPECT_NEAR(View().eye.z - eye.z, 100.0f, 0.1f);
+    EXPECT_NEAR(View().eye.y, eye.y, 0.1f);
+}
+
+// Arms of kinds 0 and 1 are aimed from the operator's head (its motion position raised by
+// record 3's 150) toward the arms' aim point, decided once at the start; the arms unit and
+// player-controlled armies stay out of that view. Kind 2 keeps the field framing.
+TEST_F(CameraTargetingTest, ArmsOfTheAimingKindsAimFromTheOperatorsHead) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = LeaderPosition;
+    hooks.playerArmsKind = ArmsKind;
+    hooks.playerArmsAimPoint = ArmsAimPoint;
+    hooks.isPlayerArmsActor = ArmsActor;
+    SetCameraActorHooks(hooks);
+    SCameraArmy bystander;
+    bystander.position = bystander.drawPosition = Vector4{4500.0f, 0.0f, 4000.0f, 1.0f};
+    bystander.flags = 1;
+    bystander.side = 0;
+    battle.Put(6, bystander);
+    const std::int32_t kinds[] = {0, 1, 2};
+    for (const std::int32_t kind : kinds) {
+        g_armsKind = kind;
+        Camera().WriteRequest(0, CCameraManager::kNormal, 0);
+        UpdateCameraManager();
+        Activate(CCameraManager::kArmsOperate);
+        g_armsKind = -1; // read once, at the start
+        for (int i = 0; i < 40; ++i) UpdateCameraManager();
+        auto& arms = static_cast<CViewModuleArmsOperate&>(Module());
+        if (kind == 2) {
+            EXPECT_EQ(arms.aimMode, 0);
+            EXPECT_NEAR(CameraDistance(View().eye, View().target), 30.0f, 0.5f);
+            continue;
+        }
+        EXPECT_EQ(arms.aimMode, 1) << kind;
+        EXPECT_NEAR(View().target.z, 6000.0f, 1e-2f) << kind;
+        // Without an actor the operator's motion position is the origin.
+        EXPECT_NEAR(View().eye.y, 150.0f, 1e-2f) << kind;
+        EXPECT_NEAR(arms.referenceAngles.y, 0.0f, 1e-5f) << "the aim point straight ahead of the leader";
+        EXPECT_TRUE(arms.IsActorHidden(Vector4{}, 10.0f, 5)) << "the arms unit";
+        EXPECT_TRUE(arms.IsActorHidden(Vector4{}, 10.0f, 0)) << "the operator";
+        EXPECT_FALSE(arms.IsActorHidden(Vector4{}, 10.0f, 6)) << "an army nobody controls";
+        EXPECT_FALSE(arms.IsActorHidden(Vector4{}, 10.0f, -1));
+    }
 }
 
 // The close flag turns on below 80 units from the look-at and off only at 160 or more.

@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/stage/GimmickBreakGate.h"
+#include "game/stage/StageSystem.h"
 #include "game/stage/GimmickCreators.h"
 #include "game/stage/GimmickDamageGate.h"
 #include "game/stage/GimmickFrontEnd.h"
@@ -289,7 +290,17 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     EXPECT_EQ(DeliverLinkedGimmickHits(), 1u);
     EXPECT_FLOAT_EQ(gate->hp, 0.0f);
     EXPECT_FALSE(felled(ally)) << "the break comes with the next update";
-    gate->Update(kGateStep);
+    // A unit the AI leads stands where the gate will free a cell (x 10625, z 10125), another
+    // stands at the gate's middle, on none of its cells.
+    CArmy& walker = unit(24, CUnitKey::kEnemyMonster, -1);
+    walker.SetPosition(Vector4{10500.0f, 0.0f, 10300.0f, 1.0f});
+    // The manager's step wears it down while the AI worker would be moving the units: the
+    // bound units, the cells and the break itself wait for the step's end.
+    gimmicks.Update(kGateStep);
+    EXPECT_EQ(gate->state, 2) << "broken at the step's end, not beside the AI worker";
+    EXPECT_FALSE(felled(ally));
+    EXPECT_TRUE(ai->m_pathHelper.IsFineBlocked(42, 40));
+    FinishStageGimmickLogs();
     EXPECT_EQ(gate->state, 6);
     EXPECT_TRUE(felled(ally));
     EXPECT_TRUE(felled(family));
@@ -298,6 +309,16 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     const std::uint32_t xs[] = {42, 43, 37, 36}, zs[] = {40, 39, 38};
     for (std::uint32_t x : xs)
         for (std::uint32_t z : zs) EXPECT_FALSE(ai->m_pathHelper.IsFineBlocked(x, z)) << x << "," << z;
+    // The freed cells watched: nobody on them yet, then the AI's unit steps onto one.
+    EXPECT_EQ(gate->crossingLogged, 0);
+    gimmicks.Update(kGateStep);
+    FinishStageGimmickLogs();
+    EXPECT_EQ(gate->crossingLogged, 0) << "the gate's middle is none of its cells";
+    walker.SetPosition(Vector4{10700.0f, 0.0f, 10200.0f, 1.0f});
+    gimmicks.Update(kGateStep);
+    FinishStageGimmickLogs();
+    EXPECT_EQ(gate->crossingLogged, 1) << "the unit crossed cell (42, 40)";
+    EXPECT_EQ(gate->stepsSinceBreak, 2u);
 
     // Broken, it takes no more; the queue holds a step's 64 blows and drops the rest.
     gate->hp = 5.0f;

@@ -3,6 +3,9 @@
 // mode's 0 the full screen and a light shaft's 0 on.
 #include "tests/game/ui/GeneratedTextFixture.h"
 
+#include "game/ui/flow/DiarySlotSummary.h"
+#include "game/ui/hud/OperationGuide.h"
+#include "game/ui/menu/DiarySlotWnd.h"
 #include "game/ui/settings/OptionPlates.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -179,6 +182,113 @@ TEST_F(GeneratedLabelsTest, TheHelpPagesReadInLinesThatFitTheirTextBox) {
             EXPECT_FALSE(text.empty()) << language << " page " << page.row;
             EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " page " << page.row << ": " << text;
             ExpectEachLineFits(text, page.wide ? 744.0f : 888.0f, language, page.row);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
+// The pause's system menu (skills, accepted quests, manual, settings) in Korean and
+// Traditional Chinese: each help line is broken into lines that fit the help box, which
+// wraps only Latin-script text. The box is 448 wide and its text starts 32 in, so a line
+// keeps to 448 - 2 x 32 = 384 units; the box holds three lines. Unbroken, the skills and
+// quests lines ran past the box's right edge.
+TEST_F(GeneratedLabelsTest, ThePauseSystemMenusHelpLinesFitTheirBox) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::uint32_t row : {2951u, 2969u, 2994u, 3043u}) {
+            const char* help = GameTextSet().GetGameTextColumn2(row);
+            const std::string text = help != nullptr ? help : "";
+            EXPECT_FALSE(text.empty()) << language << " row " << row;
+            EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 2) << language << " row " << row << ": " << text;
+            ExpectEachLineFits(text, 384.0f, language, row);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
+// A diary slot's save date ends on its plate, 24 short of its right edge, in every
+// language: the Korean and Chinese date ("2027／01／03／00:31", sixteen full-width glyphs
+// from 572 into the plate) ran about two glyphs past the edge while only the
+// Latin-script languages' date was narrowed to its room.
+TEST_F(GeneratedLabelsTest, TheDiarySlotsDateEndsOnItsPlate) {
+    constexpr float kX = 504.0f, kY = 340.0f;
+    for (std::uint32_t language : {kLanguageEnglish, kLanguageGerman, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        CTextDrawer::Destroy();
+        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+        DiarySlotInfo info;
+        info.name = "Kai";
+        info.character = 0;
+        info.slot = 1;
+        info.level = 99;
+        info.playSeconds = 999 * 3600 + 59 * 60;
+        info.year = 2027;
+        info.month = 1;
+        info.day = 3;
+        info.hour = 0;
+        info.minute = 31;
+        CDiarySlotDisplay display;
+        CUIDiarySlotPlate::DrawSlotInfo(info, &display, kX, kY);
+        float left = 1920.0f, right = 0.0f;
+        for (const CPrimSprt& glyph : display.date) {
+            if (glyph.IsHidden() || glyph.rect[2] <= glyph.rect[0]) continue;
+            left = std::min(left, glyph.rect[0]);
+            right = std::max(right, glyph.rect[2]);
+        }
+        ASSERT_GT(right, left) << language << ": no date drawn";
+        // A narrowed date ends at its room's edge, within a float's rounding.
+        EXPECT_LE(right, kX + CUIDiarySlotPlate::kWidth - 24.0f + 0.01f) << language;
+    }
+    CTextDrawer::Destroy();
+}
+
+// The camp's button guide at the lower right says what each button does, before a
+// keeper, a signpost, the tavern's door or the music box, and as the result and the
+// destination choice run: every line a button's picture and words after it, in the
+// reader's language, the whole bar within the screen. The rows were missing, so the
+// camp drew an empty bar.
+TEST_F(GeneratedLabelsTest, TheCampsButtonGuideSaysWhatEachButtonDoes) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    std::vector<std::vector<std::string>> english(16);
+    for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::int32_t kind = 0; kind <= 15; ++kind) {
+            std::vector<std::string>& englishLines = english[static_cast<std::size_t>(kind)];
+            COperationGuide guide;
+            guide.SetGuide(kind);
+            ASSERT_GE(guide.lineCount, 1u) << language << " kind " << kind;
+            float width = COperationGuide::kBarBase;
+            for (std::uint32_t i = 0; i < guide.lineCount; ++i) {
+                const std::string line = guide.lines[i] != nullptr ? guide.lines[i] : "";
+                SCOPED_TRACE(testing::Message() << language << " kind " << kind << " line " << i << ": " << line);
+                ASSERT_GE(line.size(), 3u);
+                EXPECT_EQ(line.compare(0, 2, "\x1bP"), 0) << "a button's picture first";
+                std::string words;
+                for (std::size_t at = 0; at < line.size(); ++at) {
+                    if (line[at] == '\x1b') at += 2;
+                    else words += line[at];
+                }
+                EXPECT_FALSE(words.empty());
+                if (language == kLanguageEnglish) {
+                    englishLines.push_back(line);
+                } else if (i < englishLines.size()) {
+                    EXPECT_NE(line, englishLines[i]) << "the English words";
+                }
+                float extent[2] = {0.0f, 0.0f};
+                EXPECT_TRUE(MeasureText(line.c_str(), 32.0f, extent));
+                width += extent[0] + (i > 0 ? COperationGuide::kLineGap : 0.0f);
+            }
+            EXPECT_LE(width, 1920.0f) << language << " kind " << kind;
         }
     }
     CTextDrawer::Destroy();

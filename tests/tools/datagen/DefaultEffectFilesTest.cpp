@@ -512,7 +512,15 @@ TEST_F(DefaultEffectFiles, TheStonesChipsTumbleAsRigidBodiesInBothVariants) {
         ASSERT_EQ(fzgl::ElementAttributeOffset(plane, 7), 80) << "the frame is the drawn matrix";
         ASSERT_EQ(fzgl::ElementAttributeOffset(plane, 5), 80);
         ASSERT_EQ(fzgl::ElementAttributeOffset(plane, 9), 128) << "and its translation the plane's place";
+        // Half a second, then on until a chip has flown a tenth of a second (how many the
+        // stone throws and how long each lives are drawn from the effect's own numbers).
         effect.Step(30, 1.0f / 60.0f);
+        for (int more = 0; more < 90; ++more) {
+            bool aged = false;
+            for (const std::uint8_t* p : effect.ElementParticles(2)) aged = aged || fzgl::EffectF32(p + 156) >= 0.1f;
+            if (aged) break;
+            effect.Step(1, 1.0f / 60.0f);
+        }
         const std::vector<std::uint8_t*> chips = effect.ElementParticles(2);
         std::uint32_t stepped = 0;
         for (const std::uint8_t* p : chips) {

@@ -29,6 +29,16 @@ datagen::SheetLayout Layout(const std::string& name, bool asian = false) {
     return layout;
 }
 
+// The first `channels` bytes of the texel at (fu, fv) of a cell, each a fraction of its size,
+// in texture 0 of the layout's painted pixels.
+std::vector<std::uint8_t> CellTexel(const datagen::SheetLayout& layout, const std::vector<std::uint8_t>& pixels,
+                                    const datagen::SheetCell& cell, float fu, float fv, std::size_t channels) {
+    const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell.w));
+    const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell.h));
+    const std::uint8_t* p = &pixels[(std::size_t{cell.y + v} * layout.width[0] + cell.x + u) * 4];
+    return std::vector<std::uint8_t>(p, p + channels);
+}
+
 TEST(DefaultSheetLayouts, EveryCellIsInsideItsTextureAndNotEmpty) {
     std::uint32_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(OVT_DATAGEN_SOURCES) + "/sheets")) {
@@ -105,12 +115,7 @@ TEST(DefaultSheetLayouts, TheSpeakersPortraitsAreDrawnFaces) {
         const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
                                        [&](const datagen::SheetCell& c) { return c.number == number; });
         ASSERT_NE(cell, layout.cells.end());
-        const auto rgb = [&](float fu, float fv) {
-            const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell->w));
-            const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell->h));
-            const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
-            return std::vector<std::uint8_t>(p, p + 3);
-        };
+        const auto rgb = [&](float fu, float fv) { return CellTexel(layout, pixels, *cell, fu, fv, 3); };
         std::uint8_t own[4];
         datagen::MenuSheetColour(2, number, own);
         const std::vector<std::uint8_t> skin(datagen::kMenuFaceSkin, datagen::kMenuFaceSkin + 3);
@@ -122,6 +127,29 @@ TEST(DefaultSheetLayouts, TheSpeakersPortraitsAreDrawnFaces) {
         EXPECT_NE(rgb(0.5f, 0.3f), skin) << "the hair";
         EXPECT_NE(rgb(0.5f, 0.3f), std::vector<std::uint8_t>(own, own + 3)) << "the hair";
     }
+}
+
+// The result's gold picture (result sheet cell 1) is a heap of gold coins on a
+// see-through ground, not a flat square of the cell's colour: the page's paper shows
+// at its corners, each coin a dark rim round a gold face.
+TEST(DefaultSheetLayouts, TheResultsGoldPictureIsAHeapOfCoins) {
+    const datagen::SheetLayout layout = Layout("result.txt");
+    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0);
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(), [](const datagen::SheetCell& c) { return c.number == 1; });
+    ASSERT_NE(cell, layout.cells.end());
+    const auto rgba = [&](float fu, float fv) { return CellTexel(layout, pixels, *cell, fu, fv, 4); };
+    const std::vector<std::uint8_t> face(datagen::kMenuCoinFace, datagen::kMenuCoinFace + 4);
+    const std::vector<std::uint8_t> rim(datagen::kMenuCoinRim, datagen::kMenuCoinRim + 4);
+    for (const auto& corner : {std::pair{0.02f, 0.02f}, std::pair{0.97f, 0.02f}, std::pair{0.02f, 0.97f}, std::pair{0.97f, 0.97f}})
+        EXPECT_EQ(rgba(corner.first, corner.second)[3], 0u) << "see-through at " << corner.first << ", " << corner.second;
+    EXPECT_EQ(rgba(0.46f, 0.7f), face) << "the front coin's face";
+    EXPECT_EQ(rgba(0.46f, 0.9f), rim) << "the front coin's rim";
+    EXPECT_EQ(rgba(0.72f, 0.36f), face) << "the coin behind, on the right";
+    std::uint32_t gold = 0;
+    for (std::uint32_t v = 0; v < cell->h; ++v)
+        for (std::uint32_t u = 0; u < cell->w; ++u)
+            gold += rgba((static_cast<float>(u) + 0.5f) / static_cast<float>(cell->w), (static_cast<float>(v) + 0.5f) / static_cast<float>(cell->h)) == face ? 1u : 0u;
+    EXPECT_GT(gold, cell->w * cell->h / 4) << "a heap, not a dot";
 }
 
 // Plates light words are written on are dark under them: the guide bars (common sprite

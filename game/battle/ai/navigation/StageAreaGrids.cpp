@@ -8,7 +8,6 @@
 
 namespace {
 
-const StageAreaGrids* g_stageAreaGrids = nullptr;
 const IStageZones* g_stageZones = nullptr;
 constexpr Vector4 kStageAreaUp = {0.0f, 1.0f, 0.0f, 0.0f};
 constexpr std::uint32_t kGridItems = 6;
@@ -18,18 +17,6 @@ constexpr std::uint8_t kStageKindVoid = 14;
 
 bool StageInsideField(float x, float z) { return x >= 0.0f && x < 64000.0f && z >= 0.0f && z < 64000.0f; }
 
-// A grid index of a column and a row: the linear index limited to the grid's last
-// entry (a column past the width reads the next row, as the stage's data expects).
-std::uint32_t StageGridIndex(std::uint32_t column, std::uint32_t row, std::uint32_t width, std::uint32_t count) {
-    const std::uint64_t i = static_cast<std::uint64_t>(row) * width + column;
-    return i < count ? static_cast<std::uint32_t>(i) : count - 1;
-}
-
-bool TestStageBit(const std::uint8_t* layer, std::uint32_t x, std::uint32_t z) {
-    const std::uint32_t i = StageGridIndex(x, z, StageAreaGrids::kSquares, StageAreaGrids::kBitCount);
-    return (layer[i >> 3] & (1u << (i & 7))) != 0;
-}
-
 std::uint32_t StageCellOf(const Vector4& position) {
     const auto x = static_cast<std::uint32_t>(position.x / 250.0f);
     const auto z = static_cast<std::uint32_t>(position.z / 250.0f);
@@ -37,12 +24,6 @@ std::uint32_t StageCellOf(const Vector4& position) {
 }
 
 } // namespace
-
-std::uint32_t StageCoordinateWord(float v) {
-    if (!(v == v) || v >= 4294967295.0f) return 0xFFFFFFFFu;
-    if (v <= -2147483648.0f) return 0x80000000u;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
-}
 
 void ResetStageAreaGrids(StageAreaGrids* data) {
     std::memset(data->heights, 0, sizeof data->heights);
@@ -59,8 +40,9 @@ void ResetStageAreaGrids(StageAreaGrids* data) {
     data->terrainCell = 0.0f;
 }
 
-void SetStageAreaGrids(const StageAreaGrids* data) { g_stageAreaGrids = data; }
-const StageAreaGrids* GetStageAreaGrids() { return g_stageAreaGrids; }
+std::atomic<const StageAreaGrids*> g_installedStageAreaGrids{nullptr};
+
+void SetStageAreaGrids(const StageAreaGrids* data) { g_installedStageAreaGrids.store(data, std::memory_order_release); }
 void SetStageZones(const IStageZones* zones) { g_stageZones = zones; }
 const IStageZones* GetStageZones() { return g_stageZones; }
 
@@ -85,36 +67,10 @@ bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::
     return true;
 }
 
-std::uint16_t GetAreaCellValue(const Vector4& position) {
-    return GetAreaCellValueAt(StageCoordinateWord(position.x) / 250u, StageCoordinateWord(position.z) / 250u);
-}
-
-std::uint16_t GetAreaCellValueAt(std::uint32_t x, std::uint32_t z) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    if (d == nullptr) return 0;
-    return d->heights[StageGridIndex(x, z, StageAreaGrids::kCells, StageAreaGrids::kCellCount)];
-}
-
 std::uint8_t GetAreaCellKind(const Vector4& position) {
-    const StageAreaGrids* d = g_stageAreaGrids;
+    const StageAreaGrids* d = GetStageAreaGrids();
     if (d == nullptr || !StageInsideField(position.x, position.z)) return 0;
     return d->kinds[StageCellOf(position)];
-}
-
-bool IsAreaBitSet(std::uint32_t x, std::uint32_t z) {
-    return g_stageAreaGrids != nullptr && TestStageBit(g_stageAreaGrids->blockBits, x, z);
-}
-bool IsModelGroundCell(std::uint32_t x, std::uint32_t z) {
-    return g_stageAreaGrids != nullptr && TestStageBit(g_stageAreaGrids->groundBits, x, z);
-}
-bool IsModelObstacleCell(std::uint32_t x, std::uint32_t z) {
-    return g_stageAreaGrids != nullptr && TestStageBit(g_stageAreaGrids->obstacleBits, x, z);
-}
-
-bool AreAreaCellsLinkedAt(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1) {
-    const StageAreaGrids* d = g_stageAreaGrids;
-    if (d == nullptr || x0 >= StageAreaGrids::kCells || z0 >= StageAreaGrids::kCells) return false;
-    return AreStageCellsLinked(*d, x0, z0, x1, z1);
 }
 
 bool AreAreaCellsLinked(const Vector4& from, const Vector4& to) {
@@ -169,7 +125,7 @@ float SampleStageHeightField(const fzgl::CHeightField& field, float x, float z, 
 }
 
 float GetTerrainHeight(const Vector4& position) {
-    const StageAreaGrids* d = g_stageAreaGrids;
+    const StageAreaGrids* d = GetStageAreaGrids();
     if (d == nullptr || !StageInsideField(position.x, position.z)) return 0.0f;
     if (d->kinds[StageCellOf(position)] == kStageKindVoid) return 0.0f;
     const float h = SampleStageTerrain(*d, position.x, position.z, nullptr);
@@ -178,7 +134,7 @@ float GetTerrainHeight(const Vector4& position) {
 }
 
 void GetAreaPassFlags(std::uint32_t /*x*/, std::uint32_t /*z*/, std::uint8_t flags[4]) {
-    const std::uint8_t open = g_stageAreaGrids != nullptr ? 1 : 0;
+    const std::uint8_t open = GetStageAreaGrids() != nullptr ? 1 : 0;
     for (std::uint32_t i = 0; i < 4; ++i) flags[i] = open;
 }
 

@@ -7,6 +7,8 @@
 // directly, cell after cell, without a call through an interface.
 #include "engine/math/MathTypes.h"
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 
 namespace fzgl {
@@ -89,9 +91,15 @@ struct StageAreaGrids {
 
 // Open flat ground: heights, kinds and bits 0, every link open, a plane at 0.
 void ResetStageAreaGrids(StageAreaGrids* data);
+// The installed record. `SetStageAreaGrids` stores it with release and every query
+// loads it with acquire, so a reader that finds the record sees what the stage wrote
+// before installing it. The cell queries below read it inline: the actors and the AI ask
+// them many times a frame, and a call for each read costs more than the read.
+extern std::atomic<const StageAreaGrids*> g_installedStageAreaGrids;
+
 // Null uninstalls: every query then answers as without a stage.
 void SetStageAreaGrids(const StageAreaGrids* data);
-const StageAreaGrids* GetStageAreaGrids();
+inline const StageAreaGrids* GetStageAreaGrids() { return g_installedStageAreaGrids.load(std::memory_order_acquire); }
 
 // The area package of a stage: a packed container (kind 0) whose item 2 is an item
 // list of six grids (the height grid of 0x20000 bytes, the ground, obstacle and block
@@ -105,7 +113,25 @@ inline constexpr std::uint32_t kStageAreaPackageLast = 149;
 // A coordinate truncated and taken as unsigned 32-bit, as the grid lookups index (a
 // negative one gives a huge index), saturating where the conversion is undefined; NaN
 // gives the largest word, so it reads a grid's last entry.
-std::uint32_t StageCoordinateWord(float v);
+inline std::uint32_t StageCoordinateWord(float v) {
+    // One test for the coordinates of the field and far beyond it.
+    if (v >= 0.0f && v < 4294967296.0f) return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+    if (!(v == v) || v >= 4294967296.0f) return 0xFFFFFFFFu;
+    if (v <= -2147483648.0f) return 0x80000000u;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+}
+
+// A grid index of a column and a row: the linear index limited to the grid's last
+// entry (a column past the width reads the next row, as the stage's data expects).
+inline std::uint32_t StageGridIndex(std::uint32_t column, std::uint32_t row, std::uint32_t width, std::uint32_t count) {
+    const std::uint64_t i = static_cast<std::uint64_t>(row) * width + column;
+    return i < count ? static_cast<std::uint32_t>(i) : count - 1;
+}
+
+inline bool TestStageBit(const std::uint8_t* layer, std::uint32_t x, std::uint32_t z) {
+    const std::uint32_t i = StageGridIndex(x, z, StageAreaGrids::kSquares, StageAreaGrids::kBitCount);
+    return (layer[i >> 3] & (1u << (i & 7))) != 0;
+}
 
 // --- the stage queries, 0 / false / none without installed data ---
 // The height grid at the position's 250-unit cell (column trunc(x) / 250, row
@@ -113,25 +139,62 @@ std::uint32_t StageCoordinateWord(float v);
 // entry).
 std::uint16_t GetAreaCellValue(const Vector4& position);
 // The same at a cell: the linear index row x 256 + column, limited to the last entry.
-std::uint16_t GetAreaCellValueAt(std::uint32_t x, std::uint32_t z);
+inline std::uint16_t GetAreaCellValueAt(std::uint32_t x, std::uint32_t z) {
+    const StageAreaGrids* d = GetStageAreaGrids();
+    return d != nullptr ? d->heights[StageGridIndex(x, z, StageAreaGrids::kCells, StageAreaGrids::kCellCount)] : 0;
+}
+inline std::uint16_t GetAreaCellValue(const Vector4& position) {
+    // The position is read before the record's pointer: a read after the pointer's
+    // acquire could not reuse what the caller has just read of it.
+    const float x = position.x, z = position.z;
+    // Inside the field the cell lies in the grid: no word to saturate, no index to limit.
+    // The test is on the bits, one compare for both: below those of 64000 are exactly
+    // +0 up to 64000 (a negative float, -0 and NaN included, has bits above).
+    constexpr std::uint32_t kFieldEndBits = 0x477A0000u;
+    static_assert(std::bit_cast<float>(kFieldEndBits) == 64000.0f);
+    const std::uint32_t bx = std::bit_cast<std::uint32_t>(x), bz = std::bit_cast<std::uint32_t>(z);
+    const bool inside = (bx > bz ? bx : bz) < kFieldEndBits;
+    const std::uint32_t cell = inside ? static_cast<std::uint32_t>(z) / 250u * StageAreaGrids::kCells +
+                                            static_cast<std::uint32_t>(x) / 250u
+                                      : StageGridIndex(StageCoordinateWord(x) / 250u, StageCoordinateWord(z) / 250u,
+                                                       StageAreaGrids::kCells, StageAreaGrids::kCellCount);
+    const StageAreaGrids* d = GetStageAreaGrids();
+    return d != nullptr ? d->heights[cell] : 0;
+}
 std::uint8_t GetAreaCellKind(const Vector4& position);
 // The block bit of the 100-unit square (index row x 640 + column, limited to the last).
-bool IsAreaBitSet(std::uint32_t x, std::uint32_t z);
-bool IsModelGroundCell(std::uint32_t x, std::uint32_t z);
-bool IsModelObstacleCell(std::uint32_t x, std::uint32_t z);
-// Between two 250-unit cells: true for the same cell, the first cell's link bit for
-// one of its eight neighbours, false for any other pair. Directed.
-bool AreAreaCellsLinkedAt(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1);
-// The same over given data, for walks that ask it cell after cell; both cells must lie
-// in the grid.
+inline bool IsAreaBitSet(std::uint32_t x, std::uint32_t z) {
+    const StageAreaGrids* d = GetStageAreaGrids();
+    return d != nullptr && TestStageBit(d->blockBits, x, z);
+}
+inline bool IsModelGroundCell(std::uint32_t x, std::uint32_t z) {
+    const StageAreaGrids* d = GetStageAreaGrids();
+    return d != nullptr && TestStageBit(d->groundBits, x, z);
+}
+inline bool IsModelObstacleCell(std::uint32_t x, std::uint32_t z) {
+    const StageAreaGrids* d = GetStageAreaGrids();
+    return d != nullptr && TestStageBit(d->obstacleBits, x, z);
+}
+// Between two 250-unit cells over given data, for walks that ask it cell after cell
+// (both cells must lie in the grid): true for the same cell, the first cell's link bit
+// for one of its eight neighbours, false for any other pair. Directed.
 inline bool AreStageCellsLinked(const StageAreaGrids& data, std::uint32_t x0, std::uint32_t z0, std::uint32_t x1,
                                 std::uint32_t z1) {
     // The link bit of each (dx + 1, dz + 1); -1 for a pair that is not neighbours.
     static constexpr std::int8_t kLinkBits[3][3] = {{5, 3, 7}, {0, -1, 1}, {4, 2, 6}};
-    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0, dz = static_cast<std::int64_t>(z1) - z0;
-    if (dx == 0 && dz == 0) return true;
-    if (dx < -1 || dx > 1 || dz < -1 || dz > 1) return false;
-    return (data.links[z0 * StageAreaGrids::kCells + x0] & (1u << kLinkBits[dx + 1][dz + 1])) != 0;
+    // The steps plus one, taken modulo 2^32 so that a caller's constant step (column + 1)
+    // folds away; a step that only wraps round the range (0 and 2^32 - 1) is none.
+    const std::uint32_t sx = x1 - x0 + 1u, sz = z1 - z0 + 1u;
+    if (sx > 2u || sz > 2u) return false;
+    if ((sx == 0u && x1 > x0) || (sx == 2u && x1 < x0) || (sz == 0u && z1 > z0) || (sz == 2u && z1 < z0)) return false;
+    if (sx == 1u && sz == 1u) return true;
+    return (data.links[z0 * StageAreaGrids::kCells + x0] & (1u << kLinkBits[sx][sz])) != 0;
+}
+// The same over the installed data; false from a first cell outside the grid.
+inline bool AreAreaCellsLinkedAt(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1) {
+    const StageAreaGrids* d = GetStageAreaGrids();
+    if (d == nullptr || x0 >= StageAreaGrids::kCells || z0 >= StageAreaGrids::kCells) return false;
+    return AreStageCellsLinked(*d, x0, z0, x1, z1);
 }
 bool AreAreaCellsLinked(const Vector4& from, const Vector4& to);
 // The terrain at (x, z); 0 outside the field or over area kind 14.

@@ -1,13 +1,22 @@
 // The effect channel: groups, kicks, busy counts, the worker's thread, and four
 // channels filling one display list frame.
+#include "engine/effect/data/EffectContainer.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectChannel.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectSystem.h"
+#include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/model/ClothChannel.h"
 #include "engine/model/ModelObjectChannel.h"
 #include "platform/Thread.h"
 #include "tests/engine/effect/EffectTestDevice.h"
 #include "tests/engine/effect/EffectTestRig.h"
+#include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectEmitterWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -393,6 +403,142 @@ TEST_F(EffectChannelTest, ThreadsFourChannelsFedByOneProducer) {
 #endif
         c->Release();
     }
+    ReleaseRefLocked(list);
+}
+
+// An effect stepped on a channel, and how long its worker dawdles before each step in
+// the run being timed (0: not at all).
+struct TimedEffectUnit {
+    CEffectContainer* container = nullptr;
+    std::uint32_t index = 0, steps = 0, run = 0;
+};
+void TimedEffectAdvance(void* unit, float time) {
+    auto* u = static_cast<TimedEffectUnit*>(unit);
+    const std::uint32_t pause = u->run == 0 ? 0u : (u->index * 7u + u->steps * (u->run * 5u + 3u)) % 4u;
+    if (pause != 0) std::this_thread::sleep_for(std::chrono::microseconds(pause * 40));
+    ++u->steps;
+    u->container->Step(time);
+}
+void TimedEffectBuild(void*, IEffectEngine*, CEffectCamera*) {}
+void TimedEffectRegister(void*, IEffectEngine*, CEffectCamera*, CDX11EffectDisplayList*) {}
+const S_EFFECT_UNIT_OPERATIONS kTimedEffect{&TimedEffectAdvance, &TimedEffectBuild, &TimedEffectRegister,
+                                            &ChannelProbeContext};
+
+// A sphere emitter whose source spawns a random count each step, into 64 sprites: every
+// step draws the count, the spawn points and the sprites' cells.
+std::vector<std::uint8_t> SparkingEffectData() {
+    fixtures::ParticleEmitterDesc e;
+    e.rate = 90.0f;
+    e.shape.kind = 0;
+    e.flags |= emitter::kFlagSpread;
+    fixtures::EmissionSourceDesc source;
+    source.rate = fixtures::ScalarRandomRangeCode(1.0f, 1.0f);
+    e.sources.push_back(source);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(e));
+    block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(64)));
+    return fixtures::WriteEffectData(desc);
+}
+
+// The same effects, made from the same shared state and stepped on the four channels the
+// same steps, spawn the same particles whatever the workers' timing: each effect draws
+// its own numbers, not whichever the other workers left on the shared generator.
+TEST_F(EffectChannelTest, ThreadsTheSameStepsOnFourChannelsSpawnTheSameParticlesWhateverTheTiming) {
+    constexpr std::uint32_t kEffects = 8, kFrames = 40, kRuns = 3;
+    config.operations = &kTimedEffect;
+    CEffectChannel* channels[4] = {};
+    for (CEffectChannel*& c : channels) ASSERT_NE(c = Make(), nullptr);
+    const std::vector<std::uint8_t> bytes = SparkingEffectData();
+    std::vector<std::vector<std::uint8_t>> spawned[kRuns];
+    // The noise tables reseed the shared generator when the first load builds them: built
+    // before, as a program's effect system has them, so that every run starts alike.
+    SeedNoiseValueTable(0);
+    SeedNoiseVectorTable(0);
+    for (std::uint32_t run = 0; run < kRuns; ++run) {
+        SeedEffectRandom(99);
+        std::vector<std::unique_ptr<effecttest::PlayedEffect>> effects;
+        TimedEffectUnit units[kEffects];
+        for (std::uint32_t i = 0; i < kEffects; ++i) {
+            effects.push_back(std::make_unique<effecttest::PlayedEffect>(bytes));
+            ASSERT_NE(effects.back()->object, nullptr);
+            units[i] = TimedEffectUnit{&effects.back()->object->Container(0), i, 0, run};
+        }
+        for (std::uint32_t f = 0; f < kFrames; ++f) {
+            for (CEffectChannel* c : channels) c->BeginGroup(nullptr, true);
+            for (std::uint32_t i = 0; i < kEffects; ++i) channels[i % 4]->PostAdvance(&units[i], 1.0f / 60.0f, kEffectEntryAdvance);
+            for (CEffectChannel* c : channels) c->EndGroup();
+            for (CEffectChannel* c : channels) c->WaitIdle();
+        }
+        for (auto& effect : effects) {
+            // Every live sprite's attributes past its pool links.
+            std::vector<std::uint8_t> particles;
+            std::uint8_t* sprites = BlockItem(effect->Block(), kElementTable, 0);
+            for (SPoolBlock* b = ElementFirstBlock(sprites); b; b = b->next)
+                for (std::uint8_t* q = b->firstLive; q; q = ParticleLinks(q)->next)
+                    particles.insert(particles.end(), q + 32, q + 128);
+            EXPECT_FALSE(particles.empty());
+            spawned[run].push_back(std::move(particles));
+        }
+    }
+    for (std::uint32_t run = 1; run < kRuns; ++run)
+        for (std::uint32_t i = 0; i < kEffects; ++i)
+            EXPECT_EQ(spawned[run][i], spawned[0][i]) << "effect " << i << " on channel " << i % 4 << ", run " << run;
+    // Two effects made one after the other draw different numbers, not one copy.
+    EXPECT_NE(spawned[0][0], spawned[0][4]);
+    for (CEffectChannel* c : channels) c->Release();
+}
+
+// A unit registered on a channel after a pause that differs from run to run.
+struct LaneProbeUnit {
+    alignas(16) std::uint8_t item[16] = {};
+    std::uint32_t index = 0, run = 0;
+};
+void LaneProbeRegister(void* effect, IEffectEngine* engine, CEffectCamera*, CDX11EffectDisplayList*) {
+    auto* u = static_cast<LaneProbeUnit*>(effect);
+    const std::uint32_t pause = (u->index * 5u + u->run * 3u) % 4u;
+    if (pause != 0) std::this_thread::sleep_for(std::chrono::microseconds(pause * 50));
+    engine->Register(u->item, 0.5f);
+}
+const S_EFFECT_UNIT_OPERATIONS kLaneProbe{&TimedEffectAdvance, &TimedEffectBuild, &LaneProbeRegister,
+                                          &ChannelProbeContext};
+
+// Four channels filing the same depth bucket of one frame meet in their timing's order;
+// the frame keeps them in the channels' order, each channel's in its own, every run.
+TEST_F(EffectChannelTest, ThreadsFourChannelsFileOneBucketInTheSameOrderWhateverTheTiming) {
+    constexpr std::uint32_t kUnits = 12, kRuns = 4;
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(device.gfx, 16, 64, 64, 2, &heap.heap, nullptr);
+    ASSERT_NE(list, nullptr);
+    config.operations = &kLaneProbe;
+    CEffectChannel* channels[4] = {};
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        config.lane = c;
+        ASSERT_NE(channels[c] = Make(), nullptr);
+    }
+    const S_CAMERA view = ChannelTestView();
+    LaneProbeUnit units[kUnits];
+    for (std::uint32_t i = 0; i < kUnits; ++i) units[i].index = i;
+    std::vector<std::uint32_t> orders[kRuns];
+    for (std::uint32_t run = 0; run < kRuns; ++run) {
+        for (LaneProbeUnit& u : units) u.run = run;
+        ASSERT_TRUE(list->BeginFrame(4, &view, nullptr, nullptr));
+        for (CEffectChannel* c : channels) c->BeginGroup(list, true);
+        for (std::uint32_t i = 0; i < kUnits; ++i) channels[i % 4]->PostRegister(&units[i]);
+        for (CEffectChannel* c : channels) c->EndGroup();
+        ASSERT_EQ(list->WaitFrameRegistered(), kEffectFrameRegistered);
+        for (std::uint32_t b = 0; b < list->m_bucketCount; ++b)
+            for (const S_EFFECT_NODE* n = list->m_buckets[b]; n != nullptr; n = n->next)
+                for (std::uint32_t i = 0; i < kUnits; ++i)
+                    if (n->item == units[i].item) orders[run].push_back(i);
+        ASSERT_EQ(orders[run].size(), kUnits);
+        list->Draw();
+        for (CEffectChannel* c : channels) c->WaitIdle();
+    }
+    // Lane by lane, each lane's entries as its bucket always held them: last filed first.
+    EXPECT_EQ(orders[0], (std::vector<std::uint32_t>{8, 4, 0, 9, 5, 1, 10, 6, 2, 11, 7, 3}));
+    for (std::uint32_t run = 1; run < kRuns; ++run) EXPECT_EQ(orders[run], orders[0]) << "run " << run;
+    for (CEffectChannel* c : channels) c->Release();
     ReleaseRefLocked(list);
 }
 

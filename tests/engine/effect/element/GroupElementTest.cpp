@@ -219,8 +219,9 @@ TEST(GroupElement, SeededGroupsSpawnTheSameTwice) {
     auto run = [] {
         fixtures::GroupElementDesc g = CarrierGroup(0, 1.5f);
         g.records[0].shape.kind = 0; // a sphere
-        Played p(GroupEffect(g, 30.0f));
+        // An effect's sequence is seeded from the shared one as it is made.
         SeedEffectRandom(1234);
+        Played p(GroupEffect(g, 30.0f));
         std::vector<std::uint8_t> bytes;
         for (int i = 0; i < 20; ++i) p.Step(1.0f / 60.0f);
         std::uint8_t* child = GroupChild(p.Group(), 0);

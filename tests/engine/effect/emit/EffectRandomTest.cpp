@@ -111,6 +111,35 @@ TEST(EffectRandom, NoiseReadsTheLattice) {
     EXPECT_EQ(y, 0.75f);
 }
 
+// A private sequence takes the thread's draws while its scope lasts, an inner one (or
+// the shared generator, by null) until it ends, and leaves the shared state alone.
+TEST(EffectRandom, AScopesSequenceTakesTheThreadsDrawsUntilItEnds) {
+    SeedEffectRandom(5);
+    std::uint32_t own = 1, inner = 7, expectedOwn = 1, expectedShared = 5;
+    {
+        const CEffectRandomScope scope(&own);
+        EXPECT_EQ(EffectRandomInteger(), 1u) << "69070 >> 16, as the shared generator's first draw";
+        (void)EffectRandomStep(&expectedOwn);
+        {
+            const CEffectRandomScope nested(&inner);
+            (void)EffectRandom01();
+            const CEffectRandomScope shared(nullptr);
+            // The next state, 345346, through the seed's mix (worked by hand: 345346 ^ 5 =
+            // 345351, times 0x7FEB352D, ^ >> 15, times 0x846CA68B, ^ >> 16).
+            EXPECT_EQ(EffectRandomSeed(), 416307510u) << "a seed is the next state mixed";
+            (void)EffectRandomStep(&expectedShared);
+        }
+        EXPECT_EQ(inner, 7u * 69069u + 1u);
+        (void)EffectRandomSigned();
+        (void)EffectRandomStep(&expectedOwn);
+    }
+    EXPECT_EQ(own, expectedOwn);
+    (void)EffectRandom01();
+    (void)EffectRandomStep(&expectedShared);
+    EXPECT_EQ(EffectRandomStateForTest(), expectedShared);
+    EXPECT_EQ(own, expectedOwn) << "the ended scope's sequence is no longer drawn";
+}
+
 // Draws from several threads interleave but never lose a step: the shared state ends
 // where the same number of draws in a row would leave it.
 TEST(EffectRandom, ThreadsShareOneLockedSequence) {
@@ -127,5 +156,18 @@ TEST(EffectRandom, ThreadsShareOneLockedSequence) {
     EXPECT_EQ(EffectRandomStateForTest(), expected);
 }
 
+// Two sequences seeded one after the other never run as one sequence shifted by a step
+// (a container's draws repeating the one made before it).
+TEST(EffectRandom, SequencesSeededInTurnDoNotRepeatEachOther) {
+    SeedEffectRandom(1234);
+    std::uint32_t a = EffectRandomSeed(), b = EffectRandomSeed();
+    std::uint32_t drawsA[8], drawsB[8];
+    for (std::uint32_t& d : drawsA) { (void)EffectRandomStep(&a); d = a; }
+    for (std::uint32_t& d : drawsB) { (void)EffectRandomStep(&b); d = b; }
+    for (std::uint32_t i = 0; i < 8; ++i)
+        for (std::uint32_t j = 0; j < 8; ++j) EXPECT_NE(drawsA[i], drawsB[j]) << i << " " << j;
+}
+
 } // namespace
+
 } // namespace fzgl

@@ -344,6 +344,10 @@ TEST(ParticleEmitter, SeededEffectSpawnsTheSameTwice) {
     e.sources[0].rate = fixtures::ScalarRandomRangeCode(1.0f, 1.0f);
     const auto bytes = EmitterEffect(e);
     std::uint32_t live[2], state[2];
+    // The noise tables, built once a process at the first expression, are not built
+    // within the first run only.
+    SeedNoiseValueTable(0);
+    SeedNoiseVectorTable(0);
     for (int run = 0; run < 2; ++run) {
         SeedEffectRandom(99);
         Played p(bytes);

@@ -4,8 +4,9 @@
 // stands on the field and the field camera stands behind it; the unit sorter measures from
 // the leader at the default "Character" detail, so the units near the fight get their
 // bodies and the deckhand on the far ship does not). The frame is taken after the draw showed a fixed
-// world step, so the pose and the HUD are the same run after run, and the effects step on
-// the battle thread (see StepEffectsOnTheBattleThread). The ground is lit by
+// world step, so the pose and the HUD are the same run after run; the effects step on the
+// four effect channels as in the game, each drawing its own numbers and filing its own
+// lane, so their sparks are the same run after run too. The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient, and the field's
 // coloured lanterns as pools on the grass from the nearest row to the farthest, and the
 // spot's white disc over the field's centre; an evening forced as the paragraph command
@@ -350,6 +351,16 @@ SProbeColour ProbeColour(const gltest::GoldenImage& frame, const SProbe& probe) 
     c.spread = (high - low) / 3;
     return c;
 }
+// How many of the region's pixels `keep` (given the pixel's three channels) holds for.
+template <class Keep>
+std::uint32_t CountPixelsWhere(const gltest::GoldenImage& frame, const SProbe& probe, Keep keep) {
+    std::uint32_t n = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x)
+            n += keep(&frame.rgb[(std::size_t{y} * frame.width + x) * 3]) ? 1u : 0u;
+    }
+    return n;
+}
 // How many of the region's pixels are stone grey: channels within 20 of each other, of a
 // middle brightness (the grass is green, the sky blue, the people pink and pale).
 std::uint32_t CountGreyPixels(const gltest::GoldenImage& frame, const SProbe& probe) {
@@ -450,25 +461,8 @@ constexpr SProbe kSpawnLoopProbe{"spawn point's loop", 0, 100, 160, 70};
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
-// The four effect channels draw from the effect engine's one shared generator in
-// whatever order they reach it, so once two effects emit in the same step (a hit's
-// sparks beside the stage's own effects) their particles differ from run to run; the
-// units, the AI worker, the sorter and the cloth give the same step every run. The
-// battles pictured here step and register their effects on the battle thread, as a
-// system without channels does, so each picture is the same run after run. Taken at the
-// event scripts' step, which every battle step runs on the battle thread before its
-// frame's first effect pass (and between two passes), when no channel holds work.
-void StepEffectsOnTheBattleThread(EBattleStep step) {
-    if (step != EBattleStep::kEventScripts) return;
-    Effect::CEffectSystem* effects = Effect::GetEffectSystem();
-    if (effects == nullptr || !effects->HasChannels()) return;
-    effects->ReleaseChannels();
-    effects->ClearChannelHolds();
-}
-
-// The same, noting which of the map's own effects the last recorded secondary group listed.
-void StepEffectsAndNoteTheMapsEffects(EBattleStep step) {
-    StepEffectsOnTheBattleThread(step);
+// Notes which of the map's own effects the last recorded secondary group listed.
+void NoteTheMapsEffects(EBattleStep step) {
     if (step != EBattleStep::kEventScripts) return;
     const Effect::CEffectSystem* effects = Effect::GetEffectSystem();
     if (effects == nullptr) return;
@@ -498,7 +492,6 @@ protected:
         ASSERT_NE(GameWindow().window, nullptr);
         g_capture = SCapture{};
         StartSequencesAfresh();
-        SetBattleStepTrace(StepEffectsOnTheBattleThread);
         m_character = GameSettings().Get(SettingId::Character);
     }
     void TearDown() override {
@@ -898,19 +891,25 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
-// Return. The camp's world holds still while the map is open (no world step runs), so
-// the kept frame is counted in frames drawn: kMapSteps after the first whose lists held
-// all the map's own effects (the beacon, the storm over the unwon fortress, the glints
-// and the glow of the marker's crystal). The map's picture lies over the whole view with
-// its frame, the current location's icon under the cursor and the name plates; the
-// effects play in the field under it.
-constexpr SProbe kMapPictureProbe{"the map's picture", 40, 40, 240, 100};
+// Return. The kept frame is counted in frames drawn: kMapSteps after the first whose
+// lists held all the map's own effects (the beacon, the storm over the unwon fortress,
+// the glints and the glow of the marker's crystal). The map's picture lies in the view
+// under those effects, and its frame, the current location's icon under the cursor and
+// the name plates lie over both.
+constexpr SProbe kMapPictureProbe{"the map's picture", 20, 230, 110, 90};
 constexpr SProbe kMapFrameProbe{"the map's left frame", 0, 40, 4, 280};
+constexpr SProbe kMapInsideProbe{"the map inside its frame", 8, 8, 624, 344};
+
+// Pixels pale in every channel: the glints' white and the beacon's cream (the generated
+// picture, its plates and icons are dark or strongly tinted).
+std::uint32_t CountPalePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
+    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return std::min({p[0], p[1], p[2]}) > 110; });
+}
 
 TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     g_capture.openMap = true;
     g_mapEffectsListed.store(0);
-    SetBattleStepTrace(StepEffectsAndNoteTheMapsEffects);
+    SetBattleStepTrace(NoteTheMapsEffects);
     if (!RunTheCamp(kMapCampSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.mapPressed) << "the leader never stood before the signpost";
@@ -923,6 +922,8 @@ TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     EXPECT_TRUE(sea.b > 90.0f && sea.r < 40.0f && sea.g < 40.0f && sea.spread < 8) << Describe(kMapPictureProbe, sea);
     const SProbeColour frame = ProbeColour(map, kMapFrameProbe);
     EXPECT_TRUE(frame.r > 180.0f && frame.r > frame.b && frame.spread < 8) << Describe(kMapFrameProbe, frame);
+    // The effects play over the picture (1,453 pale pixels; none with the picture over them).
+    EXPECT_GT(CountPalePixels(map, kMapInsideProbe), 600u) << "the map's glints and beacon are hidden";
     ExpectMatchesGolden(map, "camp_world_map.rgbz");
 }
 
@@ -1023,10 +1024,8 @@ constexpr std::uint64_t kLockOn = kShownStep + 2, kFirstSwing = kShownStep + 10,
 constexpr std::uint32_t kHitsBeforeThePicture = 2;
 constexpr std::uint32_t kFightSteps = 150;
 
-// On the battle thread, at the step the effects are taken there as well: the hits the
-// leader has landed so far.
+// On the battle thread, at the event scripts' step: the hits the leader has landed so far.
 void CountTheLeadersHits(EBattleStep step) {
-    StepEffectsOnTheBattleThread(step);
     if (step != EBattleStep::kEventScripts) return;
     if (const CVeskActionSystem* actions = GetActionSystem()) {
         g_leaderHits.store(actions->m_damage.GetDamageContacts().GetPlayerLandedHitCount(),
@@ -1038,14 +1037,7 @@ void CountTheLeadersHits(EBattleStep step) {
 constexpr SProbe kStruckProbe{"the leader and the units about her", 240, 150, 180, 120};
 // Pixels of the probe whose blue stands out over red and green: the swing's trail.
 std::uint32_t BluePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
-    std::uint32_t blue = 0;
-    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
-        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
-            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
-            if (p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30) ++blue;
-        }
-    }
-    return blue;
+    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return p[2] > 140 && p[2] > p[0] + 60 && p[2] > p[1] + 30; });
 }
 
 TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {

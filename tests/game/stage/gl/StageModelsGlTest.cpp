@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -169,15 +170,18 @@ TEST_F(StageModelsGl, TheGeneratedGroupModelsDrawThroughTheStageCoordinator) {
     EXPECT_GT(Covered(image, kStageFrameWidth / 2, kStageFrameWidth), 300u) << "the right-hand models";
 }
 
-// A double swing gate of the generated door model (group model 3) drawn closed and open:
-// closed, its two leaves stand across the view side by side; open, each is turned a
-// quarter away and shows its narrow edge.
-TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
+// A double swing gate of the generated leaves hung at their posts (each leaf's origin at
+// its hinge edge) drawn closed and open: closed, its two leaves stand across the view side
+// by side; open, each has turned a quarter about its post and shows its narrow edge there,
+// the middle between the posts left clear.
+TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOnAtItsPosts) {
     if (!IsReady()) GTEST_SKIP();
-    constexpr std::int32_t kDoorModel = 3;
+    const std::int32_t leafModels[2] = {datagen::StageGroupModelIndex(0, "leftleaf"), datagen::StageGroupModelIndex(0, "rightleaf")};
+    ASSERT_TRUE(leafModels[0] >= 0 && leafModels[1] >= 0);
+    // Drawn twice the model's size: each leaf 2.4 m, the posts 4.8 m apart.
     SGimmickGroupFixture fixture(2);
-    fixture.objects[0].position = Vector4{-120.0f, 0.0f, 0.0f, 1.0f};
-    fixture.objects[1].position = Vector4{120.0f, 0.0f, 0.0f, 1.0f};
+    fixture.objects[0].position = Vector4{-240.0f, 0.0f, 0.0f, 1.0f};
+    fixture.objects[1].position = Vector4{240.0f, 0.0f, 0.0f, 1.0f};
     CGimmickGate gate;
     gate.type = 0;
     gate.InitFromData(&fixture.group);
@@ -185,12 +189,11 @@ TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
     const auto frame = [&]() {
         std::uint32_t entries = 0;
         std::vector<SPlaced> placed;
-        for (const SStageObject& leaf : fixture.objects) {
-            if (&leaf - fixture.objects >= 2) break;
-            Matrix44 scaled = leaf.worldMatrix;
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            Matrix44 scaled = fixture.objects[i].worldMatrix;
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c) scaled.m[r][c] *= 2.0f;
-            placed.push_back({kDoorModel, scaled});
+            placed.push_back({leafModels[i], scaled});
         }
         std::vector<std::uint8_t> image = Frame(placed, &entries);
         EXPECT_EQ(entries, 2u);
@@ -205,6 +208,19 @@ TEST_F(StageModelsGl, ASwingGateDrawsClosedAcrossTheViewAndOpenEdgeOn) {
     EXPECT_GT(closedCover, 400u);
     EXPECT_GT(openCover, 0u) << "the open leaves still stand there";
     EXPECT_LT(openCover * 2, closedCover) << "open, the leaves show their edges";
+    // Open, the leaves stand edge on at the posts, the closed gate's ends: the middle half
+    // of its span, where leaves turned about their own middles would stand, is clear.
+    std::uint32_t left = kStageFrameWidth, right = 0;
+    for (std::uint32_t x = 0; x < kStageFrameWidth; ++x)
+        if (Covered(closed, x, x + 1) > 0) {
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    ASSERT_LT(left, right);
+    const std::uint32_t quarter = (right - left) / 4;
+    EXPECT_GT(Covered(open, left, left + quarter), 0u) << "a leaf at the left post";
+    EXPECT_GT(Covered(open, right - quarter, right), 0u) << "a leaf at the right post";
+    EXPECT_EQ(Covered(open, left + quarter, right - quarter), 0u) << "the open leaves stand away from their posts";
 }
 
 } // namespace

@@ -95,6 +95,37 @@ TEST_F(CampScreenPartsTest, TheSignpostOpensTheWorldMapWhoseCancelBringsTheField
     EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, -1) << "nothing was chosen";
 }
 
+// Once battle flag 30 stands the scene draws the movie layer inside the view, under the
+// effects: the open map's picture goes there and the rest of the map stays with the HUD's
+// screen pass; before the flag (and without it) the whole map is the screen pass's.
+TEST_F(CampScreenPartsTest, TheOpenMapsPictureLiesInTheViewOnceFlag30Stands) {
+    Frame();
+    MoveLeader(14000.0f, 10600.0f, 0.0f);
+    Frame();
+    ASSERT_TRUE(camp->IsSignpostAhead());
+    Decide();
+    ASSERT_TRUE(RunUntilMode(CUICampMain::kMapOpen));
+    for (int i = 0; i < 400 && MapState() != 9; ++i) Frame();
+    ASSERT_EQ(MapState(), 9);
+    struct SCase {
+        bool flag30;
+        std::uint32_t movieEntries;
+    };
+    for (const SCase c : {SCase{false, 0u}, SCase{true, 1u}}) {
+        env.SetFlags((1ull << 29) | (c.flag30 ? 1ull << 30 : 0));
+        list->ResetQueue();
+        list->SetDefaultLayer(4);
+        camp->Draw();
+        EXPECT_EQ(list->GetQueued(CPrimDrawList::kMovieLayer), c.movieEntries) << "flag 30 " << c.flag30;
+        // The plates, icons, cursor and frame above it in either case.
+        EXPECT_GE(list->GetQueued(4), 4u) << "flag 30 " << c.flag30;
+    }
+    // The story screens draw the map in their own pass, never in a view.
+    list->ResetQueue();
+    CUIWorldMapShow::GetInstance()->Draw();
+    EXPECT_EQ(list->GetQueued(CPrimDrawList::kMovieLayer), 0u);
+}
+
 TEST_F(CampScreenPartsTest, TheDeparturePromptAsksOnTheCampsWindowsAndYesLeaves) {
     ASSERT_TRUE(AskDeparture());
     const CCampDeparturePrompt& prompt = real.GetDeparturePrompt();

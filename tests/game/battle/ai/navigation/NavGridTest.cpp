@@ -4,6 +4,9 @@
 #include "tests/game/battle/ai/navigation/BoxZones.h"
 #include "game/data/AlgoFixData.h"
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 Vector4 NavAt(float x, float z) { return {x, 0.0f, z, 1.0f}; }
@@ -64,6 +67,40 @@ TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {
         EXPECT_FALSE(LoadStageAreaPackage(m_stage.get(), cut.data(), cut.size())) << keep;
         EXPECT_EQ(GetAreaCellValueAt(0, 0), 900) << keep;
     }
+}
+
+// Every cell's height is its own index, so each answer names the entry read. Points at
+// the field's edges and past them, where the quick read inside the field gives way to
+// the saturating one; link pairs at the grid's edges and ones that only wrap round the
+// 32-bit range.
+TEST_F(NavTest, TheCellQueriesAtTheFieldsEdgesAndBeyond) {
+    for (std::uint32_t i = 0; i < StageAreaGrids::kCellCount; ++i) m_stage->heights[i] = static_cast<std::uint16_t>(i);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, z;
+        std::uint16_t entry;
+    } points[] = {
+        {0.0f, 0.0f, 0},           {-0.0f, -0.0f, 0},          {249.9f, 250.0f, 256},       {63999.9f, 0.0f, 255},
+        {63999.9f, 63999.9f, 65535}, {64000.0f, 0.0f, 256},     {64000.0f, 250.0f, 512},     {0.0f, 64000.0f, 65535},
+        {-10.0f, 0.0f, 65535},     {-0.5f, 0.0f, 0},           {nan, 0.0f, 65535},          {0.0f, inf, 65535},
+        {-inf, 0.0f, 65535},       {5.0e9f, 0.0f, 65535},      {1000.0f, 500.0f, 2 * 256 + 4},
+    };
+    for (const auto& p : points) EXPECT_EQ(GetAreaCellValue(NavAt(p.x, p.z)), p.entry) << p.x << ", " << p.z;
+    std::memset(m_stage->links, 0, sizeof m_stage->links);
+    m_stage->links[5 * 256 + 0] = StageAreaGrids::kAllLinks;
+    m_stage->links[0 * 256 + 5] = StageAreaGrids::kAllLinks;
+    m_stage->links[5 * 256 + 255] = 1u << 2;
+    m_stage->links[255 * 256 + 5] = 1u << 1;
+    const struct {
+        std::uint32_t x0, z0, x1, z1;
+        bool linked;
+    } pairs[] = {
+        {0, 5, 1, 5, true},           {0, 5, 0xFFFFFFFFu, 5, false}, {5, 0, 5, 0xFFFFFFFFu, false},
+        {0, 5, 0xFFFFFFFFu, 4, false}, {255, 5, 256, 5, true},       {5, 255, 5, 256, true},
+        {255, 5, 254, 5, false},       {256, 5, 255, 5, false},      {0xFFFFFFFFu, 5, 0, 5, false},
+    };
+    for (const auto& q : pairs)
+        EXPECT_EQ(AreAreaCellsLinkedAt(q.x0, q.z0, q.x1, q.z1), q.linked) << q.x0 << ", " << q.z0 << " to " << q.x1 << ", " << q.z1;
 }
 
 TEST_F(NavTest, WithoutStageDataTheQueriesAnswerAsWithoutAStage) {
