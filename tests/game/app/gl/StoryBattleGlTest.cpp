@@ -642,7 +642,10 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
         << text.substr(lists, 200);
     EXPECT_GE(assignments, kShownStep);
     EXPECT_GE(points, 32u);
-    EXPECT_GE(spots, 1u);
+    // The field's three spot lights, and the one the lantern by the fight throws down from
+    // its flame, a GPU light particle of its effect appended after them.
+    EXPECT_NE(text.find(" started: number 44, effect 2443, "), std::string::npos) << "the lantern was not lit\n" << text;
+    EXPECT_EQ(spots, 4u);
     // The effects are drawn lit by the same frame's lights: the sun, the two lanterns and
     // the spot nearest the field's centre, and the ambient.
     EXPECT_GE(records, kShownStep);
