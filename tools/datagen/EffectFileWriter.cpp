@@ -204,7 +204,7 @@ void AddSpriteLights(fixtures::ParticleBlockDesc& block, const std::array<std::u
 // sprite's particles (a single light, each new particle taking it over, so it burns
 // steadily where they are born), in the effect's colour: a lantern's hooded flame. Its
 // 6 m range falls off by 3 m, and its cone of 40 to 100 degrees lights a disc some
-// 5 m across under a flame hung 2 m up.
+// 4 m across under a flame hung 1.85 m up.
 void AddSpriteSpotLight(fixtures::ParticleBlockDesc& block, const std::array<std::uint8_t, 4>& colour) {
     fixtures::GpuSpotLightDesc light;
     light.capacity = 1;

@@ -382,8 +382,9 @@ void Stage0Objects(CLayout& layout) {
 // battle's start, whose flame (stage effect 44) throws its own spot light down about the
 // post while a camera is within 40 m. It stands in nobody's way: no collision.
 void Stage0FightLantern(CLayout& layout) {
-    StageObjectModel post = BoxObject(kTrunk, 8, 100, 8, -1);
-    post.attachments.push_back({{0, 0, 0}, {0, 210, 0}, 0, 44});
+    // The flame hangs at the post's top (the trunk's model is 180 high).
+    StageObjectModel post = BoxObject(kTrunk, 8, 90, 8, -1);
+    post.attachments.push_back({{0, 0, 0}, {0, 185, 0}, 0, 44});
     StageObjectPlacement& lantern = layout.Place(layout.Type({post}, 14), kFightLanternX, kFightLanternZ);
     lantern.gimmickId = kFightLantern;
     // A post, not a tree: the trunk's model a third as thick.
