@@ -87,9 +87,10 @@ constexpr std::uint32_t kAllowedDiffering = 64;
 constexpr std::uint64_t kShownStep = 30;
 // Each world step is drawn through the whole lit pipeline (about a quarter of a second
 // on two cores): the battle ends a little after the last step a case keeps, not at the
-// stories' cap. By default that is the shown step and 60 more; a case that keeps an
+// stories' cap (each step is drawn before the next one runs, so the frame that showed a
+// step is presented within the two steps after it). By default that is the shown step and 60 more; a case that keeps an
 // earlier step ends its battle sooner.
-constexpr std::uint32_t kStepsPastTheLastKept = 10;
+constexpr std::uint32_t kStepsPastTheLastKept = 2;
 constexpr std::uint32_t kDrawnSteps = kShownStep + 60 + kStepsPastTheLastKept;
 
 // What the main thread's frames drew: the battle draw's last frame, read as each scene
@@ -113,6 +114,9 @@ struct SCapture {
     std::int16_t leftY = 0;
     bool turnedTaken = false;
     plat::GlBackend::Presented turned;
+    // With thenStickX: once the turned frame is kept, the right stick is pushed across by
+    // it and the left one let go.
+    std::int16_t thenStickX = 0;
     // With forcedTime 0..3: that time of day is asked of the step forceSteps after the shown
     // step (as the paragraph command sets it). With timeSteps the frame of kShownStep +
     // timeSteps is kept.
@@ -249,6 +253,12 @@ void CaptureSystemTick() {
         backend->Drain();
         g_capture.turned = backend->LastPresent();
         g_capture.turnedTaken = true;
+        if (g_capture.thenStickX != 0) {
+            const int at = plat::HeadlessInputFrame() + 1;
+            plat::PadState pad{};
+            pad.rx = g_capture.thenStickX;
+            plat::HeadlessInputPad(at, kTestPadId, pad);
+        }
     }
     if (g_capture.timeSteps != 0 && g_capture.taken && !g_capture.changedTaken &&
         g_capture.serialAtEnd == kShownStep + g_capture.timeSteps) {
@@ -611,36 +621,128 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
                                             << " (the frame was written to the temporary folder)";
 }
 
-TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
-    // The frame of step 60 is kept beside it: the wind has moved the grass and the grove.
-    g_capture.timeSteps = 30;
-    constexpr std::uint32_t kFieldSteps = kShownStep + 30 + kStepsPastTheLastKept;
+} // namespace
+
+namespace {
+
+// With "Shadow" 3 no light casts a shadow, so the field's lanterns are never drawn as
+// volumes: every one is assigned to the screen clusters it touches and the deferred
+// shading lights the grass from those lists. The frame of step 30 then shows the same
+// coloured pools as the volumes draw them, and matches its own golden. The effects'
+// draw takes the same frame's lights for the lit effect passes. Nobody plays: forty
+// steps later the wind has moved the meadow's grass and the grove.
+TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
+    constexpr std::uint64_t kSwaySteps = 40;
+    g_capture.timeSteps = kSwaySteps;
+    const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
+    // The cascade maps' size is chosen once a program run, at their first creation: taken
+    // here by the default setting, as by a player who turns the shadows off later, so that
+    // the battles drawn after this one in the same process keep the default's maps.
+    (void)CShadowRenderSystem::CascadeMapSize(shadow);
+    GameSettings().Set(SettingId::Shadow, 3);
+    const bool ran = RunStory<kShownStep + kSwaySteps + kStepsPastTheLastKept>();
+    GameSettings().Set(SettingId::Shadow, shadow);
+    if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Deferred Renderer : 0 point-light volumes drawn"), std::string::npos) << text;
+    const std::size_t listed = text.find(" light list assignments, ");
+    ASSERT_NE(listed, std::string::npos) << text;
+    const std::size_t lists = text.rfind("Deferred Renderer : ", listed);
+    ASSERT_NE(lists, std::string::npos) << text;
+    unsigned long long assignments = 0, records = 0;
+    unsigned points = 0, spots = 0, sun = 0, near = 0, spot = 0, ambient = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + lists,
+                          "Deferred Renderer : %llu light list assignments, the last of %u point and %u spot lights; "
+                          "%llu effect light records, the last of %u sun, %u point, %u spot and %u ambient lights",
+                          &assignments, &points, &spots, &records, &sun, &near, &spot, &ambient),
+              8)
+        << text.substr(lists, 200);
+    EXPECT_GE(assignments, kShownStep);
+    EXPECT_GE(points, 32u);
+    // The field's three spot lights, and the one the lantern by the fight throws down from
+    // its flame, a GPU light particle of its effect appended after them.
+    EXPECT_NE(text.find(" started: number 44, effect 2443, "), std::string::npos) << "the lantern was not lit\n" << text;
+    EXPECT_EQ(spots, 4u);
+    // The effects are drawn lit by the same frame's lights: the sun, the two lanterns and
+    // the spot nearest the field's centre, and the ambient.
+    EXPECT_GE(records, kShownStep);
+    EXPECT_EQ(sun + near + spot + ambient, 5u) << sun << " " << near << " " << spot << " " << ambient;
+    const gltest::GoldenImage frame = FrameOf(g_capture.shown);
+    ExpectMatchesGolden(frame, "story_battle_clustered.rgbz");
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage later = FrameOf(g_capture.changed);
+    EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u) << "the meadow's grass did not sway";
+    EXPECT_GT(ProbeDifferences(frame, later, kGroveProbe, 8), 60u) << "the grove did not sway";
+}
+
+} // namespace
+
+namespace {
+
+// The figures a battle's end logs for the lamps' shadows: the volumes the deferred
+// renderer lit through their light's shadow cube, the casters the shadow render system
+// listed on cube faces and the cube faces it drew; -1 when a line is missing.
+struct SLampShadowFigures {
+    long long cubeLitVolumes = -1;
+    long long casterFaces = -1;
+    long long facesDrawn = -1;
+};
+SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
+    SLampShadowFigures f;
+    const std::size_t lit = text.find(" volumes lit through their light's shadow cube");
+    if (lit != std::string::npos) {
+        const std::size_t start = text.rfind(", ", lit);
+        if (start != std::string::npos) f.cubeLitVolumes = std::atoll(text.c_str() + start + 2);
+    }
+    const std::size_t faces = text.find(" on cube faces, ");
+    if (faces != std::string::npos) {
+        const std::size_t start = text.rfind(", ", faces);
+        if (start != std::string::npos) f.casterFaces = std::atoll(text.c_str() + start + 2);
+    }
+    const std::size_t drawn = text.find(" cube faces drawn, ");
+    if (drawn != std::string::npos) {
+        const std::size_t start = text.rfind(" and ", drawn);
+        if (start != std::string::npos) f.facesDrawn = std::atoll(text.c_str() + start + 5);
+    }
+    return f;
+}
+
+// One battle, three scenes. Nobody plays until step 30: its frame shows the field under
+// the HUD. Then the left stick held forward and to the left for 60 steps walks the leader
+// out from behind the fight's wall towards the monsters, into the pool of the white lamp
+// that hangs over where the units meet; the field camera follows behind her. The frame of
+// step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
+// from it across the grass by its shadow cube as well as the sun's; on the left the spawn
+// point's loop glows, its sprites simulated by the GPU programs on this machine (their
+// count read back, drawn additively), a quarter of them carrying point lights that warm
+// the grass under and about the loop. Then, the left stick let go, the right one held full
+// across for 60 more steps turns the field camera about her to the fence with the
+// monsters at it: the frame of step 150 differs from the one of step 90 in most of its
+// pixels. Each frame matches its golden.
+TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCamera) {
+    constexpr std::uint64_t kWalkSteps = 60, kTurnSteps = 60;
+    constexpr std::uint64_t kTurnedStep = kShownStep + kWalkSteps + kTurnSteps;
+    constexpr std::uint32_t kBattleSteps = kTurnedStep + kStepsPastTheLastKept;
+    g_capture.turnSteps = kWalkSteps;
+    g_capture.stickX = 0;
+    WalkOutFromTheWall();
+    g_capture.thenStickX = 32767;
+    g_capture.keep = {kTurnedStep};
+    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
     // As a headless program does, the clock steps a sixtieth a frame and each step is
     // drawn before the next one runs: the HUD's slides and the speaker box then sit where
     // the step count puts them beside the world step, whatever the machine's load.
-    CMain::Instance()->SetFixedFrameStep(true);
-    ASSERT_TRUE(CMain::Instance()->Init());
-    if (GameGlBackend() == nullptr) {
-        CMain::Instance()->Term();
-        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    }
-    StartANewGame();
-    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
-    SetFrameRenderHooks(&kCaptureHooks);
-    SetGameflowFactory(StoryThenQuitWithin<kFieldSteps>);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    SetFrameRenderHooks(nullptr);
-    CMain::Instance()->Term();
+    if (!RunStory<kBattleSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
 
     const std::string text = ReadCapturedLog(log_);
-    // Nobody plays: the battle runs, undecided, to the runner's cap.
+    // Nobody fights: the battle runs, undecided, to the runner's cap.
     ASSERT_NE(text.find("(end state 1) after "), std::string::npos) << text;
     // Every cloth step ran where its set belongs: the stage's banner and flag on the
     // battle's step thread, every step of them; the actors' sets only on the cloth
     // workers.
-    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kFieldSteps);
+    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kBattleSteps);
     EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 0u);
     EXPECT_GT(after.actorOnWorkers - before.actorOnWorkers, 0u);
     EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 0u);
@@ -693,140 +795,28 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
     const gltest::GoldenImage frame = FrameOf(shown);
     ExpectMatchesGolden(frame, "story_battle.rgbz");
     // The meadow before the camera is lit grass, blades over ground, and the grove at the
-    // top of the frame stands beyond it; thirty steps later the wind has moved both.
+    // top of the frame stands beyond it.
     const SProbeColour grass = ProbeColour(frame, kMeadowProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
     const SProbeColour grove = ProbeColour(frame, kGroveProbe);
     EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
     // The ring of rocks stands out of the grass (5,177 grey pixels; 167 without it).
     EXPECT_GT(CountGreyPixels(frame, kRocksProbe), 2000u) << "the ring of rocks is not in view";
-    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
-    const gltest::GoldenImage later = FrameOf(g_capture.changed);
-    EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u)
-        << "the meadow's grass did not sway between steps 30 and 60";
-    EXPECT_GT(ProbeDifferences(frame, later, kGroveProbe, 8), 60u) << "the grove did not sway between steps 30 and 60";
-}
 
-} // namespace
-
-namespace {
-
-// With "Shadow" 3 no light casts a shadow, so the field's lanterns are never drawn as
-// volumes: every one is assigned to the screen clusters it touches and the deferred
-// shading lights the grass from those lists. The frame of step 30 then shows the same
-// coloured pools as the volumes draw them, and matches its own golden. The effects'
-// draw takes the same frame's lights for the lit effect passes.
-TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
-    const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
-    // The cascade maps' size is chosen once a program run, at their first creation: taken
-    // here by the default setting, as by a player who turns the shadows off later, so that
-    // the battles drawn after this one in the same process keep the default's maps.
-    (void)CShadowRenderSystem::CascadeMapSize(shadow);
-    GameSettings().Set(SettingId::Shadow, 3);
-    const bool ran = RunStory<kShownStep + kStepsPastTheLastKept>();
-    GameSettings().Set(SettingId::Shadow, shadow);
-    if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    const std::string text = ReadCapturedLog(log_);
-    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
-    EXPECT_NE(text.find("Deferred Renderer : 0 point-light volumes drawn"), std::string::npos) << text;
-    const std::size_t listed = text.find(" light list assignments, ");
-    ASSERT_NE(listed, std::string::npos) << text;
-    const std::size_t lists = text.rfind("Deferred Renderer : ", listed);
-    ASSERT_NE(lists, std::string::npos) << text;
-    unsigned long long assignments = 0, records = 0;
-    unsigned points = 0, spots = 0, sun = 0, near = 0, spot = 0, ambient = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + lists,
-                          "Deferred Renderer : %llu light list assignments, the last of %u point and %u spot lights; "
-                          "%llu effect light records, the last of %u sun, %u point, %u spot and %u ambient lights",
-                          &assignments, &points, &spots, &records, &sun, &near, &spot, &ambient),
-              8)
-        << text.substr(lists, 200);
-    EXPECT_GE(assignments, kShownStep);
-    EXPECT_GE(points, 32u);
-    EXPECT_GE(spots, 1u);
-    // The effects are drawn lit by the same frame's lights: the sun, the two lanterns and
-    // the spot nearest the field's centre, and the ambient.
-    EXPECT_GE(records, kShownStep);
-    EXPECT_EQ(sun + near + spot + ambient, 5u) << sun << " " << near << " " << spot << " " << ambient;
-    const gltest::GoldenImage frame = FrameOf(g_capture.shown);
-    ExpectMatchesGolden(frame, "story_battle_clustered.rgbz");
-}
-
-} // namespace
-
-namespace {
-
-// The right stick held full for 60 steps from step 30 turns the field camera about the
-// leader (her body, blade and hair hidden while the camera stands at her eyes): the frame
-// of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
-TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
-    g_capture.turnSteps = 60;
-    WalkOutFromTheWall();
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
-    const gltest::GoldenImage before = FrameOf(g_capture.shown);
-    const gltest::GoldenImage turned = FrameOf(g_capture.turned);
-    EXPECT_GT(gltest::CountGoldenDifferences(before, turned, 8), kWidth * kHeight / 4) << "the camera turned";
-    ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
-}
-
-} // namespace
-
-namespace {
-
-// The figures a battle's end logs for the lamps' shadows: the volumes the deferred
-// renderer lit through their light's shadow cube, the casters the shadow render system
-// listed on cube faces and the cube faces it drew; -1 when a line is missing.
-struct SLampShadowFigures {
-    long long cubeLitVolumes = -1;
-    long long casterFaces = -1;
-    long long facesDrawn = -1;
-};
-SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
-    SLampShadowFigures f;
-    const std::size_t lit = text.find(" volumes lit through their light's shadow cube");
-    if (lit != std::string::npos) {
-        const std::size_t start = text.rfind(", ", lit);
-        if (start != std::string::npos) f.cubeLitVolumes = std::atoll(text.c_str() + start + 2);
-    }
-    const std::size_t faces = text.find(" on cube faces, ");
-    if (faces != std::string::npos) {
-        const std::size_t start = text.rfind(", ", faces);
-        if (start != std::string::npos) f.casterFaces = std::atoll(text.c_str() + start + 2);
-    }
-    const std::size_t drawn = text.find(" cube faces drawn, ");
-    if (drawn != std::string::npos) {
-        const std::size_t start = text.rfind(" and ", drawn);
-        if (start != std::string::npos) f.facesDrawn = std::atoll(text.c_str() + start + 5);
-    }
-    return f;
-}
-
-// The left stick held forward and to the left for 60 steps from step 30 walks the leader
-// out from behind the fight's wall towards the monsters, into the pool of the white lamp
-// that hangs over where the units meet; the field camera follows behind her. The frame of
-// step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
-// from it across the grass by its shadow cube as well as the sun's; on the left the spawn
-// point's loop glows, its sprites simulated by the GPU programs on this machine (their
-// count read back, drawn additively), a quarter of them carrying point lights that warm
-// the grass under and about the loop, and the frame matches its golden.
-TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
-    g_capture.turnSteps = 60;
-    g_capture.stickX = 0;
-    WalkOutFromTheWall();
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    const std::string text = ReadCapturedLog(log_);
-    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    ASSERT_TRUE(g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const SLampShadowFigures figures = ReadLampShadowFigures(text);
     EXPECT_GT(figures.cubeLitVolumes, 0) << text;
     EXPECT_GT(figures.casterFaces, 0) << text;
     EXPECT_GT(figures.facesDrawn, 0) << text;
-    const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage walked = FrameOf(g_capture.turned);
-    EXPECT_GT(gltest::CountGoldenDifferences(before, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
+    EXPECT_GT(gltest::CountGoldenDifferences(frame, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
     EXPECT_GT(CountWarmGlowPixels(walked, kSpawnLoopProbe), 500u) << kSpawnLoopProbe.name;
     EXPECT_GT(GpuParticlePeak(text), 0) << text;
     ExpectMatchesGolden(walked, "story_battle_walked.rgbz");
+    ASSERT_EQ(g_capture.kept.size(), 1u) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage turned = FrameOf(g_capture.kept[0]);
+    EXPECT_GT(gltest::CountGoldenDifferences(walked, turned, 8), kWidth * kHeight / 4) << "the camera turned";
+    ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
 }
 
 } // namespace
@@ -1010,7 +1000,7 @@ TEST_F(StoryBattleGl, TheLeadersThrownStoneDrawsItsRibbonAcrossTheView) {
     constexpr std::uint64_t kSwing = 50, kThrown = kSwing + 22;
     g_capture.plays = {{kRunFrom, kRunStickX, 0, false}, {kSwing, 0, 0, true}, {kSwing + 8, 0, 0, false}};
     g_capture.keep = {kThrown};
-    if (!RunStory<kThrown + 10>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    if (!RunStory<kThrown + kStepsPastTheLastKept>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     ASSERT_EQ(g_capture.kept.size(), 1u) << "the last drawn step was " << g_capture.maxSerial;
     ExpectMatchesGolden(FrameOf(g_capture.kept[0]), "story_battle_thrown.rgbz");
 }
@@ -1037,7 +1027,7 @@ protected:
         g_capture.plays = {{kRunFrom, kRunStickX, 0, false}};
         for (const SKeptRegion& kept : kRunningFrames) g_capture.keep.push_back(kept.step);
         g_capture.clothSuspended = suspended;
-        const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + 10>();
+        const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + kStepsPastTheLastKept>();
         fzgl::InstallClothWorkerStep();
         for (const plat::GlBackend::Presented& shown : g_capture.kept) frames->push_back(FrameOf(shown));
         return ran;
