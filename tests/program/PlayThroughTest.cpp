@@ -41,15 +41,16 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // of a second a frame, so the title's moving layers stand at the same place at a given
 // frame. The slot's message is only checked for its size: its next-page mark blinks on
 // the text box's own timer, which starts when the message has been typed out on the
-// loading thread's pace. So are the battle's: where its units stand in a frame follows
-// the step thread's progress, which a frame count does not fix (the battle's drawing is
-// checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result"};
+// loading thread's pace. The battle's two views of its field, as it starts and in the
+// middle of the fight, are compared whole: a headless run draws each battle step before
+// the next one runs, so the units stand where the frame's step count puts them.
+const char* const kCaptures[] = {"title",     "diary",        "twins",      "name_entry",
+                                 "help_page", "battle_start", "mid_battle", "result"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
 // has typed as far at the capture in every run.
 constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
-const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
+const char* const kUncompared[] = {"new_slot", "special_scene", "finish_frozen"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {
