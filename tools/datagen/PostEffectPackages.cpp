@@ -107,10 +107,11 @@ float WhiteTone() {
 
 enum Texture : std::uint16_t {
     kScene, kMeasured, kAdapted, kPrevious, kBright, kBlur, kLightShaft,
-    kStar, kFlare, kDofSource, kDofBlur, kDofBlurSecond, kPicture, kDepth
+    kStar, kFlare, kDofSource, kDofBlur, kDofBlurSecond, kPicture, kDepth, kGlare
 };
 enum Program : std::uint32_t {
-    kMeasure, kAdapt, kCopy, kBrightPass, kBlurH, kBlurV, kToneMap, kRadial, kStarBlur, kDofSourcePass, kDofHex, kFxaa
+    kMeasure, kAdapt, kCopy, kBrightPass, kBlurH, kBlurV, kToneMap, kRadial, kStarBlur, kDofSourcePass, kDofHex, kFxaa,
+    kGlareSource
 };
 enum Sampler : std::uint32_t {
     kSmpScene, kSmpMeasured, kSmpPrevious, kSmpAdapted, kSmpBrightToBlur, kSmpBlurToBright, kSmpBloom, kSmpAdaptedInput,
@@ -138,6 +139,8 @@ std::vector<PostEffectConstant> FinalConstants() {
             Floats("vBlurSpotUV", {0.5f, 0.5f}),
             Floats("vBloomTexel", {1.0f / 320.0f, 1.0f / 180.0f}),
             Floats("fLightShaftWeight", {0.0f}),
+            // What the star and the ghosts grow from, over the exposed scene.
+            Floats("fThreshold", {0.85f}),
             // The star's lines and the functor's own per-draw weights.
             Integer("nStarLines", "STAR_PARAM_LINE_NUM", 4),
             Named(Floats("fStarLength", {0.7f}), "STAR_PARAM_LENGTH"),
@@ -170,13 +173,13 @@ Bytes FinalPostEffectPackage() {
                   {"texLumPrevious", "", 4, 1},       {"texBright", "", 3, 2},       {"texBlur", "", 3, 2},
                   {"texLightShaft", "", 5, 0xFFFF},   {"texStar", "", 3, 2},         {"texFlare", "", 3, 2},
                   {"texDofSource", "", 3, 3},         {"texDofBlur", "", 3, 3},      {"texDofBlurSecond", "", 3, 3},
-                  {"texPicture", "", 3, 4},           {"texZ", "", 5, 0xFFFF}};
+                  {"texPicture", "", 3, 4},           {"texZ", "", 5, 0xFFFF},       {"texGlare", "", 3, 2}};
     p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}, {0, 0, 0, 0.5f, 0.5f}, {0, 0, 0, 1.0f, 1.0f}};
     p.samplers = {{"smpScene", "", kScene, {1, 1, 1, 1}},          {"smpMeasured", "", kMeasured, {1, 1, 1, 1}},
                   {"smpPrevious", "", kPrevious, {1, 1, 1, 1}},     {"smpAdapted", "", kAdapted, {1, 1, 1, 1}},
                   {"smpBloomSource", "", kBright, {1, 1, 1, 1}},    {"smpBloomSource", "", kBlur, {1, 1, 1, 1}},
                   {"smpBloom", "", kBright, {1, 1, 1, 1}},          {"smpInput", "", kAdapted, {1, 1, 1, 1}},
-                  {"smpLightShaft", "", kLightShaft, {1, 1, 1, 1}}, {"smpStarSource", "", kBright, {1, 1, 1, 1}},
+                  {"smpLightShaft", "", kLightShaft, {1, 1, 1, 1}}, {"smpStarSource", "", kGlare, {1, 1, 1, 1}}, 
                   {"smpStar", "", kStar, {1, 1, 1, 1}},             {"smpFlare", "", kFlare, {1, 1, 1, 1}},
                   {"smpDofSource", "", kDofSource, {1, 1, 1, 1}},   {"smpDofBlur", "", kDofBlur, {1, 1, 1, 1}},
                   {"smpDepth", "", kDepth, {1, 1, 1, 1}},           {"smpPicture", "", kPicture, {1, 1, 1, 1}}};
@@ -189,15 +192,18 @@ Bytes FinalPostEffectPackage() {
     PostEffectPass bright = Pass("BrightPass", "PostEffectFunctorDefault", kBrightPass, kBright,
                                  {kSmpScene, kSmpAdapted});
     Uses(p, bright, {"fBloomThreshold", "fMaxLum", "fMiddleGray", "vExposureRange"});
-    // The star's lines and the lens ghosts grow from the bright parts before the bloom
-    // blurs them: four lines (the functor's most) out of the bright image.
+    // The star's lines (four, the functor's most) and the lens ghosts grow from the lit
+    // scene's hottest parts, not from all the bloom takes.
+    PostEffectPass glare = Pass("GlareSource", "PostEffectFunctorDefault", kGlareSource, kGlare,
+                                {kSmpScene, kSmpDepth, kSmpAdapted});
+    Uses(p, glare, {"fThreshold", "fMiddleGray", "vExposureRange"});
     PostEffectPass star = Pass("Star", "PostEffectFunctorRenderStar", kStarBlur, kStar, {kSmpStarSource});
     star.vertexShader = kEightTaps;
     star.clear = 1;
-    star.arguments[0] = 4.0f, star.arguments[1] = static_cast<float>(kBright);
+    star.arguments[0] = 4.0f, star.arguments[1] = static_cast<float>(kGlare);
     Uses(p, star, {"g_vStarWeight", "g_fStarMergeWeight"});
     PostEffectPass flare = Pass("LensFlare", "PostEffectFunctorRenderLensFlare", kCopy, kFlare, {kSmpStarSource});
-    flare.arguments[0] = static_cast<float>(kBright);
+    flare.arguments[0] = static_cast<float>(kGlare);
     PostEffectPass blurH = Pass("BloomBlurH", "PostEffectFunctorDefault", kBlurH, kBlur, {kSmpBrightToBlur});
     Uses(p, blurH, {"vBloomTexel"});
     PostEffectPass blurV = Pass("BloomBlurV", "PostEffectFunctorDefault", kBlurV, kBright, {kSmpBlurToBright});
@@ -229,7 +235,8 @@ Bytes FinalPostEffectPackage() {
     PostEffectPass fxaa = Pass("Fxaa", "PostEffectFunctorSetVP", kFxaa, 0xFFFF, {kSmpPicture});
     fxaa.arguments[0] = 21.0f, fxaa.arguments[1] = 21.0f, fxaa.arguments[2] = 20.0f, fxaa.arguments[3] = 20.0f;
     Uses(p, fxaa, {"isFXAAEnable"});
-    const std::vector<PostEffectPass> before = {measure, adapt, keep, bright, star, flare, blurH, blurV, dofSource, hex};
+    const std::vector<PostEffectPass> before = {measure, adapt, keep, bright, glare, star, flare,
+                                               blurH, blurV, dofSource, hex};
     auto technique = [&](const char* name, std::uint32_t program) {
         fixtures::PostEffectTechnique t{name, before};
         t.passes.push_back(toneMap(name, program));
@@ -240,7 +247,8 @@ Bytes FinalPostEffectPackage() {
     p.pixelPrograms = {Program("PfxMeasureLum.ps.cso"), Program("PfxAdaptLum.ps.cso"),  Program("PostEffectCopy.ps.cso"),
                        Program("PfxBrightPass.ps.cso"), Program("PfxBlurH.ps.cso"),     Program("PfxBlurV.ps.cso"),
                        Program("PfxToneMap.ps.cso"),    Program("PfxRadialBlur.ps.cso"), Program("PfxStar.ps.cso"),
-                       Program("PfxDofSource.ps.cso"),  Program("PfxDofHex.ps.cso"),    Program("PfxFxaa.ps.cso")};
+                       Program("PfxDofSource.ps.cso"),  Program("PfxDofHex.ps.cso"),    Program("PfxFxaa.ps.cso"),
+                       Program("PfxGlareSource.ps.cso")};
     p.vertexPrograms = {{4, 0, Program("PostEffectSampling1.vs.cso")}, {4, 2, Program("PostEffectSampling8.vs.cso")}};
     return fixtures::WritePostEffectPackage(p);
 }

@@ -19,6 +19,7 @@ float4 main(PfxPixel i) : SV_Target {
     float w, h;
     texScene.GetDimensions(w, h);
     const float depth = texZ.SampleLevel(smpDepth, i.uv, 0).r;
-    const float amount = PfxDofAmount(depth, vCamRange, vViewInfo, fPlaneDist, fFocalPlane, fDofAperture, isDOFEnable, h);
+    const float amount =
+        PfxDofAmount(depth, vCamRange, vViewInfo, fPlaneDist, fFocalPlane, fDofAperture, isDOFEnable, h);
     return float4(texScene.Sample(smpScene, i.uv).rgb, amount);
 }

@@ -20,6 +20,7 @@ struct StarPixel {
 float4 main(StarPixel i) : SV_Target {
     const float2 at[8] = {i.tap0.xy, i.tap0.zw, i.tap1.xy, i.tap1.zw, i.tap2.xy, i.tap2.zw, i.tap3.xy, i.tap3.zw};
     float3 sum = 0.0;
-    [unroll] for (int s = 0; s < 8; ++s) sum += texStarSource.SampleLevel(smpStarSource, at[s], 0).rgb * g_vStarWeight[s].rgb;
+    [unroll] for (int s = 0; s < 8; ++s)
+        sum += texStarSource.SampleLevel(smpStarSource, at[s], 0).rgb * g_vStarWeight[s].rgb;
     return float4(sum * g_fStarMergeWeight, 1.0);
 }

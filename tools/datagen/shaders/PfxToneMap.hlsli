@@ -43,9 +43,9 @@ SamplerState smpDofBlur : register(s6);
 Texture2D texZ : register(t7);
 SamplerState smpDepth : register(s7);
 
-// The star's four lines each add their blurs' whole gain: half of it keeps a
-// highlight's lines about as bright as its bloom.
-static const float kStarGain = 0.5;
+// The star's four lines each add their blurs' whole gain: under a third of it keeps
+// a highlight's lines about as bright as its bloom.
+static const float kStarGain = 0.3;
 
 // The scene at `uv` with its out-of-focus part mixed toward the hexagon's blur; a sharp
 // point (and every point while the option is off) keeps the scene's own colour.

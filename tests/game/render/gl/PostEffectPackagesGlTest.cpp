@@ -206,9 +206,9 @@ TEST_F(PostEffectPackagesGl, TheStarAndTheGhostsGrowOutOfABrightSpot) {
     ASSERT_FALSE(none.empty() || star.empty() || flare.empty());
     EXPECT_LT(Red(none, 48, 12), 4) << "nothing above the spot without the star";
     EXPECT_LT(Red(none, 20, 32), 4) << "nothing at the ghost's place without the flare";
-    // Along the lines, a dozen pixels out, the star lights the black; between them not.
-    EXPECT_GT(Red(star, 48, 20), Red(none, 48, 20) + 12) << "the line upward";
-    EXPECT_GT(Red(star, 36, 32), Red(none, 36, 32) + 12) << "the line leftward";
+    // Along the lines, eight pixels out, the star lights the black; between them not.
+    EXPECT_GT(Red(star, 48, 24), Red(none, 48, 24) + 12) << "the line upward";
+    EXPECT_GT(Red(star, 40, 32), Red(none, 40, 32) + 12) << "the line leftward";
     EXPECT_LT(Red(star, 38, 22), Red(none, 38, 22) + 8) << "between two lines";
     // The first mirrored ghost (scale -0.7) puts the spot, 16 pixels right of the centre,
     // 11 to its left.
