@@ -2,28 +2,20 @@
 // each taken while it lies inside both its own circle and the pixel's (so a sharp
 // figure does not bleed into the blurred field behind it), the blur amount carried on
 // in alpha; into both targets, weighed by the pass's render weight.
+#include "PfxCommon.hlsli"
 cbuffer cbDofHex : register(b1) {
     float fHexWeight;
 };
 Texture2D texDofSource : register(t0);
 SamplerState smpDofSource : register(s0);
 
-struct HexPixel {
-    float4 pos : SV_Position;
-    float2 uv : TEXCOORD0;
-    float4 tap0 : TEXCOORD1;
-    float4 tap1 : TEXCOORD2;
-    float4 tap2 : TEXCOORD3;
-    float4 tap3 : TEXCOORD4;
-};
-
 struct HexTargets {
     float4 first : SV_Target0;
     float4 second : SV_Target1;
 };
 
-HexTargets main(HexPixel i) {
-    const float2 at[8] = {i.tap0.xy, i.tap0.zw, i.tap1.xy, i.tap1.zw, i.tap2.xy, i.tap2.zw, i.tap3.xy, i.tap3.zw};
+HexTargets main(PfxEightTapPixel i) {
+    const float2 at[8] = PFX_EIGHT_TAPS(i);
     const float4 nearest = texDofSource.SampleLevel(smpDofSource, at[0], 0);
     const float reach = nearest.a * 8.0;
     float3 sum = nearest.rgb;
