@@ -256,7 +256,9 @@ Bytes FinalPostEffectPackage() {
 Bytes MidFramePostEffectPackage() {
     PostEffectPackage p;
     p.textures = {{"texScene", "INPUT_SCENE", 0, 0}, {"texLightShaft", "", 3, 1}};
-    p.textureSizes = {{0}, {0, 0, 0, 0.5f, 0.5f}};
+    // The shafts outlive the run: the final package reads them after its own passes, so
+    // their target is kept out of the pool those passes draw their work into.
+    p.textureSizes = {{0}, {0, 0, 0, 0.5f, 0.5f, 1, 0, 1}};
     p.samplers = {{"smpScene", "", 0, {1, 1, 1, 1}}};
     std::initializer_list<float> weights = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     p.constants = {Floats("vLightShaftBlurWeights", weights, 4), Floats("vLightViewPos", {0.0f, 0.0f, 1.0f}),

@@ -326,6 +326,11 @@ TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) 
     ASSERT_NE(mid, nullptr) << "the generated mid-frame package does not load";
     fzgl::CPostEffectParamContainer* shafts = mid->CreateParamContainer(0);
     ASSERT_NE(shafts, nullptr);
+    // The final package's passes run between the shafts and their use: none of its
+    // textures may be the shafts' own.
+    fzgl::CDX11Texture* shaftTexture = mid->TextureList() != nullptr ? mid->TextureList()->FindByName("texLightShaft") : nullptr;
+    ASSERT_NE(shaftTexture, nullptr);
+    for (std::uint32_t id = 0; id < 32; ++id) EXPECT_NE(effect->TextureList()->Find(id), shaftTexture) << id;
     float weights[16], sum = 0.0f;
     for (int i = 0; i < 16; ++i) sum += weights[i] = std::exp(-0.02f * static_cast<float>(i * i));
     for (float& w : weights) w /= sum;
