@@ -174,7 +174,10 @@ Bytes FinalPostEffectPackage() {
                   {"texLightShaft", "", 5, 0xFFFF},   {"texStar", "", 3, 2},         {"texFlare", "", 3, 2},
                   {"texDofSource", "", 3, 3},         {"texDofBlur", "", 3, 3},      {"texDofBlurSecond", "", 3, 3},
                   {"texPicture", "", 3, 4},           {"texZ", "", 5, 0xFFFF},       {"texGlare", "", 3, 2}};
-    p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}, {0, 0, 0, 0.5f, 0.5f}, {0, 0, 0, 1.0f, 1.0f}};
+    // The depth of field works at 0.4 of the screen: its functor's work targets, made like
+    // its source from the same pool, must not match the mid-frame package's half-size
+    // shafts, which the picture adds after these passes ran.
+    p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}, {0, 0, 0, 0.4f, 0.4f}, {0, 0, 0, 1.0f, 1.0f}};
     p.samplers = {{"smpScene", "", kScene, {1, 1, 1, 1}},          {"smpMeasured", "", kMeasured, {1, 1, 1, 1}},
                   {"smpPrevious", "", kPrevious, {1, 1, 1, 1}},     {"smpAdapted", "", kAdapted, {1, 1, 1, 1}},
                   {"smpBloomSource", "", kBright, {1, 1, 1, 1}},    {"smpBloomSource", "", kBlur, {1, 1, 1, 1}},
@@ -208,7 +211,7 @@ Bytes FinalPostEffectPackage() {
     Uses(p, blurH, {"vBloomTexel"});
     PostEffectPass blurV = Pass("BloomBlurV", "PostEffectFunctorDefault", kBlurV, kBright, {kSmpBlurToBright});
     Uses(p, blurV, {"vBloomTexel"});
-    // The depth of field at half size: the scene with its blur amount, then the hexagon's
+    // The depth of field at 0.4 of the size: the scene with its blur amount, then the hexagon's
     // three pairs of skewed blurs added into its two targets.
     PostEffectPass dofSource = Pass("DofSource", "PostEffectFunctorDefault", kDofSourcePass, kDofSource,
                                     {kSmpScene, kSmpDepth});

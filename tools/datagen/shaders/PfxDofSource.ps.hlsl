@@ -1,4 +1,4 @@
-// The depth of field's source at half size: the scene with how far out of focus it lies
+// The depth of field's source at 0.4 of the size: the scene with how far out of focus it lies
 // in alpha, for the hexagon's blurs.
 #include "PfxCommon.hlsli"
 #include "PfxDof.hlsli"

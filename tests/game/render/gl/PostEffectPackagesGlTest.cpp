@@ -368,6 +368,9 @@ TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) 
     // below it (its taps on black all the way) nothing changes.
     for (const std::uint32_t x : {44u, 51u}) EXPECT_GT(Red(with, x, 32), Red(without, x, 32) + 10) << x;
     EXPECT_NEAR(Red(with, 60, 60), Red(without, 60, 60), 2);
+    // Nor on the grey half, under the shafts' threshold: had a pass of the final package
+    // drawn over the shafts' target, the scene itself would be added there.
+    EXPECT_NEAR(Red(with, 10, 32), Red(without, 10, 32), 2);
 }
 
 // The game's manager with both generated packages over a grey scene: the luminance the
