@@ -181,10 +181,10 @@ protected:
     // OVT headless on the data folder with the generated script of that name, drawn by
     // OpenGL, or recorded only (`gpu` "null") for a run whose checks read no picture:
     // the software rasteriser's frames are most of a battle's time.
-    int RunScript(const char* script, const char* gpu = "gl") {
+    int RunScript(const char* script, const char* gpu = "gl", int frames = 20000) {
         return RunProgram({OVT_PROGRAM_PATH},
                           {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
-                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000", std::string("OVT_GPU=") + gpu,
+                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=" + std::to_string(frames), std::string("OVT_GPU=") + gpu,
                            "OVT_INPUT_SCRIPT=" + data + "/" + script},
                           data);
     }
@@ -1180,6 +1180,43 @@ TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
     const std::size_t broken = log.find("gimmick 95 (type 55) broken");
     ASSERT_NE(broken, std::string::npos);
     EXPECT_EQ(log.rfind("Battle Units : 11 felled by ", broken), std::string::npos) << log;
+}
+
+// The camp rests as long as the player stays, and its plateau's weather rolls as the
+// field's does: after three minutes of clear sky, three in ten for rain, drawn from the
+// game's one seeded sequence. The won battle's player who stays on the camp's field past
+// the roll sees the rain come: the stage's weather turns, the rain's effect starts around
+// the leader (the falling drops and their splashes, made by the weather's effects), and
+// the area's ambient loops, which its table lets sound only in dry weather, fall silent.
+// The seeded roll brings the rain at the first roll (the camp opens about frame 5,700, the
+// rain comes about frame 16,000); the run's frames leave room for a slower load, not for
+// a second roll, so a camp that never rains fails within its frame cap.
+TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutTheScript(data, "playthrough_rain.txt", "wait Camp Main : mode 0", false,
+                           "wait weather clear -> rain\n300 quit\n"),
+              "")
+        << "the script never reaches the camp";
+    const int status = RunScript("playthrough_rain.txt", "null", 24000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    const std::size_t camp = log.find("Stage Env : stage 52: time cycles, weather rolls");
+    ASSERT_NE(camp, std::string::npos) << log;
+    const std::size_t rain = log.find("Stage Env : weather clear -> rain", camp);
+    ASSERT_NE(rain, std::string::npos) << "the camp's weather never turned\n" << log.substr(camp);
+    const std::string before = log.substr(camp, rain - camp), after = log.substr(rain);
+    // Dry, the field's ambient loops play; once it rains none of them may.
+    EXPECT_NE(before.find("Battle Sound : area loops now 256 261, in dry weather"), std::string::npos) << before;
+    EXPECT_NE(after.find("Battle Sound : area loops now none, while it rains"), std::string::npos) << after;
+    // The camp's scene ends on the quit: its effects and its weather's counts.
+    EXPECT_TRUE(std::regex_search(after, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << after;
+    EXPECT_NE(after.find("Weather Effects : scene end: 1 kinds switched on, 0 off, 2 instances made around the players"),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("Battle Sound : the stage's ambience: "), std::string::npos) << after;
+    EXPECT_TRUE(std::regex_search(after, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with a sound, "
+                                                    "[0-9]+ player positions, time of day [0-3], rain")))
+        << after;
 }
 
 // Where an entry of the generated index lies in the body.

@@ -36,6 +36,7 @@
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "source/system/PadKeyMap.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
@@ -943,6 +944,46 @@ TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
     });
     if (robe <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_counter.rgbz", frame);
     EXPECT_GT(robe, 1500u) << "the church keeper is not framed (the frame was written to the temporary folder)";
+}
+
+// The camp's rain. The weather's own roll brings it after three minutes on the plateau
+// (the whole program's camp run waits for that); here the scripts' weather command sets
+// it at once, from the battle thread before its first event scripts, and the frame of the
+// shown step + 60 is kept (written to the temporary folder to be looked at): the drops'
+// streaks fall pale over the field, its people and the sky, under the rain set's dimmer
+// light.
+std::atomic<bool> g_rainSet{false};
+void RainOnTheCamp(EBattleStep step) {
+    if (step != EBattleStep::kEventScripts || g_rainSet.load(std::memory_order_relaxed) || GetStageEnvSystem() == nullptr)
+        return;
+    SetStageWeather(1);
+    g_rainSet.store(true, std::memory_order_relaxed);
+}
+
+TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
+    g_capture.timeSteps = 60;
+    g_rainSet.store(false);
+    SetBattleStepTrace(RainOnTheCamp);
+    if (!RunTheCamp(kDrawnSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_rainSet.load()) << text;
+    ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Stage Env : weather clear -> rain"), std::string::npos) << text;
+    // The rain's effect (the stage's rain effect 2: the falling drops and their splashes)
+    // plays around the leader.
+    EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
+    const gltest::GoldenImage rain = FrameOf(g_capture.changed);
+    (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_rain.rgbz", rain);
+    // The rain's pass greys the sky too (the dry camp's is 204, 212, 224 on average; 202,
+    // 213, 226 in this frame with the rain's effect left out).
+    const SProbeColour sky = ProbeColour(rain, kCampSkyProbe);
+    EXPECT_LT(sky.r + sky.g + sky.b, 3.0f * 185.0f) << Describe(kCampSkyProbe, sky);
+    // The field is still there under the rain, green and textured, not a flat grey fill;
+    // the rain's pass lays its pale streaks over it (its blue 171, where the rain set's light
+    // without the rain's effect leaves 85).
+    const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
+    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
+    EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
