@@ -155,6 +155,11 @@ struct SCapture {
     // With visitCounter: Return is pressed once the church keeper is the unit ahead of the
     // leader, as a player visits the counter.
     bool visitCounter = false;
+    // With leaveCounter as well: the keeper's menu is cancelled until the camp is back on
+    // its field, and the frame kStepsOnTheField steps after that is kept as `changed`.
+    bool leaveCounter = false;
+    bool backOnField = false;
+    std::uint64_t lastCancel = 0;
     bool counterPressed = false;
     bool mapPressed = false;
     std::uint64_t mapStep = 0;
@@ -228,6 +233,25 @@ void VisitTheChurchCounter() {
     g_capture.counterPressed = true;
 }
 
+// Cancel, as a player leaves the keeper's menu and its goodbye, until the field is back.
+constexpr std::uint32_t kStepsOnTheField = 150;
+constexpr std::uint32_t kNotYet = 1u << 30;
+void LeaveTheChurchCounter() {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || !g_capture.counterPressed || g_capture.backOnField) return;
+    if (camp->GetMode() == CUICampMain::kField) {
+        if (g_capture.lastCancel == 0) return;
+        g_capture.backOnField = true;
+        g_capture.timeSteps = static_cast<std::uint32_t>(g_capture.serialAtEnd - kShownStep) + kStepsOnTheField;
+        return;
+    }
+    const int now = plat::HeadlessInputFrame();
+    if (static_cast<std::uint64_t>(now) < g_capture.lastCancel + 40) return;
+    plat::HeadlessInputKey(now + 1, kKeyBackspace, true);
+    plat::HeadlessInputKey(now + 3, kKeyBackspace, false);
+    g_capture.lastCancel = static_cast<std::uint64_t>(now);
+}
+
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     // The program's start installs the cloth workers' step: a case that suspends the
@@ -235,6 +259,7 @@ void CaptureSystemTick() {
     if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
     if (g_capture.openMap) OpenTheCampsMap();
     if (g_capture.visitCounter) VisitTheChurchCounter();
+    if (g_capture.leaveCounter) LeaveTheChurchCounter();
     if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
         (!g_capture.openMap || g_capture.mapTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
@@ -984,6 +1009,31 @@ TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
     const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
     EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
+}
+
+// Back on the camp's field after the church keeper's counter, the normal field camera
+// takes the view back from the talk camera: it stands behind the leader at a person's
+// height, the leader's body at the view's centre and the camp's sky above, not down in
+// the grass.
+constexpr SProbe kLeadersBackProbe{"the leader's back", 280, 140, 80, 160};
+
+TEST_F(StoryBattleGl, AfterTheCounterTheFieldCameraTakesTheViewBack) {
+    g_capture.visitCounter = true;
+    g_capture.leaveCounter = true;
+    g_capture.timeSteps = kNotYet;
+    if (!RunTheCamp(1500)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.backOnField) << "the camp never came back to its field\n" << text;
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage frame = FrameOf(g_capture.changed);
+    EXPECT_NE(text.find("ending on type 0 "), std::string::npos) << text;
+    const SProbeColour sky = ProbeColour(frame, kCampSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    const std::uint32_t body = CountPixelsWhere(frame, kLeadersBackProbe, [](const std::uint8_t* p) {
+        return p[0] > p[1] + 20 && p[2] > p[1];
+    });
+    if (body <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_after_counter.rgbz", frame);
+    EXPECT_GT(body, 1500u) << body << " pixels of the leader at the view's centre (the frame was written to the temporary folder)";
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
