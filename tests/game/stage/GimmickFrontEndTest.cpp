@@ -187,9 +187,9 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
     ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 61u)
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 62u)
         << "the door, the wall, the yard's 33, the harbour's five ships and four deck riders, the south edge's 14, "
-           "the story fight's wall, gate and fire";
+           "the story fight's wall, gate, fire and lantern";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
