@@ -219,7 +219,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Stage : stage 0 loaded: 128 x 128 cells, ",
                                      "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
                                      "Stage : terrain drawn in view 0",
-                                     "Input Script : captured battle_start (640 x 360) at world step 30",
+                                     "Input Script : captured battle_start (640 x 360) at world step 8",
                                      "Battle End : scenario 2 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
                                      "Stage : stage 52 terrain: 341 patches, heightfield 129 x 129",
@@ -672,7 +672,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         EXPECT_EQ(frame.height, 360u) << name;
     }
     // The field pictures show the world steps they were asked at.
-    for (const char* shot : {"battle_start (640 x 360) at world step 30", "mid_battle (640 x 360) at world step 540",
+    for (const char* shot : {"battle_start (640 x 360) at world step 8", "mid_battle (640 x 360) at world step 540",
                              "camp_field (640 x 360) at world step 3135"})
         EXPECT_NE(log.find(std::string("Input Script : captured ") + shot), std::string::npos) << shot << "\n" << log;
     // The battle's captures show its field: the lit ground fills most of the picture above
@@ -797,7 +797,7 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
         << log;
     // The field's first picture is taken at its world step, whenever the title card stands.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
-                                     "Input Script : captured battle_start (640 x 360) at world step 30",
+                                     "Input Script : captured battle_start (640 x 360) at world step 8",
                                      "Battle Paragraphs : message 1 shown"}),
               "")
         << log;

@@ -47,9 +47,10 @@ constexpr int kHelpPageCapture = 30;
 constexpr int kCameraResetAfterSpecial = 30;
 // The battle's pictures compared with goldens are taken at world steps: where its units
 // stand follows its steps, which the frames since a log line do not fix (the field fades
-// in and the help pages hold the fight for frames that step nothing). The first, once
-// every resource the loader reads in the background is in.
-constexpr int kBattleStartStep = 30;
+// in and the help pages hold the fight for frames that step nothing). The first, once the
+// field has faded in under the opening talk's box, before the leader's first swing blurs
+// the screen.
+constexpr int kBattleStartStep = 8;
 // The leader swinging in its special state at the monsters by the fence, the HUD's
 // gauges and the objective's banner over the field, a few steps before the special.
 constexpr int kMidBattleStep = 540;
