@@ -39,13 +39,14 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 
 // The captures the script takes, each a golden image: a headless run counts a sixtieth
 // of a second a frame, so the title's moving layers stand at the same place at a given
-// frame. The slot's message is only checked for its size: its next-page mark blinks on
+// frame, and the battle's and the camp's field pictures are taken at the world steps they
+// name (where the units stand follows the steps, which the frames since a log line do not
+// fix). The slot's message is only checked for its size: its next-page mark blinks on
 // the text box's own timer, which starts when the message has been typed out on the
-// loading thread's pace. The battle's two views of its field, as it starts and in the
-// middle of the fight, are compared whole: a headless run draws each battle step before
-// the next one runs, so the units stand where the frame's step count puts them.
-const char* const kCaptures[] = {"title",     "diary",        "twins",      "name_entry",
-                                 "help_page", "battle_start", "mid_battle", "result"};
+// loading thread's pace. So are the special's shot and the finish's frozen moment, taken
+// a count of frames after a line of the loading thread and of the director.
+const char* const kCaptures[] = {"title",  "diary",        "twins",      "name_entry", "help_page",
+                                 "result", "battle_start", "mid_battle", "camp_field"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
 // has typed as far at the capture in every run.
@@ -218,7 +219,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Stage : stage 0 loaded: 128 x 128 cells, ",
                                      "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
                                      "Stage : terrain drawn in view 0",
-                                     "Input Script : captured battle_start (640 x 360) at world step 30",
+                                     "Input Script : captured battle_start (640 x 360) at world step 8",
                                      "Battle End : scenario 2 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
                                      "Stage : stage 52 terrain: 341 patches, heightfield 129 x 129",
@@ -670,6 +671,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         EXPECT_EQ(frame.width, 640u) << name;
         EXPECT_EQ(frame.height, 360u) << name;
     }
+    // The field pictures show the world steps they were asked at.
+    for (const char* shot : {"battle_start (640 x 360) at world step 8", "mid_battle (640 x 360) at world step 540",
+                             "camp_field (640 x 360) at world step 3135"})
+        EXPECT_NE(log.find(std::string("Input Script : captured ") + shot), std::string::npos) << shot << "\n" << log;
     // The battle's captures show its field: the lit ground fills most of the picture above
     // the bottom panel. One taken while the battle's loading display shows is black there.
     for (const char* name : {"battle_start", "mid_battle"}) {
@@ -792,7 +797,7 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
         << log;
     // The field's first picture is taken at its world step, whenever the title card stands.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
-                                     "Input Script : captured battle_start (640 x 360) at world step 30",
+                                     "Input Script : captured battle_start (640 x 360) at world step 8",
                                      "Battle Paragraphs : message 1 shown"}),
               "")
         << log;
