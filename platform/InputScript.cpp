@@ -574,17 +574,27 @@ void SetInputScriptDrawnStep(std::int64_t step) {
     p.drawnStep = step < 0 ? -1 : step;
 }
 
+// A capture the present now drawn would take, or (`lead` steps ahead) is about to: one
+// waiting for a later world step reads nothing back meanwhile, so waiting for it does
+// not slow the frames the fight's background reads are timed against.
+bool AnyCaptureWithin(const ScriptPlayer& p, std::int64_t lead) {
+    for (int i = 0; i < p.captureCount; ++i)
+        if (p.captures[i].step < 0 || p.drawnStep + lead >= p.captures[i].step) return true;
+    return false;
+}
+
 bool IsInputScriptCapturePending() {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
-    return p.playing && p.captureCount > 0;
+    return p.playing && AnyCaptureWithin(p, 0);
 }
 
 bool IsInputScriptCaptureDue() {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
     if (!p.playing) return false;
-    if (p.captureCount > 0) return true;
+    // A window run draws each step from two before a world step's picture on.
+    if (AnyCaptureWithin(p, 2)) return true;
     // Commands of one frame run in file order: look past those the next step also runs.
     const std::int32_t nextFrame = p.lastFrame + 1;
     for (int r = 0; r < p.runCount; ++r)
