@@ -179,7 +179,9 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
-    w.CaptureAtStep(0, "battle_start", kBattleStartStep);
+    // Asked at the frame the picture was always asked at: the stretch's last command sets
+    // when the wait after it is passed, and with it every key of the fight.
+    w.CaptureAtStep(30, "battle_start", kBattleStartStep);
     AppendBattleFight(w, true, !promptedLanguage);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");

@@ -231,7 +231,11 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     // Index 23 lights the story fight's fire (id 96).
     EXPECT_TRUE(RequestScriptGimmickState(23));
     EXPECT_EQ(StandIn(gimmicks.FindById(96)).requestedState, 1);
-    EXPECT_FALSE(RequestScriptGimmickState(24)) << "past the list";
+    // Index 24 lights the lantern beside it (id 97).
+    ASSERT_NE(gimmicks.FindById(97), nullptr) << "the story fight's lantern";
+    EXPECT_TRUE(RequestScriptGimmickState(24));
+    EXPECT_EQ(StandIn(gimmicks.FindById(97)).requestedState, 1);
+    EXPECT_FALSE(RequestScriptGimmickState(25)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();
