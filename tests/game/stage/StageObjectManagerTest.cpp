@@ -27,6 +27,7 @@
 #include "tools/datagen/StageTerrains.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/CofWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
@@ -822,6 +823,70 @@ TEST_F(StageObjects, TheAlternateLightingDrawsTheFarClassesWhateverTheirDistance
     EXPECT_EQ(drawn(), Drawn{});
     CBattleEnv::SetInstance(nullptr);
     CStageMarkerList::Destroy();
+}
+
+// The view's occluders cull what lies wholly behind them (draw state 3): a wall quad
+// 2,000 ahead of the eye, x 4,000..6,000, 1,500 high, hides an object 1,000 behind its
+// middle but not one behind its edge, nor one before it, nor a class-9 landmark; under the
+// alternate lighting a class-4 one behind it shows. From the far side the same quad hides
+// the near one instead; a stage without occluders hides none.
+TEST_F(StageObjects, TheViewsOccludersHideTheObjectsWhollyBehindThem) {
+    CStageAreaData* area = MakeArea();
+    ASSERT_NE(area, nullptr);
+    // A set keeps every quad loaded into it until the stage system goes, so each case
+    // takes an area of its own.
+    const auto loadArea = [&](bool withWall) {
+        if (!withWall) {
+            DestroyStageAreaData();
+            area = MakeArea();
+            if (area == nullptr) return false;
+        }
+        fixtures::StageAreaWriter w;
+        w.Size(40, 40);
+        if (withWall) {
+            const float c[4][3] = {{4000, 1500, 8000}, {4000, 0, 8000}, {6000, 0, 8000}, {6000, 1500, 8000}};
+            fixtures::CofFile cof;
+            cof.quads.push_back(fixtures::MakeCofQuad(c[0], c[1], c[2], c[3]));
+            w.Occluders(fixtures::WriteCof(cof));
+        }
+        const Bytes package = w.Build();
+        return area->LoadPackage(0, package.data(), package.size());
+    };
+    ASSERT_TRUE(loadArea(true));
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1, 3), Box(-1, 9), Box(-1, 4)};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}, {2, 1, -1, 0, 0, 0}};
+    // Behind the middle, behind the right edge (its box 6,400..6,600 against the shadow's
+    // 1,500 half width there), before the wall, a landmark and a class-4 one behind it.
+    file.placements = {At(0, 5000.0f, 7000.0f), At(0, 6500.0f, 7000.0f), At(0, 5000.0f, 9000.0f),
+                       At(1, 4700.0f, 7000.0f), At(2, 5300.0f, 7000.0f)};
+    ASSERT_TRUE(Load(file));
+    std::vector<CStageObjectManager::SViewDraw> draws(16);
+    const auto drawn = [&](const Vector4& eye, const Vector4& target) {
+        fzgl::CCamera camera;
+        camera.Set(eye, target, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+        camera.Update(true, true);
+        area->UpdateOccluders(0, camera);
+        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
+        std::sort(objects.begin(), objects.end());
+        return objects;
+    };
+    using Drawn = std::vector<std::uint32_t>;
+    const Vector4 south{5000, 100, 10000, 1}, north{5000, 100, 6000, 1};
+    EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{1, 2, 3})) << "the ones behind the middle hidden";
+    EXPECT_EQ(Manager().GetObject(0)->drawState[0], 3);
+    CStageMarkerList::Create();
+    ASSERT_NE(CStageMarkerList::Get(), nullptr);
+    CStageMarkerList::Get()->SetAlternateLighting(true);
+    EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{1, 2, 3, 4})) << "the alternate lighting's class 4 shows";
+    CStageMarkerList::Destroy();
+    EXPECT_EQ(drawn(north, {5000, 100, 7000, 1}), (Drawn{0, 3, 4})) << "from behind the wall the near side hides (the edge one is out of view)";
+    EXPECT_EQ(Manager().GetObject(2)->drawState[0], 3);
+    ASSERT_TRUE(loadArea(false));
+    EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{0, 1, 2, 3, 4})) << "no occluders";
+    DestroyStageAreaData();
 }
 
 // A view's shadow casters: the objects whose record casts within the shadow range (6,000),
