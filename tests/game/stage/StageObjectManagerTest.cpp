@@ -77,6 +77,15 @@ protected:
         CStageAreaData* area = CreateStageAreaData();
         return area != nullptr && area->Setup(&m_areaHeap) ? area : nullptr;
     }
+    // The objects view 0 draws through the camera (at most 16), in index order.
+    std::vector<std::uint32_t> DrawnObjects(const fzgl::CCamera& camera) {
+        std::vector<CStageObjectManager::SViewDraw> draws(16);
+        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
+        std::sort(objects.begin(), objects.end());
+        return objects;
+    }
     static std::uint32_t WorldObjects() {
         CBattleCollisionWorld* world = GetBattleCollisionWorld();
         world->Update();
@@ -802,14 +811,7 @@ TEST_F(StageObjects, TheAlternateLightingDrawsTheFarClassesWhateverTheirDistance
     fzgl::CCamera camera;
     camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
     camera.Update(true, true);
-    std::vector<CStageObjectManager::SViewDraw> draws(16);
-    const auto drawn = [&] {
-        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
-        std::vector<std::uint32_t> objects;
-        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
-        std::sort(objects.begin(), objects.end());
-        return objects;
-    };
+    const auto drawn = [&] { return DrawnObjects(camera); };
     using Drawn = std::vector<std::uint32_t>;
     EXPECT_EQ(drawn(), Drawn{}) << "each lies past its distance";
     CStageMarkerList::Get()->SetAlternateLighting(true);
@@ -861,17 +863,12 @@ TEST_F(StageObjects, TheViewsOccludersHideTheObjectsWhollyBehindThem) {
     file.placements = {At(0, 5000.0f, 7000.0f), At(0, 6500.0f, 7000.0f), At(0, 5000.0f, 9000.0f),
                        At(1, 4700.0f, 7000.0f), At(2, 5300.0f, 7000.0f)};
     ASSERT_TRUE(Load(file));
-    std::vector<CStageObjectManager::SViewDraw> draws(16);
     const auto drawn = [&](const Vector4& eye, const Vector4& target) {
         fzgl::CCamera camera;
         camera.Set(eye, target, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
         camera.Update(true, true);
         area->UpdateOccluders(0, camera);
-        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
-        std::vector<std::uint32_t> objects;
-        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
-        std::sort(objects.begin(), objects.end());
-        return objects;
+        return DrawnObjects(camera);
     };
     using Drawn = std::vector<std::uint32_t>;
     const Vector4 south{5000, 100, 10000, 1}, north{5000, 100, 6000, 1};
