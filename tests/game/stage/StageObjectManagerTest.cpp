@@ -11,6 +11,7 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEffects.h"
 #include "tests/game/stage/GimmickStandIns.h"
+#include "tests/game/stage/StoryFieldCamera.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageMarkerList.h"
 #include "game/battle/BattleEnv.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -883,6 +885,81 @@ TEST_F(StageObjects, TheViewsOccludersHideTheObjectsWhollyBehindThem) {
     EXPECT_EQ(Manager().GetObject(2)->drawState[0], 3);
     ASSERT_TRUE(loadArea(false));
     EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{0, 1, 2, 3, 4})) << "no occluders";
+    DestroyStageAreaData();
+}
+
+// The generated field's occluders on its real objects from the story battle's camera: of
+// two probes added to stage 0's layout, a tower 24 km off beyond the great hill on the
+// line to its crest (hidden by the hill itself) is not drawn, its draw state 3, while one
+// on the hill's far foot left of the wall, whose top the camera sees over the valley, is;
+// and every placed object of the stage the view draws without its occluders it draws with
+// them (nothing the camera sees lies behind the hill).
+TEST_F(StageObjects, FromTheStoryCameraTheHillsOccluderHidesWhatLiesBehindTheHillOnly) {
+    CStageAreaData* area = MakeArea();
+    ASSERT_NE(area, nullptr);
+    std::vector<std::uint8_t> package;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
+    ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
+    datagen::StageTerrainHeights heights;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    fixtures::StageObjectFile file = datagen::StageObjectLayout(0, heights);
+    fixtures::StageObjectModel tower;
+    tower.models[0] = 1;
+    tower.boxMin = {-100.0f, 0.0f, -100.0f};
+    tower.boxMax = {100.0f, 400.0f, 100.0f};
+    tower.distanceClass = 7;
+    file.types.push_back({static_cast<std::int16_t>(file.models.size()), 1, -1, 0, 0, 0});
+    file.models.push_back(tower);
+    const auto towerType = static_cast<std::uint16_t>(file.types.size() - 1);
+    constexpr float kBehindX = 51000.0f, kBehindZ = 42500.0f, kBesideX = 49000.0f, kBesideZ = 35000.0f;
+    for (const auto& [x, z] : {std::pair{kBehindX, kBehindZ}, std::pair{kBesideX, kBesideZ}}) {
+        fixtures::StageObjectPlacement p = At(towerType, x, z);
+        p.position[1] = datagen::SampleTerrainHeight(heights, x, z);
+        file.placements.push_back(p);
+    }
+    ASSERT_TRUE(Load(file, datagen::StageGimmickData(0)));
+    Manager().Start();
+    // The manager orders its objects by sector: the towers are the objects standing there.
+    const auto objectAt = [&](float x, float z) {
+        for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o) {
+            const SStageObject* d = Manager().GetObject(o);
+            if (x > d->worldBoxMin.x && x < d->worldBoxMax.x && z > d->worldBoxMin.z && z < d->worldBoxMax.z) return o;
+        }
+        return Manager().GetObjectCount();
+    };
+    const std::uint32_t behind = objectAt(kBehindX, kBehindZ), beside = objectAt(kBesideX, kBesideZ);
+    ASSERT_LT(behind, Manager().GetObjectCount());
+    ASSERT_LT(beside, Manager().GetObjectCount());
+    fzgl::CCamera camera;
+    storyfield::SetCamera(camera);
+    std::vector<CStageObjectManager::SViewDraw> draws(2048);
+    const auto drawn = [&] {
+        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 2048);
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
+        std::sort(objects.begin(), objects.end());
+        objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+        return objects;
+    };
+    const auto has = [](const std::vector<std::uint32_t>& objects, std::uint32_t o) {
+        return std::binary_search(objects.begin(), objects.end(), o);
+    };
+    // Until the view's set is built for the camera it hides nothing.
+    const std::vector<std::uint32_t> open = drawn();
+    ASSERT_TRUE(has(open, behind)) << "the tower behind the hill lies in the view";
+    ASSERT_TRUE(has(open, beside));
+    area->UpdateOccluders(0, camera);
+    const std::vector<std::uint32_t> culled = drawn();
+    EXPECT_FALSE(has(culled, behind)) << "the tower behind the hill";
+    EXPECT_EQ(Manager().GetObject(behind)->drawState[0], 3);
+    EXPECT_TRUE(has(culled, beside)) << "the tower beside the wall";
+    EXPECT_EQ(Manager().GetObject(beside)->drawState[0], 0);
+    std::vector<std::uint32_t> placed;
+    for (const std::uint32_t o : open)
+        if (o != behind && o != beside) placed.push_back(o);
+    EXPECT_GT(placed.size(), 20u) << "the field's objects before the camera";
+    for (const std::uint32_t o : placed) EXPECT_TRUE(has(culled, o)) << "stage object " << o;
     DestroyStageAreaData();
 }
 
