@@ -238,6 +238,7 @@ void CBattleMain::BuildRenderSystems() {
         if (CRenderManager* manager = CRenderManager::Create()) {
             manager->Init();
             manager->InitFrameData();
+            manager->ResetStageModelPool();
             // The scene's named slots: a shader registered with the manager is bound where
             // the materials naming its slot find it.
             if (views != nullptr) manager->GetShaderTable().Initialize(views->GetScene());
