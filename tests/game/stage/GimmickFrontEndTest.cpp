@@ -232,6 +232,7 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     EXPECT_TRUE(RequestScriptGimmickState(23));
     EXPECT_EQ(StandIn(gimmicks.FindById(96)).requestedState, 1);
     // Index 24 lights the lantern beside it (id 97).
+    ASSERT_NE(gimmicks.FindById(97), nullptr) << "the story fight's lantern";
     EXPECT_TRUE(RequestScriptGimmickState(24));
     EXPECT_EQ(StandIn(gimmicks.FindById(97)).requestedState, 1);
     EXPECT_FALSE(RequestScriptGimmickState(25)) << "past the list";

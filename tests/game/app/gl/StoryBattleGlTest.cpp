@@ -36,6 +36,7 @@
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "source/system/PadKeyMap.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
@@ -154,6 +155,11 @@ struct SCapture {
     // With visitCounter: Return is pressed once the church keeper is the unit ahead of the
     // leader, as a player visits the counter.
     bool visitCounter = false;
+    // With leaveCounter as well: the keeper's menu is cancelled until the camp is back on
+    // its field, and the frame kStepsOnTheField steps after that is kept as `changed`.
+    bool leaveCounter = false;
+    bool backOnField = false;
+    std::uint64_t lastCancel = 0;
     bool counterPressed = false;
     bool mapPressed = false;
     std::uint64_t mapStep = 0;
@@ -227,6 +233,25 @@ void VisitTheChurchCounter() {
     g_capture.counterPressed = true;
 }
 
+// Cancel, as a player leaves the keeper's menu and its goodbye, until the field is back.
+constexpr std::uint32_t kStepsOnTheField = 150;
+constexpr std::uint32_t kNotYet = 1u << 30;
+void LeaveTheChurchCounter() {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || !g_capture.counterPressed || g_capture.backOnField) return;
+    if (camp->GetMode() == CUICampMain::kField) {
+        if (g_capture.lastCancel == 0) return;
+        g_capture.backOnField = true;
+        g_capture.timeSteps = static_cast<std::uint32_t>(g_capture.serialAtEnd - kShownStep) + kStepsOnTheField;
+        return;
+    }
+    const int now = plat::HeadlessInputFrame();
+    if (static_cast<std::uint64_t>(now) < g_capture.lastCancel + 40) return;
+    plat::HeadlessInputKey(now + 1, kKeyBackspace, true);
+    plat::HeadlessInputKey(now + 3, kKeyBackspace, false);
+    g_capture.lastCancel = static_cast<std::uint64_t>(now);
+}
+
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     // The program's start installs the cloth workers' step: a case that suspends the
@@ -234,6 +259,7 @@ void CaptureSystemTick() {
     if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
     if (g_capture.openMap) OpenTheCampsMap();
     if (g_capture.visitCounter) VisitTheChurchCounter();
+    if (g_capture.leaveCounter) LeaveTheChurchCounter();
     if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
         (!g_capture.openMap || g_capture.mapTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
@@ -943,6 +969,71 @@ TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
     });
     if (robe <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_counter.rgbz", frame);
     EXPECT_GT(robe, 1500u) << "the church keeper is not framed (the frame was written to the temporary folder)";
+}
+
+// The camp's rain. The weather's own roll brings it after three minutes on the plateau
+// (the whole program's camp run waits for that); here the scripts' weather command sets
+// it at once, from the battle thread before its first event scripts, and the frame of the
+// shown step + 60 is kept (written to the temporary folder to be looked at): the drops'
+// streaks fall pale over the field, its people and the sky, under the rain set's dimmer
+// light.
+std::atomic<bool> g_rainSet{false};
+void RainOnTheCamp(EBattleStep step) {
+    if (step != EBattleStep::kEventScripts || g_rainSet.load(std::memory_order_relaxed) || GetStageEnvSystem() == nullptr)
+        return;
+    SetStageWeather(1);
+    g_rainSet.store(true, std::memory_order_relaxed);
+}
+
+TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
+    g_capture.timeSteps = 60;
+    g_rainSet.store(false);
+    SetBattleStepTrace(RainOnTheCamp);
+    if (!RunTheCamp(kDrawnSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_rainSet.load()) << text;
+    ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Stage Env : weather clear -> rain"), std::string::npos) << text;
+    // The rain's effect (the stage's rain effect 2: the falling drops and their splashes)
+    // plays around the leader.
+    EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
+    const gltest::GoldenImage rain = FrameOf(g_capture.changed);
+    (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_rain.rgbz", rain);
+    // The rain's pass greys the sky too (the dry camp's is 204, 212, 224 on average; 202,
+    // 213, 226 in this frame with the rain's effect left out).
+    const SProbeColour sky = ProbeColour(rain, kCampSkyProbe);
+    EXPECT_LT(sky.r + sky.g + sky.b, 3.0f * 185.0f) << Describe(kCampSkyProbe, sky);
+    // The field is still there under the rain, green and textured, not a flat grey fill;
+    // the rain's pass lays its pale streaks over it (its blue 171, where the rain set's light
+    // without the rain's effect leaves 85).
+    const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
+    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
+    EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
+}
+
+// Back on the camp's field after the church keeper's counter, the normal field camera
+// takes the view back from the talk camera: it stands behind the leader at a person's
+// height, the leader's body at the view's centre and the camp's sky above, not down in
+// the grass.
+constexpr SProbe kLeadersBackProbe{"the leader's back", 280, 140, 80, 160};
+
+TEST_F(StoryBattleGl, AfterTheCounterTheFieldCameraTakesTheViewBack) {
+    g_capture.visitCounter = true;
+    g_capture.leaveCounter = true;
+    g_capture.timeSteps = kNotYet;
+    if (!RunTheCamp(1500)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.backOnField) << "the camp never came back to its field\n" << text;
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage frame = FrameOf(g_capture.changed);
+    EXPECT_NE(text.find("ending on type 0 "), std::string::npos) << text;
+    const SProbeColour sky = ProbeColour(frame, kCampSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    const std::uint32_t body = CountPixelsWhere(frame, kLeadersBackProbe, [](const std::uint8_t* p) {
+        return p[0] > p[1] + 20 && p[2] > p[1];
+    });
+    if (body <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_after_counter.rgbz", frame);
+    EXPECT_GT(body, 1500u) << body << " pixels of the leader at the view's centre (the frame was written to the temporary folder)";
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
