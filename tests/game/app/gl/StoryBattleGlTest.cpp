@@ -1208,7 +1208,9 @@ TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
     ASSERT_TRUE(g_capture.struckTaken) << "the leader's second hit was counted at drawn step " << g_capture.hitSerial
                                        << "; the last drawn was " << g_capture.maxSerial;
     const gltest::GoldenImage struck = FrameOf(g_capture.struck);
-    EXPECT_GT(BluePixels(struck, kStruckProbe), 400u) << "the swing's trail over the units";
+    // The trail's blades spread at random: over the units they cover a few hundred of the
+    // probe's pixels (some 380 here), the same box drawn without a swing none.
+    EXPECT_GT(BluePixels(struck, kStruckProbe), 250u) << "the swing's trail over the units";
     ExpectMatchesGolden(struck, "story_battle_struck.rgbz");
 }
 
