@@ -28,6 +28,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/effect/EffectFileTrial.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -494,7 +495,14 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // start-up needs.
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
+    // Each item plays on a sequence of its own: the shared one the battle's effects seed
+    // from is where the check found it, so one more effect in the data moves no other's draws.
+    // (The noise tables are filled from it once per process, on their first use.)
+    fzgl::SeedNoiseValueTable(0);
+    fzgl::SeedNoiseVectorTable(0);
+    const std::uint32_t shared = fzgl::EffectRandomStateForTest();
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
+    EXPECT_EQ(fzgl::EffectRandomStateForTest(), shared);
     EXPECT_EQ(counts.effectData, 35u);
     EXPECT_EQ(counts.refused, 0u);
     // 20 particle effects (the swing's blade and its dust the latest), each with one 64-slot

@@ -14,6 +14,7 @@
 #include "game/render/ViewManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
+#include "source/system/FrameStep.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
@@ -175,6 +176,49 @@ TEST(DefaultStageAreas, TheFieldsLampsHangOverItsFloorAndFiveCastShadows) {
         EXPECT_LT(d.cone.z, 3.14159265f);
     }
     EXPECT_EQ(fieldSpots, 1u);
+    GetStageEnvSystem()->SetLightManager(nullptr);
+    DestroyStageEnvSystem();
+}
+
+// The lanterns follow their light groups' intensity cycles with the generated presets:
+// the orange one of each row flickers as a fire does (up in 4 steps, down in 6, never
+// under 55 % of its colour), every other lantern and lamp burns steadily.
+TEST(DefaultStageAreas, TheOrangeLanternOfEachRowFlickersLikeAFire) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    const std::uint8_t* presets = archive->index.data() + 32u * CLightManager::kPresetFile;
+    ASSERT_EQ(fzgl::ReadImageU32(presets + 24), 0u); // stored raw
+    ASSERT_TRUE(CreateStageEnvSystem());
+    SetFrameStep(1);
+    CLightManager lights;
+    lights.Init();
+    ASSERT_TRUE(lights.LoadPresetsFrom(archive->body.data() + fzgl::ReadImageU32(presets), fzgl::ReadImageU32(presets + 8)));
+    GetStageEnvSystem()->SetLightManager(&lights);
+    SLoadedStage s = LoadGeneratedStage(0);
+    ASSERT_TRUE(s.loaded);
+    const CStageEnvSystem& env = *GetStageEnvSystem();
+    const std::uint32_t n = env.GetPointLightCount();
+    std::vector<float> low(n, 2.0f), high(n, 0.0f);
+    for (int step = 0; step < 20; ++step) {
+        lights.UpdateFrame();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const SPointLight& light = lights.GetPointLights().GetRecord(env.GetPointLightHandle(i));
+            const float scale = light.colour.y / light.baseColour.y;
+            low[i] = std::min(low[i], scale);
+            high[i] = std::max(high[i], scale);
+        }
+    }
+    std::uint32_t flickering = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const SPointLight& light = lights.GetPointLights().GetRecord(env.GetPointLightHandle(i));
+        const bool orange = light.baseColour.x == 2.6f && light.baseColour.y == 1.4f && light.baseColour.z == 0.3f;
+        if (orange) ++flickering;
+        EXPECT_FLOAT_EQ(low[i], orange ? 0.55f : 1.0f) << "light " << i;
+        EXPECT_FLOAT_EQ(high[i], 1.0f) << "light " << i;
+        EXPECT_EQ(light.intensityPreset, orange ? 13 : -1) << "light " << i;
+    }
+    EXPECT_EQ(flickering, 8u);
     GetStageEnvSystem()->SetLightManager(nullptr);
     DestroyStageEnvSystem();
 }
