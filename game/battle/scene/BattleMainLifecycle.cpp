@@ -383,7 +383,9 @@ void CBattleMain::Finish() {
     Call(EBattleCall::kReleaseSceneResources, 1);
     ReleaseSceneModelWork();
     if (m_deviceBuffersAllocated != 0) {
+        // The HUD's and the stage's, then the render manager's own.
         Call(EBattleCall::kReleaseDeviceResources);
+        if (m_renderManager != nullptr) m_renderManager->FreeDeviceFrameBuffers();
         m_deviceBuffersAllocated = 0;
     }
     LogSceneCombat();
