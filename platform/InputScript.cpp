@@ -552,13 +552,30 @@ void InputScriptSawLog(const char* text, std::size_t length) {
     WatchNextWait(p);
 }
 
+namespace {
+
+// A capture the present now drawn would take, or (`lead` steps ahead) is about to: one
+// waiting for a later world step reads nothing back meanwhile, so waiting for it does
+// not slow the frames the fight's background reads are timed against.
+bool IsCaptureWithin(const ScriptPlayer& p, const PendingCapture& c, std::int64_t lead) {
+    return c.step < 0 || p.drawnStep + lead >= c.step;
+}
+
+bool AnyCaptureWithin(const ScriptPlayer& p, std::int64_t lead) {
+    for (int i = 0; i < p.captureCount; ++i)
+        if (IsCaptureWithin(p, p.captures[i], lead)) return true;
+    return false;
+}
+
+} // namespace
+
 bool TakeInputScriptCapture(char* name, std::size_t capacity, std::int64_t* step) {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
     if (!name || capacity == 0) return false;
     for (int i = 0; i < p.captureCount; ++i) {
         const PendingCapture& c = p.captures[i];
-        if (c.step >= 0 && p.drawnStep < c.step) continue;
+        if (!IsCaptureWithin(p, c, 0)) continue;
         std::snprintf(name, capacity, "%s", c.name);
         if (step) *step = c.step >= 0 ? p.drawnStep : -1;
         for (int j = i + 1; j < p.captureCount; ++j) p.captures[j - 1] = p.captures[j];
@@ -574,17 +591,19 @@ void SetInputScriptDrawnStep(std::int64_t step) {
     p.drawnStep = step < 0 ? -1 : step;
 }
 
+
 bool IsInputScriptCapturePending() {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
-    return p.playing && p.captureCount > 0;
+    return p.playing && AnyCaptureWithin(p, 0);
 }
 
 bool IsInputScriptCaptureDue() {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
     if (!p.playing) return false;
-    if (p.captureCount > 0) return true;
+    // A window run draws each step from two before a world step's picture on.
+    if (AnyCaptureWithin(p, 2)) return true;
     // Commands of one frame run in file order: look past those the next step also runs.
     const std::int32_t nextFrame = p.lastFrame + 1;
     for (int r = 0; r < p.runCount; ++r)

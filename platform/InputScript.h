@@ -104,12 +104,13 @@ bool IsInputScriptFinished();
 void InputScriptSawLog(const char* text, std::size_t length);
 // The capture the current frame asked for: true once with its name, and in `step` the
 // world step the present drew for a capture that waits for one (else -1). A capture at a
-// world step stays pending, and the present is read back, until a drawn frame reaches it.
+// world step stays asked for until a drawn frame reaches it; only that present is read back.
 bool TakeInputScriptCapture(char* name, std::size_t capacity, std::int64_t* step = nullptr);
 // The scene's drawing side tells the world step of the frame it drew for the present
 // that follows (-1 once no scene draws world steps).
 void SetInputScriptDrawnStep(std::int64_t step);
-// Whether a capture waits to be taken (it stays so until taken).
+// Whether a capture waits to be taken by the present now drawn (it stays so until taken;
+// one at a world step only once the drawn frame has reached its step).
 bool IsInputScriptCapturePending();
 // Whether a capture waits to be taken or the next frame step asks for one: a run whose
 // draw keeps apart from its steps draws each of those steps before the next one starts,

@@ -6,15 +6,16 @@
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/ShapeSetResource.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattleEnv.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/render/ViewManager.h"
 #include "game/render/View.h"
 #include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageClothSlots.h"
-#include "game/stage/StageManager.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageFileBytes.h"
@@ -834,10 +835,13 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
     if (casters != nullptr) casters->count = 0;
     const float shadowReach = m_distance[13];
     view &= 1;
-    const CStageManager* stage = CStageManager::GetInstance();
     const CStageAreaData* area = GetStageAreaData();
-    m_grid->BuildVisible(view, viewProjection, eyeRegion, stage != nullptr && stage->IsAlternateLighting(),
-                         area != nullptr && area->IsLoaded() ? area : nullptr);
+    // Under the alternate lighting every region counts as seen, and the far classes are
+    // drawn whatever their distance (from class 5 on the battle's stage 4).
+    const bool alternate = IsStageAlternateLighting();
+    const CBattleEnv* battleEnv = CBattleEnv::GetInstance();
+    const std::int32_t alternateFrom = battleEnv != nullptr && battleEnv->GetStageId() == 4 ? 5 : 4;
+    m_grid->BuildVisible(view, viewProjection, eyeRegion, alternate, area != nullptr && area->IsLoaded() ? area : nullptr);
     std::uint32_t n = 0;
     const auto squared = [&](const Vector4& p) {
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
@@ -851,7 +855,7 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
         if (group.firstObject == nullptr || (group.flags & (SStageObjectGroup::kTooClose | SStageObjectGroup::kGimmickHidden)) != 0)
             continue;
         // Groups holding a class-9 object are never skipped here.
-        if ((group.flags & SStageObjectGroup::kFarClass) == 0) {
+        if ((group.flags & SStageObjectGroup::kFarClass) == 0 && !(alternate && group.largestClass >= 4)) {
             const std::int32_t cls = group.largestClass < 0 ? 0 : group.largestClass > 9 ? 9 : group.largestClass;
             const float reach = m_distance[cls] + group.diagonal * 0.5f;
             if (squared(group.centre) > reach * reach) continue;
@@ -862,7 +866,7 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel)) != 0) continue;
             const std::int32_t cls = object.DistanceClass();
             const float d2 = squared(object.centre);
-            if (cls < 9) {
+            if (cls < 9 && !(alternate && cls >= alternateFrom)) {
                 const float reach = m_distance[cls < 0 ? 0 : cls > 9 ? 9 : cls] + object.diagonal * 0.5f;
                 if (d2 > reach * reach) continue;
             }

@@ -207,21 +207,26 @@ TEST_F(InputScriptPlay, ACaptureIsDueFromTheStepBeforeItUntilItIsTaken) {
 TEST_F(InputScriptPlay, ACaptureAtAWorldStepWaitsForAPresentThatDrewIt) {
     // Armed at frame 1; the presents before the scene draws step 30 are not it, and the
     // run draws every step while it waits (it stays due).
-    Start("1 capture battle_start at world step 30\n2 capture after\n");
+    Start("1 capture battle_start at world step 30\n5 capture after\n");
     char name[plat::kInputScriptTextChars];
     std::int64_t step = 0;
     Step();
-    EXPECT_TRUE(plat::IsInputScriptCapturePending());
+    // Nothing is read back while it waits: the frames keep their pace until its step.
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
     EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name, &step)) << "no scene has drawn a world step";
+    plat::SetInputScriptDrawnStep(27);
+    EXPECT_FALSE(plat::IsInputScriptCaptureDue()) << "a window run keeps its own pace until two steps before";
     plat::SetInputScriptDrawnStep(29);
     EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
     EXPECT_TRUE(plat::IsInputScriptCaptureDue());
     plat::SetInputScriptDrawnStep(30);
+    EXPECT_TRUE(plat::IsInputScriptCapturePending());
     ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
     EXPECT_STREQ(name, "battle_start");
     EXPECT_EQ(step, 30);
     // A plain capture after it takes the next present, whatever it drew.
-    Step();
+    for (int frame = 2; frame <= 5; ++frame) Step();
     plat::SetInputScriptDrawnStep(-1);
     ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
     EXPECT_STREQ(name, "after");
@@ -238,7 +243,7 @@ TEST_F(InputScriptPlay, APlainCaptureAskedWhileOneWaitsForItsStepIsTakenFirstAnd
     ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
     EXPECT_STREQ(name, "card");
     EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name, &step)) << "step 30 is not drawn yet";
-    EXPECT_TRUE(plat::IsInputScriptCapturePending());
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
     plat::SetInputScriptDrawnStep(30);
     ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
     EXPECT_STREQ(name, "field");

@@ -47,12 +47,18 @@ constexpr int kHelpPageCapture = 30;
 constexpr int kCameraResetAfterSpecial = 30;
 // The battle's pictures compared with goldens are taken at world steps: where its units
 // stand follows its steps, which the frames since a log line do not fix (the field fades
-// in and the help pages hold the fight for frames that step nothing). The first, once
-// every resource the loader reads in the background is in.
-constexpr int kBattleStartStep = 30;
+// in and the help pages hold the fight for frames that step nothing). The first, once the
+// field has faded in under the opening talk's box, before the leader's first swing blurs
+// the screen.
+constexpr int kBattleStartStep = 8;
 // The leader swinging in its special state at the monsters by the fence, the HUD's
-// gauges and the objective's banner over the field, a few steps before the special.
-constexpr int kMidBattleStep = 540;
+// gauges and the objective's banner over the field, before the special's shot: what follows
+// the shot waits on its camera motion's loading, a line of the loading thread.
+constexpr int kMidBattleStep = 530;
+// The camp's field once the church's keeper has said farewell (the camp's world steps
+// count from its start, through the result's pages and the church), before the camera
+// turns half a second later.
+constexpr int kCampFieldStep = 3135;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -173,7 +179,9 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
-    w.CaptureAtStep(0, "battle_start", kBattleStartStep);
+    // Asked at the frame the picture was always asked at: the stretch's last command sets
+    // when the wait after it is passed, and with it every key of the fight.
+    w.CaptureAtStep(30, "battle_start", kBattleStartStep);
     AppendBattleFight(w, true, !promptedLanguage);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
@@ -217,6 +225,8 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Wait("Church : state 1");
     w.Key(kTalkSettle, "return");
     w.Wait("Camp Main : mode 0");
+    w.Comment("Back on the camp's field, its picture before the camera turns.");
+    w.CaptureAtStep(0, "camp_field", kCampFieldStep);
     w.Comment("Back on the camp's field the right stick turns the camera for a second, then the key");
     w.Comment("map's L (the right stick's right) for half a second, then the mouse for a second (the");
     w.Comment("camera manager's closing lines count the steps and degrees each turned).");

@@ -7,7 +7,9 @@
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
-#include "tests/engine/model/ModelRig.h"
+#include "engine/core/ByteArrayInputStream.h"
+#include "tools/fixtures/G1mWriter.h"
+#include "tools/fixtures/NullGraphics.h"
 #include "tools/datagen/CharacterModel.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +134,25 @@ TEST(PosedModelDraw, AStepThreadPosingBesideADrawThreadHandsOverWholePosesInOrde
 // A model handed over keeps the scene slot each mesh's material names (the shader it is
 // drawn with); only a mesh that names none takes the body shader's slot, the first row of
 // the character shaders ("PBB-AN", 27), as the battle's record gives it.
-class PosedModelDrawShaders : public ModelRig {};
+// A null device of its own, gone with the test: the model tests' process-long device would
+// keep a hold on the engine system that the program's own fixtures count.
+class PosedModelDrawShaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memory_.resize(64u << 20);
+        heap_.Initialize(memory_.data(), memory_.size(), 4, 4, 20);
+    }
+    void TearDown() override { EXPECT_EQ(heap_.CountUsedBlocks(), 0u); }
+    fzgl::CModelData* Load(const fixtures::G1mModel& model) {
+        const fixtures::Bytes bytes = fixtures::WriteG1m(model);
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(bytes.data(), 0, bytes.size());
+        return fzgl::CModelData::CreateModelData(&stream, device_.gfx, &heap_, nullptr);
+    }
+    fixtures::NullGraphics device_{64ull << 20};
+    std::vector<std::uint8_t> memory_;
+    fzgl::CSafeMemoryAllocator heap_;
+};
 
 TEST_F(PosedModelDrawShaders, AHandedOverModelKeepsItsMeshesSlotsAndNamesOnlyTheUnnamedOnes) {
     fzgl::CModelData* model = Load(datagen::CharacterModel());

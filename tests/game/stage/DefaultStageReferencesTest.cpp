@@ -12,6 +12,7 @@
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageMarkerList.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -19,6 +20,7 @@
 #include "game/stage/StageSystem.h"
 #include "engine/collision/HeightField.h"
 #include "engine/core/System.h"
+#include "engine/model/Camera.h"
 #include "tools/datagen/StageTerrains.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/StageNullDevice.h"
@@ -282,6 +284,33 @@ TEST_P(DefaultStageReferencesTest, TheTerrainStandsAtTheGeneratorsHeightsOnItsSl
     EXPECT_NEAR(GetTerrainHeightAndNormal(nullptr, at(static_cast<float>(steepI) + 0.5f, static_cast<float>(steepJ))),
                 0.5f * (height(steepI, steepJ) + height(steepI + 1, steepJ)), tolerance)
         << "halfway along the slope at sample " << steepI << ", " << steepJ << " (" << steepest << " high)";
+    UnloadStage();
+    CBattle::SetInstance(nullptr);
+}
+
+// Under the alternate lighting the terrain's view reaches twice as far: from 50,000 west of
+// stage 0, looking east at it, the view takes no patch while it ends at 40,000 and the
+// field's west part at 80,000, and none again once the switch is off.
+TEST_F(DefaultStageReferencesTest, TheAlternateLightingDoublesTheTerrainsViewDistance) {
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->LoadStageData(0));
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(0));
+    CStageManager* stage = CStageManager::GetInstance();
+    ASSERT_NE(stage, nullptr);
+    fzgl::CCamera camera;
+    camera.Set({-50000, 6000, 32000, 1}, {64000, 0, 32000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    const auto patches = [&] {
+        stage->UpdateTerrainView(0, camera);
+        return stage->GetTerrainViewPatches(0);
+    };
+    EXPECT_EQ(patches(), 0u) << "the field lies past the view's end";
+    SetStageAlternateLighting(true);
+    EXPECT_GT(patches(), 0u) << "the field's west part within twice the distance";
+    SetStageAlternateLighting(false);
+    EXPECT_EQ(patches(), 0u);
     UnloadStage();
     CBattle::SetInstance(nullptr);
 }
