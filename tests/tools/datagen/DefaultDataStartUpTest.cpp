@@ -16,6 +16,8 @@
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/NameText.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/ModelResourceFixData.h"
@@ -778,6 +780,24 @@ TEST_P(DefaultDataStartUp, TheStorysFirstBattleHasASpawnPointWhoseWaveNears) {
     point->Update(1.0f / 60.0f);
     EXPECT_EQ(point->level, 1);
     EXPECT_NEAR(point->GetNextWaveTime(), 45.0f, 0.1f);
+}
+
+// Every generated scenario has a title in the language, and a main scenario its own
+// description (a side scenario's comes from the story's current step): the pause's
+// battle information page shows both.
+TEST_P(DefaultDataStartUp, EveryScenarioHasItsTitleAndAMainOneItsDescription) {
+    CAppData::GetInstance()->Initialize();
+    LoadGameTextSet();
+    ASSERT_TRUE(GameTextSet().IsLoaded());
+    std::uint32_t scenarios = 0;
+    for (const CBtlSnFixData& scenario : *CAllBtlSnFixData::GetInstance()) {
+        ++scenarios;
+        EXPECT_STRNE(GetBattleScenarioName(scenario.id), "") << scenario.id;
+        if (scenario.type == 0) {
+            EXPECT_STRNE(GetBattleScenarioDescription(scenario.id), "") << scenario.id;
+        }
+    }
+    EXPECT_EQ(scenarios, 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
