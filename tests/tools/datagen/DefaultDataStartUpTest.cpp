@@ -789,14 +789,25 @@ TEST_P(DefaultDataStartUp, EveryScenarioHasItsTitleAndAMainOneItsDescription) {
     CAppData::GetInstance()->Initialize();
     LoadGameTextSet();
     ASSERT_TRUE(GameTextSet().IsLoaded());
+    // Korean and Traditional Chinese do not wrap the page's body: their lines are broken
+    // in the text and each fits the page's 736 pixels at its 32-pixel glyphs.
+    const bool latinScript = GetParam().id != 4 && GetParam().id != 6;
+    CTextDrawer::Create();
     std::uint32_t scenarios = 0;
     for (const CBtlSnFixData& scenario : *CAllBtlSnFixData::GetInstance()) {
         ++scenarios;
         EXPECT_STRNE(GetBattleScenarioName(scenario.id), "") << scenario.id;
-        if (scenario.type == 0) {
-            EXPECT_STRNE(GetBattleScenarioDescription(scenario.id), "") << scenario.id;
+        if (scenario.type != 0) continue;
+        const char* body = GetBattleScenarioDescription(scenario.id);
+        EXPECT_STRNE(body, "") << scenario.id;
+        const float glyph[2] = {32.0f, 32.0f};
+        float extent[2] = {0.0f, 0.0f};
+        CTextDrawer::Get()->Measure(body, glyph, 8.0f, extent, 1920.0f);
+        if (!latinScript) {
+            EXPECT_LE(extent[0], 736.0f) << scenario.id;
         }
     }
+    CTextDrawer::Destroy();
     EXPECT_EQ(scenarios, 5u);
 }
 
