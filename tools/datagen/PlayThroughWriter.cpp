@@ -52,8 +52,8 @@ constexpr int kCameraResetAfterSpecial = 30;
 // the screen.
 constexpr int kBattleStartStep = 8;
 // The leader swinging in its special state at the monsters by the fence, the HUD's
-// gauges and the objective's banner over the field, before the special's shot: what follows
-// the shot waits on its camera motion's loading, a line of the loading thread.
+// gauges and the objective's banner over the field, before the special's shot (what follows
+// the shot counts its frames from the scene director's line that starts it).
 constexpr int kMidBattleStep = 530;
 // The camp's field once the church's keeper has said farewell (the camp's world steps
 // count from its start, through the result's pages and the church), before the camera
