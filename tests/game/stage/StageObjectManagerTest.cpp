@@ -79,6 +79,18 @@ protected:
         CStageAreaData* area = CreateStageAreaData();
         return area != nullptr && area->Setup(&m_areaHeap) ? area : nullptr;
     }
+    // The generated field's area package loaded into a fresh area and its terrain's
+    // heights built; null when either failed (the failure is reported).
+    CStageAreaData* MakeGeneratedFieldArea(datagen::StageTerrainHeights* heights) {
+        CStageAreaData* area = MakeArea();
+        std::vector<std::uint8_t> package;
+        std::string error;
+        const bool built = area != nullptr && datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error) &&
+                           area->LoadPackage(0, package.data(), package.size()) &&
+                           datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, heights, error);
+        EXPECT_TRUE(built) << error;
+        return built ? area : nullptr;
+    }
     // The objects view 0 draws through the camera (at most 16), in index order.
     std::vector<std::uint32_t> DrawnObjects(const fzgl::CCamera& camera) {
         std::vector<CStageObjectManager::SViewDraw> draws(16);
@@ -525,15 +537,10 @@ TEST_F(StageObjects, AnAttackObjectsBlowAtABreakablePieceReachesItsGimmickWithTh
 }
 
 TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain) {
-    CStageAreaData* area = MakeArea();
-    ASSERT_NE(area, nullptr);
-    std::vector<std::uint8_t> package;
-    std::string error;
-    ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
-    ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
-    SetStageAreaGrids(area->GetGrids());
     datagen::StageTerrainHeights heights;
-    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    CStageAreaData* area = MakeGeneratedFieldArea(&heights);
+    ASSERT_NE(area, nullptr);
+    SetStageAreaGrids(area->GetGrids());
     ASSERT_TRUE(Load(datagen::StageObjectLayout(0, heights), datagen::StageGimmickData(0)));
     Manager().Start();
     // An eye west of the bridge east of the field (its deck spans x 33720..33880, z
@@ -895,14 +902,9 @@ TEST_F(StageObjects, TheViewsOccludersHideTheObjectsWhollyBehindThem) {
 // and every placed object of the stage the view draws without its occluders it draws with
 // them (nothing the camera sees lies behind the hill).
 TEST_F(StageObjects, FromTheStoryCameraTheHillsOccluderHidesWhatLiesBehindTheHillOnly) {
-    CStageAreaData* area = MakeArea();
-    ASSERT_NE(area, nullptr);
-    std::vector<std::uint8_t> package;
-    std::string error;
-    ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
-    ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
     datagen::StageTerrainHeights heights;
-    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    CStageAreaData* area = MakeGeneratedFieldArea(&heights);
+    ASSERT_NE(area, nullptr);
     fixtures::StageObjectFile file = datagen::StageObjectLayout(0, heights);
     fixtures::StageObjectModel tower;
     tower.models[0] = 1;
