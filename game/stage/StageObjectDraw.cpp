@@ -16,6 +16,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageAreaData.h"
 #include "game/stage/StageClothSlots.h"
 #include "game/stage/StageCoordinators.h"
 #include "game/stage/StageEnvSystem.h"
