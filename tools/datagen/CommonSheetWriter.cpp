@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kSheetRgba8Code = 0;
 constexpr std::uint32_t kSheetFrameBorder = 8;
+// The clear texels right of a pad button's disc (a third of a 640-wide screen's pixel each).
+constexpr std::uint32_t kButtonGap = 4;
 // Korean (4) and Traditional Chinese (6) take the wide language texture.
 bool SheetLanguageIsAsian(std::uint32_t language) { return language == 4 || language == 6; }
 
@@ -47,6 +49,14 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     const std::uint32_t border = std::min({kSheetFrameBorder, w / 3, h / 3});
     const bool edge = u < border || v < border || u + border >= w || v + border >= h;
     if (art == "icon") return fx * fx + fy * fy <= 0.25f ? (fx * fx + fy * fy > 0.16f ? 2 : 1) : 0;
+    // A pad button written inside a line of text: the line advances by the whole cell and
+    // the next glyph's ink may begin at its own cell's edge (the two-byte pages' glyphs
+    // fill their cells), so the disc keeps a clear band on its right and stands beside
+    // the word it names instead of on it; it is inset as much from the top and bottom.
+    if (art == "button") {
+        if (u + kButtonGap >= w || v < kButtonGap / 2 || v + kButtonGap / 2 >= h) return 0;
+        return SheetArtTexel("icon", u, v - kButtonGap / 2, w - kButtonGap, h - kButtonGap);
+    }
     if (art == "cursor") return fy + 0.5f <= (0.5f - std::fabs(fx)) * 2.0f ? 1 : 0;
     // An arrow pointing right, from a value to what it becomes (a level before and after).
     if (art == "right") return fx + 0.5f <= (0.5f - std::fabs(fy)) * 2.0f ? 1 : 0;

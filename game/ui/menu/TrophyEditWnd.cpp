@@ -26,7 +26,9 @@ constexpr std::uint32_t kBoardTrophyNameRow = 2580, kBoardHiddenTextRow = 2876, 
 // The board's paper is the letter sheet's; the picture and name boxes are nine-slice
 // frames of the common sheet.
 constexpr std::uint32_t kBoardPaperCell = 0;
-constexpr std::int32_t kBoardPictureBoxSprite = 63, kBoardNameBoxSprite = 63;
+// The board's name and description are dark words: their boxes are the light frame of
+// the panel's size (65), not the dark panel (63) that light words are written on.
+constexpr std::int32_t kBoardPictureBoxSprite = 65, kBoardNameBoxSprite = 65;
 constexpr std::uint32_t kBoardPictureBoxStyle = 11, kBoardNameBoxStyle = 11;
 constexpr float kBoardFanfareFade = 0.4975f;
 constexpr float kBoardCellPitch = 84.0f;

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> CellTexel(const datagen::SheetLayout& layout, const st
                                     const datagen::SheetCell& cell, float fu, float fv, std::size_t channels) {
     const std::uint32_t u = static_cast<std::uint32_t>(fu * static_cast<float>(cell.w));
     const std::uint32_t v = static_cast<std::uint32_t>(fv * static_cast<float>(cell.h));
-    const std::uint8_t* p = &pixels[(std::size_t{cell.y + v} * layout.width[0] + cell.x + u) * 4];
+    const std::uint8_t* p = &pixels[(std::size_t{cell.y + v} * layout.width[cell.texture] + cell.x + u) * 4];
     return std::vector<std::uint8_t>(p, p + channels);
 }
 
@@ -105,9 +105,10 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
 
 // The boxes the menus write their light words on (text colour 14, (224, 224, 224), over a
 // dark outline): the title bars (41), the box of the diary's controls help and of the
-// pause pages' notes (42), the rows of the diary's slot list and the alchemy lists (9) and
-// the panels' heading bars (57). In the cell's own light hue (9 salmon, 57 light pink) the
-// box left the words a faint rim.
+// pause pages' notes (42), the rows of the diary's slot list and the alchemy lists (9),
+// the panels' heading bars (57), the panels and cards of the alchemy, world and party
+// screens (63) and the menus' title boxes (144, alone on its own small texture). In the
+// cell's own light hue (9 salmon, 57 light pink) the box left the words a faint rim.
 TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const auto luminance = [](double r, double g, double b) {
         const auto linear = [](double c) {
@@ -118,13 +119,12 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     };
     const double words = luminance(224, 224, 224);
     const datagen::SheetLayout layout = Layout("common.txt");
-    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 0);
-    for (std::uint32_t number : {9u, 41u, 42u, 57u}) {
+    for (std::uint32_t number : {9u, 41u, 42u, 57u, 63u, 144u}) {
         SCOPED_TRACE("common sprite " + std::to_string(number));
         const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
                                        [&](const datagen::SheetCell& c) { return c.number == number; });
         ASSERT_NE(cell, layout.cells.end());
-        ASSERT_EQ(cell->texture, 0u);
+        const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
         const std::vector<std::uint8_t> body = CellTexel(layout, pixels, *cell, 0.5f, 0.5f, 3);
         // The contrast asked of body text on a screen: 4.5 to 1.
         EXPECT_GE((words + 0.05) / (luminance(body[0], body[1], body[2]) + 0.05), 4.5);

@@ -57,7 +57,7 @@ protected:
     }
     // The diary in a language, loaded and stepped until its menu has opened.
     void StartDiary(std::uint32_t language) {
-        ASSERT_NE(uigltest::UseGlLanguage(language, &font, sheet), nullptr);
+        ASSERT_NE(uigltest::UseGlLanguage(language, &font, SheetFor(language)), nullptr);
         // The diary sheet as the generator paints it, sRGB as the target shows it.
         datagen::SheetLayout layout;
         std::string error;

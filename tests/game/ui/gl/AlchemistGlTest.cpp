@@ -45,7 +45,7 @@ protected:
         UiGlFixture::TearDown();
     }
     void UseLanguage(std::uint32_t language) {
-        ASSERT_NE(uigltest::UseGlLanguage(language, &font, sheet), nullptr);
+        ASSERT_NE(uigltest::UseGlLanguage(language, &font, SheetFor(language)), nullptr);
         ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
         SetListElementPool(kElements, elements.get());
         ASSERT_TRUE(CreateMenuValuePool(kElements));

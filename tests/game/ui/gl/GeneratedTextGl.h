@@ -62,7 +62,7 @@ protected:
 
     // The language's drawer over its generated font page, its game text and the sheet.
     void UseLanguage(std::uint32_t language) {
-        drawer = UseGlLanguage(language, &font, sheet);
+        drawer = UseGlLanguage(language, &font, SheetFor(language));
         ASSERT_NE(drawer, nullptr);
         ASSERT_NE(font, nullptr);
     }

@@ -905,6 +905,58 @@ TEST_F(TextGlTest, TheNameKeyboardsModeCursorLeavesItsLabelLegible) {
     }
 }
 
+// A pad button written in a guide line stands beside the word after it: a clear column
+// of the 640-wide screen between the button's picture and the word's first glyph, in
+// the Latin page and in the two-byte pages, whose glyphs fill their cells (the twins'
+// guide bar in Korean had its stick picture touching "선택").
+TEST_F(TextGlTest, APadButtonStandsBesideTheWordItNames) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    for (const std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        // The twins' guide bar's two texts; the name keyboard's three in the two-byte pages.
+        std::vector<std::uint32_t> rows = {4319, 4341};
+        if (language != kLanguageEnglish) rows.insert(rows.end(), {4343, 4344, 4345});
+        for (const std::uint32_t row : rows) {
+            SCOPED_TRACE("language " + std::to_string(language) + ", text " + std::to_string(row));
+            const char* text = GameTextSet().GetGameText(row);
+            ASSERT_NE(text, nullptr);
+            static CPrimSprt sprites[16];
+            const float at[2] = {600.0f, 540.0f};
+            const float glyph[2] = {32.0f, 32.0f};
+            drawer->Begin(at, glyph, 25, 15);
+            const std::uint32_t count = drawer->Draw(sprites, text, 16);
+            ASSERT_GE(count, 2u);
+            // The lit columns of the sprites [first, last): light ink on the cleared screen.
+            const auto litColumns = [&](std::uint32_t first, std::uint32_t last, int* left, int* right) {
+                DrawDefaultLayer([&] {
+                    list->Add(&sprites[first], static_cast<std::uint32_t>((last - first) * sizeof(CPrimSprt)),
+                              CPrimDrawList::kNoLayer);
+                });
+                *left = kUiWidth;
+                *right = -1;
+                for (int y = 520 / 3; y < 600 / 3; ++y) {
+                    for (int x = 560 / 3; x < 900 / 3; ++x) {
+                        const UiRgb c = Pixel(x, y);
+                        if (c.r + c.g + c.b <= 150) continue;
+                        *left = std::min(*left, x);
+                        *right = std::max(*right, x);
+                    }
+                }
+            };
+            int buttonLeft = 0, buttonRight = 0, wordLeft = 0, wordRight = 0;
+            litColumns(0, 1, &buttonLeft, &buttonRight);
+            if (HasFatalFailure()) return;
+            litColumns(1, count, &wordLeft, &wordRight);
+            if (HasFatalFailure()) return;
+            ASSERT_GE(buttonRight, 0) << "the button shows";
+            ASSERT_GE(wordRight, 0) << "the word shows";
+            EXPECT_GE(wordLeft - buttonRight, 3) << "the button's last lit column " << buttonRight
+                                                 << ", the word's first " << wordLeft;
+        }
+    }
+}
+
 namespace {
 
 // The hero (family 0, level 12) with the long sword, the leather vest and the iron

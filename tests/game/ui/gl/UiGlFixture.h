@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override {
         ReleaseTexture(&sheet);
+        ReleaseTexture(&asianSheet);
         CPrimDrawList::Destroy();
         GameSettings().Set(SettingId::Resolution, savedResolution);
         GameGraphicsFixture::TearDown();
@@ -89,7 +90,14 @@ protected:
         sheetBytes = datagen::CommonSheetFile(layout, srgb);
         texture0 = datagen::CommonSheetPixels(layout, 0);
         sheet = CreateTexContextFromMemory(sheetBytes.data(), sheetBytes.size());
-        return sheet != nullptr;
+        // Korean and Chinese read the sheet of their own layout: its table places the
+        // pad buttons and the loading ring elsewhere on the wide texture.
+        datagen::SheetLayout asian;
+        if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", true, &asian, error))
+            return false;
+        const std::vector<std::uint8_t> asianBytes = datagen::CommonSheetFile(asian, srgb);
+        asianSheet = CreateTexContextFromMemory(asianBytes.data(), asianBytes.size());
+        return sheet != nullptr && asianSheet != nullptr;
     }
 
     // Whether the target encodes to sRGB: a grey of 128 drawn as it is shows about 188
@@ -124,10 +132,16 @@ protected:
     }
 
     void PointSampleSheet() {
-        for (std::uint32_t i = 0; i < sheet->m_count; ++i) {
-            fzgl::S_TEXTURE_BINDING* t = sheet->Slot(i);
-            t->m_samplerWord = (t->m_samplerWord & ~0xFFFFull) | FilterSamplerBits(t->m_samplerWord & 0xFFFFu, 3);
+        for (TextureList* list : {sheet, asianSheet}) {
+            for (std::uint32_t i = 0; i < list->m_count; ++i) {
+                fzgl::S_TEXTURE_BINDING* t = list->Slot(i);
+                t->m_samplerWord = (t->m_samplerWord & ~0xFFFFull) | FilterSamplerBits(t->m_samplerWord & 0xFFFFu, 3);
+            }
         }
+    }
+    // The common sheet the language's table reads.
+    TextureList* SheetFor(std::uint32_t language) const {
+        return language == kLanguageKorean || language == kLanguageTraditionalChinese ? asianSheet : sheet;
     }
     bool CompareImage(const std::vector<UiRgb>& expected, int allowedDiffering) {
         int differing = 0;
@@ -195,6 +209,7 @@ protected:
     bool srgb = false;
     CPrimDrawList* list = nullptr;
     TextureList* sheet = nullptr;
+    TextureList* asianSheet = nullptr;
     std::vector<std::uint8_t> sheetBytes, texture0;
     plat::GlBackend::Presented shown;
 };
