@@ -322,6 +322,21 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The battle's opening talk speaks its voice line on the talk channel.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Voice : talk voice 0 plays on channel 0"}), "")
         << log;
+    // Both stages place their objects as they load (the battle's ground pieces, bridge,
+    // rocks, grove, yard and fleet; the camp's tents, fences, signpost and cauldron), and
+    // each streams collision bodies in near the eye once its field runs.
+    EXPECT_EQ(FirstStepMissing(log, {"Stage : stage 0 objects: ", "Stage : objects streamed: ", "Battle Frame : ended in state 13",
+                                     "Stage : stage 52 objects: ", "Stage : objects streamed: "}),
+              "")
+        << log;
+    for (const char* stage : {"0", "52"}) {
+        std::smatch objects;
+        ASSERT_TRUE(std::regex_search(log, objects, std::regex(std::string("Stage : stage ") + stage +
+                                                               " objects: ([0-9]+) groups, ([0-9]+) objects, ")))
+            << stage;
+        EXPECT_GT(std::stoi(objects[1].str()), 0) << objects[0];
+        EXPECT_GE(std::stoi(objects[2].str()), std::stoi(objects[1].str())) << objects[0];
+    }
     // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader
     // from the common shader set's ocean slot.
     EXPECT_EQ(FirstStepMissing(log, {"Stage Env : stage 0: the sea's shader from common shader slot 35",
