@@ -690,9 +690,13 @@ bool CStageEnvSystem::StepWeather(float dt) {
     if (m_weather == 1) {
         next = 0;
         m_weatherLimit = kClearHold;
-    } else if (static_cast<std::int32_t>(RandomInt(100)) < 30) {
+    } else if (const auto roll = static_cast<std::int32_t>(RandomInt(100)); roll < 30) {
         next = 1;
         m_weatherLimit = kRainHold;
+    } else {
+        // A roll that keeps the sky is told too, so a run shows the weather rolling
+        // whatever the seeded sequence draws.
+        LogPrintf(GetLog(), "Stage Env : weather stays %s (drew %d of 100, rain under 30)\n", WeatherName(m_weather), roll);
     }
     if (next == m_weather) return settled;
     ++m_weatherChanges;

@@ -322,6 +322,21 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The battle's opening talk speaks its voice line on the talk channel.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Voice : talk voice 0 plays on channel 0"}), "")
         << log;
+    // Both stages place their objects as they load (the battle's ground pieces, bridge,
+    // rocks, grove, yard and fleet; the camp's tents, fences, signpost and cauldron), and
+    // each streams collision bodies in near the eye once its field runs.
+    EXPECT_EQ(FirstStepMissing(log, {"Stage : stage 0 objects: ", "Stage : objects streamed: ", "Battle Frame : ended in state 13",
+                                     "Stage : stage 52 objects: ", "Stage : objects streamed: "}),
+              "")
+        << log;
+    for (const char* stage : {"0", "52"}) {
+        std::smatch objects;
+        ASSERT_TRUE(std::regex_search(log, objects, std::regex(std::string("Stage : stage ") + stage +
+                                                               " objects: ([0-9]+) groups, ([0-9]+) objects, ")))
+            << stage;
+        EXPECT_GT(std::stoi(objects[1].str()), 0) << objects[0];
+        EXPECT_GE(std::stoi(objects[2].str()), std::stoi(objects[1].str())) << objects[0];
+    }
     // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader
     // from the common shader set's ocean slot.
     EXPECT_EQ(FirstStepMissing(log, {"Stage Env : stage 0: the sea's shader from common shader slot 35",
@@ -1227,6 +1242,62 @@ TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
     EXPECT_TRUE(std::regex_search(after, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with a sound, "
                                                     "[0-9]+ player positions, time of day [0-3], rain")))
         << after;
+}
+
+// The frame count of the last memory line before `at` (the program writes one every 300
+// frames), or -1.
+int FramesBefore(const std::string& log, std::size_t at) {
+    int frames = -1;
+    const std::regex memory("Memory : resident [0-9]+ KB after ([0-9]+) frames");
+    for (auto it = std::sregex_iterator(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(at), memory);
+         it != std::sregex_iterator(); ++it)
+        frames = std::stoi((*it)[1].str());
+    return frames;
+}
+
+// The story battle's field rolls its weather as the camp's plateau does: after three
+// minutes of clear sky, three in ten for rain, drawn from the game's one seeded sequence.
+// Left to run from its first message with nothing pressed, the battle is lost long before
+// (its leader falls about a minute in) and its defeat panel waits over the field, whose
+// stage runs on: three minutes after the stage loads its weather rolls once. Whatever the
+// sequence draws, the roll is told and its outcome follows it: under 30 the rain comes
+// (the weather turns, the rain's effects start around the leader, the ambience hears the
+// rain), else the sky stays clear. The frame cap leaves room for a slower load, not for a
+// second roll, so a field whose weather never rolls fails within it.
+TEST_F(PlayThrough, InTheStoryBattleLeftToRunTheFieldsWeatherRollsAfterThreeMinutes) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutAtTheBattlesFirstVoice(data, "playthrough_battle_weather.txt",
+                                        "wait Battle Paragraphs : message 1\nwait Stage Env : weather \n300 quit\n"),
+              "")
+        << "the script never reaches the battle";
+    const int status = RunScript("playthrough_battle_weather.txt", "null", 20000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    const std::size_t loaded = log.find("Stage : stage 0 loaded: ");
+    ASSERT_NE(loaded, std::string::npos) << log;
+    ASSERT_NE(log.find("Stage Env : stage 0: time cycles, weather rolls", loaded), std::string::npos) << log;
+    const std::regex rollLine("Stage Env : weather (clear -> rain|stays clear \\(drew ([0-9]+) of 100, rain under 30\\))");
+    std::smatch roll;
+    const std::string after = log.substr(loaded);
+    ASSERT_TRUE(std::regex_search(after, roll, rollLine)) << "the field's weather never rolled\n" << after;
+    const std::size_t rolled = loaded + static_cast<std::size_t>(roll.position(0));
+    EXPECT_EQ(log.find("Camp World : begun"), std::string::npos) << "the roll is the battle's";
+    // Three minutes (10,800 frames) after the load, give or take the 300 frames between
+    // memory lines and the load's own frames.
+    const int from = FramesBefore(log, loaded), at = FramesBefore(log, rolled);
+    EXPECT_GE(at - from, 10800 - 600) << log.substr(loaded, rolled - loaded);
+    EXPECT_LE(at - from, 10800 + 600) << log.substr(loaded, rolled - loaded);
+    // One roll in the run, and its outcome as drawn.
+    const std::string past = log.substr(rolled + static_cast<std::size_t>(roll.length(0)));
+    EXPECT_FALSE(std::regex_search(past, rollLine)) << past;
+    if (roll[2].matched) {
+        EXPECT_GE(std::stoi(roll[2].str()), 30) << roll[0];
+    } else {
+        EXPECT_TRUE(std::regex_search(past, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << past;
+        EXPECT_TRUE(std::regex_search(past, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with a "
+                                                       "sound, [0-9]+ player positions, time of day [0-3], rain")))
+            << past;
+    }
 }
 
 // Where an entry of the generated index lies in the body.
