@@ -226,6 +226,19 @@ void CBattleActorDraw::DrawGBuffer(CRenderManager* manager, std::uint32_t view) 
     if (m_hair != nullptr) (void)m_hair->DrawGBuffer(*manager->GetListCamera(view), ReceiverOf(view));
 }
 
+void CBattleActorDraw::DrawLatePass(CRenderManager* manager, std::uint32_t view, std::int32_t index) {
+    if (manager == nullptr || !PrepareView(*manager, view)) return;
+    WithSheets(*manager, [view, index] {
+        if (index == 0) DrawActorPass2A(view);
+        else DrawActorPass2B(view);
+    });
+}
+
+void CBattleActorDraw::DrawOverlay(CRenderManager* manager, std::uint32_t view) {
+    if (manager == nullptr || !PrepareView(*manager, view)) return;
+    WithSheets(*manager, [view] { DrawActorPass4(view); });
+}
+
 void CBattleActorDraw::SetHair(CHairRenderer* hair) {
     std::lock_guard<std::mutex> lock(m_hairLock);
     m_hair = hair;

@@ -65,6 +65,9 @@ public:
     // scene slot its material names, then the hair set by
     // SetHair seen by the same camera.
     void DrawGBuffer(CRenderManager* manager, std::uint32_t view);
+    // The bodies' two late passes (after the translucent ones) and their overlay pass.
+    void DrawLatePass(CRenderManager* manager, std::uint32_t view, std::int32_t index);
+    void DrawOverlay(CRenderManager* manager, std::uint32_t view);
     // Step thread: the hair the drawing side steps and the G-buffer pass draws (null:
     // none). Waits for a draw side that holds the one before, so that it may go after.
     void SetHair(CHairRenderer* hair);

@@ -3,6 +3,7 @@
 #include "game/app/BattleDeferredCalls.h"
 #include "game/app/BattleDirectorCalls.h"
 #include "game/app/BattleShadowCalls.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/town/TownSceneTriggers.h"
 
@@ -21,6 +22,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
+#include "source/system/SceneRender.h"
 #include "source/system/LogFile.h"
 #include "platform/InputScript.h"
 
@@ -192,6 +194,16 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kActorGBuffer:
         self->m_draw.DrawGBuffer(self->m_scene.GetRenderManager(), args.view);
         break;
+    case EBattleCall::kActorLatePasses:
+        self->m_draw.DrawLatePass(self->m_scene.GetRenderManager(), args.view, args.number);
+        break;
+    case EBattleCall::kActorOverlay:
+        self->m_draw.DrawOverlay(self->m_scene.GetRenderManager(), args.view);
+        break;
+    // The overlay's set goes with its depth copied into the readable texture.
+    case EBattleCall::kOverlayPop:
+        PopRenderTargets(0x40000001u);
+        break;
     case EBattleCall::kGBufferEnd:
         CBattleActorDraw::LightShading(self->m_scene.GetRenderManager(), args.view);
         break;
@@ -267,6 +279,19 @@ bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SB
     if (bool answer = false; AnswerBattleDeferredQuery(query, args, &answer)) return answer;
     if (bool answer = false; AnswerBattleDirectorQuery(query, &answer)) return answer;
     switch (query) {
+    // The overlay draws over the view's finished picture into the main target, pushed
+    // whole-surface without a clear; the view's own rectangle is set again for it. It keeps
+    // the view's depth, named here because the device's push leaves a set without one when
+    // given none: the plates of units behind a wall stay hidden by it.
+    case EBattleQuery::kOverlayPushed: {
+        const fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+        const fzgl::S_RENDER_TARGET_ENTRY* current = device != nullptr ? device->CurrentEntry() : nullptr;
+        if (!PushRenderTargets(nullptr, current != nullptr ? current->depth : nullptr, 1, 0, 0, 0xFF000000u, 1.0f, 0))
+            return false;
+        const auto* self = static_cast<const CBattleMainFrame*>(context);
+        if (const CRenderManager* manager = self->m_scene.GetRenderManager()) manager->ApplyFrameViewport(args.view);
+        return true;
+    }
     case EBattleQuery::kInfoMenuOpen:
         return CInfoMenuWin::IsOpen();
     // The pause request and the camera pause's end read pad 0's newly pressed buttons.

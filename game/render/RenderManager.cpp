@@ -9,10 +9,12 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/PostEffectManager.h"
+#include "engine/model/BoneMatrixBinding.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/LightManager.h"
 #include "game/render/MaterialAccessors.h"
 #include "game/render/ModelSceneCoordinators.h"
+#include "game/render/RenderMath.h"
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
@@ -553,6 +555,17 @@ bool CRenderManager::GetViewLighting(std::uint32_t view, Vector4* ambient, Vecto
     if (direction != nullptr) *direction = m_sun[view][0];
     if (colour != nullptr) *colour = m_sun[view][1];
     return m_hasSun[view];
+}
+
+bool CRenderManager::BindBonePalette(fzgl::CShaderConstantSet* set, const void* modelObject,
+                                     const fzgl::S_MODEL_MESH* mesh) const {
+    const std::int32_t b = ListDrawBuffer();
+    if (set == nullptr || b < 0) return false;
+    const JointPaletteCopy* head = m_palettes[b];
+    if (head == nullptr) return false;
+    const JointPaletteCopy* record =
+        head->modelObject == modelObject && head->primSet == mesh ? head : FindContextEntry(head->next, modelObject, mesh);
+    return record != nullptr && fzgl::BindBoneMatrices(set, record->rowCount, record->rows);
 }
 
 std::int32_t CRenderManager::ListDrawBuffer() const {

@@ -39,6 +39,8 @@ class CShadowMapChannel;
 class CShadowMapChannelResult;
 class CShadowMapper;
 class CClothHairModelObject;
+class CShaderConstantSet;
+struct S_MODEL_MESH;
 } // namespace fzgl
 
 // The model kind a display-list category holds.
@@ -491,6 +493,12 @@ public:
     std::uint64_t GetPublishedEntries() const { return m_publishedEntries; }
     // The joint palettes buffer b's update frame copied, newest first.
     const JointPaletteCopy* GetJointPaletteCopies(std::uint32_t b) const { return b < kBuffers ? m_palettes[b] : nullptr; }
+    // Draw side: the bone matrices the drawn buffer's update frame copied for (model
+    // object, mesh) become the bone-matrix constant of `set`, the shader's constants about
+    // to draw that mesh. The chain's head is tried first (a body's meshes are drawn in the
+    // order they were copied), then the rest of the chain. False, with nothing bound,
+    // when no buffer is drawn from its copies or none matches.
+    bool BindBonePalette(fzgl::CShaderConstantSet* set, const void* modelObject, const fzgl::S_MODEL_MESH* mesh) const;
     // Bytes of each frame buffer's linear buffer.
     static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 

@@ -75,7 +75,12 @@ void CUIWorldMapShow::LayOutMapPicture(std::uint8_t alpha) {
     QueuePictureSprites(m_tiles, 4);
 }
 
-void CUIWorldMapShow::QueuePictureSprites(const CPrimSprt* first, std::uint32_t n) const {
+// In the view the picture stands in for the field as its backdrop: it writes no depth,
+// so what the view draws after it against its depth (the map's own effects above all)
+// still shows over it. Over the HUD it writes depth as any sprite does.
+void CUIWorldMapShow::QueuePictureSprites(CPrimSprt* first, std::uint32_t n) {
+    const bool backdrop = m_pictureLayer != CPrimDrawList::kNoLayer;
+    for (std::uint32_t i = 0; i < n; ++i) first[i].SetDepthWrite(!backdrop);
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(first, static_cast<std::uint32_t>(n * sizeof(CPrimSprt)), m_pictureLayer);
 }
 

@@ -200,7 +200,7 @@ private:
 
     // Drawing: every primitive preallocated, filled each frame.
     void LayOutMapPicture(std::uint8_t alpha);
-    void QueuePictureSprites(const CPrimSprt* first, std::uint32_t n) const;
+    void QueuePictureSprites(CPrimSprt* first, std::uint32_t n);
     void LayOutNamePlates(std::uint8_t alpha);
     void LayOutIcons();
     void LayOutArrows();

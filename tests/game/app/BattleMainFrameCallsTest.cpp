@@ -17,6 +17,10 @@
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
+#include "source/system/SceneRender.h"
+#include "tests/engine/graphics/NullGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +202,33 @@ TEST_F(BattleMainFrameCalls, TheEndWaitsForAFlyingDropCollectsTheRewardsAndClear
     DestroyActionSystem();
     CRewardManager::Destroy();
     GameParameterBlocks::Destroy();
+}
+
+// The view's overlay (the bodies', the effects' and the HUD's 3D part) draws into a set
+// of its own that its end pops: the frame's target nesting comes back to where it was.
+// With no device there is nothing to push and the overlay is not drawn.
+TEST_F(BattleMainFrameCalls, TheOverlayDrawsIntoASetItPushesAndItsEndPops) {
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kOverlayPushed));
+    NullGfxDevice device;
+    device.Start();
+    // The frame's own target, as the scene's draw has it pushed.
+    fzgl::CDX11Texture* frameTarget = device.gfx->CreateRenderTexture(64, 64, 1, 0, 0, 0);
+    ASSERT_NE(frameTarget, nullptr);
+    fzgl::CDX11Surface* frameDepth = device.gfx->CreateDepthSurface(64, 64, 78, 0, 0);
+    ASSERT_NE(frameDepth, nullptr);
+    fzgl::CDX11Surface* frameSurfaces[1] = {frameTarget->m_surfaces};
+    ASSERT_TRUE(PushRenderTargets(frameSurfaces, frameDepth, 1, 0, 0, 0, 1.0f, 0));
+    const std::int32_t outer = RenderTargetNesting();
+    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kOverlayPushed));
+    EXPECT_EQ(RenderTargetNesting(), outer + 1);
+    // The overlay keeps the view's depth: what stands in front of a unit still hides it.
+    ASSERT_NE(device.gfx->CurrentEntry(), nullptr);
+    EXPECT_EQ(device.gfx->CurrentEntry()->depth, frameDepth);
+    RunBattleCall(EBattleCall::kOverlayPop);
+    EXPECT_EQ(RenderTargetNesting(), outer);
+    PopRenderTargets(0);
+    fzgl::ReleaseRefLocked(frameTarget);
+    fzgl::ReleaseRefLocked(frameDepth);
 }
 
 } // namespace

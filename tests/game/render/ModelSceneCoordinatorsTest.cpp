@@ -765,6 +765,13 @@ TEST_F(ModelSceneCoordinatorsTest, JointBoundEntriesCopyTheirPalettesNewestFirst
 #include "game/render/RenderManager.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
+#include "engine/model/BoneMatrixBinding.h"
+
+// The tests' model kind stands in for the stage's in a stage category.
+template <>
+struct SCategoryKindOf<TestKindObject> {
+    static constexpr ECategoryKind kKind = ECategoryKind::kStageModel;
+};
 
 namespace {
 
@@ -870,6 +877,76 @@ TEST_F(RenderCategories, TheStagesKindsComeFromTheInstalledFactoryAndGoWithTheSe
     EXPECT_EQ(manager->GetCategoryList(0, 75), nullptr);
     manager->Init();
     EXPECT_LT(manager->GetShadowArena()->GetUsedBytes(), used) << "remade without the stage's 74";
+}
+
+// Constant 13 is the bone matrices; the twelve before it only give it its number.
+const fzgl::S_SHADER_CONSTANT_DESC kBoneConstantNames[14] = {
+    {"c0", 1, fzgl::kShaderFloat4, 0, 0},  {"c1", 1, fzgl::kShaderFloat4, 0, 0},  {"c2", 1, fzgl::kShaderFloat4, 0, 0},
+    {"c3", 1, fzgl::kShaderFloat4, 0, 0},  {"c4", 1, fzgl::kShaderFloat4, 0, 0},  {"c5", 1, fzgl::kShaderFloat4, 0, 0},
+    {"c6", 1, fzgl::kShaderFloat4, 0, 0},  {"c7", 1, fzgl::kShaderFloat4, 0, 0},  {"c8", 1, fzgl::kShaderFloat4, 0, 0},
+    {"c9", 1, fzgl::kShaderFloat4, 0, 0},  {"c10", 1, fzgl::kShaderFloat4, 0, 0}, {"c11", 1, fzgl::kShaderFloat4, 0, 0},
+    {"c12", 1, fzgl::kShaderFloat4, 0, 0}, {"vBones", 1, fzgl::kShaderFloat4, 384, 0}};
+const fzgl::CShaderConstantTable kBoneConstantTable{nullptr, 0, 14, kBoneConstantNames};
+
+// A committed model set's joint-bound meshes draw with the palettes their frame copied:
+// a mesh finds its copy at the chain's head or further down it, by its model object and
+// mesh together; what was not copied binds nothing, and the step moving the live palette
+// on does not reach the frame being drawn.
+TEST_F(RenderCategories, ABoneMatrixPaletteBindsTheDrawnFramesCopyOfItsMesh) {
+    SetStageDisplayListFactory(&MakeStageList);
+    manager->Init();
+    SetStageDisplayListFactory(nullptr);
+    alignas(16) std::uint8_t storage[fzgl::ShaderConstantSetBytes(14)];
+    fzgl::CShaderConstantSet* set = fzgl::CShaderConstantSet::Attach(storage, &kBoneConstantTable);
+    const fzgl::S_SHADER_CONSTANT_SLOT* slot = set->Slot(fzgl::kBoneMatrixConstant);
+
+    // Meshes 0 and 1 are bound to joints 0 and 1; mesh 2 to none.
+    KindModel<TestKindObject> model({1, 1, 1}, 3, 0, {1, 1, 0}), other({1}, 1, 10, {1});
+    model.meshes[1].recordIndex = 1;
+    Vector4 rows[3] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}};
+    fzgl::S_JOINT_PALETTE_ENTRY own[2] = {{1, rows}, {2, rows + 1}};
+    fzgl::S_JOINT_PALETTE_TABLES tables{own, 2, nullptr, 0};
+    model.object.tables = &tables;
+    TestCoordinator c;
+    ASSERT_TRUE(c.Initialize(4, 8, 4));
+    ASSERT_TRUE(c.Begin(&frame));
+    ASSERT_TRUE(c.AddPrimSetToDisplayList(&model.object, 0, 0, 0, 1, 0, nullptr));
+    c.End();
+
+    EXPECT_FALSE(manager->BindBonePalette(set, &model.object, model.Mesh(1))) << "nothing published yet";
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    ASSERT_TRUE(manager->CommitModelSet(0, 12, c));
+    manager->EndUpdateFrame();
+    rows[0].x = rows[1].x = rows[2].x = 9.0f;
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    const struct {
+        const void* object;
+        const fzgl::S_MODEL_MESH* mesh;
+        std::vector<float> bound; // empty: nothing bound
+    } cases[] = {
+        {&model.object, model.Mesh(1), {2, 3}}, // the chain's head (copied last)
+        {&model.object, model.Mesh(0), {1}},    // further down
+        {&model.object, model.Mesh(2), {}},     // bound to no joint: not copied
+        {&other.object, other.Mesh(0), {}},     // another model's mesh
+        {&other.object, model.Mesh(0), {}},     // the mesh alone is not the key
+    };
+    for (const auto& k : cases) {
+        fzgl::CShaderConstantSet* fresh = fzgl::CShaderConstantSet::Attach(storage, &kBoneConstantTable);
+        EXPECT_EQ(manager->BindBonePalette(fresh, k.object, k.mesh), !k.bound.empty()) << k.mesh->nameHash;
+        if (k.bound.empty()) {
+            EXPECT_EQ(slot->storage, fzgl::kStorageUnbound) << k.mesh->nameHash;
+            continue;
+        }
+        ASSERT_EQ(slot->storage, fzgl::kStorageExternal) << k.mesh->nameHash;
+        ASSERT_EQ(slot->value.bound.size, k.bound.size() * 16u) << k.mesh->nameHash;
+        const auto* bound = static_cast<const Vector4*>(slot->value.bound.pointer);
+        EXPECT_TRUE(bound < rows || bound >= rows + 3) << "the frame's copy, not the live palette";
+        std::vector<float> xs;
+        for (std::size_t i = 0; i < k.bound.size(); ++i) xs.push_back(bound[i].x);
+        EXPECT_EQ(xs, k.bound) << k.mesh->nameHash;
+    }
+    EXPECT_FALSE(manager->BindBonePalette(nullptr, &model.object, model.Mesh(1)));
+    manager->EndDrawFrame();
 }
 
 } // namespace

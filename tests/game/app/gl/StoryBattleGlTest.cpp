@@ -21,6 +21,7 @@
 // golden. The rasteriser's edges may move a pixel here and there: at most 64 pixels may
 // differ by more than 2 per channel.
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionServices.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
@@ -71,6 +72,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -654,6 +656,15 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
 
 namespace {
 
+// The bodies' passes after the translucent ones and at the view's overlay, counted as the
+// draw reaches them.
+std::atomic<std::uint64_t> g_latePassA{0}, g_latePassB{0}, g_overlayPass{0};
+void CountBodyPasses(const char* call) {
+    if (std::strcmp(call, "CVeskActorDrawCoordinator::DrawPass2") == 0) g_latePassA.fetch_add(1);
+    else if (std::strcmp(call, "CVeskActorDrawCoordinator::DrawPass2Stencil") == 0) g_latePassB.fetch_add(1);
+    else if (std::strcmp(call, "CVeskActorDrawCoordinator::DrawScreenOverlays") == 0) g_overlayPass.fetch_add(1);
+}
+
 // With "Shadow" 3 no light casts a shadow, so the field's lanterns are never drawn as
 // volumes: every one is assigned to the screen clusters it touches and the deferred
 // shading lights the grass from those lists. The frame of step 30 then shows the same
@@ -674,9 +685,16 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
     // the battles drawn after this one in the same process keep the default's maps.
     (void)CShadowRenderSystem::CascadeMapSize(shadow);
     GameSettings().Set(SettingId::Shadow, 3);
+    g_latePassA = g_latePassB = g_overlayPass = 0;
+    SetActionServiceTrace(&CountBodyPasses);
     const bool ran = RunStory<kShownStep + kSwaySteps + kStepsPastTheLastKept>();
+    SetActionServiceTrace(nullptr);
     GameSettings().Set(SettingId::Shadow, shadow);
     if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    // Every drawn frame of the battle draws the bodies' two late passes and their overlay.
+    EXPECT_GE(g_latePassA.load(), kShownStep);
+    EXPECT_GE(g_latePassB.load(), kShownStep);
+    EXPECT_GE(g_overlayPass.load(), kShownStep);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
     EXPECT_NE(text.find("Deferred Renderer : 0 point-light volumes drawn"), std::string::npos) << text;

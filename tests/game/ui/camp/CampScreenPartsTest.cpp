@@ -95,6 +95,22 @@ TEST_F(CampScreenPartsTest, TheSignpostOpensTheWorldMapWhoseCancelBringsTheField
     EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, -1) << "nothing was chosen";
 }
 
+// Sprites of the first block queued on the layer that write depth (the map's picture is
+// the first block it queues: four tiles).
+std::uint32_t PictureDepthWrites(std::uint32_t layer) {
+    const CPrimDrawList* list = CPrimDrawList::Get();
+    for (std::uint32_t i = 0; list != nullptr && i < list->Count(); ++i) {
+        const CPrimDrawList::Entry& entry = list->Entries()[i];
+        if (entry.first == nullptr || entry.layer != layer) continue;
+        const auto* sprite = reinterpret_cast<const CPrimSprt*>(entry.first);
+        const auto* end = reinterpret_cast<const CPrimSprt*>(entry.end);
+        std::uint32_t writes = 0;
+        for (; sprite < end; ++sprite) writes += sprite->DepthWrite() ? 1u : 0u;
+        return writes;
+    }
+    return 0;
+}
+
 // Once battle flag 30 stands the scene draws the movie layer inside the view, under the
 // effects: the open map's picture goes there and the rest of the map stays with the HUD's
 // screen pass; before the flag (and without it) the whole map is the screen pass's.
@@ -119,11 +135,19 @@ TEST_F(CampScreenPartsTest, TheOpenMapsPictureLiesInTheViewOnceFlag30Stands) {
         EXPECT_EQ(list->GetQueued(CPrimDrawList::kMovieLayer), c.movieEntries) << "flag 30 " << c.flag30;
         // The plates, icons, cursor and frame above it in either case.
         EXPECT_GE(list->GetQueued(4), 4u) << "flag 30 " << c.flag30;
+        // In the view the picture is the field's backdrop: a depth it wrote would hide the
+        // map's effects, drawn after it against the view's depth.
+        if (c.flag30) {
+            EXPECT_EQ(PictureDepthWrites(CPrimDrawList::kMovieLayer), 0u);
+        }
     }
-    // The story screens draw the map in their own pass, never in a view.
+    // The story screens draw the map in their own pass, never in a view; there the picture
+    // is a sprite like any other and writes its depth.
     list->ResetQueue();
+    list->SetDefaultLayer(4);
     CUIWorldMapShow::GetInstance()->Draw();
     EXPECT_EQ(list->GetQueued(CPrimDrawList::kMovieLayer), 0u);
+    EXPECT_EQ(PictureDepthWrites(4), 4u) << "the first block of the pass is the picture's four tiles";
 }
 
 TEST_F(CampScreenPartsTest, TheDeparturePromptAsksOnTheCampsWindowsAndYesLeaves) {
