@@ -11,6 +11,7 @@
 #include "game/render/SceneCoordinatorTemplate.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 class CVeskMainModelObject;
@@ -26,6 +27,13 @@ struct SDisplayListKind<CVeskMainModelObject> {
     using Entry = SPrimSetEntry;
     using DrawState = SPrimSetDrawState;
 };
+
+// The mesh an entry draws (null: none).
+inline const fzgl::S_MODEL_MESH* PrimSetMeshOf(const SPrimSetEntry& entry) { return entry.mesh; }
+template <class T, class DS>
+const fzgl::S_MODEL_MESH* PrimSetMeshOf(const fzgl::S_SG_PRIMSET<T, DS>& entry) {
+    return entry.primSet;
+}
 
 class CDisplayListMgr {
 public:
@@ -43,6 +51,12 @@ public:
         virtual void DrawExtraAlternate(std::uint32_t b) = 0;
         virtual void DrawOpaqueThenBlended(std::uint32_t b) = 0;
         virtual bool HasEntries(std::uint32_t b) const = 0;
+        // Moves buffer b's opaque entries whose mesh name hash is one of `hashes` out of the
+        // opaque range into the extra range behind it, row by row (each row's entries in
+        // their order), the others packed to the front in theirs; the work rows come from
+        // `pool`. False, the lists untouched, when none matches or the pool has no room.
+        virtual bool ExtractNamedEntries(std::uint32_t b, const std::uint32_t* hashes, std::uint32_t count,
+                                         fzgl::IMemoryAllocator* pool) = 0;
 
         // The scene the draw operations draw into (the view manager's current one);
         // null: they draw nothing.
@@ -97,6 +111,71 @@ public:
         bool HasEntries(std::uint32_t b) const override {
             OVT_ASSERT(b < kBuffers);
             return opaqueCount[b] > 0 || blendCount[b] > 0;
+        }
+        bool ExtractNamedEntries(std::uint32_t b, const std::uint32_t* hashes, std::uint32_t count,
+                                 fzgl::IMemoryAllocator* pool) override {
+            OVT_ASSERT(b < kBuffers);
+            if (pool == nullptr || opaqueEntries[b] == nullptr || opaqueCount[b] == 0) return false;
+            constexpr fzgl::S_ALLOC_INFO kPoolAlloc{44, 0, 0};
+            // The entries lie in the draw buffer's own display memory, which the draw side
+            // holds while its frame is open: reordering them there is the extraction.
+            auto* entries = const_cast<Entry*>(opaqueEntries[b]);
+            const std::uint32_t total = opaqueCount[b];
+            // The row of the entry's mesh name, or count for none (an entry without a mesh
+            // has no name).
+            const auto rowOf = [&](const Entry& e) {
+                const fzgl::S_MODEL_MESH* mesh = PrimSetMeshOf(e);
+                std::uint32_t r = 0;
+                while (mesh != nullptr && r < count && hashes[r] != mesh->nameHash) ++r;
+                return mesh != nullptr ? r : count;
+            };
+            const auto sameKey = [](const Entry& a, const Entry& e) {
+                const fzgl::S_MODEL_MESH* x = PrimSetMeshOf(a);
+                const fzgl::S_MODEL_MESH* y = PrimSetMeshOf(e);
+                return x == nullptr ? y == nullptr : y != nullptr && x->nameHash == y->nameHash;
+            };
+            struct SRow {
+                std::uint32_t first, matches;
+            };
+            auto* rows = static_cast<SRow*>(pool->Alloc(sizeof(SRow) * count, kPoolAlloc));
+            if (rows == nullptr) return false;
+            for (std::uint32_t r = 0; r < count; ++r) rows[r] = {total, 0};
+            // A run of equal names is looked up once, at its first entry.
+            std::uint32_t matches = 0;
+            std::uint32_t row = count;
+            for (std::uint32_t i = 0; i < total; ++i) {
+                if (i == 0 || !sameKey(entries[i - 1], entries[i])) {
+                    row = rowOf(entries[i]);
+                    if (row < count && rows[row].first == total) rows[row].first = i;
+                }
+                if (row == count) continue;
+                ++rows[row].matches;
+                ++matches;
+            }
+            if (matches == 0) {
+                pool->Free(rows);
+                return false;
+            }
+            auto* gathered = static_cast<Entry*>(pool->Alloc(sizeof(Entry) * matches, kPoolAlloc));
+            if (gathered == nullptr) {
+                pool->Free(rows);
+                return false;
+            }
+            std::uint32_t taken = 0;
+            for (std::uint32_t r = 0; r < count; ++r) {
+                for (std::uint32_t i = rows[r].first; i < total && rows[r].matches != 0; ++i)
+                    if (rowOf(entries[i]) == r) gathered[taken++] = entries[i];
+            }
+            std::uint32_t packed = 0;
+            for (std::uint32_t i = 0; i < total; ++i)
+                if (rowOf(entries[i]) == count) entries[packed++] = entries[i];
+            std::memcpy(static_cast<void*>(entries + packed), gathered, sizeof(Entry) * taken);
+            opaqueCount[b] = packed;
+            extraEntries[b] = entries + packed;
+            extraCount[b] = taken;
+            pool->Free(gathered);
+            pool->Free(rows);
+            return true;
         }
 
     private:

@@ -58,11 +58,6 @@ inline SPublishSource<SPrimSetEntry, SPrimSetDrawState> PublishSourceOf(const CS
             coordinator.m_translucentWindow[1]};
 }
 
-inline const fzgl::S_MODEL_MESH* PrimSetMeshOf(const SPrimSetEntry& entry) { return entry.mesh; }
-template <class T, class DS>
-const fzgl::S_MODEL_MESH* PrimSetMeshOf(const fzgl::S_SG_PRIMSET<T, DS>& entry) {
-    return entry.primSet;
-}
 // The entry's model object as its kind (null without a draw state).
 inline const CVeskMainModelObject* PrimSetModelOf(const SPrimSetEntry& entry) {
     return entry.state != nullptr ? entry.state->object : nullptr;

@@ -624,9 +624,6 @@ private:
     fzgl::CMemoryAllocator* m_pool = nullptr;
     void CreateWorkMemory();
     void ReleaseWorkMemory();
-    template <class T>
-    bool ExtractNamedEntriesOf(std::uint32_t view, std::uint32_t category, const std::uint32_t* hashes,
-                               std::uint32_t count, std::uint32_t b);
     void CreateStageModelPool();
     void DestroyStageModelPool();
     const SStageModelPoolHooks* m_stageModelHooks = nullptr;
