@@ -164,7 +164,8 @@ public:
     fzgl::CDX11Buffer* GetClusterIndexBuffer() const { return m_clusterIndices; }
     fzgl::CDX11Buffer* GetClusterCounter() const { return m_clusterCounter; }
     fzgl::CDX11Buffer* GetPointBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
-        return kind < kPointBufferKinds ? (upload ? m_pointUploads : m_pointBuffers)[frame % kFrames][kind] : nullptr;
+        if (kind >= kPointBufferKinds) return nullptr;
+        return upload ? m_pointUploads[frame % kFrames][kind] : m_pointBuffers[frame % kFrames][kind];
     }
     fzgl::CDX11Buffer* GetSpotBuffer(std::uint32_t frame, std::uint32_t kind, bool upload) const {
         if (kind >= kSpotBufferKinds) return nullptr;

@@ -712,6 +712,12 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
         << text.substr(lists, 200);
     EXPECT_GE(assignments, kShownStep);
     EXPECT_GE(points, 32u);
+    // The field's two decals lie within the decal reach of the eye: each frame lays them
+    // into the G-buffer before it is lit.
+    const std::size_t decals = text.find(" decal passes drawn");
+    ASSERT_NE(decals, std::string::npos) << text;
+    EXPECT_GE(std::atoll(text.c_str() + text.rfind(", ", decals) + 2), static_cast<long long>(kShownStep))
+        << text.substr(text.rfind(", ", decals), 40);
     // The field's three spot lights, and the one the lantern by the fight throws down from
     // its flame, a GPU light particle of its effect appended after them.
     EXPECT_NE(text.find(" started: number 44, effect 2443, "), std::string::npos) << "the lantern was not lit\n" << text;

@@ -170,6 +170,45 @@ TEST_F(DeferredLightVolumesGl, ALightAroundTheEyeLightsTheWallAsTheListsDo) {
     EXPECT_EQ(apart, 0u);
 }
 
+// A frame whose point upload cannot be mapped lists no point lights: every frame's buffers
+// still hold the lights of their last frame, and a count kept from then would light the
+// wall with them. The ambient alone lights it then (byte 18), and the next frame that maps
+// lists the lights again.
+TEST_F(DeferredLightVolumesGl, AFrameWhosePointUploadFailsToMapListsNoPointLights) {
+    ASSERT_LT(lights_->GetPointLights().Add({0, 0, -1800, 1}, {0.5f, 0.4f, 0.3f, 1}, {0, 0, 0, 0}, 2500.0f, 1.0f, 0.0f,
+                                            -1, 0),
+              CPointLightPool::kLights);
+    lights_->UpdateFrame();
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    const std::size_t centre = (std::size_t{height_ / 2} * width_ + width_ / 2) * 4;
+    // Every frame's buffers and count hold the light.
+    for (std::uint32_t f = 0; f < CClusteredShadingMgr::kFrames; ++f) {
+        const std::vector<std::uint8_t> lit = Frame(false);
+        ASSERT_EQ(lit.size(), std::size_t{4} * width_ * height_);
+        ASSERT_GT(lit[centre], 50) << "the light reaches the wall";
+    }
+    // An open lock on each frame's uploaded positions makes the upload's map fail.
+    fzgl::CDX11Buffer* positions[CClusteredShadingMgr::kFrames] = {
+        renderer->GetPointBuffer(0, CClusteredShadingMgr::kPointPositions, true),
+        renderer->GetPointBuffer(1, CClusteredShadingMgr::kPointPositions, true),
+        renderer->GetPointBuffer(2, CClusteredShadingMgr::kPointPositions, true)};
+    for (fzgl::CDX11Buffer* b : positions) {
+        ASSERT_NE(b, nullptr);
+        void* held = nullptr;
+        ASSERT_NE(b->LockAll(&held, 3), 0u);
+    }
+    const std::vector<std::uint8_t> failed = Frame(false);
+    for (fzgl::CDX11Buffer* b : positions) b->Unlock();
+    std::uint32_t empty = 0;
+    for (std::uint32_t f = 0; f < CClusteredShadingMgr::kFrames; ++f) empty += renderer->GetPointCount(f) == 0 ? 1u : 0u;
+    ASSERT_EQ(failed.size(), std::size_t{4} * width_ * height_);
+    EXPECT_EQ(empty, 1u) << "the failed frame's count, and only its, is 0";
+    EXPECT_LE(failed[centre], 20) << "the wall was lit by the elements an earlier frame left";
+    const std::vector<std::uint8_t> again = Frame(false);
+    ASSERT_EQ(again.size(), failed.size());
+    EXPECT_GT(again[centre], 50) << "the lights come back with the next map";
+}
+
 // Three lights casting shadows over two shadow slots: the first two take a slot each and
 // draw both passes, the third draws once (its second pass, under its own stencil test)
 // without asking for a shadow; without slots every light draws both passes unshadowed.
