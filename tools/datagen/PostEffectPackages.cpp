@@ -156,8 +156,7 @@ std::vector<PostEffectConstant> FinalConstants() {
             Floats("vViewInfo", {1.0f, -1.0f, 0.0f, 0.0f}),
             Floats("fPlaneDist", {0.0f}),
             Floats("fFocalPlane", {0.0f}),
-            // How much wider than the lens's own the aperture is: what makes a near
-            // focus throw the field behind it out while a far one leaves it sharp.
+            // How much wider than the lens's own the aperture is.
             Floats("fDofAperture", {kDofApertureScale}),
             Switch("isDOFEnable", true),
             Written(Named(Floats("fHexWeight", {1.0f}), "HEX_DOF_PARAM_RENDER_WEIGHT")),
@@ -176,8 +175,11 @@ Bytes FinalPostEffectPackage() {
                   {"texPicture", "", 3, 4},           {"texZ", "", 5, 0xFFFF},       {"texGlare", "", 3, 2}};
     // The depth of field works at 0.4 of the screen: its functor's work targets, made like
     // its source from the same pool, must not match the mid-frame package's half-size
-    // shafts, which the picture adds after these passes ran.
-    p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}, {0, 0, 0, 0.4f, 0.4f}, {0, 0, 0, 1.0f, 1.0f}};
+    // shafts, which the picture adds after these passes ran. Its targets and the picture
+    // before the anti-aliasing keep half floats, as the scene does: in eight linear bits
+    // a night's dark sky, which the screen's encoding spreads over its first few dozen
+    // levels, would fall into blotches a dozen levels apart.
+    p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}, {3, 0, 0, 0.4f, 0.4f}, {3, 0, 0, 1.0f, 1.0f}};
     p.samplers = {{"smpScene", "", kScene, {1, 1, 1, 1}},          {"smpMeasured", "", kMeasured, {1, 1, 1, 1}},
                   {"smpPrevious", "", kPrevious, {1, 1, 1, 1}},     {"smpAdapted", "", kAdapted, {1, 1, 1, 1}},
                   {"smpBloomSource", "", kBright, {1, 1, 1, 1}},    {"smpBloomSource", "", kBlur, {1, 1, 1, 1}},

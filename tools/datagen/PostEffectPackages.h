@@ -17,8 +17,10 @@ inline constexpr std::uint32_t kFinalPostEffectFileId = 169;
 inline constexpr std::uint32_t kMidFramePostEffectFileId = 170;
 inline constexpr std::uint32_t kBlurWeightFileId = 171;
 inline constexpr std::uint32_t kBlurWeightTextures = 2;
-// The depth of field's aperture over the lens's own ("fFocalPlane").
-inline constexpr float kDofApertureScale = 120.0f;
+// The depth of field's aperture over the lens's own ("fFocalPlane"): at the field camera's
+// 40 degrees a point however far behind the focus stays under the sharp circle on a
+// 1080-line screen.
+inline constexpr float kDofApertureScale = 20.0f;
 
 fixtures::Bytes FinalPostEffectPackage();
 fixtures::Bytes MidFramePostEffectPackage();

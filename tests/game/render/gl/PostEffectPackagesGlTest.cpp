@@ -14,6 +14,7 @@
 #include "game/render/PostEffectFunctorSetVP.h"
 #include "game/render/PostEffectManager.h"
 #include "game/render/PostEffectReadBack.h"
+#include "platform/gpu/GpuNullBackend.h"
 #include "source/system/SceneRender.h"
 #include "source/system/WorkTexManager.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
@@ -248,54 +249,47 @@ TEST_F(PostEffectPackagesGl, TheAntiAliasingSmoothsTheEdgesAndOffLeavesThePictur
     EXPECT_EQ(flatMoved, 0) << "the flat parts are untouched";
 }
 
-// A checkered scene whose left half lies at the focus and right half far behind it:
-// the depth of field blurs the right half only; with the option off, or no focus, the
-// picture is the sharp one.
-TEST_F(PostEffectPackagesGl, TheDepthOfFieldBlursWhatLiesBehindTheFocus) {
-    Paint([](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
-        texel[0] = texel[1] = texel[2] = ((x / 2 + y / 2) % 2) != 0 ? 180 : 40;
-        texel[3] = 255;
-    });
-    // The depth-buffer value in red: 0.5 on the left, 1.0 (the far plane) on the right.
-    fzgl::CDX11Texture* depth = gfx->CreateShaderTexture(width, height, 1, 0, 0);
-    ASSERT_NE(depth, nullptr);
-    {
+// The depth of field's camera: near 1, far 10000, a field of view of 40 degrees, and a
+// depth texture whose value at each column the test chooses.
+class PostEffectPackagesGlFocus : public PostEffectPackagesGl {
+protected:
+    static constexpr float kNear = 1.0f, kFar = 10000.0f;
+    void TearDown() override {
+        if (container != nullptr) (void)container->SetTexture("texZ", nullptr);
+        fzgl::PostEffectDropShared(depth);
+        PostEffectPackagesGl::TearDown();
+    }
+    // The depth-buffer value at view distance d.
+    static float DepthAt(float d) { return (kFar - kNear * kFar / d) / (kFar - kNear); }
+    template <class F>
+    void Depths(F depthAtColumn) {
+        depth = gfx->CreateShaderTexture(width, height, 1, 2, 0);
+        ASSERT_NE(depth, nullptr);
         void* bits = nullptr;
         const std::uint32_t pitch = depth->LockRect(&bits, 0, 1);
         ASSERT_NE(bits, nullptr);
         for (std::uint32_t y = 0; y < height; ++y) {
             for (std::uint32_t x = 0; x < width; ++x) {
-                std::uint8_t* texel = static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x;
-                texel[0] = texel[1] = texel[2] = x < width / 2 ? 128 : 255;
-                texel[3] = 255;
+                const float z = depthAtColumn(x);
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, &z, 4);
             }
         }
         depth->UnlockRect(0);
+        ASSERT_TRUE(container->SetTexture("texZ", &depth->m_binding));
+        const float range[4] = {-kNear * kFar, kFar - kNear, kFar, kNear};
+        ASSERT_TRUE(container->SetValue("vCamRange", range, 16));
+        const float t = std::tan(0.349066f);
+        const float info[4] = {2.0f * t, -2.0f * t, kFar / (kNear - kFar), kNear * kFar / (kFar - kNear)};
+        ASSERT_TRUE(container->SetValue("vViewInfo", info, 16));
+        Set("fFocalPlane", t * 0.027f);
     }
-    ASSERT_TRUE(container->SetTexture("texZ", &depth->m_binding));
-    Plain();
-    Set("fStarWeight", 0.0f);
-    Set("fFlareWeight", 0.0f);
-    Switch("isFXAAEnable", false);
-    // Near 1, far 1000: the value 128 / 255 lies 2 from the eye; the focus there, so the
-    // far plane's circle is wider than the hexagon reaches.
-    const float n = 1.0f, f = 1000.0f, z = 128.0f / 255.0f;
-    const float range[4] = {-n * f, f - n, f, n};
-    ASSERT_TRUE(container->SetValue("vCamRange", range, 16));
-    const float t = std::tan(0.35f);
-    const float info[4] = {2.0f * t, -2.0f * t, f / (n - f), n * f / (f - n)};
-    ASSERT_TRUE(container->SetValue("vViewInfo", info, 16));
-    Set("fFocalPlane", t * 0.027f);
-    const auto draw = [&](float focus, bool on) {
+    std::vector<std::uint8_t> Draw(float focus, bool on) {
         Set("fPlaneDist", focus);
         Switch("isDOFEnable", on);
         return Frame(0);
-    };
-    const float focus = n * f / (f - z * (f - n));
-    const std::vector<std::uint8_t> sharp = draw(0.0f, true), off = draw(focus, false), on = draw(focus, true);
-    ASSERT_FALSE(sharp.empty() || off.empty() || on.empty());
-    EXPECT_EQ(off, sharp) << "the option off leaves the picture as it was";
-    const auto spread = [&](const std::vector<std::uint8_t>& image, std::uint32_t x0) {
+    }
+    // The red channel's range over 16 x 16 pixels from (x0, 24).
+    int Spread(const std::vector<std::uint8_t>& image, std::uint32_t x0) const {
         int lo = 255, hi = 0;
         for (std::uint32_t y = 24; y < 40; ++y) {
             for (std::uint32_t x = x0; x < x0 + 16; ++x) {
@@ -304,16 +298,100 @@ TEST_F(PostEffectPackagesGl, TheDepthOfFieldBlursWhatLiesBehindTheFocus) {
             }
         }
         return hi - lo;
-    };
-    EXPECT_GT(spread(sharp, 40), 60) << "the checker is sharp without a focus";
-    EXPECT_LT(spread(on, 40), spread(sharp, 40) / 2) << "behind the focus the checker is blurred";
-    // At the focus the scene stays sharp, pixel for pixel, away from the halves' border.
-    int moved = 0;
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < 24; ++x) moved += Red(on, x, y) != Red(sharp, x, y) ? 1 : 0;
-    EXPECT_EQ(moved, 0) << "the focus is blurred";
-    (void)container->SetTexture("texZ", nullptr);
-    fzgl::PostEffectDropShared(depth);
+    }
+    int Moved(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t x0,
+              std::uint32_t x1) const {
+        int moved = 0;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) moved += Red(a, x, y) != Red(b, x, y) ? 1 : 0;
+        return moved;
+    }
+    fzgl::CDX11Texture* depth = nullptr;
+};
+
+// A checkered scene in three bands: on the left at the focus (250 from the eye), in the
+// middle at the near plane, far in front of it, on the right the sky at the far plane.
+// The depth of field blurs the middle band only; the option off, or no focus, leaves the
+// picture sharp. A focus closer to the eye than anything drawn, as when the field camera
+// presses against its target looking up, keeps the whole picture sharp: the sky and
+// whatever stands before it are no more out of focus than the far field ever is.
+TEST_F(PostEffectPackagesGlFocus, TheDepthOfFieldBlursWhatComesCloseInFrontOfTheFocusOnly) {
+    Paint([](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
+        texel[0] = texel[1] = texel[2] = ((x / 2 + y / 2) % 2) != 0 ? 180 : 40;
+        texel[3] = 255;
+    });
+    const float focus = 250.0f;
+    Depths([&](std::uint32_t x) { return x < 24 ? DepthAt(focus) : x < 40 ? 0.0f : 1.0f; });
+    Plain();
+    Set("fStarWeight", 0.0f);
+    Set("fFlareWeight", 0.0f);
+    Switch("isFXAAEnable", false);
+    const std::vector<std::uint8_t> sharp = Draw(0.0f, true), off = Draw(focus, false), on = Draw(focus, true),
+                                    pressed = Draw(0.3f, true);
+    ASSERT_FALSE(sharp.empty() || off.empty() || on.empty() || pressed.empty());
+    EXPECT_EQ(off, sharp) << "the option off leaves the picture as it was";
+    EXPECT_GT(Spread(sharp, 24), 60) << "the checker is sharp without a focus";
+    EXPECT_LT(Spread(on, 24), Spread(sharp, 24) / 2) << "in front of the focus the checker is blurred";
+    // At the focus and in the sky the scene stays sharp, pixel for pixel, away from the
+    // middle band's borders.
+    EXPECT_EQ(Moved(on, sharp, 0, 22), 0) << "the focus is blurred";
+    EXPECT_EQ(Moved(on, sharp, 42, width), 0) << "the sky far behind the focus is blurred";
+    EXPECT_EQ(Moved(pressed, sharp, 0, width), 0) << "a focus at the eye blurs the picture";
+}
+
+// The package drawn onto a screen that encodes what it is given, over a scene of half
+// floats as the program's scene target holds.
+class PostEffectPackagesGlScreen : public PostEffectPackagesGlFocus {
+protected:
+    PostEffectPackagesGlScreen() { srgbBackBuffer = true; }
+    template <class F>
+    void HalfScene(F valueAtColumn) {
+        fzgl::CDX11Texture* hdr = gfx->CreateShaderTexture(width, height, 1, 3, 0);
+        ASSERT_NE(hdr, nullptr);
+        void* bits = nullptr;
+        const std::uint32_t pitch = hdr->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint16_t v = plat::GpuFloatToHalf(valueAtColumn(x)), one = plat::GpuFloatToHalf(1.0f);
+                const std::uint16_t texel[4] = {v, v, v, one};
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 8 * x, texel, 8);
+            }
+        }
+        hdr->UnlockRect(0);
+        fzgl::PostEffectDropShared(scene);
+        scene = hdr;
+        creator->SetTexture(scene, 0);
+    }
+};
+
+// A night's sky: a slow dark ramp, a step of 0.0008 a column. The screen's encoding
+// spreads the darkest levels wide, so every pass between the scene and the screen must
+// keep the ramp's own steps: through the tone map alone, and mixed wholly toward the
+// depth of field's blur (all of it far in front of the focus), the ramp reaches the
+// screen as a ramp of some forty levels, each column at most a couple above the last,
+// not as a few flat blotches a handful of levels apart.
+TEST_F(PostEffectPackagesGlScreen, ADarkRampReachesTheScreenWithoutBlotches) {
+    HalfScene([](std::uint32_t x) { return 0.05f * static_cast<float>(x) / 63.0f; });
+    Depths([](std::uint32_t) { return 0.0f; });
+    Plain();
+    Set("fStarWeight", 0.0f);
+    Set("fFlareWeight", 0.0f);
+    Switch("isFXAAEnable", false);
+    for (const bool blurred : {false, true}) {
+        SCOPED_TRACE(blurred ? "through the depth of field's blur" : "through the tone map");
+        const std::vector<std::uint8_t> image = Draw(250.0f, blurred);
+        ASSERT_FALSE(image.empty());
+        int levels = 1, widest = 0;
+        for (std::uint32_t x = 9; x < 56; ++x) {
+            const int step = Red(image, x, 32) - Red(image, x - 1, 32);
+            EXPECT_GE(step, 0) << "the ramp falls at column " << x;
+            levels += step != 0 ? 1 : 0;
+            widest = std::max(widest, step);
+        }
+        EXPECT_GE(levels, 30) << "distinct levels over the ramp";
+        EXPECT_LE(widest, 2) << "the widest step between neighbouring columns";
+    }
 }
 
 // The mid-frame package streams the bright spot toward the sun placed on it; the final
