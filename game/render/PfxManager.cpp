@@ -518,8 +518,11 @@ void CFZGLPfxManager::UpdateViewParameters(std::uint32_t view, std::uint32_t slo
         SetValue(i, "vUVOffset", uv, 16);
     }
     const SRenderFrameData* frame = m_frameSource != nullptr ? m_frameSource->GetDrawFrame() : nullptr;
+    // The camera the view's lists were drawn with (the showcase's own for a showcase
+    // picture): the view manager's copy in the frame is not the battle's camera.
+    const fzgl::CCamera* listCamera = m_frameSource != nullptr ? m_frameSource->GetListCamera(view) : nullptr;
     if (frame != nullptr) {
-        const fzgl::CCamera& c = frame->cameras[view];
+        const fzgl::CCamera& c = listCamera != nullptr ? *listCamera : frame->cameras[view];
         const float t = std::tan(c.fieldOfView * 0.5f);
         const float n = c.nearDistance, f = c.farDistance;
         const float info[4] = {2.0f * t * c.aspect, -2.0f * t, f / (n - f), n * f / (f - n)};
@@ -546,7 +549,7 @@ void CFZGLPfxManager::UpdateViewParameters(std::uint32_t view, std::uint32_t slo
     // The light shafts stream from the sun's place on screen, strongest when the view
     // looks along the sun's line (toward it or away).
     if (frame != nullptr && frame->lit[view] != 0) {
-        const fzgl::CCamera& c = frame->cameras[view];
+        const fzgl::CCamera& c = listCamera != nullptr ? *listCamera : frame->cameras[view];
         const Vector4& sun = frame->sunDirection[view];
         const float direction[3] = {sun.x, sun.y, sun.z};
         float position[3] = {};

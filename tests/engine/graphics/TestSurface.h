@@ -9,11 +9,14 @@
 #include <cstdint>
 
 // Answers the texture (the surface holds its reference) or null after a failed
-// assertion. extraBind adds bindings to a colour target's.
+// assertion. extraBind adds bindings to a colour target's; srgb makes a colour target
+// encode what is written to it, as the program's screen does.
 inline plat::GpuTexture2D* MakeTestSurface(plat::GpuDevice* gpu, fzgl::CDX11Surface& surface, std::uint32_t width,
-                                           std::uint32_t height, bool depth, std::uint32_t extraBind = 0) {
+                                           std::uint32_t height, bool depth, std::uint32_t extraBind = 0,
+                                           bool srgb = false) {
+    const plat::GpuFormat colour = srgb ? plat::GpuFormat::R8G8B8A8UnormSrgb : plat::GpuFormat::R8G8B8A8Unorm;
     const plat::GpuTexture2DDesc desc{width, height, 1, 1,
-                                      depth ? plat::GpuFormat::D24UnormS8Uint : plat::GpuFormat::R8G8B8A8Unorm,
+                                      depth ? plat::GpuFormat::D24UnormS8Uint : colour,
                                       {1, 0}, plat::kUsageDefault,
                                       depth ? plat::kBindDepthStencil : (plat::kBindRenderTarget | extraBind),
                                       0, 0};

@@ -290,8 +290,10 @@ TEST(PostEffectManager, TheShaftsStreamFromTheSunOfTheFrameDrawn) {
     for (const Case& c : cases) {
         ASSERT_TRUE(frames.BeginUpdateFrame());
         SRenderFrameData* frame = frames.GetWriteFrame();
-        frame->cameras[0].Set({0, 0, 0, 1}, c.target, {0, 1, 0, 0}, 0.0f, 0.7853982f, 1.0f, 1000.0f, 16.0f / 9.0f, 0);
-        frame->cameras[0].Update(true, true);
+        // The camera the view's lists are drawn with.
+        fzgl::CCamera camera;
+        camera.Set({0, 0, 0, 1}, c.target, {0, 1, 0, 0}, 0.0f, 0.7853982f, 1.0f, 1000.0f, 16.0f / 9.0f, 0);
+        frames.SetViewCamera(0, camera);
         // The light travels toward the eye along -z: the sun stands ahead of it.
         frame->sunDirection[0] = {0.0f, 0.0f, -1.0f, 0.0f};
         frame->shaftColour[0] = {0.8f, 0.6f, 0.4f, 0.5f};

@@ -1,6 +1,9 @@
-// The final picture: the scene at the exposure of the moment through the tone curve
-// (white at fMaxLum), the bloom and the light shafts added, colour and saturation scaled, then the gamma.
+// The tone-mapped picture: the scene, its out-of-focus parts mixed toward the hexagon's
+// blur, at the exposure of the moment through the tone curve (white at fMaxLum), the
+// bloom, the star, the lens ghosts and the light shafts added, colour and saturation
+// scaled, then the gamma.
 #include "PfxCommon.hlsli"
+#include "PfxDof.hlsli"
 #include "PfxExposure.hlsli"
 cbuffer cbToneMap : register(b1) {
     float fMaxLum;
@@ -14,6 +17,14 @@ cbuffer cbToneMap : register(b1) {
     float fMiddleGray;
     float2 vExposureRange;
     float fLightShaftWeight;
+    float fStarWeight;
+    float fFlareWeight;
+    float4 vCamRange;
+    float4 vViewInfo;
+    float fPlaneDist;
+    float fFocalPlane;
+    float fDofAperture;
+    float isDOFEnable; // the option's 32-bit integer
 };
 Texture2D texScene : register(t0);
 SamplerState smpScene : register(s0);
@@ -23,6 +34,30 @@ SamplerState smpBloom : register(s1);
 // frame (0: its texture holds an older frame's shafts, or none).
 Texture2D texLightShaft : register(t2);
 SamplerState smpLightShaft : register(s2);
+Texture2D texStar : register(t4);
+SamplerState smpStar : register(s4);
+Texture2D texFlare : register(t5);
+SamplerState smpFlare : register(s5);
+Texture2D texDofBlur : register(t6);
+SamplerState smpDofBlur : register(s6);
+Texture2D texZ : register(t7);
+SamplerState smpDepth : register(s7);
+
+// The star's four lines each add their blurs' whole gain: under a third of it keeps
+// a highlight's lines about as bright as its bloom.
+static const float kStarGain = 0.3;
+
+// The scene at `uv` with its out-of-focus part mixed toward the hexagon's blur; a sharp
+// point (and every point while the option is off) keeps the scene's own colour.
+float3 PfxFocused(float3 sharp, float2 uv) {
+    float w, h;
+    texScene.GetDimensions(w, h);
+    const float depth = texZ.SampleLevel(smpDepth, uv, 0).r;
+    const float amount =
+        PfxDofAmount(depth, vCamRange, vViewInfo, fPlaneDist, fFocalPlane, fDofAperture, isDOFEnable, h);
+    if (amount <= 0.0) return sharp;
+    return lerp(sharp, texDofBlur.Sample(smpDofBlur, uv).rgb, saturate(amount * 2.0));
+}
 
 float3 PfxToneCurve(float3 x) {
     return ((0.22 * x + 0.03) * x + 0.002) / ((0.22 * x + 0.3) * x + 0.06) - 0.0333333;
@@ -36,7 +71,9 @@ float4 PfxFinal(float3 scene, float coverage, float2 uv) {
     const float3 hdr = linearScene * PfxExposure(fMiddleGray, vExposureRange) * (fMaxLum * 0.5);
     float3 mapped = saturate(PfxToneCurve(hdr) * fWhiteTone);
     mapped = pow(mapped, 1.0 / 2.2) + texBloom.Sample(smpBloom, uv).rgb * fBloomWeight +
-             texLightShaft.Sample(smpLightShaft, uv).rgb * fLightShaftWeight;
+             texLightShaft.Sample(smpLightShaft, uv).rgb * fLightShaftWeight +
+             texStar.Sample(smpStar, uv).rgb * (fStarWeight * kStarGain) +
+             texFlare.Sample(smpFlare, uv).rgb * fFlareWeight;
     const float grey = PfxLuminance(mapped);
     mapped = lerp(float3(grey, grey, grey), mapped, vSaturationScale) * vColorScale;
     return float4(pow(saturate(mapped), 1.0 / max(fGamma, 0.01)), coverage);

@@ -3,5 +3,5 @@
 
 float4 main(PfxPixel i) : SV_Target {
     const float4 scene = texScene.Sample(smpScene, i.uv);
-    return PfxFinal(scene.rgb, scene.a, i.uv);
+    return PfxFinal(PfxFocused(scene.rgb, i.uv), scene.a, i.uv);
 }

@@ -95,7 +95,7 @@ protected:
     }
 
     void MakeTarget(fzgl::CDX11Surface& surface, bool depth) {
-        plat::GpuTexture2D* texture = MakeTestSurface(gpu, surface, width, height, depth);
+        plat::GpuTexture2D* texture = MakeTestSurface(gpu, surface, width, height, depth, 0, srgbBackBuffer);
         if (!depth) backTexture = texture;
     }
 
@@ -196,6 +196,8 @@ protected:
 
     // The back buffer's size; a derived fixture may set another before SetUp.
     std::uint32_t width = 64, height = 64;
+    // A back buffer that encodes what is written to it, as the program's screen does.
+    bool srgbBackBuffer = false;
     // The system's creation: no file system unless a derived fixture asks for one.
     const fzgl::S_SYSTEM_CREATE_PARAM* systemParam = &kGlFrameNoFiles;
     std::unique_ptr<plat::GlBackend> backend;

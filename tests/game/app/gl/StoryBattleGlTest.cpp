@@ -40,6 +40,7 @@
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/environment/Gust.h"
 #include "engine/model/ClothStepThreads.h"
 #include "engine/model/ClothChannel.h"
@@ -53,6 +54,7 @@
 #include "sound/SoundDevice.h"
 #include "source/system/DeviceSetupGraphics.h"
 #include "source/system/GameWindow.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
@@ -145,6 +147,8 @@ struct SCapture {
     std::vector<plat::GlBackend::Presented> kept;
     // No cloth worker steps a set: the actors' cloth stays as their models made it.
     bool clothSuspended = false;
+    // Drawn so that what changes at the picture's middle stays there (KeepThePictureLocal).
+    bool localPicture = false;
     // With hitsToStrike: the frame drawn kStepsAfterTheHit steps after the one whose end
     // first saw that many of the leader's blows landed (g_leaderHits) is kept as `struck`.
     std::uint32_t hitsToStrike = 0;
@@ -255,11 +259,37 @@ void LeaveTheChurchCounter() {
     g_capture.lastCancel = static_cast<std::uint64_t>(now);
 }
 
+// Two parts of the final picture follow what stands at its middle, where the field
+// camera keeps the leader, across the whole frame: the star's lines, the lens ghosts (the
+// last of them the middle six times over, turned about it) and the light shafts carry its
+// light far across it, and the exposure follows the luminance measured over the frame, on
+// which every fold of her cloth tells. Asking what her cloth changes, a case draws without
+// the first and under one exposure: the star's and the ghosts' weights at 0, the shafts'
+// option off, and no adaptation, so the exposure stays at the one the package starts from.
+// Bound here, on the thread that runs the packages, between its frames; nothing binds
+// these again until a device reset.
+void KeepThePictureLocal() {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr) return;
+    const float none = 0.0f;
+    const std::int32_t off = 0;
+    for (std::uint32_t view = 0; view < CFZGLPfxManager::kViews; ++view) {
+        if (fzgl::CPostEffectParamContainer* final = manager->Pfx().Instance(0, view)) {
+            (void)final->SetValue("fStarWeight", &none, 4);
+            (void)final->SetValue("fFlareWeight", &none, 4);
+            (void)final->SetValue("fAdaptedRate", &none, 4);
+        }
+        if (fzgl::CPostEffectParamContainer* mid = manager->Pfx().Instance(1, view))
+            (void)mid->SetValue("isLightShaftEnable", &off, 4);
+    }
+}
+
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     // The program's start installs the cloth workers' step: a case that suspends the
     // actors' cloth takes it out again before the battle's first step.
     if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
+    if (g_capture.localPicture) KeepThePictureLocal();
     if (g_capture.openMap) OpenTheCampsMap();
     if (g_capture.visitCounter) VisitTheChurchCounter();
     if (g_capture.leaveCounter) LeaveTheChurchCounter();
@@ -1163,14 +1193,16 @@ constexpr SKeptRegion kRunningFrames[] = {
 };
 
 // The leader's run, keeping the frames of kRunningFrames; with `suspended` no cloth worker
-// steps a set, so the actors' cape, skirt and braid stay as their models made them. False
-// without an OpenGL context.
+// steps a set, so the actors' cape, skirt and braid stay as their models made them. Both
+// runs are drawn with the picture kept local (KeepThePictureLocal), so what her cloth
+// changes stays where it is. False without an OpenGL context.
 class StoryBattleGlRun : public StoryBattleGl {
 protected:
     bool Run(bool suspended, std::vector<gltest::GoldenImage>* frames) {
         g_capture.plays = {{kRunFrom, kRunStickX, 0, false}};
         for (const SKeptRegion& kept : kRunningFrames) g_capture.keep.push_back(kept.step);
         g_capture.clothSuspended = suspended;
+        g_capture.localPicture = true;
         const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + kStepsPastTheLastKept>();
         fzgl::InstallClothWorkerStep();
         for (const plat::GlBackend::Presented& shown : g_capture.kept) frames->push_back(FrameOf(shown));

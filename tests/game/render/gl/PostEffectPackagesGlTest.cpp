@@ -14,6 +14,7 @@
 #include "game/render/PostEffectFunctorSetVP.h"
 #include "game/render/PostEffectManager.h"
 #include "game/render/PostEffectReadBack.h"
+#include "platform/gpu/GpuNullBackend.h"
 #include "source/system/SceneRender.h"
 #include "source/system/WorkTexManager.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -84,6 +87,17 @@ protected:
         gfx->WaitDispatcherIdle();
         return ReadBackBuffer();
     }
+    void Set(const char* name, float value) { EXPECT_TRUE(container->SetValue(name, &value, 4)) << name; }
+    void Switch(const char* name, bool on) {
+        const std::int32_t value = on ? 1 : 0;
+        EXPECT_TRUE(container->SetValue(name, &value, 4)) << name;
+    }
+    // A fixed exposure of 1 and no bloom: the pictures differ by the pass under test.
+    void Plain() {
+        const float range[2] = {1.0f, 1.0f};
+        EXPECT_TRUE(container->SetValue("vExposureRange", range, 8));
+        Set("fBloomWeight", 0.0f);
+    }
     int Red(const std::vector<std::uint8_t>& image, std::uint32_t x, std::uint32_t y) const {
         return image[(std::size_t{width} * y + x) * 4];
     }
@@ -99,6 +113,10 @@ protected:
 
 TEST_F(PostEffectPackagesGl, TheSceneIsToneMappedWithBloomAroundTheBrightSpot) {
     ASSERT_EQ(container->PrivateCount(), 3u) << "three working textures";
+    // The bloom alone: the whole grey half is above the threshold at the exposure it
+    // reaches, and its star and ghosts would light the black half everywhere.
+    Set("fStarWeight", 0.0f);
+    Set("fFlareWeight", 0.0f);
     std::vector<std::uint8_t> image;
     for (int f = 0; f < 3; ++f) image = Frame(0);
     // The read-back never waits: the frames go on until the copy is done.
@@ -168,6 +186,214 @@ TEST_F(PostEffectPackagesGl, TheRadialBlurSmearsTowardTheBlurSpot) {
     EXPECT_NEAR(Red(blurred, 4, 32), Red(plain, 4, 32), 3);
 }
 
+// A black scene with one bright spot: the star's lines run from it (four, turned by the
+// inclination of 10 degrees, so nearly up, down, left and right), the ghosts stand
+// mirrored through the centre; with their weights at 0 neither shows.
+TEST_F(PostEffectPackagesGl, TheStarAndTheGhostsGrowOutOfABrightSpot) {
+    Paint([](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
+        const bool spot = x >= 45 && x < 51 && y >= 29 && y < 35;
+        texel[0] = texel[1] = texel[2] = spot ? 255 : 0;
+        texel[3] = 255;
+    });
+    Set("fBloomWeight", 0.0f);
+    const auto draw = [&](float star, float flare) {
+        Set("fStarWeight", star);
+        Set("fFlareWeight", flare);
+        std::vector<std::uint8_t> image;
+        for (int f = 0; f < 3; ++f) image = Frame(0);
+        return image;
+    };
+    const std::vector<std::uint8_t> none = draw(0.0f, 0.0f), star = draw(1.0f, 0.0f), flare = draw(0.0f, 0.15f);
+    ASSERT_FALSE(none.empty() || star.empty() || flare.empty());
+    EXPECT_LT(Red(none, 48, 12), 4) << "nothing above the spot without the star";
+    EXPECT_LT(Red(none, 20, 32), 4) << "nothing at the ghost's place without the flare";
+    // Along the lines, eight pixels out, the star lights the black; between them not.
+    EXPECT_GT(Red(star, 48, 24), Red(none, 48, 24) + 12) << "the line upward";
+    EXPECT_GT(Red(star, 40, 32), Red(none, 40, 32) + 12) << "the line leftward";
+    EXPECT_LT(Red(star, 38, 22), Red(none, 38, 22) + 8) << "between two lines";
+    // The first mirrored ghost (scale -0.7) puts the spot, 16 pixels right of the centre,
+    // 11 to its left.
+    EXPECT_GT(Red(flare, 21, 32), Red(none, 21, 32) + 10) << "the mirrored ghost";
+    EXPECT_LT(Red(flare, 5, 5), Red(none, 5, 5) + 8) << "the corner stays dark";
+}
+
+// A diagonal edge between black and white: the anti-aliasing blends the staircase
+// along it and leaves the flat parts as they were; switched off, the picture holds the
+// two tones alone.
+TEST_F(PostEffectPackagesGl, TheAntiAliasingSmoothsTheEdgesAndOffLeavesThePicture) {
+    Paint([](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
+        texel[0] = texel[1] = texel[2] = x * 2 < y + 16 ? 200 : 0;
+        texel[3] = 255;
+    });
+    Plain();
+    Set("fStarWeight", 0.0f);
+    Set("fFlareWeight", 0.0f);
+    Switch("isFXAAEnable", false);
+    const std::vector<std::uint8_t> off = Frame(0);
+    Switch("isFXAAEnable", true);
+    const std::vector<std::uint8_t> on = Frame(0);
+    ASSERT_FALSE(off.empty() || on.empty());
+    const int dark = Red(off, 60, 4), light = Red(off, 2, 60);
+    ASSERT_GT(light, dark + 100);
+    int between = 0, flatMoved = 0;
+    for (std::uint32_t y = 2; y < 62; ++y) {
+        for (std::uint32_t x = 2; x < 62; ++x) {
+            const int r = Red(off, x, y);
+            EXPECT_TRUE(r == dark || r == light) << "off: " << x << ", " << y << " is " << r;
+            const bool nearEdge = std::abs(static_cast<int>(x * 2) - static_cast<int>(y + 16)) <= 6;
+            if (Red(on, x, y) > dark + 20 && Red(on, x, y) < light - 20) ++between;
+            if (!nearEdge && Red(on, x, y) != r) ++flatMoved;
+        }
+    }
+    EXPECT_GT(between, 20) << "the staircase is blended along the edge";
+    EXPECT_EQ(flatMoved, 0) << "the flat parts are untouched";
+}
+
+// The depth of field's camera: near 1, far 10000, a field of view of 40 degrees, and a
+// depth texture whose value at each column the test chooses.
+class PostEffectPackagesGlFocus : public PostEffectPackagesGl {
+protected:
+    static constexpr float kNear = 1.0f, kFar = 10000.0f;
+    void TearDown() override {
+        if (container != nullptr) (void)container->SetTexture("texZ", nullptr);
+        fzgl::PostEffectDropShared(depth);
+        PostEffectPackagesGl::TearDown();
+    }
+    // The depth-buffer value at view distance d.
+    static float DepthAt(float d) { return (kFar - kNear * kFar / d) / (kFar - kNear); }
+    template <class F>
+    void Depths(F depthAtColumn) {
+        depth = gfx->CreateShaderTexture(width, height, 1, 2, 0);
+        ASSERT_NE(depth, nullptr);
+        void* bits = nullptr;
+        const std::uint32_t pitch = depth->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const float z = depthAtColumn(x);
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, &z, 4);
+            }
+        }
+        depth->UnlockRect(0);
+        ASSERT_TRUE(container->SetTexture("texZ", &depth->m_binding));
+        const float range[4] = {-kNear * kFar, kFar - kNear, kFar, kNear};
+        ASSERT_TRUE(container->SetValue("vCamRange", range, 16));
+        const float t = std::tan(0.349066f);
+        const float info[4] = {2.0f * t, -2.0f * t, kFar / (kNear - kFar), kNear * kFar / (kFar - kNear)};
+        ASSERT_TRUE(container->SetValue("vViewInfo", info, 16));
+        Set("fFocalPlane", t * 0.027f);
+    }
+    std::vector<std::uint8_t> Draw(float focus, bool on) {
+        Set("fPlaneDist", focus);
+        Switch("isDOFEnable", on);
+        return Frame(0);
+    }
+    // The red channel's range over 16 x 16 pixels from (x0, 24).
+    int Spread(const std::vector<std::uint8_t>& image, std::uint32_t x0) const {
+        int lo = 255, hi = 0;
+        for (std::uint32_t y = 24; y < 40; ++y) {
+            for (std::uint32_t x = x0; x < x0 + 16; ++x) {
+                lo = std::min(lo, Red(image, x, y));
+                hi = std::max(hi, Red(image, x, y));
+            }
+        }
+        return hi - lo;
+    }
+    int Moved(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t x0,
+              std::uint32_t x1) const {
+        int moved = 0;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) moved += Red(a, x, y) != Red(b, x, y) ? 1 : 0;
+        return moved;
+    }
+    fzgl::CDX11Texture* depth = nullptr;
+};
+
+// A checkered scene in three bands: on the left at the focus (250 from the eye), in the
+// middle at the near plane, far in front of it, on the right the sky at the far plane.
+// The depth of field blurs the middle band only; the option off, or no focus, leaves the
+// picture sharp. A focus closer to the eye than anything drawn, as when the field camera
+// presses against its target looking up, keeps the whole picture sharp: the sky and
+// whatever stands before it are no more out of focus than the far field ever is.
+TEST_F(PostEffectPackagesGlFocus, TheDepthOfFieldBlursWhatComesCloseInFrontOfTheFocusOnly) {
+    Paint([](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
+        texel[0] = texel[1] = texel[2] = ((x / 2 + y / 2) % 2) != 0 ? 180 : 40;
+        texel[3] = 255;
+    });
+    const float focus = 250.0f;
+    Depths([&](std::uint32_t x) { return x < 24 ? DepthAt(focus) : x < 40 ? 0.0f : 1.0f; });
+    Plain();
+    Set("fStarWeight", 0.0f);
+    Set("fFlareWeight", 0.0f);
+    Switch("isFXAAEnable", false);
+    const std::vector<std::uint8_t> sharp = Draw(0.0f, true), off = Draw(focus, false), on = Draw(focus, true),
+                                    pressed = Draw(0.3f, true);
+    ASSERT_FALSE(sharp.empty() || off.empty() || on.empty() || pressed.empty());
+    EXPECT_EQ(off, sharp) << "the option off leaves the picture as it was";
+    EXPECT_GT(Spread(sharp, 24), 60) << "the checker is sharp without a focus";
+    EXPECT_LT(Spread(on, 24), Spread(sharp, 24) / 2) << "in front of the focus the checker is blurred";
+    // At the focus and in the sky the scene stays sharp, pixel for pixel, away from the
+    // middle band's borders.
+    EXPECT_EQ(Moved(on, sharp, 0, 22), 0) << "the focus is blurred";
+    EXPECT_EQ(Moved(on, sharp, 42, width), 0) << "the sky far behind the focus is blurred";
+    EXPECT_EQ(Moved(pressed, sharp, 0, width), 0) << "a focus at the eye blurs the picture";
+}
+
+// The package drawn onto a screen that encodes what it is given, over a scene of half
+// floats as the program's scene target holds.
+class PostEffectPackagesGlScreen : public PostEffectPackagesGlFocus {
+protected:
+    PostEffectPackagesGlScreen() { srgbBackBuffer = true; }
+    template <class F>
+    void HalfScene(F valueAtColumn) {
+        fzgl::CDX11Texture* hdr = gfx->CreateShaderTexture(width, height, 1, 3, 0);
+        ASSERT_NE(hdr, nullptr);
+        void* bits = nullptr;
+        const std::uint32_t pitch = hdr->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint16_t v = plat::GpuFloatToHalf(valueAtColumn(x)), one = plat::GpuFloatToHalf(1.0f);
+                const std::uint16_t texel[4] = {v, v, v, one};
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 8 * x, texel, 8);
+            }
+        }
+        hdr->UnlockRect(0);
+        fzgl::PostEffectDropShared(scene);
+        scene = hdr;
+        creator->SetTexture(scene, 0);
+    }
+};
+
+// A night's sky: a slow dark ramp, a step of 0.0008 a column. The screen's encoding
+// spreads the darkest levels wide, so every pass between the scene and the screen must
+// keep the ramp's own steps: through the tone map alone, and mixed wholly toward the
+// depth of field's blur (all of it far in front of the focus), the ramp reaches the
+// screen as a ramp of some forty levels, each column at most a couple above the last,
+// not as a few flat blotches a handful of levels apart.
+TEST_F(PostEffectPackagesGlScreen, ADarkRampReachesTheScreenWithoutBlotches) {
+    HalfScene([](std::uint32_t x) { return 0.05f * static_cast<float>(x) / 63.0f; });
+    Depths([](std::uint32_t) { return 0.0f; });
+    Plain();
+    Set("fStarWeight", 0.0f);
+    Set("fFlareWeight", 0.0f);
+    Switch("isFXAAEnable", false);
+    for (const bool blurred : {false, true}) {
+        SCOPED_TRACE(blurred ? "through the depth of field's blur" : "through the tone map");
+        const std::vector<std::uint8_t> image = Draw(250.0f, blurred);
+        ASSERT_FALSE(image.empty());
+        int levels = 1, widest = 0;
+        for (std::uint32_t x = 9; x < 56; ++x) {
+            const int step = Red(image, x, 32) - Red(image, x - 1, 32);
+            EXPECT_GE(step, 0) << "the ramp falls at column " << x;
+            levels += step != 0 ? 1 : 0;
+            widest = std::max(widest, step);
+        }
+        EXPECT_GE(levels, 30) << "distinct levels over the ramp";
+        EXPECT_LE(widest, 2) << "the widest step between neighbouring columns";
+    }
+}
+
 // The mid-frame package streams the bright spot toward the sun placed on it; the final
 // package adds those shafts only while their weight says they are this frame's.
 TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) {
@@ -178,6 +404,11 @@ TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) 
     ASSERT_NE(mid, nullptr) << "the generated mid-frame package does not load";
     fzgl::CPostEffectParamContainer* shafts = mid->CreateParamContainer(0);
     ASSERT_NE(shafts, nullptr);
+    // The final package's passes run between the shafts and their use: none of its
+    // textures may be the shafts' own.
+    fzgl::CDX11Texture* shaftTexture = mid->TextureList() != nullptr ? mid->TextureList()->FindByName("texLightShaft") : nullptr;
+    ASSERT_NE(shaftTexture, nullptr);
+    for (std::uint32_t id = 0; id < 32; ++id) EXPECT_NE(effect->TextureList()->Find(id), shaftTexture) << id;
     float weights[16], sum = 0.0f;
     for (int i = 0; i < 16; ++i) sum += weights[i] = std::exp(-0.02f * static_cast<float>(i * i));
     for (float& w : weights) w /= sum;
@@ -215,6 +446,9 @@ TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) 
     // below it (its taps on black all the way) nothing changes.
     for (const std::uint32_t x : {44u, 51u}) EXPECT_GT(Red(with, x, 32), Red(without, x, 32) + 10) << x;
     EXPECT_NEAR(Red(with, 60, 60), Red(without, 60, 60), 2);
+    // Nor on the grey half, under the shafts' threshold: had a pass of the final package
+    // drawn over the shafts' target, the scene itself would be added there.
+    EXPECT_NEAR(Red(with, 10, 32), Red(without, 10, 32), 2);
 }
 
 // The game's manager with both generated packages over a grey scene: the luminance the
