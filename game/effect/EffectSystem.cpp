@@ -890,11 +890,16 @@ void CEffectSystem::LogReport() {
     LogPrintf(GetLog(), "Effects : %u made (%u pooled plays), %u refused by rule, %u retired, peak %u instances, %llu frames drawn\n",
               m_counts.plays, m_counts.pooledPlays, m_counts.refusedByRule, m_counts.retired, m_counts.instancePeak,
               static_cast<unsigned long long>(m_drawnFrames.load(std::memory_order_relaxed)));
-    if (m_channelsMade)
+    if (m_channelsMade) {
+        unsigned long long ran[kEffectChannels] = {};
+        for (std::uint32_t i = 0; i < kEffectChannels; ++i) {
+            const std::uint64_t total = GetChannelEntries(i);
+            ran[i] = static_cast<unsigned long long>(total - m_reportedChannelEntries[i]);
+            m_reportedChannelEntries[i] = total;
+        }
         LogPrintf(GetLog(), "Effect Channels : %llu %llu %llu %llu entries on the 4 workers, none on the battle thread, stack high-water %llu bytes\n",
-                  static_cast<unsigned long long>(GetChannelEntries(0)), static_cast<unsigned long long>(GetChannelEntries(1)),
-                  static_cast<unsigned long long>(GetChannelEntries(2)), static_cast<unsigned long long>(GetChannelEntries(3)),
-                  static_cast<unsigned long long>(GetChannelStackHighWater()));
+                  ran[0], ran[1], ran[2], ran[3], static_cast<unsigned long long>(GetChannelStackHighWater()));
+    }
     LogPrintf(GetLog(), "Effects : %u plays laid on the ground (%u of them on its slope), moved at most %d units down\n",
               m_groundPlays.load(std::memory_order_relaxed), m_alignedPlays.load(std::memory_order_relaxed),
               m_mostGroundDrop.load(std::memory_order_relaxed));

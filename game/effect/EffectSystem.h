@@ -535,6 +535,8 @@ private:
     std::uint64_t m_releasedChannelEntries[kEffectChannels] = {};
     std::uint64_t m_channelStackHighWater = 0;
     bool m_channelsMade = false; // some battle ran its frames through the channels
+    // The channels' entries as of the last scene's report: each report names its own scene's.
+    std::uint64_t m_reportedChannelEntries[kEffectChannels] = {};
     SEffectSystemCounts m_counts;
     // Game time in sixtieths since the battle's start and the minutes logged of it.
     std::uint32_t m_managerFrames = 0;

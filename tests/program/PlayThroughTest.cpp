@@ -136,6 +136,45 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// The story battle's effects from their load to their draws, as its log names them (the
+// battle's lines come first; `played` is its ids played): the ids its scene, stage and
+// units need loaded with their textures; the stage's placed objects start their effects,
+// each one among the ids played; the four channels' workers each step some; the open
+// slots stay within the slot arena; the scene's group and the half-size group draw.
+void ExpectTheBattlesEffectsLoadStepAndDraw(const std::string& log, const std::string& played) {
+    std::smatch loaded, stage, channels, peak;
+    ASSERT_TRUE(std::regex_search(log, loaded, std::regex("Effects : ([0-9]+) effect ids loaded \\([0-9]+ in all\\), ([0-9]+) of "
+                                                          "511 textures held")))
+        << log;
+    EXPECT_GT(std::stoi(loaded[1].str()), 0) << loaded[0].str();
+    EXPECT_GT(std::stoi(loaded[2].str()), 0) << loaded[0].str();
+    ASSERT_TRUE(std::regex_search(log, stage, std::regex("Stage Effects : scene end: [0-9]+ records requested, ([0-9]+) started")))
+        << log;
+    EXPECT_GE(std::stoi(stage[1].str()), 1) << "no stage object started its effect: " << stage[0].str();
+    const std::regex record("Stage Effects : record [0-9]+ started: number [0-9]+, effect ([0-9]+),");
+    const std::size_t battleEnd = log.find(stage[0].str());
+    const std::string battle = log.substr(0, battleEnd);
+    for (auto it = std::sregex_iterator(battle.begin(), battle.end(), record); it != std::sregex_iterator(); ++it)
+        EXPECT_NE((played + " ").find(" " + (*it)[1].str() + " "), std::string::npos)
+            << (*it)[0].str() << " is not among the ids played:" << played;
+    EXPECT_TRUE(std::regex_search(log, channels, std::regex("Effect Channels : ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) entries on the "
+                                                            "4 workers, none on the battle thread")))
+        << "the battle's effects did not step on the four channels\n" << log;
+    // An instance runs on the channel of its id mod 4; the swings' ids 1 to 4 alone
+    // reach every one.
+    for (std::size_t i = 1; i < channels.size(); ++i)
+        EXPECT_GT(std::stoll(channels[i].str()), 0) << "channel " << i - 1 << " ran nothing: " << channels[0].str();
+    ASSERT_TRUE(std::regex_search(log, peak, std::regex("Effects : peak ([0-9]+) of ([0-9]+) slots open, most ids drawn a frame "
+                                                        "[0-9]+/[0-9]+/[0-9]+, frames drawn ([0-9]+)/([0-9]+)/([0-9]+) "
+                                                        "\\(groups 0/1/2\\)")))
+        << log;
+    EXPECT_EQ(peak[2].str(), "191") << peak[0].str();
+    EXPECT_GT(std::stoi(peak[1].str()), 0) << peak[0].str();
+    EXPECT_LE(std::stoi(peak[1].str()), 191) << peak[0].str();
+    EXPECT_GT(std::stoll(peak[3].str()), 0) << "nothing drawn in the scene's group: " << peak[0].str();
+    EXPECT_GT(std::stoll(peak[5].str()), 0) << "nothing drawn at half resolution: " << peak[0].str();
+}
+
 // The result page shows, as numbers, the gold and experience the battle recorded (a
 // picture's allowance is wider than a digit). The felled monster's experience reaches
 // player 0 when its defeat runs its course (its fall, its removal and its award); its gold
@@ -637,6 +676,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     const int madeCount = std::stoi(made[1].str()), retired = std::stoi(made[2].str());
     EXPECT_GT(madeCount, 0) << log;
     EXPECT_LE(4 * (madeCount - retired), madeCount) << "instances kept until the battle's end\n" << log;
+    ExpectTheBattlesEffectsLoadStepAndDraw(log, played[1].str());
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

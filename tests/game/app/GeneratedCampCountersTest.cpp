@@ -482,6 +482,13 @@ TEST_F(GeneratedCampCounters, TheAlchemistsFirstVisitTeachesRecipeNineAndTheCaul
         << text;
     EXPECT_GE(std::stoi(stage[1].str()), 2) << stage[0].str();
     EXPECT_GE(std::stoi(stage[2].str()), 2) << stage[0].str();
+    // And drawn: the camp's effect report names the brew among the ids played, with
+    // entries drawn (nothing else in the camp plays an effect on this visit).
+    std::smatch drew, played;
+    ASSERT_TRUE(std::regex_search(text, drew, std::regex("Effects : played [0-9]+ ids, drew ([0-9]+) entries"))) << text;
+    EXPECT_GT(std::stoll(drew[1].str()), 0) << drew[0].str();
+    ASSERT_TRUE(std::regex_search(text, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << text;
+    EXPECT_NE((played[1].str() + " ").find(" 2440 "), std::string::npos) << played[0].str();
     CMain::Instance()->Term();
 }
 

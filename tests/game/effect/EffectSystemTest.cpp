@@ -27,6 +27,8 @@
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "source/system/GpuParticleProbe.h"
+#include "source/system/LogFile.h"
+#include "tests/tools/datagen/CapturedLog.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include "engine/effect/emit/EffectRandom.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -990,6 +993,49 @@ TEST_F(EffectSlice, TheMainDrawHandsTheScenesDepthToTheGpuParticles) {
 // allowed id nothing plays.
 // The end-of-battle line names the ids played in ascending order, the first 32 of them,
 // then how many more.
+// Each scene's report names the entries its own channels ran: a scene after a battle
+// that plays nothing reports none, not the battle's again.
+TEST_F(EffectSlice, EachScenesReportNamesTheEntriesItsOwnChannelsRan) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    AttachLogStream(log);
+    // The spawn point's loop: open-ended, alive while the battle runs.
+    constexpr std::int32_t kLoop = 2434;
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    const auto loop = std::find_if(sources.begin(), sources.end(), [](const datagen::EffectSource& e) { return e.id == kLoop; });
+    ASSERT_NE(loop, sources.end());
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(loop->desc);
+    ASSERT_TRUE(system.SetEffectData(kLoop, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    ASSERT_TRUE(system.CreateChannels());
+    ASSERT_NE(manager.PlayWithMatrix(kLoop, At(0), 1, 0), 0u);
+    Update(10);
+    system.LogReport();
+    system.EndBattle();
+    ASSERT_TRUE(system.CreateChannels());
+    Update(10);
+    system.LogReport();
+    system.ReleaseChannels();
+    const std::string text = ReadCapturedLog(log);
+    ResetLogFileForNewRun();
+    std::fclose(log);
+    std::vector<std::array<unsigned long long, 4>> lines;
+    for (std::size_t at = text.find("Effect Channels : "); at != std::string::npos; at = text.find("Effect Channels : ", at + 1)) {
+        std::array<unsigned long long, 4> ran{};
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "Effect Channels : %llu %llu %llu %llu entries", &ran[0], &ran[1], &ran[2],
+                              &ran[3]),
+                  4)
+            << text.substr(at, 120);
+        lines.push_back(ran);
+    }
+    ASSERT_EQ(lines.size(), 2u) << text;
+    // The loop runs on channel 2434 mod 4, at least once a frame.
+    EXPECT_GE(lines[0][2], 10u) << text;
+    EXPECT_EQ(lines[0][0] + lines[0][1] + lines[0][3], 0u) << text;
+    EXPECT_EQ((lines[1]), (std::array<unsigned long long, 4>{})) << text;
+}
+
 TEST(EffectReport, TheIdsPlayedAreNamedInOrderUpToThirtyTwo) {
     const auto text = [](std::initializer_list<std::uint32_t> ids) {
         std::uint8_t bits[Effect::kEffectIdCount / 8 + 1] = {};
