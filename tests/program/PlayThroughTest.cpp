@@ -772,8 +772,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
 
     // The next start on the same folder: the save the church wrote is read, not written,
-    // and the diary continues the slot into story mode.
-    const int again = RunScript("playthrough_continue.txt");
+    // and the diary continues the slot into story mode. Its checks read no picture, so it
+    // is recorded without drawing: the title, the diary and the town event drawn again
+    // were a second start's whole cost.
+    const int again = RunScript("playthrough_continue.txt", "null");
     const std::string next = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(again, 0) << next;
     EXPECT_EQ(FirstStepMissing(next, {"Input Script : ", "Save Data : read", "Title : shown",

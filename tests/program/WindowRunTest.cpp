@@ -185,11 +185,16 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     Generate();
     WriteSettings(1);
     // The run ends as a player ends it: the window's close, yes to the quit question,
-    // with the battle and the camp loaded.
+    // with the battle and the camp loaded, a second after the result's picture. What the
+    // window checks ends there; the result's later pages, the church's visit and save, the
+    // camp field's camera turns and its memory readings run the same code apart from the
+    // window and are checked by the headless play-through, and playing them here took
+    // two thirds of the run.
     const std::string script = ReadText(data + "/playthrough.txt");
-    const std::size_t quit = script.rfind("60 quit");
-    ASSERT_NE(quit, std::string::npos);
-    std::ofstream(scratch + "/close.txt") << script.substr(0, quit) << "60 close\n";
+    const std::string capture = "90 capture result\n";
+    const std::size_t result = script.find(capture);
+    ASSERT_NE(result, std::string::npos);
+    std::ofstream(scratch + "/close.txt") << script.substr(0, result + capture.size()) << "150 close\n";
     std::vector<std::string> env = Environment(scratch + "/close.txt");
     // A headless request in the caller's environment would keep the window away.
     env.push_back("OVT_HEADLESS=0");
