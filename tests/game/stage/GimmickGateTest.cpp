@@ -318,7 +318,7 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     gimmicks.Update(kGateStep);
     FinishStageGimmickLogs();
     EXPECT_EQ(gate->crossingLogged, 1) << "the unit crossed cell (42, 40)";
-    EXPECT_EQ(gate->stepsSinceBreak, 2u);
+    EXPECT_EQ(gate->stepsWatched, 2u);
 
     // Broken, it takes no more; the queue holds a step's 64 blows and drops the rest.
     gate->hp = 5.0f;
