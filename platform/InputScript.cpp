@@ -43,7 +43,7 @@ constexpr NamedCode kPadButtons[] = {
 };
 
 constexpr std::int32_t kMaxFrame = 10000000;
-constexpr int kMaxWords = 6;
+constexpr int kMaxWords = 7;
 constexpr std::size_t kWordChars = 32;
 constexpr std::int64_t kHeadlessPadId = 1;
 constexpr int kTapFrames = 2;
@@ -214,10 +214,14 @@ bool ParseLine(const Words& w, InputScriptCommand* c, const char** reason) {
         return (*reason = "mouse takes move, button or wheel", false);
     }
     if (std::strcmp(op, "capture") == 0) {
-        if (!need(3)) return (*reason = "capture takes one name", false);
+        const bool atStep = w.count == 7 && std::strcmp(w.word[3], "at") == 0 && std::strcmp(w.word[4], "world") == 0 &&
+                            std::strcmp(w.word[5], "step") == 0;
+        if (!need(3) && !atStep) return (*reason = "capture takes one name, then at world step <n> or nothing", false);
         if (std::strlen(w.word[2]) >= kInputScriptTextChars - 8 || !IsCaptureName(w.word[2]))
             return (*reason = "a capture name is letters, digits, '_' and '-'", false);
         c->op = InputScriptOp::Capture;
+        c->a = -1;
+        if (atStep && !ParseNumber(w.word[6], 1, kMaxFrame, &c->a)) return (*reason = "world steps lie in 1..", false);
         std::memcpy(c->text, w.word[2], std::strlen(w.word[2]));
         return true;
     }
@@ -312,6 +316,14 @@ struct RuleRun {
 };
 constexpr int kRuleRuns = 16;
 
+// A capture asked for: its name and the world step it waits to see drawn (-1: the
+// next present).
+struct PendingCapture {
+    char name[kInputScriptTextChars];
+    std::int64_t step;
+};
+constexpr int kPendingCaptures = 4;
+
 struct ScriptPlayer {
     std::mutex lock;
     bool playing = false;
@@ -328,7 +340,12 @@ struct ScriptPlayer {
     int releaseCount = 0;
     // The keys the script holds down (not its taps), let go when an `until` cuts in.
     bool keysHeld[256] = {};
-    char capture[kInputScriptTextChars] = "";
+    // The captures asked for and not yet taken, oldest first: one waiting for a world
+    // step stays while a rule's plain capture is taken at the next present. The step
+    // of the scene's last drawn frame (-1: no scene draws world steps).
+    PendingCapture captures[kPendingCaptures] = {};
+    int captureCount = 0;
+    std::int64_t drawnStep = -1;
     InputScriptQuitHandler quit = nullptr;
     // The rules the script has reached (their `when` commands), the lines each has seen
     // since the last frame step, and the commands they set going.
@@ -407,7 +424,12 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
         if (c.action == InputScriptAction::Tap) HeadlessInputMouseButton(frame + kTapFrames, c.a, false);
         break;
     case InputScriptOp::Wheel: HeadlessInputWheel(frame, c.a); break;
-    case InputScriptOp::Capture: std::memcpy(p.capture, c.text, sizeof p.capture); break;
+    case InputScriptOp::Capture:
+        // A full list gives up its newest for the one asked now.
+        if (p.captureCount == kPendingCaptures) --p.captureCount;
+        std::memcpy(p.captures[p.captureCount].name, c.text, sizeof p.captures[0].name);
+        p.captures[p.captureCount++].step = c.a;
+        break;
     case InputScriptOp::Quit:
         if (p.quit) p.quit();
         else HeadlessCloseAfterFrames(HeadlessPumpCount() + 1);
@@ -477,7 +499,7 @@ void StartInputScript(const InputScript& script) {
     p.pad = PadState{};
     p.releaseCount = 0;
     for (bool& held : p.keysHeld) held = false;
-    p.capture[0] = 0;
+    p.captureCount = 0;
     p.seenThrough = -1;
     p.ruleCount = 0;
     p.runCount = 0;
@@ -498,7 +520,7 @@ void StopInputScript() {
     p.next = 0;
     p.watched = -1;
     p.seenThrough = -1;
-    p.capture[0] = 0;
+    p.captureCount = 0;
     p.ruleCount = 0;
     p.runCount = 0;
 }
@@ -530,26 +552,58 @@ void InputScriptSawLog(const char* text, std::size_t length) {
     WatchNextWait(p);
 }
 
-bool TakeInputScriptCapture(char* name, std::size_t capacity) {
+namespace {
+
+// A capture the present now drawn would take, or (`lead` steps ahead) is about to: one
+// waiting for a later world step reads nothing back meanwhile, so waiting for it does
+// not slow the frames the fight's background reads are timed against.
+bool IsCaptureWithin(const ScriptPlayer& p, const PendingCapture& c, std::int64_t lead) {
+    return c.step < 0 || p.drawnStep + lead >= c.step;
+}
+
+bool AnyCaptureWithin(const ScriptPlayer& p, std::int64_t lead) {
+    for (int i = 0; i < p.captureCount; ++i)
+        if (IsCaptureWithin(p, p.captures[i], lead)) return true;
+    return false;
+}
+
+} // namespace
+
+bool TakeInputScriptCapture(char* name, std::size_t capacity, std::int64_t* step) {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
-    if (p.capture[0] == 0 || !name || capacity == 0) return false;
-    std::snprintf(name, capacity, "%s", p.capture);
-    p.capture[0] = 0;
-    return true;
+    if (!name || capacity == 0) return false;
+    for (int i = 0; i < p.captureCount; ++i) {
+        const PendingCapture& c = p.captures[i];
+        if (!IsCaptureWithin(p, c, 0)) continue;
+        std::snprintf(name, capacity, "%s", c.name);
+        if (step) *step = c.step >= 0 ? p.drawnStep : -1;
+        for (int j = i + 1; j < p.captureCount; ++j) p.captures[j - 1] = p.captures[j];
+        --p.captureCount;
+        return true;
+    }
+    return false;
 }
+
+void SetInputScriptDrawnStep(std::int64_t step) {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.drawnStep = step < 0 ? -1 : step;
+}
+
 
 bool IsInputScriptCapturePending() {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
-    return p.playing && p.capture[0] != 0;
+    return p.playing && AnyCaptureWithin(p, 0);
 }
 
 bool IsInputScriptCaptureDue() {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
     if (!p.playing) return false;
-    if (p.capture[0] != 0) return true;
+    // A window run draws each step from two before a world step's picture on.
+    if (AnyCaptureWithin(p, 2)) return true;
     // Commands of one frame run in file order: look past those the next step also runs.
     const std::int32_t nextFrame = p.lastFrame + 1;
     for (int r = 0; r < p.runCount; ++r)

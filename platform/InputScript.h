@@ -16,6 +16,11 @@
 //   <frame> mouse wheel <steps>
 //   <frame> capture <name>               the frame's picture as <name>.rgbz beside the
 //                                        log (letters, digits, '_' and '-')
+//   <frame> capture <name> at world step <n>
+//                                        armed at its frame, taken at the first present
+//                                        of a scene frame that drew world step n or later
+//                                        (where a battle's units stand follows its steps,
+//                                        which a frame count does not fix)
 //   <frame> quit                         ends the run (by the quit handler when one is
 //                                        set, else by closing the headless window)
 //   <frame> close                        closes the window as its close button does and
@@ -97,9 +102,15 @@ bool IsInputScriptPlaying();
 bool IsInputScriptFinished();
 // The log's writer hands over each text it writes; a pending wait looks for its text.
 void InputScriptSawLog(const char* text, std::size_t length);
-// The capture the current frame asked for: true once with its name.
-bool TakeInputScriptCapture(char* name, std::size_t capacity);
-// Whether a capture waits to be taken (it stays so until taken).
+// The capture the current frame asked for: true once with its name, and in `step` the
+// world step the present drew for a capture that waits for one (else -1). A capture at a
+// world step stays asked for until a drawn frame reaches it; only that present is read back.
+bool TakeInputScriptCapture(char* name, std::size_t capacity, std::int64_t* step = nullptr);
+// The scene's drawing side tells the world step of the frame it drew for the present
+// that follows (-1 once no scene draws world steps).
+void SetInputScriptDrawnStep(std::int64_t step);
+// Whether a capture waits to be taken by the present now drawn (it stays so until taken;
+// one at a world step only once the drawn frame has reached its step).
 bool IsInputScriptCapturePending();
 // Whether a capture waits to be taken or the next frame step asks for one: a run whose
 // draw keeps apart from its steps draws each of those steps before the next one starts,

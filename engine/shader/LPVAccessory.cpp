@@ -58,6 +58,7 @@ bool CLPVParameter::Initialize(IMemoryAllocator* allocator) {
     for (float& b : m_shBlendRegion) b = 0.3f;
     m_ambientMergeMode = 0;
     m_ambientLerp[0] = m_ambientLerp[1] = m_ambientLerp[2] = 0.0f;
+    m_enabled = 1;
     m_normalDirection = -1.0f;
     if (!set) return true;
     set->BindExternalStatic(kLpvW2LPV, m_cascade, sizeof m_cascade);
@@ -142,9 +143,10 @@ void CLPVParameter::SetAmbientLerp(std::int32_t cascades, float a, float b, floa
 void CLPVAccessory::ApplyParameter(CLPVParameter* p, CShader* shader) {
     if (!p) return;
     CShaderConstantSet* set = GetSharedSet(p->m_allocator);
+    const bool on = p->m_enabled != 0;
     if (shader) {
         const std::uint32_t slot = PendingSlotOfResource(shader, 40);
-        if (slot < kShaderTextureSlots) shader->m_pendingTextures[slot] = p->m_currentView;
+        if (slot < kShaderTextureSlots) shader->m_pendingTextures[slot] = on ? p->m_currentView : nullptr;
     }
     if (!set) return;
     for (std::uint32_t c : {kLpvW2LPV, kLpvW2LPVSR}) {
@@ -155,9 +157,9 @@ void CLPVAccessory::ApplyParameter(CLPVParameter* p, CShader* shader) {
         slot->dirtyFirst = 0;
         slot->dirtyCount = static_cast<std::uint16_t>(end);
     }
-    SetInt(set, kLpvWidth, p->m_width);
-    SetInt(set, kLpvHeight, p->m_height);
-    SetInt(set, kLpvDepth, p->m_depth);
+    SetInt(set, kLpvWidth, on ? p->m_width : 0);
+    SetInt(set, kLpvHeight, on ? p->m_height : 0);
+    SetInt(set, kLpvDepth, on ? p->m_depth : 0);
     SetShaderParamFloat(set, kLpvDiffuseScale, p->m_diffuseScale * kInvPi);
     SetShaderParamBool(set, kLpvInterreflection, static_cast<std::uint32_t>(p->m_diffuseInterreflection));
     SetInt(set, kLpvCascadeLevels, p->m_cascadeLevels);

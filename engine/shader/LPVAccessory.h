@@ -40,6 +40,9 @@ public:
     void SetNormalDirection(float direction) { m_normalDirection = direction; }
     void SetAmbientMergeMode(std::uint32_t mode) { m_ambientMergeMode = mode; }
     void SetAmbientLerp(std::int32_t cascades, float a, float b, float t);
+    // Off, the shaders read no volume (no texture, a grid of 0 cells) whatever is held.
+    void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
+    bool IsEnabled() const { return m_enabled != 0; }
 
     Matrix44 m_cascade[4];
     Matrix44 m_cascadeSR[4];
@@ -55,6 +58,7 @@ public:
     std::uint32_t m_ambientMergeMode = 0;
     float m_ambientLerp[3] = {};
     float m_normalDirection = -1.0f;
+    std::int32_t m_enabled = 1;
     IMemoryAllocator* m_allocator = nullptr;
 
 private:

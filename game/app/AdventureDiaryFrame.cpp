@@ -428,6 +428,8 @@ void CAdventureDiaryFrame::Draw2D() {
 
 void CAdventureDiaryFrame::Draw() {
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(CPrimDrawList::kNoLayer);
+    // The twins' views are rendered inside the frame's scene, into their work textures.
+    if (m_mode == kNewDiary) newPanel.DrawShowcase();
 }
 
 std::int32_t RunAdventureDiary(DiaryFrameResult& result) {

@@ -15,6 +15,7 @@
 #include "game/render/ViewManager.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageSystem.h"
+#include "platform/InputScript.h"
 
 namespace {
 
@@ -30,10 +31,14 @@ void RecordLight(CRenderManager& manager, std::uint32_t view) {
     frame->ambient[view] = {0.2f, 0.2f, 0.24f, 1.0f};
     frame->sunDirection[view] = {0.4f, -0.8f, -0.45f, 0.0f};
     frame->sunColour[view] = {0.55f, 0.55f, 0.5f, 1.0f};
+    frame->shaftColour[view] = {};
     frame->lit[view] = 1;
     const CStageEnvSystem* env = GetStageEnvSystem();
     const CLightManager* lights = GetStageEnvLightManager();
     if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
+    const SEnvParamSet& look = env->GetViewRecord(view).env;
+    frame->shaftColour[view] = {look.F(SEnvParamSet::kShaftColour), look.F(SEnvParamSet::kShaftColour + 4),
+                                look.F(SEnvParamSet::kShaftColour + 8), look.F(SEnvParamSet::kShaftColour + 20)};
     const CDirectionalLightSet& set = lights->GetDirectionalLights();
     const SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
     if (sun == nullptr) return;
@@ -50,20 +55,7 @@ fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
     return shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
 }
 
-// A body's meshes that name no scene slot (a model the scene's binding has not reached:
-// bound before the battle's slots were named, or its name unknown) name the body shader's
-// slot: the shadow and reflective map coordinators file a mesh in the layer of the slot it
-// names, and refuse a whole body one of whose meshes names none, so the units would cast
-// no shadow. Written on the step thread; the meshes are the model's, shared by every body
-// of it, so only a mesh not yet named is written, on its first body's first record.
-void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t slot) {
-    const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
-    if (group == nullptr) return;
-    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
-        fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
-        if (mesh->shaderIndex >= CGlobalTextureTable::kSlotCount) mesh->shaderIndex = static_cast<std::uint16_t>(slot);
-    }
-}
+void NameBodyShader(const CVeskMainModelObject& object, std::uint32_t slot) { NameUnnamedMeshShaders(object.Group(), slot); }
 
 // The bodies and the drops a reward leaves (item models); weapons are left to the passes
 // that will draw them.
@@ -87,6 +79,20 @@ bool PrepareView(CRenderManager& manager, std::uint32_t view) {
 }
 
 } // namespace
+
+// A body's meshes that name no scene slot (a model the scene's binding has not reached:
+// bound before the battle's slots were named, or its name unknown) name the body shader's
+// slot: the shadow and reflective map coordinators file a mesh in the layer of the slot it
+// names, and refuse a whole body one of whose meshes names none, so the units would cast
+// no shadow. Written on the step thread; the meshes are the model's, shared by every body
+// of it, so only a mesh not yet named is written, on its first body's first record.
+void NameUnnamedMeshShaders(const fzgl::S_MODEL_MESH_GROUP* group, std::uint32_t slot) {
+    if (group == nullptr) return;
+    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
+        fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
+        if (mesh->shaderIndex >= CGlobalTextureTable::kSlotCount) mesh->shaderIndex = static_cast<std::uint16_t>(slot);
+    }
+}
 
 CBattleActorDraw::CBattleActorDraw()
     : m_sheets(std::make_unique<SBufferSheets[]>(kBuffers)),
@@ -188,6 +194,8 @@ void CBattleActorDraw::WithSheets(CRenderManager& manager, F&& draw) {
 
 void CBattleActorDraw::NoteDrawn(const SRenderFrameData& frame) {
     m_drawnStep.store(frame.worldStep);
+    // A scripted capture at a world step is taken at the present that shows it.
+    plat::SetInputScriptDrawnStep(static_cast<std::int64_t>(frame.worldStep));
     m_drawnModels.store(frame.actorModels);
     m_drawnFrames.fetch_add(1);
 }

@@ -15,9 +15,14 @@ class CRenderManager;
 class CHairRenderer;
 namespace fzgl {
 class CShader;
+struct S_MODEL_MESH_GROUP;
 } // namespace fzgl
 class CVeskMainModelObject;
 struct SRenderFrameData;
+
+// The group's meshes that name no scene slot name `slot`; the others keep the slot their
+// material names.
+void NameUnnamedMeshShaders(const fzgl::S_MODEL_MESH_GROUP* group, std::uint32_t slot);
 
 class CBattleActorDraw {
 public:

@@ -22,6 +22,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
+#include "platform/InputScript.h"
 
 namespace {
 std::atomic<std::uint32_t> g_screenView{0};
@@ -101,6 +102,7 @@ void CBattleMainFrame::OnEnd() {
     LogPrintf(GetLog(), "Battle Frame : %llu cloth sheets drawn from their particles\n",
               static_cast<unsigned long long>(m_draw.GetSheetsDrawn()));
     m_scene.Finish();
+    plat::SetInputScriptDrawnStep(-1);
     m_draw.SetHair(nullptr);
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);
@@ -166,6 +168,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             showcase->Update();
             // Nothing else records the showcase's views while the scene is paused.
             showcase->RecordViews();
+            // A subject the scene runs (the party picture, the counters' pieces) is the
+            // scene's to record, on the thread that steps it.
+            if (showcase->GetMode() == 2) RecordExhibitionSceneView(1, showcase->IsShowing());
         }
         break;
     case EBattleCall::kExhibitionActorRequest:

@@ -79,8 +79,8 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture, bool threaded) {
         if (!threaded) EndFrameDrawList();
         return false;
     }
-    // The showcase's views go into their work textures before anything draws them.
-    DrawExhibitionViews();
+    // The showcase's work textures asked to be cleared are, before anything draws them.
+    ClearExhibitionTargets();
     frame->Draw();
     const IDrawListSnapshots* snapshots = GetDrawListSnapshots();
     CPrimDrawList* list = CPrimDrawList::Get();

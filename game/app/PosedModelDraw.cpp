@@ -7,7 +7,10 @@
 #include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/app/BattleActorDraw.h"
 #include "game/main/PackedContainer.h"
+#include "game/render/DeferredRendererEntries.h"
+#include "game/render/GlobalTextureTable.h"
 #include "game/render/RenderManager.h"
 
 #include <algorithm>
@@ -15,26 +18,13 @@
 
 namespace {
 
-// The character shader the models draw with: file 174's first row, registered under the
-// scene slot the bodies' materials name, which every mesh of a handed-over model names
-// (as the battle's binding of the model has it).
+// The body shader: file 174's first row, whose scene slot a mesh naming none is given
+// (as the battle's record names it).
 constexpr std::uint32_t kShaderRow = 0;
 // The coordinator's view the frames are drawn through.
 constexpr std::uint32_t kDrawView = 0;
 // The draw flags' shadow sampling mode of a receiving body: one tap a pixel.
 constexpr std::uint16_t kOneTapShadows = 1;
-
-// The meshes of the model's posed group name the draw's shader slot. Written on the
-// recording thread; the same model's meshes are read meanwhile by the drawing thread's
-// passes over the actors' display lists (shadows, reflective maps), so a mesh that
-// already names the slot is left alone: only a model's first hand-over writes.
-void NameDrawShader(fzgl::CModelData* model) {
-    const fzgl::S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
-    if (group == nullptr) return;
-    const auto slot = static_cast<std::uint16_t>(CPosedModelDraw::GetShaderSceneSlot());
-    for (std::uint32_t m = 0; m < group->MeshCount(); ++m)
-        if (group->Meshes()[m]->shaderIndex != slot) group->Meshes()[m]->shaderIndex = slot;
-}
 
 // Every buffer's stencil bits of the draw's objects (their draw reads the buffer of the
 // world's render index, which these objects do not follow).
@@ -86,7 +76,9 @@ bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Mat
     if (model == nullptr || frame.count >= kModels || count == 0 || count > kMaxJoints) return false;
     SModel& slot = frame.models[frame.count++];
     fzgl::AddRefLocked(model);
-    NameDrawShader(model);
+    // Written on the recording thread, which also steps the model's other bodies: only a
+    // mesh naming no slot yet is written, on the model's first hand-over.
+    NameUnnamedMeshShaders(model->SkeletonGroup(0), GetShaderSceneSlot());
     slot.model = model;
     slot.jointCount = count;
     slot.sheets.Clear();
@@ -120,35 +112,67 @@ bool CPosedModelDraw::MakeDrawSide() {
     if (m_drawSideTried) return m_coordinator != nullptr;
     m_drawSideTried = true;
     if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return false;
-    CPackedContainer container;
-    if (!container.LoadFile(0, CVeskActorDrawCoordinator::kShaderFile) || container.GetCountHeld() <= kShaderRow) {
+    m_slotShaders = std::make_unique<fzgl::CShader*[]>(CRenderManager::kSlotTableEntries);
+    m_writerShaders = std::make_unique<fzgl::CShader*[]>(CRenderManager::kSlotTableEntries);
+    m_shaders = std::make_unique<CVeskCharacterShaderEntry[]>(CGlobalTextureTable::kSlotCount);
+    m_slotTried = std::make_unique<bool[]>(CGlobalTextureTable::kSlotCount);
+    // Without the body shader no body could draw.
+    if (!MakeSlotShader(GetShaderSceneSlot())) {
+        m_shaders.reset();
+        m_slotShaders.reset();
+        m_writerShaders.reset();
+        m_slotTried.reset();
         return false;
     }
-    const SCharacterShaderRow& row = GetCharacterShaderRow(kShaderRow);
-    auto shader = std::make_unique<CVeskCharacterShaderEntry>();
-    shader->Create(container.GetItem(kShaderRow), container.GetItemSize(kShaderRow), row.type, row.id,
-                   row.technique, row.flags);
-    if (shader->m_shader == nullptr || row.id >= CRenderManager::kSlotTableEntries) return false;
-    m_slotShaders = std::make_unique<fzgl::CShader*[]>(CRenderManager::kSlotTableEntries);
-    m_slotShaders[row.id] = shader->m_shader;
-    m_writerShaders = std::make_unique<fzgl::CShader*[]>(CRenderManager::kSlotTableEntries);
     m_coordinator = std::make_unique<CVeskActorDrawCoordinator>();
     m_coordinator->InitDrawLists();
     m_objects = std::make_unique<CVeskMainModelObject[]>(kModels);
     m_sheetStreams = std::make_unique<fzgl::CClothSheetStreams[]>(kModels);
-    m_shader = std::move(shader);
     return true;
+}
+
+bool CPosedModelDraw::MakeSlotShader(std::uint32_t slot) {
+    if (slot >= CGlobalTextureTable::kSlotCount) return false;
+    if (m_slotTried[slot]) return m_slotShaders[slot] != nullptr;
+    m_slotTried[slot] = true;
+    // The first row naming the slot, as the scene's table draws with the first registered;
+    // the tessellated hair rows make no shader.
+    std::uint32_t row = 0;
+    while (row < kCharacterShaderRows && (GetCharacterShaderRow(row).id != slot ||
+                                          GetCharacterShaderRow(row).type == CVeskCharacterShaderEntry::kTessellatedHairType))
+        ++row;
+    CPackedContainer container;
+    if (row == kCharacterShaderRows || !container.LoadFile(0, CVeskActorDrawCoordinator::kShaderFile) ||
+        container.GetCountHeld() <= row)
+        return false;
+    const SCharacterShaderRow& shaderRow = GetCharacterShaderRow(row);
+    CVeskCharacterShaderEntry& entry = m_shaders[slot];
+    entry.Create(container.GetItem(row), container.GetItemSize(row), shaderRow.type, shaderRow.id, shaderRow.technique,
+                 shaderRow.flags);
+    m_slotShaders[slot] = entry.m_shader;
+    return entry.m_shader != nullptr;
+}
+
+void CPosedModelDraw::MakeSlotShaders(const SFrame& frame) {
+    for (std::uint32_t i = 0; i < frame.count; ++i) {
+        const fzgl::S_MODEL_MESH_GROUP* group = frame.models[i].model->SkeletonGroup(0);
+        for (std::uint32_t m = 0; group != nullptr && m < group->MeshCount(); ++m)
+            (void)MakeSlotShader(group->Meshes()[m]->shaderIndex);
+    }
+}
+
+fzgl::CShader* CPosedModelDraw::GetSlotShader(std::uint32_t slot) const {
+    return m_slotShaders != nullptr && slot < CRenderManager::kSlotTableEntries ? m_slotShaders[slot] : nullptr;
 }
 
 std::uint32_t CPosedModelDraw::GetShaderSceneSlot() { return GetCharacterShaderRow(kShaderRow).id; }
 
-bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer,
-                                     std::uint8_t stencil) {
+bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, std::uint8_t stencil) {
     CRenderManager* manager = CRenderManager::Get();
     if (manager == nullptr || !MakeDrawSide()) return false;
     SetStencilBits(m_objects.get(), stencil);
-    m_writerShaders[GetShaderSceneSlot()] = writer;
-    manager->SetListSlotShaders(writer != nullptr ? m_writerShaders.get() : nullptr);
+    const bool writers = FillGBufferWriters(m_writerShaders.get(), CRenderManager::kSlotTableEntries, GetShaderSceneSlot());
+    manager->SetListSlotShaders(writers ? m_writerShaders.get() : nullptr);
     const bool drawn = DrawModels(frame, shadows);
     manager->SetListSlotShaders(nullptr);
     SetStencilBits(m_objects.get(), 0);
@@ -186,6 +210,7 @@ bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shado
     // Drawn inside the caller's open view, else in one of its own.
     const bool own = !manager->IsShowcaseViewOpen();
     if (own && PrepareView(frame, shadows) == nullptr) return false;
+    MakeSlotShaders(frame);
     const std::uint16_t sampling = shadows != nullptr ? kOneTapShadows : 0;
     CPrimSetDisplayList& list = m_coordinator->GetList(kDrawView, 0).GetList();
     const bool begun = list.Begin();
@@ -225,10 +250,12 @@ void CPosedModelDraw::Release() {
     m_coordinator.reset();
     m_objects.reset();
     m_sheetStreams.reset();
+    if (m_shaders != nullptr)
+        for (std::uint32_t slot = 0; slot < CGlobalTextureTable::kSlotCount; ++slot) m_shaders[slot].Clear();
+    m_shaders.reset();
     m_slotShaders.reset();
     m_writerShaders.reset();
-    if (m_shader != nullptr) m_shader->Clear();
-    m_shader.reset();
+    m_slotTried.reset();
     m_drawSideTried = false;
 }
 

@@ -3,9 +3,10 @@
 // draws them: each step copies its models' joint matrices into one of three frames,
 // with the camera and the light they are to be seen by, and the draw takes the newest,
 // so neither side reads what the other writes. The draw goes through an actor draw
-// coordinator of its own (one character shader) and the program's render manager, as one
-// of its showcase views, into whatever target is bound; without a render manager nothing
-// is drawn. Everything is made once: nothing grows per frame.
+// coordinator of its own (each mesh with the character shader of the scene slot its
+// material names) and the program's render manager, as one of its showcase views, into
+// whatever target is bound; without a render manager nothing is drawn. Everything is
+// made once: nothing grows per frame.
 #include "engine/cloth/ClothSheetDraw.h"
 #include "engine/math/MathTypes.h"
 
@@ -39,8 +40,7 @@ public:
         // The model's simulated sheets as their last finished steps left them.
         fzgl::S_CLOTH_SHEET_FRAME sheets;
     };
-    // The camera (field of view in radians) and the sun the frame is seen by, and the
-    // target the recorder means it for (its own number; -1 for the bound one).
+    // The camera (field of view in radians) and the sun the frame is seen by.
     struct SView {
         Vector4 eye{0, 0, 0, 1};
         Vector4 lookAt{0, 0, 1, 1};
@@ -51,7 +51,6 @@ public:
         Vector4 ambient{0.2f, 0.2f, 0.24f, 1.0f};
         Vector4 sunDirection{0.0f, -1.0f, 0.0f, 0.0f};
         Vector4 sunColour{0.55f, 0.55f, 0.5f, 1.0f};
-        std::int32_t target = -1;
     };
     struct SFrame {
         // The recording that made the frame, counted from 1.
@@ -91,17 +90,21 @@ public:
     // target. The GL objects are made at the first draw; false when they cannot be. With
     // `shadows` the bodies receive the shadows of its maps (one tap a pixel).
     bool DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows = nullptr);
-    // The same into the deferred renderer's G-buffer: every material draws with `writer`
-    // and the bodies write `stencil` (their shading class).
-    bool DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer, std::uint8_t stencil);
+    // The same into the deferred renderer's G-buffer: each material draws with the
+    // renderer's writer of the scene slot it names and the bodies write `stencil` (their
+    // shading class).
+    bool DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, std::uint8_t stencil);
     // Main thread: the frame's camera, sun and lists opened as the render manager's showcase
     // view, which the deferred renderer's passes then read as their frame source until
     // FinishView; null without a render manager or when the GL objects cannot be made.
     // DrawModels and DrawModelsInto draw inside an open view, else in one of their own.
     const CRenderManager* PrepareView(const SFrame& frame, fzgl::CShadowMapper* shadows = nullptr);
     void FinishView();
-    // The scene slot the models' own shader stands in.
+    // The scene slot of the body shader, which a mesh naming no slot is given.
     static std::uint32_t GetShaderSceneSlot();
+    // Main thread: the forward shader meshes naming `slot` were drawn with (null when
+    // none was drawn yet, or the slot has no character shader).
+    fzgl::CShader* GetSlotShader(std::uint32_t slot) const;
     // Main thread: the GL objects go.
     void Release();
 
@@ -116,6 +119,9 @@ public:
 private:
     const SFrame* TakeFrameLocked(bool newOnly);
     bool MakeDrawSide();
+    // The character shader of every slot the frame's meshes name, made at its first draw.
+    void MakeSlotShaders(const SFrame& frame);
+    bool MakeSlotShader(std::uint32_t slot);
     void DropFrame(SFrame& frame);
 
     mutable std::mutex m_lock;
@@ -130,11 +136,13 @@ private:
     // Draw side only.
     bool m_drawSideTried = false;
     std::unique_ptr<CVeskActorDrawCoordinator> m_coordinator;
-    // By scene slot: the models' shader for the forward draw, the G-buffer writer for the
-    // deferred one.
+    // By scene slot: the character shader for the forward draw (the first of file 174's
+    // rows naming the slot, as the scene's table holds it), the G-buffer writer for the
+    // deferred one; whether the slot's shader was tried.
     std::unique_ptr<fzgl::CShader*[]> m_slotShaders;
     std::unique_ptr<fzgl::CShader*[]> m_writerShaders;
-    std::unique_ptr<CVeskCharacterShaderEntry> m_shader;
+    std::unique_ptr<CVeskCharacterShaderEntry[]> m_shaders;
+    std::unique_ptr<bool[]> m_slotTried;
     std::unique_ptr<CVeskMainModelObject[]> m_objects;
     std::unique_ptr<fzgl::CClothSheetStreams[]> m_sheetStreams;
 };

@@ -100,8 +100,10 @@ void CCameraManager::End() {
         const Vector4& eye = module->committedEye;
         LogPrintf(GetLog(), "Camera Manager : view 0 stepped by its camera modules %u times, ending on type %d at eye (%.1f, %.1f, %.1f)\n",
                   m_moduleSteps, module->type, eye.x, eye.y, eye.z);
-        LogPrintf(GetLog(), "Camera Manager : view 0 turned by the player on %u steps (%u of them by the keyboard and mouse)\n",
-                  m_playerTurns, m_mouseTurns);
+        LogPrintf(GetLog(),
+                  "Camera Manager : view 0 turned by the player on %u steps (%u of them by the keyboard and mouse), "
+                  "%.1f degrees by the pad and %.1f by the keyboard and mouse\n",
+                  m_playerTurns, m_mouseTurns, m_padYaw * 57.29578f, m_mouseYaw * 57.29578f);
     }
     for (std::uint32_t i = 0; i < kViews; ++i) {
         const std::uint32_t view = kViews - 1 - i;

@@ -162,11 +162,18 @@ public:
     // Steps that ran a module on view 0, for the battle's closing line.
     std::uint32_t GetModuleSteps() const { return m_moduleSteps; }
     // A step of view 0 the player turned the field camera, by the pad's stick or by the
-    // keyboard and mouse, for the battle's closing lines.
-    void CountPlayerTurn(std::uint32_t view, bool keyboardAndMouse) {
+    // keyboard and mouse, and its yaw (radians), for the battle's closing lines: the yaw
+    // each device turned shows the speed the option gave it.
+    void CountPlayerTurn(std::uint32_t view, bool keyboardAndMouse, float yaw) {
         if (view != 0) return;
         ++m_playerTurns;
-        if (keyboardAndMouse) ++m_mouseTurns;
+        const float turned = yaw < 0.0f ? -yaw : yaw;
+        if (keyboardAndMouse) {
+            ++m_mouseTurns;
+            m_mouseYaw += turned;
+        } else {
+            m_padYaw += turned;
+        }
     }
     std::uint32_t GetPlayerTurns() const { return m_playerTurns; }
     std::uint32_t GetMouseTurns() const { return m_mouseTurns; }
@@ -198,6 +205,7 @@ private:
     std::uint32_t m_slowMotionWord = 0;
     std::uint32_t m_moduleSteps = 0;
     std::uint32_t m_playerTurns = 0, m_mouseTurns = 0;
+    float m_padYaw = 0.0f, m_mouseYaw = 0.0f;
     std::uint32_t m_carriedAutoLock[kViews] = {536, 536};
     float m_carriedAutoLockTime[kViews] = {};
 };

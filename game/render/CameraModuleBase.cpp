@@ -12,7 +12,6 @@
 #include "source/system/PadManager.h"
 #include "source/system/Random.h"
 
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -100,11 +99,13 @@ void SetCameraActorHooks(const SCameraActorHooks& hooks) { g_actorHooks = Resolv
 const SCameraActorHooks& GetCameraActorHooks() { return g_actorHooks; }
 
 namespace {
-std::atomic<bool> g_alternativeInput{false};
+// The keyboard and the mouse turn the camera with no stick dead zone and at the second
+// row of camera speeds (the pad manager's alternative input).
+bool IsAlternativeInput() {
+    const CPadManager* pads = CPadManager::Instance();
+    return pads != nullptr && pads->IsAlternativeInput() != 0;
+}
 } // namespace
-
-bool IsCameraAlternativeInput() { return g_alternativeInput.load(std::memory_order_relaxed); }
-void SetCameraAlternativeInput(bool on) { g_alternativeInput.store(on, std::memory_order_relaxed); }
 
 bool IsEyeInsideBody(const Vector4& eye, const Vector4& position) {
     // A unit's girth with its arms and weapon and the near plane's distance before the eye
@@ -529,7 +530,7 @@ std::int32_t CViewModuleBase::GetRawStickOffset(std::uint32_t axis) const {
 
 float CViewModuleBase::StickCurve(std::int32_t v, float m, const SCameraStickCurve& curve) const {
     const float h = static_cast<float>(v < 0 ? -v : v);
-    const float dead = IsCameraAlternativeInput() ? 0.0f : 68.0f;
+    const float dead = IsAlternativeInput() ? 0.0f : 68.0f;
     const float base = static_cast<float>(curve.speedPercent);
     const float rampEnd = static_cast<float>(curve.rampEnd);
     const float boost = static_cast<float>(curve.boostStart);
@@ -558,7 +559,7 @@ float CViewModuleBase::GetStickRotationY(float maximum, std::uint8_t useGameStic
 namespace {
 
 std::int32_t StickHalfPush(std::int32_t v) {
-    const std::int32_t dead = IsCameraAlternativeInput() ? 0 : 68;
+    const std::int32_t dead = IsAlternativeInput() ? 0 : 68;
     if (v >= 64 && v < dead) return 1;
     if (v <= -64 && v > -dead) return -1;
     return 0;
@@ -574,7 +575,7 @@ float CViewModuleBase::RotationPercent(float speed) const {
     const std::int32_t level = options != nullptr ? options->GetLevelOption() : -1;
     if (level < 0 || level > 4) return speed;
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    const std::uint32_t entry = static_cast<std::uint32_t>(level) + (IsCameraAlternativeInput() ? 5u : 0u);
+    const std::uint32_t entry = static_cast<std::uint32_t>(level) + (IsAlternativeInput() ? 5u : 0u);
     const float percent = blocks != nullptr ? static_cast<float>(blocks->Get(0, entry)) : 100.0f;
     return speed * percent / 100.0f;
 }

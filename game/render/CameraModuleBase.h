@@ -74,14 +74,8 @@ struct SCameraActorHooks {
 void SetCameraActorHooks(const SCameraActorHooks& hooks);
 const SCameraActorHooks& GetCameraActorHooks();
 
-// The pad's alternative input (keyboard and mouse): no dead zone and the second row of
-// camera speeds. The pad manager has no such flag yet (issue 18 adds it and sets it
-// here); until then it stays off.
 // Entry n of the camera parameter block (block 0), 0 without the blocks.
 float GetCameraParameter(std::uint32_t entry);
-
-bool IsCameraAlternativeInput();
-void SetCameraAlternativeInput(bool on);
 
 // The view's guarded setters: a point with a component that is not a number, or an eye
 // straight above or below the look-at point, changes nothing.

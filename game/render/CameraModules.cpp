@@ -361,10 +361,12 @@ bool CViewModuleNormal::RotateByStick() {
     OrbitEye(lookAt, &turned, yaw, pitch);
     SetEyeTarget(turned, lookAt);
     if (inertial && pitch == 0.0f) return false;
-    // The mouse drives the right stick through the pad manager: a turn it moved counts as its.
+    // The keyboard and the mouse drive the right stick through the pad manager: a turn
+    // they gave counts as theirs.
     const CPadManager* pads = CPadManager::Instance();
     if (CCameraManager* manager = CCameraManager::Get())
-        manager->CountPlayerTurn(static_cast<std::uint32_t>(viewIndex), pads != nullptr && pads->MouseMoved());
+        manager->CountPlayerTurn(static_cast<std::uint32_t>(viewIndex), pads != nullptr && pads->IsAlternativeInput() != 0,
+                                 yaw);
     return true;
 }
 

@@ -247,8 +247,9 @@ bool CClusteredShadingMgr::CreateResources() {
     m_passShadersBuilt = 0;
     // Without the rain pattern only the rain lacks its frames: the passes are built all the same.
     const bool pattern = CDeferredRenderingBase::CreateResources();
-    // The reflective-shadow-map renderer is made with the shadows' issue; its shaders are
-    // kept as pass shaders 74-76 here.
+    // The reflective-shadow-map renderer is made and ended with the battle's render
+    // systems (it needs the render manager they hold); its three programs are kept here as
+    // pass shaders 74-76 and handed to it by the frame that draws the maps.
     // The pass shaders' programs are made at once: nothing to build them on without a device.
     if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return false;
     CPackedContainer passes;
@@ -457,19 +458,24 @@ void CClusteredShadingMgr::SetPropagationParameters(const std::uint32_t values[1
 void CClusteredShadingMgr::RenderReflectiveShadowMaps(std::uint32_t view) {
     if (m_lpvEnabled == 0) return;
     (void)view;
-    // The reflective-shadow-map renderer draws the view from the main light (the shadows'
-    // issue): its shaders go into the scene's slots only while it draws.
+    // The maps are drawn at this point of the view by the battle's shadow calls, which hold
+    // the render manager whose lists the reflective-shadow-map renderer draws (the frame
+    // source the passes read is the drawing side's read-only copy); nothing more here.
 }
 
 void CClusteredShadingMgr::UpdatePropagationVolume(std::uint32_t view) {
     const std::uint32_t setting = GameSettings().Get(SettingId::Shader);
+    fzgl::CLPVParameter* engineVolume = fzgl::GetDefaultLPVParameter();
     if (setting == 2) {
-        // The engine's parameter has no enable word yet: the volume is off by the drive
-        // giving it nothing, and the record says so.
+        // The lowest shader quality reads no indirect light: the engine's volume goes off,
+        // so a volume propagated under a higher setting is not read frozen where it was.
+        if (engineVolume != nullptr) engineVolume->SetEnabled(false);
         m_lastPropagation = SPropagationStep{};
         m_lastPropagation.engineVolumeOff = 1;
         return;
     }
+    // A setting raised from 2 reads the volume again.
+    if (engineVolume != nullptr) engineVolume->SetEnabled(true);
     const float shaderScale = PropagationShaderScale(setting);
     const float c = AsFloat(m_propagationValues[2]) * shaderScale;
     SPropagationStep step;

@@ -115,6 +115,17 @@ void CFZGLPfxManager::LightViewPosition(const fzgl::S_CAMERA& camera, const floa
     for (int i = 0; i < 3; ++i) out[i] = q[i] / q[3];
 }
 
+void CFZGLPfxManager::LightShaftPower(const fzgl::S_CAMERA& camera, const float direction[3], const Vector4& colour,
+                                      float out[4]) {
+    const float bx = camera.eye.x - camera.target.x, by = camera.eye.y - camera.target.y,
+                bz = camera.eye.z - camera.target.z;
+    const float length = std::sqrt(bx * bx + by * by + bz * bz);
+    // An eye on its target looks nowhere: no shafts.
+    const float d = length > 0.0f ? (bx * direction[0] + by * direction[1] + bz * direction[2]) / length : 0.0f;
+    const float k = std::fabs(d * d * d);
+    out[0] = colour.x * k, out[1] = colour.y * k, out[2] = colour.z * k, out[3] = colour.w;
+}
+
 std::uint32_t CFZGLPfxManager::SlotOf(std::int32_t which, std::uint32_t view) const {
     if (which == 0 || which == 1) return static_cast<std::uint32_t>(which);
     const std::int32_t current = view < kViews ? m_currentSlot[view] : 0;
@@ -460,6 +471,7 @@ bool CFZGLPfxManager::BeginView(std::uint32_t view) {
     SetFloat(Instance(static_cast<std::uint32_t>(-1), view), "fFrameTime", 1.0f / static_cast<float>(step ? step : 1));
     const bool begun = BeginSceneScope(true);
     m_scopeOpen[view] = begun ? 1 : 0;
+    m_shaftsDrawn[view] = 0;
     if (begun && m_frameSource != nullptr) {
         if (const SRenderFrameData* frame = m_frameSource->GetDrawFrame();
             frame != nullptr && frame->viewports[view].width != 0) {
@@ -531,9 +543,19 @@ void CFZGLPfxManager::UpdateViewParameters(std::uint32_t view, std::uint32_t slo
     } else {
         SetFloat(i, "fExposure", m_exposure[view]);
     }
-    // The light shafts' sun position and power wait for the draw frame's first
-    // directional light and the environment's shaft colour (the light set's draw-side
-    // copy); until then the shafts have no power.
+    // The light shafts stream from the sun's place on screen, strongest when the view
+    // looks along the sun's line (toward it or away).
+    if (frame != nullptr && frame->lit[view] != 0) {
+        const fzgl::CCamera& c = frame->cameras[view];
+        const Vector4& sun = frame->sunDirection[view];
+        const float direction[3] = {sun.x, sun.y, sun.z};
+        float position[3] = {};
+        LightViewPosition(c, direction, position);
+        SetValue(i, "vLightViewPos", position, 12);
+        float power[4] = {};
+        LightShaftPower(c, direction, frame->shaftColour[view], power);
+        SetValue(i, "vLightShaftPower", power, 16);
+    }
     if (fzgl::CPostEffect* mid = m_packages[view][1]; mid != nullptr && mid->TextureList() != nullptr)
         SetTexture(i, "texLightShaft", mid->TextureList()->FindByName("texLightShaft"));
     SetTexture(i, "texZ", device != nullptr ? device->DepthTexture() : nullptr);
@@ -543,6 +565,9 @@ void CFZGLPfxManager::UpdateViewParameters(std::uint32_t view, std::uint32_t slo
         (void)i->SetTexture("texBlurWeight", m_blurWeights->Slot(static_cast<std::uint32_t>(blur)));
     else
         (void)i->SetTexture("texBlurWeight", nullptr);
+    // The shafts count only when the mid-frame package drew them for this view since it
+    // began: otherwise its texture holds an older frame's.
+    SetFloat(i, "fLightShaftWeight", m_shaftsDrawn[view] != 0 ? 1.0f : 0.0f);
     SetTexture(i, "texGeometry", GetDeferredGBufferTexture(0));
     SetTexture(i, "texNoise", m_noise);
 }
@@ -564,6 +589,7 @@ bool CFZGLPfxManager::RunPackage(std::uint32_t slot, std::uint32_t view) {
     // Only a scope this manager began is ended: without one the caller's target stays.
     if (m_scopeOpen[view]) PopRenderTargets(kSceneTargetPopFlags);
     const bool ran = RunSlot(slot, view, false);
+    if (slot == 1) m_shaftsDrawn[view] = ran ? 1 : 0;
     // The view goes on drawing into what it drew so far: the scope is begun again
     // without the clear of the view's start, which would erase it.
     const bool begun = m_scopeOpen[view] != 0 && BeginSceneScope(false);

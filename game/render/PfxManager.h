@@ -9,6 +9,7 @@
 // manager's write frame as that frame is published, and the drawing thread binds the
 // record of the frame it draws before each package run. The measured luminance is read
 // back by the dispatcher after it replayed the run and is used one frame later.
+#include "engine/math/MathTypes.h"
 #include "game/render/PostEffectFrameRecord.h"
 #include "game/render/PostEffectReadBack.h"
 
@@ -150,6 +151,10 @@ public:
     // and depth after the divide by w; a point behind the camera (w at or below 0) is
     // placed far off screen.
     static void LightViewPosition(const fzgl::S_CAMERA& camera, const float direction[3], float out[3]);
+    // "vLightShaftPower": the shaft colour's rgb by the cube of the cosine between the
+    // view's line (eye from target) and the light's direction, its fourth value as is.
+    static void LightShaftPower(const fzgl::S_CAMERA& camera, const float direction[3], const Vector4& colour,
+                                float out[4]);
     // 1 / f(W) and f(W) of the tone curve.
     static float ToneCurve(float x);
 
@@ -185,6 +190,9 @@ private:
     float m_luminance[kViews] = {kMinLuminance, kMinLuminance};
     // Whether the view's scene target scope is open (BeginView pushed it).
     std::uint8_t m_scopeOpen[kViews] = {};
+    // Whether the mid-frame package ran in the view since it began (its shafts are this
+    // frame's).
+    std::uint8_t m_shaftsDrawn[kViews] = {};
     CPostEffectReadBack m_readBack[kViews];
     // Update side.
     SPostEffectViewRecord m_pending[kViews];

@@ -130,6 +130,9 @@ struct SRenderFrameData {
     Vector4 ambient[kViews] = {};
     Vector4 sunDirection[kViews] = {};
     Vector4 sunColour[kViews] = {};
+    // Per view the light shafts' colour (rgb) and fourth value from the view's stage
+    // set; zero power draws no shafts.
+    Vector4 shaftColour[kViews] = {};
     std::uint8_t lit[kViews] = {};
 };
 

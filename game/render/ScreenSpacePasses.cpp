@@ -224,6 +224,12 @@ void CClusteredShadingMgr::MergeReflection(std::uint32_t view) {
     const bool traced = !screenspace::MergeReadsFallback(m_reflectionSwitch);
     screenspace::SReflectionPermit permit;
     permit.exhibitionDrawing = CExhibitionManager::IsDrawing();
+    // The showcase's mode and state words: its one-view pictures of view 0 have no
+    // reflection while anything is shown.
+    if (const CExhibitionManager* showcase = CExhibitionManager::GetInstance()) {
+        permit.exhibitionStatus[0] = static_cast<std::int32_t>(showcase->GetMode());
+        permit.exhibitionStatus[1] = showcase->GetState();
+    }
     permit.stageExists = m_stagePermits.exists;
     permit.stagePermit = m_stagePermits.reflection != 0 ? 1 : 0;
     m_reflectionSwitch = screenspace::NextReflectionSwitch(m_reflectionSwitch, permit);

@@ -58,6 +58,7 @@ void CBattleSoundManager::Reset() {
     m_spareHandle = 0;
     for (AreaSoundInfo& a : m_areas) a = {255, 0};
     for (std::uint32_t& h : m_loopHandles) h = 0;
+    for (bool& wanted : m_loopsWanted) wanted = false;
 }
 
 bool CBattleSoundManager::LoadAreaTableFrom(const void* bytes, std::uint32_t size) {

@@ -130,6 +130,7 @@ private:
     void UpdateMusic();
     void UpdateReverb();
     void UpdateAmbientLoops();
+    void LogAmbientLoopChange(const bool* wanted);
     void UpdateDelayedVoices();
     void UpdateRandomAmbient();
     void UpdatePointSounds();
@@ -150,6 +151,9 @@ private:
     BattleVoiceLine m_lines[2];
     std::uint32_t m_spareHandle = 0;
     std::uint32_t m_loopHandles[kAreaCount];
+    // The area loops the last update wanted: a change (the players moving into another
+    // area, the time of day or the weather turning) is logged once.
+    bool m_loopsWanted[kAreaCount] = {};
     RandomAmbientSound m_random[kRandomSounds];
     PointSound m_points[2][4];
     DelayedUnitVoice m_delayed[kDelayedVoices];

@@ -9,10 +9,12 @@
 #include "game/sound/SoundWorld.h"
 #include "game/sound/VoiceManager.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "source/system/Random.h"
 #include "sound/MusicRequests.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -146,6 +148,20 @@ void CBattleSoundManager::UpdateReverb() {
     m_reverbPreset = best;
 }
 
+void CBattleSoundManager::LogAmbientLoopChange(const bool* wanted) {
+    bool changed = false;
+    for (std::uint32_t i = 0; i < kAreaCount; ++i) changed = changed || wanted[i] != m_loopsWanted[i];
+    if (!changed) return;
+    char ids[kAreaCount * 4 + 8] = {};
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < kAreaCount; ++i) {
+        m_loopsWanted[i] = wanted[i];
+        if (wanted[i]) at += static_cast<std::size_t>(std::snprintf(ids + at, sizeof(ids) - at, " %u", kAreaFirst + i));
+    }
+    LogPrintf(GetLog(), "Battle Sound : area loops now%s, %s\n", at != 0 ? ids : " none",
+              GetSoundWorld().IsStageWeatherHolding() ? "while it rains" : "in dry weather");
+}
+
 void CBattleSoundManager::UpdateAmbientLoops() {
     ISoundWorld& world = GetSoundWorld();
     bool wanted[kAreaCount] = {};
@@ -164,6 +180,7 @@ void CBattleSoundManager::UpdateAmbientLoops() {
         for (std::uint32_t id : ids)
             if (id >= kAreaFirst && id < kAreaFirst + kAreaCount && IsAreaSoundEnabled(id)) wanted[id - kAreaFirst] = true;
     }
+    LogAmbientLoopChange(wanted);
     for (std::uint32_t i = 0; i < kAreaCount; ++i) {
         std::uint32_t& handle = m_loopHandles[i];
         if (wanted[i]) {

@@ -159,16 +159,20 @@ void CGimmickGate::UpdateMotion(float a, float b) {
         // Sliding: each leaf slides out by its own width along the gate's x axis, the
         // collision with it only in step, else held at the pose of b.
         const Vector4 x = GroupAxisX(group);
+        // Both leaves slide on one curve: its cosine for a and for b is taken once per
+        // step, not per leaf (the sum GimmickEaseInOutCosine makes, to the bit).
+        const auto curve = [](float t) { return 1.0f - std::cos(t * kGimmickPi); };
+        const float easedA = curve(a), easedB = inStep ? easedA : curve(b);
         for (std::uint32_t i = 0; i < 2; ++i) {
             if (leaves[i] == nullptr) continue;
             const float side = i == 0 ? -widths[i] : widths[i];
-            const auto at = [&](float t) {
-                const float d = GimmickEaseInOutCosine(side, 0.0f, t);
+            const auto at = [&](float eased) {
+                const float d = side + (0.0f - side) * eased * 0.5f;
                 const Vector4& p = placedPositions[i];
                 return Vector4{p.x + x.x * d, p.y + x.y * d, p.z + x.z * d, 1.0f};
             };
-            PlaceGimmickObject(*leaves[i], at(a), placedRotations[i], inStep);
-            if (!inStep) PlaceGimmickObjectBodies(*leaves[i], at(b), placedRotations[i]);
+            PlaceGimmickObject(*leaves[i], at(easedA), placedRotations[i], inStep);
+            if (!inStep) PlaceGimmickObjectBodies(*leaves[i], at(easedB), placedRotations[i]);
         }
     } else {
         // Swinging: the leaves turn apart; only the fully closed gate blocks.

@@ -128,11 +128,23 @@ bool CGimmickGust::Contains(const Vector4& world, Vector4* local) const {
     return std::fabs(p.x) <= width * 0.5f && p.z >= 0.0f && p.z <= length;
 }
 
+namespace {
+// Where a stander lies across (x) and along (z) the gust, in its frame: the two terms of
+// Vector4Transform a push reads, summed in its order, without the height and w it does
+// not.
+inline void GustAcrossAndAlong(const Matrix44& m, const Vector4& v, float* across, float* along) {
+    *across = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
+    *along = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
+}
+} // namespace
+
 bool CGimmickGust::GetStandPoint(Vector4* push, Vector4* copy, const Vector4& point, const Vector4& velocity,
                                  std::int32_t /*model*/) {
     if (!hasParameters || state != 1) return false;
+    // Contains' test, on the two terms it reads: every stander asks each step.
     Vector4 p;
-    if (!Contains(point, &p)) return false;
+    GustAcrossAndAlong(frame, point, &p.x, &p.z);
+    if (!(std::fabs(p.x) <= width * 0.5f && p.z >= 0.0f && p.z <= length)) return false;
     // Full strength up to 1,000 from the origin, easing to none at the far end; a gust of
     // 1,000 or shorter has no easing span and gives none past its first 1,000.
     const float span = length - kFullPushReach;
@@ -469,9 +481,12 @@ bool CGimmickRollingStoneDevice::LoadState(const std::uint8_t* record) {
 
 void CGimmickRollingStoneDevice::Pose(float t) {
     t = GimmickClamp01(t);
+    // The three arms swing on one curve, each to its own reach: its cosine is taken once
+    // (the same sum GimmickEaseInSine makes, to the bit).
+    const float eased = 1.0f - std::cos(t * kGimmickHalfPi);
     Quaternion q[3];
     for (std::uint32_t i = 0; i < 3; ++i)
-        q[i] = GimmickCompose(rotations[i], GimmickTurnAboutX(GimmickEaseInSine(0.0f, kSwing[i], t)));
+        q[i] = GimmickCompose(rotations[i], GimmickTurnAboutX(0.0f + (kSwing[i] - 0.0f) * eased));
     if (slots[2] == nullptr) return;
     PlaceGimmickObject(*slots[2], positions[2], q[2], true);
     for (std::uint32_t i = 0; i < 2; ++i) {

@@ -18,6 +18,8 @@ struct SEnvParamSet {
     static constexpr std::uint32_t kFog = 208;
     static constexpr std::uint32_t kHeightFog = 272;
     static constexpr std::uint32_t kPostEffect = 608;   // 64 bytes
+    // The light shafts' colour (three values), its fourth value 20 bytes on.
+    static constexpr std::uint32_t kShaftColour = 672;
     // The screen-space passes' tuning: the reflection's sample count and step (16 bits
     // each), then six floats; the occlusion's pixel size and steps, then six floats.
     static constexpr std::uint32_t kReflection = 896;   // 28 bytes

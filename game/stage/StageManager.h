@@ -136,8 +136,6 @@ public:
     // The stage's grass, loaded with the terrain package when the environment flags have
     // the grass flag and a device draws; null otherwise. Kept until the next Unload.
     CStageGrass* GetGrass() const { return m_grass; }
-    bool IsAlternateLighting() const { return m_alternateLighting; }
-    void SetAlternateLighting(bool on) { m_alternateLighting = on; }
 
 private:
     void ResetTerrainFields();
@@ -159,7 +157,6 @@ private:
     Matrix44 m_worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     std::uint32_t m_environmentFlags = 0;
     bool m_readGrass = false;
-    bool m_alternateLighting = false;
     bool m_heightfieldPublished = false;
 
     static bool IsInsideField(const Vector4& position);

@@ -25,6 +25,7 @@
 #include "game/stage/StageGrass.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageShaderSlots.h"
+#include "game/stage/StageAccessors.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
@@ -292,7 +293,8 @@ void CStageManager::GetHeightfieldNormal(Vector4* out, float x, float z) const {
 void CStageManager::UpdateTerrainView(std::uint32_t view, const fzgl::CCamera& viewCamera) {
     if (m_terrain == nullptr || view >= kViews || m_viewLists[view] == nullptr) return;
     fzgl::CCamera camera(viewCamera);
-    camera.SetNearFar(camera.nearDistance, m_alternateLighting ? m_farDistance * 2.0f : m_farDistance);
+    // The alternate lighting shows the field out to twice the distance.
+    camera.SetNearFar(camera.nearDistance, IsStageAlternateLighting() ? m_farDistance * 2.0f : m_farDistance);
     camera.Update(true, true);
     fzgl::CTerrainDisplayList* list = m_viewLists[view];
     m_terrain->SelectPatches(list, camera, m_worldMatrix, m_terrain->GetLodParameter(*list, camera.fieldOfView));

@@ -59,7 +59,7 @@ void CStageMarkerList::Init() {
     Term();
     m_block = SystemHeapAllocAligned(16, kBlockBytes);
     if (m_block != nullptr) m_allocator.Initialize(m_block, kBlockBytes, 4, 4, 16);
-    m_alternateLighting = 0;
+    m_alternateLighting.store(0, std::memory_order_relaxed);
 }
 
 void CStageMarkerList::Term() {

@@ -8,6 +8,7 @@
 #include "engine/core/MemoryHeap.h"
 #include "engine/math/MathTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CStageMarkerList {
@@ -38,9 +39,10 @@ public:
     // (0, 0, 0, 0) for an empty entry or k outside 0..31.
     Vector4 GetPosition(std::int32_t k) const;
 
-    bool IsAlternateLighting() const { return m_alternateLighting != 0; }
+    // Read by the terrain's view on the drawing thread as well as on the stepping thread.
+    bool IsAlternateLighting() const { return m_alternateLighting.load(std::memory_order_relaxed) != 0; }
     // Only the stage's alternate-lighting switch writes it.
-    void SetAlternateLighting(bool on) { m_alternateLighting = on ? 1 : 0; }
+    void SetAlternateLighting(bool on) { m_alternateLighting.store(on ? 1 : 0, std::memory_order_relaxed); }
     bool IsActive(std::uint32_t point) const { return point < kPoints && m_active[point] != 0; }
     bool HasBlock() const { return m_block != nullptr; }
 
@@ -53,7 +55,7 @@ private:
     // Kept with the list's layout; nothing reads it, and nothing draws from the allocator.
     std::int32_t m_spare = -1;
     fzgl::CMemoryAllocator m_allocator;
-    std::uint8_t m_alternateLighting = 0;
+    std::atomic<std::uint8_t> m_alternateLighting{0};
     std::int32_t m_indices[kPoints];
     std::int32_t m_count = 0;
     std::uint8_t m_active[kPoints];

@@ -6,19 +6,22 @@
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/ShapeSetResource.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattleEnv.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/render/ViewManager.h"
 #include "game/render/View.h"
 #include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageClothSlots.h"
-#include "game/stage/StageManager.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageFileBytes.h"
 #include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
+#include "source/system/SystemHeap.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -158,7 +161,7 @@ void SStageObject::Clear() {
     Matrix44Identity(&worldMatrix);
     drawState[0] = drawState[1] = 1;
     flags = 1;
-    index = linkId = linkValue = collisionKind = collisionMode = -1;
+    index = linkId = linkValue = collisionKind = collisionMode = poolTextureIndex = -1;
     clockSpeed = 1.0f;
 }
 
@@ -449,6 +452,7 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     bool none = true;
     for (std::int16_t m : object.modelIndices) none &= m < 0;
     if (none) object.flags |= SStageObject::kNoModel;
+    object.poolTextureIndex = object.modelIndices[0];
     object.linkId = model[kLinkId];
     const std::int32_t cls = static_cast<std::int8_t>(model[kDistanceClass]);
     if (cls <= 0 || std::fabs(m_distance[cls > 9 ? 9 : cls]) <= 1.1920929e-5f) object.flags |= SStageObject::kHidden;
@@ -472,6 +476,34 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     object.variant = 0;
     object.clockTime = RandomFloat(60.0f);
     object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+}
+
+bool CStageObjectManager::LoadTexturePool(std::uint32_t stageId) {
+    CStageResourceManager* resources = GetStageResourceManager();
+    if (resources == nullptr || resources->GetTexturePool() == nullptr) return false;
+    // The pool orders and writes its users; the objects' own fields are copied in and
+    // its answers copied back.
+    StageTexturePoolUser* users = nullptr;
+    if (m_objectCount > 0) {
+        users = static_cast<StageTexturePoolUser*>(
+            SystemHeapAllocAligned(16, sizeof(StageTexturePoolUser) * std::uint64_t{m_objectCount}));
+        if (users == nullptr) return false;
+        for (std::uint32_t i = 0; i < m_objectCount; ++i)
+            users[i] = {m_objects[i].poolTextureIndex, m_objects[i].diagonal, m_objects[i].poolTexture};
+    }
+    const bool read = resources->LoadTexturePool(stageId, users, m_objectCount);
+    for (std::uint32_t i = 0; i < m_objectCount; ++i) m_objects[i].poolTexture = users[i].poolTexture;
+    if (users != nullptr) SystemHeapFree(users);
+    return read;
+}
+
+std::uint32_t CStageObjectManager::CountPoolTextures() const {
+    const CStageResourceManager* resources = GetStageResourceManager();
+    const fzgl::CDX11TexContext* fallback = resources != nullptr ? resources->GetPoolDefaultTexture() : nullptr;
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < m_objectCount; ++i)
+        n += m_objects[i].poolTexture != nullptr && m_objects[i].poolTexture != fallback ? 1 : 0;
+    return n;
 }
 
 void CStageObjectManager::BuildInstanceSets(const std::uint16_t* counts, std::uint32_t records) {
@@ -803,10 +835,13 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
     if (casters != nullptr) casters->count = 0;
     const float shadowReach = m_distance[13];
     view &= 1;
-    const CStageManager* stage = CStageManager::GetInstance();
     const CStageAreaData* area = GetStageAreaData();
-    m_grid->BuildVisible(view, viewProjection, eyeRegion, stage != nullptr && stage->IsAlternateLighting(),
-                         area != nullptr && area->IsLoaded() ? area : nullptr);
+    // Under the alternate lighting every region counts as seen, and the far classes are
+    // drawn whatever their distance (from class 5 on the battle's stage 4).
+    const bool alternate = IsStageAlternateLighting();
+    const CBattleEnv* battleEnv = CBattleEnv::GetInstance();
+    const std::int32_t alternateFrom = battleEnv != nullptr && battleEnv->GetStageId() == 4 ? 5 : 4;
+    m_grid->BuildVisible(view, viewProjection, eyeRegion, alternate, area != nullptr && area->IsLoaded() ? area : nullptr);
     std::uint32_t n = 0;
     const auto squared = [&](const Vector4& p) {
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
@@ -820,7 +855,7 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
         if (group.firstObject == nullptr || (group.flags & (SStageObjectGroup::kTooClose | SStageObjectGroup::kGimmickHidden)) != 0)
             continue;
         // Groups holding a class-9 object are never skipped here.
-        if ((group.flags & SStageObjectGroup::kFarClass) == 0) {
+        if ((group.flags & SStageObjectGroup::kFarClass) == 0 && !(alternate && group.largestClass >= 4)) {
             const std::int32_t cls = group.largestClass < 0 ? 0 : group.largestClass > 9 ? 9 : group.largestClass;
             const float reach = m_distance[cls] + group.diagonal * 0.5f;
             if (squared(group.centre) > reach * reach) continue;
@@ -831,7 +866,7 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel)) != 0) continue;
             const std::int32_t cls = object.DistanceClass();
             const float d2 = squared(object.centre);
-            if (cls < 9) {
+            if (cls < 9 && !(alternate && cls >= alternateFrom)) {
                 const float reach = m_distance[cls < 0 ? 0 : cls > 9 ? 9 : cls] + object.diagonal * 0.5f;
                 if (d2 > reach * reach) continue;
             }

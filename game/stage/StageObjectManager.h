@@ -18,6 +18,9 @@
 class CGimmickBasic;
 class CStageClothSlots;
 struct SStageObjectGroup;
+namespace fzgl {
+class CDX11TexContext;
+}
 
 struct SStageObject {
     static constexpr std::uint32_t kEffectPoints = 8;
@@ -39,6 +42,11 @@ struct SStageObject {
     std::uint32_t flags;
     float extent;
     float diagonal;
+    // The object's image in the stage's texture pool package (negative: none) and the
+    // pool's context it was given; the stage's pool holds one image per group-0 model, so
+    // an object names its group-0 model's image.
+    std::int32_t poolTextureIndex;
+    fzgl::CDX11TexContext* poolTexture;
     const std::uint8_t* definition;
     const std::uint8_t* partTable;
     SStageObjectGroup* group;
@@ -209,6 +217,12 @@ public:
     // The breakables' chosen parts onto their groups: part i is object i; a breakable in
     // its removed state (3) shows none. Only the objects whose choice changed are touched.
     void ApplyGimmickParts();
+    // The stage's pool package (the resource manager's texture pool) given to the
+    // objects: each that names an image gets a pool context of its own, largest object
+    // first, or the pool's default. False without a pool or when the package is unread.
+    bool LoadTexturePool(std::uint32_t stageId);
+    // Objects holding a context of the pool other than its default.
+    std::uint32_t CountPoolTextures() const;
 
     SStageObjectGroup* GetGroup(std::uint32_t i) const { return m_groups != nullptr && i < m_groupCount ? &m_groups[i] : nullptr; }
     SStageObject* GetObject(std::uint32_t i) const { return m_objects != nullptr && i < m_objectCount ? &m_objects[i] : nullptr; }

@@ -245,8 +245,7 @@ bool LoadStage(std::int32_t stageId) {
     CStageObjectManager* objects = GetStageObjectManager();
     if (failed == nullptr && objects != nullptr && !objects->Load(stageId)) failed = "stage objects";
     bool poolLoaded = false;
-    if (failed == nullptr && resources != nullptr)
-        poolLoaded = resources->LoadTexturePool(static_cast<std::uint32_t>(stageId), nullptr, 0);
+    if (failed == nullptr && objects != nullptr) poolLoaded = objects->LoadTexturePool(static_cast<std::uint32_t>(stageId));
     CStageMarkerList* markers = CStageMarkerList::Get();
     if (failed == nullptr && markers != nullptr) markers->Load();
     // 10. The other environment.
@@ -276,9 +275,9 @@ bool LoadStage(std::int32_t stageId) {
                   static_cast<unsigned long long>(CGimmickManager::kHeapBytes));
     }
     if (const CStageTexturePool* pool = resources != nullptr ? resources->GetTexturePool() : nullptr)
-        LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used\n", stageId,
-                  poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
-                  pool->CountSlotsInUse());
+        LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used by %u objects\n",
+                  stageId, poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
+                  pool->CountSlotsInUse(), objects != nullptr ? objects->CountPoolTextures() : 0u);
     if (markers != nullptr)
         LogPrintf(GetLog(), "Stage : stage %d markers: %d of %u points active\n", stageId, CStageMarkerList::GetCount(),
                   CStageMarkerList::kPoints);

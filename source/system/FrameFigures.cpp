@@ -25,7 +25,7 @@ constexpr std::uint32_t kCoarseBuckets = 1900;
 constexpr std::uint32_t kBuckets = kFineBuckets + kCoarseBuckets;
 constexpr std::uint64_t kMemoryEveryFrames = 300;
 constexpr int kMemoryReadings = 256;
-constexpr int kSeries = 3;
+constexpr int kSeries = 4;
 
 struct Histogram {
     std::atomic<std::uint32_t> buckets[kBuckets];
@@ -45,6 +45,9 @@ std::atomic<bool> g_stepMarked{false};
 std::atomic<bool> g_battle{false};
 std::atomic<std::uint32_t> g_mostActors{0};
 std::atomic<std::uint64_t> g_battleUpdates{0};
+// The battle updates' time and the stage's part of it, for the stage's share.
+std::atomic<std::uint64_t> g_updateMicroseconds{0};
+std::atomic<std::uint64_t> g_stageMicroseconds{0};
 std::uint64_t g_lastPresent = 0; // the main thread's only
 std::uint64_t g_presents = 0;    // the main thread's only
 bool g_logged = false;
@@ -165,9 +168,12 @@ FrameFigurePercentiles GetFrameFigure(FrameFigure which) {
 
 void BeginFrameFigureUpdate() { g_stepMarked.store(false, std::memory_order_relaxed); }
 
-void MarkFrameFigureBattleStep(std::uint32_t actors, std::uint64_t microseconds) {
+void MarkFrameFigureBattleStep(std::uint32_t actors, std::uint64_t microseconds, std::uint64_t stageMicroseconds) {
     g_stepMarked.store(true, std::memory_order_relaxed);
     AddFrameFigureSample(FrameFigure::Update, microseconds);
+    AddFrameFigureSample(FrameFigure::Stage, stageMicroseconds);
+    g_updateMicroseconds.fetch_add(microseconds, std::memory_order_relaxed);
+    g_stageMicroseconds.fetch_add(stageMicroseconds, std::memory_order_relaxed);
     g_battleUpdates.fetch_add(1, std::memory_order_relaxed);
     std::uint32_t most = g_mostActors.load(std::memory_order_relaxed);
     while (actors > most && !g_mostActors.compare_exchange_weak(most, actors, std::memory_order_relaxed)) {
@@ -210,10 +216,11 @@ void LogFrameFigures() {
     const FrameFigurePercentiles build = GetFrameFigure(FrameFigure::Build);
     const FrameFigurePercentiles total = GetFrameFigure(FrameFigure::Total);
     const FrameFigurePercentiles update = GetFrameFigure(FrameFigure::Update);
+    const FrameFigurePercentiles stage = GetFrameFigure(FrameFigure::Stage);
     if (update.count == 0) {
         LogPrintf(GetLog(), "Frame Time : no battle frames in this run\n");
     } else {
-        char t[9][24];
+        char t[12][24];
         FormatMs(t[0], sizeof t[0], build.p50);
         FormatMs(t[1], sizeof t[1], build.p99);
         FormatMs(t[2], sizeof t[2], build.max);
@@ -223,13 +230,20 @@ void LogFrameFigures() {
         FormatMs(t[6], sizeof t[6], update.p50);
         FormatMs(t[7], sizeof t[7], update.p99);
         FormatMs(t[8], sizeof t[8], update.max);
+        FormatMs(t[9], sizeof t[9], stage.p50);
+        FormatMs(t[10], sizeof t[10], stage.p99);
+        FormatMs(t[11], sizeof t[11], stage.max);
+        const std::uint64_t updateSum = g_updateMicroseconds.load(), stageSum = g_stageMicroseconds.load();
+        // Tenths of a per cent.
+        const std::uint64_t share = updateSum > 0 ? std::min<std::uint64_t>(stageSum * 1000 / updateSum, 1000) : 0;
         LogPrintf(GetLog(),
                   "Frame Time : battle %llu updates, %u actors at most; frame build p50 %s p99 %s worst %s (%llu "
-                  "frames), total p50 %s p99 %s worst %s (%llu frames), battle update p50 %s p99 %s worst %s; "
-                  "budget 16.7 ms\n",
+                  "frames), total p50 %s p99 %s worst %s (%llu frames), battle update p50 %s p99 %s worst %s, "
+                  "the stage's part p50 %s p99 %s worst %s (%llu.%llu %% of the updates' time); budget 16.7 ms\n",
                   static_cast<unsigned long long>(g_battleUpdates.load()), g_mostActors.load(), t[0], t[1], t[2],
                   static_cast<unsigned long long>(build.count), t[3], t[4], t[5],
-                  static_cast<unsigned long long>(total.count), t[6], t[7], t[8]);
+                  static_cast<unsigned long long>(total.count), t[6], t[7], t[8], t[9], t[10], t[11],
+                  static_cast<unsigned long long>(share / 10), static_cast<unsigned long long>(share % 10));
     }
     // Steady: the median of the readings while the battle ran, else of them all.
     long long kept[kMemoryReadings];
@@ -259,6 +273,8 @@ void ResetFrameFigures() {
     g_battle.store(false);
     g_mostActors.store(0);
     g_battleUpdates.store(0);
+    g_updateMicroseconds.store(0);
+    g_stageMicroseconds.store(0);
     g_lastPresent = 0;
     g_presents = 0;
     g_logged = false;

@@ -11,7 +11,9 @@
 // last update, so menus and loading screens do not count.
 #include <cstdint>
 
-enum class FrameFigure : std::uint8_t { Build, Total, Update };
+// Stage: the stage's own part of each battle update (its step, its views' step and the
+// gimmicks' hits and step end).
+enum class FrameFigure : std::uint8_t { Build, Total, Update, Stage };
 
 // Microseconds of the steady clock; differences of two readings are durations.
 std::uint64_t FrameFigureNowMicroseconds();
@@ -22,9 +24,10 @@ std::uint64_t MillisecondsSinceProcessStart();
 // The stepping thread brackets each frame update; a battle step in between marks the
 // update as the battle's, with the time its world update took (the figure "update":
 // the whole step would also hold its waits for a free render buffer, which the paced
-// presents hand back) and the actors standing after it.
+// presents hand back) and the actors standing after it, with the stage's part of that
+// time.
 void BeginFrameFigureUpdate();
-void MarkFrameFigureBattleStep(std::uint32_t actors, std::uint64_t microseconds);
+void MarkFrameFigureBattleStep(std::uint32_t actors, std::uint64_t microseconds, std::uint64_t stageMicroseconds);
 void EndFrameFigureUpdate();
 // Whether the last frame update stepped the battle.
 bool IsFrameFigureBattle();

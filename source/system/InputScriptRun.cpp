@@ -61,7 +61,8 @@ bool WriteRgbz(const char* path, const std::uint8_t* rgb, std::uint32_t width, s
     return std::fclose(file) == 0 && written;
 }
 
-void WriteCapture(const char* name) {
+// `step`: the world step the picture drew, for a capture that waited for one (else -1).
+void WriteCapture(const char* name, long long step) {
     char path[1024];
     if (!plat::GetDocumentsFolder(path, sizeof path)) return;
     const std::size_t used = std::strlen(path);
@@ -86,10 +87,13 @@ void WriteCapture(const char* name) {
                     out[x * 3 + 2] = row[x * 4 + blue];
                 }
             }
-            if (WriteRgbz(path, rgb.data(), shown.width, shown.height))
-                LogPrintf(GetLog(), "Input Script : captured %s (%u x %u)\n", name, shown.width, shown.height);
-            else
+            if (!WriteRgbz(path, rgb.data(), shown.width, shown.height))
                 LogPrintf(GetLog(), "Input Script : capture %s cannot be written to %s\n", name, path);
+            else if (step >= 0)
+                LogPrintf(GetLog(), "Input Script : captured %s (%u x %u) at world step %lld\n", name, shown.width,
+                          shown.height, step);
+            else
+                LogPrintf(GetLog(), "Input Script : captured %s (%u x %u)\n", name, shown.width, shown.height);
             return;
         }
     }
@@ -142,7 +146,8 @@ void AfterInputScriptPresent(unsigned long long presentedFrames) {
 #if OVT_GPU_GL
     if (GameGlBackend() != nullptr) readBack = g_presentReadBack;
 #endif
-    if (readBack && plat::TakeInputScriptCapture(name, sizeof name)) WriteCapture(name);
+    std::int64_t step = -1;
+    if (readBack && plat::TakeInputScriptCapture(name, sizeof name, &step)) WriteCapture(name, step);
     if (presentedFrames % kMemoryLineFrames == 0)
         LogPrintf(GetLog(), "Memory : resident %lld KB after %llu frames\n", ResidentKilobytes(), presentedFrames);
 }

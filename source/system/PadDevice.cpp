@@ -50,6 +50,10 @@ std::int32_t PhysicalPadInputValue(const plat::PadState& s, std::uint32_t physic
     return magnitude > kFullDeflection ? kFullDeflection : magnitude;
 }
 
+bool IsRightStickInput(std::uint32_t logical) {
+    return logical >= kPadInputRightStickRight && logical <= kPadInputRightStickDown;
+}
+
 template <typename T>
 T* NewOnSystemHeap() {
     void* memory = SystemHeapAllocAligned(16, sizeof(T));
@@ -127,6 +131,7 @@ void CDX11Pad::UpdateDevices() {
     plat::BeginInputUpdate();
     if (m_keyboard) m_keyboard->Update();
     m_mouseMoved = 0;
+    m_deviceRightStick = 0;
     if (m_mouse) m_mouse->Update();
     std::lock_guard<std::mutex> guard(m_keyMapLock);
     if (m_keyMap) std::memcpy(m_frameKeyMap, m_keyMap, kKeyMapSize);
@@ -194,7 +199,9 @@ void CDX11Pad::MergeKeyboard(PadDeviceState* state) {
     if (!m_keyMap || !m_keyboard || !m_keyboard->HasRead()) return;
     for (std::uint32_t n = 0; n < kKeyMapInputs; ++n) {
         const std::uint8_t key = m_frameKeyMap[kKeyMapKeyboardOffset + n];
-        if (key != kKeyMapNone && m_keyboard->IsDown(key)) ApplyPadInput(state, n, kFullDeflection);
+        if (key == kKeyMapNone || !m_keyboard->IsDown(key)) continue;
+        ApplyPadInput(state, n, kFullDeflection);
+        if (IsRightStickInput(n)) m_deviceRightStick = 1;
     }
     if (m_keyboard->IsDown(kKeyReturn)) SetConfirmCancel(state, true);
     if (m_keyboard->IsDown(kKeyBackspace)) SetConfirmCancel(state, false);
@@ -226,8 +233,9 @@ void CDX11Pad::MergeMouse(PadDeviceState* state) {
         } else {
             for (std::uint32_t n = 0; n < kKeyMapInputs; ++n) {
                 const std::uint8_t b = m_frameKeyMap[kKeyMapMouseOffset + n];
-                if (b < kMouseButtons && m_mouseArmed[b] && m_mouse->IsDown(b))
-                    ApplyPadInput(state, n, kFullDeflection);
+                if (b >= kMouseButtons || !m_mouseArmed[b] || !m_mouse->IsDown(b)) continue;
+                ApplyPadInput(state, n, kFullDeflection);
+                if (IsRightStickInput(n)) m_deviceRightStick = 1;
             }
         }
     }
@@ -237,11 +245,11 @@ void CDX11Pad::MergeMouse(PadDeviceState* state) {
     const std::int32_t ry = static_cast<std::int32_t>(m_mouse->NormalizedY() * -32767.0f);
     if (rx != 0) {
         state->rx = static_cast<std::int16_t>(rx);
-        m_mouseMoved = 1;
+        m_mouseMoved = m_deviceRightStick = 1;
     }
     if (ry != 0) {
         state->ry = static_cast<std::int16_t>(ry);
-        m_mouseMoved = 1;
+        m_mouseMoved = m_deviceRightStick = 1;
     }
 }
 

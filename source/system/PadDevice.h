@@ -69,6 +69,9 @@ public:
     CDX11Mouse* Mouse() const { return m_mouse; }
     const PadSlotInfo& SlotInfo() const { return m_slots; }
     bool MouseMoved() const { return m_mouseMoved != 0; }
+    // The keyboard or the mouse gave the right stick its value in this update: a key or
+    // button bound to one of its four directions was down, or the mouse moved.
+    bool KeyboardOrMouseMovedRightStick() const { return m_deviceRightStick != 0; }
 
 protected:
     // The pad manager's menu mode and confirm mask, read by the merges.
@@ -86,6 +89,7 @@ private:
     std::uint8_t* m_keyMap = nullptr;
     PadSlotInfo m_slots{0, {0, 0}, {0, 0}, {kPortNone, kPortNone}};
     std::uint8_t m_mouseMoved = 0;
+    std::uint8_t m_deviceRightStick = 0;
     std::uint8_t m_mouseArmed[10] = {};
     plat::InputSystem* m_input = nullptr;
     mutable std::mutex m_keyMapLock;

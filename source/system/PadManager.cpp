@@ -100,6 +100,7 @@ void CPadManager::Update() {
     UpdateDevices();
     EnumeratePads(nullptr);
     for (std::uint32_t slot = 0; slot < kPadSlots; ++slot) UpdateSlot(slot);
+    m_alternativeInput.store(KeyboardOrMouseMovedRightStick() ? 1 : 0);
     for (std::uint32_t slot = 0; slot < kPadSlots; ++slot)
         if (m_pads[slot].connected) UpdateVibration(slot);
 }

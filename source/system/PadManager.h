@@ -56,6 +56,11 @@ public:
     void SetGameStickEnabled(std::uint8_t on) { m_gameStickEnabled.store(on); }
     std::uint8_t IsMenuMode() const { return m_menuMode.load(); }
     void SetMenuMode(std::uint8_t on) { m_menuMode.store(on); }
+    // The alternative input: in the last update the right stick's value came from the
+    // keyboard or the mouse, not a pad. The camera then turns with no stick dead zone
+    // (a slow mouse gives small deflections) and at the keyboard and mouse speeds.
+    std::uint8_t IsAlternativeInput() const { return m_alternativeInput.load(); }
+    void SetAlternativeInput(std::uint8_t on) { m_alternativeInput.store(on); }
     // While set, the pad's right stick also gives the direction buttons, at the
     // thresholds the left stick uses in menu mode.
     void SetRightStickAsDpad(std::uint32_t pad, std::uint8_t on);
@@ -113,6 +118,7 @@ private:
     std::atomic<std::uint8_t> m_allActionsEnabled{1};
     std::atomic<std::uint8_t> m_gameStickEnabled{1};
     std::atomic<std::uint8_t> m_menuMode{1};
+    std::atomic<std::uint8_t> m_alternativeInput{0};
     std::atomic<std::uint8_t> m_rightStickAsDpad[kPadSlots] = {0, 0};
 };
 

@@ -204,6 +204,64 @@ TEST_F(InputScriptPlay, ACaptureIsDueFromTheStepBeforeItUntilItIsTaken) {
     EXPECT_TRUE(plat::IsInputScriptCaptureDue()) << "frame 0 of the new stretch asks for it";
 }
 
+TEST_F(InputScriptPlay, ACaptureAtAWorldStepWaitsForAPresentThatDrewIt) {
+    // Armed at frame 1; the presents before the scene draws step 30 are not it, and the
+    // run draws every step while it waits (it stays due).
+    Start("1 capture battle_start at world step 30\n5 capture after\n");
+    char name[plat::kInputScriptTextChars];
+    std::int64_t step = 0;
+    Step();
+    // Nothing is read back while it waits: the frames keep their pace until its step.
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
+    EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name, &step)) << "no scene has drawn a world step";
+    plat::SetInputScriptDrawnStep(27);
+    EXPECT_FALSE(plat::IsInputScriptCaptureDue()) << "a window run keeps its own pace until two steps before";
+    plat::SetInputScriptDrawnStep(29);
+    EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
+    EXPECT_TRUE(plat::IsInputScriptCaptureDue());
+    plat::SetInputScriptDrawnStep(30);
+    EXPECT_TRUE(plat::IsInputScriptCapturePending());
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_STREQ(name, "battle_start");
+    EXPECT_EQ(step, 30);
+    // A plain capture after it takes the next present, whatever it drew.
+    for (int frame = 2; frame <= 5; ++frame) Step();
+    plat::SetInputScriptDrawnStep(-1);
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_STREQ(name, "after");
+    EXPECT_EQ(step, -1);
+}
+
+TEST_F(InputScriptPlay, APlainCaptureAskedWhileOneWaitsForItsStepIsTakenFirstAndNeitherIsLost) {
+    Start("1 capture field at world step 30\n2 capture card\n");
+    char name[plat::kInputScriptTextChars];
+    std::int64_t step = 0;
+    Step();
+    Step();
+    plat::SetInputScriptDrawnStep(12);
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_STREQ(name, "card");
+    EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name, &step)) << "step 30 is not drawn yet";
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
+    plat::SetInputScriptDrawnStep(30);
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_STREQ(name, "field");
+    EXPECT_EQ(step, 30);
+    plat::SetInputScriptDrawnStep(-1);
+}
+
+TEST_F(InputScriptPlay, AWorldStepCaptureArmedLateIsTakenAtTheStepDrawnWithThatStep) {
+    Start("1 capture late at world step 5\n");
+    plat::SetInputScriptDrawnStep(40);
+    Step();
+    char name[plat::kInputScriptTextChars];
+    std::int64_t step = 0;
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name, &step));
+    EXPECT_EQ(step, 40) << "the log names the step the picture shows";
+    plat::SetInputScriptDrawnStep(-1);
+}
+
 int g_quits = 0;
 void CountQuit() { ++g_quits; }
 
@@ -238,6 +296,9 @@ TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {
         {"5 key a tap\n4 key b tap\n", 2, "a frame before the one above"},
         {"1 stick left 40000 0\n", 1, "stick values lie in -32768..32767"},
         {"1 capture ../escape\n", 1, "a capture name is letters, digits, '_' and '-'"},
+        {"1 capture shot at world step 0\n", 1, "world steps lie in 1.."},
+        {"1 capture shot at world stop 3\n", 1, "capture takes one name, then at world step <n> or nothing"},
+        {"1 capture shot now\n", 1, "capture takes one name, then at world step <n> or nothing"},
         {"1 pad z tap\n", 1, "unknown pad button"},
         {"1 mouse button 5 tap\n", 1, "mouse buttons are 0..4"},
         {"1 jump\n", 1, "unknown command"},

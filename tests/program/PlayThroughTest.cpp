@@ -39,17 +39,20 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 
 // The captures the script takes, each a golden image: a headless run counts a sixtieth
 // of a second a frame, so the title's moving layers stand at the same place at a given
-// frame. The slot's message is only checked for its size: its next-page mark blinks on
+// frame, and the battle's field pictures are taken at the world steps they name (where
+// the units stand follows the steps, which the frames since a log line do not fix). The slot's message is only checked for its size: its next-page mark blinks on
 // the text box's own timer, which starts when the message has been typed out on the
-// loading thread's pace. So are the battle's: where its units stand in a frame follows
-// the step thread's progress, which a frame count does not fix (the battle's drawing is
-// checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "help_page", "result"};
+// loading thread's pace. So are the special's shot and the finish's frozen moment, taken
+// a count of frames after a line of the loading thread and of the director.
+const char* const kCaptures[] = {"title",     "diary",        "twins",     "name_entry",
+                                 "help_page", "battle_start", "mid_battle", "result"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
 // has typed as far at the capture in every run.
 constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
-const char* const kUncompared[] = {"new_slot", "battle_start", "special_scene", "mid_battle", "finish_frozen"};
+// The camp's field after the church is taken at its world step but not yet compared: the
+// camp's step at the church's farewell has only been seen on one machine's pace.
+const char* const kUncompared[] = {"new_slot", "special_scene", "finish_frozen", "camp_field"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {
@@ -180,10 +183,10 @@ protected:
     // OVT headless on the data folder with the generated script of that name, drawn by
     // OpenGL, or recorded only (`gpu` "null") for a run whose checks read no picture:
     // the software rasteriser's frames are most of a battle's time.
-    int RunScript(const char* script, const char* gpu = "gl") {
+    int RunScript(const char* script, const char* gpu = "gl", int frames = 20000) {
         return RunProgram({OVT_PROGRAM_PATH},
                           {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
-                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000", std::string("OVT_GPU=") + gpu,
+                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=" + std::to_string(frames), std::string("OVT_GPU=") + gpu,
                            "OVT_INPUT_SCRIPT=" + data + "/" + script},
                           data);
     }
@@ -217,7 +220,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Stage : stage 0 loaded: 128 x 128 cells, ",
                                      "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
                                      "Stage : terrain drawn in view 0",
-                                     "Input Script : captured battle_start", "Battle End : scenario 2 (main) finished",
+                                     "Input Script : captured battle_start (640 x 360) at world step 8",
+                                     "Battle End : scenario 2 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
                                      "Stage : stage 52 terrain: 341 patches, heightfield 129 x 129",
                                      "Stage : stage 52 loaded: 128 x 128 cells, ",
@@ -642,15 +646,25 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
 
     // On the camp's field the script turns the camera with the right stick, then with the
-    // mouse: the camp's camera manager counts the steps each turned it.
+    // key map's L and the mouse: the camp's camera manager counts the steps and degrees
+    // each turned it. The keyboard and mouse turn at their own speed, 110 % of the table's
+    // turn at the default speed level where the pad turns at 100 %.
     unsigned turns = 0, mouseTurns = 0;
+    float padDegrees = 0.0f, mouseDegrees = 0.0f;
     const std::size_t turned = log.find("Camera Manager : view 0 turned by the player on ", campFrom);
     ASSERT_NE(turned, std::string::npos) << log.substr(campFrom);
-    ASSERT_EQ(std::sscanf(log.c_str() + turned, "Camera Manager : view 0 turned by the player on %u steps (%u of them",
-                          &turns, &mouseTurns),
-              2);
-    EXPECT_GT(mouseTurns, 0u) << "the mouse turned the camera";
+    ASSERT_EQ(std::sscanf(log.c_str() + turned,
+                          "Camera Manager : view 0 turned by the player on %u steps (%u of them by the keyboard and "
+                          "mouse), %f degrees by the pad and %f by the keyboard and mouse",
+                          &turns, &mouseTurns, &padDegrees, &mouseDegrees),
+              4)
+        << log.substr(turned, 200);
+    EXPECT_GT(mouseTurns, 30u) << "the key and the mouse turned the camera";
     EXPECT_GT(turns, mouseTurns) << "the stick turned the camera";
+    const float padStep = padDegrees / static_cast<float>(turns - mouseTurns);
+    const float mouseStep = mouseDegrees / static_cast<float>(mouseTurns);
+    EXPECT_NEAR(mouseStep / padStep, 1.1f, 0.05f) << "degrees a step: the pad's " << padStep << ", the keyboard and mouse's "
+                                                  << mouseStep;
 
     for (const char* name : kUncompared) {
         gltest::GoldenImage frame;
@@ -658,6 +672,10 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         EXPECT_EQ(frame.width, 640u) << name;
         EXPECT_EQ(frame.height, 360u) << name;
     }
+    // The field pictures show the world steps they were asked at.
+    for (const char* shot : {"battle_start (640 x 360) at world step 8", "mid_battle (640 x 360) at world step 530",
+                             "camp_field (640 x 360) at world step "})
+        EXPECT_NE(log.find(std::string("Input Script : captured ") + shot), std::string::npos) << shot << "\n" << log;
     // The battle's captures show its field: the lit ground fills most of the picture above
     // the bottom panel. One taken while the battle's loading display shows is black there.
     for (const char* name : {"battle_start", "mid_battle"}) {
@@ -768,14 +786,20 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     EXPECT_EQ(FirstStepMissing(log, {"Title : shown", "Input Script : captured title", "Input Script : captured diary",
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
-                                     "Voice : talk voice 0 plays", "Input Script : captured battle_start",
-                                     "Input Script : captured title_card", "Battle Paragraphs : message 1 shown",
+                                     "Voice : talk voice 0 plays", "Input Script : captured title_card",
+                                     "Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Battle Units : 11 felled by 1", "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
                                      "Church : state 12", "Church : state 13", "Save Data : written", "Church : state 14",
                                      "Church : state 1", "Camp Main : mode 0"}),
+              "")
+        << log;
+    // The field's first picture is taken at its world step, whenever the title card stands.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
+                                     "Input Script : captured battle_start (640 x 360) at world step 8",
+                                     "Battle Paragraphs : message 1 shown"}),
               "")
         << log;
     // Yes to writing over the adventure's slot, as in English: the keeper's save line
@@ -1170,6 +1194,43 @@ TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
     const std::size_t broken = log.find("gimmick 95 (type 55) broken");
     ASSERT_NE(broken, std::string::npos);
     EXPECT_EQ(log.rfind("Battle Units : 11 felled by ", broken), std::string::npos) << log;
+}
+
+// The camp rests as long as the player stays, and its plateau's weather rolls as the
+// field's does: after three minutes of clear sky, three in ten for rain, drawn from the
+// game's one seeded sequence. The won battle's player who stays on the camp's field past
+// the roll sees the rain come: the stage's weather turns, the rain's effect starts around
+// the leader (the falling drops and their splashes, made by the weather's effects), and
+// the area's ambient loops, which its table lets sound only in dry weather, fall silent.
+// The seeded roll brings the rain at the first roll (the camp opens about frame 5,700, the
+// rain comes about frame 16,000); the run's frames leave room for a slower load, not for
+// a second roll, so a camp that never rains fails within its frame cap.
+TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutTheScript(data, "playthrough_rain.txt", "wait Camp Main : mode 0", false,
+                           "wait weather clear -> rain\n300 quit\n"),
+              "")
+        << "the script never reaches the camp";
+    const int status = RunScript("playthrough_rain.txt", "null", 24000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    const std::size_t camp = log.find("Stage Env : stage 52: time cycles, weather rolls");
+    ASSERT_NE(camp, std::string::npos) << log;
+    const std::size_t rain = log.find("Stage Env : weather clear -> rain", camp);
+    ASSERT_NE(rain, std::string::npos) << "the camp's weather never turned\n" << log.substr(camp);
+    const std::string before = log.substr(camp, rain - camp), after = log.substr(rain);
+    // Dry, the field's ambient loops play; once it rains none of them may.
+    EXPECT_NE(before.find("Battle Sound : area loops now 256 261, in dry weather"), std::string::npos) << before;
+    EXPECT_NE(after.find("Battle Sound : area loops now none, while it rains"), std::string::npos) << after;
+    // The camp's scene ends on the quit: its effects and its weather's counts.
+    EXPECT_TRUE(std::regex_search(after, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << after;
+    EXPECT_NE(after.find("Weather Effects : scene end: 1 kinds switched on, 0 off, 2 instances made around the players"),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("Battle Sound : the stage's ambience: "), std::string::npos) << after;
+    EXPECT_TRUE(std::regex_search(after, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with a sound, "
+                                                    "[0-9]+ player positions, time of day [0-3], rain")))
+        << after;
 }
 
 // Where an entry of the generated index lies in the body.

@@ -3,8 +3,9 @@
 // (xvfb-run), drawn by OpenGL through the window, to the battle's result, its captures
 // from the diary on against the same golden images as the headless run's (2 a channel,
 // at most 64 pixels beyond), ended by the window's close; window runs closed once the
-// battle loaded; a pad's start press, alone, leaving the title of a headless run; and
-// the signals that end a headless run.
+// battle loaded; a pad's start press, alone, leaving the title of a headless run; the
+// graphics settings' resolution changed from the diary; and the signals that end a
+// headless run.
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
@@ -331,6 +332,38 @@ TEST_F(ProgramRun, APadStartPressAloneLeavesTheTitleOfAHeadlessRun) {
     const std::size_t line = log.rfind("Graphics Device : ");
     ASSERT_EQ(std::sscanf(log.c_str() + line, "Graphics Device : %llu frames presented", &presented), 1) << log;
     EXPECT_LT(presented, 6000u) << "the script's quit did not end the run";
+}
+
+// The graphics settings screen's resolution lowered from the diary (1920 x 1080 to 1600 x
+// 900, decided on its row and then on the confirm row): the display is reset at the new
+// size and the deferred renderer rebuilt at it in its full form (the diary made it
+// reduced), every read of the rebuild succeeding; the twins' pictures of the new adventure
+// are then drawn through the rebuilt G-buffer.
+TEST_F(ProgramRun, AResolutionChangeOnTheGraphicsSettingsRebuildsTheRendererAtTheNewSize) {
+    Generate();
+    std::ofstream(scratch + "/config/ovt/registry.txt")
+        << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 6\nD :WindowMode 0\n";
+    const std::string script = scratch + "/resolution.txt";
+    // The diary's cursor starts on the new adventure: the graphics settings are two rows down,
+    // the resolution the screen's second row; once it closes the cursor is back on them.
+    std::ofstream(script) << "wait Title : shown\n150 key return tap\nwait Adventure Diary : shown\n"
+                             "180 key down tap\n210 key down tap\n270 key return tap\n"
+                             "430 key down tap\n460 key left tap\n550 key return tap\n610 key return tap\n"
+                             "700 key up tap\n730 key up tap\n790 key return tap\n880 key return tap\n"
+                             "wait the twins are spawned\n120 quit\n";
+    std::vector<std::string> env = Environment(script);
+    env.insert(env.end(), {"OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=6000", "OVT_GPU=null"});
+    const int status = RunProgramWithin({OVT_PROGRAM_PATH}, env, data, 600);
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    const std::string rebuilt = "pass shaders built, resources complete, G-buffer 1600 x 900, ";
+    ExpectInOrder(log, {"Adventure Diary : shown", "Set Reg Value Resolution : 5", "the twins are spawned", rebuilt});
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+    const std::size_t line = log.find(rebuilt);
+    ASSERT_NE(line, std::string::npos) << log;
+    unsigned long long begun = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + line + rebuilt.size(), "%llu G-buffer passes begun", &begun), 1) << log;
+    EXPECT_GT(begun, 0u) << "the rebuilt renderer drew nothing";
 }
 
 } // namespace

@@ -180,6 +180,14 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool t
         sprite.motion, {fixtures::TorqueRecord(0, 0.0f, 0.2f, 0.08f, 0.0f), fixtures::TorqueRecord(2, 0.02f, 0.02f, 0.02f, 0.0f)});
 }
 
+// The sprite (the block's first element) hands its particles on to a light element placed
+// after the others.
+void LinkSpriteLight(fixtures::ParticleBlockDesc& block, fixtures::ParticleItemDesc light) {
+    const auto at = static_cast<std::int32_t>(block.items[2].size());
+    block.items[2].push_back(std::move(light));
+    fixtures::LinkGpuLight(block.items[2][0], at);
+}
+
 // "lights" on a GPU emission: a point light follows a quarter of the sprite's particles,
 // in the effect's colour, ranging 4 m: its falloff ends at half that, a pool 2 m about it.
 void AddSpriteLights(fixtures::ParticleBlockDesc& block, const std::array<std::uint8_t, 4>& colour) {
@@ -189,9 +197,23 @@ void AddSpriteLights(fixtures::ParticleBlockDesc& block, const std::array<std::u
     // The colour bytes are B, G, R, A; the lights are brighter than the sprites' tint.
     for (int c = 0; c < 3; ++c) light.colour[c] = 2.0f * static_cast<float>(colour[2 - c]) / 255.0f;
     light.range = 4.0f;
-    const auto at = static_cast<std::int32_t>(block.items[2].size());
-    block.items[2].push_back(fixtures::MakeGpuPointLight(light, 0));
-    fixtures::LinkGpuLight(block.items[2][0], at);
+    LinkSpriteLight(block, fixtures::MakeGpuPointLight(light, 0));
+}
+
+// "spots" on a GPU emission: one spot light shines straight down from the newest of the
+// sprite's particles (a single light, each new particle taking it over, so it burns
+// steadily where they are born), in the effect's colour: a lantern's hooded flame. Its
+// 6 m range falls off by 3 m, and its cone of 40 to 100 degrees lights a disc some
+// 4 m across under a flame hung 1.85 m up.
+void AddSpriteSpotLight(fixtures::ParticleBlockDesc& block, const std::array<std::uint8_t, 4>& colour) {
+    fixtures::GpuSpotLightDesc light;
+    light.capacity = 1;
+    light.probability = 1.0f;
+    for (int c = 0; c < 3; ++c) light.colour[c] = 3.0f * static_cast<float>(colour[2 - c]) / 255.0f;
+    light.range = 6.0f;
+    light.innerAngle = 40.0f;
+    light.outerAngle = 100.0f;
+    LinkSpriteLight(block, fixtures::MakeGpuSpotLight(light, 0));
 }
 
 // "collides" on an emission: in the GPU machines' variant the sprite's particles die
@@ -554,7 +576,7 @@ bool ParseEffectEmission(const std::string& text, float emitting, fixtures::Part
             source.inheritFactor = 1.0f;
         } else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" ||
                  option == "tumbles" || option == "gpu" || option == "streaks" || option == "collides" ||
-                 option == "bounces" || option == "billows" || option == "lights")
+                 option == "bounces" || option == "billows" || option == "lights" || option == "spots")
             continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block, gpuForms, look)) return false;
     }
@@ -678,6 +700,7 @@ constexpr StageEffectRow kStageEffectRows[] = {
     {41, 21, 255, 255, 0}, // the camp cauldron's finished brew
     {42, 22, 255, 255, 0}, // the dust the story field's gust blows off its marker stone
     {43, 20, 11, 1, 13},   // the story fight's fire: flames over a warm light that flickers
+    {44, 23, 255, 255, 0}, // the lantern by the story fight: its effect's own spot light
 };
 
 fixtures::Bytes StageEffectTables() {
@@ -786,7 +809,11 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         // Only GPU particles carry lights; theirs stand where the sprites are drawn.
         const bool lights = has(" lights");
         if (lights && !onGpu) return fail("lights without gpu");
-        if (lights) gpuSprite.attributes.push_back({6, 80});
+        const bool spots = has(" spots");
+        if (spots && !onGpu) return fail("spots without gpu");
+        // The sprite hands its particles to one light element.
+        if (lights && spots) return fail("lights and spots");
+        if (lights || spots) gpuSprite.attributes.push_back({6, 80});
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");
@@ -818,6 +845,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             gpuBlock.items[2][0] = fixtures::MakeParticleElement(gpuSprite);
             for (auto& [index, item] : gpuForms) gpuBlock.items[2][index] = std::move(item);
             if (lights) AddSpriteLights(gpuBlock, sprite.colour);
+            if (spots) AddSpriteSpotLight(gpuBlock, sprite.colour);
             for (fixtures::EffectChildDesc& child : container.children) child.block = gpuBlock;
         }
         effect.gpuDesc.containers.push_back(container);

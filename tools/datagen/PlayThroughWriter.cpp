@@ -45,6 +45,20 @@ constexpr int kHelpPageCapture = 30;
 // Frames from the special attack's end to the camera's reset press: the field camera has
 // taken the view back from the special's shot by then, and the enemy leader still stands.
 constexpr int kCameraResetAfterSpecial = 30;
+// The battle's pictures compared with goldens are taken at world steps: where its units
+// stand follows its steps, which the frames since a log line do not fix (the field fades
+// in and the help pages hold the fight for frames that step nothing). The first, once the
+// field has faded in under the opening talk's box, before the leader's first swing blurs
+// the screen.
+constexpr int kBattleStartStep = 8;
+// The leader swinging in its special state at the monsters by the fence, the HUD's
+// gauges and the objective's banner over the field, before the special's shot: what follows
+// the shot waits on its camera motion's loading, a line of the loading thread.
+constexpr int kMidBattleStep = 530;
+// The camp's field once the church's keeper has said farewell (the camp's world steps
+// count from its start, through the result's pages and the church), before the camera
+// turns half a second later.
+constexpr int kCampFieldStep = 3135;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -97,7 +111,7 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
     at = 10;
     for (int i = 0; i < kSwingsToTheSpecial; ++i, at += 60) {
         AppendSwingRound(w, at, true);
-        if (i == 1 && captures) w.Capture(at + 45, "mid_battle");
+        if (i == 1 && captures) w.CaptureAtStep(at + 45, "mid_battle", kMidBattleStep);
     }
     w.Until("camera motion 6 (loaded)");
     if (captures) w.Capture(kSpecialCapture, "special_scene");
@@ -165,7 +179,9 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
-    w.Capture(30, "battle_start");
+    // Asked at the frame the picture was always asked at: the stretch's last command sets
+    // when the wait after it is passed, and with it every key of the fight.
+    w.CaptureAtStep(30, "battle_start", kBattleStartStep);
     AppendBattleFight(w, true, !promptedLanguage);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
@@ -209,11 +225,16 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Wait("Church : state 1");
     w.Key(kTalkSettle, "return");
     w.Wait("Camp Main : mode 0");
-    w.Comment("Back on the camp's field the right stick turns the camera for a second, then the mouse");
-    w.Comment("for another (the camera manager's closing lines count both).");
+    w.Comment("Back on the camp's field, its picture before the camera turns.");
+    w.CaptureAtStep(0, "camp_field", kCampFieldStep);
+    w.Comment("Back on the camp's field the right stick turns the camera for a second, then the key");
+    w.Comment("map's L (the right stick's right) for half a second, then the mouse for a second (the");
+    w.Comment("camera manager's closing lines count the steps and degrees each turned).");
     w.Line("30 stick right 32767 0");
     w.Line("90 stick right 0 0");
-    for (int f = 100; f < 160; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
+    w.Line("100 key l down");
+    w.Line("130 key l up");
+    for (int f = 140; f < 200; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
     w.Comment("waits for them rather than counting frames.");

@@ -73,7 +73,7 @@ float WhiteTone() {
     return 1.0f / (((0.22f * x + 0.03f) * x + 0.002f) / ((0.22f * x + 0.3f) * x + 0.06f) - 0.0333333f);
 }
 
-enum Texture : std::uint16_t { kScene, kMeasured, kAdapted, kPrevious, kBright, kBlur };
+enum Texture : std::uint16_t { kScene, kMeasured, kAdapted, kPrevious, kBright, kBlur, kLightShaft };
 enum Program : std::uint32_t { kMeasure, kAdapt, kCopy, kBrightPass, kBlurH, kBlurV, kToneMap, kRadial };
 
 } // namespace
@@ -81,19 +81,22 @@ enum Program : std::uint32_t { kMeasure, kAdapt, kCopy, kBrightPass, kBlurH, kBl
 Bytes FinalPostEffectPackage() {
     PostEffectPackage p;
     p.textures = {{"texScene", "INPUT_SCENE", 0, 0},  {"texLumMeasured", "", 4, 1}, {"texLumAdapted", "", 4, 1},
-                  {"texLumPrevious", "", 4, 1},       {"texBright", "", 3, 2},       {"texBlur", "", 3, 2}};
+                  {"texLumPrevious", "", 4, 1},       {"texBright", "", 3, 2},       {"texBlur", "", 3, 2},
+                  {"texLightShaft", "", 5, 0xFFFF}};
     p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}};
     p.samplers = {{"smpScene", "", kScene, {1, 1, 1, 1}},          {"smpMeasured", "", kMeasured, {1, 1, 1, 1}},
                   {"smpPrevious", "", kPrevious, {1, 1, 1, 1}},     {"smpAdapted", "", kAdapted, {1, 1, 1, 1}},
                   {"smpBloomSource", "", kBright, {1, 1, 1, 1}},    {"smpBloomSource", "", kBlur, {1, 1, 1, 1}},
-                  {"smpBloom", "", kBright, {1, 1, 1, 1}},          {"smpInput", "", kAdapted, {1, 1, 1, 1}}};
+                  {"smpBloom", "", kBright, {1, 1, 1, 1}},          {"smpInput", "", kAdapted, {1, 1, 1, 1}},
+                  {"smpLightShaft", "", kLightShaft, {1, 1, 1, 1}}};
     p.constants = {Floats("fMiddleGray", {0.18f}),        Floats("vExposureRange", {0.1f, 4.0f}),
                    Floats("fAdaptedRate", {0.025f}),      Floats("fFrameTime", {1.0f}),
                    Floats("fBloomThreshold", {0.85f * 4.2f}), Floats("fMaxLum", {4.2f}),
                    Floats("fWhiteTone", {WhiteTone()}),   Floats("fBloomWeight", {1.0f}),
                    Floats("fGamma", {1.0f}),              Floats("vColorScale", {1.0f, 1.0f, 1.0f}),
                    Floats("vSaturationScale", {1.0f, 1.0f, 1.0f}), Floats("fBlurWeight", {0.0f}),
-                   Floats("vBlurSpotUV", {0.5f, 0.5f}),   Floats("vBloomTexel", {1.0f / 320.0f, 1.0f / 180.0f})};
+                   Floats("vBlurSpotUV", {0.5f, 0.5f}),   Floats("vBloomTexel", {1.0f / 320.0f, 1.0f / 180.0f}),
+                   Floats("fLightShaftWeight", {0.0f})};
     PostEffectPass measure = Pass("MeasureLuminance", "PostEffectFunctorDefault", kMeasure, kMeasured, {0});
     PostEffectPass adapt = Pass("AdaptLuminance", "PostEffectFunctorDefault", kAdapt, kAdapted, {1, 2});
     Uses(p, adapt, {"fAdaptedRate", "fFrameTime"});
@@ -107,10 +110,10 @@ Bytes FinalPostEffectPackage() {
     // The picture goes into the target bound when the package runs (the frame), over
     // the whole of it: the viewport functor's mode 2 with fractions (1, 1, 0, 0).
     auto final = [&](const char* name, std::uint32_t program) {
-        PostEffectPass pass = Pass(name, "PostEffectFunctorSetVP", program, 0xFFFF, {0, 6, 3});
+        PostEffectPass pass = Pass(name, "PostEffectFunctorSetVP", program, 0xFFFF, {0, 6, 3, 8});
         pass.arguments[0] = 21.0f, pass.arguments[1] = 21.0f, pass.arguments[2] = 20.0f, pass.arguments[3] = 20.0f;
         Uses(p, pass, {"fMaxLum", "fWhiteTone", "fBloomWeight", "fGamma", "vColorScale", "vSaturationScale",
-                       "fBlurWeight", "vBlurSpotUV", "fMiddleGray", "vExposureRange"});
+                       "fBlurWeight", "vBlurSpotUV", "fMiddleGray", "vExposureRange", "fLightShaftWeight"});
         return pass;
     };
     p.techniques = {{"ToneMap", {measure, adapt, keep, bright, blurH, blurV, final("ToneMap", kToneMap)}},

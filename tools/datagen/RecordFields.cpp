@@ -118,7 +118,8 @@ void AssignFields(CAlgoFixData& r, FieldAssigner& f) {
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
     f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("secondaryMotion0", r.resourceSlots[0])(
-        "attributes", r.attributes)("part0", r.partsModelIds[0])("scaleTenths", r.valueTenths);
+        "attributes", r.attributes)("part0", r.partsModelIds[0])("scaleTenths", r.valueTenths)(
+        "headJoint", r.eyeTraceJoint0);
 }
 
 void AssignFields(CModelResourceData& r, FieldAssigner& f) {

@@ -93,6 +93,7 @@ void RollingStoneRun(CLayout& layout);
 void Stage0Harbour(CLayout& layout);
 void Stage0FieldBreakables(CLayout& layout);
 void Stage0FightFire(CLayout& layout);
+void Stage0FightLantern(CLayout& layout);
 
 // Gimmick ids of stage 0's gates and devices and of the yard's lever, which its id list
 // and packs name.
@@ -102,11 +103,14 @@ enum EStage0Gimmick : std::int16_t {
     kAimingTrap = 81, kIntercept = 82, kStoneMachine = 83, kShipA = 84, kShipB = 85, kHarbour = 86,
     kMoveShip = 87, kDummyShip = 88, kDeckCrate = 89, kDeckFire = 90, kDeckLamp = 91, kDeckSignal = 92, kYardStone = 93,
     kYardDrawbridge = 43, kYardActingPoint = 58, kFieldWall = 94, kFieldGate = 95,
-    kFightFire = 96
+    kFightFire = 96, kFightLantern = 97
 };
 
 // Where the story fight's fire burns: beside the line from the leader to the enemy leader.
 constexpr float kFightFireX = 30450.0f, kFightFireZ = 31950.0f;
+// Where the lantern by the fight stands: a few steps ahead of the leader's start and to
+// her right, before the fire, where the field camera behind her sees it beside the wall.
+constexpr float kFightLanternX = 30250.0f, kFightLanternZ = 31900.0f;
 
 // The yard's ships: two ships chained side by side and the harbour's pier west of them, in
 // a row north of the yard's pieces, in ship group 0 (indices 0, 1 and 2). They float on
@@ -371,6 +375,20 @@ void Stage0Objects(CLayout& layout) {
     Stage0Harbour(layout);
     Stage0FieldBreakables(layout);
     Stage0FightFire(layout);
+    Stage0FightLantern(layout);
+}
+
+// A lantern on a post by the story fight: a type-14 fire lit by its pack from the
+// battle's start, whose flame (stage effect 44) throws its own spot light down about the
+// post while a camera is within 40 m. It stands in nobody's way: no collision.
+void Stage0FightLantern(CLayout& layout) {
+    // The flame hangs at the post's top (the trunk's model is 180 high).
+    StageObjectModel post = BoxObject(kTrunk, 8, 90, 8, -1);
+    post.attachments.push_back({{0, 0, 0}, {0, 185, 0}, 0, 44});
+    StageObjectPlacement& lantern = layout.Place(layout.Type({post}, 14), kFightLanternX, kFightLanternZ);
+    lantern.gimmickId = kFightLantern;
+    // A post, not a tree: the trunk's model a third as thick.
+    lantern.scale = {0.35f, 1.0f, 0.35f};
 }
 
 // A fire burning by the story fight (a type-14 fire, lit by its pack from the battle's
@@ -770,6 +788,8 @@ fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId, const StageTer
     data.values.push_back(entry(kFieldGate, 0));
     // Script index 23: the story fight's fire is lit.
     data.values.push_back(entry(kFightFire, 1));
+    // Script index 24: the lantern by the story fight is lit.
+    data.values.push_back(entry(kFightLantern, 1));
     // The door's swing time, and the lever's throw as a two-key track.
     data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
     data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});

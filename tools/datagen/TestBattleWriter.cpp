@@ -97,6 +97,8 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(setUp, w.Command(750, {kFieldGatePack}));
     // The fire by the fight burns from the start.
     w.Append(setUp, w.Command(750, {kFightFirePack}));
+    // So does the lantern beside it.
+    w.Append(setUp, w.Command(750, {kFightLanternPack}));
     // The field's spawn point 0 opens and its wave 0 starts, due 45 seconds on: a
     // battle that lists neither does nothing with them.
     w.Append(setUp, w.Command(1160, {0, 1}));
@@ -291,6 +293,8 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     packs.Pack(22, 255, 255);
     // Pack 22: the story fight's fire is lit (script index 23).
     packs.Pack(23, 255, 255);
+    // Pack 23: the lantern beside it is lit (script index 24).
+    packs.Pack(24, 255, 255);
     files->gimmickPacks = packs.Build();
     return true;
 }

@@ -35,6 +35,8 @@ inline constexpr std::int32_t kDrawbridgePack = kActingPointPack + 2;
 inline constexpr std::int32_t kFieldGatePack = kDrawbridgePack + 1;
 // Pack 22: the story fight's fire is lit (script index 23).
 inline constexpr std::int32_t kFightFirePack = kFieldGatePack + 1;
+// Pack 23: the lantern by the story fight is lit (script index 24).
+inline constexpr std::int32_t kFightLanternPack = kFightFirePack + 1;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;

@@ -3,6 +3,13 @@
 // shader set, the terrain, the resources, the objects and gimmicks, the environment and its
 // 4,800-texture pool), then torn down untimed. Beside it, in the same run, the I/O floor:
 // the same archive entries the load opened, read alone into memory.
+//
+// The stage's step on that field: stage 0 loaded and started as a battle starts it, both
+// views over the gimmick yard and the harbour's fleet, and each step the stage's own part
+// of a battle step (`StepStage`, `StepStageViews`, `DeliverStageObjectHits`, the
+// gimmicks' step end) with both views' record calls, timed one step at a time for its
+// p50 and p99. Beside it, in the same run, the same calls once the stage is unloaded:
+// the lifecycle's floor of singletons that hold nothing.
 #include "../../SideBySide.h"
 
 #include "engine/core/SafeMemoryAllocator.h"
@@ -14,6 +21,9 @@
 #include "game/battle/Battle.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
+#include "game/render/ViewManager.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageSystem.h"
 #include "platform/Drive.h"
 #include "platform/gpu/GpuContext.h"
@@ -191,5 +201,108 @@ void BM_StageZeroLoad(benchmark::State& state) {
         state.counters["ms_from_" + std::to_string(g_opened[i])] = stepSeconds[i + 1] / loads * 1000.0;
 }
 BENCHMARK(BM_StageZeroLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One battle step's stage part and both views' record calls.
+void StageStepOnce() {
+    StepStage(1.0f / 60.0f);
+    StepStageViews();
+    DeliverStageObjectHits();
+    FinishStageGimmickLogs();
+    for (std::uint32_t view = 0; view < CViewManager::kViews; ++view) {
+        if (!CViewManager::IsViewEnabled(view)) continue;
+        UpdateStageObjectView(view);
+        UpdateStageTerrainView(view);
+        UpdateStageTerrainLightView(view);
+        WaitStageSkyIdle(view);
+        RegisterStageDisplayLists(view);
+    }
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void BM_StageZeroStep(benchmark::State& state) {
+    constexpr int kWarmUpSteps = 60;
+    constexpr double kGoalP99Ms = 2.0, kSixtiethMs = 1000.0 / 60.0;
+    CStageLoadRig rig;
+    std::string error;
+    if (!rig.Open(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The views stand south of the yard and look north over its rows to the harbour.
+    CViewManager::Create();
+    CViewManager* views = CViewManager::Get();
+    if (views == nullptr) {
+        state.SkipWithError("no view manager");
+        return;
+    }
+    for (std::uint32_t view = 0; view < CViewManager::kViews; ++view) {
+        CView& v = *views->GetView(view);
+        v.SetEye({30500.0f, 1200.0f, 35500.0f, 1.0f});
+        v.SetTarget({31000.0f, 0.0f, 40000.0f, 1.0f});
+        v.Update(true);
+    }
+    CreateStageSystem();
+    if (!LoadStage(0)) {
+        state.SkipWithError("stage 0 did not load");
+        DestroyStageSystem();
+        CViewManager::Destroy();
+        return;
+    }
+    (void)FinishStageObjectLoad();
+    (void)StartStageGimmicks();
+    RefreshStageTextureBindings();
+    BeginStageView(0);
+    BeginStageView(1);
+    StartStage();
+    StartStagePlay();
+    for (int i = 0; i < kWarmUpSteps; ++i) StageStepOnce();
+    ResetStageObjectDrawTotals();
+    const CGimmickManager* gimmicks = CGimmickManager::Instance();
+    const std::uint32_t gimmickCount = gimmicks != nullptr ? gimmicks->GetCount() : 0u;
+    std::vector<double> ours;
+    for (auto _ : state) {
+        const auto t0 = benchside::Clock::now();
+        StageStepOnce();
+        ours.push_back(benchside::Seconds(t0, benchside::Clock::now()) * 1000.0);
+    }
+    // The work was done: the views chose the field's objects in every step.
+    const SStageObjectDrawTotals totals = GetStageObjectDrawTotals();
+    StopStagePlay();
+    EndStageViews();
+    UnloadStage();
+    // The floor: the same calls over the singletons with nothing loaded.
+    std::vector<double> floor;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        const auto t0 = benchside::Clock::now();
+        StageStepOnce();
+        floor.push_back(benchside::Seconds(t0, benchside::Clock::now()) * 1000.0);
+    }
+    DestroyStageSystem();
+    CViewManager::Destroy();
+    const auto steps = static_cast<std::uint64_t>(state.iterations());
+    if (totals.recordedViews < steps || totals.chosenObjects == 0 || gimmickCount == 0) {
+        state.SkipWithError("the views chose no object of the field, or the stage made no gimmick");
+        return;
+    }
+    benchside::PairTimes times;
+    for (const double ms : ours) times.ours += ms / 1000.0;
+    for (const double ms : floor) times.peer += ms / 1000.0;
+    benchside::ReportPair(state, times, "floor", 1.0);
+    const double p99 = Percentile(ours, 0.99);
+    state.counters["p50_ms"] = Percentile(ours, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["floor_p99_ms"] = Percentile(floor, 0.99);
+    state.counters["sixtieth_share_p99_pct"] = p99 / kSixtiethMs * 100.0;
+    state.counters["goal_met"] = p99 < kGoalP99Ms ? 1.0 : 0.0;
+    state.counters["objects_chosen_per_view"] =
+        static_cast<double>(totals.chosenObjects) / static_cast<double>(totals.recordedViews);
+    state.counters["gimmicks"] = gimmickCount;
+}
+BENCHMARK(BM_StageZeroStep)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace

@@ -3,6 +3,8 @@
 // model package and pool package read from memory beside copying the same entries (what
 // reading them costs at least); and a frame of 1,536 objects filed into the stage's
 // object coordinator and ended beside std::sort of the same entries by layer and level.
+// The pool and load rows run on the null backend and, where GL is built, on the GL one.
+#include "../../GlBenchFrame.h"
 #include "../../SideBySide.h"
 
 #include "engine/core/Resource.h"
@@ -25,6 +27,7 @@
 #include <array>
 #include <initializer_list>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -50,8 +53,9 @@ struct BenchSystemHeap {
 // 2048 x 32^2, one byte a texel.
 constexpr std::uint64_t kPoolTexelBytes = 106954752;
 
-void BM_StageTexturePoolCreateSlots(benchmark::State& state) {
-    fixtures::NullGraphics device(256ull << 20);
+// `settle` runs after each round of ours: nothing on the null backend, a wait for the GL
+// thread to have made (or filled) the textures on the GL one.
+void PoolSlotsRows(benchmark::State& state, const std::function<void()>& settle) {
     auto pool = std::make_unique<CStageTexturePool>();
     std::vector<std::uint8_t> texels;
     benchside::RunPair(
@@ -60,6 +64,7 @@ void BM_StageTexturePoolCreateSlots(benchmark::State& state) {
             pool->CreateSlots();
             const bool made = pool->CountCreatedSlots() == CStageTexturePool::kSlots;
             pool->ReleaseAll();
+            settle();
             return made;
         },
         [&] {
@@ -68,11 +73,9 @@ void BM_StageTexturePoolCreateSlots(benchmark::State& state) {
             return texels.size() == kPoolTexelBytes;
         });
 }
-BENCHMARK(BM_StageTexturePoolCreateSlots)->Unit(benchmark::kMillisecond);
 
-void BM_StageZeroModelsLoad(benchmark::State& state) {
+void ModelsLoadRows(benchmark::State& state, const std::function<void()>& settle) {
     BenchSystemHeap heap;
-    fixtures::NullGraphics device(512ull << 20);
     fzgl::CCollisionContext* context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
     CStageResourceManager::Create();
     CStageResourceManager* resources = GetStageResourceManager();
@@ -80,6 +83,7 @@ void BM_StageZeroModelsLoad(benchmark::State& state) {
         state.SkipWithError("no stage resource manager");
         return;
     }
+    settle();
     const fixtures::Bytes collision = datagen::BuildStageCollisionFile(0);
     fixtures::Bytes models = datagen::BuildStageModelPackage(0);
     fixtures::Bytes pool = datagen::BuildStageTexturePool(0);
@@ -96,6 +100,7 @@ void BM_StageZeroModelsLoad(benchmark::State& state) {
             CStageTexturePool* texturePool = resources->GetTexturePool();
             if (!texturePool->LoadBytes(pool.data(), pool.size(), users.data(), modelCount)) return false;
             const bool all = texturePool->CountSlotsInUse() == modelCount && resources->GetGroupModelCount(0) == modelCount;
+            settle();
             resources->Unload();
             // The next round starts with a free pool, as a new stage does.
             for (std::uint32_t i = 0; i < CStageTexturePool::kSlots; ++i) texturePool->ReleaseSlotImage(texturePool->GetSlot(i));
@@ -110,8 +115,38 @@ void BM_StageZeroModelsLoad(benchmark::State& state) {
         });
     CStageResourceManager::Destroy();
     fzgl::ReleaseRefLocked(context);
+    settle();
+}
+
+void BM_StageTexturePoolCreateSlots(benchmark::State& state) {
+    fixtures::NullGraphics device(256ull << 20);
+    PoolSlotsRows(state, [] {});
+}
+BENCHMARK(BM_StageTexturePoolCreateSlots)->Unit(benchmark::kMillisecond);
+
+void BM_StageZeroModelsLoad(benchmark::State& state) {
+    fixtures::NullGraphics device(512ull << 20);
+    ModelsLoadRows(state, [] {});
 }
 BENCHMARK(BM_StageZeroModelsLoad)->Unit(benchmark::kMillisecond);
+
+#ifdef OVT_BENCH_GL
+// The rows on a GL device, each round of ours waited for on the GL thread.
+void OnGl(benchmark::State& state, void (*rows)(benchmark::State&, const std::function<void()>&)) {
+    benchgl::GlBenchFrame frame(64, 64);
+    if (!frame.Ok()) {
+        state.SkipWithError("no GL backend");
+        return;
+    }
+    rows(state, [&] { frame.SubmitAndWait(); });
+}
+
+void BM_StageTexturePoolCreateSlotsGl(benchmark::State& state) { OnGl(state, PoolSlotsRows); }
+BENCHMARK(BM_StageTexturePoolCreateSlotsGl)->Unit(benchmark::kMillisecond);
+
+void BM_StageZeroModelsLoadGl(benchmark::State& state) { OnGl(state, ModelsLoadRows); }
+BENCHMARK(BM_StageZeroModelsLoadGl)->Unit(benchmark::kMillisecond);
+#endif
 
 // 1,536 objects (the frame pool's stage model objects) of one opaque mesh each, at
 // distances spread over the range, through a frame of the coordinator; the peer sorts

@@ -7,6 +7,7 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/BoneOperationRing.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/data/ModelResourceFixData.h"
 
 #include <cstring>
 
@@ -23,7 +24,31 @@ template <class T> T* ReserveArray(CRenderFrameBuffer* frame, std::uint64_t byte
 
 void CVeskModuleModelCommon::Init() { m_countdown[0] = m_countdown[1] = 0.0f; }
 
+// Only the resource-table models keep a head reference; the generated ones (weapons,
+// items) answer the origin. The head joint is the one the body-model record's eye trace
+// turns from. A model not yet posed, or one whose record or skeleton names no head,
+// keeps its head a head's height above where the actor stands, so that the cameras and
+// markers that aim at it never look at the world's origin.
+void CVeskModuleModelCommon::ApplyPose(CVeskModuleStatusBase* status, CVeskModulePositionBase* position) {
+    if (m_modelSource < 0 || m_modelSource >= 3) return;
+    std::int32_t head = -1;
+    if (status != nullptr) {
+        std::int32_t id = status->GetModelResourceId();
+        if (id < 0) id = status->GetPartResourceId(0);
+        if (const CBodyModelResourceData* body = FindModelResource(id).body) head = body->eyeTraceJoint0;
+    }
+    if (head >= 0 && IsModelValid() && GetJointIndex(static_cast<std::uint32_t>(head)) != 0xFFFFFFFFu) {
+        const Vector4& at = GetJointMatrix(head)->Row(3);
+        m_referenceA = Vector4{at.x, at.y, at.z, 1.0f};
+        return;
+    }
+    if (position == nullptr) return;
+    const Vector4& at = position->GetPosition();
+    m_referenceA = Vector4{at.x, at.y + kHeadHeight, at.z, 1.0f};
+}
+
 void CVeskModuleModelCommon::Term() {
+    m_referenceA = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     if (HasModelObjects()) ReleaseModelObjects();
     m_status = nullptr;
     m_motion = nullptr;

@@ -42,6 +42,11 @@ public:
     static constexpr float kFarDistance = 4000.0f;
 
     void Init() override;
+    // The pose step of the motion pass: the head reference point follows the head joint
+    // the body-model record names, as the workers posed it last frame.
+    void ApplyPose(CVeskModuleStatusBase* status, CVeskModulePositionBase* position) override;
+    // Where a model without a posed head joint keeps its head: this far above its feet.
+    static constexpr float kHeadHeight = 180.0f;
     void Term() override;
     void UpdateTransform(CVeskModulePositionBase* position) override;
     void RegisterForFrame() override;

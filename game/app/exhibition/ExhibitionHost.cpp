@@ -165,7 +165,6 @@ void ExSetViewCamera(std::uint32_t view, bool exhibition) {
 void ExResetViewControls(std::uint32_t view) {
     if (CCameraManager* cameras = CCameraManager::Get()) cameras->ResetExhibitionOrbit(view);
 }
-void ExRecordView(std::uint32_t, bool) {}
 void ExSetupStageLighting(std::uint32_t, bool, bool) {}
 
 constexpr std::int32_t kExhibitionNoActor = 316;
@@ -186,10 +185,11 @@ const Matrix44 kExhibitionIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0
 
 SExhibitionDraw& ExhibitionDraw() {
     SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire);
-    if (draw == nullptr) {
-        draw = new SExhibitionDraw;
-        g_exhibitionDraw.store(draw, std::memory_order_release);
-    }
+    if (draw != nullptr) return *draw;
+    // The recording thread and the draw may both ask first: one made set stands.
+    auto* made = new SExhibitionDraw;
+    if (g_exhibitionDraw.compare_exchange_strong(draw, made, std::memory_order_acq_rel)) return *made;
+    delete made;
     return *draw;
 }
 
@@ -240,16 +240,16 @@ std::int32_t ExCameraActor(std::uint32_t view) {
     return manager != nullptr ? ExhibitedActor(*manager, view) : kExhibitionNoActor;
 }
 
-// The host's draw pass asks for a view: its actor's posed body and its camera are
-// handed to the main thread's draw, which clears the work texture and draws them in.
-void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
+// The thread that steps the showcase's actors records a view: its exhibition camera and,
+// with actors, its actor's posed body, handed to the main thread's draw. Read here, where
+// the step poses them, the joints are never read while they are written.
+void ExRecordView(std::uint32_t view, bool withActors) {
     const CExhibitionManager* manager = CExhibitionManager::GetInstance();
-    if (manager == nullptr || view >= kExhibitionViews || workTexture >= kExhibitionTargets) return;
+    if (manager == nullptr || view >= kExhibitionViews) return;
     CPosedModelDraw& pass = ExhibitionDraw().views[view];
     CPosedModelDraw::SFrame& frame = pass.BeginFrame();
-    const std::int32_t actor = ExhibitedActor(*manager, view);
     SetExhibitionView(view, frame.view);
-    frame.view.target = static_cast<std::int32_t>(workTexture);
+    const std::int32_t actor = withActors ? ExhibitedActor(*manager, view) : kExhibitionNoActor;
     const CVeskDataBase* subject = actor >= 0 && actor < kExhibitionNoActor ? GetActorById(actor) : nullptr;
     CVeskModuleModelBase* model = subject != nullptr ? const_cast<CVeskDataBase*>(subject)->GetModelModule() : nullptr;
     const CVeskMainModelObject* object = model != nullptr && model->IsModelValid() ? model->GetMainModelObject() : nullptr;
@@ -258,6 +258,10 @@ void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
                             object->GetClothObjectSet());
     pass.PublishFrame(frame);
 }
+
+// The host's draw pass renders a view into its work texture at once: cleared, then the
+// newest frame its recording thread handed over (the last one again when none is newer).
+void ExRenderView(std::uint32_t view, std::uint32_t workTexture);
 
 bool ExHasWorkTexture(std::uint32_t slot) {
     const WorkTexManager* work = WorkTexManager::Get();
@@ -348,8 +352,7 @@ constexpr std::uint8_t kShowcaseBodyStencil = 3;
 // casts no shadows of its own. False (nothing drawn) without a renderer or a writer for
 // the models' shader: they are then drawn forward.
 bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SFrame& frame, std::uint32_t view) {
-    fzgl::CShader* writer = GetGBufferWriter(CPosedModelDraw::GetShaderSceneSlot());
-    if (GetDeferredRenderer() == nullptr || writer == nullptr) return false;
+    if (GetDeferredRenderer() == nullptr || GetGBufferWriter(CPosedModelDraw::GetShaderSceneSlot()) == nullptr) return false;
     const CRenderManager* manager = pass.PrepareView(frame);
     if (manager == nullptr) return false;
     const CRenderManager* previous = GetDeferredRendererFrameSource();
@@ -362,7 +365,7 @@ bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SF
     const std::uint32_t v = kShowcaseFrameView;
     if (pfx != nullptr) (void)pfx->BeginView(view);
     if (BeginGBuffer(v)) {
-        if (frame.count > 0) (void)pass.DrawModelsInto(frame, nullptr, writer, kShowcaseBodyStencil);
+        if (frame.count > 0) (void)pass.DrawModelsInto(frame, nullptr, kShowcaseBodyStencil);
         EndGBuffer();
     }
     PrepareLightLists(v);
@@ -384,31 +387,36 @@ bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SF
 }
 } // namespace
 
-void DrawExhibitionViews() {
+namespace {
+void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
+    const WorkTexManager* work = WorkTexManager::Get();
+    if (CExhibitionManager::GetInstance() == nullptr || view >= kExhibitionViews || workTexture >= kExhibitionTargets ||
+        work == nullptr || !PushExhibitionTarget(work->GetTexture(workTexture)))
+        return;
+    CPosedModelDraw& pass = ExhibitionDraw().views[view];
+    pass.WithFrame(false, [&](const CPosedModelDraw::SFrame& frame) {
+        if (!DrawExhibitionViewDeferred(pass, frame, view) && frame.count > 0) (void)pass.DrawModels(frame);
+    });
+    PopRenderTargets(1);
+    // The draw list's cached states are not the device's any more.
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetStateCache();
+}
+} // namespace
+
+void ClearExhibitionTargets() {
     const WorkTexManager* work = WorkTexManager::Get();
     if (work == nullptr || fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return;
-    bool drawn = false;
+    bool cleared = false;
     const std::uint32_t clears = g_exhibitionClears.exchange(0);
     for (std::uint32_t i = 0; i < kExhibitionTargets; ++i) {
         if ((clears & (1u << i)) == 0 || !PushExhibitionTarget(work->GetTexture(i))) continue;
         PopRenderTargets(1);
-        drawn = true;
+        cleared = true;
     }
-    if (SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire)) {
-        for (std::uint32_t view = 0; view < kExhibitionViews; ++view) {
-            CPosedModelDraw& pass = draw->views[view];
-            pass.WithFrame(true, [&](const CPosedModelDraw::SFrame& frame) {
-                if (frame.view.target < 0 || !PushExhibitionTarget(work->GetTexture(static_cast<std::uint32_t>(frame.view.target))))
-                    return;
-                if (!DrawExhibitionViewDeferred(pass, frame, view) && frame.count > 0) (void)pass.DrawModels(frame);
-                PopRenderTargets(1);
-                drawn = true;
-            });
-        }
-    }
-    // The draw list's cached states are not the device's any more.
-    if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && drawn) list->ResetStateCache();
+    if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && cleared) list->ResetStateCache();
 }
+
+void RecordExhibitionSceneView(std::uint32_t view, bool withActors) { ExRecordView(view, withActors); }
 
 void ClearExhibitionFrames() {
     if (SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire))

@@ -14,9 +14,12 @@ void InstallExhibitionCameraQueries(bool on);
 
 // Any thread: work textures [first, first + count) are cleared at the next draw.
 void RequestExhibitionTargetClear(std::uint32_t first, std::uint32_t count);
-// Main thread, inside the frame's scene and before its 2D: the views handed over since
-// the last draw, each into its work texture, and the clears asked for.
-void DrawExhibitionViews();
+// Main thread, inside the frame's scene and before its 2D: the clears asked for.
+void ClearExhibitionTargets();
+// The host scene's record of the showcase's view when the host runs the subject (its
+// step thread, after the showcase's update): the view's camera and, with actors, its
+// posed subject, for the showcase's draw.
+void RecordExhibitionSceneView(std::uint32_t view, bool withActors);
 // The thread that records the views, before the exhibited actors go: no view keeps a model.
 void ClearExhibitionFrames();
 // Main thread, with nothing recording any more: the views' frames and GL objects go.

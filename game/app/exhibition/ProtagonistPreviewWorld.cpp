@@ -275,7 +275,11 @@ bool CAppProtagonistPreviewWorld::IsResourceWorkDone() {
 }
 
 void CAppProtagonistPreviewWorld::UpdateShowcase() {
-    if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
+    CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    if (showcase == nullptr) return;
+    showcase->Update();
+    // The twins' views as this step left them, for the panel's draw.
+    showcase->RecordViews();
 }
 
 void CAppProtagonistPreviewWorld::DrawShowcase() {

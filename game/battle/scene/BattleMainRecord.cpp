@@ -80,12 +80,13 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
     }
     for (std::int32_t i = 0; i < 6; ++i) ViewCall(EBattleCall::kLighting, view, i);
     if (!movie) ViewCall(EBattleCall::kLightingMovieSkipped, view, 2);
-    ViewCall(EBattleCall::kPostEffectView, view);
-    if (pfx != nullptr && MidFramePostEffects()) (void)pfx->RunPackage(1, view);
     if (movie) ViewCall(EBattleCall::kMovieLayer, view);
     for (std::int32_t i = 0; i < 7; ++i) ViewCall(EBattleCall::kComposition, view, i);
     if (!movie) {
         for (std::int32_t i = 0; i < 6; ++i) {
+            // The mid-frame package (the light shafts) reads the lit scene with the sky
+            // and the water the first translucent passes laid over it.
+            if (i == 2 && pfx != nullptr && MidFramePostEffects()) (void)pfx->RunPackage(1, view);
             // The last but one translucent pass touches the stage's per-view data.
             CBattleLockScope lock(i == 4 ? stageLock : nullptr);
             ViewCall(EBattleCall::kTranslucent, view, i);
@@ -96,7 +97,6 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
         ViewCall(EBattleCall::kActorLatePasses, view, 1);
     }
     ViewCall(EBattleCall::kEffectPass, view);
-    ViewCall(EBattleCall::kLuminance, view);
     // The final package into the frame, its luminance read back for the next frame.
     if (pfx != nullptr) pfx->EndView(view);
     if (!reduced) ViewCall(EBattleCall::kDirectorOverlay, view);

@@ -202,7 +202,10 @@ void CBattleMain::StepBattle(bool reduced) {
         TraceBattleStep(EBattleStep::kModelPhase);
         if (actions) RunActionModelPhase();
     }
+    // The stage's part of the step, told with the battle update's figure.
+    const std::uint64_t stageFrom = FrameFigureNowMicroseconds();
     StepStage(t);
+    std::uint64_t stageMicroseconds = FrameFigureNowMicroseconds() - stageFrom;
     if (full) {
         TraceBattleStep(EBattleStep::kCollisionPhase);
         if (actions) RunActionCollisionPhase();
@@ -226,9 +229,11 @@ void CBattleMain::StepBattle(bool reduced) {
         if (actions) RunActionPostCollisionPhase();
     }
     UpdateCameraManager();
+    const std::uint64_t stageViewsFrom = FrameFigureNowMicroseconds();
     StepStageViews();
     DeliverStageObjectHits();
     FinishStageGimmickLogs();
+    stageMicroseconds += FrameFigureNowMicroseconds() - stageViewsFrom;
     PostUpdateCameraManager();
     RecordLightsAndShadows();
     TraceBattleStep(EBattleStep::kEnvironmentStep);
@@ -251,7 +256,7 @@ void CBattleMain::StepBattle(bool reduced) {
     if (full && combat && GetState() == kBattle) {
         const CVeskActionSystem* actions = GetActionSystem();
         MarkFrameFigureBattleStep(actions != nullptr ? actions->m_actors.CountActors() : 0u,
-                                  FrameFigureNowMicroseconds() - stepStart);
+                                  FrameFigureNowMicroseconds() - stepStart, stageMicroseconds);
     }
     if (logOrder) {
         LogStepOrderRecord();

@@ -51,12 +51,19 @@ void DestroyCampMainScreen() {
     g_campOwnsValuePool = false;
 }
 
-// The unit the leader talks to, at a keeper's counter or in a conversation: the cameras
-// frame the two of them.
-std::uint32_t CampTalkUnit() {
-    if (g_campMainInstance == nullptr) return CUICampMain::kNoUnit;
-    const std::uint32_t shop = g_campMainInstance->GetShopUnit();
-    return shop < CUICampMain::kNoUnit ? shop : g_campMainInstance->GetConversationUnit();
+// What the cameras frame: the unit the leader talks with in a conversation (the two of
+// them side by side), and the keeper of the counter it visits (the keeper over its
+// counter, seen from the leader's side).
+std::uint32_t CampConversationUnit() {
+    return g_campMainInstance != nullptr ? g_campMainInstance->GetConversationUnit() : CUICampMain::kNoUnit;
+}
+std::uint32_t CampCounterUnit() {
+    return g_campMainInstance != nullptr ? g_campMainInstance->GetShopUnit() : CUICampMain::kNoUnit;
+}
+// The camp's menu is open while a counter is visited: the cameras then hide the leader at
+// once, where the counter's view stands.
+bool CampCounterVisited() {
+    return g_campMainInstance != nullptr && g_campMainInstance->GetMode() == CUICampMain::kShop;
 }
 
 const SCampScreenCalls kCampMainScreenCalls = {CreateCampMainScreen, ResetCampMainScreen, UpdateCampMainScreen,
@@ -67,14 +74,18 @@ void InstallCampMainScreen() {
     SetCampMainParts(&GetCampScreenParts());
     SetCampScreenCalls(&kCampMainScreenCalls);
     SCameraCampQueries camera = GetCameraCampQueries();
-    camera.selectedUnit = &CampTalkUnit;
+    camera.selectedUnit = &CampConversationUnit;
+    camera.menuUnit = &CampCounterUnit;
+    camera.isMenuOpen = &CampCounterVisited;
     SetCameraCampQueries(camera);
 }
 
 void RemoveCampMainScreen() {
     DestroyCampMainScreen();
     SCameraCampQueries camera = GetCameraCampQueries();
-    if (camera.selectedUnit == &CampTalkUnit) camera.selectedUnit = nullptr;
+    if (camera.selectedUnit == &CampConversationUnit) camera.selectedUnit = nullptr;
+    if (camera.menuUnit == &CampCounterUnit) camera.menuUnit = nullptr;
+    if (camera.isMenuOpen == &CampCounterVisited) camera.isMenuOpen = nullptr;
     SetCameraCampQueries(camera);
     SetCampScreenCalls(nullptr);
     if (&GetCampMainParts() == &GetCampScreenParts()) SetCampMainParts(nullptr);

@@ -488,7 +488,10 @@ void CNewDiaryPanel::Draw() {
     }
     if (state == 5) DrawChoiceBars();
     if ((state == 7 || state == 10) && !IsLatinScriptPanelLanguage()) DrawKeyboardGuide();
-    preview.DrawShowcase();
+}
+
+void CNewDiaryPanel::DrawShowcase() const {
+    if (state >= 3 && state <= 14) preview.DrawShowcase();
 }
 
 namespace {

@@ -62,6 +62,9 @@ public:
     void Leave();
     void Update();
     void Draw();
+    // Inside the frame's scene, while the twins are shown (states 3 to 14): their views
+    // rendered into the showcase's work textures.
+    void DrawShowcase() const;
     void OnYesNo(bool yes);
     bool IsFinished() const { return finished != 0; }
     const NewDiaryResult& Result() const { return result; }

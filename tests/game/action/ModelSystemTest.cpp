@@ -7,11 +7,16 @@
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ModelModules.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/action/actions/ModuleBases.h"
+#include "source/system/SystemHeap.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "tests/game/action/WalkerModelRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -678,6 +683,79 @@ TEST_F(ModelSystemThreaded, AFrameOnTheWorkersEqualsTheDirectOperations) {
     }
     EXPECT_EQ(executed, 3u * 20u * 2u);
     system_->DestroyChannels();
+}
+
+// A unit's status: its body model's resource id.
+class BodyStatus final : public CVeskModuleStatusBase {
+public:
+    std::int32_t GetModelResourceId() const override { return body; }
+    std::int32_t body = 0;
+};
+
+// The pose step puts the head reference (what the talk camera and the markers aim at)
+// on the head joint its body-model record names, where the workers posed it. Before the
+// first pose, and for a body that names no head, it stands a head's height over the
+// actor, never at the world's origin; a generated model (a weapon) keeps none.
+TEST_F(ModelSystemThreaded, ThePoseStepPutsTheHeadReferenceOnTheHeadJointOfItsBody) {
+    constexpr std::size_t kHeap = 4 << 20;
+    void* heap = std::aligned_alloc(64, kHeap);
+    ASSERT_TRUE(SystemHeap::Instance().Initialize(heap, kHeap));
+    CAllBodyModelResourceData::Create();
+    CBodyModelResourceData withHead, without;
+    withHead.Reset();
+    withHead.id = 0;
+    withHead.eyeTraceJoint0 = 7;
+    without.Reset();
+    without.id = 1;
+    fixtures::Bytes records = fixtures::WriteRecord(withHead);
+    fixtures::Append(records, fixtures::WriteRecord(without));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBodyModelResourceData::GetInstance(), records));
+
+    fzgl::CMotionData2* walk = motion_;
+    ASSERT_TRUE(system_->CreateChannels(3, 60));
+    WalkMotion motion;
+    motion.holder = &walk;
+    motion.seconds = 0.4f;
+    TestModel* m = Add();
+    m->m_motion = &motion;
+    m->m_modelSource = 0;
+    BodyStatus status;
+    CVeskModulePositionBase position;
+    position.m_position = {1200.0f, 2800.0f, -300.0f, 1.0f};
+    m->SetWorldMatrix(position.m_position, {0, 0.5f, 0, 0});
+    const auto reference = [&] {
+        m->ApplyPose(&status, &position);
+        return m->GetReferencePositionA();
+    };
+    const auto expectAt = [](const Vector4& at, const Vector4& want, const char* what) {
+        EXPECT_NEAR(at.x, want.x, 1e-3f) << what;
+        EXPECT_NEAR(at.y, want.y, 1e-3f) << what;
+        EXPECT_NEAR(at.z, want.z, 1e-3f) << what;
+        EXPECT_EQ(at.w, 1.0f) << what;
+    };
+    expectAt(reference(), {1200.0f, 2980.0f, -300.0f, 1.0f}, "not yet posed: a head's height up");
+
+    system_->BeginFrame();
+    system_->RegisterModelModule(m);
+    system_->DispatchModelObjects(0);
+    system_->FinishPoses(0);
+    system_->DispatchHierarchy(0);
+    system_->CaptureHairSimulations(0);
+    ASSERT_TRUE(m->IsModelValid());
+    const Vector4 head = m->GetJointMatrix(7)->Row(3);
+    ASSERT_GT(std::fabs(head.x - 1200.0f) + std::fabs(head.y - 2980.0f), 1.0f) << "joint 7 lies where the fallback does";
+    expectAt(reference(), {head.x, head.y, head.z, 1.0f}, "posed: on joint 7");
+
+    status.body = 1;
+    expectAt(reference(), {1200.0f, 2980.0f, -300.0f, 1.0f}, "a body naming no head");
+    TestModel* weapon = Add();
+    weapon->m_modelSource = 3;
+    weapon->ApplyPose(&status, &position);
+    expectAt(weapon->GetReferencePositionA(), {0.0f, 0.0f, 0.0f, 1.0f}, "a weapon's model");
+    system_->DestroyChannels();
+    CAllBodyModelResourceData::Destroy();
+    SystemHeap::Reset();
+    std::free(heap);
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include "source/system/GpuParticleProbe.h"
 #include "tools/fixtures/NullGraphics.h"
 
+#include "engine/effect/emit/EffectRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -52,6 +54,11 @@ constexpr std::int32_t kMissing = 7;  // no data
 class EffectSlice : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each case draws the same effect random numbers whatever ran before it in the
+        // process: the noise tables are filled once, then the sequence starts over.
+        fzgl::BuildNoiseValueTable();
+        fzgl::BuildNoiseVectorTable();
+        fzgl::SeedEffectRandom(1);
         for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
             fixtures::EffectDataDesc desc;
             desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, end, 1}));
@@ -499,7 +506,8 @@ TEST_F(EffectSlice, EveryOpenEndedGeneratedEffectStoppedSoftlyFadesOutAndIsGiven
         EXPECT_GT(steps, 3) << "a soft stop lets the particles live on";
         EXPECT_EQ(system.GetCounts().retired, retired + 1);
     });
-    EXPECT_EQ(loops, 17u);
+    // The lantern by the story fight (2443) is one of them.
+    EXPECT_EQ(loops, 18u);
 }
 
 // Every timed generated effect ends: its emitters stop at its authored end, its last

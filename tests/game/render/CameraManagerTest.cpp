@@ -86,7 +86,6 @@ protected:
     void TearDown() override {
         SetCameraStageQueries(SCameraStageQueries{});
         SetCameraActorHooks(SCameraActorHooks{});
-        SetCameraAlternativeInput(false);
         if (CCameraManager::Get() != nullptr) Camera().End();
         CCameraManager::Destroy();
         CViewSceneDirector::Destroy();
@@ -351,12 +350,12 @@ TEST_F(CameraManagerTest, TheStickCurveAndTimedTurns) {
                          Case{115, false, 1.0f}, Case{127, false, 1.0f}, Case{-100, false, -0.5f},
                          Case{121, true, 0.75f}}) {
         SCOPED_TRACE(c.offset);
-        SetCameraAlternativeInput(c.alternative);
+        CPadManager::Instance()->SetAlternativeInput(c.alternative ? 1 : 0);
         PadRecord* pad = const_cast<PadRecord*>(CPadManager::Instance()->Record(0));
         pad->gameSticks[kStickRightX] = static_cast<std::uint32_t>(127 - c.offset);
         EXPECT_NEAR(m.GetStickRotationX(m0, 1), m0 * c.share, 1e-5f);
     }
-    SetCameraAlternativeInput(false);
+    CPadManager::Instance()->SetAlternativeInput(0);
 
     // A yaw turn of 10 frames at frame step 2 ends in 5 calls and reaches its target.
     (void)SetFrameStep(2);
@@ -414,6 +413,48 @@ TEST_F(CameraManagerTest, TheStickTurnsTheNormalCameraWithInertia) {
         EXPECT_LE(elevation, 55.0f * kDegree + 1e-3f) << tilt;
     }
     pad->gameSticks[kStickRightY] = kStickCentre;
+    TermPadManager();
+}
+
+// The camera speed option scales the stick's turn: level n takes the camera block's entry
+// n as a percentage, or entry 5 + n while the keyboard or the mouse moves the stick; a
+// level outside 0..4 keeps the table's 2.2 degrees. Only the keyboard and mouse turns are
+// counted as theirs.
+TEST_F(CameraManagerTest, TheSpeedOptionPicksThePadOrTheKeyboardAndMouseSpeed) {
+    InitPadManager();
+    CSaveDataManager::Create();
+    GameParameterBlocks::Create();
+    ASSERT_NE(GetOptionSettings(), nullptr);
+    auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(0));
+    ASSERT_NE(block, nullptr);
+    const std::int32_t percents[10] = {50, 75, 100, 125, 150, 60, 85, 110, 135, 160};
+    for (std::uint32_t e = 0; e < 10; ++e) block[e] = percents[e];
+    CPadManager* pads = CPadManager::Instance();
+    PadRecord* pad = const_cast<PadRecord*>(pads->Record(0));
+    const auto bearing = [] { return std::atan2(View().eye.x - View().target.x, View().eye.z - View().target.z); };
+    struct Case {
+        std::int32_t level;
+        bool keyboardAndMouse;
+        float percent;
+    };
+    for (const Case c : {Case{0, false, 50.0f}, Case{2, false, 100.0f}, Case{4, false, 150.0f}, Case{0, true, 60.0f},
+                         Case{2, true, 110.0f}, Case{4, true, 160.0f}, Case{-1, false, 100.0f}, Case{-1, true, 100.0f}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << (c.keyboardAndMouse ? " keyboard and mouse" : " pad"));
+        GetOptionSettings()->bytes[23] = static_cast<std::uint8_t>(c.level < 0 ? 7 : c.level);
+        pads->SetAlternativeInput(c.keyboardAndMouse ? 1 : 0);
+        Activate(CCameraManager::kNormal);
+        const std::uint32_t turns = Camera().GetPlayerTurns(), mouseTurns = Camera().GetMouseTurns();
+        pad->gameSticks[kStickRightX] = 0;
+        const float before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 2.2f * kDegree * c.percent / 100.0f, 1e-4f);
+        EXPECT_EQ(Camera().GetPlayerTurns(), turns + 1);
+        EXPECT_EQ(Camera().GetMouseTurns(), mouseTurns + (c.keyboardAndMouse ? 1u : 0u));
+        pad->gameSticks[kStickRightX] = kStickCentre;
+    }
+    pads->SetAlternativeInput(0);
+    GameParameterBlocks::Destroy();
+    CSaveDataManager::Destroy();
     TermPadManager();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/model/Scene.h"
 #include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/LPVAccessory.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
@@ -502,6 +503,11 @@ TEST_F(DeferredRenderer, ThePropagationHalvesWithTheShaderSettingAndStartsFromNo
     UpdatePropagationVolume(0);
     EXPECT_EQ(renderer->GetLastPropagation().engineVolumeOff, 1u);
     EXPECT_EQ(renderer->GetLastPropagation().propagated, 0u);
+    ASSERT_NE(fzgl::GetDefaultLPVParameter(), nullptr);
+    EXPECT_FALSE(fzgl::GetDefaultLPVParameter()->IsEnabled()) << "the engine's volume goes off";
+    GameSettings().Set(SettingId::Shader, 0);
+    UpdatePropagationVolume(0);
+    EXPECT_TRUE(fzgl::GetDefaultLPVParameter()->IsEnabled()) << "and comes back with a higher setting";
     GameSettings().Set(SettingId::Shader, shader);
 }
 

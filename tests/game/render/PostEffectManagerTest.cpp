@@ -45,7 +45,8 @@ fixtures::PostEffectConstant Floats(const char* name, std::uint32_t count, const
 fixtures::Bytes ManagerPackage() {
     fixtures::PostEffectPackage p;
     p.constants = {Floats("vSimHdr", 2, "SIMHDR_PARAMS"), Floats("fBloomThreshold", 1), Floats("vExposureRange", 2),
-                   Floats("fGamma", 1), Floats("fFocalPlane", 1), Floats("fBlurWeight", 1)};
+                   Floats("fGamma", 1), Floats("fFocalPlane", 1), Floats("fBlurWeight", 1),
+                   Floats("vLightViewPos", 3), Floats("vLightShaftPower", 4), Floats("fLightShaftWeight", 1)};
     p.textures = {{"texScene", "INPUT_SCENE", 0, 0},
                   {"texAdaptA", "", 4, 1},
                   {"texAdaptB", "", 4, 1},
@@ -88,6 +89,16 @@ struct ManagerRig {
         WorkTexManager::Destroy();
         fzgl::ResetToneMapStateForTest();
     }
+};
+
+// A created manager whose draw binds the frames of its own render manager.
+struct FramedManager : ManagerRig {
+    CPostEffectManager manager;
+    CRenderManager frames;
+    CFZGLPfxManager& pfx = manager.Pfx();
+    const bool created = manager.CreateFromBytes(bytes);
+    FramedManager() { pfx.SetFrameSource(&frames); }
+    ~FramedManager() { pfx.SetFrameSource(nullptr); }
 };
 
 TEST(PostEffectManager, NotCreatedItsHooksDrawNothing) {
@@ -202,12 +213,11 @@ TEST(PostEffectManager, TheSettersStoreTheirClampedValues) {
 }
 
 TEST(PostEffectManager, ARunBindsTheValuesOfTheFrameItDraws) {
-    ManagerRig r;
-    CPostEffectManager manager;
-    ASSERT_TRUE(manager.CreateFromBytes(r.bytes));
-    CFZGLPfxManager& pfx = manager.Pfx();
-    CRenderManager frames;
-    pfx.SetFrameSource(&frames);
+    FramedManager r;
+    ASSERT_TRUE(r.created);
+    CPostEffectManager& manager = r.manager;
+    CFZGLPfxManager& pfx = r.pfx;
+    CRenderManager& frames = r.frames;
     // Frame 1 written and published with blur weight 1; frame 2 opened and written with
     // 2 but not published: the draw of frame 1 binds 1.
     pfx.SetBlurWeight(1.0f, 0, 0);
@@ -232,7 +242,6 @@ TEST(PostEffectManager, ARunBindsTheValuesOfTheFrameItDraws) {
     manager.EndView(0);
     frames.EndDrawFrame();
     EXPECT_EQ(pfx.PackageRuns(), 4u) << "the mid-frame runs and the final runs";
-    pfx.SetFrameSource(nullptr);
 }
 
 TEST(PostEffectManager, TheFocalPlaneDoesNotDependOnThePlaneDistance) {
@@ -258,15 +267,65 @@ TEST(PostEffectManager, TheSunBehindTheCameraIsPlacedOffScreen) {
     EXPECT_LT(out[1], -2.0f);
 }
 
+// The shafts take the sun and the shaft colour of the frame drawn, strongest along the
+// sun's line; the final package counts them only in a view whose mid-frame package ran.
+TEST(PostEffectManager, TheShaftsStreamFromTheSunOfTheFrameDrawn) {
+    FramedManager r;
+    ASSERT_TRUE(r.created);
+    CPostEffectManager& manager = r.manager;
+    CFZGLPfxManager& pfx = r.pfx;
+    CRenderManager& frames = r.frames;
+    struct Case {
+        Vector4 target;
+        bool midFrame;
+        float power[4], weight;
+    } cases[] = {
+        // Looking into the sun: the whole colour, the sun in the middle of the screen.
+        {{0, 0, 10, 1}, true, {0.8f, 0.6f, 0.4f, 0.5f}, 1.0f},
+        // Looking across its line: no power, the fourth value as it is.
+        {{10, 0, 0, 1}, true, {0.0f, 0.0f, 0.0f, 0.5f}, 1.0f},
+        // Half way (cos 45 degrees cubed) and no mid-frame run: the old shafts do not count.
+        {{10, 0, 10, 1}, false, {0.8f * 0.35355339f, 0.6f * 0.35355339f, 0.4f * 0.35355339f, 0.5f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(frames.BeginUpdateFrame());
+        SRenderFrameData* frame = frames.GetWriteFrame();
+        frame->cameras[0].Set({0, 0, 0, 1}, c.target, {0, 1, 0, 0}, 0.0f, 0.7853982f, 1.0f, 1000.0f, 16.0f / 9.0f, 0);
+        frame->cameras[0].Update(true, true);
+        // The light travels toward the eye along -z: the sun stands ahead of it.
+        frame->sunDirection[0] = {0.0f, 0.0f, -1.0f, 0.0f};
+        frame->shaftColour[0] = {0.8f, 0.6f, 0.4f, 0.5f};
+        frame->lit[0] = 1;
+        pfx.PublishFrame(*frame);
+        frames.EndUpdateFrame();
+        ASSERT_TRUE(frames.BeginDrawFrame());
+        EXPECT_TRUE(manager.BeginView(0));
+        if (c.midFrame) {
+            EXPECT_TRUE(manager.RunPackage(1, 0));
+        }
+        manager.EndView(0);
+        const std::vector<float> power = Value(pfx.Instance(c.midFrame ? 1 : 0, 0), "vLightShaftPower");
+        const std::vector<float> sun = Value(pfx.Instance(1, 0), "vLightViewPos");
+        ASSERT_EQ(power.size(), 4u);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(power[k], c.power[k], 1e-5f) << c.target.x << " " << k;
+        EXPECT_EQ(Value(pfx.Instance(0, 0), "fLightShaftWeight"), std::vector<float>{c.weight}) << c.target.x;
+        ASSERT_EQ(sun.size(), 3u);
+        if (c.target.x == 0.0f) {
+            EXPECT_NEAR(sun[0], 0.0f, 1e-4f);
+            EXPECT_NEAR(sun[1], 0.0f, 1e-4f);
+        }
+        frames.EndDrawFrame();
+    }
+}
+
 // The stepping thread writes every setter and publishes frames while the drawing thread
 // runs both packages on the frames it is handed: each run binds the value of its frame.
 TEST(PostEffectManager, SettersOnTheStepThreadAndRunsOnTheDrawThreadShareNoValue) {
-    ManagerRig r;
-    CPostEffectManager manager;
-    ASSERT_TRUE(manager.CreateFromBytes(r.bytes));
-    CFZGLPfxManager& pfx = manager.Pfx();
-    CRenderManager frames;
-    pfx.SetFrameSource(&frames);
+    FramedManager r;
+    ASSERT_TRUE(r.created);
+    CPostEffectManager& manager = r.manager;
+    CFZGLPfxManager& pfx = r.pfx;
+    CRenderManager& frames = r.frames;
     std::atomic<bool> done{false};
     std::thread step([&] {
         for (int i = 1; i <= 200; ++i) {
@@ -311,7 +370,6 @@ TEST(PostEffectManager, SettersOnTheStepThreadAndRunsOnTheDrawThreadShareNoValue
     }
     step.join();
     EXPECT_GT(checked, 0u);
-    pfx.SetFrameSource(nullptr);
 }
 
 } // namespace

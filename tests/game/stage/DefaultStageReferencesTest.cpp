@@ -1,9 +1,10 @@
 // The generated default stages, loaded through the stage's lifecycle on the null backend
 // from the generated archive: the test battle's field (stage 0) and the camp (stage 52)
 // load whole, and what their entries name of each other holds: every placed object's
-// models are in the stage's model package, its collision records exist, every gimmick
-// placement found its group, every zone cell lies inside the grid, every object stands
-// over the loaded terrain and the marker points the stage reads come from the battle.
+// models are in the stage's model package and its image in the pool package, its
+// collision records exist, every gimmick placement found its group, every zone cell lies
+// inside the grid, every object stands over the loaded terrain and the marker points the
+// stage reads come from the battle.
 #include "engine/physics/CollisionContext.h"
 #include "game/battle/Battle.h"
 #include "game/action/actions/ActionTimeState.h"
@@ -11,6 +12,7 @@
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageMarkerList.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -18,6 +20,7 @@
 #include "game/stage/StageSystem.h"
 #include "engine/collision/HeightField.h"
 #include "engine/core/System.h"
+#include "engine/model/Camera.h"
 #include "tools/datagen/StageTerrains.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/stage/StageNullDevice.h"
@@ -116,6 +119,10 @@ TEST_P(DefaultStageReferencesTest, TheStageLoadsWholeAndItsReferencesHold) {
             if (model < 0) continue;
             const StageModelEntry* entry = resources->GetGroupModel(0, model);
             EXPECT_TRUE(entry != nullptr && entry->model != nullptr) << "object " << i << " names model " << model;
+        }
+        // Its image lies in the stage's pool package: a slot of its own, not the default.
+        if (o.poolTextureIndex >= 0) {
+            EXPECT_TRUE(o.poolTexture != nullptr && o.poolTexture != resources->GetPoolDefaultTexture()) << "object " << i;
         }
         // Inside the field and not under the ground it stands on.
         EXPECT_GE(o.position.x, 0.0f) << "object " << i;
@@ -277,6 +284,33 @@ TEST_P(DefaultStageReferencesTest, TheTerrainStandsAtTheGeneratorsHeightsOnItsSl
     EXPECT_NEAR(GetTerrainHeightAndNormal(nullptr, at(static_cast<float>(steepI) + 0.5f, static_cast<float>(steepJ))),
                 0.5f * (height(steepI, steepJ) + height(steepI + 1, steepJ)), tolerance)
         << "halfway along the slope at sample " << steepI << ", " << steepJ << " (" << steepest << " high)";
+    UnloadStage();
+    CBattle::SetInstance(nullptr);
+}
+
+// Under the alternate lighting the terrain's view reaches twice as far: from 50,000 west of
+// stage 0, looking east at it, the view takes no patch while it ends at 40,000 and the
+// field's west part at 80,000, and none again once the switch is off.
+TEST_F(DefaultStageReferencesTest, TheAlternateLightingDoublesTheTerrainsViewDistance) {
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    ASSERT_TRUE(battle->LoadStageData(0));
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(0));
+    CStageManager* stage = CStageManager::GetInstance();
+    ASSERT_NE(stage, nullptr);
+    fzgl::CCamera camera;
+    camera.Set({-50000, 6000, 32000, 1}, {64000, 0, 32000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    const auto patches = [&] {
+        stage->UpdateTerrainView(0, camera);
+        return stage->GetTerrainViewPatches(0);
+    };
+    EXPECT_EQ(patches(), 0u) << "the field lies past the view's end";
+    SetStageAlternateLighting(true);
+    EXPECT_GT(patches(), 0u) << "the field's west part within twice the distance";
+    SetStageAlternateLighting(false);
+    EXPECT_EQ(patches(), 0u);
     UnloadStage();
     CBattle::SetInstance(nullptr);
 }

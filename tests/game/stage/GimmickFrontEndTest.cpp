@@ -187,9 +187,9 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     SStandInGimmicks standIns;
     ASSERT_TRUE(LoadGeneratedStage0Objects());
     CGimmickManager& gimmicks = *CGimmickManager::Instance();
-    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 61u)
+    EXPECT_EQ(gimmicks.GetCreationCounts().placements, 62u)
         << "the door, the wall, the yard's 33, the harbour's five ships and four deck riders, the south edge's 14, "
-           "the story fight's wall, gate and fire";
+           "the story fight's wall, gate, fire and lantern";
     ASSERT_NE(gimmicks.FindById(10), nullptr);
     ASSERT_NE(gimmicks.FindById(12), nullptr);
     EXPECT_TRUE(RequestScriptGimmickState(1));
@@ -231,7 +231,11 @@ TEST(GeneratedGimmicks, TheStoryFieldsScriptIndicesNameItsDoorAndWall) {
     // Index 23 lights the story fight's fire (id 96).
     EXPECT_TRUE(RequestScriptGimmickState(23));
     EXPECT_EQ(StandIn(gimmicks.FindById(96)).requestedState, 1);
-    EXPECT_FALSE(RequestScriptGimmickState(24)) << "past the list";
+    // Index 24 lights the lantern beside it (id 97).
+    ASSERT_NE(gimmicks.FindById(97), nullptr) << "the story fight's lantern";
+    EXPECT_TRUE(RequestScriptGimmickState(24));
+    EXPECT_EQ(StandIn(gimmicks.FindById(97)).requestedState, 1);
+    EXPECT_FALSE(RequestScriptGimmickState(25)) << "past the list";
     CStageObjectManager::Get()->Unload();
     CGimmickManager::Destroy();
     CStageObjectManager::Destroy();

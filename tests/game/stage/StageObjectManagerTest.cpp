@@ -12,6 +12,8 @@
 #include "game/stage/StageEffects.h"
 #include "tests/game/stage/GimmickStandIns.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageMarkerList.h"
+#include "game/battle/BattleEnv.h"
 #include "game/stage/GimmickLinkedHits.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
@@ -780,6 +782,46 @@ TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u);
     EXPECT_EQ(Manager().RecordView(1, camera.eye, camera.viewProjection, draws.data(), 1536), 548u);
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u) << "a new frame";
+}
+
+// Under the alternate lighting the far classes (4 and up, 5 and up on the battle's stage 4)
+// are drawn past their distance; the nearer classes keep theirs, and switching it off
+// culls them again. The switch's flag is the marker list's, as the switch writes it.
+TEST_F(StageObjects, TheAlternateLightingDrawsTheFarClassesWhateverTheirDistance) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1, 3), Box(-1, 4), Box(-1, 5)};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}, {2, 1, -1, 0, 0, 0}};
+    // Each past its class's distance (8,000, 12,000, 16,000) straight ahead of the eye.
+    file.placements = {At(0, 0.0f, -12000.0f), At(1, 0.0f, -20000.0f), At(2, 0.0f, -30000.0f)};
+    ASSERT_TRUE(Load(file));
+    CStageMarkerList::Create();
+    ASSERT_NE(CStageMarkerList::Get(), nullptr);
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    fzgl::CCamera camera;
+    camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(16);
+    const auto drawn = [&] {
+        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
+        std::sort(objects.begin(), objects.end());
+        return objects;
+    };
+    using Drawn = std::vector<std::uint32_t>;
+    EXPECT_EQ(drawn(), Drawn{}) << "each lies past its distance";
+    CStageMarkerList::Get()->SetAlternateLighting(true);
+    EXPECT_EQ(drawn(), (Drawn{1, 2})) << "classes 4 and 5 past their distance";
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.stageId = 4;
+    env.SetScenarioSetupUnchecked(setup);
+    EXPECT_EQ(drawn(), Drawn{2}) << "on stage 4 the rule starts at class 5";
+    CStageMarkerList::Get()->SetAlternateLighting(false);
+    EXPECT_EQ(drawn(), Drawn{});
+    CBattleEnv::SetInstance(nullptr);
+    CStageMarkerList::Destroy();
 }
 
 // A view's shadow casters: the objects whose record casts within the shadow range (6,000),

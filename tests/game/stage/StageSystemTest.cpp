@@ -16,6 +16,7 @@
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageSystem.h"
+#include "game/stage/StageTexturePool.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/CofWriter.h"
 #include "tools/fixtures/EnvParamSetWriter.h"
@@ -82,6 +83,7 @@ protected:
         // Stage 2's collision file and model package (the camp's, made for stage 2).
         archive.SetRaw(388, datagen::BuildStageCollisionFile(52));
         archive.SetRaw(328, datagen::BuildStageModelPackage(52));
+        archive.SetRaw(568, datagen::BuildStageTexturePool(52));
         // Stage 2's object container: the camp's layout on a flat ground.
         datagen::StageTerrainHeights flat;
         flat.side = 1;
@@ -116,11 +118,36 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_TRUE(CStageMarkerList::Get()->HasBlock());
     ASSERT_TRUE(LoadStage(2));
     // The area package, the common shaders, the terrain package, the collision file and
-    // the model package, then the other environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 388, 328, 268, 172}));
+    // the model package, the objects and their pool images, then the other environment at
+    // the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 388, 328, 268, 568, 172}));
     ASSERT_NE(GetStageResourceManager(), nullptr);
     EXPECT_EQ(GetStageResourceManager()->GetCollisionCount(), 3u);
     EXPECT_EQ(GetStageResourceManager()->GetGroupModelCount(0), datagen::StageGroupModels(52).size());
+    // Every object of a group-0 model holds a pool slot of its own; the others none.
+    const CStageObjectManager* objects = GetStageObjectManager();
+    const CStageTexturePool* pool = GetStageResourceManager()->GetTexturePool();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_NE(pool, nullptr);
+    std::uint32_t withImage = 0;
+    std::vector<const fzgl::CDX11TexContext*> given;
+    for (std::uint32_t i = 0; i < objects->GetObjectCount(); ++i) {
+        const SStageObject& object = *objects->GetObject(i);
+        EXPECT_EQ(object.poolTextureIndex, object.modelIndices[0]);
+        if (object.poolTextureIndex < 0) {
+            EXPECT_EQ(object.poolTexture, nullptr) << i;
+            continue;
+        }
+        ++withImage;
+        EXPECT_NE(object.poolTexture, nullptr) << i;
+        EXPECT_NE(object.poolTexture, pool->GetDefaultTexture()) << i;
+        given.push_back(object.poolTexture);
+    }
+    EXPECT_GT(withImage, 3u);
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(std::unique(given.begin(), given.end()), given.end()) << "a slot for each placed model";
+    EXPECT_EQ(pool->CountSlotsInUse(), withImage);
+    EXPECT_EQ(objects->CountPoolTextures(), withImage);
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
     // The pattern spans 500 units a cell of the area's larger side.

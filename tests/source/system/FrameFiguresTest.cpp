@@ -59,7 +59,7 @@ TEST_F(FrameFiguresTest, OnlyUpdatesThatSteppedTheBattleAndTheFramesAfterThemCou
 
     for (int i = 0; i < 3; ++i) {
         BeginFrameFigureUpdate();
-        MarkFrameFigureBattleStep(10 + i, 2000);
+        MarkFrameFigureBattleStep(10 + i, 2000, 300 + 100 * i);
         EndFrameFigureUpdate();
         AddFrameFigureBuild(500);
         NoteFrameFigurePresent();
@@ -69,6 +69,10 @@ TEST_F(FrameFiguresTest, OnlyUpdatesThatSteppedTheBattleAndTheFramesAfterThemCou
     EXPECT_EQ(GetFrameFigure(FrameFigure::Build).count, 3u);
     EXPECT_EQ(GetFrameFigure(FrameFigure::Build).p50, 500u);
     EXPECT_EQ(GetFrameFigure(FrameFigure::Update).p50, 2000u);
+    // The stage's part of each update is a figure of its own: 300, 400 and 500 us.
+    EXPECT_EQ(GetFrameFigure(FrameFigure::Stage).count, 3u);
+    EXPECT_EQ(GetFrameFigure(FrameFigure::Stage).p50, 420u);
+    EXPECT_EQ(GetFrameFigure(FrameFigure::Stage).max, 500u);
     // The first battle present has no battle frame before it.
     EXPECT_EQ(GetFrameFigure(FrameFigure::Total).count, 2u);
 

@@ -231,6 +231,52 @@ TEST_F(PadManagerTest, MouseMotionSkipsTheRightStickDeadZone) {
     EXPECT_FALSE(pads->MouseMoved());
 }
 
+// The alternative input is the right stick moved by the keyboard or the mouse in the
+// last update: the default map's L (38) and I (23) keys, a mouse button bound to a right
+// stick direction, the mouse's motion. A pad's right stick, a key of another input and an
+// update after the key was let go leave it off.
+TEST_F(PadManagerTest, TheKeyboardAndTheMouseMovingTheRightStickAreTheAlternativeInput) {
+    Plug(1);
+    std::uint8_t map[kKeyMapSize];
+    ASSERT_TRUE(pads->GetKeyMap(map));
+    SetMouseBinding(map, kPadInputRightStickLeft, 3);
+    pads->SetKeyMap(map);
+    pads->SetMenuMode(0);
+    struct Case {
+        const char* name;
+        int key;         // held through the update, -1 none
+        int mouseButton; // held through the update, -1 none
+        int mouseX;
+        std::int16_t padRx;
+        bool alternative;
+        std::uint32_t rawX;
+    };
+    const Case cases[] = {
+        {"nothing", -1, -1, 0, 0, false, 127},
+        {"the pad's right stick", -1, -1, 0, 32767, false, 255},
+        {"L: right stick right", 38, -1, 0, 0, true, 255},
+        {"I: right stick up", 23, -1, 0, 0, true, 127},
+        {"W: left stick up", 17, -1, 0, 0, false, 127},
+        {"L over the pad's stick held left", 38, -1, 0, -32768, true, 255},
+        {"mouse button 3: right stick left", -1, 3, 0, 0, true, 0},
+        {"a slow mouse", -1, -1, 1, 0, true, 179},
+        {"after the mouse", -1, -1, 0, 0, false, 127},
+    };
+    for (const Case& c : cases) {
+        plat::InputPadChanged(1, Pad(0, 0, 0, c.padRx));
+        if (c.key >= 0) plat::InputKeyEvent(c.key, true);
+        if (c.mouseButton >= 0) plat::InputMouseButton(c.mouseButton, true);
+        if (c.mouseX != 0) plat::InputMouseMotion(c.mouseX, 0);
+        Step();
+        EXPECT_EQ(pads->IsAlternativeInput() != 0, c.alternative) << c.name;
+        EXPECT_EQ(pads->GetRawStick(0, kStickRightX), c.rawX) << c.name;
+        if (c.key >= 0) plat::InputKeyEvent(c.key, false);
+        if (c.mouseButton >= 0) plat::InputMouseButton(c.mouseButton, false);
+        Step();
+        EXPECT_FALSE(pads->IsAlternativeInput()) << c.name << ": let go";
+    }
+}
+
 TEST_F(PadManagerTest, RepeatCountsFrameSteps) {
     for (std::uint32_t step : {1u, 2u}) {
         SetFrameStep(step);

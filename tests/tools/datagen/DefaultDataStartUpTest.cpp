@@ -495,7 +495,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 34u);
+    EXPECT_EQ(counts.effectData, 35u);
     EXPECT_EQ(counts.refused, 0u);
     // 20 particle effects (the swing's blade and its dust the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
@@ -508,9 +508,10 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // limb glow and release add three, the pick-up's sparkle one. The world map's five
     // (the beacon, the reveal, the storm, the glint, the marker's glow) one sprite each. The
     // spawn point's GPU form carries a point-light element in each of its two children.
-    EXPECT_EQ(counts.elements, 59u);
-    // The near loop's two sprites and the stone's sprite and planes are GPU elements in
-    // this variant (4369): no pools.
+    // The lantern by the story fight adds its sprite and its spot-light element.
+    EXPECT_EQ(counts.elements, 61u);
+    // The near loop's two sprites, the stone's sprite and planes and the lantern's sprite
+    // are GPU elements in this variant (4369): no pools.
     EXPECT_EQ(counts.poolSlots, 37u * 64u + 14u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
@@ -535,7 +536,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 710u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 34 effect data, 0 meshes, 0 refused, 59 elements, 2800 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 35 effect data, 0 meshes, 0 refused, 61 elements, 2800 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
@@ -562,14 +563,15 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // (its burst ends within the trial). The world map's five sprites add their curves,
     // their seven continuous emitters (the beacon's and the storm's two, the glint's, the
     // marker's and the reveal's one) their speed expressions and the reveal's, timed to
-    // 1.2 s, a rate expression: all of them moving.
-    EXPECT_EQ(counts.valueOperators, 40u * 3u + 15u + 53u + 20u);
-    EXPECT_EQ(counts.curves, 40u * 3u + 15u);
-    EXPECT_EQ(counts.expressions, 53u + 20u);
-    // Nor do the three GPU sprites' curves (the near loop's two, the stone's) and the
-    // stone's GPU planes' fade, which the CPU never steps.
-    EXPECT_EQ(counts.movedValues, (40u - 6u - 3u) * 3u + 14u + 53u + 14u);
-    EXPECT_NE(LogText().find("Effect Values : 208 operators, 135 curves, 73 expressions, 174 moved, "), std::string::npos)
+    // 1.2 s, a rate expression: all of them moving. The lantern's sprite adds its curves
+    // and its continuous emitter a moving speed expression.
+    EXPECT_EQ(counts.valueOperators, 41u * 3u + 15u + 54u + 20u);
+    EXPECT_EQ(counts.curves, 41u * 3u + 15u);
+    EXPECT_EQ(counts.expressions, 54u + 20u);
+    // Nor do the four GPU sprites' curves (the near loop's two, the stone's, the lantern's)
+    // and the stone's GPU planes' fade, which the CPU never steps.
+    EXPECT_EQ(counts.movedValues, (41u - 6u - 4u) * 3u + 14u + 54u + 14u);
+    EXPECT_NE(LogText().find("Effect Values : 212 operators, 138 curves, 74 expressions, 175 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls and its planes tumble; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -617,7 +619,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 34u);
+    EXPECT_EQ(counts.framesRecorded, 35u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
@@ -626,7 +628,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     EXPECT_LT(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_NE(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 34 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 35 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

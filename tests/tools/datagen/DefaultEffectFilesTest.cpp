@@ -141,8 +141,10 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
                 object->Container(0).GetParticleCounts(&live, &capacity);
                 peak = std::max(peak, live);
             }
-            if (id < 742 || id > 744) {
-                EXPECT_GT(peak, 0u) << id;
+            // The lantern's GPU variant holds GPU elements only: the GPU programs step them.
+            const bool gpuOnly = file == 4369u && id == 2443u;
+            if ((id < 742 || id > 744) && !gpuOnly) {
+                EXPECT_GT(peak, 0u) << id << " in file " << file;
             }
             fzgl::CEffectContainer& container = object->Container(0);
             for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
@@ -175,9 +177,10 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             EXPECT_GT(live, 0u) << "kind " << kind;
         }
     }
-    // Sprites, ..., chains, the spawn point's point lights (10, in its GPU variant), and what
-    // the carriers (103) and emitter groups (108) emitted.
-    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 103, 108}));
+    // Sprites, ..., chains, the spawn point's point lights (10) and the lantern's spot light
+    // (11), both in their GPU variants, and what the carriers (103) and emitter groups (108)
+    // emitted.
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 103, 108}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);
@@ -195,8 +198,9 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
 }
 
 // The stage effect numbers the stages' objects name (the camp cauldron's 40 and 41, the
-// gust stone's 42, the story fight's fire 43) play described effects, the cauldron's brew
-// over its fire's light and the fight's flames over a flickering one; every other number
+// gust stone's 42, the story fight's fire 43, the lantern by the fight 44) play described
+// effects, the cauldron's brew over its fire's light and the fight's flames over a
+// flickering one (the lantern's light is its effect's own spot light); every other number
 // plays nothing and carries no light; the weather's four ids are described.
 TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffects) {
     std::string error;
@@ -214,7 +218,8 @@ TEST_F(DefaultEffectFiles, TheStagesEffectNumbersAndTheWeatherPlayDescribedEffec
         std::int16_t offset;
         std::uint8_t colour, range, intensity;
     };
-    constexpr SRow kRows[] = {{40, 20, 11, 1, 12}, {41, 21, 255, 0, 0}, {42, 22, 255, 0, 0}, {43, 20, 11, 1, 13}};
+    constexpr SRow kRows[] = {{40, 20, 11, 1, 12}, {41, 21, 255, 0, 0}, {42, 22, 255, 0, 0}, {43, 20, 11, 1, 13},
+                              {44, 23, 255, 0, 0}};
     for (std::uint32_t n = 0; n < 512; ++n) {
         const std::uint8_t* e = table.bytes + effects + 8u * n;
         const std::uint8_t* l = table.bytes + lights + 4u * n;

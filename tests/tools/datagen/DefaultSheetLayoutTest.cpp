@@ -103,6 +103,32 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
     }
 }
 
+// The boxes the menus write their light words on (text colour 14, (224, 224, 224), over a
+// dark outline): the title bars (41) and the box of the diary's controls help and of the
+// pause pages' notes (42). In the cell's own light hue the box left the words a faint rim.
+TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) {
+            c /= 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double words = luminance(224, 224, 224);
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 0);
+    for (std::uint32_t number : {41u, 42u}) {
+        SCOPED_TRACE("common sprite " + std::to_string(number));
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(cell, layout.cells.end());
+        ASSERT_EQ(cell->texture, 0u);
+        const std::vector<std::uint8_t> body = CellTexel(layout, pixels, *cell, 0.5f, 0.5f, 3);
+        // The contrast asked of body text on a screen: 4.5 to 1.
+        EXPECT_GE((words + 0.05) / (luminance(body[0], body[1], body[2]) + 0.05), 4.5);
+    }
+}
+
 // The portraits of the persons who speak (the twins' portrait kinds 0 and 1 and the
 // guide's 2, from the actor table) are drawn faces, not flat squares: skin at the
 // middle, dark eyes either side above it, hair above the forehead, and the cell's own

@@ -20,5 +20,8 @@ float4 main(PfxPixel i) : SV_Target {
         sum += max(c - 0.8, 0.0) * vLightShaftBlurWeights[k / 4][k % 4];
     }
     const float on = asint(isLightShaftEnable) != 0 ? 1.0 : 0.0;
-    return float4(sum * vLightShaftPower.rgb * on, 1.0);
+    // A sun far off the screen (or behind the eye, placed far off by the manager) casts
+    // no shafts into it: full strength while it is on screen, none a screen's width out.
+    const float reach = saturate(2.0 - max(abs(vLightViewPos.x), abs(vLightViewPos.y)));
+    return float4(sum * vLightShaftPower.rgb * (on * reach), 1.0);
 }

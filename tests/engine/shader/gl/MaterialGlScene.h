@@ -108,11 +108,17 @@ protected:
     // set, before Apply. The frame read back.
     template <class F>
     std::vector<std::uint8_t> DrawQuad(std::uint32_t w, std::uint32_t h, const std::uint8_t* texels, F beforeApply) {
+        fzgl::S_TEXTURE_BINDING texture;
+        MakeTexture(w, h, texels, texture);
+        return DrawQuadWith(texture, beforeApply);
+    }
+
+    // The same draw with a texture made elsewhere; later draws reuse the quad.
+    template <class F>
+    std::vector<std::uint8_t> DrawQuadWith(fzgl::S_TEXTURE_BINDING& texture, F beforeApply) {
         using namespace fzgl;
         CShaderStateManager* state = shader->m_stateManager;
-        if (!MakeQuadVertices()) return {};
-        S_TEXTURE_BINDING texture;
-        MakeTexture(w, h, texels, texture);
+        if (vertices == nullptr && !MakeQuadVertices()) return {};
         MaterialTextureList list;
         list.m_count = 1;
         list.m_textures[0] = &texture;

@@ -36,6 +36,7 @@
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "source/system/PadKeyMap.h"
+#include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/environment/Gust.h"
@@ -72,6 +73,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -86,9 +88,10 @@ constexpr std::uint32_t kAllowedDiffering = 64;
 constexpr std::uint64_t kShownStep = 30;
 // Each world step is drawn through the whole lit pipeline (about a quarter of a second
 // on two cores): the battle ends a little after the last step a case keeps, not at the
-// stories' cap. By default that is the shown step and 60 more; a case that keeps an
+// stories' cap (each step is drawn before the next one runs, so the frame that showed a
+// step is presented within the two steps after it). By default that is the shown step and 60 more; a case that keeps an
 // earlier step ends its battle sooner.
-constexpr std::uint32_t kStepsPastTheLastKept = 10;
+constexpr std::uint32_t kStepsPastTheLastKept = 2;
 constexpr std::uint32_t kDrawnSteps = kShownStep + 60 + kStepsPastTheLastKept;
 
 // What the main thread's frames drew: the battle draw's last frame, read as each scene
@@ -112,6 +115,9 @@ struct SCapture {
     std::int16_t leftY = 0;
     bool turnedTaken = false;
     plat::GlBackend::Presented turned;
+    // With thenStickX: once the turned frame is kept, the right stick is pushed across by
+    // it and the left one let go.
+    std::int16_t thenStickX = 0;
     // With forcedTime 0..3: that time of day is asked of the step forceSteps after the shown
     // step (as the paragraph command sets it). With timeSteps the frame of kShownStep +
     // timeSteps is kept.
@@ -146,6 +152,15 @@ struct SCapture {
     // world map; the frame drawn kMapSteps frames after the first whose lists held all
     // the map's own effects (g_mapEffectsListed) is kept as `map`.
     bool openMap = false;
+    // With visitCounter: Return is pressed once the church keeper is the unit ahead of the
+    // leader, as a player visits the counter.
+    bool visitCounter = false;
+    // With leaveCounter as well: the keeper's menu is cancelled until the camp is back on
+    // its field, and the frame kStepsOnTheField steps after that is kept as `changed`.
+    bool leaveCounter = false;
+    bool backOnField = false;
+    std::uint64_t lastCancel = 0;
+    bool counterPressed = false;
     bool mapPressed = false;
     std::uint64_t mapStep = 0;
     bool mapTaken = false;
@@ -206,12 +221,45 @@ void OpenTheCampsMap() {
     }
 }
 
+// The player in the camp's field: the church keeper stands ahead of the leader's start,
+// and Return (pressed once) visits its counter.
+void VisitTheChurchCounter() {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || g_capture.counterPressed || camp->GetMode() != CUICampMain::kField) return;
+    if (camp->FindKeeper(camp->GetTalkUnit()) != CUICampShop::kChurch) return;
+    const int at = plat::HeadlessInputFrame() + 1;
+    plat::HeadlessInputKey(at, kKeyReturn, true);
+    plat::HeadlessInputKey(at + 2, kKeyReturn, false);
+    g_capture.counterPressed = true;
+}
+
+// Cancel, as a player leaves the keeper's menu and its goodbye, until the field is back.
+constexpr std::uint32_t kStepsOnTheField = 150;
+constexpr std::uint32_t kNotYet = 1u << 30;
+void LeaveTheChurchCounter() {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || !g_capture.counterPressed || g_capture.backOnField) return;
+    if (camp->GetMode() == CUICampMain::kField) {
+        if (g_capture.lastCancel == 0) return;
+        g_capture.backOnField = true;
+        g_capture.timeSteps = static_cast<std::uint32_t>(g_capture.serialAtEnd - kShownStep) + kStepsOnTheField;
+        return;
+    }
+    const int now = plat::HeadlessInputFrame();
+    if (static_cast<std::uint64_t>(now) < g_capture.lastCancel + 40) return;
+    plat::HeadlessInputKey(now + 1, kKeyBackspace, true);
+    plat::HeadlessInputKey(now + 3, kKeyBackspace, false);
+    g_capture.lastCancel = static_cast<std::uint64_t>(now);
+}
+
 void CaptureSystemTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     // The program's start installs the cloth workers' step: a case that suspends the
     // actors' cloth takes it out again before the battle's first step.
     if (g_capture.clothSuspended) fzgl::InstallClothStep(nullptr);
     if (g_capture.openMap) OpenTheCampsMap();
+    if (g_capture.visitCounter) VisitTheChurchCounter();
+    if (g_capture.leaveCounter) LeaveTheChurchCounter();
     if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
         (!g_capture.openMap || g_capture.mapTaken)) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
@@ -231,6 +279,12 @@ void CaptureSystemTick() {
         backend->Drain();
         g_capture.turned = backend->LastPresent();
         g_capture.turnedTaken = true;
+        if (g_capture.thenStickX != 0) {
+            const int at = plat::HeadlessInputFrame() + 1;
+            plat::PadState pad{};
+            pad.rx = g_capture.thenStickX;
+            plat::HeadlessInputPad(at, kTestPadId, pad);
+        }
     }
     if (g_capture.timeSteps != 0 && g_capture.taken && !g_capture.changedTaken &&
         g_capture.serialAtEnd == kShownStep + g_capture.timeSteps) {
@@ -593,95 +647,6 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
                                             << " (the frame was written to the temporary folder)";
 }
 
-TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldUnderItsHud) {
-    // The frame of step 60 is kept beside it: the wind has moved the grass and the grove.
-    g_capture.timeSteps = 30;
-    constexpr std::uint32_t kFieldSteps = kShownStep + 30 + kStepsPastTheLastKept;
-    // As a headless program does, the clock steps a sixtieth a frame and each step is
-    // drawn before the next one runs: the HUD's slides and the speaker box then sit where
-    // the step count puts them beside the world step, whatever the machine's load.
-    CMain::Instance()->SetFixedFrameStep(true);
-    ASSERT_TRUE(CMain::Instance()->Init());
-    if (GameGlBackend() == nullptr) {
-        CMain::Instance()->Term();
-        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    }
-    StartANewGame();
-    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
-    SetFrameRenderHooks(&kCaptureHooks);
-    SetGameflowFactory(StoryThenQuitWithin<kFieldSteps>);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    SetFrameRenderHooks(nullptr);
-    CMain::Instance()->Term();
-    const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
-
-    const std::string text = ReadCapturedLog(log_);
-    // Nobody plays: the battle runs, undecided, to the runner's cap.
-    ASSERT_NE(text.find("(end state 1) after "), std::string::npos) << text;
-    // Every cloth step ran where its set belongs: the stage's banner and flag on the
-    // battle's step thread, every step of them; the actors' sets only on the cloth
-    // workers.
-    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kFieldSteps);
-    EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 0u);
-    EXPECT_GT(after.actorOnWorkers - before.actorOnWorkers, 0u);
-    EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 0u);
-    EXPECT_NE(text.find("Cloth : actor sets stepped "), std::string::npos) << text;
-    ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
-                                 << g_capture.maxSerial << ")";
-    // Stage 0 draws its sky, its sea and its grass behind and around the field.
-    EXPECT_NE(text.find("Stage Env : stage 0 draws a sky with clouds and stars, a sea, grass"), std::string::npos);
-    EXPECT_NE(text.find("Stage Env : stage 0: sky drawn"), std::string::npos);
-    EXPECT_EQ(text.find(", sea 0,"), std::string::npos) << "the sea was drawn";
-    EXPECT_EQ(text.find(", grass 0 ("), std::string::npos) << "the grass was drawn";
-    // The height fog of the common shader set lies over the field and the sea.
-    const std::size_t env = text.find("Stage Env : stage 0: sky drawn");
-    const std::string envLine = env != std::string::npos ? text.substr(env, text.find('\n', env) - env) : std::string();
-    EXPECT_NE(text.find("grass cells), height fog from common shader slot 36"), std::string::npos);
-    EXPECT_EQ(envLine.find(", fog 0"), std::string::npos) << envLine;
-    // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
-    // the leader's, the monsters' (the gate's guard among them) and the side's unit's bodies
-    // (the deckhand on the far ship keeps no actor at the default detail).
-    EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
-    EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
-    // The placed objects stand in the deferred renderer's G-buffer with the ground.
-    EXPECT_NE(text.find("Stage : objects drawn in view 0 into the G-buffer: "), std::string::npos) << text;
-    // The landmark beyond the valley is the view's far object, drawn over the shaded frame;
-    // the harbour's water and the objects' blended parts after it.
-    EXPECT_NE(text.find("Stage : far objects drawn in view 0: "), std::string::npos) << text;
-    EXPECT_NE(text.find("Stage : water and blended objects drawn in view 0: "), std::string::npos) << text;
-    // The field of rocks, one instanced model, draws its rocks as copies of its instance set.
-    EXPECT_NE(text.find("Stage : instanced objects: 1 instance sets, "), std::string::npos) << text;
-    // The stage's placed objects loaded, and their bodies streamed in near the eye.
-    EXPECT_NE(text.find("Stage : stage 0 objects: "), std::string::npos) << text;
-    EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
-    EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;
-    EXPECT_EQ(g_capture.models, 6u);
-    // The battle's effects draw through the effect shader of file 4371, which the battle's
-    // start put in the scene's shader table.
-    EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "
-                        "slots 135 and 136"),
-              std::string::npos) << text;
-    const plat::GlBackend::Presented& shown = g_capture.shown;
-    ASSERT_EQ(shown.width, kWidth);
-    ASSERT_EQ(shown.height, kHeight);
-    const gltest::GoldenImage frame = FrameOf(shown);
-    ExpectMatchesGolden(frame, "story_battle.rgbz");
-    // The meadow before the camera is lit grass, blades over ground, and the grove at the
-    // top of the frame stands beyond it; thirty steps later the wind has moved both.
-    const SProbeColour grass = ProbeColour(frame, kMeadowProbe);
-    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
-    const SProbeColour grove = ProbeColour(frame, kGroveProbe);
-    EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
-    // The ring of rocks stands out of the grass (5,177 grey pixels; 167 without it).
-    EXPECT_GT(CountGreyPixels(frame, kRocksProbe), 2000u) << "the ring of rocks is not in view";
-    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
-    const gltest::GoldenImage later = FrameOf(g_capture.changed);
-    EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u)
-        << "the meadow's grass did not sway between steps 30 and 60";
-    EXPECT_GT(ProbeDifferences(frame, later, kGroveProbe, 8), 60u) << "the grove did not sway between steps 30 and 60";
-}
-
 } // namespace
 
 namespace {
@@ -690,15 +655,18 @@ namespace {
 // volumes: every one is assigned to the screen clusters it touches and the deferred
 // shading lights the grass from those lists. The frame of step 30 then shows the same
 // coloured pools as the volumes draw them, and matches its own golden. The effects'
-// draw takes the same frame's lights for the lit effect passes.
+// draw takes the same frame's lights for the lit effect passes. Nobody plays: forty
+// steps later the wind has moved the meadow's grass and the grove.
 TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
+    constexpr std::uint64_t kSwaySteps = 40;
+    g_capture.timeSteps = kSwaySteps;
     const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
     // The cascade maps' size is chosen once a program run, at their first creation: taken
     // here by the default setting, as by a player who turns the shadows off later, so that
     // the battles drawn after this one in the same process keep the default's maps.
     (void)CShadowRenderSystem::CascadeMapSize(shadow);
     GameSettings().Set(SettingId::Shadow, 3);
-    const bool ran = RunStory<kShownStep + kStepsPastTheLastKept>();
+    const bool ran = RunStory<kShownStep + kSwaySteps + kStepsPastTheLastKept>();
     GameSettings().Set(SettingId::Shadow, shadow);
     if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
@@ -718,31 +686,20 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
         << text.substr(lists, 200);
     EXPECT_GE(assignments, kShownStep);
     EXPECT_GE(points, 32u);
-    EXPECT_GE(spots, 1u);
+    // The field's three spot lights, and the one the lantern by the fight throws down from
+    // its flame, a GPU light particle of its effect appended after them.
+    EXPECT_NE(text.find(" started: number 44, effect 2443, "), std::string::npos) << "the lantern was not lit\n" << text;
+    EXPECT_EQ(spots, 4u);
     // The effects are drawn lit by the same frame's lights: the sun, the two lanterns and
     // the spot nearest the field's centre, and the ambient.
     EXPECT_GE(records, kShownStep);
     EXPECT_EQ(sun + near + spot + ambient, 5u) << sun << " " << near << " " << spot << " " << ambient;
     const gltest::GoldenImage frame = FrameOf(g_capture.shown);
     ExpectMatchesGolden(frame, "story_battle_clustered.rgbz");
-}
-
-} // namespace
-
-namespace {
-
-// The right stick held full for 60 steps from step 30 turns the field camera about the
-// leader (her body, blade and hair hidden while the camera stands at her eyes): the frame
-// of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
-TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
-    g_capture.turnSteps = 60;
-    WalkOutFromTheWall();
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
-    const gltest::GoldenImage before = FrameOf(g_capture.shown);
-    const gltest::GoldenImage turned = FrameOf(g_capture.turned);
-    EXPECT_GT(gltest::CountGoldenDifferences(before, turned, 8), kWidth * kHeight / 4) << "the camera turned";
-    ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage later = FrameOf(g_capture.changed);
+    EXPECT_GT(ProbeDifferences(frame, later, kMeadowProbe, 8), 150u) << "the meadow's grass did not sway";
+    EXPECT_GT(ProbeDifferences(frame, later, kGroveProbe, 8), 60u) << "the grove did not sway";
 }
 
 } // namespace
@@ -777,31 +734,115 @@ SLampShadowFigures ReadLampShadowFigures(const std::string& text) {
     return f;
 }
 
-// The left stick held forward and to the left for 60 steps from step 30 walks the leader
+// One battle, three scenes. Nobody plays until step 30: its frame shows the field under
+// the HUD. Then the left stick held forward and to the left for 60 steps walks the leader
 // out from behind the fight's wall towards the monsters, into the pool of the white lamp
 // that hangs over where the units meet; the field camera follows behind her. The frame of
 // step 90 shows the leader and the units about her lit by the lamp, their shadows thrown
 // from it across the grass by its shadow cube as well as the sun's; on the left the spawn
 // point's loop glows, its sprites simulated by the GPU programs on this machine (their
 // count read back, drawn additively), a quarter of them carrying point lights that warm
-// the grass under and about the loop, and the frame matches its golden.
-TEST_F(StoryBattleGl, TheLeaderWalksIntoTheLampsPoolAndCastsItsShadow) {
-    g_capture.turnSteps = 60;
+// the grass under and about the loop. Then, the left stick let go, the right one held full
+// across for 60 more steps turns the field camera about her to the fence with the
+// monsters at it: the frame of step 150 differs from the one of step 90 in most of its
+// pixels. Each frame matches its golden.
+TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCamera) {
+    constexpr std::uint64_t kWalkSteps = 60, kTurnSteps = 60;
+    constexpr std::uint64_t kTurnedStep = kShownStep + kWalkSteps + kTurnSteps;
+    constexpr std::uint32_t kBattleSteps = kTurnedStep + kStepsPastTheLastKept;
+    g_capture.turnSteps = kWalkSteps;
     g_capture.stickX = 0;
     WalkOutFromTheWall();
-    if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    g_capture.thenStickX = 32767;
+    g_capture.keep = {kTurnedStep};
+    const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
+    // As a headless program does, the clock steps a sixtieth a frame and each step is
+    // drawn before the next one runs: the HUD's slides and the speaker box then sit where
+    // the step count puts them beside the world step, whatever the machine's load.
+    if (!RunStory<kBattleSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
+
     const std::string text = ReadCapturedLog(log_);
-    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    // Nobody fights: the battle runs, undecided, to the runner's cap.
+    ASSERT_NE(text.find("(end state 1) after "), std::string::npos) << text;
+    // Every cloth step ran where its set belongs: the stage's banner and flag on the
+    // battle's step thread, every step of them; the actors' sets only on the cloth
+    // workers.
+    EXPECT_GT(after.stageOnBattleStep - before.stageOnBattleStep, kBattleSteps);
+    EXPECT_EQ(after.stageElsewhere - before.stageElsewhere, 0u);
+    EXPECT_GT(after.actorOnWorkers - before.actorOnWorkers, 0u);
+    EXPECT_EQ(after.actorElsewhere - before.actorElsewhere, 0u);
+    EXPECT_NE(text.find("Cloth : actor sets stepped "), std::string::npos) << text;
+    ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
+                                 << g_capture.maxSerial << ")";
+    // Stage 0 draws its sky, its sea and its grass behind and around the field.
+    EXPECT_NE(text.find("Stage Env : stage 0 draws a sky with clouds and stars, a sea, grass"), std::string::npos);
+    EXPECT_NE(text.find("Stage Env : stage 0: sky drawn"), std::string::npos);
+    EXPECT_EQ(text.find(", sea 0,"), std::string::npos) << "the sea was drawn";
+    EXPECT_EQ(text.find(", grass 0 ("), std::string::npos) << "the grass was drawn";
+    // The height fog of the common shader set lies over the field and the sea.
+    const std::size_t env = text.find("Stage Env : stage 0: sky drawn");
+    const std::string envLine = env != std::string::npos ? text.substr(env, text.find('\n', env) - env) : std::string();
+    EXPECT_NE(text.find("grass cells), height fog from common shader slot 36"), std::string::npos);
+    EXPECT_EQ(envLine.find(", fog 0"), std::string::npos) << envLine;
+    // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
+    // the leader's, the monsters' (the gate's guard among them) and the side's unit's bodies
+    // (the deckhand on the far ship keeps no actor at the default detail).
+    EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
+    // The placed objects stand in the deferred renderer's G-buffer with the ground.
+    EXPECT_NE(text.find("Stage : objects drawn in view 0 into the G-buffer: "), std::string::npos) << text;
+    // The landmark beyond the valley is the view's far object, drawn over the shaded frame;
+    // the harbour's water and the objects' blended parts after it.
+    EXPECT_NE(text.find("Stage : far objects drawn in view 0: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : water and blended objects drawn in view 0: "), std::string::npos) << text;
+    // The field of rocks, one instanced model, draws its rocks as copies of its instance set.
+    EXPECT_NE(text.find("Stage : instanced objects: 1 instance sets, "), std::string::npos) << text;
+    // The stage's placed objects loaded, and their bodies streamed in near the eye.
+    EXPECT_NE(text.find("Stage : stage 0 objects: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
+    EXPECT_EQ(text.find(" 0 copies drawn through them"), std::string::npos) << text;
+    // The stage's models and collision records, and the placed models' own pool images.
+    EXPECT_TRUE(std::regex_search(text, std::regex("Stage : stage 0 models: [1-9][0-9]* in group 0, [0-9]+ in all "
+                                                   "groups, [1-9][0-9]* collision records")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Stage : stage 0 texture pool: read, 4800 of 4800 slots made, "
+                                                   "[1-9][0-9]* used by [1-9][0-9]* objects")))
+        << text;
+    EXPECT_EQ(g_capture.models, 6u);
+    // The battle's effects draw through the effect shader of file 4371, which the battle's
+    // start put in the scene's shader table.
+    EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "
+                        "slots 135 and 136"),
+              std::string::npos) << text;
+    const plat::GlBackend::Presented& shown = g_capture.shown;
+    ASSERT_EQ(shown.width, kWidth);
+    ASSERT_EQ(shown.height, kHeight);
+    const gltest::GoldenImage frame = FrameOf(shown);
+    ExpectMatchesGolden(frame, "story_battle.rgbz");
+    // The meadow before the camera is lit grass, blades over ground, and the grove at the
+    // top of the frame stands beyond it.
+    const SProbeColour grass = ProbeColour(frame, kMeadowProbe);
+    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
+    const SProbeColour grove = ProbeColour(frame, kGroveProbe);
+    EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
+    // The ring of rocks stands out of the grass (5,177 grey pixels; 167 without it).
+    EXPECT_GT(CountGreyPixels(frame, kRocksProbe), 2000u) << "the ring of rocks is not in view";
+
+    ASSERT_TRUE(g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
     const SLampShadowFigures figures = ReadLampShadowFigures(text);
     EXPECT_GT(figures.cubeLitVolumes, 0) << text;
     EXPECT_GT(figures.casterFaces, 0) << text;
     EXPECT_GT(figures.facesDrawn, 0) << text;
-    const gltest::GoldenImage before = FrameOf(g_capture.shown);
     const gltest::GoldenImage walked = FrameOf(g_capture.turned);
-    EXPECT_GT(gltest::CountGoldenDifferences(before, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
+    EXPECT_GT(gltest::CountGoldenDifferences(frame, walked, 8), kWidth * kHeight / 4) << "the camera followed her";
     EXPECT_GT(CountWarmGlowPixels(walked, kSpawnLoopProbe), 500u) << kSpawnLoopProbe.name;
     EXPECT_GT(GpuParticlePeak(text), 0) << text;
     ExpectMatchesGolden(walked, "story_battle_walked.rgbz");
+    ASSERT_EQ(g_capture.kept.size(), 1u) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage turned = FrameOf(g_capture.kept[0]);
+    EXPECT_GT(gltest::CountGoldenDifferences(walked, turned, 8), kWidth * kHeight / 4) << "the camera turned";
+    ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
 }
 
 } // namespace
@@ -878,6 +919,9 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     // The camp's placed objects loaded, and their bodies streamed in near the eye.
     EXPECT_NE(text.find("Stage : stage 52 objects: "), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : objects streamed: "), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Stage : stage 52 texture pool: read, 4800 of 4800 slots made, "
+                                                   "[1-9][0-9]* used by [1-9][0-9]* objects")))
+        << text;
     const gltest::GoldenImage field = FrameOf(g_capture.shown);
     const SProbeColour grass = ProbeColour(field, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
@@ -901,6 +945,95 @@ TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     for (const SProbe& region : {kCampFarProbe, kCampTentsProbe}) differing += ProbeDifferences(field, golden, region, kTolerance);
     if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_field.rgbz", field);
     EXPECT_LE(differing, kAllowedDiffering) << "pixels of the camp's sky, far edge and tents off camp_field.rgbz";
+}
+
+// The leader visits the church keeper's counter (the keeper stands ahead of the leader's
+// start): the talk camera frames the keeper from where the leader stood, at a head's
+// height, the camp's tents and sky behind it, the leader hidden; not the grass at the
+// leader's feet. The keeper's robe is the one strongly pink figure at the view's centre.
+constexpr SProbe kCounterKeeperProbe{"the church keeper", 290, 130, 60, 120};
+
+TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
+    g_capture.visitCounter = true;
+    g_capture.timeSteps = 150;
+    if (!RunTheCamp(kShownStep + 150 + kStepsPastTheLastKept)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.counterPressed) << "the church keeper never stood ahead of the leader\n" << text;
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Camera Talk : view 0 frames army [0-9]+ \\(mode 2\\)"))) << text;
+    const gltest::GoldenImage frame = FrameOf(g_capture.changed);
+    const SProbeColour sky = ProbeColour(frame, kCampSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    const std::uint32_t robe = CountPixelsWhere(frame, kCounterKeeperProbe, [](const std::uint8_t* p) {
+        return p[0] > p[1] + 20 && p[2] > p[1];
+    });
+    if (robe <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_counter.rgbz", frame);
+    EXPECT_GT(robe, 1500u) << "the church keeper is not framed (the frame was written to the temporary folder)";
+}
+
+// The camp's rain. The weather's own roll brings it after three minutes on the plateau
+// (the whole program's camp run waits for that); here the scripts' weather command sets
+// it at once, from the battle thread before its first event scripts, and the frame of the
+// shown step + 60 is kept (written to the temporary folder to be looked at): the drops'
+// streaks fall pale over the field, its people and the sky, under the rain set's dimmer
+// light.
+std::atomic<bool> g_rainSet{false};
+void RainOnTheCamp(EBattleStep step) {
+    if (step != EBattleStep::kEventScripts || g_rainSet.load(std::memory_order_relaxed) || GetStageEnvSystem() == nullptr)
+        return;
+    SetStageWeather(1);
+    g_rainSet.store(true, std::memory_order_relaxed);
+}
+
+TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
+    g_capture.timeSteps = 60;
+    g_rainSet.store(false);
+    SetBattleStepTrace(RainOnTheCamp);
+    if (!RunTheCamp(kDrawnSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_rainSet.load()) << text;
+    ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Stage Env : weather clear -> rain"), std::string::npos) << text;
+    // The rain's effect (the stage's rain effect 2: the falling drops and their splashes)
+    // plays around the leader.
+    EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
+    const gltest::GoldenImage rain = FrameOf(g_capture.changed);
+    (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_rain.rgbz", rain);
+    // The rain's pass greys the sky too (the dry camp's is 204, 212, 224 on average; 202,
+    // 213, 226 in this frame with the rain's effect left out).
+    const SProbeColour sky = ProbeColour(rain, kCampSkyProbe);
+    EXPECT_LT(sky.r + sky.g + sky.b, 3.0f * 185.0f) << Describe(kCampSkyProbe, sky);
+    // The field is still there under the rain, green and textured, not a flat grey fill;
+    // the rain's pass lays its pale streaks over it (its blue 171, where the rain set's light
+    // without the rain's effect leaves 85).
+    const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
+    EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
+    EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
+}
+
+// Back on the camp's field after the church keeper's counter, the normal field camera
+// takes the view back from the talk camera: it stands behind the leader at a person's
+// height, the leader's body at the view's centre and the camp's sky above, not down in
+// the grass.
+constexpr SProbe kLeadersBackProbe{"the leader's back", 280, 140, 80, 160};
+
+TEST_F(StoryBattleGl, AfterTheCounterTheFieldCameraTakesTheViewBack) {
+    g_capture.visitCounter = true;
+    g_capture.leaveCounter = true;
+    g_capture.timeSteps = kNotYet;
+    if (!RunTheCamp(1500)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.backOnField) << "the camp never came back to its field\n" << text;
+    ASSERT_TRUE(g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage frame = FrameOf(g_capture.changed);
+    EXPECT_NE(text.find("ending on type 0 "), std::string::npos) << text;
+    const SProbeColour sky = ProbeColour(frame, kCampSkyProbe);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 150.0f) << Describe(kCampSkyProbe, sky);
+    const std::uint32_t body = CountPixelsWhere(frame, kLeadersBackProbe, [](const std::uint8_t* p) {
+        return p[0] > p[1] + 20 && p[2] > p[1];
+    });
+    if (body <= 1500u) (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_after_counter.rgbz", frame);
+    EXPECT_GT(body, 1500u) << body << " pixels of the leader at the view's centre (the frame was written to the temporary folder)";
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
@@ -958,7 +1091,7 @@ TEST_F(StoryBattleGl, TheLeadersThrownStoneDrawsItsRibbonAcrossTheView) {
     constexpr std::uint64_t kSwing = 50, kThrown = kSwing + 22;
     g_capture.plays = {{kRunFrom, kRunStickX, 0, false}, {kSwing, 0, 0, true}, {kSwing + 8, 0, 0, false}};
     g_capture.keep = {kThrown};
-    if (!RunStory<kThrown + 10>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    if (!RunStory<kThrown + kStepsPastTheLastKept>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     ASSERT_EQ(g_capture.kept.size(), 1u) << "the last drawn step was " << g_capture.maxSerial;
     ExpectMatchesGolden(FrameOf(g_capture.kept[0]), "story_battle_thrown.rgbz");
 }
@@ -985,7 +1118,7 @@ protected:
         g_capture.plays = {{kRunFrom, kRunStickX, 0, false}};
         for (const SKeptRegion& kept : kRunningFrames) g_capture.keep.push_back(kept.step);
         g_capture.clothSuspended = suspended;
-        const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + 10>();
+        const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + kStepsPastTheLastKept>();
         fzgl::InstallClothWorkerStep();
         for (const plat::GlBackend::Presented& shown : g_capture.kept) frames->push_back(FrameOf(shown));
         return ran;

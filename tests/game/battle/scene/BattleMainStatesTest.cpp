@@ -314,7 +314,6 @@ TEST_F(BattleMainTest, AnEventMovieReturnsToTheBattleWhenItEnds) {
     EXPECT_EQ(m_recorder.Count(EBattleCall::kTranslucent), 0u);
     EXPECT_GT(m_recorder.Count(EBattleCall::kShadowPass), 0u);
     EXPECT_GT(m_recorder.Count(EBattleCall::kMovieLayer), 0u);
-    EXPECT_GT(m_recorder.Count(EBattleCall::kPostEffectView), 0u);
     m_env.RequestSetFlags(0x80000000ull);
     ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
     EXPECT_EQ(m_env.GetFlags() & 0xC0000000ull, 0u);

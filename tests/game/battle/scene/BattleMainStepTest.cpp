@@ -107,6 +107,61 @@ TEST_F(BattleMainStepTest, AtTwentyFramesASecondTheShadowsRefreshOnEveryThirdSte
     frame.Finish();
 }
 
+// The renderer's slots in one view's draw, against the renderer's frame order: shadows;
+// the reflective shadow maps, the stage's first pass, the volume, the stage's second pass;
+// the G-buffer (stage, actors, the stage's late part) and its end; decals, light lists,
+// light volumes, effect lights with the assignment, occlusion, indirect light (the six
+// lighting steps); the post effects' first stage, which the scene calls itself; the
+// shading between its hand-overs, the screen target set, the reflection and its merge,
+// the forward light lists (the seven composition steps); then the translucent passes.
+// While bit 30 stands the maps, the volume, the stage's passes after its first and the
+// translucent passes go, and the draw list's layer 5 lies over the picture before the
+// composition.
+TEST_F(BattleMainStepTest, AViewsDrawCallsTheRenderersPassesInTheirOrderAndBitThirtyLeavesItsOnesOut) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    const auto viewZeroDraw = [this, &frame] {
+        // A step whose buffer refreshes the shadows draws every pass of the view.
+        for (int i = 0; i < 16; ++i) {
+            m_recorder.Clear();
+            Step(frame);
+            if (m_recorder.Count(C::kShadowRefreshFirst) != 0 || m_recorder.Has(C::kMovieLayer, 0)) break;
+        }
+        std::vector<std::string> names;
+        bool inDraw = false;
+        for (const SBattleCallRecord& r : m_recorder.Log()) {
+            if (r.step != EBattleStep::kCount || r.view != 0) continue;
+            if (r.call == C::kShadowPass) inDraw = true;
+            if (!inDraw) continue;
+            std::string name = GetBattleCallName(r.call);
+            if (r.call == C::kLighting || r.call == C::kLightingMovieSkipped || r.call == C::kComposition ||
+                r.call == C::kTranslucent || r.call == C::kActorLatePasses)
+                name += " " + std::to_string(r.number);
+            names.push_back(name);
+            if (r.call == C::kEffectPass) break;
+        }
+        return names;
+    };
+    const std::vector<std::string> full = {
+        "ShadowPass", "ShadowRefreshFirst", "StageOpaquePrePass", "ShadowRefreshSecond", "StageOpaque",
+        "StageGBuffer", "ActorGBuffer", "StageGBufferLate", "GBufferEnd",
+        "LightingMovieSkipped 0", "LightingMovieSkipped 1", "Lighting 0", "Lighting 1", "Lighting 2", "Lighting 3",
+        "Lighting 4", "Lighting 5", "LightingMovieSkipped 2",
+        "Composition 0", "Composition 1", "Composition 2", "Composition 3", "Composition 4", "Composition 5",
+        "Composition 6", "Translucent 0", "Translucent 1", "Translucent 2", "Translucent 3", "Translucent 4",
+        "Translucent 5", "ActorLatePasses 0", "ActorLatePasses 1", "EffectPass"};
+    EXPECT_EQ(viewZeroDraw(), full);
+    m_env.SetFlags(m_env.GetFlags() | (1ull << 30));
+    const std::vector<std::string> movie = {
+        "ShadowPass", "StageOpaquePrePass", "ActorGBuffer", "GBufferEnd",
+        "Lighting 0", "Lighting 1", "Lighting 2", "Lighting 3", "Lighting 4", "Lighting 5",
+        "MovieLayer", "Composition 0", "Composition 1", "Composition 2", "Composition 3", "Composition 4",
+        "Composition 5", "Composition 6", "ActorLatePasses 0", "ActorLatePasses 1", "EffectPass"};
+    EXPECT_EQ(viewZeroDraw(), movie);
+    m_env.SetFlags(m_env.GetFlags() & ~(1ull << 30));
+    frame.Finish();
+}
+
 TEST_F(BattleMainStepTest, WhileAnEventRunsTheWorkerIsKickedButDoesNothing) {
     CBattleMain frame(&m_host);
     ToBattle(frame);

@@ -94,11 +94,21 @@ TEST_F(DeferredRendererGl, TheIndirectLayerAddsThePropagatedLightAndDoublesWithI
         });
     };
     const std::vector<std::uint8_t> once = withVolume(0x40404040u);
+    // The lowest shader quality switches the engine's volume off: the propagated light is
+    // not read, however much the volume holds, until a higher setting's frame.
+    const std::uint32_t shaderSetting = GameSettings().Get(SettingId::Shader);
+    GameSettings().Set(SettingId::Shader, 2);
+    UpdatePropagationVolume(0);
+    const std::vector<std::uint8_t> off = withVolume(0x80808080u);
+    GameSettings().Set(SettingId::Shader, 0);
+    UpdatePropagationVolume(0);
+    GameSettings().Set(SettingId::Shader, shaderSetting);
     const std::vector<std::uint8_t> twice = withVolume(0x80808080u);
     const std::size_t centre = (std::size_t{kSide} * 32 + 32) * 4;
     for (int ch = 0; ch < 3; ++ch) {
         EXPECT_NEAR(none[centre + ch], 51, 2) << "channel " << ch;
         EXPECT_NEAR(once[centre + ch], 67, 2) << "channel " << ch;
+        EXPECT_NEAR(off[centre + ch], 51, 2) << "channel " << ch << ": Shader 2 reads no volume";
         EXPECT_NEAR(twice[centre + ch], 83, 2) << "channel " << ch;
     }
     EXPECT_GE(renderer->GetIndirectPasses(), 6u);

@@ -1,6 +1,6 @@
 // The generated final post-effect package on the OpenGL backend: the scene through the
-// tone map with the bloom spread around a bright spot, and the luminance it measured
-// left in its second working texture.
+// tone map with the bloom spread around a bright spot, the luminance it measured left in
+// its second working texture, and the mid-frame package's light shafts added.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
@@ -8,14 +8,20 @@
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectSystem.h"
+#include "engine/posteffect/PostEffectTechnique.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
+#include "engine/shader/ToneMapAccessory.h"
 #include "game/render/PostEffectFunctorSetVP.h"
+#include "game/render/PostEffectManager.h"
 #include "game/render/PostEffectReadBack.h"
+#include "source/system/SceneRender.h"
+#include "source/system/WorkTexManager.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/PostEffectPackages.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -160,6 +166,116 @@ TEST_F(PostEffectPackagesGl, TheRadialBlurSmearsTowardTheBlurSpot) {
     // the taps stay on grey.
     EXPECT_LT(Red(blurred, 30, 32), Red(plain, 30, 32) - 10);
     EXPECT_NEAR(Red(blurred, 4, 32), Red(plain, 4, 32), 3);
+}
+
+// The mid-frame package streams the bright spot toward the sun placed on it; the final
+// package adds those shafts only while their weight says they are this frame's.
+TEST_F(PostEffectPackagesGl, TheLightShaftsStreamFromTheSunIntoTheFinalPicture) {
+    const fixtures::Bytes bytes = datagen::MidFramePostEffectPackage();
+    fzgl::CByteArrayInputStream stream;
+    ASSERT_TRUE(stream.Attach(const_cast<std::uint8_t*>(bytes.data()), 0, bytes.size()));
+    fzgl::CPostEffect* mid = effects->CreatePostEffect(&stream, nullptr);
+    ASSERT_NE(mid, nullptr) << "the generated mid-frame package does not load";
+    fzgl::CPostEffectParamContainer* shafts = mid->CreateParamContainer(0);
+    ASSERT_NE(shafts, nullptr);
+    float weights[16], sum = 0.0f;
+    for (int i = 0; i < 16; ++i) sum += weights[i] = std::exp(-0.02f * static_cast<float>(i * i));
+    for (float& w : weights) w /= sum;
+    EXPECT_TRUE(shafts->SetValue("vLightShaftBlurWeights", weights, sizeof weights));
+    // The sun on the spot: uv (48.5 / 64, 0.5) in the screen's -1..1 with y up.
+    const float sun[3] = {2.0f * 48.5f / 64.0f - 1.0f, 0.0f, 0.5f};
+    EXPECT_TRUE(shafts->SetValue("vLightViewPos", sun, 12));
+    const float power[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    EXPECT_TRUE(shafts->SetValue("vLightShaftPower", power, 16));
+    const std::int32_t on = 1;
+    EXPECT_TRUE(shafts->SetValue("isLightShaftEnable", &on, 4));
+    const auto frame = [&](float weight) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        EXPECT_TRUE(mid->Render(scene, 0, shafts));
+        fzgl::CDX11Texture* texture = mid->TextureList() != nullptr ? mid->TextureList()->FindByName("texLightShaft") : nullptr;
+        EXPECT_NE(texture, nullptr);
+        EXPECT_TRUE(container->SetTexture("texLightShaft", texture != nullptr ? &texture->m_binding : nullptr));
+        EXPECT_TRUE(container->SetValue("fLightShaftWeight", &weight, 4));
+        EXPECT_TRUE(effect->Render(scene, 0, container));
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDispatcherIdle();
+        return ReadBackBuffer();
+    };
+    // A fixed exposure of 1: the two pictures differ by the shafts alone.
+    const float range[2] = {1.0f, 1.0f};
+    ASSERT_TRUE(container->SetValue("vExposureRange", range, 8));
+    const std::vector<std::uint8_t> without = frame(0.0f);
+    const std::vector<std::uint8_t> with = frame(1.0f);
+    fzgl::PostEffectDrop(shafts);
+    fzgl::PostEffectDrop(mid);
+    ASSERT_FALSE(without.empty() || with.empty());
+    // Beside the spot a pixel's taps toward the sun cross it: the shafts light it. Far
+    // below it (its taps on black all the way) nothing changes.
+    for (const std::uint32_t x : {44u, 51u}) EXPECT_GT(Red(with, x, 32), Red(without, x, 32) + 10) << x;
+    EXPECT_NEAR(Red(with, 60, 60), Red(without, 60, 60), 2);
+}
+
+// The game's manager with both generated packages over a grey scene: the luminance the
+// final package measured comes back through the dispatcher without the draw waiting, and
+// the exposure takes it as the next view begins, not in the frame that read it.
+class PostEffectManagerGl : public gltest::ReplayGlFrame {
+protected:
+    void SetUp() override {
+        ReplayGlFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        fzgl::ResetToneMapStateForTest();
+        WorkTexManager::Create();
+    }
+    void TearDown() override {
+        manager.Term();
+        WorkTexManager::Destroy();
+        fzgl::ResetToneMapStateForTest();
+        ReplayGlFrame::TearDown();
+    }
+    // One frame of view 0: the scene target begun, painted grey, the final package run.
+    void Frame() {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        // The scene target has the resolution's size and the fixture's depth its own, so
+        // the view's scope does not open; the frame paints the target itself.
+        (void)manager.BeginView(0);
+        exposureAtBegin = manager.ToneMapParameter()->m_exposure;
+        fzgl::CDX11Surface* scene = manager.Pfx().SceneInput()->m_surfaces;
+        if (PushRenderTargets(&scene, nullptr, 1, 1, 1, 0xFF808080u, 1.0f, 0)) PopRenderTargets(1);
+        manager.EndView(0);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        gfx->WaitDispatcherIdle();
+    }
+    CPostEffectManager manager;
+    float exposureAtBegin = 0.0f;
+};
+
+TEST_F(PostEffectManagerGl, TheMeasuredLuminanceSetsTheNextFramesExposure) {
+    const fixtures::Bytes final = datagen::FinalPostEffectPackage(), mid = datagen::MidFramePostEffectPackage();
+    const SPfxPackageBytes bytes{final.data(), static_cast<std::uint32_t>(final.size()), mid.data(),
+                                 static_cast<std::uint32_t>(mid.size()), nullptr, 0};
+    ASSERT_TRUE(manager.CreateFromBytes(bytes));
+    ASSERT_NE(manager.Pfx().SceneInput(), nullptr);
+    int frames = 0;
+    // The map never waits for the GPU: on a loaded machine the copy can take many frames.
+    while (manager.Pfx().LuminanceReads() == 0 && frames < 600) {
+        Frame();
+        ++frames;
+        // Until a value arrives the exposure stays at the floor it started from.
+        EXPECT_FLOAT_EQ(exposureAtBegin, 0.01f) << frames;
+    }
+    ASSERT_GT(manager.Pfx().LuminanceReads(), 0u) << "no value came back in 600 frames";
+    EXPECT_GT(frames, 1) << "a value read back in the frame that asked for it";
+    const float measured = manager.Pfx().GetMeasuredLuminance(0);
+    // The adapted grey (starting from 0.1 toward the scene's), well above the floor.
+    EXPECT_GT(measured, 0.02f);
+    EXPECT_LT(measured, 1.0f);
+    EXPECT_FLOAT_EQ(manager.ToneMapParameter()->m_exposure, 0.01f) << "taken only as the next view begins";
+    Frame();
+    EXPECT_FLOAT_EQ(exposureAtBegin, measured);
 }
 
 } // namespace
