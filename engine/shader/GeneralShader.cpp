@@ -154,7 +154,7 @@ void WriteDefault(CShaderConstantSet* set, std::uint32_t index, const S_CONSTANT
         case kShaderFloat: SetShaderParamFloatArray(set, index, i, 1, e); break;
         case kShaderFloat2: SetShaderParamFloat2Array(set, index, i, 1, e); break;
         case kShaderFloat3: SetShaderParamFloat3Array(set, index, i, 1, e); break;
-        case kShaderFloat4: SetShaderParamFloat4Array(set, index, i, 1, e); break;
+        case kShaderFloat4: SetShaderParamVectorArray(set, index, i, 1, e); break;
         default: {
             Matrix44 m;
             std::memcpy(&m, e, sizeof m);

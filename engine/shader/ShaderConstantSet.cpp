@@ -563,7 +563,7 @@ bool MatrixEquals(const Matrix44& a, const Matrix44& b) {
 void SetShaderParamFloatArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const float* v) { SetBoundArray(s, i, f, n, v, 4); }
 void SetShaderParamFloat2Array(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const float* v) { SetBoundArray(s, i, f, n, v, 8); }
 void SetShaderParamFloat3Array(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const float* v) { SetBoundArray(s, i, f, n, v, 12); }
-void SetShaderParamFloat4Array(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const float* v) { SetBoundArray(s, i, f, n, v, 16); }
+void SetShaderParamVectorArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const float* v) { SetBoundArray(s, i, f, n, v, 16); }
 void SetShaderParamMatrixArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const Matrix44* v) { SetBoundArray(s, i, f, n, v, 64); }
 void SetShaderParamIntArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const std::int32_t* v) { SetWordArray(s, i, f, n, v); }
 void SetShaderParamBoolArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const std::uint32_t* v) { SetWordArray(s, i, f, n, v); }

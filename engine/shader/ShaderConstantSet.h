@@ -247,7 +247,7 @@ void SetShaderParamFloat2Array(CShaderConstantSet* set, std::uint32_t index, std
                                const float* values);
 void SetShaderParamFloat3Array(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
                                const float* values);
-void SetShaderParamFloat4Array(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
+void SetShaderParamVectorArray(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
                                const float* values);
 void SetShaderParamMatrixArray(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
                                const Matrix44* values);

@@ -37,6 +37,9 @@ T* MakeMapperBlock(IMemoryAllocator* allocator, const CShaderConstantTable* tabl
 
 }  // namespace
 
+const CShaderConstantTable* GetShadowBiasConstantTable() { return &kBiasTable; }
+const CShaderConstantTable* GetCubeShadowConstantTable() { return &kCubeTable; }
+
 CShadowMapper* CreateShadowMapper(std::uint32_t kind, IMemoryAllocator* allocator) {
     switch (kind) {
     case 0: return MakeMapperBlock<CShadowMapper>(allocator, &kBiasTable);

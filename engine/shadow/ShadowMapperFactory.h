@@ -9,6 +9,12 @@ namespace fzgl {
 class CCascadeShadowMapper;
 class CShadowMapper;
 class IMemoryAllocator;
+struct CShaderConstantTable;
+
+// The mappers' own constant tables: "sbias" alone, and "sbias" then "vLit" for a cube
+// mapper, for callers that lay a mapper's block out themselves.
+const CShaderConstantTable* GetShadowBiasConstantTable();
+const CShaderConstantTable* GetCubeShadowConstantTable();
 
 // 0 a plain mapper, 1 a light-space-perspective one, 2 and 3 a cube mapper, 6, 7 and 8 a
 // cascaded light-space-perspective one; null for the other kinds or a failed allocation.

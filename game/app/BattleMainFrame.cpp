@@ -252,8 +252,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             self->m_hair.reset();
             self->m_worldBegun = false;
         }
-        // No showcase view keeps a model of a camp actor about to go.
-        if (args.number == static_cast<std::int32_t>(EBattleSystem::kActionSystem) && self->IsCamp()) ClearExhibitionFrames();
+        // No showcase view keeps a model of an actor about to go: the camp's counters and
+        // the battle's pause both show theirs from the scene's action system, and a
+        // battle may end under an open status page.
+        if (args.number == static_cast<std::int32_t>(EBattleSystem::kActionSystem)) ClearExhibitionFrames();
         break;
     default:
         break;

@@ -12,6 +12,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/emit/ParticleEmitter.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr std::int32_t kTrialEffectDataFileId = 4369;
 constexpr std::int32_t kTrialEffectMeshFileId = 4386;
 constexpr int kTrialSteps = 120;
+// The start of every item's own random sequence.
+constexpr std::uint32_t kTrialRandomSeed = 0x2F6B1D35u;
 
 // One view's display list, into which every trial object records one frame of what it
 // shows after its steps, as the battle's effect frame will (issue 178 draws them).
@@ -271,6 +274,11 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
 // One item: inflate, load, play. False when the item is refused.
 bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemoryAllocator* allocator,
                      SEffectFileTrialCounts& counts, STrialFrame* frame) {
+    // Each item plays on a sequence of its own, started afresh: drawn from the shared one,
+    // every effect added to the data would move the seeds of every effect made after the
+    // check, in the battle too, and the trial's own counts of every later item.
+    std::uint32_t sequence = kTrialRandomSeed;
+    const fzgl::CEffectRandomScope scope(&sequence);
     CChunkedZlibBlob blob;
     blob.Attach(item, size);
     const std::uint32_t plain = blob.GetSize();

@@ -49,6 +49,7 @@ CRenderManager::CRenderManager()
         if (m_linearBytes != nullptr) m_linear[b] = {m_linearBytes[b].bytes, 0, kLinearBytes};
     }
     ResetFrameContent();
+    CreateStageModelPool();
 }
 
 void CRenderManager::ResetFrameContent() {
@@ -78,6 +79,7 @@ CRenderManager::~CRenderManager() {
     // A manager going away while the draw list still asks it would leave a dangling seam.
     if (GetDrawListSnapshots() == this) SetDrawListSnapshots(nullptr);
     m_shaderTable.Terminate();
+    DestroyStageModelPool();
 }
 
 std::uint32_t CRenderManager::RegisterShader(std::uint32_t id, fzgl::CShader* shader) {
@@ -132,6 +134,8 @@ bool CRenderManager::BeginUpdateFrameLocked() {
     m_drawListCopies[i].usedBytes = 0;
     // The buffer's copies of the lists are remade by this frame's publication.
     m_linear[i].Reset();
+    m_workBuffers[i].Reset();
+    m_stageModelCounts[i] = 0;
     m_palettes[i] = nullptr;
     for (auto& lists : m_publishedLists) {
         for (auto& list : lists) list.Clear(i);
@@ -330,6 +334,8 @@ void CRenderManager::InitFrameData() {
         m_drawListCopies[i].count = 0;
         m_drawListCopies[i].usedBytes = 0;
         m_linear[i].Reset();
+        m_workBuffers[i].Reset();
+        m_stageModelCounts[i] = 0;
         m_palettes[i] = nullptr;
     }
     for (auto& lists : m_publishedLists) {
@@ -447,7 +453,7 @@ constexpr std::uint64_t AlignDrawListBytes(std::uint64_t bytes) { return (bytes 
 
 } // namespace
 
-void CRenderManager::SnapshotDrawList(CPrimDrawList& list) {
+void CRenderManager::CopyDrawList2D(CPrimDrawList& list) {
     std::int32_t writing;
     {
         std::lock_guard<std::mutex> lock(m_frameLock);
@@ -482,7 +488,7 @@ void CRenderManager::SnapshotDrawList(CPrimDrawList& list) {
     list.ResetQueue();
 }
 
-void CRenderManager::DrawListLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) {
+void CRenderManager::DrawList2DLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) {
     std::int32_t drawing;
     {
         std::lock_guard<std::mutex> lock(m_frameLock);

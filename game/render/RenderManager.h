@@ -79,6 +79,18 @@ using StageDisplayListFactory = CDisplayListMgr::SDisplayListBase* (*)(ECategory
                                                                        fzgl::IMemoryAllocator* arena);
 void SetStageDisplayListFactory(StageDisplayListFactory factory);
 
+// The stage's model objects live above the render manager too: the program installs how
+// one block of them is made and taken down, how object i of it is reached and how an
+// object lets its resources go. A manager made without them pools nothing.
+struct SStageModelPoolHooks {
+    // `count` objects constructed in one block; null when memory ran out.
+    void* (*create)(std::uint32_t count);
+    void (*destroy)(void* block, std::uint32_t count);
+    CStageModelObject* (*object)(void* block, std::uint32_t index);
+    void (*releaseResources)(CStageModelObject* object);
+};
+void SetStageModelPoolHooks(const SStageModelPoolHooks* hooks);
+
 // What a frame buffer holds of the views and the lights: the cameras, fog records and
 // environment colours of both views, and whole copies of the light manager's sets, as
 // the update frame that wrote the buffer committed them. The second view's camera and
@@ -220,6 +232,40 @@ public:
     // effect objects made in it.
     fzgl::IMemoryAllocator* GetShadowArena() const;
 
+    // Work buffers, one a frame buffer, made by Init from the system heap (capacity 0 when
+    // that failed) and let go by Terminate: scratch memory the update side's writers take
+    // from by bump allocation during their frame, all of it taken back when the buffer is
+    // taken for writing again. The write buffer's, null outside an update frame.
+    static constexpr std::uint64_t kWorkBufferBytes = 0x500000;
+    SFrameLinearBuffer* GetUpdateFrameBuffer();
+    // Short-lived tables of the draw side: 32 KB from the system heap under its own
+    // allocator, made by Init (null before it, or when memory ran out).
+    static constexpr std::uint64_t kPoolBytes = 32768;
+    fzgl::IMemoryAllocator* GetPool() const;
+
+    // The stage model pool: per frame buffer 1536 objects made with the manager, handed
+    // out in order to the update side's writers of that frame (null once all are out, or
+    // outside an update frame, or without the stage's hooks). The count starts again when
+    // the buffer is taken for writing; the objects themselves keep what they held until
+    // ResetStageModelPool (the battle's start) or Terminate lets every one's resources go.
+    static constexpr std::uint32_t kStageModelObjects = 1536;
+    CStageModelObject* AllocStageModelObject();
+    void ResetStageModelPool();
+    std::uint32_t GetStageModelObjectCount(std::uint32_t buffer) const {
+        return buffer < kBuffers ? m_stageModelCounts[buffer] : 0;
+    }
+    bool HasStageModelPool() const { return m_stageModelBlock != nullptr; }
+
+    // Draw side: the opaque entries of (view, category) in the draw buffer whose mesh name
+    // is one of `names` (1 to 10 of them) moved out of the opaque range into the list's
+    // extracted range, grouped by name in the order given, the others packed in front in
+    // their order. False, the list as it was, when nothing matched, outside a draw frame,
+    // for a category above 73 or one not made, for more than 10 names or when the pool
+    // had no room for its tables.
+    static constexpr std::uint32_t kMaxExtractedNames = 10;
+    bool ExtractNamedEntries(std::uint32_t view, std::uint32_t category, const char* const* names,
+                             std::uint32_t count);
+
     // Display-list categories, 76 a view, made in the shadow arena with the shadow set
     // (null without it): 0-4 the actors' models, 5-7 the stage's, 8 its cloth, 9-11 and
     // 14-43 and 74 cloth-hair shadow casters, 12-13 and 44-73 and 75 the stage's casters.
@@ -335,8 +381,8 @@ public:
     // does not fit, or a snapshot without a write buffer, keeps no blocks: that frame
     // draws no 2D, and the queue is emptied all the same.
     bool IsInsideDrawFrame() const override;
-    void SnapshotDrawList(CPrimDrawList& list) override;
-    void DrawListLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) override;
+    void CopyDrawList2D(CPrimDrawList& list) override;
+    void DrawList2DLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) override;
     // The copy a buffer holds (index below kBuffers), and the blocks replayed since the
     // manager was made.
     const SDrawListCopy& GetDrawListCopy(std::uint32_t buffer) const { return m_drawListCopies[buffer % kBuffers]; }
@@ -573,6 +619,19 @@ private:
     fzgl::CShadowMapChannel* m_uniformChannel = nullptr;
     fzgl::CShadowMapChannelResult* m_uniformResults[kBuffers] = {};
     std::uint32_t m_shadowValues[kBuffers] = {};
+    SFrameLinearBuffer m_workBuffers[kBuffers];
+    void* m_poolBlock = nullptr;
+    fzgl::CMemoryAllocator* m_pool = nullptr;
+    void CreateWorkMemory();
+    void ReleaseWorkMemory();
+    template <class T>
+    bool ExtractNamedEntriesOf(std::uint32_t view, std::uint32_t category, const std::uint32_t* hashes,
+                               std::uint32_t count, std::uint32_t b);
+    void CreateStageModelPool();
+    void DestroyStageModelPool();
+    const SStageModelPoolHooks* m_stageModelHooks = nullptr;
+    void* m_stageModelBlock = nullptr;
+    std::uint32_t m_stageModelCounts[kBuffers] = {};
     // Emptied as each update frame begins: the casters are the frame's.
     SShadowCasterRecord m_mainShadow;
     SShadowCasterRecord m_cascadeShadows[kCascades];

@@ -1,6 +1,7 @@
 // The render manager's shadow set: the arena its shadow objects live in, the mappers of
 // each frame buffer and the seven channels whose workers fit them beside the step.
 #include "game/render/RenderManager.h"
+#include "game/render/RenderMath.h"
 
 #include "engine/core/MemoryHeap.h"
 #include "engine/core/Resource.h"
@@ -35,6 +36,7 @@ constexpr std::uint32_t kResultCasters = CRenderManager::kShadowRequestCasters;
 
 void CRenderManager::Init() {
     Terminate();
+    CreateWorkMemory();
     (void)CreateShadowSet();
     m_initialised = true;
 }
@@ -42,7 +44,10 @@ void CRenderManager::Init() {
 void CRenderManager::Terminate() {
     m_initialised = false;
     ReleaseShadowSet();
+    ReleaseWorkMemory();
     for (std::uint32_t& value : m_shadowValues) value = 0;
+    // The pooled stage objects let their resources go; the objects stay for the next use.
+    ResetStageModelPool();
 }
 
 bool CRenderManager::CreateShadowSet(std::uint64_t arenaBytes) {
@@ -60,23 +65,22 @@ bool CRenderManager::CreateShadowSet(std::uint64_t arenaBytes) {
     if (!CreateCategoryLists()) return false;
 
     for (std::uint32_t b = 0; b < kBuffers; ++b) {
-        fzgl::CCascadeShadowMapper* mapper = fzgl::CreateCascadeShadowMapper(arena);
+        auto* mapper = CreateShadowMapper<fzgl::CCascadeShadowMapper>(arena, fzgl::GetShadowBiasConstantTable(), 0);
         if (mapper == nullptr) return false;
         m_cascadeMappers[b] = mapper;
-        mapper->SetCascadeCount(kCascadeCount);
-        fzgl::SetCascadeSplits(&mapper->m_cascadeFit, kCascadeCount, kCascadeSplits);
+        SetCascadeSplits(mapper, kCascadeCount, kCascadeSplits);
         SetRendererBias(mapper);
     }
     for (std::uint32_t g = 0; g < kCubeGroups; ++g) {
         for (std::uint32_t b = 0; b < kBuffers; ++b) {
-            auto* mapper = static_cast<fzgl::CCubeShadowMapper*>(fzgl::CreateShadowMapper(2, arena));
+            auto* mapper = CreateShadowMapper<fzgl::CCubeShadowMapper>(arena, fzgl::GetCubeShadowConstantTable(), 0);
             if (mapper == nullptr) return false;
             m_cubeMappers[g][b] = mapper;
             SetRendererBias(mapper);
         }
     }
     for (std::uint32_t b = 0; b < kBuffers; ++b) {
-        m_plainMappers[b] = fzgl::CreateShadowMapper(0, arena);
+        m_plainMappers[b] = CreateShadowMapper<fzgl::CShadowMapper>(arena, fzgl::GetShadowBiasConstantTable(), 0);
         if (m_plainMappers[b] == nullptr) return false;
         SetRendererBias(m_plainMappers[b]);
     }

@@ -119,7 +119,7 @@ void CQ7Shader::Apply() {
         }
         if (!SameKernel(m_kernel, m_writtenKernel)) {
             SetShaderParamInt(set, kSssSampleCount, static_cast<std::int32_t>(m_kernel.count));
-            SetShaderParamFloat4Array(set, kSssKernel, 0, m_kernel.count, &m_kernel.samples[0].x);
+            SetShaderParamVectorArray(set, kSssKernel, 0, m_kernel.count, &m_kernel.samples[0].x);
             m_writtenKernel = m_kernel;
         }
         if (m_width != m_writtenWidth) SetShaderParamFloat(set, kSssWidth, m_writtenWidth = m_width);

@@ -195,6 +195,13 @@ bool CStageAreaData::ReadOccluders(const std::uint8_t* item, std::uint32_t size)
     return loaded;
 }
 
+void CStageAreaData::UpdateOccluders(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+    fzgl::COccluder* set = GetOccluders(view);
+    if (set == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_occluderLock);
+    (void)set->Build(camera);
+}
+
 void CStageAreaData::ReadGrids(const std::uint8_t* item, std::uint32_t size) {
     CPackedContainer grids;
     (void)grids.Attach(0, const_cast<std::uint8_t*>(item), item != nullptr ? size : 0);

@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace fzgl {
 class COccluder;
+struct S_CAMERA;
 class IMemoryAllocator;
 } // namespace fzgl
 struct StageAreaGrids;
@@ -132,6 +134,12 @@ public:
     const CStageZones& GetZones() const { return m_zones; }
     StageAreaGrids* GetGrids() const { return m_grids.get(); }
     fzgl::COccluder* GetOccluders(std::uint32_t view) const { return view < kViews ? m_occluders[view] : nullptr; }
+    // The view's occluder set built for the camera the view's objects are recorded with
+    // (a set unchanged since its last build for the same view volume returns at once).
+    void UpdateOccluders(std::uint32_t view, const fzgl::S_CAMERA& camera);
+    // The step builds the sets as it records the objects, while the drawing thread culls
+    // the terrain against them: both hold this lock over their use of a set.
+    std::mutex& GetOccluderLock() const { return m_occluderLock; }
 
 private:
     bool ReadAreaFile(const std::uint8_t* item, std::uint64_t size);
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<CStageWalls> m_walls;
     std::unique_ptr<StageAreaGrids> m_grids;
     fzgl::COccluder* m_occluders[kViews] = {};
+    mutable std::mutex m_occluderLock;
 };
 
 CStageAreaData* CreateStageAreaData();

@@ -310,7 +310,7 @@ void CStageEnvSystem::SetLightManager(CLightManager* lights) {
 }
 
 // Point record: colour, a third vector, position (each 16 bytes), range, inner ratio,
-// exponent, light group (i16 at 60), no shadow (i16 at 62). Spot record: position,
+// exponent, light group (i16 at 60: the intensity preset), no shadow (i16 at 62). Spot record: position,
 // direction, colour, range, ratio, exponent, group (i16 at 60), no shadow (i16 at 62),
 // outer and inner cone angles in degrees at 64 and 68.
 //
@@ -341,9 +341,11 @@ void CStageEnvSystem::RegisterLights() {
         d.colour = LeVector(r, 1.0f);
         d.third = LeVector(r + 16, 1.0f);
         SetPointLightAttenuation(&d, LeF32(r + 48), LeF32(r + 52), LeF32(r + 56));
-        // The record's switch at 62 turns the shadow off; every other stage light casts one.
-        const std::uint32_t h = m_lights->AddPointLightFromDescription(
-            d, -1, static_cast<std::uint8_t>(LeI16(r + 60)), LeI16(r + 62) != 0 ? 0u : 1u);
+        // The record's light group is the intensity cycle it joins (-1 none: a steady light,
+        // 13 a fire's flicker), as the light manager animates its presets; the switch at 62
+        // turns the shadow off, every other stage light casts one.
+        const std::uint32_t h =
+            m_lights->AddPointLightFromDescription(d, LeI16(r + 60), 0, LeI16(r + 62) != 0 ? 0u : 1u);
         m_pointHandles[i] = h < kNoHandle ? static_cast<std::uint8_t>(h) : kNoHandle;
     }
     for (std::uint32_t i = 0; i < m_spotCount; ++i) {

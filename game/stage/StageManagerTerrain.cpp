@@ -299,7 +299,10 @@ void CStageManager::UpdateTerrainView(std::uint32_t view, const fzgl::CCamera& v
     fzgl::CTerrainDisplayList* list = m_viewLists[view];
     m_terrain->SelectPatches(list, camera, m_worldMatrix, m_terrain->GetLodParameter(*list, camera.fieldOfView));
     if (const CStageAreaData* area = GetStageAreaData())
-        if (const fzgl::COccluder* occluders = area->GetOccluders(view)) (void)list->CullOccluded(occluders);
+        if (const fzgl::COccluder* occluders = area->GetOccluders(view)) {
+            std::lock_guard<std::mutex> lock(area->GetOccluderLock());
+            (void)list->CullOccluded(occluders);
+        }
 }
 
 StageShaderSlot* CStageManager::GetTerrainShaderSlot(std::uint32_t slot) const {

@@ -16,6 +16,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageAreaData.h"
 #include "game/stage/StageClothSlots.h"
 #include "game/stage/StageCoordinators.h"
 #include "game/stage/StageEnvSystem.h"
@@ -270,6 +271,8 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         frame.serial = ++g_frameSerial;
         RecordLighting(frame);
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
+        if (CStageAreaData* area = GetStageAreaData(); area != nullptr && area->IsLoaded())
+            area->UpdateOccluders(v, *cameras[v]);
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
                                            CStageObjectManager::ViewEyeRegion(v), &frame.casters);
         TakeClothDraws(frame, *manager);

@@ -3,6 +3,7 @@
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/math/MathVector.h"
+#include "engine/model/Occluder.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/ShapeSetResource.h"
 #include "game/battle/BattleCollisionWorld.h"
@@ -842,6 +843,10 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
     const CBattleEnv* battleEnv = CBattleEnv::GetInstance();
     const std::int32_t alternateFrom = battleEnv != nullptr && battleEnv->GetStageId() == 4 ? 5 : 4;
     m_grid->BuildVisible(view, viewProjection, eyeRegion, alternate, area != nullptr && area->IsLoaded() ? area : nullptr);
+    // The view's occluder set as this thread last built it for the view's camera
+    // (`CStageAreaData::UpdateOccluders`): only this thread writes it, so its queries here
+    // need no lock.
+    const fzgl::COccluder* occluders = area != nullptr && area->IsLoaded() ? area->GetOccluders(view) : nullptr;
     std::uint32_t n = 0;
     const auto squared = [&](const Vector4& p) {
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
@@ -884,6 +889,17 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             if (IsBoxOutsideClip(viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax)) {
                 object.drawState[view & 1] = 2;
                 continue;
+            }
+            // An object wholly behind an occluder is not drawn (it still casts above); the
+            // landmark classes and the alternate lighting's far classes always are.
+            if (occluders != nullptr && cls < 9 && !(alternate && cls >= alternateFrom)) {
+                fzgl::S_AABB box;
+                box.maximum = object.worldBoxMax;
+                box.minimum = object.worldBoxMin;
+                if (occluders->IsBoxOccluded(box)) {
+                    object.drawState[view & 1] = 3;
+                    continue;
+                }
             }
             object.drawState[view & 1] = 0;
             const bool water = (object.flags & SStageObject::kWater) != 0;

@@ -40,19 +40,23 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // The captures the script takes, each a golden image: a headless run counts a sixtieth
 // of a second a frame, so the title's moving layers stand at the same place at a given
 // frame, and the battle's field pictures are taken at the world steps they name (where
-// the units stand follows the steps, which the frames since a log line do not fix). The slot's message is only checked for its size: its next-page mark blinks on
-// the text box's own timer, which starts when the message has been typed out on the
-// loading thread's pace. So are the special's shot and the finish's frozen moment, taken
-// a count of frames after a line of the loading thread and of the director.
-const char* const kCaptures[] = {"title",     "diary",        "twins",     "name_entry",
-                                 "help_page", "battle_start", "mid_battle", "result"};
+// the units stand follows the steps, which the frames since a log line do not fix). The
+// special's shot and the finish's frozen moment are taken a count of frames after the
+// scene director's lines, and the camp's field at its world step after the church: the
+// help pages that hold the fight and the result's pages that the camp steps under read
+// their pictures by the step count in a headless run, so those lines come at the same
+// steps whatever the machine's load.
+const char* const kCaptures[] = {"title",        "diary",        "twins",        "name_entry",
+                                 "help_page",    "battle_start", "mid_battle",   "special_shot",
+                                 "finish_frozen", "result",      "camp_field"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
 // has typed as far at the capture in every run.
 constexpr gltest::GoldenBox kHelpPageBox{136, 105, 504, 213};
-// The camp's field after the church is taken at its world step but not yet compared: the
-// camp's step at the church's farewell has only been seen on one machine's pace.
-const char* const kUncompared[] = {"new_slot", "special_scene", "finish_frozen", "camp_field"};
+// The slot's message is only checked for its size: its next-page mark blinks on the text
+// box's own timer, which starts when the message has been typed out on the loading
+// thread's pace.
+const char* const kUncompared[] = {"new_slot"};
 
 // The share of the upper three fifths of a frame that is not black.
 double FieldShare(const gltest::GoldenImage& frame) {

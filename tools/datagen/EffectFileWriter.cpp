@@ -188,14 +188,19 @@ void LinkSpriteLight(fixtures::ParticleBlockDesc& block, fixtures::ParticleItemD
     fixtures::LinkGpuLight(block.items[2][0], at);
 }
 
+// A light's red, green and blue from an effect's colour bytes (B, G, R, A), `gain` times
+// the sprites' tint: the lights are brighter than what they light.
+void SetLightColourFromTint(float* rgb, const std::array<std::uint8_t, 4>& colour, float gain) {
+    for (int c = 0; c < 3; ++c) rgb[c] = gain * static_cast<float>(colour[2 - c]) / 255.0f;
+}
+
 // "lights" on a GPU emission: a point light follows a quarter of the sprite's particles,
 // in the effect's colour, ranging 4 m: its falloff ends at half that, a pool 2 m about it.
 void AddSpriteLights(fixtures::ParticleBlockDesc& block, const std::array<std::uint8_t, 4>& colour) {
     fixtures::GpuPointLightDesc light;
     light.capacity = 32;
     light.probability = 0.25f;
-    // The colour bytes are B, G, R, A; the lights are brighter than the sprites' tint.
-    for (int c = 0; c < 3; ++c) light.colour[c] = 2.0f * static_cast<float>(colour[2 - c]) / 255.0f;
+    SetLightColourFromTint(light.colour, colour, 2.0f);
     light.range = 4.0f;
     LinkSpriteLight(block, fixtures::MakeGpuPointLight(light, 0));
 }
@@ -209,7 +214,7 @@ void AddSpriteSpotLight(fixtures::ParticleBlockDesc& block, const std::array<std
     fixtures::GpuSpotLightDesc light;
     light.capacity = 1;
     light.probability = 1.0f;
-    for (int c = 0; c < 3; ++c) light.colour[c] = 3.0f * static_cast<float>(colour[2 - c]) / 255.0f;
+    SetLightColourFromTint(light.colour, colour, 3.0f);
     light.range = 6.0f;
     light.innerAngle = 40.0f;
     light.outerAngle = 100.0f;

@@ -52,8 +52,8 @@ constexpr int kCameraResetAfterSpecial = 30;
 // the screen.
 constexpr int kBattleStartStep = 8;
 // The leader swinging in its special state at the monsters by the fence, the HUD's
-// gauges and the objective's banner over the field, before the special's shot: what follows
-// the shot waits on its camera motion's loading, a line of the loading thread.
+// gauges and the objective's banner over the field, before the special's shot (what follows
+// the shot counts its frames from the scene director's line that starts it).
 constexpr int kMidBattleStep = 530;
 // The camp's field once the church's keeper has said farewell (the camp's world steps
 // count from its start, through the result's pages and the church), before the camera
@@ -114,7 +114,7 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
         if (i == 1 && captures) w.CaptureAtStep(at + 45, "mid_battle", kMidBattleStep);
     }
     w.Until("camera motion 6 (loaded)");
-    if (captures) w.Capture(kSpecialCapture, "special_scene");
+    if (captures) w.Capture(kSpecialCapture, "special_shot");
     w.Comment("The swings begin again once the special is over.");
     at = kSpecialFrames;
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);

@@ -63,10 +63,21 @@ void MarkStageAreaNoGround(fixtures::StageAreaWriter& w) {
 } // namespace
 
 fixtures::CofFile FieldOccluders() {
-    // The units stand at (32000, 0, 32000) and (32100, 0, 32000); the wall rises 1000
-    // units further along z, the small quad 1000 behind it.
-    const float wall[4][3] = {{31000, 1500, 33000}, {31000, 0, 33000}, {33000, 0, 33000}, {33000, 1500, 33000}};
-    const float hidden[4][3] = {{31800, 500, 34000}, {31800, 0, 34000}, {32200, 0, 34000}, {32200, 500, 34000}};
+    // An occluder hides what lies behind it from every eye, so it must stand where nothing
+    // can be seen through it: inside the ground. Both quads stand upright in the great hill
+    // east of the story field (terrain_0.txt: centre (46000, 40000), radius 8000, 1700 over
+    // the base 600, its crest at 2300), across the line from the field's leader (30000,
+    // 31600) to the crest, 18 km away: that line runs along (0.885, 0.465), the quads
+    // along (-0.465, 0.885). The wall reaches 3000 either side of the crest, where the
+    // hill still stands 1774 high (600 + 850 (1 + cos(3000 / 8000 pi))); its top at 1400
+    // lies 374 under the ground at its ends and 900 under the crest, and stays under the
+    // coarser grids the terrain draws far off (1489 at its ends where a cell is 4000
+    // across). The small quad, 2000 further from the field, tops at 1200 under ground of
+    // 1990 and more; from the field it lies within the wall's shadow, so the occluder
+    // build finds it hidden. What the wall hides from the field, the hill's far slope and
+    // the shore beyond, the hill itself hides.
+    const float wall[4][3] = {{44600, 1400, 42650}, {44600, 0, 42650}, {47400, 0, 37350}, {47400, 1400, 37350}};
+    const float hidden[4][3] = {{47300, 1200, 41800}, {47300, 0, 41800}, {48250, 0, 40050}, {48250, 1200, 40050}};
     fixtures::CofFile file;
     file.quads.push_back(fixtures::MakeCofQuad(wall[0], wall[1], wall[2], wall[3]));
     file.quads.push_back(fixtures::MakeCofQuad(hidden[0], hidden[1], hidden[2], hidden[3]));

@@ -19,8 +19,9 @@ inline constexpr std::int32_t kDefaultStages[] = {0, 52};
 // The other-environment package: an area file whose first set is the other set.
 inline constexpr std::uint32_t kOtherEnvironmentEntry = 172;
 
-// The field's occluders: a wall across the field's centre with a smaller quad behind
-// it, which the occluder build finds hidden.
+// The field's occluders: a wall inside the great hill east of the story field, across
+// the line from the field to the crest, with a smaller quad behind it, which the occluder
+// build finds hidden from the field.
 fixtures::CofFile FieldOccluders();
 // False, with the reason in error, for a source it cannot read or a record it does
 // not know.

@@ -91,7 +91,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
                            .Wind(static_cast<std::int32_t>(t % 5), static_cast<std::int32_t>(t))
                            .TransitionTime(t)
                            .Build());
-    w->PointLight(fixtures::StagePointLight(500, 100, 500, 1, 0.8f, 0.6f, 900, 0, false));
+    w->PointLight(fixtures::StagePointLight(500, 100, 500, 1, 0.8f, 0.6f, 900, -1, false));
     w->SpotLight(fixtures::StageSpotLight(500, 800, 500, 0, -1, 0, 1, 1, 1, 1200, 50, 10, 0));
     seeds.push_back(w->Build());
 }

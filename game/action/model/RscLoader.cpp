@@ -1016,8 +1016,20 @@ bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     // Family members are judged only in the modes of a settled scene.
     if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
     if (key.kind == CUnitKey::kFamilyMember) {
-        const CVeskRscInfoBase* info = FindInfo(key);
-        return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
+        const CVeskRscInfoBase* own = FindInfo(key);
+        if (own != nullptr) return !own->flags.Test(CVeskRscFlag::kQueued) && own->flags.IsReady();
+        // A member shown under no party slot (the pause's status page shows her so) has no
+        // info of her own: she shares what the party loaded, and the first settled
+        // member's info answers for her. Without it she never counted as ready and stood
+        // unposed. A member of a slot keeps her own info's answer.
+        if (key.partySlot <= 3) return false;
+        for (std::uint32_t i = 0; i < UnitInfoCount(false); ++i) {
+            const CVeskUnitRscInfo* info = const_cast<CVeskRscLoader*>(this)->UnitInfo(false, i);
+            if (!info->IsValid() || info->flags.Test(CVeskRscFlag::kQueued)) continue;
+            if (GetUnitTypeOfKey(info->key) != nullptr && GetMissingMask(info->key) != 0) continue;
+            return info->flags.IsReady();
+        }
+        return false;
     }
     // Monsters and arms: the first unqueued info of the same look answers.
     const CUnitType* type = GetUnitTypeOfKey(key);

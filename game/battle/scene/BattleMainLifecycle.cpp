@@ -238,6 +238,7 @@ void CBattleMain::BuildRenderSystems() {
         if (CRenderManager* manager = CRenderManager::Create()) {
             manager->Init();
             manager->InitFrameData();
+            manager->ResetStageModelPool();
             // The scene's named slots: a shader registered with the manager is bound where
             // the materials naming its slot find it.
             if (views != nullptr) manager->GetShaderTable().Initialize(views->GetScene());
@@ -382,7 +383,9 @@ void CBattleMain::Finish() {
     Call(EBattleCall::kReleaseSceneResources, 1);
     ReleaseSceneModelWork();
     if (m_deviceBuffersAllocated != 0) {
+        // The HUD's and the stage's, then the render manager's own.
         Call(EBattleCall::kReleaseDeviceResources);
+        if (m_renderManager != nullptr) m_renderManager->FreeDeviceFrameBuffers();
         m_deviceBuffersAllocated = 0;
     }
     LogSceneCombat();

@@ -133,7 +133,9 @@ void CBattleMain::EnterState(std::int32_t current, std::int32_t next) {
         if (gossip != nullptr) gossip->Update();
         if (m_deviceBuffersAllocated == 0) {
             m_deviceBuffersAllocated = 1;
+            if (m_renderManager != nullptr) m_renderManager->AllocDeviceFrameBuffers();
             Effect::CreateEffectRenderTargets();
+            // The stage's and the HUD's device resources.
             Call(EBattleCall::kAllocDeviceResources);
         }
         CBackReadScheduler::AddRequest(&CBattleMain::BattleLoadJobEmpty, nullptr, 32);

@@ -7,6 +7,7 @@
 #include "game/data/SaveDataAccessors.h"
 #include "game/data/WorldProgress.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/HeapInstance.h"
 #include "game/ui/TalkWindow.h"
@@ -45,6 +46,14 @@ bool BagOverItsLimit(std::int32_t kind) {
 
 bool SheetRequested() { return CBackReadScheduler::HasRequest(LoadBattleResultSheet); }
 
+// A run that counts a fixed step a frame reads the sheet at once: the camp steps on under
+// the loading pages, and a read on the loading thread would take as many of its steps as
+// the machine's load makes it, moving everything the camp does after the pages.
+bool SheetReadByStep() {
+    const CMain* main = CMain::Instance();
+    return main != nullptr && main->IsFixedFrameStep();
+}
+
 } // namespace
 
 void LoadBattleResultSheet() { LoadLanguagePicture(); }
@@ -63,6 +72,7 @@ void CUIBattleResultCtrl::Destroy() {
 
 void CUIBattleResultCtrl::Reset() {
     active = finished = shortResult = 0;
+    sheetRead = false;
     state = requestedState = kNone;
     result = 0;
     menuShown = false;
@@ -102,7 +112,9 @@ void CUIBattleResultCtrl::Update() {
 void CUIBattleResultCtrl::RunState() {
     switch (state) {
     case kLoading:
-        if (!SheetRequested()) {
+        if (sheetRead) {
+            requestedState = kFirstSound;
+        } else if (!SheetRequested()) {
             // The request was dropped or removed: nothing to show.
             requestedState = kDone;
         } else if (CBackReadScheduler::IsRequestInState(LoadBattleResultSheet, CBackReadScheduler::kFinished)) {
@@ -200,7 +212,13 @@ void CUIBattleResultCtrl::ApplyStateChange() {
         LogPrintf(GetLog(), "Battle Result : page %d shown\n", static_cast<int>(state - kExpPage));
     }
     if (state >= kBagMessage && state <= kCleanUp) HideMenu();
-    if (state == kLoading) CBackReadScheduler::AddRequest(LoadBattleResultSheet, nullptr, kSheetPriority);
+    sheetRead = false;
+    if (state == kLoading && SheetReadByStep()) {
+        LoadBattleResultSheet();
+        sheetRead = true;
+    } else if (state == kLoading) {
+        CBackReadScheduler::AddRequest(LoadBattleResultSheet, nullptr, kSheetPriority);
+    }
     if (state == kCleanUp) result = kNormalEnd;
     if (messageWindow == nullptr) return;
     if (state == kBagMessage) {

@@ -58,6 +58,8 @@ public:
     std::uint8_t shortResult = 0;
     CMenuBtlResult menu;
     bool menuShown = false;
+    // The sheet read at once on entering the loading state (a run of fixed steps).
+    bool sheetRead = false;
     std::int32_t result = 0;
     CTalkWindow* messageWindow = nullptr;
 

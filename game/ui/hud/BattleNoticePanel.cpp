@@ -8,6 +8,7 @@
 #include "game/data/PlayRecord.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/PictureLibrary.h"
@@ -124,8 +125,13 @@ void CBattleNoticePanel::RequestPictures() {
             g_helpPictures[g_helpPictureCount++] = kLargePictureBase + record->picture;
     }
     picturesHeld = 1;
-    // Without the loading thread a queued read would never run: read at once.
-    if (CBackReadScheduler::HasThread()) {
+    // Without the loading thread a queued read would never run: read at once. A run that
+    // counts a fixed step a frame reads at once too: the fight stays held under the page
+    // for as many steps as the read takes, and a read on the loading thread takes as many
+    // as the machine's load makes it, which would move every swing after the page.
+    const CMain* main = CMain::Instance();
+    const bool byStep = main != nullptr && main->IsFixedFrameStep();
+    if (CBackReadScheduler::HasThread() && !byStep) {
         CBackReadScheduler::AddRequest(LoadHelpPictures, nullptr, kHelpReadPriority);
     } else {
         LoadHelpPictures();

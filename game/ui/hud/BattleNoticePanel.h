@@ -4,8 +4,9 @@
 // already waiting is dropped); the battle scene opens the panel while one is current
 // and closes it once it reports finished (state 3). A help shows its pages one per
 // message in the panel's own message window, its pictures read on the "BackRead"
-// thread while the panel polls the request; a monster's notice shows its message and
-// memo card.
+// thread while the panel polls the request (at once in a run of fixed steps, which
+// holds the fight for the steps its counters fix); a monster's notice shows its message
+// and memo card.
 #include "game/ui/TalkWindow.h"
 #include "game/ui/hud/HelpPage.h"
 #include "game/ui/hud/MonsterMemoCard.h"

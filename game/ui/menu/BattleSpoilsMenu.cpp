@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSpoilsListTitleRow = 2917;
 constexpr std::uint32_t kSpoilsCampTitleRow = 2936, kSpoilsBattleTitleRow = 2965;
 constexpr std::uint32_t kSpoilsOutingHeaderRow = 2929, kSpoilsGainedHeaderRow = 2930, kSpoilsHeldHeaderRow = 2878;
 constexpr std::uint32_t kSpoilsCurrencyRow = 2807;
@@ -96,8 +95,6 @@ void CMenuBtlBag::SetupLayout() {
     const float helpAt[2] = {0.0f, 0.0f}, helpSize[2] = {926.0f, 76.0f};
     helpBoard.SetRect(helpAt, helpSize, 0.0f, 0);
 }
-
-const char* CMenuBtlBag::GetTitleText() { return GetGameText(kSpoilsListTitleRow); }
 
 void CMenuBtlBag::BindLines() {
     for (std::uint32_t i = 0; i < kRows && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);

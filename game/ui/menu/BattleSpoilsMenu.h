@@ -2,6 +2,8 @@
 // The pause screen's spoils page: what the party has gained in this battle or outing
 // so far beside what the player already holds, before any of it reaches the save
 // data. Read-only: deciding a row does nothing, cancel hands back to the owner.
+// The list draws no caption of its own: the gold line and its bar stand where a
+// list's caption and its bar would.
 #include "game/battle/BattlePlayer.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/plate/ItemPlates.h"
@@ -23,7 +25,6 @@ public:
     void OnOpen() override {}
     void BuildItems() override;
     void BindLines() override;
-    const char* GetTitleText() override;
     void SetupLayout();
 
     // The gained count of a reference in the spoils: the count byte of the first entry

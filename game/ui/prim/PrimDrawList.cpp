@@ -396,7 +396,7 @@ void CPrimDrawList::DrawBlock(PrimContext* context, const CPrim* first, const CP
 }
 
 void CPrimDrawList::Snapshot() {
-    if (!m_disabled && g_drawListSnapshots) g_drawListSnapshots->SnapshotDrawList(*this);
+    if (!m_disabled && g_drawListSnapshots) g_drawListSnapshots->CopyDrawList2D(*this);
 }
 
 void CPrimDrawList::DrawLayer(std::uint32_t layer, bool live) {
@@ -410,7 +410,7 @@ void CPrimDrawList::DrawLayer(std::uint32_t layer, bool live) {
         if (!context || !context->Begin2D()) return;
         BindDefaultShader(context);
         ApplyDefault2DStates(context);
-        snapshots->DrawListLayer(context, *this, layer);
+        snapshots->DrawList2DLayer(context, *this, layer);
         ApplyDefault2DStates(context);
         UnbindVertexShader(context);
         context->End2D();

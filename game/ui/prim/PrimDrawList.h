@@ -25,9 +25,9 @@ public:
     // True between the draw side's begin and end of a draw frame.
     virtual bool IsInsideDrawFrame() const = 0;
     // Copies the live entries into the current update frame and empties the queue.
-    virtual void SnapshotDrawList(CPrimDrawList& list) = 0;
+    virtual void CopyDrawList2D(CPrimDrawList& list) = 0;
     // Draws the recorded entries of `layer` of the frame being drawn.
-    virtual void DrawListLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) = 0;
+    virtual void DrawList2DLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) = 0;
 };
 // The render manager installs itself while it exists (null: none).
 void SetDrawListSnapshots(IDrawListSnapshots* snapshots);

@@ -135,16 +135,16 @@ TEST(ShaderConstantSet, WritersMarkOnlyChangesAndWidenOneRange) {
     float storage[8 * 4] = {};
     ASSERT_TRUE(s.BindExternal(4, storage, sizeof storage));
     const float four[8] = {5, 5, 5, 5, 6, 6, 6, 6};
-    SetShaderParamFloat4Array(&s, 4, 2, 2, four);
+    SetShaderParamVectorArray(&s, 4, 2, 2, four);
     EXPECT_EQ(s.Slot(4)->dirtyFirst, 0u);
     EXPECT_EQ(s.Slot(4)->dirtyCount, 4u);
-    SetShaderParamFloat4Array(&s, 4, 6, 5, four); // clamped to the 8 bound elements
+    SetShaderParamVectorArray(&s, 4, 6, 5, four); // clamped to the 8 bound elements
     EXPECT_EQ(s.Slot(4)->dirtyCount, 8u);
     EXPECT_EQ(storage[8], 5.0f);
     EXPECT_EQ(storage[24], 5.0f);
     // Unbound: dropped, nothing written anywhere.
     ASSERT_TRUE(s.BindExternal(4, nullptr, 0));
-    SetShaderParamFloat4Array(&s, 4, 0, 2, four);
+    SetShaderParamVectorArray(&s, 4, 0, 2, four);
     EXPECT_FALSE(s.IsDirty(4));
     // A matrix into its bound storage; equal again answers 1.
     Matrix44 m{};

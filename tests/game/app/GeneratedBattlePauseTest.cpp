@@ -4,7 +4,14 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "StoryThenQuit.h"
 #include "tests/game/app/HeadlessStepping.h"
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/app/BattleMainFrame.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/main/Main.h"
@@ -233,6 +240,10 @@ protected:
         ASSERT_NE(GameWindow().window, nullptr);
         script();
         ASSERT_TRUE(CMain::Instance()->Init());
+        if (newGame_) {
+            CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
+            ASSERT_NE(GetCurrentGameData(), nullptr);
+        }
         SetFlowFrameRunners(runners);
         SetGameflowFactory(StoryBattleThenQuit);
         CMain::Instance()->RunFlows();
@@ -243,6 +254,8 @@ protected:
         plat::HeadlessReset();
         plat::ResetInputForTest();
     }
+    // A new game's party in the battle (the pause's status page lists its members).
+    bool newGame_ = false;
     void ExpectTheWalk() {
         const std::string text = Log();
         const std::size_t opened = text.find("Pause Screen : opened (battle)");
@@ -336,4 +349,83 @@ TEST_F(GeneratedBattlePause, TheBattleEndsAtItsFrameLimitUnderAnOpenPauseMenu) {
     EXPECT_LT(std::stoi(frame[1].str()), static_cast<int>(kPauseBattleSteps)) << "the world stepped on under the pause";
 }
 
+// The status page's member: the pause opened, its third row (the status) decided and
+// its first member decided, so that the showcase shows her; her pose is read once the
+// showcase has shown her for a while. The page stays open until the battle's frame limit
+// ends the battle under it, so the showcase's last pictures go with the battle's actors.
+struct SStatusLook {
+    int next = 0;
+    int step = 0;
+    int shownFrames = 0;
+    bool paused = false;
+    bool measured = false;
+    std::int32_t node = -1;
+    std::int32_t mode = -1;
+    float handDrop = 0.0f;
+    float clockFirst = -1.0f;
+    float clockLast = -1.0f;
+};
+SStatusLook g_look;
+// The generated character's right shoulder and hand: level in the bind pose (arms held
+// out), the hand some 45 cm lower while the idle motion plays.
+constexpr std::int32_t kRightShoulder = 16;
+constexpr std::int32_t kRightHand = 20;
+constexpr float kHangingHandDrop = 20.0f;
+
+void StatusLookHook(int frame) {
+    SStatusLook& l = g_look;
+    if (l.measured) return;
+    const std::uint32_t view = CBattleMainFrame::GetScreenView();
+    if ((view & CBattleMainFrame::kViewWorldBegun) == 0) return;
+    if (const CExhibitionManager* showcase = CExhibitionManager::GetInstance(); showcase != nullptr && showcase->GetState() == 1) {
+        CVeskDataBase* shown = GetActorById(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor));
+        CVeskModuleModelBase* model = shown != nullptr ? shown->GetModelModule() : nullptr;
+        if (model == nullptr) return;
+        const float clock = shown->GetActionModule()->GetActionTime();
+        if (l.shownFrames == 0) l.clockFirst = clock;
+        if (++l.shownFrames < 90) return;
+        l.clockLast = clock;
+        l.node = shown->GetActionModule()->GetCurrentNodeId();
+        l.mode = static_cast<std::int32_t>(showcase->GetMode());
+        l.handDrop = model->GetJointMatrix(kRightShoulder)->m[3][1] - model->GetJointMatrix(kRightHand)->m[3][1];
+        l.measured = true;
+        return;
+    }
+    if (frame < l.next) return;
+    if ((view & CBattleMainFrame::kViewNoticeShown) != 0 && (view & CBattleMainFrame::kViewPauseOpen) == 0) {
+        KeyPress(frame + 1, l.step++ % 2 == 0 ? kSkip : kDecide);
+        l.next = frame + 4;
+        return;
+    }
+    if ((view & CBattleMainFrame::kViewPauseOpen) == 0) {
+        KeyPress(frame + 1, kPause);
+        l.next = frame + 10;
+        l.step = 0;
+        return;
+    }
+    // Once the menu has opened: down twice to the status row, then decide the row and
+    // its first member.
+    static constexpr int kPresses[] = {kDown, kDown, kDecide, kDecide};
+    if (!l.paused) {
+        l.paused = true;
+        l.next = frame + 30;
+    } else if (l.step < 4) {
+        KeyPress(frame + 1, kPresses[l.step++]);
+        l.next = frame + 30;
+    }
+}
+
+TEST_F(GeneratedBattlePause, TheStatusPagesMemberPlaysHerMotionInTheShowcase) {
+    newGame_ = true;
+    Run(&PauseBattleRunners(), [] {
+        g_look = SStatusLook{};
+        plat::SetHeadlessInputFrameHook(StatusLookHook);
+    });
+    ASSERT_TRUE(g_look.measured) << Log();
+    // The status page's showcase runs its own action frame for the member (view 0).
+    EXPECT_EQ(g_look.mode, 0);
+    EXPECT_EQ(g_look.node, 0) << "the member's display unit bound no motion node";
+    EXPECT_GT(g_look.clockLast, g_look.clockFirst) << "the member's motion stood still";
+    EXPECT_GT(g_look.handDrop, kHangingHandDrop) << "the member stands in her bind pose";
+}
 } // namespace

@@ -88,14 +88,19 @@ TEST(PosedModelDraw, AStepThreadPosingBesideADrawThreadHandsOverWholePosesInOrde
     constexpr int kSteps = 20000;
     const Matrix44 place{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     std::atomic<bool> stepped{false};
+    // On a loaded machine the step thread can finish before the draw thread runs at all:
+    // it keeps stepping until a few frames were drawn beside it, so the overlap is tested.
+    std::atomic<std::uint32_t> drawnBeside{0};
+    std::atomic<int> lastStep{0};
     std::thread step([&] {
         std::vector<Matrix44> live(kJoints, place);
-        for (int s = 1; s <= kSteps; ++s) {
+        for (int s = 1; s <= kSteps || drawnBeside.load() < 8; ++s) {
             for (std::uint32_t j = 0; j < kJoints; ++j) live[j].m[3][0] = live[j].m[3][1] = static_cast<float>(s);
             CPosedModelDraw::SFrame& frame = pass->BeginFrame();
             frame.view.nearPlane = static_cast<float>(s);
             ASSERT_TRUE(pass->AddModel(frame, model, live.data(), kJoints, place));
             pass->PublishFrame(frame);
+            lastStep = s;
         }
         stepped = true;
     });
@@ -103,7 +108,7 @@ TEST(PosedModelDraw, AStepThreadPosingBesideADrawThreadHandsOverWholePosesInOrde
     std::uint32_t torn = 0, older = 0, draws = 0, seed = 12345;
     const auto drawOnce = [&] {
         pass->WithFrame(false, [&](const CPosedModelDraw::SFrame& frame) {
-            ++draws;
+            drawnBeside = ++draws;
             const float s = frame.view.nearPlane;
             if (frame.count != 1 || frame.models[0].jointCount != kJoints) ++torn;
             // A draw takes a while: the joints are read on both sides of a pause.
@@ -125,7 +130,7 @@ TEST(PosedModelDraw, AStepThreadPosingBesideADrawThreadHandsOverWholePosesInOrde
     drawOnce();
     EXPECT_EQ(torn, 0u) << "a drawn frame mixed two steps' poses";
     EXPECT_EQ(older, 0u) << "a draw showed an older step after a newer one";
-    EXPECT_EQ(last, static_cast<float>(kSteps)) << "the last step's frame is drawn once the step stops";
+    EXPECT_EQ(last, static_cast<float>(lastStep.load())) << "the last step's frame is drawn once the step stops";
     EXPECT_GT(draws, 1u);
     pass->Clear();
     fzgl::ReleaseRefLocked(model);

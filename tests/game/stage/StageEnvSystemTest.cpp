@@ -79,7 +79,7 @@ std::unique_ptr<fixtures::StageAreaWriter> AreaWriter(std::uint32_t pointLights)
                                .TransitionTime(10)
                                .Build());
     for (std::uint32_t i = 0; i < pointLights; ++i)
-        w->PointLight(fixtures::StagePointLight(100.0f * static_cast<float>(i), 0, 0, 1, 1, 1, 500, 0, i % 2 == 1));
+        w->PointLight(fixtures::StagePointLight(100.0f * static_cast<float>(i), 0, 0, 1, 1, 1, 500, -1, i % 2 == 1));
     w->SpotLight(fixtures::StageSpotLight(0, 500, 0, 0, -1, 0, 1, 1, 1, 800, 40, 10, 0));
     return w;
 }

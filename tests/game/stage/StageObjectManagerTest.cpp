@@ -11,6 +11,7 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEffects.h"
 #include "tests/game/stage/GimmickStandIns.h"
+#include "tests/game/stage/StoryFieldCamera.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageMarkerList.h"
 #include "game/battle/BattleEnv.h"
@@ -27,6 +28,7 @@
 #include "tools/datagen/StageTerrains.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/CofWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +78,27 @@ protected:
         m_areaHeap.Initialize(m_areaMemory.data(), m_areaMemory.size(), 4, 4, 20);
         CStageAreaData* area = CreateStageAreaData();
         return area != nullptr && area->Setup(&m_areaHeap) ? area : nullptr;
+    }
+    // The generated field's area package loaded into a fresh area and its terrain's
+    // heights built; null when either failed (the failure is reported).
+    CStageAreaData* MakeGeneratedFieldArea(datagen::StageTerrainHeights* heights) {
+        CStageAreaData* area = MakeArea();
+        std::vector<std::uint8_t> package;
+        std::string error;
+        const bool built = area != nullptr && datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error) &&
+                           area->LoadPackage(0, package.data(), package.size()) &&
+                           datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, heights, error);
+        EXPECT_TRUE(built) << error;
+        return built ? area : nullptr;
+    }
+    // The objects view 0 draws through the camera (at most 16), in index order.
+    std::vector<std::uint32_t> DrawnObjects(const fzgl::CCamera& camera) {
+        std::vector<CStageObjectManager::SViewDraw> draws(16);
+        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
+        std::sort(objects.begin(), objects.end());
+        return objects;
     }
     static std::uint32_t WorldObjects() {
         CBattleCollisionWorld* world = GetBattleCollisionWorld();
@@ -513,15 +537,10 @@ TEST_F(StageObjects, AnAttackObjectsBlowAtABreakablePieceReachesItsGimmickWithTh
 }
 
 TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain) {
-    CStageAreaData* area = MakeArea();
-    ASSERT_NE(area, nullptr);
-    std::vector<std::uint8_t> package;
-    std::string error;
-    ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
-    ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
-    SetStageAreaGrids(area->GetGrids());
     datagen::StageTerrainHeights heights;
-    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    CStageAreaData* area = MakeGeneratedFieldArea(&heights);
+    ASSERT_NE(area, nullptr);
+    SetStageAreaGrids(area->GetGrids());
     ASSERT_TRUE(Load(datagen::StageObjectLayout(0, heights), datagen::StageGimmickData(0)));
     Manager().Start();
     // An eye west of the bridge east of the field (its deck spans x 33720..33880, z
@@ -801,14 +820,7 @@ TEST_F(StageObjects, TheAlternateLightingDrawsTheFarClassesWhateverTheirDistance
     fzgl::CCamera camera;
     camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
     camera.Update(true, true);
-    std::vector<CStageObjectManager::SViewDraw> draws(16);
-    const auto drawn = [&] {
-        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
-        std::vector<std::uint32_t> objects;
-        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
-        std::sort(objects.begin(), objects.end());
-        return objects;
-    };
+    const auto drawn = [&] { return DrawnObjects(camera); };
     using Drawn = std::vector<std::uint32_t>;
     EXPECT_EQ(drawn(), Drawn{}) << "each lies past its distance";
     CStageMarkerList::Get()->SetAlternateLighting(true);
@@ -822,6 +834,135 @@ TEST_F(StageObjects, TheAlternateLightingDrawsTheFarClassesWhateverTheirDistance
     EXPECT_EQ(drawn(), Drawn{});
     CBattleEnv::SetInstance(nullptr);
     CStageMarkerList::Destroy();
+}
+
+// The view's occluders cull what lies wholly behind them (draw state 3): a wall quad
+// 2,000 ahead of the eye, x 4,000..6,000, 1,500 high, hides an object 1,000 behind its
+// middle but not one behind its edge, nor one before it, nor a class-9 landmark; under the
+// alternate lighting a class-4 one behind it shows. From the far side the same quad hides
+// the near one instead; a stage without occluders hides none.
+TEST_F(StageObjects, TheViewsOccludersHideTheObjectsWhollyBehindThem) {
+    CStageAreaData* area = MakeArea();
+    ASSERT_NE(area, nullptr);
+    // A set keeps every quad loaded into it until the stage system goes, so each case
+    // takes an area of its own.
+    const auto loadArea = [&](bool withWall) {
+        if (!withWall) {
+            DestroyStageAreaData();
+            area = MakeArea();
+            if (area == nullptr) return false;
+        }
+        fixtures::StageAreaWriter w;
+        w.Size(40, 40);
+        if (withWall) {
+            const float c[4][3] = {{4000, 1500, 8000}, {4000, 0, 8000}, {6000, 0, 8000}, {6000, 1500, 8000}};
+            fixtures::CofFile cof;
+            cof.quads.push_back(fixtures::MakeCofQuad(c[0], c[1], c[2], c[3]));
+            w.Occluders(fixtures::WriteCof(cof));
+        }
+        const Bytes package = w.Build();
+        return area->LoadPackage(0, package.data(), package.size());
+    };
+    ASSERT_TRUE(loadArea(true));
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1, 3), Box(-1, 9), Box(-1, 4)};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}, {2, 1, -1, 0, 0, 0}};
+    // Behind the middle, behind the right edge (its box 6,400..6,600 against the shadow's
+    // 1,500 half width there), before the wall, a landmark and a class-4 one behind it.
+    file.placements = {At(0, 5000.0f, 7000.0f), At(0, 6500.0f, 7000.0f), At(0, 5000.0f, 9000.0f),
+                       At(1, 4700.0f, 7000.0f), At(2, 5300.0f, 7000.0f)};
+    ASSERT_TRUE(Load(file));
+    const auto drawn = [&](const Vector4& eye, const Vector4& target) {
+        fzgl::CCamera camera;
+        camera.Set(eye, target, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+        camera.Update(true, true);
+        area->UpdateOccluders(0, camera);
+        return DrawnObjects(camera);
+    };
+    using Drawn = std::vector<std::uint32_t>;
+    const Vector4 south{5000, 100, 10000, 1}, north{5000, 100, 6000, 1};
+    EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{1, 2, 3})) << "the ones behind the middle hidden";
+    EXPECT_EQ(Manager().GetObject(0)->drawState[0], 3);
+    CStageMarkerList::Create();
+    ASSERT_NE(CStageMarkerList::Get(), nullptr);
+    CStageMarkerList::Get()->SetAlternateLighting(true);
+    EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{1, 2, 3, 4})) << "the alternate lighting's class 4 shows";
+    CStageMarkerList::Destroy();
+    EXPECT_EQ(drawn(north, {5000, 100, 7000, 1}), (Drawn{0, 3, 4})) << "from behind the wall the near side hides (the edge one is out of view)";
+    EXPECT_EQ(Manager().GetObject(2)->drawState[0], 3);
+    ASSERT_TRUE(loadArea(false));
+    EXPECT_EQ(drawn(south, {5000, 100, 9000, 1}), (Drawn{0, 1, 2, 3, 4})) << "no occluders";
+    DestroyStageAreaData();
+}
+
+// The generated field's occluders on its real objects from the story battle's camera: of
+// two probes added to stage 0's layout, a tower 24 km off beyond the great hill on the
+// line to its crest (hidden by the hill itself) is not drawn, its draw state 3, while one
+// on the hill's far foot left of the wall, whose top the camera sees over the valley, is;
+// and every placed object of the stage the view draws without its occluders it draws with
+// them (nothing the camera sees lies behind the hill).
+TEST_F(StageObjects, FromTheStoryCameraTheHillsOccluderHidesWhatLiesBehindTheHillOnly) {
+    datagen::StageTerrainHeights heights;
+    CStageAreaData* area = MakeGeneratedFieldArea(&heights);
+    ASSERT_NE(area, nullptr);
+    fixtures::StageObjectFile file = datagen::StageObjectLayout(0, heights);
+    fixtures::StageObjectModel tower;
+    tower.models[0] = 1;
+    tower.boxMin = {-100.0f, 0.0f, -100.0f};
+    tower.boxMax = {100.0f, 400.0f, 100.0f};
+    tower.distanceClass = 7;
+    file.types.push_back({static_cast<std::int16_t>(file.models.size()), 1, -1, 0, 0, 0});
+    file.models.push_back(tower);
+    const auto towerType = static_cast<std::uint16_t>(file.types.size() - 1);
+    constexpr float kBehindX = 51000.0f, kBehindZ = 42500.0f, kBesideX = 49000.0f, kBesideZ = 35000.0f;
+    for (const auto& [x, z] : {std::pair{kBehindX, kBehindZ}, std::pair{kBesideX, kBesideZ}}) {
+        fixtures::StageObjectPlacement p = At(towerType, x, z);
+        p.position[1] = datagen::SampleTerrainHeight(heights, x, z);
+        file.placements.push_back(p);
+    }
+    ASSERT_TRUE(Load(file, datagen::StageGimmickData(0)));
+    Manager().Start();
+    // The manager orders its objects by sector: the towers are the objects standing there.
+    const auto objectAt = [&](float x, float z) {
+        for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o) {
+            const SStageObject* d = Manager().GetObject(o);
+            if (x > d->worldBoxMin.x && x < d->worldBoxMax.x && z > d->worldBoxMin.z && z < d->worldBoxMax.z) return o;
+        }
+        return Manager().GetObjectCount();
+    };
+    const std::uint32_t behind = objectAt(kBehindX, kBehindZ), beside = objectAt(kBesideX, kBesideZ);
+    ASSERT_LT(behind, Manager().GetObjectCount());
+    ASSERT_LT(beside, Manager().GetObjectCount());
+    fzgl::CCamera camera;
+    storyfield::SetCamera(camera);
+    std::vector<CStageObjectManager::SViewDraw> draws(2048);
+    const auto drawn = [&] {
+        const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 2048);
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < n; ++i) objects.push_back(draws[i].object);
+        std::sort(objects.begin(), objects.end());
+        objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+        return objects;
+    };
+    const auto has = [](const std::vector<std::uint32_t>& objects, std::uint32_t o) {
+        return std::binary_search(objects.begin(), objects.end(), o);
+    };
+    // Until the view's set is built for the camera it hides nothing.
+    const std::vector<std::uint32_t> open = drawn();
+    ASSERT_TRUE(has(open, behind)) << "the tower behind the hill lies in the view";
+    ASSERT_TRUE(has(open, beside));
+    area->UpdateOccluders(0, camera);
+    const std::vector<std::uint32_t> culled = drawn();
+    EXPECT_FALSE(has(culled, behind)) << "the tower behind the hill";
+    EXPECT_EQ(Manager().GetObject(behind)->drawState[0], 3);
+    EXPECT_TRUE(has(culled, beside)) << "the tower beside the wall";
+    EXPECT_EQ(Manager().GetObject(beside)->drawState[0], 0);
+    std::vector<std::uint32_t> placed;
+    for (const std::uint32_t o : open)
+        if (o != behind && o != beside) placed.push_back(o);
+    EXPECT_GT(placed.size(), 20u) << "the field's objects before the camera";
+    for (const std::uint32_t o : placed) EXPECT_TRUE(has(culled, o)) << "stage object " << o;
+    DestroyStageAreaData();
 }
 
 // A view's shadow casters: the objects whose record casts within the shadow range (6,000),

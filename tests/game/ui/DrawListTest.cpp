@@ -123,7 +123,7 @@ public:
     };
 
     bool IsInsideDrawFrame() const override { return m_drawing.load(); }
-    void SnapshotDrawList(CPrimDrawList& list) override {
+    void CopyDrawList2D(CPrimDrawList& list) override {
         std::uint32_t write;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -146,7 +146,7 @@ public:
         m_published = write;
         ++m_publishedFrames;
     }
-    void DrawListLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) override {
+    void DrawList2DLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) override {
         const Frame& f = m_frames[m_reading];
         for (std::uint32_t i = 0; i < f.count; ++i) {
             if (f.copies[i].layer != layer) continue;

@@ -5,6 +5,7 @@
 #include "game/data/MusicFixData.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
+#include "game/main/Main.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/PictureLibrary.h"
 #include "source/system/FrameStep.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -102,6 +104,38 @@ TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndC
     EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 1), nullptr) << "released at the end";
     EXPECT_EQ(panel.firstPage, 1);
     EXPECT_EQ(panel.pageCount, 3u);
+}
+
+// A run of fixed steps holds the fight under a help for a count of steps its own
+// counters fix: the page shows at the same update however long the loading thread takes
+// (here it is kept busy by another job throughout), its picture already read.
+std::atomic<bool> g_loaderHeld{false};
+void HoldTheLoader() {
+    while (g_loaderHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(NoticeHelpTest, ARunOfFixedStepsShowsTheFirstPageAtTheSameUpdateWhateverTheLoadingThreadDoes) {
+    g_loaderHeld.store(true);
+    CBackReadScheduler::AddRequest(HoldTheLoader, nullptr, 0);
+    CBackReadScheduler::Update();
+    CMain::Instance()->SetFixedFrameStep(true);
+    panel.Enqueue(1, 4);
+    panel.Open();
+    int updates = 0;
+    while (panel.state != 4 && updates < 10) {
+        Step();
+        ++updates;
+    }
+    const bool read = GetScenarioPicture(kLargePictureBase + 1) != nullptr;
+    CMain::Instance()->SetFixedFrameStep(false);
+    g_loaderHeld.store(false);
+    CBackReadScheduler::RemoveRequestAndWait(HoldTheLoader);
+    EXPECT_EQ(panel.state, 4) << "still waiting for the loading thread after " << updates << " updates";
+    EXPECT_EQ(updates, 3) << "open, load, read";
+    EXPECT_TRUE(read) << "the first page's picture";
+    EXPECT_EQ(panel.pageRecord.picture, 1);
+    panel.Close();
+    EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 1), nullptr) << "released by the close";
 }
 
 // A help the table gives no pages finishes at once after opening, with no read asked for:

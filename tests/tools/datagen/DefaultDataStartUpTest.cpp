@@ -16,6 +16,8 @@
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/NameText.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/ModelResourceFixData.h"
@@ -28,6 +30,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/effect/EffectFileTrial.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -494,7 +497,14 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // start-up needs.
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
+    // Each item plays on a sequence of its own: the shared one the battle's effects seed
+    // from is where the check found it, so one more effect in the data moves no other's draws.
+    // (The noise tables are filled from it once per process, on their first use.)
+    fzgl::SeedNoiseValueTable(0);
+    fzgl::SeedNoiseVectorTable(0);
+    const std::uint32_t shared = fzgl::EffectRandomStateForTest();
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
+    EXPECT_EQ(fzgl::EffectRandomStateForTest(), shared);
     EXPECT_EQ(counts.effectData, 35u);
     EXPECT_EQ(counts.refused, 0u);
     // 20 particle effects (the swing's blade and its dust the latest), each with one 64-slot
@@ -778,6 +788,35 @@ TEST_P(DefaultDataStartUp, TheStorysFirstBattleHasASpawnPointWhoseWaveNears) {
     point->Update(1.0f / 60.0f);
     EXPECT_EQ(point->level, 1);
     EXPECT_NEAR(point->GetNextWaveTime(), 45.0f, 0.1f);
+}
+
+// Every generated scenario has a title in the language, and a main scenario its own
+// description (a side scenario's comes from the story's current step): the pause's
+// battle information page shows both.
+TEST_P(DefaultDataStartUp, EveryScenarioHasItsTitleAndAMainOneItsDescription) {
+    CAppData::GetInstance()->Initialize();
+    LoadGameTextSet();
+    ASSERT_TRUE(GameTextSet().IsLoaded());
+    // Korean and Traditional Chinese do not wrap the page's body: their lines are broken
+    // in the text and each fits the page's 736 pixels at its 32-pixel glyphs.
+    const bool latinScript = GetParam().id != 4 && GetParam().id != 6;
+    CTextDrawer::Create();
+    std::uint32_t scenarios = 0;
+    for (const CBtlSnFixData& scenario : *CAllBtlSnFixData::GetInstance()) {
+        ++scenarios;
+        EXPECT_STRNE(GetBattleScenarioName(scenario.id), "") << scenario.id;
+        if (scenario.type != 0) continue;
+        const char* body = GetBattleScenarioDescription(scenario.id);
+        EXPECT_STRNE(body, "") << scenario.id;
+        const float glyph[2] = {32.0f, 32.0f};
+        float extent[2] = {0.0f, 0.0f};
+        CTextDrawer::Get()->Measure(body, glyph, 8.0f, extent, 1920.0f);
+        if (!latinScript) {
+            EXPECT_LE(extent[0], 736.0f) << scenario.id;
+        }
+    }
+    CTextDrawer::Destroy();
+    EXPECT_EQ(scenarios, 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

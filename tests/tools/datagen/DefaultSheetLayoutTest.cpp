@@ -104,8 +104,10 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
 }
 
 // The boxes the menus write their light words on (text colour 14, (224, 224, 224), over a
-// dark outline): the title bars (41) and the box of the diary's controls help and of the
-// pause pages' notes (42). In the cell's own light hue the box left the words a faint rim.
+// dark outline): the title bars (41), the box of the diary's controls help and of the
+// pause pages' notes (42), the rows of the diary's slot list and the alchemy lists (9) and
+// the panels' heading bars (57). In the cell's own light hue (9 salmon, 57 light pink) the
+// box left the words a faint rim.
 TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const auto luminance = [](double r, double g, double b) {
         const auto linear = [](double c) {
@@ -117,7 +119,7 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const double words = luminance(224, 224, 224);
     const datagen::SheetLayout layout = Layout("common.txt");
     const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 0);
-    for (std::uint32_t number : {41u, 42u}) {
+    for (std::uint32_t number : {9u, 41u, 42u, 57u}) {
         SCOPED_TRACE("common sprite " + std::to_string(number));
         const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
                                        [&](const datagen::SheetCell& c) { return c.number == number; });

@@ -14,15 +14,18 @@
 #include "game/render/ViewManager.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
+#include "source/system/FrameStep.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
 #include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/stage/StoryFieldCamera.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/StageObjectWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -177,6 +180,49 @@ TEST(DefaultStageAreas, TheFieldsLampsHangOverItsFloorAndFiveCastShadows) {
     DestroyStageEnvSystem();
 }
 
+// The lanterns follow their light groups' intensity cycles with the generated presets:
+// the orange one of each row flickers as a fire does (up in 4 steps, down in 6, never
+// under 55 % of its colour), every other lantern and lamp burns steadily.
+TEST(DefaultStageAreas, TheOrangeLanternOfEachRowFlickersLikeAFire) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    const std::uint8_t* presets = archive->index.data() + 32u * CLightManager::kPresetFile;
+    ASSERT_EQ(fzgl::ReadImageU32(presets + 24), 0u); // stored raw
+    ASSERT_TRUE(CreateStageEnvSystem());
+    SetFrameStep(1);
+    CLightManager lights;
+    lights.Init();
+    ASSERT_TRUE(lights.LoadPresetsFrom(archive->body.data() + fzgl::ReadImageU32(presets), fzgl::ReadImageU32(presets + 8)));
+    GetStageEnvSystem()->SetLightManager(&lights);
+    SLoadedStage s = LoadGeneratedStage(0);
+    ASSERT_TRUE(s.loaded);
+    const CStageEnvSystem& env = *GetStageEnvSystem();
+    const std::uint32_t n = env.GetPointLightCount();
+    std::vector<float> low(n, 2.0f), high(n, 0.0f);
+    for (int step = 0; step < 20; ++step) {
+        lights.UpdateFrame();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const SPointLight& light = lights.GetPointLights().GetRecord(env.GetPointLightHandle(i));
+            const float scale = light.colour.y / light.baseColour.y;
+            low[i] = std::min(low[i], scale);
+            high[i] = std::max(high[i], scale);
+        }
+    }
+    std::uint32_t flickering = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const SPointLight& light = lights.GetPointLights().GetRecord(env.GetPointLightHandle(i));
+        const bool orange = light.baseColour.x == 2.6f && light.baseColour.y == 1.4f && light.baseColour.z == 0.3f;
+        if (orange) ++flickering;
+        EXPECT_FLOAT_EQ(low[i], orange ? 0.55f : 1.0f) << "light " << i;
+        EXPECT_FLOAT_EQ(high[i], 1.0f) << "light " << i;
+        EXPECT_EQ(light.intensityPreset, orange ? 13 : -1) << "light " << i;
+    }
+    EXPECT_EQ(flickering, 8u);
+    GetStageEnvSystem()->SetLightManager(nullptr);
+    DestroyStageEnvSystem();
+}
+
 // Seen from the story battle's field camera, the field's four casting lanterns and the
 // casting lamp over where its units meet are the nearest lights that cast, so each takes
 // a cube of its own; a unit standing under one of them, the near lantern or the lamp where
@@ -230,17 +276,71 @@ TEST_F(DefaultStageLanterns, TheFiveCastingLampsAreAskedForCubeShadowsFromTheFie
     DestroyStageEnvSystem();
 }
 
-TEST(DefaultStageAreas, TheFieldsWallHidesTheSmallQuadAndWhatStandsBehind) {
+// The ground under (x, z) as a grid of `stride` fine cells draws it, whichever way its
+// cells are split into triangles: the lower of the two splits.
+float CoarseGround(const datagen::StageTerrainHeights& h, std::uint32_t stride, float x, float z) {
+    const float cell = h.cell * static_cast<float>(stride);
+    const std::uint32_t cells = h.side / stride;
+    const float fx = std::clamp(x / cell, 0.0f, static_cast<float>(cells)), fz = std::clamp(z / cell, 0.0f, static_cast<float>(cells));
+    const std::uint32_t ix = std::min(static_cast<std::uint32_t>(fx), cells - 1), iz = std::min(static_cast<std::uint32_t>(fz), cells - 1);
+    const float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
+    const auto at = [&](std::uint32_t i, std::uint32_t k) { return h.heights[std::size_t{k * stride} * (h.side + 1) + i * stride]; };
+    const float a = at(ix, iz), b = at(ix + 1, iz), c = at(ix, iz + 1), d = at(ix + 1, iz + 1);
+    const float alongAd = tx >= tz ? a + (b - a) * tx + (d - b) * tz : a + (d - c) * tx + (c - a) * tz;
+    const float alongBc = tx + tz <= 1.0f ? a + (b - a) * tx + (c - a) * tz : d + (c - d) * (1.0f - tx) + (b - d) * (1.0f - tz);
+    return std::min(alongAd, alongBc);
+}
+
+// An occluder hides what lies behind it from every eye, so it must lie inside the ground,
+// where nothing behind it can be seen through it anyway. Every point of each of the field's
+// quads (its top edge the highest) lies at least 300 under the heightfield, and under the
+// coarser grids the terrain draws farther off: cells of 500 up to 4000 across (the second
+// level's patches, drawn from 16 km off; the root's never, as every eye stands inside it).
+TEST(DefaultStageAreas, TheFieldsOccludersLieInsideTheGround) {
+    datagen::StageTerrainHeights heights;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    ASSERT_EQ(heights.side, 256u);
+    const fixtures::CofFile occluders = datagen::FieldOccluders();
+    ASSERT_EQ(occluders.quads.size(), 2u);
+    for (std::size_t q = 0; q < occluders.quads.size(); ++q) {
+        const auto& c = occluders.quads[q].corners;
+        float leastBelow = 1e9f, leastBelowCoarse = 1e9f;
+        for (int i = 0; i <= 100; ++i) {
+            for (int j = 0; j <= 20; ++j) {
+                // Along the quad from its top-left (c0) to its top-right (c3) corner, and down.
+                const float u = static_cast<float>(i) / 100.0f, v = static_cast<float>(j) / 20.0f;
+                float p[3];
+                for (int k = 0; k < 3; ++k) {
+                    const float top = c[0][k] + (c[3][k] - c[0][k]) * u, bottom = c[1][k] + (c[2][k] - c[1][k]) * u;
+                    p[k] = top + (bottom - top) * v;
+                }
+                leastBelow = std::min(leastBelow, datagen::SampleTerrainHeight(heights, p[0], p[2]) - p[1]);
+                for (std::uint32_t stride = 2; stride <= 16; stride *= 2)
+                    leastBelowCoarse = std::min(leastBelowCoarse, CoarseGround(heights, stride, p[0], p[2]) - p[1]);
+            }
+        }
+        EXPECT_GE(leastBelow, 300.0f) << "quad " << q;
+        EXPECT_GT(leastBelowCoarse, 50.0f) << "quad " << q;
+    }
+}
+
+// From the story field's camera (behind the leader, looking along +x: the crest 27 degrees
+// right of its axis, the wall's ends 18 and 36) the wall in the hill hides the small quad
+// behind it and what lies beyond the hill on the line to its crest, not what stands before
+// the hill nor beyond it on the hill's foot left of the wall (10 degrees right).
+TEST(DefaultStageAreas, TheFieldsWallHidesTheSmallQuadAndWhatLiesBeyondTheHill) {
     SLoadedStage s = LoadGeneratedStage(0);
     ASSERT_TRUE(s.loaded);
     fzgl::COccluder* set = s.area->GetOccluders(0);
     ASSERT_NE(set, nullptr);
     fzgl::CCamera camera;
-    camera.Set({32050, 900, 31000, 1}, {32050, 500, 34000, 1}, {0, 1, 0, 0}, 0, 1.0f, 10, 10000, 16.0f / 9.0f, 0);
+    storyfield::SetCamera(camera);
     set->Build(camera);
     EXPECT_EQ(set->m_activeCount, 1u) << "the small quad is hidden behind the wall";
-    EXPECT_TRUE(set->IsSphereOccluded(fzgl::S_SPHERE{{32000, 200, 35000, 1}, 100}));
-    EXPECT_FALSE(set->IsSphereOccluded(fzgl::S_SPHERE{{32000, 200, 32000, 1}, 100})) << "in front of the wall";
+    EXPECT_TRUE(set->IsSphereOccluded(fzgl::S_SPHERE{{51000, 900, 42500, 1}, 100})) << "beyond the hill";
+    EXPECT_FALSE(set->IsSphereOccluded(fzgl::S_SPHERE{{40000, 800, 37000, 1}, 100})) << "before the hill";
+    EXPECT_FALSE(set->IsSphereOccluded(fzgl::S_SPHERE{{49000, 800, 35000, 1}, 100})) << "beside the wall";
 }
 
 TEST(DefaultStageAreas, TheCampIsAWalledPlateauWithOneZoneToTheSignpost) {

@@ -44,10 +44,23 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_EQ(m_recorder.Count(EBattleCall::kBindSceneRenderers), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kAllocDeviceResources), 1u);
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kSceneBgm, 7));
-    EXPECT_NE(frame.GetRenderManager(), nullptr);
+    ASSERT_NE(frame.GetRenderManager(), nullptr);
+    EXPECT_TRUE(frame.GetRenderManager()->HasDeviceFrameBuffers()) << "made once by the prepare state";
     EXPECT_FALSE(frame.StepsInline(true));
     EXPECT_FALSE(frame.StepsInline(false));
+    // The teardown gives the manager's device frame buffers back before it releases the
+    // systems, the manager among them (their release begins with the scene resources'
+    // third release).
+    static int s_buffersAtRelease = -1;
+    s_buffersAtRelease = -1;
+    m_recorder.onCall = [](EBattleCall call) {
+        const CRenderManager* manager = CRenderManager::Get();
+        if (call == EBattleCall::kReleaseSceneResources && manager != nullptr)
+            s_buffersAtRelease = manager->HasDeviceFrameBuffers() ? 1 : 0;
+    };
     frame.Finish();
+    m_recorder.onCall = nullptr;
+    EXPECT_EQ(s_buffersAtRelease, 0);
     EXPECT_FALSE(m_host.sceneFlag);
     EXPECT_FALSE(frame.HasBattleLock());
     EXPECT_FALSE(frame.HasAiWorker());

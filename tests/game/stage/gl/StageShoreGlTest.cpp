@@ -78,6 +78,9 @@ constexpr SProbe kUpperSkyProbe{"upper sky", 0, 134, 640, 14};
 constexpr SProbe kHorizonSkyProbe{"horizon sky", 0, 150, 640, 14};
 constexpr SProbe kFarSeaProbe{"far sea", 0, 168, 640, 12};
 constexpr SProbe kNearSeaProbe{"near sea", 440, 232, 200, 12};
+// The water's own colour band: open sea right of the view, under the haze and above the
+// coast, in both frames.
+constexpr SProbe kWaterProbe{"water", 440, 226, 200, 20};
 
 struct SMean {
     float r = 0, g = 0, b = 0;
@@ -91,6 +94,14 @@ SMean MeanOf(const std::vector<std::uint8_t>& rgba, const SProbe& p) {
         }
     const double n = static_cast<double>(p.width) * p.height;
     return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
+}
+// The stage's sea takes its colour from blue over green over red (its colours looking
+// down, 0.02, 0.12, 0.16, and along the surface, 0.25, 0.42, 0.5): the water's band keeps
+// that order by day and by night, each channel a step above the next, so a black or a
+// uniform band fails.
+void ExpectWaterColours(const SMean& water, const char* when) {
+    EXPECT_GT(water.b, water.g + 4.0f) << "the " << when << " water: " << water.r << ", " << water.g << ", " << water.b;
+    EXPECT_GT(water.g, water.r + 4.0f) << "the " << when << " water: " << water.r << ", " << water.g << ", " << water.b;
 }
 std::uint32_t CountClear(const std::vector<std::uint8_t>& rgba) {
     std::uint32_t n = 0;
@@ -254,6 +265,7 @@ TEST_F(StageShoreGl, TheSeaRunsFromTheShoreToTheHorizonByDayAndByNight) {
     EXPECT_GT(sky.r + sky.g + sky.b, sea.r + sea.g + sea.b + 60.0f) << "the morning sky is brighter than the sea";
     EXPECT_GT(land.r + land.g, 2.0f * land.b) << "the land before the camera is earth and grass, not water";
     EXPECT_LT(StarPoints(day, kStarProbe), 3u) << "no stars by day";
+    ExpectWaterColours(MeanOf(day, kWaterProbe), "morning");
     // The morning's haze thickens over the far sea and leaves the sky as it is.
     const SMean farSea = MeanOf(day, kFarSeaProbe), nearSea = MeanOf(day, kNearSeaProbe);
     EXPECT_GT(farSea.r, nearSea.r + 20.0f) << "fog over the far sea: " << farSea.r << " against " << nearSea.r;
@@ -267,6 +279,7 @@ TEST_F(StageShoreGl, TheSeaRunsFromTheShoreToTheHorizonByDayAndByNight) {
     EXPECT_LT(nightSky.r + nightSky.g + nightSky.b, 0.5f * (sky.r + sky.g + sky.b)) << "the night sky is dark";
     EXPECT_GT(nightSky.b, nightSky.r) << "and blue";
     EXPECT_GE(StarPoints(night, kStarProbe), 10u) << "the night's stars";
+    ExpectWaterColours(MeanOf(night, kWaterProbe), "night");
     // The sea's colours are lit by the view's sun and ambient: under the moon it is darker.
     EXPECT_LT(nightSea.r + nightSea.g + nightSea.b, sea.r + sea.g + sea.b - 30.0f) << "the sea is darker at night";
     // The night's fog is darker than the moonlit sea it lies over.

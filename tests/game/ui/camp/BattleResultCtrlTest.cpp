@@ -7,6 +7,7 @@
 #include "game/data/PartyFormation.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
 #include "game/ui/flow/BattleResultCtrl.h"
 #include "game/ui/hud/Battle2D.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -182,6 +183,25 @@ TEST_F(BattleResultCtrlTest, ASheetRequestThatIsGoneFinishesAtOnce) {
     EXPECT_EQ(PageSounds(), 0u);
     EXPECT_FALSE(Ctrl().menu.IsRegistered());
     EXPECT_EQ(camp->GetRequestedMode(), CUICampMain::kField);
+}
+
+// A run of fixed steps reads the sheet as the loading state begins: the camp, stepping on
+// under the pages, reaches the first page at the same step whether or not the loading
+// thread ever gets to a request (nothing pumps it here).
+TEST_F(BattleResultCtrlTest, ARunOfFixedStepsReachesTheFirstPageAtTheSameFrameWithoutTheLoadingThread) {
+    CMain::Instance()->SetFixedFrameStep(true);
+    EnterCamp(0);
+    std::vector<std::int32_t> seen;
+    for (int i = 0; i < 6 && !(Ctrl().state == 1 && Ctrl().requestedState == 1); ++i) {
+        Frame();
+        if (seen.empty() || seen.back() != Ctrl().state) seen.push_back(Ctrl().state);
+    }
+    const bool queued = CBackReadScheduler::HasRequest(LoadBattleResultSheet);
+    CMain::Instance()->SetFixedFrameStep(false);
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{8, 0, 1})) << "load, first sound, first page";
+    EXPECT_FALSE(queued) << "nothing left for the loading thread";
+    EXPECT_EQ(PageSounds(), 1u);
+    EXPECT_TRUE(Ctrl().menu.IsRegistered());
 }
 
 TEST_F(BattleResultCtrlTest, AfterASideScenarioNothingIsShownAndTheTermLetsTheMenuGo) {

@@ -343,8 +343,9 @@ TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
     panel.state = 12;
     std::strcpy(panel.names[0], "Kael");
     std::strcpy(panel.names[1], "Mira");
+    // The labels' heading bars are dark plates too: only their glyphs are light.
     const int labelBox[4] = {52, 280, 380, 50};
-    DrawAndCompare([&] { panel.Draw(); }, "new_diary_names", labelBox);
+    DrawAndCompare([&] { panel.Draw(); }, "new_diary_names", labelBox, 40);
 }
 
 // A showcase whose views render into work textures: generated scenario pictures (a
@@ -1064,7 +1065,8 @@ TEST_F(TextGlTest, ThePauseScreensSpoilsAndBattleInformation) {
     bag->Update();
     ASSERT_EQ(bag->list.count, 3u);
     const int titleBox[4] = {408 / 3, 144 / 3, 1020 / 3, 48 / 3};
-    DrawAndCompare([&] { bag->Draw(); }, "pause_spoils", titleBox);
+    // The title's heading bar is a dark plate: only its glyphs are light.
+    DrawAndCompare([&] { bag->Draw(); }, "pause_spoils", titleBox, 40);
     bag->Terminate();
     bag.reset();
 

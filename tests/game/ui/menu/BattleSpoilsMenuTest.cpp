@@ -190,6 +190,22 @@ TEST_F(BattleSpoilsMenuTest, TheCampShowsTheFirstHeader) {
     }
 }
 
+// The gold line and its bar stand alone above the rows: the list queues no caption or
+// caption bar of its own, which would lie under the gold label.
+TEST_F(BattleSpoilsMenuTest, TheGoldLineStandsAloneAboveTheRows) {
+    UseSave(fixtures::SaveDataBuilder().Gold(70));
+    Collect(0, 0, 30);
+    Collect(3, 5, 1);
+    CMenuBtlBag& menu = *owner.Open();
+    menu.Update();
+    drawList->ResetQueue();
+    menu.Draw();
+    EXPECT_FALSE(Queued(menu.list.titleGlyphs));
+    EXPECT_FALSE(Queued(&menu.list.titleBar));
+    EXPECT_TRUE(Queued(&menu.goldBar));
+    EXPECT_EQ(Inked(menu.goldLabelGlyphs, 72), Letters(GetGameText(2884)));
+}
+
 } // namespace
 
 } // namespace pauserig
