@@ -27,7 +27,7 @@ enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBrea
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
 enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape, kPierShape,
-                                       kLeftLeafShape, kRightLeafShape };
+                                       kLeftLeafShape, kRightLeafShape, kFieldFenceShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -212,10 +212,13 @@ StageObjectModel BreakableWallModel() { return BreakableUnderBlows(BoxObject(kBr
 
 // A breakable gate's two leaves of the gate leaf's own model (boards and two ledges, the
 // leaf's size), meeting at the gate's centre on the row its blocked cells are centred on:
-// they meet the attack objects and scatter three pieces each when they break.
-std::vector<StageObjectModel> BreakableDoorLeaves() {
-    StageObjectModel left = BreakableUnderBlows(BoxObject(StageGroupModelIndex(0, "gateleaf"), kBreakGateLeafHalfWidth,
-                                                          kDoorLeafHalfHeight, kDoorLeafHalfThickness, kBreakGateShape)),
+// they meet the attack objects and scatter three pieces each when they break. The low
+// fence's leaves are the same boards and ledges at the fence's height.
+std::vector<StageObjectModel> BreakableDoorLeaves(bool lowFence = false) {
+    StageObjectModel left = BreakableUnderBlows(
+                         BoxObject(StageGroupModelIndex(0, lowFence ? "fenceleaf" : "gateleaf"), kBreakGateLeafHalfWidth,
+                                   lowFence ? kFieldFenceLeafHalfHeight : kDoorLeafHalfHeight, kDoorLeafHalfThickness,
+                                   lowFence ? kFieldFenceShape : kBreakGateShape)),
                      right = left;
     left.position = {-kBreakGateLeafHalfWidth, 0.0f, kBreakGateLeafLine};
     right.position = {kBreakGateLeafHalfWidth, 0.0f, kBreakGateLeafLine};
@@ -419,9 +422,9 @@ void Stage0FieldBreakables(CLayout& layout) {
     layout.file.types[type].durabilityClass = 2;
     // Both turned a quarter: their length across the line along +x.
     layout.Place(type, 30100.0f, 31600.0f, 1.5707964f).gimmickId = kFieldWall;
-    const std::uint16_t gate = layout.Type(BreakableDoorLeaves(), 55);
+    const std::uint16_t gate = layout.Type(BreakableDoorLeaves(true), 55);
     layout.file.types[gate].durabilityClass = 1;
-    // Turned a quarter, its leaves stand along z 1.25 m behind its centre.
+    // Turned a quarter, its leaves (the low fence's) stand along z 1.25 m behind its centre.
     layout.Place(gate, kFieldGateLeavesX - kBreakGateLeafLine, kFieldGateSouthEndZ + kBreakGateLeafHalfWidth * 2.0f, 1.5707964f)
         .gimmickId = kFieldGate;
 }

@@ -483,9 +483,10 @@ std::string Describe(const SProbe& probe, const SProbeColour& c) {
 }
 
 // Where the story battle's first frame, seen from behind the leader, shows the meadow
-// (left of the fight's wall, beyond the side's unit: the field's breakable gate stands
-// right of the wall) and the grove (the trees at the top left).
-constexpr SProbe kMeadowProbe{"meadow", 0, 110, 120, 90};
+// (left of the fight's wall, beyond the side's unit and above the field's low breakable
+// gate, whose boards cross the whole frame from row 180 down) and the grove (the trees at
+// the top left).
+constexpr SProbe kMeadowProbe{"meadow", 0, 110, 120, 66};
 constexpr SProbe kGroveProbe{"grove", 0, 0, 170, 38};
 // The pool of the orange lantern beyond the rocks, left of the fight's wall.
 constexpr SProbe kOrangePoolProbe{"orange lantern's pool", 176, 96, 32, 16};
