@@ -856,7 +856,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
     const SProbeColour grove = ProbeColour(frame, kGroveProbe);
     EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
-    // The ring of rocks stands out of the grass (5,177 grey pixels; 167 without it).
+    // The ring of rocks stands out of the grass over the low fence (4,344 grey pixels; 167
+    // without the rocks, measured before the fence stood).
     EXPECT_GT(CountGreyPixels(frame, kRocksProbe), 2000u) << "the ring of rocks is not in view";
 
     ASSERT_TRUE(g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
