@@ -252,26 +252,28 @@ TEST_F(EffectChannelTest, AProducerHeldByAFullQueueSleepsUntilTheWorkerTakesAnEn
     ASSERT_NE(channel, nullptr);
     ChannelProbeUnit u;
     g_channelAdvanceHeld = true;
+    // The worker takes what the ring holds in one batch, so it may hold two advances in
+    // hand while the first is held: at most two in hand and two in the ring get posted.
+    constexpr int kPosts = 8;
     std::atomic<int> posted{0};
     double heldCpuMs = 0.0;
     std::thread producer([&] {
-        channel->BeginGroup(nullptr, true);
-        // The worker takes the first advance and is held in it; two more fill the queue.
-        for (int i = 0; i < 3; ++i, ++posted) channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
         timespec a{}, b{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-        channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
+        channel->BeginGroup(nullptr, true);
+        for (int i = 0; i < kPosts; ++i, ++posted) channel->PostAdvance(&u, 1.0f, kEffectEntryAdvance);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
         heldCpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-        ++posted;
         channel->EndGroup();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(posted.load(), 3) << "the fourth entry waits for room";
+    const int postedWhileHeld = posted.load();
+    EXPECT_GE(postedWhileHeld, 2) << "the ring takes its two entries";
+    EXPECT_LE(postedWhileHeld, 4) << "the entries past the ring and the worker's hand wait for room";
     g_channelAdvanceHeld = false;
     producer.join();
     channel->WaitIdle();
-    EXPECT_EQ(u.advances.load(), 4u);
+    EXPECT_EQ(u.advances.load(), static_cast<std::uint32_t>(kPosts));
     EXPECT_EQ(system->m_busyUnits.load(), 0u);
     EXPECT_LT(heldCpuMs, 30.0) << "the producer spun on a full queue";
     channel->Release();
