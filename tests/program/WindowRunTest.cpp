@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -294,6 +296,31 @@ TEST_F(ProgramRun, ClosingAWindowRunWithTheBattleLoadedEndsCleanlyEveryTime) {
     std::printf("%d of %d window runs closed cleanly\n", clean, runs);
 }
 
+// The pid of the process named `name` in process group `group`, or -1.
+pid_t FindInGroup(pid_t group, const std::string& name) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    pid_t found = -1;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        if (!stat) continue;
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
+        if (pgrp == group && text.compare(open + 1, close - open - 1, name) == 0) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 // A display server that goes away (a session ended, a time limit's kill of the whole
 // group) under a window run whose battle steps on its own thread: the window system
 // ends the process from the main thread while the step thread still records the scene.
@@ -318,9 +345,12 @@ TEST_F(ProgramRun, TheDisplayServerEndingUnderARunningBattleFreesNothingItsStepR
         SpawnProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data, true, errors);
     ASSERT_GT(pid, 0);
     const bool loaded = WaitForText(folder + "/OVT_Log.txt", "Battle World : scenario", 900);
-    // The fight's steps run on the step thread by now.
+    // The fight's steps run on the step thread by now. Only the server is ended: the
+    // program's own signal would start its shutdown and race the lost display.
     if (loaded) sleep(5);
-    kill(-pid, SIGTERM);
+    const pid_t server = FindInGroup(pid, "Xvfb");
+    EXPECT_GT(server, 0);
+    if (server > 0) kill(server, SIGTERM);
     for (int tenth = 0; tenth < 600 && waitpid(pid, nullptr, WNOHANG) == 0; ++tenth) usleep(100000);
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
