@@ -255,6 +255,7 @@ WindowBackend* CreateSdlBackend() {
     // they would open the window's quit question instead of ending the run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    EndAtOnceWhenTheX11DisplayIsLost();
     StartSdlInput();
     static SdlBackend backend;
     return &backend;

@@ -6,7 +6,34 @@
 
 #include <cstring>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 namespace plat {
+
+namespace {
+
+// Xlib's I/O error handler must not return: it would exit() anyway.
+int EndOnLostDisplay(void*) {
+    static const char kText[] = "OVT: the connection to the display was lost; the run ends at once\n";
+    const ssize_t written = write(2, kText, sizeof kText - 1);
+    (void)written;
+    _exit(1);
+}
+
+} // namespace
+
+void EndAtOnceWhenTheX11DisplayIsLost() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The window library loaded Xlib itself; the game does not link it.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(&EndOnLostDisplay);
+    dlclose(xlib);
+#endif
+}
 
 bool SdlX11Window(SDL_Window* window, char* displayName, std::size_t capacity, std::uint64_t* id) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -36,6 +63,7 @@ bool SdlX11Window(SDL_Window* window, char* displayName, std::size_t capacity, s
 namespace plat {
 
 bool SdlX11Window(SDL_Window*, char*, std::size_t, std::uint64_t*) { return false; }
+void EndAtOnceWhenTheX11DisplayIsLost() {}
 
 } // namespace plat
 

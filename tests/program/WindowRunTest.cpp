@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +37,9 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 
 // Starts the program; answers its pid, or -1.
 // Its own process group when `group`, so that what it starts can be ended with it.
+// Its standard error into `errors` when one is named.
 pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
-                   bool group = false) {
+                   bool group = false, const std::string& errors = std::string()) {
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -52,6 +56,7 @@ pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (group) {
@@ -296,26 +301,113 @@ TEST_F(ProgramRun, ClosingAWindowRunWithTheBattleLoadedEndsCleanlyEveryTime) {
     std::printf("%d of %d window runs closed cleanly\n", clean, runs);
 }
 
+// The pid of the process named `name` in process group `group`, or -1.
+pid_t FindInGroup(pid_t group, const std::string& name) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    pid_t found = -1;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        if (!stat) continue;
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
+        if (pgrp == group && text.compare(open + 1, close - open - 1, name) == 0) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// A display server that goes away (a session ended, a time limit's kill of the whole
+// group) under a window run whose battle steps on its own thread: the window system
+// ends the process from the main thread while the step thread still records the scene.
+// Whatever status that exit gives, the exit handlers must not free what the step
+// thread reads: the run used to end in a use-after-free of the scene's lights.
+TEST_F(ProgramRun, TheDisplayServerEndingUnderARunningBattleFreesNothingItsStepReads) {
+    if (!OnPath("xvfb-run") || !OnPath("Xvfb")) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "xvfb-run is not installed (scripts/deps installs it)";
+        GTEST_SKIP() << "xvfb-run is not installed: the window run needs a virtual X server (scripts/deps installs it)";
+    }
+    Generate();
+    WriteSettings(1);
+    const std::string script = ScriptUpTo(ReadText(data + "/playthrough.txt"), "Battle World : scenario", "");
+    ASSERT_FALSE(script.empty());
+    std::ofstream(scratch + "/battle.txt") << script;
+    std::vector<std::string> env = Environment(scratch + "/battle.txt");
+    env.push_back("OVT_HEADLESS=0");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    const std::string errors = scratch + "/errors.txt";
+    const pid_t pid =
+        SpawnProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data, true, errors);
+    ASSERT_GT(pid, 0);
+    const bool loaded = WaitForText(folder + "/OVT_Log.txt", "Battle World : scenario", 900);
+    // The fight's steps run on the step thread by now. Only the server is ended: the
+    // program's own signal would start its shutdown and race the lost display.
+    if (loaded) sleep(5);
+    const pid_t server = FindInGroup(pid, "Xvfb");
+    EXPECT_GT(server, 0);
+    if (server > 0) kill(server, SIGTERM);
+    for (int tenth = 0; tenth < 600 && waitpid(pid, nullptr, WNOHANG) == 0; ++tenth) usleep(100000);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
+    ASSERT_TRUE(loaded) << log;
+    if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context in the window: " << log;
+        GTEST_SKIP() << "no OpenGL 4.5 context in the window";
+    }
+    const std::string stderrText = ReadText(errors);
+    EXPECT_EQ(stderrText.find("AddressSanitizer"), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("ThreadSanitizer"), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("runtime error"), std::string::npos) << stderrText;
+}
+
 // SIGTERM (a logout, `kill`) and SIGINT (Ctrl+C) end a run through its shutdown: exit
 // status 0 and the end-of-run figures, as the game's own quit.
 TEST_F(ProgramRun, ASignalEndsAHeadlessRunThroughItsShutdown) {
     Generate();
     WriteSettings(0);
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signalNumber);
+    const std::string battle = ScriptUpTo(ReadText(data + "/playthrough.txt"), "Battle World : scenario", "");
+    ASSERT_FALSE(battle.empty());
+    // The title steps inline; the battle on the step thread, which the quit must stop
+    // before anything it reads is released.
+    const struct {
+        const char* name;
+        std::string script;
+        std::string reached;
+        int signalNumber;
+    } cases[] = {
+        {"title", "wait Title : shown\n", "Title : shown", SIGTERM},
+        {"title", "wait Title : shown\n", "Title : shown", SIGINT},
+        {"battle", battle, "Battle World : scenario", SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.signalNumber));
         std::system(("rm -rf '" + scratch + "/Documents'").c_str());
-        std::ofstream(scratch + "/title.txt") << "wait Title : shown\n";
-        std::vector<std::string> env = Environment(scratch + "/title.txt");
+        std::ofstream(scratch + "/signal.txt") << c.script;
+        std::vector<std::string> env = Environment(scratch + "/signal.txt");
         env.insert(env.end(), {"OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=1000000", "OVT_GPU=null"});
-        const pid_t pid = SpawnProgram({OVT_PROGRAM_PATH}, env, data);
+        const std::string errors = scratch + "/errors.txt";
+        const pid_t pid = SpawnProgram({OVT_PROGRAM_PATH}, env, data, false, errors);
         ASSERT_GT(pid, 0);
-        const bool started = WaitForText(folder + "/OVT_Log.txt", "Title : shown", 300);
-        kill(pid, signalNumber);
+        const bool started = WaitForText(folder + "/OVT_Log.txt", c.reached, 600);
+        kill(pid, c.signalNumber);
         const int status = WaitProgram(pid);
         const std::string log = ReadText(folder + "/OVT_Log.txt");
+        const std::string stderrText = ReadText(errors);
         ASSERT_TRUE(started) << log;
-        EXPECT_EQ(status, 0) << log;
-        ExpectInOrder(log, {"Title : shown", "Signal " + std::to_string(signalNumber) + " : the run ends", "Frame Time : ",
+        EXPECT_EQ(status, 0) << log << stderrText;
+        EXPECT_EQ(stderrText.find("Sanitizer"), std::string::npos) << stderrText;
+        ExpectInOrder(log, {c.reached, "Signal " + std::to_string(c.signalNumber) + " : the run ends", "Frame Time : ",
                             "Memory : peak ", " frames presented"});
     }
 }

@@ -84,9 +84,13 @@ struct SSceneSystems {
     std::atomic<bool> hudOpen{false};
 };
 
+// Never destroyed: the process may end (the display server gone, a library's fatal
+// exit) while the step thread still records the scene, and the exit handlers would free
+// the lights and worlds under it. The scene's teardown releases what it holds, so a
+// normal end leaves nothing in it.
 SSceneSystems& Systems() {
-    static SSceneSystems systems;
-    return systems;
+    static SSceneSystems* const systems = new SSceneSystems;
+    return *systems;
 }
 
 // Full treatment is an actor: the sorter's requests and releases go to the battle's
