@@ -417,6 +417,8 @@ void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
         }
     }
     for (std::uint32_t l = kLists; l-- > 0;) m_lists[view][l].GetList().Build(false);
+    m_frameCopyListed[UpdateBuffer()][view] =
+        m_lists[view][2].GetList().HoldsEntries() || m_lists[view][4].GetList().HoldsEntries();
 }
 
 void CVeskActorDrawCoordinator::SubmitViewLists(std::uint32_t view) {
@@ -544,7 +546,7 @@ void CVeskActorDrawCoordinator::DrawScreenOverlays(std::uint32_t) {
 void CVeskActorDrawCoordinator::DrawFrameCopyPass(std::uint32_t view) {
     TraceActionService("CVeskActorDrawCoordinator::DrawFrameCopyPass");
     if (view >= kViews) return;
-    if (!m_lists[view][2].GetList().HoldsEntries() && !m_lists[view][4].GetList().HoldsEntries()) return;
+    if (!m_frameCopyListed[DrawBuffer()][view]) return;
     const std::int32_t outer = m_currentPass;
     m_currentPass = 4;
     ComputeViewVectors(view, CopyFrameForOc());

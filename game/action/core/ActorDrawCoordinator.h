@@ -196,6 +196,10 @@ private:
     float m_rg[kBuffers][kSmallValues] = {};
     float m_scar[kBuffers][kSmallValues] = {};
     std::uint32_t m_ocBlendCount[kBuffers] = {};
+    // Whether a buffer's recording of a view put anything in the frame-copy pass's lists
+    // (2 and 4): the drawing thread asks its buffer, never the lists the step thread is
+    // filling for the next one.
+    bool m_frameCopyListed[kBuffers][kViews] = {};
     std::uint32_t m_scalerCount[kBuffers] = {};
     std::uint32_t m_rimCount[kBuffers] = {1, 1, 1};
     std::uint32_t m_rgCount[kBuffers] = {};
