@@ -417,6 +417,11 @@ void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
         }
     }
     for (std::uint32_t l = kLists; l-- > 0;) m_lists[view][l].GetList().Build(false);
+    NoteFrameCopyLists(view);
+}
+
+void CVeskActorDrawCoordinator::NoteFrameCopyLists(std::uint32_t view) {
+    if (view >= kViews) return;
     m_frameCopyListed[UpdateBuffer()][view] =
         m_lists[view][2].GetList().HoldsEntries() || m_lists[view][4].GetList().HoldsEntries();
 }

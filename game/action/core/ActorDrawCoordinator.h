@@ -139,6 +139,9 @@ public:
 
     // View recording: the view's visible models sorted into its five lists.
     void RecordViewDraws(std::uint32_t view);
+    // Notes in the recording's buffer whether the view's frame-copy lists (2 and 4) were
+    // filled; the end of a view's recording does it, and so must whoever fills them itself.
+    void NoteFrameCopyLists(std::uint32_t view);
     void SubmitViewLists(std::uint32_t view);
     void CollectShadowCasters(std::uint32_t view, std::int32_t kind, std::int32_t cascade);
 

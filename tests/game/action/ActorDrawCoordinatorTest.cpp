@@ -327,6 +327,7 @@ TEST_F(ActorDrawCoordinatorTest, TheFrameCopyPassCopiesTheViewportIntoWorkTextur
     ASSERT_TRUE(list.Add(&model.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
     list.Build(false);
     ASSERT_TRUE(list.HoldsEntries());
+    coordinator.NoteFrameCopyLists(0);
 
     const auto copies = [&](fzgl::CDX11Texture* target, const fzgl::S_VIEWPORT& viewport) {
         fzgl::CDX11Surface* surfaces[1] = {target->m_surfaces};
