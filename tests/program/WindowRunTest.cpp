@@ -178,6 +178,18 @@ protected:
         return {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
                 "OVT_INPUT_SCRIPT=" + script};
     }
+    // A run in the window. A headless request in the caller's environment would keep the
+    // window away. The GL driver frees its one-time allocations only while loaded, and a
+    // window's display unloads it when it closes; the desktop bus SDL opens keeps its own.
+    // What the program leaks is checked by the headless play-through, which runs the same
+    // code apart from the window.
+    std::vector<std::string> WindowEnvironment(const std::string& script) const {
+        std::vector<std::string> env = Environment(script);
+        env.push_back("OVT_HEADLESS=0");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        return env;
+    }
 
     std::string scratch, data, folder;
 };
@@ -200,15 +212,7 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     const std::size_t result = script.find(capture);
     ASSERT_NE(result, std::string::npos);
     std::ofstream(scratch + "/close.txt") << script.substr(0, result + capture.size()) << "150 close\n";
-    std::vector<std::string> env = Environment(scratch + "/close.txt");
-    // A headless request in the caller's environment would keep the window away.
-    env.push_back("OVT_HEADLESS=0");
-    // The GL driver frees its one-time allocations only while loaded, and a window's
-    // display unloads it when it closes; the desktop bus SDL opens keeps its own. What
-    // the program leaks is checked by the headless play-through, which runs the same
-    // code apart from the window.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    const std::vector<std::string> env = WindowEnvironment(scratch + "/close.txt");
     // Alone it takes about four minutes; a loaded two-core machine takes several times that.
     const int status =
         RunProgramWithin({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data, 1500);
@@ -276,10 +280,7 @@ TEST_F(ProgramRun, ClosingAWindowRunWithTheBattleLoadedEndsCleanlyEveryTime) {
     const std::string script = ScriptUpTo(ReadText(data + "/playthrough.txt"), "Battle World : scenario", "30 close\n");
     ASSERT_FALSE(script.empty());
     std::ofstream(scratch + "/close.txt") << script;
-    std::vector<std::string> env = Environment(scratch + "/close.txt");
-    env.push_back("OVT_HEADLESS=0");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    const std::vector<std::string> env = WindowEnvironment(scratch + "/close.txt");
     const char* runsText = std::getenv("OVT_QUIT_RUNS");
     const int runs = runsText ? std::max(1, std::atoi(runsText)) : 1;
     int clean = 0;
@@ -341,10 +342,7 @@ TEST_F(ProgramRun, TheDisplayServerEndingUnderARunningBattleFreesNothingItsStepR
     const std::string script = ScriptUpTo(ReadText(data + "/playthrough.txt"), "Battle World : scenario", "");
     ASSERT_FALSE(script.empty());
     std::ofstream(scratch + "/battle.txt") << script;
-    std::vector<std::string> env = Environment(scratch + "/battle.txt");
-    env.push_back("OVT_HEADLESS=0");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    const std::vector<std::string> env = WindowEnvironment(scratch + "/battle.txt");
     const std::string errors = scratch + "/errors.txt";
     const pid_t pid =
         SpawnProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data, true, errors);
