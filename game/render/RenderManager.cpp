@@ -561,10 +561,7 @@ bool CRenderManager::BindBonePalette(fzgl::CShaderConstantSet* set, const void* 
                                      const fzgl::S_MODEL_MESH* mesh) const {
     const std::int32_t b = ListDrawBuffer();
     if (set == nullptr || b < 0) return false;
-    const JointPaletteCopy* head = m_palettes[b];
-    if (head == nullptr) return false;
-    const JointPaletteCopy* record =
-        head->modelObject == modelObject && head->primSet == mesh ? head : FindContextEntry(head->next, modelObject, mesh);
+    const JointPaletteCopy* record = FindContextEntry(m_palettes[b], modelObject, mesh);
     return record != nullptr && fzgl::BindBoneMatrices(set, record->rowCount, record->rows);
 }
 

@@ -67,14 +67,20 @@ protected:
         fzgl::PostEffectDrop(effects);
         ReplayGlFrame::TearDown();
     }
+    // Writes every texel of `texture` (texelBytes each) through texelAt(x, y, texel).
     template <class F>
-    void Paint(F texelAt) {
+    void Paint(fzgl::CDX11Texture* texture, std::uint32_t texelBytes, F texelAt) {
         void* bits = nullptr;
-        const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+        const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
         ASSERT_NE(bits, nullptr);
         for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x) texelAt(x, y, static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x);
-        scene->UnlockRect(0);
+            for (std::uint32_t x = 0; x < width; ++x)
+                texelAt(x, y, static_cast<std::uint8_t*>(bits) + y * pitch + texelBytes * x);
+        texture->UnlockRect(0);
+    }
+    template <class F>
+    void Paint(F texelAt) {
+        Paint(scene, 4, texelAt);
     }
     std::vector<std::uint8_t> Frame(std::uint32_t technique) {
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
@@ -265,16 +271,10 @@ protected:
     void Depths(F depthAtColumn) {
         depth = gfx->CreateShaderTexture(width, height, 1, 2, 0);
         ASSERT_NE(depth, nullptr);
-        void* bits = nullptr;
-        const std::uint32_t pitch = depth->LockRect(&bits, 0, 1);
-        ASSERT_NE(bits, nullptr);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const float z = depthAtColumn(x);
-                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, &z, 4);
-            }
-        }
-        depth->UnlockRect(0);
+        ASSERT_NO_FATAL_FAILURE(Paint(depth, 4, [&](std::uint32_t x, std::uint32_t, std::uint8_t* texel) {
+            const float z = depthAtColumn(x);
+            std::memcpy(texel, &z, 4);
+        }));
         ASSERT_TRUE(container->SetTexture("texZ", &depth->m_binding));
         const float range[4] = {-kNear * kFar, kFar - kNear, kFar, kNear};
         ASSERT_TRUE(container->SetValue("vCamRange", range, 16));
@@ -348,17 +348,11 @@ protected:
     void HalfScene(F valueAtColumn) {
         fzgl::CDX11Texture* hdr = gfx->CreateShaderTexture(width, height, 1, 3, 0);
         ASSERT_NE(hdr, nullptr);
-        void* bits = nullptr;
-        const std::uint32_t pitch = hdr->LockRect(&bits, 0, 1);
-        ASSERT_NE(bits, nullptr);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint16_t v = plat::GpuFloatToHalf(valueAtColumn(x)), one = plat::GpuFloatToHalf(1.0f);
-                const std::uint16_t texel[4] = {v, v, v, one};
-                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 8 * x, texel, 8);
-            }
-        }
-        hdr->UnlockRect(0);
+        ASSERT_NO_FATAL_FAILURE(Paint(hdr, 8, [&](std::uint32_t x, std::uint32_t, std::uint8_t* texel) {
+            const std::uint16_t v = plat::GpuFloatToHalf(valueAtColumn(x)), one = plat::GpuFloatToHalf(1.0f);
+            const std::uint16_t half[4] = {v, v, v, one};
+            std::memcpy(texel, half, 8);
+        }));
         fzgl::PostEffectDropShared(scene);
         scene = hdr;
         creator->SetTexture(scene, 0);
