@@ -965,6 +965,37 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
     EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
 }
 
+// The story battle lost and fought again, by its own generated script: the leader walks
+// into the enemies without a swing until it falls; the defeat panel tells why, asks whether
+// to retry and is answered yes; the field is set again and the battle opens once more on
+// its talk and its first message, with the leader standing. A retry that keeps the rules
+// the first start ran has no talk and no message to open on.
+TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAgain) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    const int status = RunScript("playthrough_lost.txt", "null", 11000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
+                                     "Battle Result : lost (result 1), the defeat panel asks whether to retry",
+                                     "Defeat Panel : tells why the battle was lost", "Defeat Panel : asks whether to retry",
+                                     "Defeat Panel : waits for the answer", "Defeat Panel : is answered (retry)",
+                                     "Battle Result : the lost battle is fought again", "Voice : talk voice 0",
+                                     "Battle Paragraphs : message 1 shown", "Battle Frame : ended"}),
+              "")
+        << log;
+    // Fought again, the battle is undecided when the run ends, and its leader stands.
+    std::smatch ended, vitals;
+    ASSERT_TRUE(std::regex_search(log, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state [0-9]+\\) after "
+                                                         "[0-9]+ world steps, result ([-0-9]+)")))
+        << log;
+    EXPECT_EQ(ended[1].str(), "-1") << ended[0].str();
+    ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of "
+                                                          "([0-9]+)")))
+        << log;
+    EXPECT_GT(std::stoi(vitals[1].str()), 0) << vitals[0].str();
+    EXPECT_EQ(log.find("Camp World : begun"), std::string::npos) << "the retry left the battle";
+}
+
 // The generated script up to its line `last`, followed by `then`, written as `name` in the
 // data folder; empty when the script has no such line. `unlocked` leaves out the lock-on
 // taps of the battle's keys (without the lock-on the field camera, not the target, sets

@@ -59,6 +59,12 @@ constexpr int kMidBattleStep = 530;
 // count from its start, through the result's pages and the church), before the camera
 // turns half a second later.
 constexpr int kCampFieldStep = 3135;
+// The lost battle: frames the leader may stand among the enemies before it falls (it falls
+// in under a minute), and the frames the defeat panel's message stays before the press
+// that moves it on (its waiting mark shows once the defeat music has ended, at the latest
+// ten seconds in).
+constexpr int kLostBattleFrames = 7200;
+constexpr int kDefeatMessageRead = 660;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -129,11 +135,11 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
 
 } // namespace
 
-std::string PlayThroughScript(bool promptedLanguage) {
-    fixtures::InputScriptWriter w;
-    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
-                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
-                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
+namespace {
+
+// The play-through from the title, through the diary's new adventure and story mode's
+// town event, into the first scenario's battle until its HUD opens on its paragraphs.
+void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
     w.Comment("The title, once its sheet and pictures have been read, fades in.");
     w.Wait("Title : shown");
     w.Capture(120, "title");
@@ -179,6 +185,16 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
+}
+
+} // namespace
+
+std::string PlayThroughScript(bool promptedLanguage) {
+    fixtures::InputScriptWriter w;
+    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
+                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
+                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
+    AppendToTheStoryBattle(w);
     // Asked at the frame the picture was always asked at: the stretch's last command sets
     // when the wait after it is passed, and with it every key of the fight.
     w.CaptureAtStep(30, "battle_start", kBattleStartStep);
@@ -250,6 +266,42 @@ std::string PlayThroughBattleFightScript() {
     return w.Text();
 }
 
+std::string PlayThroughLostBattleScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("The story battle lost and fought again (OVT_INPUT_SCRIPT=playthrough_lost.txt): the play-through");
+    w.Comment("into the battle, where the player never swings and walks the leader into the enemies ahead.");
+    AppendToTheStoryBattle(w);
+    w.Comment("A help page the fight opens holds it until read: the player reads it and moves on.");
+    w.When("page 1 of 1 shown");
+    w.Key(kHelpPageRead, "return");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Comment("The leader walks on at the enemy leader and its monsters and stands in their way until it");
+    w.Comment("falls: the party (the leader alone) is down and the battle lost. The last frame only bounds");
+    w.Comment("the stretch, which the defeat cuts short.");
+    w.Stick(10, "left", 0, 32767);
+    w.Line(std::to_string(kLostBattleFrames) + " quit");
+    w.Until("Battle Result : lost");
+    w.Stick(1, "left", 0, 0);
+    w.Comment("The defeat panel says why the battle was lost while its music plays, then shows its");
+    w.Comment("waiting mark: a press moves it on to the question (a press before the mark leads nowhere).");
+    w.Comment("The panel steps with the battle's step thread: each press is held a few frames, so a step");
+    w.Comment("that comes late still sees it.");
+    w.Wait("why the battle was lost");
+    w.Key(kDefeatMessageRead, "return", "down");
+    w.Key(kDefeatMessageRead + 6, "return", "up");
+    w.Comment("Its question types out, then its yes/no window opens on yes: decided, the battle is fought again.");
+    w.Wait("Defeat Panel : waits for");
+    w.Key(kSettle, "return", "down");
+    w.Key(kSettle + 6, "return", "up");
+    w.Wait("battle is fought again");
+    w.Comment("The screen fades out, the field is set as it began, and the battle opens again on its talk");
+    w.Comment("and its first message.");
+    w.Wait("Voice : talk voice 0");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Line("60 quit");
+    return w.Text();
+}
+
 std::string PlayThroughContinueScript() {
     fixtures::InputScriptWriter w;
     w.Comment("The next start after the play-through (OVT_INPUT_SCRIPT=playthrough_continue.txt): the slot");
@@ -288,7 +340,8 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error) {
     return WriteText(outFolder + "/playthrough.txt", PlayThroughScript(), error) &&
            WriteText(outFolder + "/playthrough_nonlatin.txt", PlayThroughScript(false), error) &&
-           WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error);
+           WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error) &&
+           WriteText(outFolder + "/playthrough_lost.txt", PlayThroughLostBattleScript(), error);
 }
 
 } // namespace datagen

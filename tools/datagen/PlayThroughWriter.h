@@ -16,7 +16,11 @@ std::string PlayThroughScript(bool promptedLanguage = true);
 // enemy leader's fall: what a test that needs the story battle won plays on its keys.
 std::string PlayThroughBattleFightScript();
 std::string PlayThroughContinueScript();
-// Writes the three under outFolder (which must exist); false with the reason.
+// The play-through into the story battle, where the leader stands in the enemies' way
+// until it falls, then the defeat panel's retry answered yes and the battle opening
+// again ("playthrough_lost.txt").
+std::string PlayThroughLostBattleScript();
+// Writes the four under outFolder (which must exist); false with the reason.
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error);
 
 } // namespace datagen

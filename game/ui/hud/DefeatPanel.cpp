@@ -7,6 +7,7 @@
 #include "game/sound/BGMPlay.h"
 #include "game/ui/hud/HudParty.h"
 #include "source/system/CheckedFormat.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
 #include <cstring>
@@ -119,6 +120,15 @@ void CDefeatPanel::LayoutDefeatText() {
 void CDefeatPanel::ApplyState(const TalkTick&) {
     state = requested;
     timer = 0;
+    // Each step of the panel in the log: what a player sees of a lost battle, in order.
+    static const char* const kSteps[] = {"tells why the battle was lost", "asks whether to retry",
+                                         "waits for the answer", "is answered"};
+    if (state >= kMessage && state <= kFinished) {
+        if (state == kFinished)
+            LogPrintf(GetLog(), "Defeat Panel : %s (%s)\n", kSteps[state], retry != 0 ? "retry" : "give up");
+        else
+            LogPrintf(GetLog(), "Defeat Panel : %s\n", kSteps[state]);
+    }
     if (state == kAnswering) {
         retry = 0;
         yesNo.Open(true);

@@ -16,6 +16,7 @@ TEST(PlayThroughScripts, EveryGeneratedScriptIsAcceptedByTheProgramsParser) {
         {"playthrough", datagen::PlayThroughScript()},
         {"playthrough_nonlatin", datagen::PlayThroughScript(false)},
         {"playthrough_continue", datagen::PlayThroughContinueScript()},
+        {"playthrough_lost", datagen::PlayThroughLostBattleScript()},
         {"battle fight", datagen::PlayThroughBattleFightScript()},
     };
     for (const auto& s : scripts) {
