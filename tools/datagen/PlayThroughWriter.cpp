@@ -65,6 +65,9 @@ constexpr int kCampFieldStep = 3135;
 // ten seconds in).
 constexpr int kLostBattleFrames = 7200;
 constexpr int kDefeatMessageRead = 660;
+// Frames from the world map's start question being asked to the first press on it: its
+// window opens over them, and takes no key before it stands.
+constexpr int kStartQuestionOpens = 200;
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -75,6 +78,12 @@ void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
     w.Key(at + 14, "b", "down");
     w.Key(at + 20, "b", "up");
     if (gauge) w.Pad(at + 40, "b");
+}
+
+// The decide key held a few frames from `at`, so a step that comes late still sees it.
+void AppendHeldReturn(fixtures::InputScriptWriter& w, int at) {
+    w.Key(at, "return", "down");
+    w.Key(at + 6, "return", "up");
 }
 
 // The battle as a player fights it, from its first message: the swings at the enemy
@@ -189,12 +198,11 @@ void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
 
 } // namespace
 
-std::string PlayThroughScript(bool promptedLanguage) {
-    fixtures::InputScriptWriter w;
-    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
-                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
-                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
-    AppendToTheStoryBattle(w);
+namespace {
+
+// From the story battle's paragraphs: the fight won, the result's pages turned, until the
+// camp's field opens (its first mode 0).
+void AppendTheWonBattleToTheCamp(fixtures::InputScriptWriter& w, bool promptedLanguage) {
     // Asked at the frame the picture was always asked at: the stretch's last command sets
     // when the wait after it is passed, and with it every key of the fight.
     w.CaptureAtStep(30, "battle_start", kBattleStartStep);
@@ -209,6 +217,17 @@ std::string PlayThroughScript(bool promptedLanguage) {
         w.Key(60, "return");
     }
     w.Wait("Camp Main : mode 0");
+}
+
+} // namespace
+
+std::string PlayThroughScript(bool promptedLanguage) {
+    fixtures::InputScriptWriter w;
+    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
+                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
+                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
+    AppendToTheStoryBattle(w);
+    AppendTheWonBattleToTheCamp(w, promptedLanguage);
     w.Comment("The church: the keeper's three lines of a first visit, its top menu's save, the message,");
     w.Comment("yes to saving, the diary's slot under the cursor (the adventure's own, slot 0), yes to");
     w.Comment("writing over it (no is the default), the saved message, no to ending the adventure (the");
@@ -302,6 +321,48 @@ std::string PlayThroughLostBattleScript() {
     return w.Text();
 }
 
+std::string PlayThroughWorldMapScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("From the camp over the world map to the next battle (OVT_INPUT_SCRIPT=playthrough_world_map.txt):");
+    w.Comment("the play-through through the story battle won and its result, into the camp's field.");
+    AppendToTheStoryBattle(w);
+    AppendTheWonBattleToTheCamp(w, true);
+    w.Comment("The leader walks from the church keeper back, round to the south of the signpost and on");
+    w.Comment("towards it (the camera turning behind the leader as it walks), until the signpost stands");
+    w.Comment("ahead; the last frame only bounds the stretch, which the signpost cuts short.");
+    w.Stick(60, "left", 0, -32767);
+    w.Stick(120, "left", 0, 0);
+    w.Stick(180, "left", 32767, 0);
+    w.Stick(240, "left", 0, 0);
+    w.Stick(300, "left", 0, 32767);
+    w.Stick(360, "left", 0, 0);
+    w.Stick(370, "left", -23170, 23170);
+    w.Stick(460, "left", 0, 0);
+    w.Line("520 quit");
+    w.Until("Camp Main : the signpost ahead");
+    w.Stick(1, "left", 0, 0);
+    w.Comment("Decided at the signpost, the world map opens; its cursor stands away from every place, so the");
+    w.Comment("first decide takes it to the nearest place that offers a battle, the second chooses that");
+    w.Comment("place, and its battle list opens. Each press is held a few frames.");
+    AppendHeldReturn(w, 30);
+    w.Wait("World Map : state 9");
+    AppendHeldReturn(w, 60);
+    AppendHeldReturn(w, 150);
+    w.Wait("World Map : state 12");
+    w.Comment("The list's first battle, decided; the start question opens on no: up onto yes (held, as the");
+    w.Comment("camp steps with the battle's step thread), decided.");
+    AppendHeldReturn(w, 60);
+    w.Wait("the start question opens");
+    w.Key(kStartQuestionOpens, "up", "down");
+    w.Key(kStartQuestionOpens + 6, "up", "up");
+    AppendHeldReturn(w, kStartQuestionOpens + 60);
+    w.Comment("The map closes, the camp is left, and story mode loads the battle chosen.");
+    w.Wait("Camp World : ended");
+    w.Wait("Battle World : scenario");
+    w.Line("60 quit");
+    return w.Text();
+}
+
 std::string PlayThroughContinueScript() {
     fixtures::InputScriptWriter w;
     w.Comment("The next start after the play-through (OVT_INPUT_SCRIPT=playthrough_continue.txt): the slot");
@@ -341,7 +402,8 @@ bool WritePlayThroughScript(const std::string& outFolder, std::string& error) {
     return WriteText(outFolder + "/playthrough.txt", PlayThroughScript(), error) &&
            WriteText(outFolder + "/playthrough_nonlatin.txt", PlayThroughScript(false), error) &&
            WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error) &&
-           WriteText(outFolder + "/playthrough_lost.txt", PlayThroughLostBattleScript(), error);
+           WriteText(outFolder + "/playthrough_lost.txt", PlayThroughLostBattleScript(), error) &&
+           WriteText(outFolder + "/playthrough_world_map.txt", PlayThroughWorldMapScript(), error);
 }
 
 } // namespace datagen

@@ -20,7 +20,11 @@ std::string PlayThroughContinueScript();
 // until it falls, then the defeat panel's retry answered yes and the battle opening
 // again ("playthrough_lost.txt").
 std::string PlayThroughLostBattleScript();
-// Writes the four under outFolder (which must exist); false with the reason.
+// The play-through through the story battle won into the camp, then the camp's signpost,
+// the world map's nearest battle chosen and started, and that battle loading
+// ("playthrough_world_map.txt").
+std::string PlayThroughWorldMapScript();
+// Writes the five under outFolder (which must exist); false with the reason.
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error);
 
 } // namespace datagen

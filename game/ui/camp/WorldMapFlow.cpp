@@ -334,6 +334,7 @@ void CUIWorldMapShow::RunState() {
     case 15:
         if (!m_questionOpen && s.IsMessageShown()) {
             m_questionOpen = true;
+            LogPrintf(GetLog(), "World Map : the start question opens\n");
             s.OpenStartQuestion();
         }
         return;

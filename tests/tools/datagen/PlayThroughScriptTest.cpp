@@ -17,6 +17,7 @@ TEST(PlayThroughScripts, EveryGeneratedScriptIsAcceptedByTheProgramsParser) {
         {"playthrough_nonlatin", datagen::PlayThroughScript(false)},
         {"playthrough_continue", datagen::PlayThroughContinueScript()},
         {"playthrough_lost", datagen::PlayThroughLostBattleScript()},
+        {"playthrough_world_map", datagen::PlayThroughWorldMapScript()},
         {"battle fight", datagen::PlayThroughBattleFightScript()},
     };
     for (const auto& s : scripts) {
