@@ -677,9 +677,12 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
     gltest::GoldenImage golden;
     ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
     const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kTolerance);
-    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + name, frame);
+    if (differing > kAllowedDiffering) {
+        (void)gltest::WriteGoldenImage(::testing::TempDir() + name, frame);
+        (void)gltest::WriteGoldenImage(::testing::TempDir() + "difference_" + name, gltest::GoldenDifference(frame, golden));
+    }
     EXPECT_LE(differing, kAllowedDiffering) << "pixels off " << name << " by more than " << kTolerance
-                                            << " (the frame was written to the temporary folder)";
+                                            << " (the frame and its difference were written to the temporary folder)";
 }
 
 } // namespace
@@ -926,6 +929,40 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     const gltest::GoldenImage turned = FrameOf(g_capture.kept[0]);
     EXPECT_GT(gltest::CountGoldenDifferences(walked, turned, 8), kWidth * kHeight / 4) << "the camera turned";
     ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
+}
+
+} // namespace
+
+namespace {
+
+// "Shadow" 0, the best shadows: the cascade maps are made at 2048 (the default's are
+// 1024), and the near lamp over the fight, which casts a shadow, sends the field's point
+// lights down the volume path, each shadowed one lit through its shadow cube. The frame of
+// step 30 shows the wall's shadow from the lamp thrown back over the grass where the
+// leader stands (without the cubes that grass is as bright as under "Shadow" 3), and
+// matches its own golden.
+// The maps' size is chosen once a process, at their first making: the case has a process
+// of its own (its own ctest entry), and says so if another case made them first.
+class StoryBattleGlBestShadows : public StoryBattleGl {};
+TEST_F(StoryBattleGlBestShadows, TheLampsShadowCubesAndTheFinerCascadesDrawTheField) {
+    ASSERT_EQ(CShadowRenderSystem::CascadeMapSize(0), 2048u)
+        << "an earlier case of this process made the cascade maps at another size: run this case alone";
+    const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
+    GameSettings().Set(SettingId::Shadow, 0);
+    const bool ran = RunStory<kShownStep + kStepsPastTheLastKept>();
+    GameSettings().Set(SettingId::Shadow, shadow);
+    if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Shadow Render System : cascade maps of 2048 x 2048 made"), std::string::npos) << text;
+    const std::size_t volumes = text.find(" point-light volumes drawn, ");
+    ASSERT_NE(volumes, std::string::npos) << text;
+    EXPECT_GE(std::atoll(text.c_str() + text.rfind(" : ", volumes) + 3), static_cast<long long>(kShownStep)) << text;
+    const SLampShadowFigures figures = ReadLampShadowFigures(text);
+    EXPECT_GE(figures.cubeLitVolumes, static_cast<long long>(kShownStep)) << text;
+    EXPECT_GT(figures.casterFaces, 0) << text;
+    EXPECT_GE(figures.facesDrawn, static_cast<long long>(kShownStep)) << text;
+    ExpectMatchesGolden(FrameOf(g_capture.shown), "story_battle_best_shadows.rgbz");
 }
 
 } // namespace
