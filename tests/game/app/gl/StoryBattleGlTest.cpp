@@ -901,6 +901,23 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "
                         "slots 135 and 136"),
               std::string::npos) << text;
+    // The field reaches the screen through the final picture's passes: both packages ran
+    // in every drawn view, the luminance the final one measured came back and the exposure
+    // took it (above the floor of 0.01 it starts from), and the ambient occlusion was
+    // drawn and laid into the G-buffer where the units stand on the ground.
+    std::smatch pfx, screenSpace;
+    ASSERT_TRUE(std::regex_search(text, pfx, std::regex("Post Effect Manager : ([0-9]+) package runs, ([0-9]+) luminance "
+                                                        "read-backs, view 0 luminance ([0-9.]+)")))
+        << text;
+    EXPECT_GE(std::stoull(pfx[1].str()), 2 * kTurnedStep) << pfx[0];
+    EXPECT_GT(std::stoull(pfx[2].str()), 0u) << pfx[0];
+    EXPECT_GT(std::stod(pfx[3].str()), 0.011) << pfx[0];
+    ASSERT_TRUE(std::regex_search(text, screenSpace, std::regex("screen space: [0-9]+ reflection traces, [0-9]+ merges, "
+                                                                "([0-9]+) occlusion passes, ([0-9]+) occlusion composites")))
+        << text;
+    EXPECT_GE(std::stoull(screenSpace[1].str()), kTurnedStep) << screenSpace[0];
+    EXPECT_GE(std::stoull(screenSpace[2].str()), kTurnedStep) << screenSpace[0];
+    std::printf("story battle: %s; %s\n", pfx[0].str().c_str(), screenSpace[0].str().c_str());
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
@@ -1330,9 +1347,10 @@ TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
     ASSERT_TRUE(g_capture.struckTaken) << "the leader's second hit was counted at drawn step " << g_capture.hitSerial
                                        << "; the last drawn was " << g_capture.maxSerial;
     const gltest::GoldenImage struck = FrameOf(g_capture.struck);
-    // The trail's blades spread at random: over the units they cover a few hundred of the
-    // probe's pixels (some 380 here), the same box drawn without a swing none.
-    EXPECT_GT(BluePixels(struck, kStruckProbe), 250u) << "the swing's trail over the units";
+    // The trail's blades spread at random: over the units they cover a couple of hundred
+    // of the probe's pixels (some 230 here, where the blow's flash glows past white over
+    // part of them), the same box drawn without a swing none.
+    EXPECT_GT(BluePixels(struck, kStruckProbe), 150u) << "the swing's trail over the units";
     ExpectMatchesGolden(struck, "story_battle_struck.rgbz");
 }
 
