@@ -12,8 +12,10 @@ namespace {
 // Frames between presses on the diary's windows: each opens, scrolls in or types its
 // message out within this, so one press always lands on a settled window.
 constexpr int kSettle = 90;
-// A talk line takes the decide only once it is wholly shown.
-constexpr int kTalkSettle = 300;
+// A talk line takes the decide only once it is wholly shown: the talk window says when
+// its page has typed out, and the player reads it for half a second more before pressing.
+constexpr const char* kTalkTypedOut = "Talk Window : page typed out";
+constexpr int kTalkRead = 30;
 
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them; and those that fill the tension gauge first, more than that takes, since the
@@ -56,9 +58,9 @@ constexpr int kBattleStartStep = 8;
 // the shot counts its frames from the scene director's line that starts it).
 constexpr int kMidBattleStep = 530;
 // The camp's field once the church's keeper has said farewell (the camp's world steps
-// count from its start, through the result's pages and the church), before the camera
-// turns half a second later.
-constexpr int kCampFieldStep = 3135;
+// count from its start, through the result's pages and the church: the field comes back
+// at about step 1,959), before the camera turns half a second later.
+constexpr int kCampFieldStep = 1965;
 // The lost battle: frames the leader may stand among the enemies before it falls (it falls
 // in under a minute), and the frames the defeat panel's message stays before the press
 // that moves it on (its waiting mark shows once the defeat music has ended, at the latest
@@ -68,6 +70,12 @@ constexpr int kDefeatMessageRead = 660;
 // Frames from the world map's start question being asked to the first press on it: its
 // window opens over them, and takes no key before it stands.
 constexpr int kStartQuestionOpens = 200;
+
+// The decide on a talk line, once its page has typed out.
+void AppendTalkPress(fixtures::InputScriptWriter& w) {
+    w.Wait(kTalkTypedOut);
+    w.Key(kTalkRead, "return");
+}
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -235,7 +243,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Key(60, "return");
     for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
         w.Wait(line);
-        w.Key(kTalkSettle, "return");
+        AppendTalkPress(w);
     }
     w.Wait("Church : state 4");
     w.Key(kSettle, "return");
@@ -244,7 +252,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     // continue prompt; elsewhere it moves on to the question once it is shown, and a
     // press here would answer the question early and each press after it one step ahead
     // (the overwrite question's "no").
-    if (promptedLanguage) w.Key(kTalkSettle, "return");
+    if (promptedLanguage) AppendTalkPress(w);
     w.Wait("Church : state 8");
     w.Key(kSettle, "return");
     w.Wait("Church : state 10");
@@ -254,11 +262,11 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Key(kSettle + 30, "return");
     w.Wait("Save Data : written");
     w.Wait("Church : state 14");
-    w.Key(kTalkSettle, "return");
+    AppendTalkPress(w);
     w.Wait("Church : state 20");
     w.Key(kSettle, "return");
     w.Wait("Church : state 1");
-    w.Key(kTalkSettle, "return");
+    AppendTalkPress(w);
     w.Wait("Camp Main : mode 0");
     w.Comment("Back on the camp's field, its picture before the camera turns.");
     w.CaptureAtStep(0, "camp_field", kCampFieldStep);
