@@ -1058,8 +1058,7 @@ TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
 // (the whole program's camp run waits for that); here the scripts' weather command sets
 // it at once, from the battle thread before its first event scripts, and the frame of the
 // shown step + 60 is kept (written to the temporary folder to be looked at): the drops'
-// streaks fall pale over the field, its people and the sky, under the rain set's dimmer
-// light.
+// streaks fall pale over the field and its people under the rain set's dimmer light.
 std::atomic<bool> g_rainSet{false};
 void RainOnTheCamp(EBattleStep step) {
     if (step != EBattleStep::kEventScripts || g_rainSet.load(std::memory_order_relaxed) || GetStageEnvSystem() == nullptr)
@@ -1082,16 +1081,15 @@ TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
     EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
     const gltest::GoldenImage rain = FrameOf(g_capture.changed);
     (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_rain.rgbz", rain);
-    // The rain's pass greys the sky too (the dry camp's is 204, 212, 224 on average; 202,
-    // 213, 226 in this frame with the rain's effect left out).
-    const SProbeColour sky = ProbeColour(rain, kCampSkyProbe);
-    EXPECT_LT(sky.r + sky.g + sky.b, 3.0f * 185.0f) << Describe(kCampSkyProbe, sky);
-    // The field is still there under the rain, green and textured, not a flat grey fill;
-    // the rain's pass lays its pale streaks over it (its blue 171, where the rain set's light
-    // without the rain's effect leaves 85).
+    // The field is still there under the rain, green and textured, not a flat grey fill,
+    // and darker than the dry camp's under the rain set's dimmer light (the dry camp's
+    // grass is 131, 167, 101 on average, 399 in all; this frame's 99, 131, 87). The rain's
+    // pass adds light only where its pattern's streaks fall: a pass that lit the whole
+    // view laid a pale veil over the field (its blue 171) and greyed the sky.
     const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
-    EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
+    EXPECT_LT(grass.r + grass.g + grass.b, 0.9f * 399.0f) << Describe(kCampGrassProbe, grass);
+    EXPECT_LT(grass.b, 120.0f) << Describe(kCampGrassProbe, grass);
 }
 
 // Back on the camp's field after the church keeper's counter, the normal field camera
