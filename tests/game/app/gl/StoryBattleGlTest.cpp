@@ -508,6 +508,17 @@ std::uint32_t StarPoints(const gltest::GoldenImage& frame, const SProbe& probe) 
     return points;
 }
 
+// Each step's first line found after the one before it; the first not found, or "".
+std::string FirstStepMissing(const std::string& log, const std::vector<std::string>& steps) {
+    std::size_t at = 0;
+    for (const std::string& step : steps) {
+        const std::size_t found = log.find(step, at);
+        if (found == std::string::npos) return step;
+        at = found + 1;
+    }
+    return "";
+}
+
 std::string Describe(const SProbe& probe, const SProbeColour& c) {
     char text[160];
     std::snprintf(text, sizeof text, "%s: mean (%.1f, %.1f, %.1f), spread %d", probe.name, c.r, c.g, c.b, c.spread);
@@ -621,6 +632,18 @@ protected:
         StartANewGame();
         SetFrameRenderHooks(&kCaptureHooks);
         SetGameflowFactory(StoryThenQuitWithin<Steps>);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        SetFrameRenderHooks(nullptr);
+        CMain::Instance()->Term();
+        return true;
+    }
+    // The same with a flow factory of the case's own.
+    bool RunStoryWithFactory(CGameflow* (*factory)(std::int32_t)) {
+        if (!StartWithOpenGl()) return false;
+        StartANewGame();
+        SetFrameRenderHooks(&kCaptureHooks);
+        SetGameflowFactory(factory);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
@@ -1044,6 +1067,76 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     ExpectMatchesGolden(night, "story_battle_night.rgbz");
 }
 
+// The story's battle whose set-up names the field's second environment preset: stage 0's
+// area header gives it the morning in rain, so the battle starts wet by its own data (the
+// story's own set-up names preset 0, the clear morning). The frame of step 30 is the dry
+// story battle's step (the same units, poses and camera; its golden is the first case's)
+// under the rain set's light, with the rain's pass and the falling drops over it.
+constexpr std::int32_t kRainPreset = 1;
+std::int32_t RunTheStoryBattleInTheRain(std::int32_t scenario, bool& won) {
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    won = false;
+    if (!setup.SetupFromScenario(scenario, 0)) return CFrame::kFinished;
+    setup.environmentPreset = kRainPreset;
+    auto* frame = new CBattleMainFrame(setup, kDrawnSteps);
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    won = frame->GetBattleResult() == 0;
+    delete frame;
+    return state;
+}
+CGameflow* StoryInTheRainThenQuit(std::int32_t number) {
+    static const SFlowFrameRunners runners = [] {
+        SFlowFrameRunners r = DefaultFlowFrameRunners();
+        r.runBattleScene = RunTheStoryBattleInTheRain;
+        r.runCampScene = nullptr;
+        return r;
+    }();
+    if (number != kFlowStartup) {
+        SetFlowFrameRunners(nullptr);
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    SetFlowFrameRunners(&runners);
+    if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
+    return CreateGameflow(kFlowStoryMode);
+}
+// Behind the leader at the start: the wooden fence across the right of the view, and the
+// meadow's grass on the left.
+constexpr SProbe kFenceProbe{"fence", 430, 90, 200, 120};
+
+TEST_F(StoryBattleGl, ABattleWhoseSetUpNamesTheWetPresetStartsInTheRain) {
+    if (!RunStoryWithFactory(StoryInTheRainThenQuit)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    // The stage starts on the preset's row: rain at once, no roll drawn for it, and the
+    // rain's effect (the stage's rain effect 2: the falling drops and their splashes)
+    // plays around the leader.
+    EXPECT_EQ(FirstStepMissing(text, {"Stage : stage 0 loaded: ", "Stage Env : weather clear -> rain"}), "") << text;
+    EXPECT_EQ(text.find("Stage Env : weather stays clear"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
+    const gltest::GoldenImage rain = FrameOf(g_capture.shown);
+    // The same step of the dry battle, from its golden image.
+    gltest::GoldenImage dry;
+    ASSERT_TRUE(gltest::ReadGoldenImage(std::string(OVT_GOLDEN_DIR) + "/story_battle.rgbz", &dry));
+    const SProbeColour dryFence = ProbeColour(dry, kFenceProbe), fence = ProbeColour(rain, kFenceProbe);
+    const SProbeColour dryMeadow = ProbeColour(dry, kMeadowProbe), meadow = ProbeColour(rain, kMeadowProbe);
+    // Under the rain set's dimmer light the fence's dark boards keep their grain and the
+    // meadow its blades, both darker than in the dry frame (the fence 76, 62, 47 on
+    // average against 84, 66, 50; the meadow 113, 117, 98 against 131, 132, 103). The
+    // rain's pass adds light only where its pattern's streaks fall: lighting the whole
+    // view, it washed the field to a flat pale grey (210 or more in every channel).
+    EXPECT_TRUE(fence.r + fence.g + fence.b < dryFence.r + dryFence.g + dryFence.b && fence.spread > 100)
+        << Describe(kFenceProbe, fence) << "; dry " << Describe(kFenceProbe, dryFence);
+    EXPECT_TRUE(meadow.r + meadow.g + meadow.b < dryMeadow.r + dryMeadow.g + dryMeadow.b && meadow.spread > 60 &&
+                meadow.g > meadow.b)
+        << Describe(kMeadowProbe, meadow) << "; dry " << Describe(kMeadowProbe, dryMeadow);
+    // The rain changes much of the frame: the set's light over all the field, the
+    // streaks and drops falling across it.
+    EXPECT_GT(gltest::CountGoldenDifferences(dry, rain, 8), kWidth * kHeight / 4);
+    ExpectMatchesGolden(rain, "story_battle_rain.rgbz");
+}
+
 // The camp's own field, stage 52, as the story rests there: drawn through the same
 // pipeline at world step 30, its plateau's grass under its sky, its tents and its people,
 // and matched against its golden.
@@ -1112,8 +1205,7 @@ TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
 // (the whole program's camp run waits for that); here the scripts' weather command sets
 // it at once, from the battle thread before its first event scripts, and the frame of the
 // shown step + 60 is kept (written to the temporary folder to be looked at): the drops'
-// streaks fall pale over the field, its people and the sky, under the rain set's dimmer
-// light.
+// streaks fall pale over the field and its people under the rain set's dimmer light.
 std::atomic<bool> g_rainSet{false};
 void RainOnTheCamp(EBattleStep step) {
     if (step != EBattleStep::kEventScripts || g_rainSet.load(std::memory_order_relaxed) || GetStageEnvSystem() == nullptr)
@@ -1136,16 +1228,15 @@ TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
     EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
     const gltest::GoldenImage rain = FrameOf(g_capture.changed);
     (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_rain.rgbz", rain);
-    // The rain's pass greys the sky too (the dry camp's is 204, 212, 224 on average; 202,
-    // 213, 226 in this frame with the rain's effect left out).
-    const SProbeColour sky = ProbeColour(rain, kCampSkyProbe);
-    EXPECT_LT(sky.r + sky.g + sky.b, 3.0f * 185.0f) << Describe(kCampSkyProbe, sky);
-    // The field is still there under the rain, green and textured, not a flat grey fill;
-    // the rain's pass lays its pale streaks over it (its blue 171, where the rain set's light
-    // without the rain's effect leaves 85).
+    // The field is still there under the rain, green and textured, not a flat grey fill,
+    // and darker than the dry camp's under the rain set's dimmer light (the dry camp's
+    // grass is 131, 167, 101 on average, 399 in all; this frame's 99, 131, 87). The rain's
+    // pass adds light only where its pattern's streaks fall: a pass that lit the whole
+    // view laid a pale veil over the field (its blue 171) and greyed the sky.
     const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
-    EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
+    EXPECT_LT(grass.r + grass.g + grass.b, 0.9f * 399.0f) << Describe(kCampGrassProbe, grass);
+    EXPECT_LT(grass.b, 120.0f) << Describe(kCampGrassProbe, grass);
 }
 
 // Back on the camp's field after the church keeper's counter, the normal field camera
