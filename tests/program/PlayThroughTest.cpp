@@ -1303,6 +1303,12 @@ TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
     const std::size_t rain = log.find("Stage Env : weather clear -> rain", camp);
     ASSERT_NE(rain, std::string::npos) << "the camp's weather never turned\n" << log.substr(camp);
     const std::string before = log.substr(camp, rain - camp), after = log.substr(rain);
+    // The camp's day turns by itself while the player stays: from the morning its start
+    // sets, to the afternoon after two minutes and to the evening a minute later, before
+    // its weather's roll three minutes in.
+    const std::size_t afternoon = before.find("Stage Env : time 1 -> 2 over 120 s");
+    ASSERT_NE(afternoon, std::string::npos) << "the camp's time of day never turned\n" << before;
+    EXPECT_NE(before.find("Stage Env : time 2 -> 3 over 60 s", afternoon), std::string::npos) << before;
     // Dry, the field's ambient loops play; once it rains none of them may.
     EXPECT_NE(before.find("Battle Sound : area loops now 256 261, in dry weather"), std::string::npos) << before;
     EXPECT_NE(after.find("Battle Sound : area loops now none, while it rains"), std::string::npos) << after;
