@@ -996,6 +996,24 @@ TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAga
     EXPECT_EQ(log.find("Camp World : begun"), std::string::npos) << "the retry left the battle";
 }
 
+// From the won battle's camp over the world map into the next battle, by its own generated
+// script: the signpost opens the map, its nearest place and that place's first battle are
+// chosen, and the start question, which opens on no, is moved onto yes and answered; the
+// camp ends and story mode loads the chosen battle. A question whose cursor cannot leave no
+// sends the map back to its battle list and the camp is never left.
+TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheNextBattle) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    const int status = RunScript("playthrough_world_map.txt", "null", 9000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Camp Main : the signpost ahead", "World Map : state 9", "World Map : state 12",
+                                     "World Map : the start question opens", "World Map : the start question answered 0",
+                                     "World Map : state 23", "Camp World : ended", "Battle World : scenario"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;
+}
+
 // The generated script up to its line `last`, followed by `then`, written as `name` in the
 // data folder; empty when the script has no such line. `unlocked` leaves out the lock-on
 // taps of the battle's keys (without the lock-on the field camera, not the target, sets

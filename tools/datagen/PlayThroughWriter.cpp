@@ -349,13 +349,12 @@ std::string PlayThroughWorldMapScript() {
     w.Line("520 quit");
     w.Until("Camp Main : the signpost ahead");
     w.Stick(1, "left", 0, 0);
-    w.Comment("Decided at the signpost, the world map opens; its cursor stands away from every place, so the");
-    w.Comment("first decide takes it to the nearest place that offers a battle, the second chooses that");
-    w.Comment("place, and its battle list opens. Each press is held a few frames.");
+    w.Comment("Decided at the signpost, the world map opens on the place the party stands at; one decide");
+    w.Comment("chooses it and its battle list opens (a second press there would already choose the list's");
+    w.Comment("first battle). Each press is held a few frames.");
     AppendHeldReturn(w, 30);
     w.Wait("World Map : state 9");
     AppendHeldReturn(w, 60);
-    AppendHeldReturn(w, 150);
     w.Wait("World Map : state 12");
     w.Comment("The list's first battle, decided; the start question opens on no: up onto yes (held, as the");
     w.Comment("camp steps with the battle's step thread), decided.");
