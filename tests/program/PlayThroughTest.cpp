@@ -7,6 +7,7 @@
 // the first wrote and continues its slot into story mode.
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/program/ResultPage.h"
+#include "tests/tools/datagen/CapturedLog.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tools/datagen/StageObjects.h"
@@ -116,17 +117,6 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Each step's first line found after the one before it; the first not found, or "".
-std::string FirstStepMissing(const std::string& log, const std::vector<std::string>& steps) {
-    std::size_t at = 0;
-    for (const std::string& step : steps) {
-        const std::size_t found = log.find(step, at);
-        if (found == std::string::npos) return step;
-        at = found + 1;
-    }
-    return "";
 }
 
 std::string ReadText(const std::string& path) {

@@ -508,17 +508,6 @@ std::uint32_t StarPoints(const gltest::GoldenImage& frame, const SProbe& probe) 
     return points;
 }
 
-// Each step's first line found after the one before it; the first not found, or "".
-std::string FirstStepMissing(const std::string& log, const std::vector<std::string>& steps) {
-    std::size_t at = 0;
-    for (const std::string& step : steps) {
-        const std::size_t found = log.find(step, at);
-        if (found == std::string::npos) return step;
-        at = found + 1;
-    }
-    return "";
-}
-
 std::string Describe(const SProbe& probe, const SProbeColour& c) {
     char text[160];
     std::snprintf(text, sizeof text, "%s: mean (%.1f, %.1f, %.1f), spread %d", probe.name, c.r, c.g, c.b, c.spread);
