@@ -48,7 +48,7 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // their pictures by the step count in a headless run, so those lines come at the same
 // steps whatever the machine's load.
 const char* const kCaptures[] = {"title",        "diary",        "twins",        "name_entry",
-                                 "help_page",    "battle_start", "mid_battle",   "leader_special",
+                                 "help_page",    "battle_start", "mid_battle",   "circling_shot",
                                  "finish_frozen", "result",      "camp_field"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text

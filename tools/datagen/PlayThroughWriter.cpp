@@ -137,7 +137,7 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
         if (i == 1 && captures) w.CaptureAtStep(at + 45, "mid_battle", kMidBattleStep);
     }
     w.Until("camera motion 6 (loaded)");
-    if (captures) w.Capture(kSpecialCapture, "leader_special");
+    if (captures) w.Capture(kSpecialCapture, "circling_shot");
     w.Comment("The swings begin again once the special is over.");
     at = kSpecialFrames;
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);
