@@ -16,6 +16,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
+#include "tests/game/ui/RunningScreen.h"
 #include "tests/tools/datagen/CapturedLog.h"
 
 #include <algorithm>
@@ -28,26 +29,8 @@ namespace {
 using S = CBattleMain::State;
 constexpr std::int64_t kPadId = 3;
 
-// The running screen the yes/no window registers with: its slots and focus window, as
-// the game's frame keeps them.
-struct DefeatTestScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-};
-DefeatTestScreen g_screen;
-const UIWindowFrameOps kDefeatScreenOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_screen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_screen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_screen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) {
-        return std::find(g_screen.slots.begin(), g_screen.slots.end(), w) != g_screen.slots.end();
-    },
-    [](const CFrame*) { return g_screen.focus; },
-    [](CFrame*, CUIWindow* w) { g_screen.focus = w; },
-    [](const CFrame*) { return false; },
-};
+using uitest::g_runningScreen;
+using uitest::kRunningScreenOps;
 
 class DefeatPanelAnswers : public BattleMainTest {
 protected:
@@ -73,14 +56,14 @@ protected:
         // The yes/no window's rows come from the list element and menu value pools.
         SetListElementPool(kPoolElements, m_pool);
         ASSERT_TRUE(CreateMenuValuePool(256));
-        g_screen = {};
-        SetUIWindowFrameOps(&kDefeatScreenOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_screen));
+        g_runningScreen = {};
+        SetUIWindowFrameOps(&kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_runningScreen));
     }
     void TearDown() override {
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_screen = {};
+        g_runningScreen = {};
         DestroyMenuValuePool();
         ClearListElementPool();
         CMain::Instance()->SetFixedFrameStep(m_fixedStep);
@@ -104,8 +87,7 @@ protected:
         Step(frame);
         // The screen's own update: its focus window takes the input, then every window
         // registered with it is updated.
-        if (CUIWindow* focus = g_screen.focus; focus != nullptr && !focus->IsBusy()) focus->UpdateInput();
-        for (CUIWindow* window : std::vector<CUIWindow*>(g_screen.slots)) window->Update();
+        g_runningScreen.Update();
     }
     void Press(CBattleMain& frame, std::uint16_t buttons) {
         Frame(frame, buttons);

@@ -14,6 +14,7 @@
 #include "game/ui/list/ListElement.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/HudPartyStandIn.h"
+#include "tests/game/ui/RunningScreen.h"
 #include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGolden.h"
 
@@ -23,23 +24,8 @@
 
 namespace {
 
-// The running screen's window slots and focus, as the battle's frame keeps them.
-struct DefeatTestScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-};
-DefeatTestScreen g_screen;
-const UIWindowFrameOps kScreenOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_screen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_screen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_screen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) { return std::find(g_screen.slots.begin(), g_screen.slots.end(), w) != g_screen.slots.end(); },
-    [](const CFrame*) { return g_screen.focus; },
-    [](CFrame*, CUIWindow* w) { g_screen.focus = w; },
-    [](const CFrame*) { return false; },
-};
+using uitest::g_runningScreen;
+using uitest::kRunningScreenOps;
 
 class DefeatPanelGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
@@ -50,9 +36,9 @@ protected:
         SetListElementPool(kGlElements, glElements);
         ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
         CUIPrimPool::Get()->Open();
-        g_screen = {};
-        SetUIWindowFrameOps(&kScreenOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_screen));
+        g_runningScreen = {};
+        SetUIWindowFrameOps(&kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_runningScreen));
         party.AddMember(10, 0);
         SetHudParty(&party);
         SetFrameStep(1);
@@ -63,7 +49,7 @@ protected:
         SetHudParty(nullptr);
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_screen = {};
+        g_runningScreen = {};
         CUIPrimPool::Destroy();
         ClearListElementPool();
         CSaveDataManager::Destroy();
@@ -73,7 +59,7 @@ protected:
     // frame runs them.
     void Frame(std::uint32_t pressed) {
         panel->Step(TalkTick{1.0f / 60.0f, 1, pressed, kButtonFaceBottom});
-        for (CUIWindow* window : std::vector<CUIWindow*>(g_screen.slots)) window->Update();
+        for (CUIWindow* window : std::vector<CUIWindow*>(g_runningScreen.slots)) window->Update();
     }
 
     static constexpr std::uint32_t kGlElements = 64;
@@ -96,7 +82,7 @@ TEST_F(DefeatPanelGlTest, TheRetryQuestionShowsTheYesNoWindowWithItsCursorOnYes)
     ASSERT_FALSE(panel->yesNo.IsBusy());
     DrawDefaultLayer([&] {
         panel->Draw();
-        for (CUIWindow* window : g_screen.slots) window->Draw();
+        for (CUIWindow* window : g_runningScreen.slots) window->Draw();
     });
     if (HasFatalFailure()) return;
 
