@@ -16,8 +16,13 @@ struct RunningScreen {
     CUIWindow* focus = nullptr;
     bool HasWindow(const CUIWindow* w) const { return std::find(slots.begin(), slots.end(), w) != slots.end(); }
     void Update() {
-        if (focus != nullptr && !focus->IsBusy()) focus->UpdateInput();
-        for (CUIWindow* window : std::vector<CUIWindow*>(slots)) window->Update();
+        if (focus != nullptr && !focus->IsBusy() && !focus->IsFrameSkip()) focus->UpdateInput();
+        for (CUIWindow* window : std::vector<CUIWindow*>(slots))
+            if (!window->IsFrameSkip()) window->Update();
+    }
+    void Draw() {
+        for (CUIWindow* window : slots)
+            if (!window->IsFrameSkip()) window->Draw();
     }
 };
 inline RunningScreen g_runningScreen;
