@@ -23,14 +23,18 @@ namespace uitest {
 struct RunningScreenPad {
     static constexpr std::int64_t kPadId = 5;
 
-    void Start() {
+    // makeWindow false: the fixture has made the game window already (a GL test's).
+    void Start(bool makeWindow = true) {
+        ownsWindow = makeWindow;
         plat::ResetInputForTest();
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        ASSERT_TRUE(plat::RegisterWindowClass("SCREEN_PAD", plat::DefaultWindowProc));
-        GameWindow() = GameWindowState{};
-        GameWindow().window = plat::CreateWindow("SCREEN_PAD", u"Screen", plat::kStyleVisible, 0);
-        ASSERT_NE(GameWindow().window, nullptr);
+        if (makeWindow) {
+            plat::UseHeadlessWindows();
+            plat::HeadlessReset();
+            ASSERT_TRUE(plat::RegisterWindowClass("SCREEN_PAD", plat::DefaultWindowProc));
+            GameWindow() = GameWindowState{};
+            GameWindow().window = plat::CreateWindow("SCREEN_PAD", u"Screen", plat::kStyleVisible, 0);
+            ASSERT_NE(GameWindow().window, nullptr);
+        }
         GameWindow().active = true;
         InitPadManager();
         ASSERT_NE(CPadManager::Instance(), nullptr);
@@ -47,8 +51,10 @@ struct RunningScreenPad {
         SetUIWindowFrameOps(nullptr);
         g_runningScreen = {};
         TermPadManager();
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
+        if (ownsWindow) {
+            GameWindow() = GameWindowState{};
+            plat::HeadlessReset();
+        }
         plat::ResetInputForTest();
         started = false;
     }
@@ -61,6 +67,7 @@ struct RunningScreenPad {
     }
 
     bool started = false;
+    bool ownsWindow = true;
 };
 
 } // namespace uitest
