@@ -14,11 +14,20 @@ namespace uitest {
 struct RunningScreen {
     std::vector<CUIWindow*> slots;
     CUIWindow* focus = nullptr;
+    // Whether the screen's message panel stands over the windows.
+    bool panelShown = false;
     bool HasWindow(const CUIWindow* w) const { return std::find(slots.begin(), slots.end(), w) != slots.end(); }
-    void Update() {
+    // The pre-update's two halves, for a screen whose own step runs between them.
+    void TakeInput() {
         if (focus != nullptr && !focus->IsBusy() && !focus->IsFrameSkip()) focus->UpdateInput();
+    }
+    void UpdateWindows() {
         for (CUIWindow* window : std::vector<CUIWindow*>(slots))
             if (!window->IsFrameSkip()) window->Update();
+    }
+    void Update() {
+        TakeInput();
+        UpdateWindows();
     }
     void Draw() {
         for (CUIWindow* window : slots)
@@ -36,7 +45,7 @@ inline const UIWindowFrameOps kRunningScreenOps = {
     [](const CFrame*, const CUIWindow* w) { return g_runningScreen.HasWindow(w); },
     [](const CFrame*) { return g_runningScreen.focus; },
     [](CFrame*, CUIWindow* w) { g_runningScreen.focus = w; },
-    [](const CFrame*) { return false; },
+    [](const CFrame*) { return g_runningScreen.panelShown; },
 };
 
 } // namespace uitest
