@@ -380,6 +380,39 @@ TEST_F(EventQuestionTest, TheQuestionsCursorStartsOnNoAndACancelAnswersNeither) 
     }
 }
 
+// The pause's skip question: the manager runs its yes/no window itself (the paused battle's
+// screen passes it by), so a press moves the cursor once and one decide answers it; no
+// resumes the script, and the window leaves the screen with its focus.
+TEST_F(EventQuestionTest, ThePausesSkipQuestionIsAnsweredOnceByThePad) {
+    EventScriptWriter w;
+    w.WaitTime(1000);
+    Load(w);
+    ASSERT_TRUE(mgr().RequestScript(0, 0, kNoFade));
+    mgr().Update();
+    mgr().Update();
+    mgr().BeginSkipConfirmation(2901);
+    mgr().m_skipWindow.textBox.pageDone = 1;
+    Frame(0);
+    const CUITalkYesNoWnd& yesNo = mgr().m_skipYesNo;
+    ASSERT_EQ(mgr().m_skipStep, 1u);
+    EXPECT_TRUE(uitest::g_runningScreen.HasWindow(&yesNo));
+    EXPECT_EQ(uitest::g_runningScreen.focus, &yesNo);
+    EXPECT_EQ(yesNo.list.cursor, 1u) << "the skip question opens on no";
+    for (int i = 0; i < 20; ++i) Frame(0);
+    Frame(plat::kPadUp);
+    Frame(0);
+    EXPECT_EQ(yesNo.list.cursor, 0u) << "one press, one step";
+    Frame(plat::kPadDown);
+    Frame(0);
+    ASSERT_EQ(yesNo.list.cursor, 1u);
+    Frame(plat::kPadA);
+    EXPECT_EQ(mgr().m_skipAnswer, 0xFFFFFFFFu) << "the answer, taken and acted on in the same step";
+    EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kRunning);
+    EXPECT_TRUE(services_.Called("ResumeBGM"));
+    EXPECT_FALSE(uitest::g_runningScreen.HasWindow(&yesNo));
+    EXPECT_EQ(uitest::g_runningScreen.focus, nullptr);
+}
+
 TEST_F(EventTalkTest, QueuedMusicWaitsForThePageWhenAsked) {
     EventScriptWriter w;
     w.Command(34, {0, 8, 1, 0});
