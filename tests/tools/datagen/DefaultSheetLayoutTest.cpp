@@ -107,10 +107,11 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
 // dark outline): the lists' plain box (40: the diary's main menu, the collection, the
 // count and summary panels), the title bars (41), the box of the diary's controls help
 // and of the pause pages' notes (42), the rows of the diary's slot list and the alchemy
-// lists (9), the panels' heading bars (57), the panels and cards of the alchemy, world
-// and party screens (63) and the menus' title boxes (144, alone on its own small
-// texture). In the cell's own light hue (9 salmon, 57 light pink, 40 lavender) the box
-// left the words a faint rim.
+// lists (9), the talk box, the battle's notice box and the monster memo card (43, whose
+// words are colour 1, (200, 200, 200), or 14), the panels' heading bars (57), the panels
+// and cards of the alchemy, world and party screens (63) and the menus' title boxes (144,
+// alone on its own small texture). In the cell's own light hue (9 salmon, 57 light pink,
+// 40 lavender, 43 violet) the box left the words a faint rim.
 TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const auto luminance = [](double r, double g, double b) {
         const auto linear = [](double c) {
@@ -132,6 +133,7 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     // The contrast asked of body text on a screen: 4.5 to 1.
     for (std::uint32_t number : {9u, 40u, 41u, 42u, 57u, 63u, 144u})
         EXPECT_GE(contrast(number, luminance(224, 224, 224)), 4.5) << "common sprite " << number;
+    EXPECT_GE(contrast(43u, luminance(200, 200, 200)), 4.5) << "common sprite 43";
     // The boxes that carry dark words (text colour 0, (8, 8, 8), and 39, (64, 48, 12)):
     // the name keyboard's frames (45) and the commendation board's boxes (65).
     for (std::uint32_t number : {45u, 65u})

@@ -498,8 +498,9 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
     panel.ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, true, 0);
     for (int i = 0; i < 200; ++i) panel.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
     ASSERT_EQ(panel.speaker.state, 2u);
+    // The box is a dark plate: only the line's glyphs are light in it.
     const int speakerInk[4] = {80, 60, 230, 50};
-    DrawAndCompare([] { panel.Draw(); }, "speaker_box_english", speakerInk);
+    DrawAndCompare([] { panel.Draw(); }, "speaker_box_english", speakerInk, 100);
     // The portrait (sheet cell 3, its flat colour) left of the box.
     std::uint8_t face[4];
     datagen::MenuSheetColour(2, 3, face);
