@@ -76,6 +76,8 @@ void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) {
     fzgl::BindStageEnvMapTexture(SelectedEnvMap(g_stageEnvMaps, view), shader);
 }
 
+const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t view) { return SelectedEnvMap(g_stageEnvMaps, view); }
+
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap) {
     // 1. The view's other environment at once, its record recombined, and its
     // post-effect block handed on.
