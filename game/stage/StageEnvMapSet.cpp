@@ -83,7 +83,7 @@ void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool s
     // post-effect block handed on.
     if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && view < CStageEnvSystem::kViews) {
         env->SetOther(view, alternate ? 1 : 0, true);
-        ApplyEnvironmentPostEffects(view, &env->GetViewRecord(view).env.words[SEnvParamSet::kPostEffect / 4]);
+        ApplyEnvironmentPostEffects(view, &env->GetViewRecord(view).env.words[SStageEnvParam::kPostEffect / 4]);
     }
     // 2. The map. The deferred renderer's re-apply of the view comes with its passes.
     CStageEnvMapSet* set = g_stageEnvMaps;
