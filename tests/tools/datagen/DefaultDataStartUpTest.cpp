@@ -816,7 +816,7 @@ TEST_P(DefaultDataStartUp, EveryScenarioHasItsTitleAndAMainOneItsDescription) {
         }
     }
     CTextDrawer::Destroy();
-    EXPECT_EQ(scenarios, 5u);
+    EXPECT_EQ(scenarios, 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
