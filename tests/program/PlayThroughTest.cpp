@@ -1212,35 +1212,38 @@ TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZone
     EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
-// The story battle's leader walked off the fight's line after the gauge's help page: it
-// turns left, the camera's reset brings the view behind it, and a second's walk north takes
-// it along the breakable gate (gate 95 of the field, whose leaves stand across the way 1.45 m
-// east of the line, 20 m north from just south of it). There it presses east against the
-// leaves and swings at them until they break, the fight going on behind it: its bound guard
-// (which the gate's blows reach while it stands) has fallen to the side's unit by then, so
-// none falls with the gate, and the enemy leader still stands. The gate frees its cells in
-// the AI's grid as it breaks, and a unit the AI leads walks over them (the gate tells the
-// first unit onto them after its fall). Without the watch of the freed cells no crossing is
-// told.
+// The story battle's leader, once past the gauge's help page, presses on east against the
+// breakable gate (gate 95 of the field, whose leaves stand across its line 1.45 m ahead,
+// 20 m north from 8 m south of it) and swings until the leaves break, the fight going on
+// around it: its bound guard (which the gate's blows reach while it stands) has fallen to
+// the party by then, so none falls with the gate, and the enemy leader still stands.
+// While whole the gate blocks twelve cells of the AI's grid: its footprint's points 6.25
+// and 8.75 m either side of its centre (30270, 31800) along its length (z 30925, 31175,
+// 32425, 32675: rows 123, 124, 129, 130 of 250-unit cells) and at x 29895, 30145, 30395
+// across it (columns 119, 120, 121), twelve distinct cells either side of the fight's
+// ground; its break frees them all. Then the leader walks north (the stick's left under
+// the camera behind it) over the gate's north cells, and the enemy leader chasing it is
+// the first unit the AI leads onto a freed cell. Without the cells blocked while the gate
+// stands none is freed.
 TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     std::string swings;
-    for (int frame = 480; frame < 3000; frame += 30)
+    for (int frame = 340; frame < 3000; frame += 30)
         swings += std::to_string(frame) + " key b down\n" + std::to_string(frame + 6) + " key b up\n";
     ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_gate.txt",
-                                                  "wait help 18 page 1\n310 stick left -32767 0\n340 stick left 0 0\n"
-                                                  "341 pad lb tap\n370 stick left 0 32767\n440 stick left 0 0\n"
-                                                  "450 stick left 32767 0\n" +
-                                                      swings + "until gimmick 95 (type 55) broken\n600 quit\n"),
+                                                  "wait help 18 page 1\n310 stick left 0 32767\n" + swings +
+                                                      "until gimmick 95 (type 55) broken\n20 stick left -32767 0\n"
+                                                      "320 stick left 0 0\n450 quit\n"),
               "")
         << "the script never reaches the battle's first message";
     const int status = RunScript("playthrough_gate.txt", "null");
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Notice : help 18 page 1",
-                                     "Battle Units : 16 felled by ", "gimmick 95 (type 55) broken, 0 bound units felled",
+                                     "Battle Units : 16 felled by ",
+                                     "gimmick 95 (type 55) broken, 0 bound units felled, 12 cells freed",
                                      "(type 55, id 95) state 2 -> 6",
-                                     "gimmick 95 (type 55) freed cells crossed by unit "}),
+                                     "gimmick 95 (type 55) freed cells crossed by unit 11, "}),
               "")
         << log;
     // The fight was still on: its enemy leader stood until the gate fell.
