@@ -868,20 +868,15 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
     // The gate passes its blows to its guard until the guard falls to the party's (its own
     // swings at the gate deal nothing): the guard falls to the special's wave and the gate
-    // stands. In Korean, as in English, the wave fells the enemy leader with it and the
-    // special ends after; in Chinese the leader's swings fell the enemy leader while her
-    // special state holds, the battle is recorded, and the wave fells the guard just after.
-    // The gold bursts from where it fell as one of the three sums' coin effects.
-    const bool chinese = language == 6;
-    const std::vector<std::string> guard =
-        chinese ? std::vector<std::string>{"Battle World : scenario 2 loaded", "Battle Units : 11 felled by 1",
-                                           "Battle Frame : scenario 2 recorded with result 0",
-                                           "Action : unit 0's special attack sends its blow at frame ",
-                                           "Battle Units : 16 felled by 1"}
-                : std::vector<std::string>{"Battle World : scenario 2 loaded",
-                                           "Action : unit 0's special attack sends its blow at frame ",
-                                           "Battle Units : 16 felled by 1", "Battle Units : 14 (side 0) ends its special attack"};
-    EXPECT_EQ(FirstStepMissing(log, guard), "") << log;
+    // stands. In both languages the leader's swings fell the enemy leader while her special
+    // state holds (each language's fight begins at its own step, after its own talk), the
+    // battle is recorded, and the wave fells the guard just after. The gold bursts from where it fell as one of the three sums' coin effects.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 11 felled by 1",
+                                     "Battle Frame : scenario 2 recorded with result 0",
+                                     "Action : unit 0's special attack sends its blow at frame ",
+                                     "Battle Units : 16 felled by 1"}),
+              "")
+        << log;
     EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
     std::smatch played;
@@ -890,9 +885,9 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
                 ids.find(" 744 ") != std::string::npos)
         << "no coin effect played:" << ids;
-    // In Chinese the field's first treasure (the event wall's 150) is thrown after the enemy
-    // leader's fall and the battle ends before its coins reach the leader.
-    ExpectTheResultPageShowsTheWin(log, !chinese);
+    // The field's first treasure (the event wall's 150) is thrown after the enemy leader's
+    // fall and the battle ends before its coins reach the leader.
+    ExpectTheResultPageShowsTheWin(log, false);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {
