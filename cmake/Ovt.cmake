@@ -107,7 +107,8 @@ function(ovt_test_pch)
 endfunction()
 
 # ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...] [THREADED_TESTS <patterns>...]
-#          [PROGRAM <name>] [SHARDS <n>] [TEST_PROPERTIES <property> <value>...])
+#          [PROGRAM <name>] [SHARDS <n>] [ALONE_SUITES <suites>...]
+#          [TEST_PROPERTIES <property> <value>...])
 # Builds test_<library> (or PROGRAM) from every .cpp in the calling folder and registers
 # it as one ctest entry: one process runs all its tests, since starting a sanitized
 # process costs more than most tests. SHARDS <n> splits a long-running program into n
@@ -121,8 +122,12 @@ endfunction()
 # A program that reads the generated default data (one that links tools_datagen) waits
 # for the run's one generation (the ovt_generated_data fixture, tests/CMakeLists.txt)
 # and copies it from OVT_GENERATED_DATA instead of generating its own.
+# ALONE_SUITES are GoogleTest suites whose cases need a process of their own (a choice the
+# program makes once a run, such as a size taken at a first creation): each gets an entry
+# <program>.<suite> running only it, and the other entries leave it out. They are not run
+# by the ThreadSanitizer preset.
 function(ovt_test library)
-  cmake_parse_arguments(ARG "" "PROGRAM;SHARDS" "LABELS;DEPS;THREADED_TESTS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;SHARDS" "LABELS;DEPS;THREADED_TESTS;ALONE_SUITES;TEST_PROPERTIES" ${ARGN})
   if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
     return()
   endif()
@@ -151,13 +156,34 @@ function(ovt_test library)
   endif()
   set(reports ${CMAKE_BINARY_DIR}/Testing/gtest)
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-runtime ${PROJECT_BINARY_DIR}/test-home)
+  # The entries' names, and each one's own filter: the shards, then the lone suites.
+  set(entries "")
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
-    set(name ${target})
     if(ARG_SHARDS GREATER 1)
-      set(name ${target}.${index})
+      list(APPEND entries ${target}.${index})
+    else()
+      list(APPEND entries ${target})
     endif()
-    add_test(NAME ${name} COMMAND ${target} ${args} --gtest_output=xml:${reports}/${name}.xml)
+  endforeach()
+  set(alone "")
+  if(ARG_ALONE_SUITES AND NOT OVT_THREADED_TESTS_ONLY)
+    list(TRANSFORM ARG_ALONE_SUITES APPEND ".*" OUTPUT_VARIABLE alone)
+    list(JOIN alone ":" alone)
+    foreach(suite IN LISTS ARG_ALONE_SUITES)
+      list(APPEND entries ${target}.${suite})
+    endforeach()
+  endif()
+  set(index 0)
+  foreach(name IN LISTS entries)
+    set(filter ${args})
+    if(index LESS ARG_SHARDS AND alone)
+      set(filter --gtest_filter=-${alone})
+    elseif(NOT index LESS ARG_SHARDS)
+      string(REPLACE "${target}." "" suite ${name})
+      set(filter --gtest_filter=${suite}.*)
+    endif()
+    add_test(NAME ${name} COMMAND ${target} ${filter} --gtest_output=xml:${reports}/${name}.xml)
     # Tests carry their library's name as label. "threaded" (in LABELS) selects the
     # programs that the ThreadSanitizer preset builds. Instance locks and window markers
     # go to a runtime folder of the build's, never the user's (a running game would
@@ -171,13 +197,14 @@ function(ovt_test library)
         HOME=set:${PROJECT_BINARY_DIR}/test-home XDG_CONFIG_HOME=set:${PROJECT_BINARY_DIR}/test-home/.config
       ENVIRONMENT OVT_GPU=null
       ${ARG_TEST_PROPERTIES})
-    if(ARG_SHARDS GREATER 1)
+    if(ARG_SHARDS GREATER 1 AND index LESS ARG_SHARDS)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
                    GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
     endif()
     if(library STREQUAL "tools_datagen" OR "tools_datagen" IN_LIST ARG_DEPS)
       ovt_requires_generated_data(${name})
     endif()
+    math(EXPR index "${index} + 1")
   endforeach()
 endfunction()
 

@@ -106,13 +106,17 @@ public:
     // --- scene and render targets ---
     bool BeginScene(std::uint8_t clearFlags, std::uint32_t clearColor, float clearDepth, std::uint8_t clearStencil);
     void EndScene(std::uint32_t popFlags);
+    // Without a depth surface, even when the current set has one.
     bool PushRenderTargets(CDX11Surface* const* surfaces, std::uint32_t count, std::uint8_t fullSize,
                            std::uint8_t clearFlags, std::uint32_t clearColor);
+    // A null depth takes the current set's (none when no set is current).
     bool PushRenderTargetsWithDepth(CDX11Surface* const* surfaces, CDX11Surface* depth, std::uint32_t count,
                                     std::uint8_t fullSize, std::uint8_t clearFlags, std::uint32_t clearColor,
                                     float clearDepth, std::uint8_t clearStencil);
     bool PushDepthTarget(CDX11Surface* depth, std::uint8_t fullSize, std::uint8_t clearFlags, float clearDepth,
                          std::uint8_t clearStencil);
+    // Null entries take the current set's colour surface at the same index.
+    bool ResolvePushColours(CDX11Surface* const* surfaces, std::uint32_t count, CDX11Surface** colors) const;
     bool RecordPushRenderTargets(CDX11Surface* const* surfaces, CDX11Surface* depth, std::uint32_t count,
                                  std::uint8_t fullSize, std::uint8_t clearFlags, std::uint32_t clearColor,
                                  float clearDepth, std::uint8_t clearStencil);

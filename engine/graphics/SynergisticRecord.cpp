@@ -79,19 +79,10 @@ void CDX11SynergisticGraphicsContext::EndScene(std::uint32_t popFlags) {
     Kick(true);
 }
 
-bool CDX11SynergisticGraphicsContext::PushRenderTargets(CDX11Surface* const* surfaces, std::uint32_t count,
-                                                        std::uint8_t fullSize, std::uint8_t clearFlags,
-                                                        std::uint32_t clearColor) {
-    return PushRenderTargetsWithDepth(surfaces, nullptr, count, fullSize, clearFlags, clearColor, 1.0f, 0);
-}
-
-bool CDX11SynergisticGraphicsContext::PushRenderTargetsWithDepth(CDX11Surface* const* surfaces, CDX11Surface* depth,
-                                                                 std::uint32_t count, std::uint8_t fullSize,
-                                                                 std::uint8_t clearFlags, std::uint32_t clearColor,
-                                                                 float clearDepth, std::uint8_t clearStencil) {
+bool CDX11SynergisticGraphicsContext::ResolvePushColours(CDX11Surface* const* surfaces, std::uint32_t count,
+                                                         CDX11Surface** colors) const {
     if (count > 8) return false;
     const S_RENDER_TARGET_ENTRY* current = CurrentEntry();
-    CDX11Surface* colors[8] = {};
     for (std::uint32_t i = 0; i < count; ++i) {
         colors[i] = surfaces ? surfaces[i] : nullptr;
         if (colors[i]) continue;
@@ -101,6 +92,28 @@ bool CDX11SynergisticGraphicsContext::PushRenderTargetsWithDepth(CDX11Surface* c
         }
         colors[i] = i < current->count ? current->colors[i] : nullptr;
     }
+    return true;
+}
+
+bool CDX11SynergisticGraphicsContext::PushRenderTargets(CDX11Surface* const* surfaces, std::uint32_t count,
+                                                        std::uint8_t fullSize, std::uint8_t clearFlags,
+                                                        std::uint32_t clearColor) {
+    // The plain push never carries a depth surface, whatever the current set holds: a
+    // target of another size, or one whose clear must not reach the frame's depth.
+    CDX11Surface* colors[8] = {};
+    if (!ResolvePushColours(surfaces, count, colors)) return false;
+    return RecordPushRenderTargets(colors, nullptr, count, fullSize, clearFlags, clearColor, 1.0f, 0);
+}
+
+bool CDX11SynergisticGraphicsContext::PushRenderTargetsWithDepth(CDX11Surface* const* surfaces, CDX11Surface* depth,
+                                                                 std::uint32_t count, std::uint8_t fullSize,
+                                                                 std::uint8_t clearFlags, std::uint32_t clearColor,
+                                                                 float clearDepth, std::uint8_t clearStencil) {
+    CDX11Surface* colors[8] = {};
+    if (!ResolvePushColours(surfaces, count, colors)) return false;
+    // No depth named keeps the current set's: a pass drawn into another target of the
+    // frame still tests against what the frame drew.
+    if (!depth && CurrentEntry()) depth = CurrentEntry()->depth;
     return RecordPushRenderTargets(colors, depth, count, fullSize, clearFlags, clearColor, clearDepth, clearStencil);
 }
 

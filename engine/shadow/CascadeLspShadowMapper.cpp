@@ -195,8 +195,10 @@ bool CCascadeLSPShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context
         const std::uint8_t clear = static_cast<std::uint8_t>(mustClear ? m_clearFlags : 0u);
         const float clearDepth = context->m_states.depthMax;
         bool pushed;
+        // A colour map without a depth partner has no depth: the frame's is of another size.
         if (!m_depthMap)
-            pushed = context->PushRenderTargetsWithDepth(&surface, partner, 1, 1, clear, 0xFFFFFFu, clearDepth, 0);
+            pushed = partner ? context->PushRenderTargetsWithDepth(&surface, partner, 1, 1, clear, 0xFFFFFFu, clearDepth, 0)
+                             : context->PushRenderTargets(&surface, 1, 1, clear, 0xFFFFFFu);
         else if (partner)
             pushed = context->PushRenderTargetsWithDepth(&partner, surface, 1, 1, clear, 0, clearDepth, 0);
         else

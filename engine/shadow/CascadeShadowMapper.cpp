@@ -216,7 +216,9 @@ bool CCascadeShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, s
                             : context->PushDepthTarget(surface, 1, static_cast<std::uint8_t>(clear & ~15u), clearDepth, 0);
         } else {
             colors = 1;
-            pushed = context->PushRenderTargetsWithDepth(&surface, partner, 1, 1, clear, 0xFFFFFFu, clearDepth, 0);
+            // A colour map without a depth partner has no depth: the frame's is of another size.
+            pushed = partner ? context->PushRenderTargetsWithDepth(&surface, partner, 1, 1, clear, 0xFFFFFFu, clearDepth, 0)
+                             : context->PushRenderTargets(&surface, 1, 1, clear, 0xFFFFFFu);
         }
         if (!pushed) return false;
     } else {

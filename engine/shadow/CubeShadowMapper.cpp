@@ -167,9 +167,11 @@ bool CCubeShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std:
     m_clearMask = (m_clearMask & ~bit) | (m_renderMask & bit);
     if (!mustClear && !draw) return false;
     for (std::uint32_t slot = 0; slot < 16; ++slot) context->BindTextureCached(kGfxPixelStage, slot, nullptr);
-    if (!context->PushRenderTargetsWithDepth(&surface, m_partnerTargets[0], 1, 1,
-                                             static_cast<std::uint8_t>(mustClear ? m_clearFlags : 0u), 0xFFFFFFFFu,
-                                             1.0f, 0))
+    // A face without a depth partner draws into a set of its own size with no depth.
+    const std::uint8_t clear = static_cast<std::uint8_t>(mustClear ? m_clearFlags : 0u);
+    if (!(m_partnerTargets[0] ? context->PushRenderTargetsWithDepth(&surface, m_partnerTargets[0], 1, 1, clear,
+                                                                    0xFFFFFFFFu, 1.0f, 0)
+                              : context->PushRenderTargets(&surface, 1, 1, clear, 0xFFFFFFFFu)))
         return false;
     if (!draw) {
         context->PopRenderTargets(m_popFlags | 1u);

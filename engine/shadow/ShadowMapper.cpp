@@ -449,8 +449,10 @@ bool CShadowMapper::BaseBeginPass(CDX11SynergisticGraphicsContext* context, std:
             }
             clear &= ~15u;
         }
-        if (!context->PushRenderTargetsWithDepth(colors, depth, n, 1, static_cast<std::uint8_t>(clear), 0xFFFFFFu,
-                                                 context->m_states.depthMax, 0))
+        // A colour map without a depth partner has no depth: the frame's is of another size.
+        if (!(depth ? context->PushRenderTargetsWithDepth(colors, depth, n, 1, static_cast<std::uint8_t>(clear), 0xFFFFFFu,
+                                                          context->m_states.depthMax, 0)
+                    : context->PushRenderTargets(colors, n, 1, static_cast<std::uint8_t>(clear), 0xFFFFFFu)))
             return false;
         // Popped before any state changes, so an undrawn colour map leaves nothing behind.
         if (!draw) {

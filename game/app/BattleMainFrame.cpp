@@ -280,14 +280,10 @@ bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SB
     if (bool answer = false; AnswerBattleDirectorQuery(query, &answer)) return answer;
     switch (query) {
     // The overlay draws over the view's finished picture into the main target, pushed
-    // whole-surface without a clear; the view's own rectangle is set again for it. It keeps
-    // the view's depth, named here because the device's push leaves a set without one when
-    // given none: the plates of units behind a wall stay hidden by it.
+    // whole-surface without a clear; the view's own rectangle is set again for it. No depth
+    // named keeps the view's: the plates of units behind a wall stay hidden by it.
     case EBattleQuery::kOverlayPushed: {
-        const fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-        const fzgl::S_RENDER_TARGET_ENTRY* current = device != nullptr ? device->CurrentEntry() : nullptr;
-        if (!PushRenderTargets(nullptr, current != nullptr ? current->depth : nullptr, 1, 0, 0, 0xFF000000u, 1.0f, 0))
-            return false;
+        if (!PushRenderTargets(nullptr, nullptr, 1, 0, 0, 0xFF000000u, 1.0f, 0)) return false;
         const auto* self = static_cast<const CBattleMainFrame*>(context);
         if (const CRenderManager* manager = self->m_scene.GetRenderManager()) manager->ApplyFrameViewport(args.view);
         return true;

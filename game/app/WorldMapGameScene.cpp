@@ -26,6 +26,7 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/prim/UIServices.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
 #include <cmath>
@@ -79,6 +80,7 @@ constexpr std::int32_t kWorldMapConversationSpeaker = 15;
 void OnStartQuestionAnswered(void* map) {
     const CUITalkYesNoWnd* question = CampQuestionWindow();
     const bool start = question != nullptr && question->result == 0;
+    LogPrintf(GetLog(), "World Map : the start question answered %d\n", question != nullptr ? question->result : -1);
     static_cast<CUIWorldMapShow*>(map)->OnStartAnswered(start ? 0 : 1);
 }
 

@@ -24,7 +24,7 @@ void S_BATTLE_SCENARIO_SETUP::Reset() {
     entryMode = -1;
     scenarioWord30 = 0;
     stageId = -1;
-    reserved = 0;
+    environmentPreset = 0;
     musicId = -1;
     sceneType = 0;
     partySizeValue = 0;

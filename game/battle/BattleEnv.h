@@ -28,7 +28,9 @@ struct S_BATTLE_SCENARIO_SETUP {
     std::int32_t entryMode = -1;
     std::int32_t scenarioWord30 = 0;
     std::int32_t stageId = -1;
-    std::int32_t reserved = 0;
+    // The row (0..7) of the stage's environment presets (its time of day and weather) the
+    // battle starts on; the flows' set-ups name row 0.
+    std::int32_t environmentPreset = 0;
     std::int32_t musicId = -1;
     // 0 a scene without combat (town, camp).
     std::int32_t sceneType = 0;

@@ -165,6 +165,9 @@ public:
     // paragraph lists' share of every battle step.
     virtual void LoadParagraphs(std::uint8_t* /*bytes*/, std::uint64_t /*size*/) {}
     virtual void RunStartupParagraphs() {}
+    // A retry's paragraphs: the lists emptied and filed again from the kept file, so the
+    // opening and start-up rules run once more.
+    virtual void ReloadParagraphs() {}
     virtual void UpdateParagraphs() {}
     virtual void NotifyCommanderDown(std::uint32_t /*unitSlot*/) {}
     // Raises bits of the paragraph manager's trigger word; nothing without the manager.

@@ -102,6 +102,9 @@ void CBattle::Restart() {
     if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->ResetAll();
     ResetWorldForRestart();
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
+    // The rules the first start ran are filed again, or the fight fought again would
+    // have no opening talk, no messages and no rule to end it.
+    GetBattleServices().ReloadParagraphs();
     ResetBattleSound();
     SetSideHostility();
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
@@ -122,6 +125,8 @@ void CBattle::Restart() {
     RebuildUnitGrid();
     // The party the retry placed.
     if (CAlgManager* ai = GetAlgManager()) ai->SetupParty();
+    // The start-up rules, on the field placed again (the gimmick packs' links with them).
+    GetBattleServices().RunStartupParagraphs();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);
 }
 

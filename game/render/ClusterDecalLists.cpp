@@ -244,7 +244,7 @@ void CClusteredShadingMgr::RenderDeferredDecals(std::uint32_t view) {
         const std::int32_t rect[4] = {0, 0, static_cast<std::int32_t>(layer.m_width),
                                       static_cast<std::int32_t>(layer.m_height)};
         fzgl::CDX11Surface* source[1] = {targets[s]};
-        if (!device->PushRenderTargetsWithDepth(source, nullptr, 1, 1, 0, 0, 1.0f, 0)) return;
+        if (!device->PushRenderTargets(source, 1, 1, 0, 0)) return;
         device->CopySurfaceRect(0, rect, copy->m_surfaces, rect);
         device->PopRenderTargets(1);
     }

@@ -145,6 +145,6 @@ void CClusteredShadingMgr::ClearIndirectLayer() {
     fzgl::CDX11Texture* layer = m_gbufferSurfaces[kIndirectLayer];
     if (device == nullptr || layer == nullptr || layer->m_surfaces == nullptr) return;
     fzgl::CDX11Surface* targets[1] = {layer->m_surfaces};
-    if (device->PushRenderTargetsWithDepth(targets, nullptr, 1, 1, kIndirectClearColour, 0, 1.0f, 0))
+    if (device->PushRenderTargets(targets, 1, 1, kIndirectClearColour, 0))
         device->PopRenderTargets(kIndirectPopColour);
 }

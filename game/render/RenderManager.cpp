@@ -597,14 +597,40 @@ fzgl::CShader* const* CRenderManager::FillSlotShaders() {
     return m_slotShaders;
 }
 
-bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operation*/, std::uint32_t first,
+SPrimSetRangeSelection CRenderManager::ListOperationSelection(EListOperation operation) {
+    SPrimSetRangeSelection selection;
+    switch (operation) {
+    // The main passes lay down the bodies' opaque meshes; their translucent ones wait
+    // for the late passes, after the stage's translucent passes.
+    case kMainFirst:
+    case kMainSecond: selection.translucent = false; break;
+    // The first late pass draws the solid part of the translucent meshes (what passes the
+    // pass's alpha test, writing depth), the second their blended edges over it, each at
+    // the alpha reference its pass set.
+    case kPass2:
+        selection.opaque = false;
+        selection.blend = false;
+        selection.keepAlphaFunc = true;
+        break;
+    case kPass2Stencil:
+    case kPass3:
+        selection.opaque = false;
+        selection.keepAlphaFunc = true;
+        break;
+    // The frame-copy pass draws its lists whole over the copy they read.
+    case kFrameCopy: break;
+    }
+    return selection;
+}
+
+bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation operation, std::uint32_t first,
                                    std::uint32_t second) {
     const fzgl::CCamera* camera = GetListCamera(view);
     if (view >= kViews || m_context == nullptr || camera == nullptr) return false;
     fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
     if (state == nullptr) return false;
-    // The pass operations differ in the render targets and techniques the deferred
-    // renderer gives them; until it exists every operation draws into the frame.
+    // Each operation draws the ranges it selects into the target set its pass pushed.
+    const SPrimSetRangeSelection selection = ListOperationSelection(operation);
     const SShowcaseView* showcase = OpenShowcase(view);
     fzgl::CShadowMapper* const receiver = showcase != nullptr ? showcase->shadows : m_shadowReceivers[view];
     fzgl::S_SCENE_VIEW_BLOCK scene;
@@ -646,11 +672,11 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
                                                                   : nullptr;
         if (coordinator == nullptr) continue;
         if (b == kLiveLists) {
-            coordinator->Draw(drawScene);
+            coordinator->Draw(drawScene, selection);
         } else {
             const auto& published = ActorList(view, lists[k]);
             coordinator->DrawRanges(drawScene, published.opaqueEntries[b], published.opaqueCount[b],
-                                    published.blendEntries[b], published.blendCount[b]);
+                                    published.blendEntries[b], published.blendCount[b], selection);
         }
         ++m_drawnLists;
     }

@@ -29,6 +29,7 @@ class CLightManager;
 class CStageClothModelObject;
 class CStageModelObject;
 class CViewManager;
+struct SPrimSetRangeSelection;
 
 namespace fzgl {
 class CCascadeShadowMapper;
@@ -397,6 +398,8 @@ public:
     void SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) override;
     void SetListTechniques(std::uint32_t view, std::uint32_t list, const char* const* names,
                            std::uint32_t count) override;
+    // The ranges of its lists a pass operation draws, and how.
+    static SPrimSetRangeSelection ListOperationSelection(EListOperation operation);
     bool DrawViewLists(std::uint32_t view, EListOperation operation, std::uint32_t first,
                        std::uint32_t second) override;
     // The table keeps a reference of its own, so a caller's shader stays the caller's;

@@ -47,10 +47,13 @@ void SetTextureResource(fzgl::CShader* shader, std::uint32_t id, fzgl::CDX11Text
     shader->SetResource(id, texture != nullptr ? &texture->m_binding : nullptr, texture);
 }
 
-bool PushOne(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Texture* target, fzgl::CDX11Surface* depth) {
+// With no depth the target may be of another size than the frame (the reduced occlusion
+// target); with depth it is the current set's.
+bool PushOne(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Texture* target, bool withDepth) {
     if (target == nullptr || target->m_surfaces == nullptr) return false;
     fzgl::CDX11Surface* surfaces[1] = {target->m_surfaces};
-    return device->PushRenderTargetsWithDepth(surfaces, depth, 1, 1, 0, 0, 1.0f, 0);
+    return withDepth ? device->PushRenderTargetsWithDepth(surfaces, nullptr, 1, 1, 0, 0, 1.0f, 0)
+                     : device->PushRenderTargets(surfaces, 1, 1, 0, 0);
 }
 
 // Level `level` of a mipped target as its own surface.
@@ -307,7 +310,7 @@ void CClusteredShadingMgr::RenderAmbientOcclusion(std::uint32_t view) {
         shader->SetDirections(resolution.pixelSize != 0 ? resolution.pixelSize : 1u, 1);
     const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
     fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
-    if (PushOne(device, m_occlusionTargets[2], nullptr)) {
+    if (PushOne(device, m_occlusionTargets[2], false)) {
         fzgl::S_VIEWPORT viewport{};
         device->GetViewport(&viewport);
         shader->SetProjection(*camera, viewport);
@@ -356,13 +359,13 @@ void CClusteredShadingMgr::ApplyAmbientOcclusion() {
     const std::uint32_t copyW = copy->m_binding.m_width, copyH = copy->m_binding.m_height;
     if (w == 0 || h == 0 || w > copyW || h > copyH) return;
     const std::int32_t rect[4] = {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
-    if (PushOne(device, normals, nullptr)) {
+    if (PushOne(device, normals, false)) {
         device->CopySurfaceRect(0, rect, copy->m_surfaces, rect);
         device->PopRenderTargets(kPopColour);
     }
     const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
     fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
-    if (!PushOne(device, normals, DeviceDepthSurface(device))) return;
+    if (!PushOne(device, normals, true)) return;
     if (device->Begin2D()) {
         fzgl::RecordDepthWrite(device, false);
         fzgl::RecordAlphaTest(device, false);

@@ -41,7 +41,8 @@ void FilterTexture(CQ7Shader* shader, std::uint32_t id, fzgl::CDX11Texture* text
 
 bool PushFilterTarget(fzgl::CDX11GraphicsDevice* device, fzgl::CDX11Surface* target, std::uint32_t clear) {
     fzgl::CDX11Surface* surfaces[1] = {target};
-    return target != nullptr && device->PushRenderTargetsWithDepth(surfaces, nullptr, 1, 1, clear, 0, 1.0f, 0);
+    // The filter targets are of the reduced size: no depth of the frame's fits them.
+    return target != nullptr && device->PushRenderTargets(surfaces, 1, 1, static_cast<std::uint8_t>(clear), 0);
 }
 
 } // namespace

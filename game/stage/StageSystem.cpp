@@ -436,11 +436,15 @@ void StartStage() {
         KeepOrRestoreStartStates(*gimmicks);
     }
     if (CStageResourceManager* resources = GetStageResourceManager()) resources->BindGroupModelShaders();
-    // The battle's preset index arrives with the battle environment's preset; until then
-    // every battle starts on preset 0's row of the area header.
+    // Every start puts the battle back on the time and weather of its set-up's preset
+    // row of the area header (row 0 without a battle environment or for an index
+    // outside the table).
     const CStageAreaData* area = GetStageAreaData();
-    if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && area != nullptr && area->IsLoaded())
-        env->SetTimeWeatherRow(area->GetPresetRow(0));
+    if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && area != nullptr && area->IsLoaded()) {
+        const CBattleEnv* battle = CBattleEnv::GetInstance();
+        const std::int32_t preset = battle != nullptr ? battle->GetSetup().environmentPreset : 0;
+        env->SetTimeWeatherRow(area->GetPresetRow(preset >= 0 && preset <= 7 ? static_cast<std::uint32_t>(preset) : 0u));
+    }
 }
 
 void StepStage(float dt) {

@@ -7,6 +7,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/window/DrawHelpers.h"
+#include "source/system/LogFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,14 +208,21 @@ void CTalkWindow::Step(const TalkTick& tick) {
             stateCounter = 0;
         }
         break;
-    case kShown:
+    case kShown: {
+        const bool typing = textBox.pageDone == 0;
         textBox.Step(tick);
+        // The page stands whole from here on: a decide press now moves it on, one before
+        // this did nothing. A scripted player waits on this line before it presses.
+        if (typing && textBox.pageDone)
+            LogPrintf(GetLog(), "Talk Window : page typed out (%u glyphs)\n",
+                      static_cast<unsigned>(textBox.glyphCount[0]));
         if (textBox.pageDone) {
             promptTime = std::fmod(promptTime + tick.deltaSeconds * 60.0f, kPromptWrap);
         } else {
             promptTime = 0.0f;
         }
         break;
+    }
     case kClosing:
         if (stateCounter >= 2) {
             state = kIdle;

@@ -98,7 +98,12 @@ void WriteCapture(const char* name, long long step) {
         }
     }
 #endif
-    LogPrintf(GetLog(), "Input Script : capture %s has no picture (the device records)\n", name);
+    // A recorded run still tells the step its picture would have shown.
+    if (step >= 0)
+        LogPrintf(GetLog(), "Input Script : capture %s has no picture (the device records) at world step %lld\n", name,
+                  step);
+    else
+        LogPrintf(GetLog(), "Input Script : capture %s has no picture (the device records)\n", name);
 }
 
 } // namespace

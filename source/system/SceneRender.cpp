@@ -55,22 +55,43 @@ bool PushMainTarget(std::uint32_t clearFlags, std::uint32_t color, float depth, 
                              clearFlags, color, depth, stencil);
 }
 
+namespace {
+
+// Null targets stand for the main target's one-entry list when there is one.
+fzgl::CDX11Surface* const* MainTargetList(fzgl::CDX11Surface* const* targets, fzgl::CDX11Surface** mainList,
+                                          std::uint32_t* count) {
+    if (targets) return targets;
+    fzgl::CDX11Texture* main = SceneMainTarget();
+    if (!main) return nullptr;
+    mainList[0] = main->m_surfaces;
+    *count = 1;
+    return mainList;
+}
+
+} // namespace
+
 bool PushRenderTargets(fzgl::CDX11Surface* const* targets, fzgl::CDX11Surface* depth, std::uint32_t count,
                        std::uint8_t clear, std::uint32_t clearFlags, std::uint32_t color, float clearDepth,
                        std::uint32_t stencil) {
     fzgl::CDX11GraphicsDevice* device = SceneDevice();
     if (!device) return false;
     fzgl::CDX11Surface* mainList[1] = {nullptr};
-    if (!targets) {
-        if (fzgl::CDX11Texture* main = SceneMainTarget()) {
-            mainList[0] = main->m_surfaces;
-            targets = mainList;
-            count = 1;
-        }
-    }
+    targets = MainTargetList(targets, mainList, &count);
     const bool pushed = device->PushRenderTargetsWithDepth(targets, depth, count, 1,
                                                            static_cast<std::uint8_t>(clear ? clearFlags : 0), color,
                                                            clearDepth, static_cast<std::uint8_t>(stencil));
+    if (pushed) ++g_nesting;
+    return pushed;
+}
+
+bool PushRenderTargetsNoDepth(fzgl::CDX11Surface* const* targets, std::uint32_t count, std::uint8_t clear,
+                              std::uint32_t clearFlags, std::uint32_t color) {
+    fzgl::CDX11GraphicsDevice* device = SceneDevice();
+    if (!device) return false;
+    fzgl::CDX11Surface* mainList[1] = {nullptr};
+    targets = MainTargetList(targets, mainList, &count);
+    const bool pushed = device->PushRenderTargets(targets, count, 1, static_cast<std::uint8_t>(clear ? clearFlags : 0),
+                                                  color);
     if (pushed) ++g_nesting;
     return pushed;
 }
@@ -88,7 +109,8 @@ void CopyMainTargetToBackBuffer() {
     fzgl::CDX11GraphicsDevice* device = SceneDevice();
     fzgl::CDX11Texture* main = SceneMainTarget();
     if (!device || !main) return;
-    if (!device->PushRenderTargetsWithDepth(nullptr, nullptr, 1, 1, 0, 0xFF000000u, 1.0f, 0)) return;
+    // The copy is a picture laid over the whole back buffer: no depth tests or takes it.
+    if (!device->PushRenderTargets(nullptr, 1, 1, 0, 0xFF000000u)) return;
     device->SetDefaultRenderStates();
     // The main target's alpha is whatever the 2D pass left (a fade writes its own): the
     // copy replaces the back buffer's pixels rather than blending by it.

@@ -7,6 +7,7 @@
 // the first wrote and continues its slot into story mode.
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/program/ResultPage.h"
+#include "tests/tools/datagen/CapturedLog.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tools/datagen/StageObjects.h"
@@ -47,7 +48,7 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // their pictures by the step count in a headless run, so those lines come at the same
 // steps whatever the machine's load.
 const char* const kCaptures[] = {"title",        "diary",        "twins",        "name_entry",
-                                 "help_page",    "battle_start", "mid_battle",   "leader_special",
+                                 "help_page",    "battle_start", "mid_battle",   "circling_shot",
                                  "finish_frozen", "result",      "camp_field"};
 // The gauge level's help page at 640 x 360 over the dimmed fight: its frame, header, title
 // and text box (the field about it moves). It opens before the full gauge's, so its text
@@ -116,17 +117,6 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Each step's first line found after the one before it; the first not found, or "".
-std::string FirstStepMissing(const std::string& log, const std::vector<std::string>& steps) {
-    std::size_t at = 0;
-    for (const std::string& step : steps) {
-        const std::size_t found = log.find(step, at);
-        if (found == std::string::npos) return step;
-        at = found + 1;
-    }
-    return "";
 }
 
 std::string ReadText(const std::string& path) {
@@ -960,6 +950,55 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
     EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
 }
 
+// The story battle lost and fought again, by its own generated script: the leader walks
+// into the enemies without a swing until it falls; the defeat panel tells why, asks whether
+// to retry and is answered yes; the field is set again and the battle opens once more on
+// its talk and its first message, with the leader standing. A retry that keeps the rules
+// the first start ran has no talk and no message to open on.
+TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAgain) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    const int status = RunScript("playthrough_lost.txt", "null", 11000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
+                                     "Battle Result : lost (result 1), the defeat panel asks whether to retry",
+                                     "Defeat Panel : tells why the battle was lost", "Defeat Panel : asks whether to retry",
+                                     "Defeat Panel : waits for the answer", "Defeat Panel : is answered (retry)",
+                                     "Battle Result : the lost battle is fought again", "Voice : talk voice 0",
+                                     "Battle Paragraphs : message 1 shown", "Battle Frame : ended"}),
+              "")
+        << log;
+    // Fought again, the battle is undecided when the run ends, and its leader stands.
+    std::smatch ended, vitals;
+    ASSERT_TRUE(std::regex_search(log, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state [0-9]+\\) after "
+                                                         "[0-9]+ world steps, result ([-0-9]+)")))
+        << log;
+    EXPECT_EQ(ended[1].str(), "-1") << ended[0].str();
+    ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of "
+                                                          "([0-9]+)")))
+        << log;
+    EXPECT_GT(std::stoi(vitals[1].str()), 0) << vitals[0].str();
+    EXPECT_EQ(log.find("Camp World : begun"), std::string::npos) << "the retry left the battle";
+}
+
+// From the won battle's camp over the world map into the next battle, by its own generated
+// script: the signpost opens the map, its nearest place and that place's first battle are
+// chosen, and the start question, which opens on no, is moved onto yes and answered; the
+// camp ends and story mode loads the chosen battle. A question whose cursor cannot leave no
+// sends the map back to its battle list and the camp is never left.
+TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheNextBattle) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    const int status = RunScript("playthrough_world_map.txt", "null", 9000);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(FirstStepMissing(log, {"Camp Main : the signpost ahead", "World Map : state 9", "World Map : state 12",
+                                     "World Map : the start question opens", "World Map : the start question answered 0",
+                                     "World Map : state 23", "Camp World : ended", "Battle World : scenario"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;
+}
+
 // The generated script up to its line `last`, followed by `then`, written as `name` in the
 // data folder; empty when the script has no such line. `unlocked` leaves out the lock-on
 // taps of the battle's keys (without the lock-on the field camera, not the target, sets
@@ -1270,6 +1309,12 @@ TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
     const std::size_t rain = log.find("Stage Env : weather clear -> rain", camp);
     ASSERT_NE(rain, std::string::npos) << "the camp's weather never turned\n" << log.substr(camp);
     const std::string before = log.substr(camp, rain - camp), after = log.substr(rain);
+    // The camp's day turns by itself while the player stays: from the morning its start
+    // sets, to the afternoon after two minutes and to the evening a minute later, before
+    // its weather's roll three minutes in.
+    const std::size_t afternoon = before.find("Stage Env : time 1 -> 2 over 120 s");
+    ASSERT_NE(afternoon, std::string::npos) << "the camp's time of day never turned\n" << before;
+    EXPECT_NE(before.find("Stage Env : time 2 -> 3 over 60 s", afternoon), std::string::npos) << before;
     // Dry, the field's ambient loops play; once it rains none of them may.
     EXPECT_NE(before.find("Battle Sound : area loops now 256 261, in dry weather"), std::string::npos) << before;
     EXPECT_NE(after.find("Battle Sound : area loops now none, while it rains"), std::string::npos) << after;

@@ -12,8 +12,10 @@ namespace {
 // Frames between presses on the diary's windows: each opens, scrolls in or types its
 // message out within this, so one press always lands on a settled window.
 constexpr int kSettle = 90;
-// A talk line takes the decide only once it is wholly shown.
-constexpr int kTalkSettle = 300;
+// A talk line takes the decide only once it is wholly shown: the talk window says when
+// its page has typed out, and the player reads it for half a second more before pressing.
+constexpr const char* kTalkTypedOut = "Talk Window : page typed out";
+constexpr int kTalkRead = 30;
 
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them; and those that fill the tension gauge first, more than that takes, since the
@@ -56,9 +58,24 @@ constexpr int kBattleStartStep = 8;
 // the shot counts its frames from the scene director's line that starts it).
 constexpr int kMidBattleStep = 530;
 // The camp's field once the church's keeper has said farewell (the camp's world steps
-// count from its start, through the result's pages and the church), before the camera
-// turns half a second later.
-constexpr int kCampFieldStep = 3135;
+// count from its start, through the result's pages and the church: the field comes back
+// at about step 1,959), before the camera turns half a second later.
+constexpr int kCampFieldStep = 1965;
+// The lost battle: frames the leader may stand among the enemies before it falls (it falls
+// in under a minute), and the frames the defeat panel's message stays before the press
+// that moves it on (its waiting mark shows once the defeat music has ended, at the latest
+// ten seconds in).
+constexpr int kLostBattleFrames = 7200;
+constexpr int kDefeatMessageRead = 660;
+// Frames from the world map's start question being asked to the first press on it: its
+// window opens over them, and takes no key before it stands.
+constexpr int kStartQuestionOpens = 200;
+
+// The decide on a talk line, once its page has typed out.
+void AppendTalkPress(fixtures::InputScriptWriter& w) {
+    w.Wait(kTalkTypedOut);
+    w.Key(kTalkRead, "return");
+}
 
 // One round of the attack string a second from frame `at` (B, and B again inside the
 // first swing's window), with the gauge button (the pad's B) between the rounds: it
@@ -69,6 +86,12 @@ void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
     w.Key(at + 14, "b", "down");
     w.Key(at + 20, "b", "up");
     if (gauge) w.Pad(at + 40, "b");
+}
+
+// The decide key held a few frames from `at`, so a step that comes late still sees it.
+void AppendHeldReturn(fixtures::InputScriptWriter& w, int at) {
+    w.Key(at, "return", "down");
+    w.Key(at + 6, "return", "up");
 }
 
 // The battle as a player fights it, from its first message: the swings at the enemy
@@ -114,7 +137,7 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
         if (i == 1 && captures) w.CaptureAtStep(at + 45, "mid_battle", kMidBattleStep);
     }
     w.Until("camera motion 6 (loaded)");
-    if (captures) w.Capture(kSpecialCapture, "leader_special");
+    if (captures) w.Capture(kSpecialCapture, "circling_shot");
     w.Comment("The swings begin again once the special is over.");
     at = kSpecialFrames;
     for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);
@@ -129,11 +152,11 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
 
 } // namespace
 
-std::string PlayThroughScript(bool promptedLanguage) {
-    fixtures::InputScriptWriter w;
-    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
-                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
-                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
+namespace {
+
+// The play-through from the title, through the diary's new adventure and story mode's
+// town event, into the first scenario's battle until its HUD opens on its paragraphs.
+void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
     w.Comment("The title, once its sheet and pictures have been read, fades in.");
     w.Wait("Title : shown");
     w.Capture(120, "title");
@@ -179,6 +202,15 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
+}
+
+} // namespace
+
+namespace {
+
+// From the story battle's paragraphs: the fight won, the result's pages turned, until the
+// camp's field opens (its first mode 0).
+void AppendTheWonBattleToTheCamp(fixtures::InputScriptWriter& w, bool promptedLanguage) {
     // Asked at the frame the picture was always asked at: the stretch's last command sets
     // when the wait after it is passed, and with it every key of the fight.
     w.CaptureAtStep(30, "battle_start", kBattleStartStep);
@@ -193,6 +225,17 @@ std::string PlayThroughScript(bool promptedLanguage) {
         w.Key(60, "return");
     }
     w.Wait("Camp Main : mode 0");
+}
+
+} // namespace
+
+std::string PlayThroughScript(bool promptedLanguage) {
+    fixtures::InputScriptWriter w;
+    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
+                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
+                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
+    AppendToTheStoryBattle(w);
+    AppendTheWonBattleToTheCamp(w, promptedLanguage);
     w.Comment("The church: the keeper's three lines of a first visit, its top menu's save, the message,");
     w.Comment("yes to saving, the diary's slot under the cursor (the adventure's own, slot 0), yes to");
     w.Comment("writing over it (no is the default), the saved message, no to ending the adventure (the");
@@ -200,7 +243,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Key(60, "return");
     for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
         w.Wait(line);
-        w.Key(kTalkSettle, "return");
+        AppendTalkPress(w);
     }
     w.Wait("Church : state 4");
     w.Key(kSettle, "return");
@@ -209,7 +252,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     // continue prompt; elsewhere it moves on to the question once it is shown, and a
     // press here would answer the question early and each press after it one step ahead
     // (the overwrite question's "no").
-    if (promptedLanguage) w.Key(kTalkSettle, "return");
+    if (promptedLanguage) AppendTalkPress(w);
     w.Wait("Church : state 8");
     w.Key(kSettle, "return");
     w.Wait("Church : state 10");
@@ -219,11 +262,11 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Key(kSettle + 30, "return");
     w.Wait("Save Data : written");
     w.Wait("Church : state 14");
-    w.Key(kTalkSettle, "return");
+    AppendTalkPress(w);
     w.Wait("Church : state 20");
     w.Key(kSettle, "return");
     w.Wait("Church : state 1");
-    w.Key(kTalkSettle, "return");
+    AppendTalkPress(w);
     w.Wait("Camp Main : mode 0");
     w.Comment("Back on the camp's field, its picture before the camera turns.");
     w.CaptureAtStep(0, "camp_field", kCampFieldStep);
@@ -247,6 +290,83 @@ std::string PlayThroughBattleFightScript() {
     fixtures::InputScriptWriter w;
     w.Comment("The play-through's fight alone, without its captures.");
     AppendBattleFight(w, false);
+    return w.Text();
+}
+
+std::string PlayThroughLostBattleScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("The story battle lost and fought again (OVT_INPUT_SCRIPT=playthrough_lost.txt): the play-through");
+    w.Comment("into the battle, where the player never swings and walks the leader into the enemies ahead.");
+    AppendToTheStoryBattle(w);
+    w.Comment("A help page the fight opens holds it until read: the player reads it and moves on.");
+    w.When("page 1 of 1 shown");
+    w.Key(kHelpPageRead, "return");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Comment("The leader walks on at the enemy leader and its monsters and stands in their way until it");
+    w.Comment("falls: the party (the leader alone) is down and the battle lost. The last frame only bounds");
+    w.Comment("the stretch, which the defeat cuts short.");
+    w.Stick(10, "left", 0, 32767);
+    w.Line(std::to_string(kLostBattleFrames) + " quit");
+    w.Until("Battle Result : lost");
+    w.Stick(1, "left", 0, 0);
+    w.Comment("The defeat panel says why the battle was lost while its music plays, then shows its");
+    w.Comment("waiting mark: a press moves it on to the question (a press before the mark leads nowhere).");
+    w.Comment("The panel steps with the battle's step thread: each press is held a few frames, so a step");
+    w.Comment("that comes late still sees it.");
+    w.Wait("why the battle was lost");
+    w.Key(kDefeatMessageRead, "return", "down");
+    w.Key(kDefeatMessageRead + 6, "return", "up");
+    w.Comment("Its question types out, then its yes/no window opens on yes: decided, the battle is fought again.");
+    w.Wait("Defeat Panel : waits for");
+    w.Key(kSettle, "return", "down");
+    w.Key(kSettle + 6, "return", "up");
+    w.Wait("battle is fought again");
+    w.Comment("The screen fades out, the field is set as it began, and the battle opens again on its talk");
+    w.Comment("and its first message.");
+    w.Wait("Voice : talk voice 0");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Line("60 quit");
+    return w.Text();
+}
+
+std::string PlayThroughWorldMapScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("From the camp over the world map to the next battle (OVT_INPUT_SCRIPT=playthrough_world_map.txt):");
+    w.Comment("the play-through through the story battle won and its result, into the camp's field.");
+    AppendToTheStoryBattle(w);
+    AppendTheWonBattleToTheCamp(w, true);
+    w.Comment("The leader walks from the church keeper back, round to the south of the signpost and on");
+    w.Comment("towards it (the camera turning behind the leader as it walks), until the signpost stands");
+    w.Comment("ahead; the last frame only bounds the stretch, which the signpost cuts short.");
+    w.Stick(60, "left", 0, -32767);
+    w.Stick(120, "left", 0, 0);
+    w.Stick(180, "left", 32767, 0);
+    w.Stick(240, "left", 0, 0);
+    w.Stick(300, "left", 0, 32767);
+    w.Stick(360, "left", 0, 0);
+    w.Stick(370, "left", -23170, 23170);
+    w.Stick(460, "left", 0, 0);
+    w.Line("520 quit");
+    w.Until("Camp Main : the signpost ahead");
+    w.Stick(1, "left", 0, 0);
+    w.Comment("Decided at the signpost, the world map opens on the place the party stands at; one decide");
+    w.Comment("chooses it and its battle list opens (a second press there would already choose the list's");
+    w.Comment("first battle). Each press is held a few frames.");
+    AppendHeldReturn(w, 30);
+    w.Wait("World Map : state 9");
+    AppendHeldReturn(w, 60);
+    w.Wait("World Map : state 12");
+    w.Comment("The list's first battle, decided; the start question opens on no: up onto yes (held, as the");
+    w.Comment("camp steps with the battle's step thread), decided.");
+    AppendHeldReturn(w, 60);
+    w.Wait("the start question opens");
+    w.Key(kStartQuestionOpens, "up", "down");
+    w.Key(kStartQuestionOpens + 6, "up", "up");
+    AppendHeldReturn(w, kStartQuestionOpens + 60);
+    w.Comment("The map closes, the camp is left, and story mode loads the battle chosen.");
+    w.Wait("Camp World : ended");
+    w.Wait("Battle World : scenario");
+    w.Line("60 quit");
     return w.Text();
 }
 
@@ -288,7 +408,9 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error) {
     return WriteText(outFolder + "/playthrough.txt", PlayThroughScript(), error) &&
            WriteText(outFolder + "/playthrough_nonlatin.txt", PlayThroughScript(false), error) &&
-           WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error);
+           WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error) &&
+           WriteText(outFolder + "/playthrough_lost.txt", PlayThroughLostBattleScript(), error) &&
+           WriteText(outFolder + "/playthrough_world_map.txt", PlayThroughWorldMapScript(), error);
 }
 
 } // namespace datagen

@@ -16,7 +16,15 @@ std::string PlayThroughScript(bool promptedLanguage = true);
 // enemy leader's fall: what a test that needs the story battle won plays on its keys.
 std::string PlayThroughBattleFightScript();
 std::string PlayThroughContinueScript();
-// Writes the three under outFolder (which must exist); false with the reason.
+// The play-through into the story battle, where the leader stands in the enemies' way
+// until it falls, then the defeat panel's retry answered yes and the battle opening
+// again ("playthrough_lost.txt").
+std::string PlayThroughLostBattleScript();
+// The play-through through the story battle won into the camp, then the camp's signpost,
+// the world map's nearest battle chosen and started, and that battle loading
+// ("playthrough_world_map.txt").
+std::string PlayThroughWorldMapScript();
+// Writes the five under outFolder (which must exist); false with the reason.
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error);
 
 } // namespace datagen

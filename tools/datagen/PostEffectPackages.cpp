@@ -175,11 +175,12 @@ Bytes FinalPostEffectPackage() {
                   {"texPicture", "", 3, 4},           {"texZ", "", 5, 0xFFFF},       {"texGlare", "", 3, 2}};
     // The depth of field works at 0.4 of the screen: its functor's work targets, made like
     // its source from the same pool, must not match the mid-frame package's half-size
-    // shafts, which the picture adds after these passes ran. Its targets and the picture
-    // before the anti-aliasing keep half floats, as the scene does: in eight linear bits
-    // a night's dark sky, which the screen's encoding spreads over its first few dozen
-    // levels, would fall into blotches a dozen levels apart.
-    p.textureSizes = {{0}, {2, 1, 1}, {0, 0, 0, 0.25f, 0.25f}, {3, 0, 0, 0.4f, 0.4f}, {3, 0, 0, 1.0f, 1.0f}};
+    // shafts, which the picture adds after these passes ran. Every work target keeps half
+    // floats, as the scene does: in eight linear bits a night's dark sky, which the
+    // screen's encoding spreads over its first few dozen levels, would fall into blotches
+    // a dozen levels apart, and the faint tails of a lamp's bloom, star and ghosts would
+    // end in rings; what shines past white would be cut off at 1 before it is blurred.
+    p.textureSizes = {{0}, {2, 1, 1}, {3, 0, 0, 0.25f, 0.25f}, {3, 0, 0, 0.4f, 0.4f}, {3, 0, 0, 1.0f, 1.0f}};
     p.samplers = {{"smpScene", "", kScene, {1, 1, 1, 1}},          {"smpMeasured", "", kMeasured, {1, 1, 1, 1}},
                   {"smpPrevious", "", kPrevious, {1, 1, 1, 1}},     {"smpAdapted", "", kAdapted, {1, 1, 1, 1}},
                   {"smpBloomSource", "", kBright, {1, 1, 1, 1}},    {"smpBloomSource", "", kBlur, {1, 1, 1, 1}},

@@ -26,6 +26,7 @@
 #include "game/action/model/ModelSystem.h"
 #include "game/action/model/OcShader.h"
 #include "game/main/DataArchive.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/PackedContainer.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/SystemHeap.h"
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr std::uint32_t kDrawListBuckets = 128;
+// Colour by source alpha; the alpha channel adds the source's cover to what is there.
+constexpr std::uint32_t kShowcaseBlendWord = 0x00854440u;
 // Primitive sets and objects of lists 0-4.
 constexpr std::uint32_t kListCapacity[CVeskActorDrawCoordinator::kLists][2] = {
     {3200, 800}, {5056, 1264}, {2528, 632}, {3200, 800}, {2528, 632}};
@@ -509,7 +512,21 @@ void CVeskActorDrawCoordinator::RunPass(std::int32_t pass, std::uint32_t view, s
     m_currentPass = pass;
     SetPassState();
     ApplyFrameParameters(false);
-    if (IActionRenderManager* manager = RenderManager()) {
+    // The blended passes draw every texel their alpha test lets through (reference 0);
+    // into a showcase picture they blend its alpha so the picture keeps the models'
+    // cover. Both put back afterwards.
+    IActionRenderManager* const frames = RenderManager();
+    fzgl::CDX11SynergisticGraphicsContext* const c = frames != nullptr ? frames->GetDrawContext() : nullptr;
+    const bool blendedPass = c != nullptr && (operation == IActionRenderManager::kPass2Stencil ||
+                                              operation == IActionRenderManager::kPass3);
+    const std::uint32_t savedAlphaFunc = c != nullptr ? c->m_states.alphaFunc : 0;
+    const std::uint32_t savedAlphaRef = c != nullptr ? c->m_states.alphaRef : 0;
+    const std::uint32_t savedBlendWord = c != nullptr ? c->m_states.blendWord[0] : 0;
+    const bool showcaseBlend = blendedPass && operation == IActionRenderManager::kPass2Stencil &&
+                               CExhibitionManager::IsDrawing();
+    if (blendedPass) fzgl::RecordAlphaFunc(c, 4, 0);
+    if (showcaseBlend && savedBlendWord != kShowcaseBlendWord) fzgl::RecordBlendWordAllTargets(c, kShowcaseBlendWord);
+    if (IActionRenderManager* manager = frames) {
         // The main pass's forward materials light their rims from the draw buffer's colours.
         if (pass == 0) {
             const std::uint32_t d = DrawBuffer();
@@ -520,6 +537,8 @@ void CVeskActorDrawCoordinator::RunPass(std::int32_t pass, std::uint32_t view, s
         }
         manager->DrawViewLists(view, static_cast<IActionRenderManager::EListOperation>(operation), first, second);
     }
+    if (showcaseBlend && c->m_states.blendWord[0] != savedBlendWord) fzgl::RecordBlendWordAllTargets(c, savedBlendWord);
+    if (blendedPass) fzgl::RecordAlphaFunc(c, savedAlphaFunc, savedAlphaRef);
     m_currentPass = outer;
 }
 

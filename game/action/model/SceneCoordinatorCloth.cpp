@@ -137,7 +137,7 @@ void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::
     }
 }
 
-void CSceneCoordinatorCloth::Draw(SPrimSetScene& scene) {
+void CSceneCoordinatorCloth::Draw(SPrimSetScene& scene, const SPrimSetRangeSelection& selection) {
     if (m_list.IsOpen()) return;
     const SPrimSetEntry* entries = m_list.GetEntries();
     const std::uint32_t opaqueTotal = m_list.GetOpaqueTotal();
@@ -147,25 +147,26 @@ void CSceneCoordinatorCloth::Draw(SPrimSetScene& scene) {
     if (translucentTotal > m_translucentWindow[0])
         translucentCount = std::min(m_translucentWindow[1], translucentTotal - m_translucentWindow[0]);
     DrawRanges(scene, entries + m_opaqueWindow[0], opaqueCount, entries + opaqueTotal + m_translucentWindow[0],
-               translucentCount);
+               translucentCount, selection);
 }
 
 void CSceneCoordinatorCloth::DrawRanges(SPrimSetScene& scene, const SPrimSetEntry* opaque, std::uint32_t opaqueCount,
-                                        const SPrimSetEntry* translucent, std::uint32_t translucentCount) const {
+                                        const SPrimSetEntry* translucent, std::uint32_t translucentCount,
+                                        const SPrimSetRangeSelection& selection) const {
     fzgl::CDX11SynergisticGraphicsContext* context = scene.context;
     if (context == nullptr) return;
     SPrimSetDrawWork work;
-    if (opaqueCount > 0 && opaque != nullptr) {
+    if (selection.opaque && opaqueCount > 0 && opaque != nullptr) {
         fzgl::RecordAlphaTest(context, false);
         fzgl::RecordBlendEnable(context, 0, false);
         fzgl::RecordCullMode(context, m_opaqueCullsBack ? 2u : 1u);
         work.passKind = 0;
         DrawPrimitiveSetList(scene, opaqueCount, opaque, work, false);
     }
-    if (translucentCount > 0 && translucent != nullptr) {
+    if (selection.translucent && translucentCount > 0 && translucent != nullptr) {
         fzgl::RecordAlphaTest(context, true);
-        fzgl::RecordBlendEnable(context, 0, true);
-        fzgl::RecordAlphaFunc(context, 4, m_alphaReference ? 128u : 0u);
+        fzgl::RecordBlendEnable(context, 0, selection.blend);
+        if (!selection.keepAlphaFunc) fzgl::RecordAlphaFunc(context, 4, m_alphaReference ? 128u : 0u);
         if (!m_translucentKeepsCulling) fzgl::RecordCullMode(context, 2);
         work.passKind = 1;
         DrawPrimitiveSetList(scene, translucentCount, translucent, work, false);

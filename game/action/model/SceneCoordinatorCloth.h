@@ -87,17 +87,29 @@ inline const SPrimSetDrawState* PrimSetDrawStateOf(const SPrimSetEntry& entry) {
 template <class Entry, class Work>
 void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const Entry* entries, Work& work, bool reversed);
 
+// Which of a list's ranges a pass draws, and how its translucent range is drawn: with
+// blending or as the solid part its alpha test keeps, at the list's own alpha reference
+// or at the one the pass set.
+struct SPrimSetRangeSelection {
+    bool opaque = true;
+    bool translucent = true;
+    bool blend = true;
+    bool keepAlphaFunc = false;
+};
+
 // One view's display list with the way its two ranges draw.
 class CSceneCoordinatorCloth {
 public:
     CSceneCoordinatorCloth() = default;
     CPrimSetDisplayList& GetList() { return m_list; }
     const CPrimSetDisplayList& GetList() const { return m_list; }
-    // Opaque then translucent range; an empty range records nothing.
-    void Draw(SPrimSetScene& scene);
+    // The selected of the opaque then the translucent range; an empty range records
+    // nothing.
+    void Draw(SPrimSetScene& scene, const SPrimSetRangeSelection& selection = {});
     // The same over ranges copied out of the list (a frame's published copy).
     void DrawRanges(SPrimSetScene& scene, const SPrimSetEntry* opaque, std::uint32_t opaqueCount,
-                    const SPrimSetEntry* translucent, std::uint32_t translucentCount) const;
+                    const SPrimSetEntry* translucent, std::uint32_t translucentCount,
+                    const SPrimSetRangeSelection& selection = {}) const;
 
     bool m_alphaReference = true;
     bool m_translucentKeepsCulling = false;

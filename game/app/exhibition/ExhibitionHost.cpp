@@ -327,8 +327,9 @@ bool PushExhibitionTarget(fzgl::CDX11Texture* texture) {
     const bool sameShape = depth != nullptr && depth->m_width == colours[0]->m_width && depth->m_height == colours[0]->m_height;
     // Without a main depth target of the texture's size the models cannot be drawn, but
     // the texture is still cleared.
-    if (!PushRenderTargets(colours, sameShape ? depth : nullptr, 1, 1, kExhibitionClearAll, kExhibitionClearColour, 1.0f, 0))
-        return false;
+    const bool pushed = sameShape ? PushRenderTargets(colours, depth, 1, 1, kExhibitionClearAll, kExhibitionClearColour, 1.0f, 0)
+                                  : PushRenderTargetsNoDepth(colours, 1, 1, kExhibitionClearAll, kExhibitionClearColour);
+    if (!pushed) return false;
     device->SetViewport(fzgl::S_VIEWPORT{colours[0]->m_width, colours[0]->m_height, 0, 0, 0.0f, 1.0f});
     return true;
 }

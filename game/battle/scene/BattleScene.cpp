@@ -138,6 +138,10 @@ void CBattleSceneServices::RunStartupParagraphs() {
     if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->RunStartupParagraphs();
 }
 
+void CBattleSceneServices::ReloadParagraphs() {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->Reload();
+}
+
 void CBattleSceneServices::UpdateParagraphs() {
     // The AI worker is idle between steps: what its defeats left to stop is stopped.
     if (CArmySwitchMgr* switches = CArmySwitchMgr::GetInstance()) {

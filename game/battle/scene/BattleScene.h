@@ -28,6 +28,7 @@ public:
                               std::uint32_t count) override;
     void LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) override;
     void RunStartupParagraphs() override;
+    void ReloadParagraphs() override;
     void UpdateParagraphs() override;
     std::int32_t EvaluateSwitchRule(std::uint32_t unitSlot, const CSwitchData& rule) const override;
     void SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) override;

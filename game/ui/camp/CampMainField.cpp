@@ -21,6 +21,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
 #include <cmath>
@@ -134,6 +135,7 @@ bool CUICampMain::IsPointAhead(float fromX, float fromZ, float yaw, float x, flo
 void CUICampMain::FindTarget() {
     ICampMainParts& parts = GetCampMainParts();
     m_talkUnit = kNoUnit;
+    const bool signpostWasAhead = m_signpostAhead != 0;
     m_signpostAhead = m_enterBar = m_leaveBar = m_musicBoxAhead = 0;
     parts.ClearTargetMarker();
     // The stage's signpost point is written every field frame, (0, 0, 0, 1) for none.
@@ -177,6 +179,10 @@ void CUICampMain::FindTarget() {
         return;
     }
     if (hasSignpost && IsPointAhead(at.x, at.z, yaw, sign.x, sign.z)) {
+        // Told as it comes ahead: where the world map is opened from.
+        if (!signpostWasAhead)
+            LogPrintf(GetLog(), "Camp Main : the signpost ahead of the leader at (%.0f, %.0f)\n", static_cast<double>(at.x),
+                      static_cast<double>(at.z));
         m_signpostAhead = 1;
         parts.SetTargetMarker(kNoUnit, m_signpostPoint);
         return;

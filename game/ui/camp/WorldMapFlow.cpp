@@ -6,6 +6,7 @@
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapTables.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void CUIWorldMapShow::ChangeState() {
     const std::uint32_t previous = m_state;
     m_state = m_nextState;
     m_framesInState = 0;
+    // The map's steps in the log, so a scripted player can follow them.
+    LogPrintf(GetLog(), "World Map : state %u\n", m_state);
     if (previous == 9) {
         m_guideState = 0;
         m_scene->SetRightStickAsDpad(true);
@@ -331,6 +334,7 @@ void CUIWorldMapShow::RunState() {
     case 15:
         if (!m_questionOpen && s.IsMessageShown()) {
             m_questionOpen = true;
+            LogPrintf(GetLog(), "World Map : the start question opens\n");
             s.OpenStartQuestion();
         }
         return;

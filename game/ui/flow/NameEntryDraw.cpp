@@ -18,7 +18,9 @@ constexpr float kLatinNameFrame[4] = {766.0f, 552.0f, 384.0f, 80.0f};
 constexpr float kWideNameFrame[4] = {830.0f, 504.0f, 256.0f, 80.0f};
 constexpr float kPageOffsets[5] = {40.0f, 304.0f, 568.0f, 832.0f, 1096.0f};
 constexpr float kCellPitch = 48.0f, kGridRowPitch = 44.0f, kGlyph = 32.0f;
-constexpr std::int32_t kFrameSprite = 40, kNameBarSprite = 29, kCursorSprite = 142, kModeCursorSprite = 10;
+// The keyboard writes dark letters, so its frames are a light plate of the lists' plain
+// box's size (40 is dark: the lists write light words on it).
+constexpr std::int32_t kFrameSprite = 45, kNameBarSprite = 29, kCursorSprite = 142, kModeCursorSprite = 10;
 constexpr std::uint32_t kFrameStyle = 0, kNameBarStyle = 10;
 constexpr std::uint32_t kTextColour = 0, kOutlineColour = 15;
 

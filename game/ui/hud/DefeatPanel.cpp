@@ -7,7 +7,7 @@
 #include "game/sound/BGMPlay.h"
 #include "game/ui/hud/HudParty.h"
 #include "source/system/CheckedFormat.h"
-#include "source/system/PadManager.h"
+#include "source/system/LogFile.h"
 
 #include <cstring>
 
@@ -26,12 +26,17 @@ std::uint32_t PartySize(const IHudParty& party) {
     return n;
 }
 
-void DefeatDecision(void* owner, bool yes) { static_cast<CDefeatPanel*>(owner)->OnRetryChosen(yes); }
+// The yes/no window's notify: its first entry (value 0) is yes; the second and a cancel
+// (-1) give the battle up.
+void DefeatDecision(void* owner) {
+    auto* panel = static_cast<CDefeatPanel*>(owner);
+    panel->OnRetryChosen(panel->yesNo.result == 0);
+}
 
 } // namespace
 
-// A yes/no window that the frame still holds (a battle left in mid-question) is closed
-// here: leaving it would keep the focus on a window nobody answers.
+// A yes/no window that the running screen still holds (a battle left in mid-question) is
+// closed here: leaving it would keep the focus on a window nobody answers.
 void CDefeatPanel::Reset() {
     shown = 0;
     kind = 0;
@@ -43,9 +48,8 @@ void CDefeatPanel::Reset() {
     state = kClosed;
     requested = kMessage;
     retry = 0;
-    if (yesNo.IsRegistered()) yesNo.Close();
-    yesNoOpen = 0;
-    yesNo.Init(this, DefeatDecision);
+    CloseYesNo();
+    yesNo.SetNotify(this, DefeatDecision);
     initialised = 1;
 }
 
@@ -68,8 +72,16 @@ void CDefeatPanel::CloseDefeatPanel() {
 void CDefeatPanel::OnRetryChosen(bool yes) {
     requested = kFinished;
     retry = yes ? 1 : 0;
-    yesNo.SetInputFocus(false);
-    yesNo.Close();
+    CloseYesNo();
+}
+
+// Closed at once: the screen stops drawing it as it leaves its slots, and nothing of the
+// panel would draw a closing window after the answer. Only a window this panel opened is
+// the screen's: a reset on the loading thread leaves the screen's slots alone.
+void CDefeatPanel::CloseYesNo() {
+    if (yesNoOpen == 0) return;
+    yesNo.CUIWindow::SetInputFocus(false);
+    if (yesNo.CUIWindow::IsRegistered()) yesNo.Open(false, true);
     yesNoOpen = 0;
 }
 
@@ -119,10 +131,28 @@ void CDefeatPanel::LayoutDefeatText() {
 void CDefeatPanel::ApplyState(const TalkTick&) {
     state = requested;
     timer = 0;
+    // Each step of the panel in the log: what a player sees of a lost battle, in order.
+    static const char* const kSteps[] = {"tells why the battle was lost", "asks whether to retry",
+                                         "waits for the answer", "is answered"};
+    if (state >= kMessage && state <= kFinished) {
+        if (state == kFinished)
+            LogPrintf(GetLog(), "Defeat Panel : %s (%s)\n", kSteps[state], retry != 0 ? "retry" : "give up");
+        else
+            LogPrintf(GetLog(), "Defeat Panel : %s\n", kSteps[state]);
+    }
     if (state == kAnswering) {
+        // The running screen updates and draws the window from its slots and gives it the
+        // input as its focus window; the answer comes back through the notify. Its rows
+        // are set up with the first question, from the lost battle's list pool, and kept
+        // for the battle's retries.
         retry = 0;
-        yesNo.Open(true);
-        yesNo.SetInputFocus(true);
+        yesNo.Initialize();
+        yesNo.SetNotify(this, DefeatDecision);
+        yesNo.SelectValue(0);
+        yesNo.result = -1;
+        yesNo.resultReady = false;
+        yesNo.Open(true, false);
+        yesNo.CUIWindow::SetInputFocus(true);
         yesNoOpen = 1;
     }
     LayoutDefeatText();
@@ -156,9 +186,6 @@ void CDefeatPanel::Step(const TalkTick& tick) {
         }
     } else if (state == kQuestion && textBox.pageDone) {
         requested = kAnswering;
-    } else if (state == kAnswering && yesNo.IsRegistered()) {
-        const CPadManager* pad = CPadManager::Instance();
-        yesNo.Tick(tick.pressed, pad ? pad->GetDecideMask() : kButtonFaceRight, tick.cancelMask);
     }
     timer += tick.frameStep;
     blink = textDone ? blink + static_cast<float>(tick.frameStep) : 0.0f;

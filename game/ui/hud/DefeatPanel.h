@@ -2,7 +2,9 @@
 // The lost battle's message and retry question: a box at the bottom says why the battle
 // was lost while the defeat music plays, then asks whether to retry with a yes/no
 // window. The scene waits until the panel is done and reads the retry flag. States are
-// requested and applied at the start of the next update, which does nothing else.
+// requested and applied at the start of the next update, which does nothing else. The
+// yes/no window is the running screen's: registered in its slots while asked, drawn over
+// the box by the screen and answered as its focus window.
 #include "game/ui/TalkTextBox.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
@@ -43,4 +45,5 @@ public:
 private:
     void ApplyState(const TalkTick& tick);
     void LayoutDefeatText();
+    void CloseYesNo();
 };

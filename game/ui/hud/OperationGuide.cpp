@@ -120,6 +120,13 @@ void COperationGuide::SetGuide(std::int32_t kind) {
 }
 
 void COperationGuide::DrawBar() {
+    // The camp clears the guide in every mode but its field and the result's pages (a
+    // counter's talk and menus, a conversation, the bar's door): a plate with no button
+    // on it would stand empty under the keeper's words, so an empty guide draws nothing.
+    if (lineCount == 0) {
+        barWidth = 0.0f;
+        return;
+    }
     float widths[kLines] = {};
     float width = kBarBase;
     for (std::uint32_t i = 0; i < lineCount; ++i) {

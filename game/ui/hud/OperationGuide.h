@@ -45,7 +45,7 @@ public:
 
     void SetGuide(std::int32_t kind);
     void Clear();
-    // The bar of guide texts, however many lines it holds (none: an empty bar).
+    // The bar of guide texts, however many lines it holds; with none, no bar.
     void DrawBar();
     // The battle's row of button hints from the anchor; nothing while the game options
     // hide it (option 26).

@@ -116,7 +116,9 @@ const CPrim* CPrimBeginScene::DrawBeginScene(PrimContext* context, CPrimDrawList
     if (IsHidden()) return this + 1;
     context->End2D();
     fzgl::CDX11Surface* targets[1] = {target};
-    PushRenderTargets(target ? targets : nullptr, nullptr, 1, pushOption, clearFlags, clearColor.Word(), 1.0f, 0);
+    // The stretch it opens draws 2D into its own target: no depth of the frame's goes
+    // with it, to be tested, written or cleared.
+    PushRenderTargetsNoDepth(target ? targets : nullptr, 1, pushOption, clearFlags, clearColor.Word());
     context->Begin2D();
     list->ApplyDefault2DStates(context);
     return this + 1;

@@ -302,7 +302,8 @@ namespace {
 // Draws the sprite over the whole capture texture inside a scene already begun.
 void DrawSpriteIntoCaptureTexture(const CPrimSprt& sprite, fzgl::CDX11GraphicsDevice* device, CPrimDrawList* list,
                                   fzgl::CDX11Texture* capture) {
-    if (!PushRenderTargets(&capture->m_surfaces, nullptr, 1, 0, 0, 0, 1.0f, 0)) return;
+    // The capture texture need not share the frame's size: it is pushed without depth.
+    if (!PushRenderTargetsNoDepth(&capture->m_surfaces, 1, 0, 0, 0)) return;
     if (device->Begin2D()) {
         list->ApplyDefault2DStates(device);
         sprite.Draw(device, list);
@@ -344,7 +345,7 @@ bool CaptureLastFrame() {
     LockGraphics();
     bool copied = false;
     if (device->BeginScene(0, 0xFF000000u, 1.0f, 0)) {
-        if (device->PushRenderTargetsWithDepth(&capture->m_surfaces, nullptr, 1, 1, 0, 0xFF000000u, 1.0f, 0)) {
+        if (device->PushRenderTargets(&capture->m_surfaces, 1, 1, 0, 0xFF000000u)) {
             device->SetDefaultRenderStates();
             if (device->Begin2D()) {
                 device->SetTexture(kCapturePixelStage, 1, nullptr, 0);
@@ -381,6 +382,6 @@ void ShowPictureNow(std::uint32_t fileId, bool inScene) {
 
 void ClearScreenNow(std::uint32_t preset, bool inScene) {
     if (!fzgl::CDX11GraphicsDevice::GetInstance() || !BeginImmediate(inScene)) return;
-    if (PushRenderTargets(nullptr, nullptr, 1, 1, 15, GetUIColor(preset).Word(), 1.0f, 0)) PopRenderTargets(0);
+    if (PushRenderTargetsNoDepth(nullptr, 1, 1, 15, GetUIColor(preset).Word())) PopRenderTargets(0);
     EndImmediate(inScene);
 }

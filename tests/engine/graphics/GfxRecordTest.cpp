@@ -197,6 +197,48 @@ TEST_F(GfxRecord, MismatchedOrOverfullSetsAreRefusedWithNothingRecorded) {
     EXPECT_EQ(gfx->GetRenderTarget(1), nullptr);
 }
 
+// Which depth a push carries: the one named, the current set's when the depth push names
+// none, and none at all from the plain push, even over a set that has one.
+TEST_F(GfxRecord, APushWithoutANamedDepthKeepsTheCurrentOnesAndThePlainPushHasNone) {
+    CDX11Surface colour, depth, small;
+    MakeSurface(colour, false);
+    MakeSurface(depth, true);
+    MakeSurface(small, false, 8);
+    CDX11Surface* one[1] = {&colour};
+    CDX11Surface* smallSet[1] = {&small};
+    ASSERT_TRUE(gfx->BeginScene(0, 0, 1.0f, 0));
+    const struct {
+        const char* name;
+        std::function<bool()> push;
+        CDX11Surface* depth;
+    } cases[] = {
+        {"depth named", [&] { return gfx->PushRenderTargetsWithDepth(one, &depth, 1, 1, 0, 0, 1.0f, 0); }, &depth},
+        {"depth push naming none", [&] { return gfx->PushRenderTargetsWithDepth(one, nullptr, 1, 1, 0, 0, 1.0f, 0); },
+         &backDepth},
+        {"plain push", [&] { return gfx->PushRenderTargets(one, 1, 1, 0, 0); }, nullptr},
+        {"plain push of another size", [&] { return gfx->PushRenderTargets(smallSet, 1, 1, 0, 0); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t* from = gfx->m_write;
+        ASSERT_TRUE(c.push()) << c.name;
+        EXPECT_EQ(gfx->CurrentEntry()->depth, c.depth) << c.name;
+        const auto commands = RecordedSince(from);
+        ASSERT_FALSE(commands.empty()) << c.name;
+        EXPECT_EQ(commands[0].Operand64(4), reinterpret_cast<std::uintptr_t>(c.depth)) << c.name;
+        gfx->PopRenderTargets(0);
+    }
+    // The current set's depth does not fit a smaller target: only the plain push takes it.
+    EXPECT_FALSE(gfx->PushRenderTargetsWithDepth(smallSet, nullptr, 1, 1, 0, 0, 1.0f, 0));
+    // Over a set without depth the depth push naming none has none either.
+    ASSERT_TRUE(gfx->PushRenderTargets(one, 1, 1, 0, 0));
+    ASSERT_TRUE(gfx->PushRenderTargetsWithDepth(nullptr, nullptr, 1, 1, 0, 0, 1.0f, 0));
+    EXPECT_EQ(gfx->CurrentEntry()->depth, nullptr);
+    EXPECT_EQ(gfx->GetRenderTarget(0), &colour) << "a null entry keeps the current set's colour";
+    gfx->PopRenderTargets(0);
+    gfx->PopRenderTargets(0);
+    gfx->EndScene(0);
+}
+
 TEST_F(GfxRecord, OtherFormatViewsAreNeverSkippedAndOutliveTheFrame) {
     const S_VIEW_FORMAT_PAIR formats[3] = {{plat::GpuFormat::R8G8B8A8Unorm, plat::GpuFormat::R8G8B8A8UnormSrgb},
                                            {plat::GpuFormat::R8G8B8A8Unorm, plat::GpuFormat::Unknown},

@@ -144,6 +144,7 @@ public:
     void SetListTechniques(std::uint32_t, std::uint32_t, const char* const*, std::uint32_t) override {}
     bool DrawViewLists(std::uint32_t, EListOperation operation, std::uint32_t first, std::uint32_t second) override {
         draws.push_back({static_cast<std::uint32_t>(operation), first, second});
+        if (context != nullptr) drawStates.push_back({context->m_states.alphaRef, context->m_states.blendWord[0]});
         return true;
     }
     std::uint32_t RegisterShader(std::uint32_t, fzgl::CShader*) override { return 256; }
@@ -158,6 +159,8 @@ public:
     }
     fzgl::CDX11SynergisticGraphicsContext* context = nullptr;
     std::vector<std::array<std::uint32_t, 3>> draws;
+    // The alpha reference and target 0's blend word each list draw found.
+    std::vector<std::array<std::uint32_t, 2>> drawStates;
     std::vector<std::array<float, 4>> rims;
     std::vector<std::array<float, 4>> scalers;
     fzgl::CShader* scaled = nullptr;
@@ -231,14 +234,21 @@ TEST_F(ActorDrawCoordinatorTest, PassesRecordTheirStateOnlyWhereTheContextDiffer
     EXPECT_EQ(words, (std::vector<std::uint32_t>{0x0100000Bu, 0x00010017u, 0x00030016u, 0x00FF000Au, 0x00554400u,
                                                  0x64040018u}));
     from = device.gfx->m_write;
-    coordinator.DrawPass3(0);
+    coordinator.DrawPass2(0);
     EXPECT_EQ(from, device.gfx->m_write) << "a second pass finds every state in place";
+    coordinator.DrawPass3(0);
     coordinator.DrawPass2Stencil(1);
     coordinator.DrawMainPassB(0);
     EXPECT_EQ(manager.draws, (std::vector<std::array<std::uint32_t, 3>>{{IActionRenderManager::kMainFirst, 0, 3},
+                                                                         {IActionRenderManager::kPass2, 0, 3},
                                                                          {IActionRenderManager::kPass3, 1, 1},
                                                                          {IActionRenderManager::kPass2Stencil, 0, 3},
                                                                          {IActionRenderManager::kMainSecond, 0, 3}}));
+    // The blended passes draw at alpha reference 0 and put the pass's 100 back after.
+    EXPECT_EQ(manager.drawStates, (std::vector<std::array<std::uint32_t, 2>>{
+                                      {100, 0x00554400u}, {100, 0x00554400u}, {0, 0x00554400u}, {0, 0x00554400u},
+                                      {100, 0x00554400u}}));
+    EXPECT_EQ(device.gfx->m_states.alphaRef, 100u);
     SetActionRenderManager(nullptr);
 }
 

@@ -6,7 +6,8 @@
 // the rolls: the nearest when it thinks, at times the party's other unit, which the
 // play-through's keys, swinging where the leader stands, then never reach.) Three starts:
 // 0, from which the leader takes the party's other unit, 1, the one the in-process
-// fights use, and 7; each case runs the battle for a minute of frames.
+// fights use, and 7; each case runs the battle until it is lost, at the most for the
+// fight's longest wait.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
 #include "tests/game/app/GeneratedDataFixture.h"
@@ -39,10 +40,14 @@ std::int32_t RunCappedBattle(std::int32_t scenario, bool& won) {
 
 // The fight's keys taken out, as the whole-program run of the battle nobody plays takes
 // them: from the first message the script waits as many frames as the fight may last at
-// the most (each stretch up to its last frame), then quits. Once player 0 has fallen the
+// the most (each stretch up to its last frame), then quits. A fallen party's battle is
+// lost and cannot be won after, so the loss cuts that wait short and the run quits a
+// second after it (the defeat panel open, waiting for an answer nobody gives); a start
+// whose battle is not lost still runs the whole wait. Once player 0 has fallen the
 // battle's steps no longer count towards the runner's cap, so the quit ends the run.
 std::string UnfoughtBattleScript() {
-    return datagentest::CutToTheUnfoughtBattle(datagen::PlayThroughBattleFightScript()).text;
+    return datagentest::CutToTheUnfoughtBattle(datagen::PlayThroughBattleFightScript()).text +
+           "until Battle Result : lost\n60 quit\n";
 }
 
 void QuitTheGame() { CMain::Instance()->SetQuitFlag(1); }

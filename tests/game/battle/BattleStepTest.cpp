@@ -16,6 +16,8 @@
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
+#include <string>
+
 namespace {
 
 class BattleStepTest : public BattlePlayersTest {
@@ -226,6 +228,43 @@ TEST_F(BattleStepTest, ARetryPlacesTheStartingUnitsAgainAndTheLeadersSeatTakesIt
     EXPECT_EQ(Player().GetUnitSlot(), 10u);
     EXPECT_EQ(Player().GetSide(), 0);
     EXPECT_EQ(m_world->GetPartyMemberCount(), 1u);
+}
+
+// The scene's paragraph rules as a retry asks for them: what was asked, in order, and
+// where the leader stood when the start-up rules ran.
+class RetryParagraphServices final : public IBattleServices {
+public:
+    void ReloadParagraphs() override { calls += "reload "; }
+    void RunStartupParagraphs() override {
+        calls += "startup ";
+        const CBattle* world = CBattle::GetInstance();
+        leaderAtStartup = world != nullptr ? world->GetArmyOrNull(10) : nullptr;
+        if (leaderAtStartup != nullptr) at = leaderAtStartup->GetPosition();
+    }
+    std::string calls;
+    const CArmy* leaderAtStartup = nullptr;
+    Vector4 at{};
+};
+
+// A retry files the battle's rules again and runs the start-up ones on the field placed
+// anew: without it the battle fought again has no opening talk, no messages and no rule
+// that ends it.
+TEST_F(BattleStepTest, ARetryReloadsTheParagraphsAndRunsTheStartUpRulesOnceTheUnitsStandAgain) {
+    const CUnitKey leader = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    AddType(leader, 100);
+    SetPlacement(10, leader, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    RetryParagraphServices rules;
+    SetBattleServices(&rules);
+    m_world->Setup();
+    EXPECT_EQ(rules.calls, "startup ");
+    m_world->GetArmy(10).SetPosition({9000.0f, 0.0f, 9000.0f, 1.0f});
+    rules.calls.clear();
+
+    m_world->Restart();
+    EXPECT_EQ(rules.calls, "reload startup ");
+    ASSERT_NE(rules.leaderAtStartup, nullptr);
+    EXPECT_TRUE(Near(rules.at, 1000.0f, 1000.0f)) << "the start-up rules ran before the units were placed again";
+    SetBattleServices(nullptr);
 }
 
 TEST_F(BattleStepTest, ARetryPutsTheCellsAreaValuesAndTheAreasLinksBackAsTheStageHadThem) {

@@ -3,12 +3,18 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/RenderManager.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/Shader.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "tests/game/action/HandModel.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -219,6 +225,78 @@ TEST(RenderManager, ShadowRecordsAreTheFramesAndOnlyKindsZeroAndOneHaveThem) {
     ASSERT_TRUE(manager.BeginUpdateFrame());
     EXPECT_EQ(manager.GetShadowRecord(1, 0)->objectCount, 0u);
     EXPECT_EQ(manager.GetShadowCasters(1)->count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A shader that notes which of the two meshes drew: its name once per Begin.
+std::vector<std::string> g_begun;
+class NamedShader final : public fzgl::CShader {
+public:
+    explicit NamedShader(const char* name) : m_name(name) {}
+    bool Begin() override {
+        g_begun.push_back(m_name);
+        return true;
+    }
+    void End() override {}
+    std::uint32_t GetPassCount() override { return 1; }
+    bool BeginPass(std::uint32_t) override { return true; }
+    void ResetPass() override {}
+    void EndPass() override {}
+
+private:
+    std::string m_name;
+};
+
+// Each pass operation draws the ranges it selects of one body with an opaque mesh (slot 1)
+// and a translucent one (slot 2): the main passes the opaque, the late passes the
+// translucent (first solid, then blended, at the alpha reference their pass set), the
+// frame copy both.
+TEST(RenderManagerListOperations, EachPassDrawsOnlyTheRangesItsOperationSelects) {
+    fixtures::NullGraphics device(32ull << 20);
+    fzgl::CDX11GraphicsDevice* gfx = device.gfx;
+    NamedShader opaque("opaque"), translucent("translucent");
+    fzgl::CShader* table[SPrimSetScene::kShaderEntries] = {};
+    table[1] = &opaque;
+    table[2] = &translucent;
+    HandModel body({1, 2}, 1);
+    CSceneCoordinatorCloth list;
+    ASSERT_TRUE(list.GetList().Create(4, 16, 4));
+    ASSERT_TRUE(list.GetList().Begin());
+    ASSERT_TRUE(list.GetList().Add(&body.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    list.GetList().Build(false);
+    using Op = IActionRenderManager::EListOperation;
+    const struct {
+        Op operation;
+        std::vector<std::string> drawn;
+        bool blended;
+        std::uint32_t alphaRef;
+    } cases[] = {
+        {IActionRenderManager::kMainFirst, {"opaque"}, false, 7},
+        {IActionRenderManager::kMainSecond, {"opaque"}, false, 7},
+        {IActionRenderManager::kPass2, {"translucent"}, false, 7},
+        {IActionRenderManager::kPass2Stencil, {"translucent"}, true, 7},
+        {IActionRenderManager::kPass3, {"translucent"}, true, 7},
+        {IActionRenderManager::kFrameCopy, {"opaque", "translucent"}, true, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.operation));
+        gfx->ResetRenderStates();
+        // The pass's own alpha reference, which the late passes keep.
+        fzgl::RecordAlphaFunc(gfx, 4, 7);
+        g_begun.clear();
+        SPrimSetScene scene;
+        scene.context = gfx;
+        scene.shaders = table;
+        scene.noColourChange = true;
+        list.Draw(scene, CRenderManager::ListOperationSelection(c.operation));
+        if (scene.current != nullptr) scene.current->End();
+        EXPECT_EQ(g_begun, c.drawn);
+        EXPECT_EQ(gfx->m_states.blendEnable[0] != 0, c.blended);
+        EXPECT_EQ(gfx->m_states.alphaRef, c.alphaRef);
+    }
 }
 
 } // namespace

@@ -346,29 +346,35 @@ namespace {
 
 class OperationGuideTest : public Battle2DTest {};
 
-TEST_F(OperationGuideTest, AnEmptyGuideStillDrawsItsBarAndJoinedTextsStopAtAWholeCharacter) {
+TEST_F(OperationGuideTest, AnEmptyGuideDrawsNoBarAndJoinedTextsStopAtAWholeCharacter) {
     COperationGuide& guide = Hud().guide;
     for (std::int32_t kind : {16, -1}) {
         guide.SetGuide(kind);
         EXPECT_EQ(guide.lineCount, 0u) << kind;
     }
-    guide.SetGuide(3);
-    EXPECT_EQ(guide.lineCount, 2u);
-    guide.SetGuide(16);
+    // Kind 0, one line (no text is loaded here, so it is measured 0 wide): the bar.
+    guide.SetGuide(0);
+    ASSERT_EQ(guide.lineCount, 1u);
     list->ResetQueue();
     guide.DrawBar();
     EXPECT_FLOAT_EQ(guide.barWidth, 112.0f);
-    EXPECT_EQ(list->Count(), 1u) << "the bar alone";
+    EXPECT_EQ(list->Count(), 1u) << "the bar";
     // A horizontal plate the line drawn 12 below its top (glyphs 32 high) lies on.
     EXPECT_EQ(guide.bar.horizontal, 1);
     EXPECT_FLOAT_EQ(guide.bar.rect[1], 968.0f);
     EXPECT_GE(guide.bar.rect[3], 980.0f + 32.0f);
-    // The camp's screen pass draws the bar form; a battle's does not.
+    // The camp's screen pass draws the bar form; a battle's does not. The camp clears the
+    // guide while a counter talks: no plate stands there empty.
     UseScene(0, 0, kActive);
     Hud().startDelay = 0;
     list->ResetQueue();
     Screen();
     EXPECT_EQ(list->Count(), 1u);
+    guide.Clear();
+    list->ResetQueue();
+    Screen();
+    EXPECT_EQ(list->Count(), 0u) << "an empty plate";
+    EXPECT_FLOAT_EQ(guide.barWidth, 0.0f);
 
     // 40 two-byte characters do not fit 64 bytes: the cut falls between characters.
     std::string longer;

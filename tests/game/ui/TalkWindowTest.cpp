@@ -1,11 +1,14 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TextDrawer.h"
+#include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +285,46 @@ TEST_F(TalkBoxTest, TheWindowOpensShowsContinuesAndCloses) {
     EXPECT_EQ(window.state, CTalkWindow::kIdle);
     window.Close(); // an idle window stays idle
     EXPECT_EQ(window.state, CTalkWindow::kIdle);
+}
+
+// A scripted player presses once the window says its page has typed out. With the decide
+// held down on every update, the update that writes the line is the first that takes the
+// press (the ones before it, while the page types, do nothing); the line comes once a page,
+// however long the page stands, and again for the next message.
+TEST_F(TalkBoxTest, TheWindowSaysWhenItsPageHasTypedOutAndTakesTheDecideFromThen) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    AttachLogStream(log);
+    const auto typedOut = [&] {
+        std::fflush(log);
+        std::rewind(log);
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, log)) text += buffer;
+        const std::string line = "Talk Window : page typed out (8 glyphs)\n";
+        int count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
+    };
+    CTalkWindow window;
+    window.ShowMessage(-1, "ABCDEFGH", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1.0f, 0, 31.0f, 0, 0);
+    int updates = 0;
+    for (; updates < 400 && typedOut() == 0; ++updates) {
+        EXPECT_EQ(window.textBox.advanced, 0) << "a press taken at update " << updates << " before the line";
+        window.Step(Frames(1, kDecide));
+    }
+    ASSERT_EQ(typedOut(), 1);
+    EXPECT_EQ(window.textBox.advanced, 1) << "the update that wrote the line did not take the press";
+    // Opening (3 updates), the delay (15) and eight glyphs at 0.8 a frame (10).
+    EXPECT_GE(updates, 28);
+    for (int i = 0; i < 60; ++i) window.Step(Frames(1));
+    EXPECT_EQ(typedOut(), 1);
+
+    window.ShowMessage(-1, "HGFEDCBA", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1.0f, 0, 31.0f, 0, 0);
+    for (int i = 0; i < 60; ++i) window.Step(Frames(1));
+    EXPECT_EQ(typedOut(), 2);
+    ResetLogFileForNewRun();
+    std::fclose(log);
 }
 
 TEST_F(TalkBoxTest, TheNamePlateFitsTheNameAndThePromptBobs) {

@@ -101,6 +101,26 @@ TEST_F(OperateWindowTest, YesNoAnswersAndTheirSounds) {
     EXPECT_EQ(window.position[1], IsLatinScriptLanguage() ? 756.0f : 760.0f);
 }
 
+// The questions that must not start anything by a stray press open on no: a decide
+// alone answers no, and up first moves the cursor onto yes.
+TEST_F(OperateWindowTest, AQuestionOpenedOnNoIsAnsweredYesOnlyAfterUp) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> keys;
+        std::int32_t result;
+    } cases[] = {{"decide alone", {kReturn}, 1}, {"up, then decide", {kUp, kReturn}, 0}};
+    for (const auto& c : cases) {
+        window.Terminate();
+        Show();
+        ASSERT_TRUE(window.SelectValue(1)) << c.name;
+        window.Update();
+        notified = 0;
+        for (std::uint8_t key : c.keys) Tap(key);
+        EXPECT_EQ(notified, 1) << c.name;
+        EXPECT_EQ(window.result, c.result) << c.name;
+    }
+}
+
 TEST_F(OperateWindowTest, ADisabledCommandAnswersNothing) {
     Show();
     window.list.Update();

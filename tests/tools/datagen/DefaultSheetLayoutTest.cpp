@@ -104,11 +104,13 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
 }
 
 // The boxes the menus write their light words on (text colour 14, (224, 224, 224), over a
-// dark outline): the title bars (41), the box of the diary's controls help and of the
-// pause pages' notes (42), the rows of the diary's slot list and the alchemy lists (9),
-// the panels' heading bars (57), the panels and cards of the alchemy, world and party
-// screens (63) and the menus' title boxes (144, alone on its own small texture). In the
-// cell's own light hue (9 salmon, 57 light pink) the box left the words a faint rim.
+// dark outline): the lists' plain box (40: the diary's main menu, the collection, the
+// count and summary panels), the title bars (41), the box of the diary's controls help
+// and of the pause pages' notes (42), the rows of the diary's slot list and the alchemy
+// lists (9), the panels' heading bars (57), the panels and cards of the alchemy, world
+// and party screens (63) and the menus' title boxes (144, alone on its own small
+// texture). In the cell's own light hue (9 salmon, 57 light pink, 40 lavender) the box
+// left the words a faint rim.
 TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const auto luminance = [](double r, double g, double b) {
         const auto linear = [](double c) {
@@ -117,18 +119,23 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
         };
         return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
     };
-    const double words = luminance(224, 224, 224);
     const datagen::SheetLayout layout = Layout("common.txt");
-    for (std::uint32_t number : {9u, 41u, 42u, 57u, 63u, 144u}) {
-        SCOPED_TRACE("common sprite " + std::to_string(number));
+    const auto contrast = [&](std::uint32_t number, double words) {
         const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
                                        [&](const datagen::SheetCell& c) { return c.number == number; });
-        ASSERT_NE(cell, layout.cells.end());
+        if (cell == layout.cells.end()) return 0.0;
         const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
         const std::vector<std::uint8_t> body = CellTexel(layout, pixels, *cell, 0.5f, 0.5f, 3);
-        // The contrast asked of body text on a screen: 4.5 to 1.
-        EXPECT_GE((words + 0.05) / (luminance(body[0], body[1], body[2]) + 0.05), 4.5);
-    }
+        const double plate = luminance(body[0], body[1], body[2]);
+        return (std::max(words, plate) + 0.05) / (std::min(words, plate) + 0.05);
+    };
+    // The contrast asked of body text on a screen: 4.5 to 1.
+    for (std::uint32_t number : {9u, 40u, 41u, 42u, 57u, 63u, 144u})
+        EXPECT_GE(contrast(number, luminance(224, 224, 224)), 4.5) << "common sprite " << number;
+    // The boxes that carry dark words (text colour 0, (8, 8, 8), and 39, (64, 48, 12)):
+    // the name keyboard's frames (45) and the commendation board's boxes (65).
+    for (std::uint32_t number : {45u, 65u})
+        EXPECT_GE(contrast(number, luminance(64, 48, 12)), 4.5) << "common sprite " << number;
 }
 
 // The portraits of the persons who speak (the twins' portrait kinds 0 and 1 and the

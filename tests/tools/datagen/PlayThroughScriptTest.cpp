@@ -16,6 +16,8 @@ TEST(PlayThroughScripts, EveryGeneratedScriptIsAcceptedByTheProgramsParser) {
         {"playthrough", datagen::PlayThroughScript()},
         {"playthrough_nonlatin", datagen::PlayThroughScript(false)},
         {"playthrough_continue", datagen::PlayThroughContinueScript()},
+        {"playthrough_lost", datagen::PlayThroughLostBattleScript()},
+        {"playthrough_world_map", datagen::PlayThroughWorldMapScript()},
         {"battle fight", datagen::PlayThroughBattleFightScript()},
     };
     for (const auto& s : scripts) {

@@ -86,6 +86,19 @@ inline std::uint32_t CountGoldenDifferences(const GoldenImage& frame, const Gold
     return differing;
 }
 
+// Where two pictures of one size part, to look at beside them: each channel's difference
+// eight times over (a difference of 32 or more is white), so that the rasteriser's odd
+// level stays dark and a moved edge or a missing light stands out.
+inline GoldenImage GoldenDifference(const GoldenImage& frame, const GoldenImage& golden) {
+    GoldenImage difference{frame.width, frame.height, std::vector<std::uint8_t>(frame.rgb.size(), 0)};
+    if (golden.rgb.size() != frame.rgb.size()) return difference;
+    for (std::size_t i = 0; i < frame.rgb.size(); ++i) {
+        const int d = std::abs(static_cast<int>(frame.rgb[i]) - static_cast<int>(golden.rgb[i])) * 8;
+        difference.rgb[i] = static_cast<std::uint8_t>(d > 255 ? 255 : d);
+    }
+    return difference;
+}
+
 // A box of a picture, its ends exclusive.
 struct GoldenBox {
     std::uint32_t x0, y0, x1, y1;

@@ -121,7 +121,7 @@ TEST_F(LPVInjectionGl, OneTexelLandsInTheCellItsPositionAndDisplacementGive) {
 
     ASSERT_TRUE(gfx->BeginScene(0x31, 0, 1.0f, 0));
     gfx->SetDefaultRenderStates();
-    ASSERT_TRUE(gfx->PushRenderTargetsWithDepth(targets, nullptr, 3, 1, 1, 0, 1.0f, 0));
+    ASSERT_TRUE(gfx->PushRenderTargets(targets, 3, 1, 1, 0));
     gfx->SetVertexDeclaration(layout);
     gfx->SetVertexStream(0, vertices, 12, 0);
     // One point: nothing to add to, so plain writes (the game blends additively).

@@ -628,6 +628,18 @@ protected:
         CMain::Instance()->Term();
         return true;
     }
+    // The same with a flow factory of the case's own.
+    bool RunStoryWithFactory(CGameflow* (*factory)(std::int32_t)) {
+        if (!StartWithOpenGl()) return false;
+        StartANewGame();
+        SetFrameRenderHooks(&kCaptureHooks);
+        SetGameflowFactory(factory);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        SetFrameRenderHooks(nullptr);
+        CMain::Instance()->Term();
+        return true;
+    }
     // A new game's save data, whose party the story's battle places: its leader is player 0.
     static void StartANewGame() {
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
@@ -678,9 +690,12 @@ void ExpectMatchesGolden(const gltest::GoldenImage& frame, const std::string& na
     gltest::GoldenImage golden;
     ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
     const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kTolerance);
-    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + name, frame);
+    if (differing > kAllowedDiffering) {
+        (void)gltest::WriteGoldenImage(::testing::TempDir() + name, frame);
+        (void)gltest::WriteGoldenImage(::testing::TempDir() + "difference_" + name, gltest::GoldenDifference(frame, golden));
+    }
     EXPECT_LE(differing, kAllowedDiffering) << "pixels off " << name << " by more than " << kTolerance
-                                            << " (the frame was written to the temporary folder)";
+                                            << " (the frame and its difference were written to the temporary folder)";
 }
 
 } // namespace
@@ -899,6 +914,23 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     EXPECT_NE(text.find("Effect Shaders : 2 effect shaders of 98 passes and the offscreen program loaded, in shader "
                         "slots 135 and 136"),
               std::string::npos) << text;
+    // The field reaches the screen through the final picture's passes: both packages ran
+    // in every drawn view, the luminance the final one measured came back and the exposure
+    // took it (above the floor of 0.01 it starts from), and the ambient occlusion was
+    // drawn and laid into the G-buffer where the units stand on the ground.
+    std::smatch pfx, screenSpace;
+    ASSERT_TRUE(std::regex_search(text, pfx, std::regex("Post Effect Manager : ([0-9]+) package runs, ([0-9]+) luminance "
+                                                        "read-backs, view 0 luminance ([0-9.]+)")))
+        << text;
+    EXPECT_GE(std::stoull(pfx[1].str()), 2 * kTurnedStep) << pfx[0];
+    EXPECT_GT(std::stoull(pfx[2].str()), 0u) << pfx[0];
+    EXPECT_GT(std::stod(pfx[3].str()), 0.011) << pfx[0];
+    ASSERT_TRUE(std::regex_search(text, screenSpace, std::regex("screen space: [0-9]+ reflection traces, [0-9]+ merges, "
+                                                                "([0-9]+) occlusion passes, ([0-9]+) occlusion composites")))
+        << text;
+    EXPECT_GE(std::stoull(screenSpace[1].str()), kTurnedStep) << screenSpace[0];
+    EXPECT_GE(std::stoull(screenSpace[2].str()), kTurnedStep) << screenSpace[0];
+    std::printf("story battle: %s; %s\n", pfx[0].str().c_str(), screenSpace[0].str().c_str());
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
@@ -928,6 +960,40 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     const gltest::GoldenImage turned = FrameOf(g_capture.kept[0]);
     EXPECT_GT(gltest::CountGoldenDifferences(walked, turned, 8), kWidth * kHeight / 4) << "the camera turned";
     ExpectMatchesGolden(turned, "story_battle_turned.rgbz");
+}
+
+} // namespace
+
+namespace {
+
+// "Shadow" 0, the best shadows: the cascade maps are made at 2048 (the default's are
+// 1024), and the near lamp over the fight, which casts a shadow, sends the field's point
+// lights down the volume path, each shadowed one lit through its shadow cube. The frame of
+// step 30 shows the wall's shadow from the lamp thrown back over the grass where the
+// leader stands (without the cubes that grass is as bright as under "Shadow" 3), and
+// matches its own golden.
+// The maps' size is chosen once a process, at their first making: the case has a process
+// of its own (its own ctest entry), and says so if another case made them first.
+class StoryBattleGlBestShadows : public StoryBattleGl {};
+TEST_F(StoryBattleGlBestShadows, TheLampsShadowCubesAndTheFinerCascadesDrawTheField) {
+    ASSERT_EQ(CShadowRenderSystem::CascadeMapSize(0), 2048u)
+        << "an earlier case of this process made the cascade maps at another size: run this case alone";
+    const std::uint32_t shadow = GameSettings().Get(SettingId::Shadow);
+    GameSettings().Set(SettingId::Shadow, 0);
+    const bool ran = RunStory<kShownStep + kStepsPastTheLastKept>();
+    GameSettings().Set(SettingId::Shadow, shadow);
+    if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    EXPECT_NE(text.find("Shadow Render System : cascade maps of 2048 x 2048 made"), std::string::npos) << text;
+    const std::size_t volumes = text.find(" point-light volumes drawn, ");
+    ASSERT_NE(volumes, std::string::npos) << text;
+    EXPECT_GE(std::atoll(text.c_str() + text.rfind(" : ", volumes) + 3), static_cast<long long>(kShownStep)) << text;
+    const SLampShadowFigures figures = ReadLampShadowFigures(text);
+    EXPECT_GE(figures.cubeLitVolumes, static_cast<long long>(kShownStep)) << text;
+    EXPECT_GT(figures.casterFaces, 0) << text;
+    EXPECT_GE(figures.facesDrawn, static_cast<long long>(kShownStep)) << text;
+    ExpectMatchesGolden(FrameOf(g_capture.shown), "story_battle_best_shadows.rgbz");
 }
 
 } // namespace
@@ -990,6 +1056,76 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     EXPECT_GE(StarPoints(night, kStarProbe), 10u) << "stars in the night sky";
     ExpectMatchesGolden(day, "story_battle_sky.rgbz");
     ExpectMatchesGolden(night, "story_battle_night.rgbz");
+}
+
+// The story's battle whose set-up names the field's second environment preset: stage 0's
+// area header gives it the morning in rain, so the battle starts wet by its own data (the
+// story's own set-up names preset 0, the clear morning). The frame of step 30 is the dry
+// story battle's step (the same units, poses and camera; its golden is the first case's)
+// under the rain set's light, with the rain's pass and the falling drops over it.
+constexpr std::int32_t kRainPreset = 1;
+std::int32_t RunTheStoryBattleInTheRain(std::int32_t scenario, bool& won) {
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    won = false;
+    if (!setup.SetupFromScenario(scenario, 0)) return CFrame::kFinished;
+    setup.environmentPreset = kRainPreset;
+    auto* frame = new CBattleMainFrame(setup, kDrawnSteps);
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    won = frame->GetBattleResult() == 0;
+    delete frame;
+    return state;
+}
+CGameflow* StoryInTheRainThenQuit(std::int32_t number) {
+    static const SFlowFrameRunners runners = [] {
+        SFlowFrameRunners r = DefaultFlowFrameRunners();
+        r.runBattleScene = RunTheStoryBattleInTheRain;
+        r.runCampScene = nullptr;
+        return r;
+    }();
+    if (number != kFlowStartup) {
+        SetFlowFrameRunners(nullptr);
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    SetFlowFrameRunners(&runners);
+    if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
+    return CreateGameflow(kFlowStoryMode);
+}
+// Behind the leader at the start: the wooden fence across the right of the view, and the
+// meadow's grass on the left.
+constexpr SProbe kFenceProbe{"fence", 430, 90, 200, 120};
+
+TEST_F(StoryBattleGl, ABattleWhoseSetUpNamesTheWetPresetStartsInTheRain) {
+    if (!RunStoryWithFactory(StoryInTheRainThenQuit)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    // The stage starts on the preset's row: rain at once, no roll drawn for it, and the
+    // rain's effect (the stage's rain effect 2: the falling drops and their splashes)
+    // plays around the leader.
+    EXPECT_EQ(FirstStepMissing(text, {"Stage : stage 0 loaded: ", "Stage Env : weather clear -> rain"}), "") << text;
+    EXPECT_EQ(text.find("Stage Env : weather stays clear"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
+    const gltest::GoldenImage rain = FrameOf(g_capture.shown);
+    // The same step of the dry battle, from its golden image.
+    gltest::GoldenImage dry;
+    ASSERT_TRUE(gltest::ReadGoldenImage(std::string(OVT_GOLDEN_DIR) + "/story_battle.rgbz", &dry));
+    const SProbeColour dryFence = ProbeColour(dry, kFenceProbe), fence = ProbeColour(rain, kFenceProbe);
+    const SProbeColour dryMeadow = ProbeColour(dry, kMeadowProbe), meadow = ProbeColour(rain, kMeadowProbe);
+    // Under the rain set's dimmer light the fence's dark boards keep their grain and the
+    // meadow its blades, both darker than in the dry frame (the fence 76, 62, 47 on
+    // average against 84, 66, 50; the meadow 113, 117, 98 against 131, 132, 103). The
+    // rain's pass adds light only where its pattern's streaks fall: lighting the whole
+    // view, it washed the field to a flat pale grey (210 or more in every channel).
+    EXPECT_TRUE(fence.r + fence.g + fence.b < dryFence.r + dryFence.g + dryFence.b && fence.spread > 100)
+        << Describe(kFenceProbe, fence) << "; dry " << Describe(kFenceProbe, dryFence);
+    EXPECT_TRUE(meadow.r + meadow.g + meadow.b < dryMeadow.r + dryMeadow.g + dryMeadow.b && meadow.spread > 60 &&
+                meadow.g > meadow.b)
+        << Describe(kMeadowProbe, meadow) << "; dry " << Describe(kMeadowProbe, dryMeadow);
+    // The rain changes much of the frame: the set's light over all the field, the
+    // streaks and drops falling across it.
+    EXPECT_GT(gltest::CountGoldenDifferences(dry, rain, 8), kWidth * kHeight / 4);
+    ExpectMatchesGolden(rain, "story_battle_rain.rgbz");
 }
 
 // The camp's own field, stage 52, as the story rests there: drawn through the same
@@ -1060,8 +1196,7 @@ TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
 // (the whole program's camp run waits for that); here the scripts' weather command sets
 // it at once, from the battle thread before its first event scripts, and the frame of the
 // shown step + 60 is kept (written to the temporary folder to be looked at): the drops'
-// streaks fall pale over the field, its people and the sky, under the rain set's dimmer
-// light.
+// streaks fall pale over the field and its people under the rain set's dimmer light.
 std::atomic<bool> g_rainSet{false};
 void RainOnTheCamp(EBattleStep step) {
     if (step != EBattleStep::kEventScripts || g_rainSet.load(std::memory_order_relaxed) || GetStageEnvSystem() == nullptr)
@@ -1084,16 +1219,15 @@ TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
     EXPECT_TRUE(std::regex_search(text, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << text;
     const gltest::GoldenImage rain = FrameOf(g_capture.changed);
     (void)gltest::WriteGoldenImage(::testing::TempDir() + "camp_rain.rgbz", rain);
-    // The rain's pass greys the sky too (the dry camp's is 204, 212, 224 on average; 202,
-    // 213, 226 in this frame with the rain's effect left out).
-    const SProbeColour sky = ProbeColour(rain, kCampSkyProbe);
-    EXPECT_LT(sky.r + sky.g + sky.b, 3.0f * 185.0f) << Describe(kCampSkyProbe, sky);
-    // The field is still there under the rain, green and textured, not a flat grey fill;
-    // the rain's pass lays its pale streaks over it (its blue 171, where the rain set's light
-    // without the rain's effect leaves 85).
+    // The field is still there under the rain, green and textured, not a flat grey fill,
+    // and darker than the dry camp's under the rain set's dimmer light (the dry camp's
+    // grass is 131, 167, 101 on average, 399 in all; this frame's 99, 131, 87). The rain's
+    // pass adds light only where its pattern's streaks fall: a pass that lit the whole
+    // view laid a pale veil over the field (its blue 171) and greyed the sky.
     const SProbeColour grass = ProbeColour(rain, kCampGrassProbe);
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 30) << Describe(kCampGrassProbe, grass);
-    EXPECT_GT(grass.b, 140.0f) << Describe(kCampGrassProbe, grass);
+    EXPECT_LT(grass.r + grass.g + grass.b, 0.9f * 399.0f) << Describe(kCampGrassProbe, grass);
+    EXPECT_LT(grass.b, 120.0f) << Describe(kCampGrassProbe, grass);
 }
 
 // Back on the camp's field after the church keeper's counter, the normal field camera
@@ -1295,9 +1429,10 @@ TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
     ASSERT_TRUE(g_capture.struckTaken) << "the leader's second hit was counted at drawn step " << g_capture.hitSerial
                                        << "; the last drawn was " << g_capture.maxSerial;
     const gltest::GoldenImage struck = FrameOf(g_capture.struck);
-    // The trail's blades spread at random: over the units they cover a few hundred of the
-    // probe's pixels (some 380 here), the same box drawn without a swing none.
-    EXPECT_GT(BluePixels(struck, kStruckProbe), 250u) << "the swing's trail over the units";
+    // The trail's blades spread at random: over the units they cover a couple of hundred
+    // of the probe's pixels (some 230 here, where the blow's flash glows past white over
+    // part of them), the same box drawn without a swing none.
+    EXPECT_GT(BluePixels(struck, kStruckProbe), 150u) << "the swing's trail over the units";
     ExpectMatchesGolden(struck, "story_battle_struck.rgbz");
 }
 

@@ -2,7 +2,10 @@
 // panel inside the battle step: the message, a press once its waiting mark shows, the
 // retry question and the yes/no window; yes fights the battle again through the retry
 // state, no gives it up and the frame ends with the loss recorded.
+#include "game/ui/UIWindow.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/ui/list/ListElement.h"
+#include "game/ui/window/MenuValuePool.h"
 #include "game/main/Main.h"
 #include "platform/Input.h"
 #include "platform/InputHeadless.h"
@@ -13,15 +16,21 @@
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
+#include "tests/game/ui/RunningScreen.h"
 #include "tests/tools/datagen/CapturedLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 using S = CBattleMain::State;
 constexpr std::int64_t kPadId = 3;
+
+using uitest::g_runningScreen;
+using uitest::kRunningScreenOps;
 
 class DefeatPanelAnswers : public BattleMainTest {
 protected:
@@ -44,8 +53,19 @@ protected:
         plat::InputPadChanged(kPadId, plat::PadState{});
         m_fixedStep = CMain::Instance()->IsFixedFrameStep();
         CMain::Instance()->SetFixedFrameStep(true);
+        // The yes/no window's rows come from the list element and menu value pools.
+        SetListElementPool(kPoolElements, m_pool);
+        ASSERT_TRUE(CreateMenuValuePool(256));
+        g_runningScreen = {};
+        SetUIWindowFrameOps(&kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_runningScreen));
     }
     void TearDown() override {
+        CMain::Instance()->SetCurrentFrame(nullptr);
+        SetUIWindowFrameOps(nullptr);
+        g_runningScreen = {};
+        DestroyMenuValuePool();
+        ClearListElementPool();
         CMain::Instance()->SetFixedFrameStep(m_fixedStep);
         TermPadManager();
         GameWindow() = GameWindowState{};
@@ -65,6 +85,9 @@ protected:
         // The frame loop's clock: the panel's text takes presses once its time runs.
         CMain::Instance()->UpdateDeltaTime();
         Step(frame);
+        // The screen's own update: its focus window takes the input, then every window
+        // registered with it is updated.
+        g_runningScreen.Update();
     }
     void Press(CBattleMain& frame, std::uint16_t buttons) {
         Frame(frame, buttons);
@@ -96,16 +119,20 @@ protected:
         EXPECT_EQ(panel->state, CDefeatPanel::kMessage);
         Press(frame, plat::kPadA);
         ASSERT_TRUE(WaitFor(frame, *panel, CDefeatPanel::kAnswering, 240)) << "the question, then the yes/no window";
-        EXPECT_TRUE(panel->yesNo.IsRegistered());
-        EXPECT_TRUE(panel->yesNo.HasInputFocus());
+        EXPECT_TRUE(panel->yesNo.CUIWindow::IsRegistered());
+        EXPECT_TRUE(panel->yesNo.CUIWindow::HasInputFocus());
         EXPECT_FALSE(panel->IsDefeatPanelDone()) << "the scene waits for the answer";
-        if (!retry) Press(frame, plat::kPadRight);
-        EXPECT_EQ(panel->yesNo.IsNoSelected(), !retry);
+        // The window takes no key while it opens; its rows stand one over the other.
+        for (int i = 0; i < 30; ++i) Frame(frame, 0);
+        if (!retry) Press(frame, plat::kPadDown);
+        EXPECT_EQ(panel->yesNo.list.cursor, retry ? 0u : 1u) << "the cursor on the answer given";
         Press(frame, plat::kPadA);
-        EXPECT_FALSE(panel->yesNo.IsRegistered()) << "the answer closes the window";
+        EXPECT_FALSE(panel->yesNo.CUIWindow::IsRegistered()) << "the answer closes the window";
     }
     std::string Log() { return ReadCapturedLog(m_log); }
 
+    static constexpr std::uint32_t kPoolElements = 64;
+    static inline CListElement m_pool[kPoolElements];
     std::FILE* m_log = nullptr;
     bool m_fixedStep = false;
 };

@@ -149,7 +149,7 @@ protected:
     void Fill(std::uint32_t layer, std::uint32_t colour) { FillSurface(GetGBufferSurface(layer)->m_surfaces, colour); }
     void FillSurface(fzgl::CDX11Surface* surface, std::uint32_t colour) {
         fzgl::CDX11Surface* target[1] = {surface};
-        ASSERT_TRUE(gfx_->PushRenderTargetsWithDepth(target, nullptr, 1, 1, kClearColour, colour, 1.0f, 0));
+        ASSERT_TRUE(gfx_->PushRenderTargets(target, 1, 1, kClearColour, colour));
         gfx_->PopRenderTargets(1);
     }
 

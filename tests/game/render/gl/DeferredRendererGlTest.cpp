@@ -88,7 +88,7 @@ TEST_F(DeferredRendererGl, TheIndirectLayerAddsThePropagatedLightAndDoublesWithI
         return Shade(kWhite, kNoSun, 1, [&] {
             CCombinedPropagationVolume* result = cascade->Volume(CCascadeLightPropagationVolume::kPropagate);
             fzgl::CDX11Surface* target[1] = {result->CurrentTarget(0)};
-            ASSERT_TRUE(gfx_->PushRenderTargetsWithDepth(target, nullptr, 1, 1, kClearColour, value, 1.0f, 0));
+            ASSERT_TRUE(gfx_->PushRenderTargets(target, 1, 1, kClearColour, value));
             gfx_->PopRenderTargets(1);
             RenderIndirectLighting(0);
         });

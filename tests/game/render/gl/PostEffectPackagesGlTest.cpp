@@ -345,11 +345,11 @@ class PostEffectPackagesGlScreen : public PostEffectPackagesGlFocus {
 protected:
     PostEffectPackagesGlScreen() { srgbBackBuffer = true; }
     template <class F>
-    void HalfScene(F valueAtColumn) {
+    void HalfScene(F valueAt) {
         fzgl::CDX11Texture* hdr = gfx->CreateShaderTexture(width, height, 1, 3, 0);
         ASSERT_NE(hdr, nullptr);
-        ASSERT_NO_FATAL_FAILURE(Paint(hdr, 8, [&](std::uint32_t x, std::uint32_t, std::uint8_t* texel) {
-            const std::uint16_t v = plat::GpuFloatToHalf(valueAtColumn(x)), one = plat::GpuFloatToHalf(1.0f);
+        ASSERT_NO_FATAL_FAILURE(Paint(hdr, 8, [&](std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
+            const std::uint16_t v = plat::GpuFloatToHalf(valueAt(x, y)), one = plat::GpuFloatToHalf(1.0f);
             const std::uint16_t half[4] = {v, v, v, one};
             std::memcpy(texel, half, 8);
         }));
@@ -366,7 +366,7 @@ protected:
 // screen as a ramp of some forty levels, each column at most a couple above the last,
 // not as a few flat blotches a handful of levels apart.
 TEST_F(PostEffectPackagesGlScreen, ADarkRampReachesTheScreenWithoutBlotches) {
-    HalfScene([](std::uint32_t x) { return 0.05f * static_cast<float>(x) / 63.0f; });
+    HalfScene([](std::uint32_t x, std::uint32_t) { return 0.05f * static_cast<float>(x) / 63.0f; });
     Depths([](std::uint32_t) { return 0.0f; });
     Plain();
     Set("fStarWeight", 0.0f);
@@ -385,6 +385,41 @@ TEST_F(PostEffectPackagesGlScreen, ADarkRampReachesTheScreenWithoutBlotches) {
         }
         EXPECT_GE(levels, 30) << "distinct levels over the ramp";
         EXPECT_LE(widest, 2) << "the widest step between neighbouring columns";
+    }
+}
+
+// A lamp at night: a black scene of half floats with one small spot shining past white.
+// The bloom's and the star's work targets keep what shines past white, so a lamp twice
+// as bright glows and streaks brighter beside it; cut off at 1 before the blur, the two
+// lamps would give the same glow. A few pixels beside the spot and nine above it, the
+// glow's and the line's tails are well under white on the screen.
+TEST_F(PostEffectPackagesGlScreen, ABrighterLampGlowsAndStreaksBrighter) {
+    Plain();
+    Switch("isFXAAEnable", false);
+    Switch("isDOFEnable", false);
+    struct Case {
+        const char* name;
+        float bloom, star;
+        std::uint32_t x, y; // where the glow or the line is probed
+    };
+    for (const Case& c : {Case{"the bloom", 1.0f, 0.0f, 54, 32}, Case{"the star", 0.0f, 1.0f, 48, 20}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> images[2];
+        const float lamps[2] = {2.0f, 4.0f};
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_NO_FATAL_FAILURE(HalfScene([&](std::uint32_t x, std::uint32_t y) {
+                return x >= 45 && x < 51 && y >= 29 && y < 35 ? lamps[k] : 0.0f;
+            }));
+            Set("fBloomWeight", c.bloom);
+            Set("fStarWeight", c.star);
+            Set("fFlareWeight", 0.0f);
+            for (int f = 0; f < 2; ++f) images[k] = Frame(0);
+            ASSERT_FALSE(images[k].empty());
+        }
+        const int dim = Red(images[0], c.x, c.y), bright = Red(images[1], c.x, c.y);
+        EXPECT_GT(dim, 8) << "the lamp's glow reaches the probe";
+        EXPECT_LT(bright, 240) << "the probe is in the glow's tail, not under white";
+        EXPECT_GT(bright, dim + 12) << "the brighter lamp glows no brighter";
     }
 }
 

@@ -5,6 +5,7 @@
 // the headless keyboard (Return is decide). The camp's neighbours are a recording
 // stand-in whose answers each test sets.
 #include "tests/game/ui/ListFixture.h"
+#include "tests/game/ui/RunningScreen.h"
 
 #include "game/battle/BarManager.h"
 #include "game/battle/Battle.h"
@@ -98,26 +99,10 @@ public:
     TurnUnit turnUnit{536, 0.0f, 0};
 };
 
-// The running screen's window slots and focus, for the shared windows the camp opens.
-struct CampTestScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-    bool HasWindow(const CUIWindow* w) const { return std::find(slots.begin(), slots.end(), w) != slots.end(); }
-};
-inline CampTestScreen g_campScreen;
-inline const UIWindowFrameOps kCampScreenOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_campScreen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_campScreen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_campScreen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) {
-        return std::find(g_campScreen.slots.begin(), g_campScreen.slots.end(), w) != g_campScreen.slots.end();
-    },
-    [](const CFrame*) { return g_campScreen.focus; },
-    [](CFrame*, CUIWindow* w) { g_campScreen.focus = w; },
-    [](const CFrame*) { return false; },
-};
+// The running screen the shared windows the camp opens register with.
+using CampTestScreen = uitest::RunningScreen;
+inline CampTestScreen& g_campScreen = uitest::g_runningScreen;
+inline const UIWindowFrameOps& kCampScreenOps = uitest::kRunningScreenOps;
 
 // The pad manager and list pools of the list tests, the menu value pool and a running
 // screen whose slots and focus the camp's windows register with.
