@@ -83,6 +83,9 @@ bool CGimmickAllBreakGate::SetState(std::int32_t s) {
         if (!IsIntact(state)) {
             Restore();
             effectsSuspended = 1;
+            // Whole again, its cells are watched afresh as blocked ones.
+            watchPhase = 0;
+            enteredWhileWhole = 0;
         }
         MarkBlockedCells(true);
         return SetGateState(s);
@@ -144,29 +147,58 @@ void CGimmickAllBreakGate::FinishStep() {
     releasePending = 0;
     if (cellsPending != 0) MarkBlockedCells(cellsPending == 1);
     cellsPending = 0;
-    if (state == kRemoved) WatchFreedCells();
+    if (watchPhase == 0 && IsIntact(state)) {
+        BeginCellWatch();
+        watchPhase = 1;
+    }
+    if (watchPhase != 0) WatchCells();
 }
 
-void CGimmickAllBreakGate::WatchFreedCells() {
+void CGimmickAllBreakGate::BeginCellWatch() {
+    for (std::uint32_t k = 0; k < kFootprintPoints; ++k) {
+        std::uint32_t cx = 0, cz = 0;
+        watchedCells[k] = FootprintCell(k, &cx, &cz) ? static_cast<std::uint16_t>(cx * kGridCells + cz) : UINT16_MAX;
+    }
+    std::uint32_t kept = 0;
+    for (std::int16_t& s : standingAtWatch) s = -1;
+    for (std::uint32_t a = 0; a < kGateArmies && kept < kStandingKept; ++a) {
+        const CArmy* army = GetArmyByIndex(a);
+        if (army != nullptr && army->IsAlive() && WatchedPointsAt(army->GetPosition()) != 0)
+            standingAtWatch[kept++] = static_cast<std::int16_t>(a);
+    }
+    crossingLogged = 0;
+    stepsWatched = 0;
+}
+
+void CGimmickAllBreakGate::WatchCells() {
     if (crossingLogged != 0) return;
-    // A unit that stood on the cells as the gate broke counts once it has stepped off them.
-    for (std::int16_t& s : standingAtBreak) {
+    // A unit that stood on the cells as the watch began counts once it has stepped off them.
+    for (std::int16_t& s : standingAtWatch) {
         const CArmy* army = s >= 0 ? GetArmyByIndex(static_cast<std::uint32_t>(s)) : nullptr;
-        if (army == nullptr || !army->IsAlive() || !IsOnFreedCell(army->GetPosition())) s = -1;
+        if (army == nullptr || !army->IsAlive() || WatchedPointsAt(army->GetPosition()) == 0) s = -1;
     }
     for (std::uint32_t a = 0; a < kGateArmies; ++a) {
         const CArmy* army = GetArmyByIndex(a);
-        if (army == nullptr || !army->IsAlive() || army->IsPlayerControlled() || !IsOnFreedCell(army->GetPosition())) continue;
+        if (army == nullptr || !army->IsAlive() || army->IsPlayerControlled()) continue;
+        const std::uint16_t points = WatchedPointsAt(army->GetPosition());
+        if (points == 0) continue;
+        // While the gate stands a cell the AI's units stand or come onto anyway (a fight's
+        // own ground under the gate's end) says nothing of the gate: only the cells kept
+        // clear count once it broke.
+        if (watchPhase == 1) {
+            enteredWhileWhole = static_cast<std::uint16_t>(enteredWhileWhole | points);
+            continue;
+        }
         bool standing = false;
-        for (std::int16_t s : standingAtBreak) standing |= s == static_cast<std::int16_t>(a);
-        if (standing) continue;
+        for (std::int16_t s : standingAtWatch) standing |= s == static_cast<std::int16_t>(a);
+        if (standing || (points & enteredWhileWhole) != 0) continue;
         char what[96];
-        std::snprintf(what, sizeof what, "freed cells crossed by unit %u, %u steps after it broke", a, stepsSinceBreak);
+        std::snprintf(what, sizeof what, "freed cells crossed by unit %u, %u steps after it broke", a, stepsWatched);
         LogGimmickState(*this, what);
         crossingLogged = 1;
         return;
     }
-    ++stepsSinceBreak;
+    ++stepsWatched;
 }
 
 bool CGimmickAllBreakGate::FootprintCell(std::uint32_t k, std::uint32_t* cx, std::uint32_t* cz) const {
@@ -181,12 +213,13 @@ bool CGimmickAllBreakGate::FootprintCell(std::uint32_t k, std::uint32_t* cx, std
     return *cx < kGridCells && *cz < kGridCells;
 }
 
-bool CGimmickAllBreakGate::IsOnFreedCell(const Vector4& position) const {
+std::uint16_t CGimmickAllBreakGate::WatchedPointsAt(const Vector4& position) const {
     const std::uint32_t x = CellOf(position.x), z = CellOf(position.z);
-    if (x >= kGridCells || z >= kGridCells) return false;
-    for (std::uint16_t cell : freedCells)
-        if (cell == x * kGridCells + z) return true;
-    return false;
+    if (x >= kGridCells || z >= kGridCells) return 0;
+    std::uint16_t points = 0;
+    for (std::uint32_t k = 0; k < kFootprintPoints; ++k)
+        if (watchedCells[k] == x * kGridCells + z) points = static_cast<std::uint16_t>(points | 1u << k);
+    return points;
 }
 
 void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
@@ -203,19 +236,8 @@ void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
     MarkBlockedCells(false);
     const std::uint32_t freed = blocked - std::min(blocked, CountBlockedCells());
     // Who already stands where the gate stood does not cross its cells.
-    for (std::uint32_t k = 0; k < kFootprintPoints; ++k) {
-        std::uint32_t cx = 0, cz = 0;
-        freedCells[k] = FootprintCell(k, &cx, &cz) ? static_cast<std::uint16_t>(cx * kGridCells + cz) : UINT16_MAX;
-    }
-    std::uint32_t kept = 0;
-    for (std::int16_t& s : standingAtBreak) s = -1;
-    for (std::uint32_t a = 0; a < kGateArmies && kept < kStandingKept; ++a) {
-        const CArmy* army = GetArmyByIndex(a);
-        if (army != nullptr && army->IsAlive() && IsOnFreedCell(army->GetPosition()))
-            standingAtBreak[kept++] = static_cast<std::int16_t>(a);
-    }
-    crossingLogged = 0;
-    stepsSinceBreak = 0;
+    BeginCellWatch();
+    watchPhase = 2;
     char what[96];
     std::snprintf(what, sizeof what, "broken%s, %u bound units felled, %u cells freed", silent ? " silently" : "", felled,
                   freed);

@@ -28,17 +28,21 @@ public:
     void Break(bool silent);
     // The broken gate's bound units felled and its cells freed, with its log line.
     void ReleaseBroken(bool silent);
-    // What a step of the gimmicks left to do to the units and the AI's grid, done; once
-    // broken, the watch on the freed cells.
+    // What a step of the gimmicks left to do to the units and the AI's grid, done, and a
+    // step of the watch on the gate's cells.
     void FinishStep();
     // The fine cell of footprint point k (0..11) under the gate as it stands; false for a
     // point outside the grid.
     bool FootprintCell(std::uint32_t k, std::uint32_t* cx, std::uint32_t* cz) const;
-    // Whether the position lies on one of the cells the gate freed as it broke.
-    bool IsOnFreedCell(const Vector4& position) const;
-    // Once broken: the first unit the AI leads onto the freed cells is logged (a unit that
-    // stood on them as the gate broke counts only once it has stepped off and back).
-    void WatchFreedCells();
+    // The footprint points (bit k for point k) whose cell under the gate holds the position.
+    std::uint16_t WatchedPointsAt(const Vector4& position) const;
+    // The watch on the gate's cells begun afresh: the cells under it now, and the units
+    // standing on them, which count only once they have stepped off and back.
+    void BeginCellWatch();
+    // One step of the watch: while the gate stands, the cells the AI's units come onto
+    // anyway; once it broke, the first unit the AI leads onto one of the others (its freed
+    // cells crossed) is logged.
+    void WatchCells();
     void Restore();
     void ResumeEffects();
     void SuspendEffects();
@@ -57,10 +61,14 @@ public:
     std::uint8_t breakPending = 0;
     std::uint8_t releasePending = 0;
     std::uint8_t cellsPending = 0;
+    // 0 unwatched, 1 watched while whole, 2 watched since the break.
+    std::uint8_t watchPhase = 0;
     std::uint8_t crossingLogged = 1;
+    // The footprint points whose cells a unit came onto while the gate stood.
+    std::uint16_t enteredWhileWhole = 0;
     static constexpr std::uint32_t kStandingKept = 4;
-    std::int16_t standingAtBreak[kStandingKept] = {-1, -1, -1, -1};
-    std::uint32_t stepsSinceBreak = 0;
-    // The cells freed at the break (cx * 256 + cz), UINT16_MAX for a point off the grid.
-    std::uint16_t freedCells[kFootprintPoints] = {};
+    std::int16_t standingAtWatch[kStandingKept] = {-1, -1, -1, -1};
+    std::uint32_t stepsWatched = 0;
+    // The cells under the gate (cx * 256 + cz), UINT16_MAX for a point off the grid.
+    std::uint16_t watchedCells[kFootprintPoints] = {};
 };

@@ -503,6 +503,13 @@ void FinishStageGimmickLogs() {
         else if (auto* gate = dynamic_cast<CGimmickAllBreakGate*>(gimmick)) gate->FinishStep();
     }
 }
+void MarkStandingGatesCells() {
+    const CGimmickManager* manager = CGimmickManager::Instance();
+    if (manager == nullptr) return;
+    for (std::uint32_t slot = 0; slot < CGimmickManager::kGimmicks; ++slot)
+        if (auto* gate = dynamic_cast<CGimmickAllBreakGate*>(manager->GetGimmick(slot)); gate != nullptr && gate->IsIntact(gate->state))
+            gate->MarkBlockedCells(true);
+}
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}

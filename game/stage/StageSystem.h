@@ -35,6 +35,10 @@ void DeliverStageObjectHits();
 // gate's bound units and freed cells) and their log lines that read the units, done once
 // the step owns them again.
 void FinishStageGimmickLogs();
+// The AI's grid is built afresh, all its cells open, once the battle's set-up has run,
+// whose start-up paragraphs may already have closed a breakable gate: every gate still
+// whole blocks its cells in the new grid again.
+void MarkStandingGatesCells();
 void UpdateStageObjectView(std::uint32_t view);
 void UpdateStageTerrainView(std::uint32_t view);
 void UpdateStageTerrainLightView(std::uint32_t view);

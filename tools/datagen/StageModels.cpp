@@ -335,10 +335,10 @@ fixtures::Bytes SphereShapeSet(float radius) {
     return collisiontest::WriteShapeSetImage(layout);
 }
 
-// A breakable gate's leaf standing on y = 0, of the leaf's size: twenty upright boards a
-// little apart, held by two ledges the leaf's full width across both faces near its foot
-// and its head.
-fixtures::G1mModel GateLeafModel(const float color[4]) {
+// A breakable gate's leaf standing on y = 0, of the leaf's width and the given half
+// height: twenty upright boards a little apart, held by two ledges the leaf's full width
+// across both faces near its foot and its head.
+fixtures::G1mModel GateLeafModel(const char* name, float halfHeight, const float color[4]) {
     constexpr int kBoards = 20;
     constexpr float kGap = 2.0f, kLedgeHalfHeight = 8.0f, kLedgeProud = 2.0f;
     constexpr float board = kBreakGateLeafHalfWidth / kBoards, boardThickness = kDoorLeafHalfThickness - kLedgeProud;
@@ -346,12 +346,12 @@ fixtures::G1mModel GateLeafModel(const float color[4]) {
     std::vector<std::uint32_t> indices;
     for (int b = 0; b < kBoards; ++b) {
         const float x = -kBreakGateLeafHalfWidth + board * static_cast<float>(2 * b + 1);
-        AppendStageBox(board - 0.5f * kGap, kDoorLeafHalfHeight, boardThickness, {x, 0.0f, 0.0f}, vertices, indices);
+        AppendStageBox(board - 0.5f * kGap, halfHeight, boardThickness, {x, 0.0f, 0.0f}, vertices, indices);
     }
     for (const float y : {0.2f, 0.8f})
         AppendStageBox(kBreakGateLeafHalfWidth, kLedgeHalfHeight, kDoorLeafHalfThickness,
-                       {0.0f, 2.0f * kDoorLeafHalfHeight * y - kLedgeHalfHeight, 0.0f}, vertices, indices);
-    fixtures::G1mModel model = StageRigidModel("gateleaf", vertices, indices, color);
+                       {0.0f, 2.0f * halfHeight * y - kLedgeHalfHeight, 0.0f}, vertices, indices);
+    fixtures::G1mModel model = StageRigidModel(name, vertices, indices, color);
     // The boards' grain, image 1 of the stage texture; every face of a board or ledge
     // spans the image once.
     model.geometry[0].materials[0].textures[0].words[0] = kGateGrainImage;
@@ -441,7 +441,7 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     models.push_back(StageBoulderModel());
     models.push_back(StageFlagModel());
     const float oak[4] = {0.34f, 0.22f, 0.12f, 1.0f};
-    models.push_back(GateLeafModel(oak));
+    models.push_back(GateLeafModel("gateleaf", kDoorLeafHalfHeight, oak));
     models.push_back(StageSkinnedBannerModel());
     // The harbour's pieces at their own sizes: a ship's gangway and the plank it replaces,
     // its mast, the harbour's pier.
@@ -454,6 +454,8 @@ std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
     // leaf turned about its origin swings about its post.
     models.push_back(BoxModel("leftleaf", kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, wood, kDoorLeafHalfWidth));
     models.push_back(BoxModel("rightleaf", kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, wood, -kDoorLeafHalfWidth));
+    // The story field's low fence: the gate leaf's boards at the fence's height.
+    models.push_back(GateLeafModel("fenceleaf", kFieldFenceLeafHalfHeight, oak));
     return models;
 }
 
@@ -533,8 +535,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     // In the battle's units, the size of the models they stand for: the tent, the fence and
     // the cauldron; the wall, the bridge's deck, the door, the breakable wall, a piece,
     // the low crossing's deck, a ship's hull (its deck the hull model's top), the
-    // rolling stone's ball, a breakable gate's leaf, the harbour's pier and a swing gate's
-    // left and right leaves hung at their posts.
+    // rolling stone's ball, a breakable gate's leaf, the harbour's pier, a swing gate's
+    // left and right leaves hung at their posts and a leaf of the story field's low fence.
     if (stageId == 52) {
         objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
@@ -546,7 +548,8 @@ fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
                    BoxShapeSet(kBreakGateLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness),
                    BoxShapeSet(200, 20, 600),
                    BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, kDoorLeafHalfWidth),
-                   BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, -kDoorLeafHalfWidth)};
+                   BoxShapeSet(kDoorLeafHalfWidth, kDoorLeafHalfHeight, kDoorLeafHalfThickness, -kDoorLeafHalfWidth),
+                   BoxShapeSet(kBreakGateLeafHalfWidth, kFieldFenceLeafHalfHeight, kDoorLeafHalfThickness)};
     }
     return CountedRecords(objects);
 }

@@ -27,7 +27,7 @@ enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBrea
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
 enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape, kCrossingShape, kHullShape, kBallShape, kBreakGateShape, kPierShape,
-                                       kLeftLeafShape, kRightLeafShape };
+                                       kLeftLeafShape, kRightLeafShape, kFieldFenceShape };
 enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
 
 // A box model of the half extents standing on y = 0, as the package's box models are.
@@ -162,8 +162,14 @@ constexpr int kPoolPlace = 9, kTowerPlace = 0;
 // two 20 m gates.
 constexpr float kThirdRowZ = kSecondRowZ + 1200.0f;
 constexpr int kBreakGatePlace = 1, kBreakGate56Place = 4;
-// The south end of the story field's breakable gate, 1.2 m south of the fight's line.
-constexpr float kFieldGateSouthEndZ = 31480.0f;
+// The story field's breakable gate: its leaves along z at x kFieldGateLeavesX, 1.45 m east
+// of the leader's line and 0.55 m short of the enemy leader's, from kFieldGateSouthEndZ 20 m
+// north, so that the line meets them 8 m from their south end and the fight is fought
+// across them. The AI's grid (250-unit cells) sees the gate only at its footprint's points
+// 6.25 and 8.75 m either side of its centre (z 30925, 31175, 32425, 32675: rows 123, 124,
+// 129 and 130): the four rows between (z 31250 to 32250), where every unit of the fight
+// starts, stay open, and the blocked cells lie on nobody's way into the fight.
+constexpr float kFieldGateLeavesX = 30145.0f, kFieldGateSouthEndZ = 30800.0f;
 
 // A double door of two leaves, one each side of the gate's centre, meeting there.
 std::vector<StageObjectModel> DoorLeaves() {
@@ -206,10 +212,13 @@ StageObjectModel BreakableWallModel() { return BreakableUnderBlows(BoxObject(kBr
 
 // A breakable gate's two leaves of the gate leaf's own model (boards and two ledges, the
 // leaf's size), meeting at the gate's centre on the row its blocked cells are centred on:
-// they meet the attack objects and scatter three pieces each when they break.
-std::vector<StageObjectModel> BreakableDoorLeaves() {
-    StageObjectModel left = BreakableUnderBlows(BoxObject(StageGroupModelIndex(0, "gateleaf"), kBreakGateLeafHalfWidth,
-                                                          kDoorLeafHalfHeight, kDoorLeafHalfThickness, kBreakGateShape)),
+// they meet the attack objects and scatter three pieces each when they break. The low
+// fence's leaves are the same boards and ledges at the fence's height.
+std::vector<StageObjectModel> BreakableDoorLeaves(bool lowFence = false) {
+    StageObjectModel left = BreakableUnderBlows(
+                         BoxObject(StageGroupModelIndex(0, lowFence ? "fenceleaf" : "gateleaf"), kBreakGateLeafHalfWidth,
+                                   lowFence ? kFieldFenceLeafHalfHeight : kDoorLeafHalfHeight, kDoorLeafHalfThickness,
+                                   lowFence ? kFieldFenceShape : kBreakGateShape)),
                      right = left;
     left.position = {-kBreakGateLeafHalfWidth, 0.0f, kBreakGateLeafLine};
     right.position = {kBreakGateLeafHalfWidth, 0.0f, kBreakGateLeafLine};
@@ -406,20 +415,17 @@ void Stage0FightFire(CLayout& layout) {
 // (class 2): the first blow that meets it breaks it, scattering its pieces. A breakable
 // gate (type 55, 20 durability), closed from the battle's start by its pack, passes its
 // blows to its guard (scenario 2's gate link) until the guard falls, then takes them
-// itself and breaks; its break fells the units still bound to it. Its 20 m reach from
-// just south of the line northwards, behind the wall: centred on the line it would fence
-// off the camera's whole view a step ahead of the leader, where from here the camera
-// behind the leader sees the fight and the field south of it past the gate's end.
+// itself and breaks; its break fells the units still bound to it. Its guard stands a few
+// steps behind it, south of the enemy leader.
 void Stage0FieldBreakables(CLayout& layout) {
     const std::uint16_t type = layout.Type({BreakableWallModel()}, 18);
     layout.file.types[type].durabilityClass = 2;
     // Both turned a quarter: their length across the line along +x.
     layout.Place(type, 30100.0f, 31600.0f, 1.5707964f).gimmickId = kFieldWall;
-    const std::uint16_t gate = layout.Type(BreakableDoorLeaves(), 55);
+    const std::uint16_t gate = layout.Type(BreakableDoorLeaves(true), 55);
     layout.file.types[gate].durabilityClass = 1;
-    // Turned a quarter, its leaves stand across the line 1.25 m behind its centre, at x
-    // 30145, from z kFieldGateSouthEndZ 20 m north: the south end 1.2 m past the line.
-    layout.Place(gate, 30145.0f - kBreakGateLeafLine, kFieldGateSouthEndZ + kBreakGateLeafHalfWidth * 2.0f, 1.5707964f)
+    // Turned a quarter, its leaves (the low fence's) stand along z 1.25 m behind its centre.
+    layout.Place(gate, kFieldGateLeavesX - kBreakGateLeafLine, kFieldGateSouthEndZ + kBreakGateLeafHalfWidth * 2.0f, 1.5707964f)
         .gimmickId = kFieldGate;
 }
 

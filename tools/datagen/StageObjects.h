@@ -23,6 +23,11 @@ inline constexpr float kDoorLeafHalfWidth = 60.0f, kDoorLeafHalfHeight = 110.0f,
 // 5 to 10 m either side of its centre and a cell before and behind the row of cells 1.25 m
 // behind its centre, so the gate spans 20 m and its leaves stand on that row.
 inline constexpr float kBreakGateLeafHalfWidth = 500.0f, kBreakGateLeafLine = -125.0f;
+// The story field's breakable gate is a low fence of the same leaves, waist high (90 cm):
+// it stops whoever walks into it and takes the swings' stones and waves as the tall gate
+// does, yet the camera behind the fight's leader, a step before it, looks over it at the
+// field beyond.
+inline constexpr float kFieldFenceLeafHalfHeight = 45.0f;
 // A ship's hull model and its collision box, standing on y = 0: its deck is its top.
 inline constexpr float kHullHalfWidth = 150.0f, kHullHalfHeight = 80.0f, kHullHalfLength = 500.0f;
 // The low crossing behind the story battle's leader, on the way back from the fight (3 m

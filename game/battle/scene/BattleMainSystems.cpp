@@ -235,6 +235,7 @@ void RunCampLoadStep(std::uint32_t step) {
         // The villagers' walks go through the route step over the stage's areas.
         if (CAlgManager* ai = CAlgManager::GetInstance()) {
             ai->m_pathHelper.Build();
+            MarkStandingGatesCells();
             ai->m_pathSearch.Init();
         }
         if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
@@ -544,6 +545,7 @@ void RunLoadJobBStep(std::uint32_t step) {
         // the area tables are worked out again from the set-up's levels.
         if (CAlgManager* ai = CAlgManager::GetInstance()) {
             ai->m_pathHelper.Build();
+            MarkStandingGatesCells();
             ai->m_pathSearch.Init();
             ai->SetupParty();
         }

@@ -286,6 +286,15 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     EXPECT_EQ(gate->state, 2) << "8 left: it stands";
     EXPECT_TRUE(ai->m_pathHelper.IsFineBlocked(42, 40));
 
+    // While it stands a unit the AI leads comes onto cell (43, 39) anyway, as units fighting
+    // on the ground under a gate's end do: that cell never counts as crossed once it broke.
+    CArmy& fighter = unit(25, CUnitKey::kEnemyMonster, -1);
+    fighter.SetPosition(Vector4{11500.0f, 0.0f, 9900.0f, 1.0f});
+    FinishStageGimmickLogs();
+    fighter.SetPosition(Vector4{10900.0f, 0.0f, 9900.0f, 1.0f});
+    FinishStageGimmickLogs();
+    fighter.SetPosition(Vector4{11500.0f, 0.0f, 9900.0f, 1.0f});
+
     ASSERT_TRUE(QueueLinkedGimmickHit(73, blow));
     EXPECT_EQ(DeliverLinkedGimmickHits(), 1u);
     EXPECT_FLOAT_EQ(gate->hp, 0.0f);
@@ -314,11 +323,15 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     gimmicks.Update(kGateStep);
     FinishStageGimmickLogs();
     EXPECT_EQ(gate->crossingLogged, 0) << "the gate's middle is none of its cells";
+    fighter.SetPosition(Vector4{10900.0f, 0.0f, 9900.0f, 1.0f});
+    gimmicks.Update(kGateStep);
+    FinishStageGimmickLogs();
+    EXPECT_EQ(gate->crossingLogged, 0) << "cell (43, 39) had units on it while the gate stood";
     walker.SetPosition(Vector4{10700.0f, 0.0f, 10200.0f, 1.0f});
     gimmicks.Update(kGateStep);
     FinishStageGimmickLogs();
     EXPECT_EQ(gate->crossingLogged, 1) << "the unit crossed cell (42, 40)";
-    EXPECT_EQ(gate->stepsSinceBreak, 2u);
+    EXPECT_EQ(gate->stepsWatched, 3u);
 
     // Broken, it takes no more; the queue holds a step's 64 blows and drops the rest.
     gate->hp = 5.0f;

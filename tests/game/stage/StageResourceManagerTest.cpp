@@ -101,7 +101,7 @@ TEST_F(StageResources, TheGeneratedStagesLoadTheirGroupsTextureMotionsAndCollisi
     struct Case {
         std::uint32_t stage, collisions, motions;
     };
-    for (const Case c : {Case{0, 12, 2}, Case{52, 3, 0}}) {
+    for (const Case c : {Case{0, 13, 2}, Case{52, 3, 0}}) {
         SCOPED_TRACE(c.stage);
         const fixtures::Bytes collision = datagen::BuildStageCollisionFile(c.stage);
         ASSERT_TRUE(resources.ParseCollisionFile(collision.data(), static_cast<std::uint32_t>(collision.size())));

@@ -515,9 +515,10 @@ std::string Describe(const SProbe& probe, const SProbeColour& c) {
 }
 
 // Where the story battle's first frame, seen from behind the leader, shows the meadow
-// (left of the fight's wall, beyond the side's unit: the field's breakable gate stands
-// right of the wall) and the grove (the trees at the top left).
-constexpr SProbe kMeadowProbe{"meadow", 0, 110, 120, 90};
+// (left of the fight's wall, beyond the side's unit and above the field's low breakable
+// gate, whose boards cross the whole frame from row 180 down) and the grove (the trees at
+// the top left).
+constexpr SProbe kMeadowProbe{"meadow", 0, 110, 120, 66};
 constexpr SProbe kGroveProbe{"grove", 0, 0, 170, 38};
 // The pool of the orange lantern beyond the rocks, left of the fight's wall.
 constexpr SProbe kOrangePoolProbe{"orange lantern's pool", 176, 96, 32, 16};
@@ -941,7 +942,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     EXPECT_TRUE(grass.g > grass.r && grass.g > grass.b && grass.spread > 40) << Describe(kMeadowProbe, grass);
     const SProbeColour grove = ProbeColour(frame, kGroveProbe);
     EXPECT_TRUE(grove.spread > 40) << Describe(kGroveProbe, grove);
-    // The ring of rocks stands out of the grass (5,177 grey pixels; 167 without it).
+    // The ring of rocks stands out of the grass over the low fence (4,344 grey pixels; 167
+    // without the rocks, measured before the fence stood).
     EXPECT_GT(CountGreyPixels(frame, kRocksProbe), 2000u) << "the ring of rocks is not in view";
 
     ASSERT_TRUE(g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;

@@ -286,7 +286,7 @@ TEST_F(StageModelsGl, ABreakableWallStandsUntilItsBlowsBreakItAndThenTheViewIsEm
     EXPECT_EQ(Covered(broken, 0, kStageFrameWidth), 0u) << "broken, nothing stands where it stood";
 }
 
-// The story fight's breakable gate (type 55) of its two generated leaves, each drawn as
+// The gate row's breakable gate (type 55) of its two generated leaves, each drawn as
 // its own boards and ledges of the leaf's size: it stands open as it is made; closed at
 // once, its leaves meet across the view without overlapping; two blows of half its
 // durability bring it below one point, its next update breaks it and nothing stands where
