@@ -482,13 +482,11 @@ const fzgl::CCamera* CRenderManager::GetDrawView(std::uint32_t view) const {
     return frame != nullptr ? &frame->cameras[view] : nullptr;
 }
 
-std::uint32_t CRenderManager::ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector) {
+std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
+                                                    fzgl::S_DIRECTIONAL_LIGHT* lights) const {
     const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
-    const CViewManager* views = CViewManager::Get();
-    fzgl::CSceneContext* context = views != nullptr ? views->GetSceneContext() : nullptr;
-    if (frame == nullptr || context == nullptr) return 0;
+    if (frame == nullptr) return -1;
     const std::uint32_t count = std::min(frame->directional.GetPublishedCount(view), CDirectionalLightSet::kLights);
-    fzgl::S_DIRECTIONAL_LIGHT lights[CDirectionalLightSet::kLights];
     for (std::uint32_t i = 0; i < count; ++i) {
         const SPublishedDirectionalLight& published = frame->directional.GetPublished(view, i);
         lights[i] = {published.direction, published.colour};
@@ -497,7 +495,16 @@ std::uint32_t CRenderManager::ApplyFrameDirectionalLights(std::uint32_t view, st
     // factors (the first set for a non-zero selector, the second for zero) scale the
     // first four colours here and its per-light words go into the set's light words.
     (void)selector;
-    context->SetLights(count, lights);
+    return static_cast<std::int32_t>(count);
+}
+
+std::uint32_t CRenderManager::ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector) {
+    const CViewManager* views = CViewManager::Get();
+    fzgl::CSceneContext* context = views != nullptr ? views->GetSceneContext() : nullptr;
+    fzgl::S_DIRECTIONAL_LIGHT lights[CDirectionalLightSet::kLights];
+    const std::int32_t count = context != nullptr ? FrameDirectionalLights(view, selector, lights) : -1;
+    if (count < 0) return 0;
+    context->SetLights(static_cast<std::uint32_t>(count), lights);
     return context->LightCount(fzgl::kLightDirectional);
 }
 
@@ -708,6 +715,7 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation operation,
         scene.m_lightCounts[0] = 1;
         scene.m_lights[0] = &sun;
     }
+
     scene.m_shadowMapper = receiver;
     const std::uint32_t sampling = state->m_shadowSampleMode;
     const std::uint8_t fog = state->m_fogEnabled;

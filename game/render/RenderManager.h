@@ -45,6 +45,7 @@ class CShadowMapper;
 class CClothHairModelObject;
 class CShaderConstantSet;
 struct S_MODEL_MESH;
+struct S_DIRECTIONAL_LIGHT;
 } // namespace fzgl
 
 // The model kind a display-list category holds.
@@ -446,6 +447,10 @@ public:
     // record yet, so the lights go as published. Answers the lights set (0: nothing set,
     // outside a draw frame or without a scene light set).
     std::uint32_t ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector);
+    // The draw buffer's directional lights of the view as ApplyFrameDirectionalLights
+    // hands them on (at most five); -1 outside a draw frame.
+    std::int32_t FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
+                                        fzgl::S_DIRECTIONAL_LIGHT* lights) const;
 
     // The 2D draw list in threaded drawing (installed by the battle scene while it
     // owns this manager): the step copies the queued blocks into its write buffer and
