@@ -92,13 +92,7 @@ double CentreBodyShare(const gltest::GoldenImage& frame) {
 }
 
 using programrun::RunProgram;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::ReadText;
 
 // The story battle's effects from their load to their draws, as its log names them (the
 // battle's lines come first; `played` is its ids played): the ids its scene, stage and

@@ -2,12 +2,14 @@
 // Starting the built program (or the generator, or a virtual X server in front of the
 // program) from a whole-program test: the environment given replaces the test's own
 // entries of the same names and keeps the rest, the working folder is the data folder,
-// and its standard error may go to a file.
+// and its standard error may go to a file; and reading what it wrote.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,14 @@ inline int WaitProgram(pid_t pid) {
 inline int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& folder, const std::string& errors = std::string()) {
     return WaitProgram(SpawnProgram(args, env, folder, false, errors));
+}
+
+// The whole of a text file the program wrote (its log), empty when it is missing.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace programrun

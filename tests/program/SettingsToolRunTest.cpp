@@ -46,13 +46,7 @@ constexpr std::uint32_t kHighPreset = 2;
 constexpr std::uint32_t kGerman = 2;
 
 using programrun::RunProgram;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::ReadText;
 
 class SettingsToolRun : public ::testing::Test {
 protected:

@@ -61,12 +61,7 @@ int RunProgramWithin(const std::vector<std::string>& args, const std::vector<std
     return -2;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::ReadText;
 
 // Waits (at most `seconds`) until the file holds the text.
 bool WaitForText(const std::string& path, const std::string& text, int seconds) {
