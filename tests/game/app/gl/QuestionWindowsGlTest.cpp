@@ -59,17 +59,6 @@ protected:
         pad.Start(false);
         return !HasFatalFailure();
     }
-    // Lit output pixels in a band of rows across the answers' text (x 391..409).
-    std::uint32_t Ink(int y0, int y1) const {
-        std::uint32_t lit = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 391; x < 410; ++x) {
-                const uigltest::UiRgb c = Pixel(x, y);
-                lit += c.r + c.g + c.b > 300 ? 1u : 0u;
-            }
-        }
-        return lit;
-    }
     RunningScreenPad pad;
     bool fixedStep = false;
 };
@@ -146,10 +135,7 @@ TEST_F(QuestionWindowsGl, TheMoviesSkipQuestionShowsTheYesNoWindowAndThePadAnswe
     DrawDefaultLayer([&] { player->Draw(); });
     if (HasFatalFailure()) return;
 
-    // The window's rows, three virtual units an output pixel: yes from virtual y 772, no
-    // from 820, the text from x 1172.
-    EXPECT_GT(Ink(259, 271), 10u) << "the yes row's text shows";
-    EXPECT_GT(Ink(275, 281), 10u) << "the no row's text shows";
+    ExpectYesNoAnswersShow();
     EXPECT_EQ(yesNo.list.cursor, 0u) << "the cursor opens on yes";
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "movie_skip_question", 64u);
     if (HasFailure()) WritePpm("movie_skip_question.ppm");
@@ -222,8 +208,7 @@ TEST_F(QuestionWindowsGl, ABattleTalksQuestionShowsTheYesNoWindowAndThePadAnswer
         g_runningScreen.Draw();
     });
     if (HasFatalFailure()) return;
-    EXPECT_GT(Ink(259, 271), 10u) << "the yes row's text shows";
-    EXPECT_GT(Ink(275, 281), 10u) << "the no row's text shows";
+    ExpectYesNoAnswersShow();
     EXPECT_EQ(question.list.cursor, 1u) << "a talk's question opens on no";
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "battle_talk_question", 64u);
     if (HasFailure()) WritePpm("battle_talk_question.ppm");

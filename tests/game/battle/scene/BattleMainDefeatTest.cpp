@@ -7,16 +7,9 @@
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/main/Main.h"
-#include "platform/Input.h"
-#include "platform/InputHeadless.h"
-#include "platform/Message.h"
-#include "platform/Window.h"
-#include "platform/WindowHeadless.h"
-#include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
-#include "source/system/PadManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
-#include "tests/game/ui/RunningScreen.h"
+#include "tests/game/ui/RunningScreenPad.h"
 #include "tests/tools/datagen/CapturedLog.h"
 
 #include <algorithm>
@@ -27,10 +20,7 @@
 namespace {
 
 using S = CBattleMain::State;
-constexpr std::int64_t kPadId = 3;
-
 using uitest::g_runningScreen;
-using uitest::kRunningScreenOps;
 
 class DefeatPanelAnswers : public BattleMainTest {
 protected:
@@ -39,38 +29,18 @@ protected:
         m_log = std::tmpfile();
         ASSERT_NE(m_log, nullptr);
         AttachLogStream(m_log);
-        plat::ResetInputForTest();
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        ASSERT_TRUE(plat::RegisterWindowClass("DEFEAT_TEST", plat::DefaultWindowProc));
-        GameWindow() = GameWindowState{};
-        GameWindow().window = plat::CreateWindow("DEFEAT_TEST", u"Defeat", plat::kStyleVisible, 0);
-        ASSERT_NE(GameWindow().window, nullptr);
-        GameWindow().active = true;
-        InitPadManager();
-        ASSERT_NE(CPadManager::Instance(), nullptr);
-        ASSERT_TRUE(plat::InputPadAdded(kPadId));
-        plat::InputPadChanged(kPadId, plat::PadState{});
+        ASSERT_NO_FATAL_FAILURE(m_screen.Start());
         m_fixedStep = CMain::Instance()->IsFixedFrameStep();
         CMain::Instance()->SetFixedFrameStep(true);
         // The yes/no window's rows come from the list element and menu value pools.
         SetListElementPool(kPoolElements, m_pool);
         ASSERT_TRUE(CreateMenuValuePool(256));
-        g_runningScreen = {};
-        SetUIWindowFrameOps(&kRunningScreenOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_runningScreen));
     }
     void TearDown() override {
-        CMain::Instance()->SetCurrentFrame(nullptr);
-        SetUIWindowFrameOps(nullptr);
-        g_runningScreen = {};
+        m_screen.Stop();
         DestroyMenuValuePool();
         ClearListElementPool();
         CMain::Instance()->SetFixedFrameStep(m_fixedStep);
-        TermPadManager();
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
         ResetLogFileForNewRun();
         if (m_log != nullptr) std::fclose(m_log);
         BattleMainTest::TearDown();
@@ -78,10 +48,7 @@ protected:
 
     // One frame with the pad's buttons as given: the input is read, then the frame steps.
     void Frame(CBattleMain& frame, std::uint16_t buttons) {
-        plat::PadState state{};
-        state.buttons = buttons;
-        plat::InputPadChanged(kPadId, state);
-        UpdateInput();
+        uitest::RunningScreenPad::Hold(buttons);
         // The frame loop's clock: the panel's text takes presses once its time runs.
         CMain::Instance()->UpdateDeltaTime();
         Step(frame);
@@ -134,6 +101,7 @@ protected:
     static constexpr std::uint32_t kPoolElements = 64;
     static inline CListElement m_pool[kPoolElements];
     std::FILE* m_log = nullptr;
+    uitest::RunningScreenPad m_screen;
     bool m_fixedStep = false;
 };
 

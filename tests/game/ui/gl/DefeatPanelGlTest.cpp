@@ -86,20 +86,7 @@ TEST_F(DefeatPanelGlTest, TheRetryQuestionShowsTheYesNoWindowWithItsCursorOnYes)
     });
     if (HasFatalFailure()) return;
 
-    // The window's rows, three virtual units an output pixel: yes from virtual y 772, no
-    // from 820, the text from x 1172; the box below starts at virtual y 844.
-    auto ink = [&](int y0, int y1) {
-        std::uint32_t lit = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 391; x < 410; ++x) {
-                const uigltest::UiRgb c = Pixel(x, y);
-                lit += c.r + c.g + c.b > 300 ? 1u : 0u;
-            }
-        }
-        return lit;
-    };
-    EXPECT_GT(ink(259, 271), 10u) << "the yes row's text shows";
-    EXPECT_GT(ink(275, 281), 10u) << "the no row's text shows";
+    ExpectYesNoAnswersShow();
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "defeat_retry_question", 64u);
     if (HasFailure()) WritePpm("defeat_retry_question.ppm");
 }

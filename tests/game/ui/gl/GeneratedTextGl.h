@@ -77,6 +77,23 @@ protected:
         Present();
     }
 
+    // The yes/no window's two answers as the running screen opens it, three virtual units
+    // an output pixel: yes from virtual y 772, no from 820, their text from x 1172.
+    void ExpectYesNoAnswersShow() const {
+        auto ink = [&](int y0, int y1) {
+            std::uint32_t lit = 0;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = 391; x < 410; ++x) {
+                    const UiRgb c = Pixel(x, y);
+                    lit += c.r + c.g + c.b > 300 ? 1u : 0u;
+                }
+            }
+            return lit;
+        };
+        EXPECT_GT(ink(259, 271), 10u) << "the yes row's text shows";
+        EXPECT_GT(ink(275, 281), 10u) << "the no row's text shows";
+    }
+
     CTextDrawer* drawer = nullptr;
     TextureList* font = nullptr;
 };
