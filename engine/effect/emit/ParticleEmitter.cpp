@@ -171,7 +171,7 @@ CEffectContainer* GetEmitterContainer(const std::uint8_t* e) {
     return owner ? owner->m_owner : nullptr;
 }
 
-void SetElementTracker(std::uint8_t* element, const std::uint8_t* t) {
+void SetSourceElementTracker(std::uint8_t* element, const std::uint8_t* t) {
     SetEffectU32(element + kElementTrackerLink,
                  t ? static_cast<std::uint32_t>(static_cast<std::int32_t>(t - (element + kElementTrackerLink))) : 0u);
 }
@@ -214,7 +214,7 @@ void ResetEmitter(std::uint8_t* e) {
     for (std::uint32_t k = 0; k < count; ++k) {
         std::uint8_t* s = GetEmitterSource(e, k);
         InitEmissionSource(s);
-        SetElementTracker(GetSourceElement(s), t);
+        SetSourceElementTracker(GetSourceElement(s), t);
     }
 }
 
