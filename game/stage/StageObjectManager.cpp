@@ -662,13 +662,13 @@ void CStageObjectManager::StreamPass(const Vector4* eyes, std::uint32_t eyeCount
         for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) {
             SStageObject& object = group.firstObject[i];
             const bool always = object.definition != nullptr && static_cast<std::int8_t>(object.definition[kAlwaysCollide]) > 0;
-            if ((near || always) && (object.flags & SStageObject::kCollisionOff) == 0) (void)AddBodies(object);
-            else if (object.collisionMode != 2) RemoveBodies(object);
+            if ((near || always) && (object.flags & SStageObject::kCollisionOff) == 0) (void)AddCollisionBodies(object);
+            else if (object.collisionMode != 2) RemoveCollisionBodies(object);
         }
     }
 }
 
-bool CStageObjectManager::AddBodies(SStageObject& object) {
+bool CStageObjectManager::AddCollisionBodies(SStageObject& object) {
     if (object.HasBodies() || (object.flags & SStageObject::kCollisionOff) != 0) return true;
     const CStageResourceManager* resources = GetStageResourceManager();
     CBattleCollisionWorld* world = GetBattleCollisionWorld();
@@ -685,7 +685,7 @@ bool CStageObjectManager::AddBodies(SStageObject& object) {
         if (shape == nullptr) break;
         const std::uint32_t id = RegisterCopyOf(shape, CollisionGroupOf(object), static_cast<std::uint32_t>(object.collisionMode));
         if (id == kBattleCollisionNone) {
-            RemoveBodies(object);
+            RemoveCollisionBodies(object);
             return false;
         }
         // The shape's own centre is in the model's space: it moves with the object.
@@ -701,7 +701,7 @@ bool CStageObjectManager::AddBodies(SStageObject& object) {
     return added;
 }
 
-void CStageObjectManager::RemoveBodies(SStageObject& object) {
+void CStageObjectManager::RemoveCollisionBodies(SStageObject& object) {
     CBattleCollisionWorld* world = GetBattleCollisionWorld();
     for (std::uint32_t i = 0; i < object.instanceCount; ++i) {
         if (object.bodyHandles[i] == kBattleCollisionNone) continue;
@@ -712,12 +712,12 @@ void CStageObjectManager::RemoveBodies(SStageObject& object) {
 
 void CStageObjectManager::ShowObject(SStageObject& object) {
     object.flags &= ~(SStageObject::kHidden | SStageObject::kCollisionOff);
-    (void)AddBodies(object);
+    (void)AddCollisionBodies(object);
 }
 
 void CStageObjectManager::HideObject(SStageObject& object) {
     object.flags |= SStageObject::kHidden | SStageObject::kCollisionOff;
-    RemoveBodies(object);
+    RemoveCollisionBodies(object);
 }
 
 void CStageObjectManager::ShowGroupObjects(SStageObjectGroup& group) {
@@ -731,10 +731,10 @@ void CStageObjectManager::HideGroupObjects(SStageObjectGroup& group) {
 void CStageObjectManager::SetObjectCollision(SStageObject& object, bool on) {
     if (on) {
         object.flags &= ~SStageObject::kCollisionOff;
-        (void)AddBodies(object);
+        (void)AddCollisionBodies(object);
     } else {
         object.flags |= SStageObject::kCollisionOff;
-        RemoveBodies(object);
+        RemoveCollisionBodies(object);
     }
 }
 
@@ -773,7 +773,7 @@ void CStageObjectManager::ApplyGimmickParts() {
 }
 
 void CStageObjectManager::RemoveAllBodies() {
-    for (std::uint32_t o = 0; o < m_objectCount; ++o) RemoveBodies(m_objects[o]);
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) RemoveCollisionBodies(m_objects[o]);
 }
 
 std::uint32_t CStageObjectManager::CountBodies() const {

@@ -312,8 +312,8 @@ private:
                     const std::uint8_t* definition);
     void BuildObject(SStageObject& object, std::int32_t index, SStageObjectGroup& group, const std::uint8_t* model,
                      std::int32_t linkValue);
-    bool AddBodies(SStageObject& object);
-    void RemoveBodies(SStageObject& object);
+    bool AddCollisionBodies(SStageObject& object);
+    void RemoveCollisionBodies(SStageObject& object);
 
     CStageObjectData m_data;
     CGimmickData m_gimmickData;
