@@ -103,8 +103,8 @@ public:
     std::uint32_t m_returnToList = 0;
     std::uint32_t m_animTimer = 0;
     bool m_resultReady = false;
-    SItemDetailRecord m_detailPanel;
-    SMaterialDetailRecord m_materialPanel;
+    SItemDetailRecord m_detailRecord;
+    SMaterialDetailRecord m_materialRecord;
     CPrimQuad m_detailArrows[2];
     SBagListPrims m_listPrims;
     // The first row shown: the cursor kept among the ten visible rows.

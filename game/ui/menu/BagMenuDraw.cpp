@@ -173,15 +173,15 @@ void CMenuBag::DrawList() {
 
 void CMenuBag::DrawDetail() {
     if (m_bagKind == kEquipment) {
-        m_detailPanel.pos[0] = 372.0f;
-        m_detailPanel.pos[1] = 172.0f;
-        m_detailPanel.SetItem(&m_detailRef);
-        m_detailPanel.panel.Draw(m_detailPanel);
+        m_detailRecord.pos[0] = 372.0f;
+        m_detailRecord.pos[1] = 172.0f;
+        m_detailRecord.SetItem(&m_detailRef);
+        m_detailRecord.panel.Draw(m_detailRecord);
     } else if (m_bagKind == kMaterials) {
-        m_materialPanel.pos[0] = 624.0f;
-        m_materialPanel.pos[1] = 172.0f;
-        m_materialPanel.itemId = m_materialPanelItemId;
-        m_materialPanel.panel.Draw(m_materialPanel);
+        m_materialRecord.pos[0] = 624.0f;
+        m_materialRecord.pos[1] = 172.0f;
+        m_materialRecord.itemId = m_materialPanelItemId;
+        m_materialRecord.panel.Draw(m_materialRecord);
     }
     DrawArrows();
 }

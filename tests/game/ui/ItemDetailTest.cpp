@@ -466,7 +466,7 @@ TEST_F(ItemDetailDrawTest, TheBagsDetailStateDrawsTheViewAndTheArrowsThatLeadSom
     ASSERT_EQ(bag->m_itemCount, 2);
     NewFrame();
     bag->Draw();
-    const SItemDetailPrims& p = bag->m_detailPanel.panel.prims;
+    const SItemDetailPrims& p = bag->m_detailRecord.panel.prims;
     ASSERT_EQ(list->Count(), 2u) << "the view, then the arrows";
     EXPECT_EQ(list->Entries()[0].first, static_cast<const void*>(&p));
     EXPECT_FLOAT_EQ(p.frame.rect[0], 372.0f);
