@@ -178,14 +178,14 @@ void StartWeatherEffect(std::int32_t kind, std::uint32_t player) {
     CEffectSystem* system = GetEffectSystem();
     if (system == nullptr || player > 1) return;
     const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
-    system->GetWeatherManager().Start(kind, static_cast<std::int32_t>(player));
+    system->GetWeatherEffectManager().Start(kind, static_cast<std::int32_t>(player));
 }
 
 void StopWeatherEffect(std::int32_t kind, std::uint32_t player) {
     CEffectSystem* system = GetEffectSystem();
     if (system == nullptr || player > 1) return;
     const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
-    system->GetWeatherManager().Stop(kind, static_cast<std::int32_t>(player));
+    system->GetWeatherEffectManager().Stop(kind, static_cast<std::int32_t>(player));
 }
 
 bool IsPooledEffect(std::int32_t id) {

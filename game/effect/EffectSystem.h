@@ -232,7 +232,7 @@ public:
     CActionEffectManager* GetActionManager() const { return m_actions; }
     // The weather's effects around the players' units (cleared at every battle start,
     // moved in every update).
-    CWeatherEffectManager& GetWeatherManager() { return m_weather; }
+    CWeatherEffectManager& GetWeatherEffectManager() { return m_weather; }
     // The stage's long-lived effects (reset at every battle start and end, updated and
     // asked for evictions by this system).
     CStageEffectManager& GetStageManager() { return m_stage; }

@@ -7,7 +7,6 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
-#include "source/system/Random.h"
 
 #include <cmath>
 #include <cstring>
@@ -124,10 +123,7 @@ void RestoreThreePartGimmick(std::uint32_t i) {
     if (group == nullptr || group->firstObject == nullptr || g->activePart < 0 ||
         static_cast<std::uint32_t>(g->activePart) >= group->objectCount)
         return;
-    SStageObject& object = group->firstObject[g->activePart];
-    object.variant = 0;
-    object.clockTime = RandomFloat(60.0f);
-    object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+    group->firstObject[g->activePart].ResetClock();
 }
 
 void SetThreePartGimmickState1(std::uint32_t i) {

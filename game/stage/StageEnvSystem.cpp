@@ -80,57 +80,57 @@ Vector4 LeVector(const std::uint8_t* p, float w) { return {LeF32(p), LeF32(p + 4
 
 template <class T>
 void CStageEnvCtrlBasic<T>::Reset() {
-    currentId = targetId = pendingId = static_cast<T>(-1);
+    currentId = targetId = queuedId = static_cast<T>(-1);
     state = -1;
-    remaining = duration = 0.0f;
-    MakeDefaultParamSet(&current);
-    MakeDefaultParamSet(&previous);
+    remainingTime = duration = 0.0f;
+    MakeDefaultParamSet(&activeParam);
+    MakeDefaultParamSet(&startParam);
 }
 
 template <class T>
-float CStageEnvCtrlBasic<T>::Progress() const {
-    return 1.0f - remaining / (duration > 1.0f ? duration : 1.0f);
+float CStageEnvCtrlBasic<T>::GetTransitionRate() const {
+    return 1.0f - remainingTime / (duration > 1.0f ? duration : 1.0f);
 }
 
 template <class T>
 bool CStageEnvCtrlBasic<T>::SetEnv(T id, bool immediate) {
     if (immediate) {
-        CopyParamSet(&current, GetParamSet(id));
-        CopyParamSet(&previous, current);
+        CopyParamSet(&activeParam, GetParamSet(id));
+        CopyParamSet(&startParam, activeParam);
         state = 0;
-        remaining = 0.0f;
-        currentId = targetId = pendingId = id;
+        remainingTime = 0.0f;
+        currentId = targetId = queuedId = id;
         duration = 1.0f;
         return true;
     }
     if (id == targetId) return false;
-    pendingId = id;
+    queuedId = id;
     return true;
 }
 
 template <class T>
 bool CStageEnvCtrlBasic<T>::StartTransition() {
-    if (pendingId == targetId) return false;
-    targetId = pendingId;
-    CopyParamSet(&previous, current);
+    if (queuedId == targetId) return false;
+    targetId = queuedId;
+    CopyParamSet(&startParam, activeParam);
     state = 1;
     // The length comes from the set being left.
-    duration = remaining = current.TransitionTime();
+    duration = remainingTime = activeParam.TransitionTime();
     return true;
 }
 
 template <class T>
 bool CStageEnvCtrlBasic<T>::Update(float dt) {
     if (state != 1) return true;
-    remaining -= dt;
-    if (!(remaining >= -0.01f)) {
+    remainingTime -= dt;
+    if (!(remainingTime >= -0.01f)) {
         state = 0;
         currentId = targetId;
-        CopyParamSet(&current, GetParamSet(targetId));
+        CopyParamSet(&activeParam, GetParamSet(targetId));
         return true;
     }
     // The target is fetched again each step: a table change shows at once.
-    BlendParamSets(&current, previous, GetParamSet(targetId), Progress(), UsesForwardAzimuth(), false);
+    BlendParamSets(&activeParam, startParam, GetParamSet(targetId), GetTransitionRate(), IsEnabled(), false);
     return false;
 }
 
@@ -175,7 +175,7 @@ const SStageEnvParam& COtherEnvCtrl::GetParamSet(std::int8_t id) const {
 
 CStageEnvSystem::CStageEnvSystem() {
     m_time.SetTable(&m_table);
-    m_table.timeCurrent = &m_time.current;
+    m_table.timeCurrent = &m_time.activeParam;
     for (std::uint32_t v = 0; v < kViews; ++v) {
         SViewRecord& r = m_views[v];
         r.viewIndex = static_cast<std::int32_t>(v);
@@ -387,7 +387,7 @@ void CStageEnvSystem::SetSkyNight(bool on) { m_skyNight = on; }
 void CStageEnvSystem::SetStarFade(float value) { m_starFade = value; }
 
 void CStageEnvSystem::AfterImmediateTime() {
-    m_time.duration = m_time.remaining = kTimeHold;
+    m_time.duration = m_time.remainingTime = kTimeHold;
     SetSkyNight(m_time.currentId == 3);
     SetStarFade(1.0f);
     RecombineViews(true);
@@ -471,7 +471,7 @@ void CStageEnvSystem::ResetEnvironment() {
     const STG_TIME_ID before = m_time.currentId;
     if (m_time.SetEnv(0, true)) {
         if (before != 0 && before >= 0) LogTimeChange(before, 0, 0.0f);
-        m_time.duration = m_time.remaining = kTimeHold;
+        m_time.duration = m_time.remainingTime = kTimeHold;
         SetSkyNight(false);
         SetStarFade(1.0f);
         RecombineViews(true);
@@ -531,7 +531,7 @@ void CStageEnvSystem::SetWeatherAtOnce(ENV_WEATHER id) {
 
 std::int32_t CStageEnvSystem::GetTimeWeatherRow() const {
     STG_TIME_ID time = m_time.currentId;
-    if (HeaderWord(kAutoTimeWord) != 0 && m_time.state == 1 && m_time.Progress() >= 0.5f) time = m_time.targetId;
+    if (HeaderWord(kAutoTimeWord) != 0 && m_time.state == 1 && m_time.GetTransitionRate() >= 0.5f) time = m_time.targetId;
     if (time < 0 || time > 3 || m_weather < 0 || m_weather > 1) return -1;
     return time * 2 + m_weather;
 }
@@ -551,26 +551,26 @@ void CStageEnvSystem::RecombineViews(bool force) {
 
 void CStageEnvSystem::Recombine(std::uint32_t view) {
     SViewRecord& r = m_views[view % kViews];
-    const SStageEnvParam& time = m_time.current;
+    const SStageEnvParam& time = m_time.activeParam;
     // Overlays never stack: the first active one of other, sky, special area, weather,
     // location.
     const SStageEnvParam* overlay = nullptr;
-    if (r.other->IsActive()) overlay = &r.other->current;
-    else if (r.sky->IsActive()) overlay = &r.sky->current;
-    else if (r.specialArea->IsActive()) overlay = &r.specialArea->current;
-    else if (r.weather->IsActive()) overlay = &r.weather->current;
-    else if (r.location->IsActive()) overlay = &r.location->current;
+    if (r.other->IsTransitionActive()) overlay = &r.other->activeParam;
+    else if (r.sky->IsTransitionActive()) overlay = &r.sky->activeParam;
+    else if (r.specialArea->IsTransitionActive()) overlay = &r.specialArea->activeParam;
+    else if (r.weather->IsTransitionActive()) overlay = &r.weather->activeParam;
+    else if (r.location->IsTransitionActive()) overlay = &r.location->activeParam;
     if (overlay != nullptr) AddParamSet(&r.env, time, *overlay);
     else CopyParamSet(&r.env, time);
     const CSysDmgZoneEnvCtrl& zone = *r.damageZone;
-    if (zone.IsActive()) {
-        const float w = zone.Progress();
+    if (zone.IsTransitionActive()) {
+        const float w = zone.GetTransitionRate();
         if (static_cast<std::uint32_t>(zone.targetId) <= 2) {
             const SStageEnvParam from = r.env;
-            BlendParamSets(&r.env, from, zone.current, zone.state == 1 ? w : 1.0f, false, true);
+            BlendParamSets(&r.env, from, zone.activeParam, zone.state == 1 ? w : 1.0f, false, true);
         } else {
             const SStageEnvParam to = r.env;
-            BlendParamSets(&r.env, zone.previous, to, w, false, true);
+            BlendParamSets(&r.env, zone.startParam, to, w, false, true);
         }
     }
     r.dirty = 0;
@@ -626,11 +626,11 @@ void CStageEnvSystem::UpdateWeatherEffect(std::uint32_t view) {
     SViewRecord& r = m_views[view];
     std::int32_t effect = -1;
     const std::uint8_t* header = m_area != nullptr ? m_area->GetHeader() : nullptr;
-    if (r.damageZone->IsActive() && static_cast<std::uint32_t>(r.damageZone->targetId) <= 2) {
+    if (r.damageZone->IsTransitionActive() && static_cast<std::uint32_t>(r.damageZone->targetId) <= 2) {
         effect = r.damageZone->targetId == 1 ? 17 : 15;
     } else {
         bool done = false;
-        if (header != nullptr && r.specialArea->IsActive() && static_cast<std::uint32_t>(r.specialArea->targetId) <= 7) {
+        if (header != nullptr && r.specialArea->IsTransitionActive() && static_cast<std::uint32_t>(r.specialArea->targetId) <= 7) {
             const std::uint8_t byte = header[kSpecialAreas + 2 * static_cast<std::uint32_t>(r.specialArea->targetId)];
             effect = static_cast<std::int8_t>(byte);
             done = byte < 32;
@@ -653,19 +653,19 @@ void CStageEnvSystem::UpdateWeatherEffect(std::uint32_t view) {
 bool CStageEnvSystem::StepTimeOfDay(float dt) {
     if (HeaderWord(kAutoTimeWord) == 0 || (m_flags & kTimePending) != 0) return m_time.state != 1;
     if (m_time.state != 1) {
-        m_time.remaining -= dt;
-        if (m_time.remaining < 0.0f && m_time.SetEnv((m_time.currentId + 1) % 4, false)) m_flags |= kTimePending;
+        m_time.remainingTime -= dt;
+        if (m_time.remainingTime < 0.0f && m_time.SetEnv((m_time.currentId + 1) % 4, false)) m_flags |= kTimePending;
         return true;
     }
     const STG_TIME_ID from = m_time.currentId;
     if (m_time.Update(dt)) {
         if (m_time.currentId == 0) SetSkyNight(false);
-        m_time.remaining = m_time.duration = kTimeHold;
+        m_time.remainingTime = m_time.duration = kTimeHold;
         return true;
     }
     // Stars come in during the evening's transition and go out during the night's.
-    if (from == 2) SetStarFade(m_time.Progress());
-    else if (from == 3) SetStarFade(1.0f - m_time.Progress());
+    if (from == 2) SetStarFade(m_time.GetTransitionRate());
+    else if (from == 3) SetStarFade(1.0f - m_time.GetTransitionRate());
     return false;
 }
 

@@ -39,20 +39,22 @@ public:
     virtual bool SetEnv(T id, bool immediate);
     // The pending id becomes the target, over the transition time of the set now shown.
     virtual bool StartTransition();
-    virtual bool UsesForwardAzimuth() const { return false; }
-    virtual bool IsActive() const = 0;
+    // Handed to the blend as its cyclic-angle flag: with it, directional light 0 turns
+    // towards decreasing azimuths only.
+    virtual bool IsEnabled() const { return false; }
+    virtual bool IsTransitionActive() const = 0;
     virtual const SStageEnvParam& GetParamSet(T id) const = 0;
-    // 1 - remaining / max(duration, 1): the share of the running transition done.
-    float Progress() const;
+    // 1 - remainingTime / max(duration, 1): the share of the running transition done.
+    float GetTransitionRate() const;
 
     T currentId = static_cast<T>(-1);
     T targetId = static_cast<T>(-1);
-    T pendingId = static_cast<T>(-1);
+    T queuedId = static_cast<T>(-1);
     std::int32_t state = -1;
-    float remaining = 0.0f;
+    float remainingTime = 0.0f;
     float duration = 0.0f;
-    SStageEnvParam current;
-    SStageEnvParam previous;
+    SStageEnvParam activeParam;
+    SStageEnvParam startParam;
 
 protected:
     const SStageEnvTable* m_table;
@@ -66,50 +68,50 @@ using STG_SYSDMGZONE_ENV = std::int32_t;
 class CTimeEnvCtrl final : public CStageEnvCtrlBasic<STG_TIME_ID> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool UsesForwardAzimuth() const override { return true; }
-    bool IsActive() const override { return static_cast<std::uint32_t>(currentId) <= 3 && state == 1; }
+    bool IsEnabled() const override { return true; }
+    bool IsTransitionActive() const override { return static_cast<std::uint32_t>(currentId) <= 3 && state == 1; }
     const SStageEnvParam& GetParamSet(STG_TIME_ID id) const override;
 };
 // Weather: 0 none, any other id the weather set.
 class CWeatherEnvCtrl final : public CStageEnvCtrlBasic<ENV_WEATHER> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool IsActive() const override { return currentId == 1 || state == 1; }
+    bool IsTransitionActive() const override { return currentId == 1 || state == 1; }
     const SStageEnvParam& GetParamSet(ENV_WEATHER id) const override;
 };
 // Location 0..3.
 class CLocationEnvCtrl final : public CStageEnvCtrlBasic<std::int32_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool IsActive() const override { return currentId >= 0 || state == 1; }
+    bool IsTransitionActive() const override { return currentId >= 0 || state == 1; }
     const SStageEnvParam& GetParamSet(std::int32_t id) const override;
 };
 // Special area 0..7: the location its header byte names.
 class CSpecialAreaEnvCtrl final : public CStageEnvCtrlBasic<std::int32_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool IsActive() const override { return currentId >= 0 || state == 1; }
+    bool IsTransitionActive() const override { return currentId >= 0 || state == 1; }
     const SStageEnvParam& GetParamSet(std::int32_t id) const override;
 };
 // Damage zone 0..2; any other id the time of day's current set, to fade back to.
 class CSysDmgZoneEnvCtrl final : public CStageEnvCtrlBasic<STG_SYSDMGZONE_ENV> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool IsActive() const override { return static_cast<std::uint32_t>(currentId) <= 2 || state == 1; }
+    bool IsTransitionActive() const override { return static_cast<std::uint32_t>(currentId) <= 2 || state == 1; }
     const SStageEnvParam& GetParamSet(STG_SYSDMGZONE_ENV id) const override;
 };
 // Sky on: any nonzero id (0xFF after a reset is negative: off).
 class CSkyEnvCtrl final : public CStageEnvCtrlBasic<std::int8_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool IsActive() const override { return currentId > 0 || state == 1; }
+    bool IsTransitionActive() const override { return currentId > 0 || state == 1; }
     const SStageEnvParam& GetParamSet(std::int8_t id) const override;
 };
 // The other environment: any nonzero id.
 class COtherEnvCtrl final : public CStageEnvCtrlBasic<std::int8_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
-    bool IsActive() const override { return currentId > 0 || state == 1; }
+    bool IsTransitionActive() const override { return currentId > 0 || state == 1; }
     const SStageEnvParam& GetParamSet(std::int8_t id) const override;
 };
 

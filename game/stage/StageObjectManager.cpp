@@ -166,6 +166,23 @@ void SStageObject::Clear() {
     clockSpeed = 1.0f;
 }
 
+void SStageObject::CopyModelIndices() {
+    if (definition == nullptr) return;
+    bool none = true;
+    for (int k = 0; k < 4; ++k) {
+        modelIndices[k] = StageObjectI16(definition + kModelIndices + 2 * k);
+        none &= modelIndices[k] < 0;
+    }
+    flags = none ? flags | kNoModel : flags & ~kNoModel;
+    linkId = definition[kLinkId];
+}
+
+void SStageObject::ResetClock() {
+    variant = 0;
+    clockTime = RandomFloat(60.0f);
+    clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+}
+
 std::int32_t SStageObject::DistanceClass() const {
     return definition != nullptr ? static_cast<std::int8_t>(definition[kDistanceClass]) : 5;
 }
@@ -449,12 +466,8 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     object.group = &group;
     object.definition = model;
     object.linkValue = linkValue;
-    for (int k = 0; k < 4; ++k) object.modelIndices[k] = StageObjectI16(model + kModelIndices + 2 * k);
-    bool none = true;
-    for (std::int16_t m : object.modelIndices) none &= m < 0;
-    if (none) object.flags |= SStageObject::kNoModel;
+    object.CopyModelIndices();
     object.poolTextureIndex = object.modelIndices[0];
-    object.linkId = model[kLinkId];
     const std::int32_t cls = static_cast<std::int8_t>(model[kDistanceClass]);
     if (cls <= 0 || std::fabs(m_distance[cls > 9 ? 9 : cls]) <= 1.1920929e-5f) object.flags |= SStageObject::kHidden;
     if ((group.flags & SStageObjectGroup::kWater) != 0) object.flags |= SStageObject::kWater;
@@ -474,9 +487,7 @@ void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, 
     if (StageObjectI16(model + kFirstCollision) < 0) object.flags |= SStageObject::kCollisionOff;
     object.collisionKind = 3;
     object.collisionMode = static_cast<std::int8_t>(model[kPhysics]) > 0 ? 1 : 0;
-    object.variant = 0;
-    object.clockTime = RandomFloat(60.0f);
-    object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+    object.ResetClock();
 }
 
 bool CStageObjectManager::LoadTexturePool(std::uint32_t stageId) {
@@ -610,12 +621,7 @@ bool CStageObjectManager::Build(std::int32_t stageId) {
 
 void CStageObjectManager::Start() {
     CRandomSequenceScope ownSequence(&m_loadRandom);
-    for (std::uint32_t o = 0; o < m_objectCount; ++o) {
-        SStageObject& object = m_objects[o];
-        object.variant = 0;
-        object.clockTime = RandomFloat(60.0f);
-        object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
-    }
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].ResetClock();
     m_cloth->Start(m_objects, m_objectCount, GetStageResourceManager());
     m_streamTimer = -1.0f;
     StreamFromViews();
@@ -662,13 +668,13 @@ void CStageObjectManager::StreamPass(const Vector4* eyes, std::uint32_t eyeCount
         for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) {
             SStageObject& object = group.firstObject[i];
             const bool always = object.definition != nullptr && static_cast<std::int8_t>(object.definition[kAlwaysCollide]) > 0;
-            if ((near || always) && (object.flags & SStageObject::kCollisionOff) == 0) (void)AddBodies(object);
-            else if (object.collisionMode != 2) RemoveBodies(object);
+            if ((near || always) && (object.flags & SStageObject::kCollisionOff) == 0) (void)AddCollisionBodies(object);
+            else if (object.collisionMode != 2) RemoveCollisionBodies(object);
         }
     }
 }
 
-bool CStageObjectManager::AddBodies(SStageObject& object) {
+bool CStageObjectManager::AddCollisionBodies(SStageObject& object) {
     if (object.HasBodies() || (object.flags & SStageObject::kCollisionOff) != 0) return true;
     const CStageResourceManager* resources = GetStageResourceManager();
     CBattleCollisionWorld* world = GetBattleCollisionWorld();
@@ -685,7 +691,7 @@ bool CStageObjectManager::AddBodies(SStageObject& object) {
         if (shape == nullptr) break;
         const std::uint32_t id = RegisterCopyOf(shape, CollisionGroupOf(object), static_cast<std::uint32_t>(object.collisionMode));
         if (id == kBattleCollisionNone) {
-            RemoveBodies(object);
+            RemoveCollisionBodies(object);
             return false;
         }
         // The shape's own centre is in the model's space: it moves with the object.
@@ -701,7 +707,7 @@ bool CStageObjectManager::AddBodies(SStageObject& object) {
     return added;
 }
 
-void CStageObjectManager::RemoveBodies(SStageObject& object) {
+void CStageObjectManager::RemoveCollisionBodies(SStageObject& object) {
     CBattleCollisionWorld* world = GetBattleCollisionWorld();
     for (std::uint32_t i = 0; i < object.instanceCount; ++i) {
         if (object.bodyHandles[i] == kBattleCollisionNone) continue;
@@ -712,12 +718,12 @@ void CStageObjectManager::RemoveBodies(SStageObject& object) {
 
 void CStageObjectManager::ShowObject(SStageObject& object) {
     object.flags &= ~(SStageObject::kHidden | SStageObject::kCollisionOff);
-    (void)AddBodies(object);
+    (void)AddCollisionBodies(object);
 }
 
 void CStageObjectManager::HideObject(SStageObject& object) {
     object.flags |= SStageObject::kHidden | SStageObject::kCollisionOff;
-    RemoveBodies(object);
+    RemoveCollisionBodies(object);
 }
 
 void CStageObjectManager::ShowGroupObjects(SStageObjectGroup& group) {
@@ -731,10 +737,10 @@ void CStageObjectManager::HideGroupObjects(SStageObjectGroup& group) {
 void CStageObjectManager::SetObjectCollision(SStageObject& object, bool on) {
     if (on) {
         object.flags &= ~SStageObject::kCollisionOff;
-        (void)AddBodies(object);
+        (void)AddCollisionBodies(object);
     } else {
         object.flags |= SStageObject::kCollisionOff;
-        RemoveBodies(object);
+        RemoveCollisionBodies(object);
     }
 }
 
@@ -773,7 +779,7 @@ void CStageObjectManager::ApplyGimmickParts() {
 }
 
 void CStageObjectManager::RemoveAllBodies() {
-    for (std::uint32_t o = 0; o < m_objectCount; ++o) RemoveBodies(m_objects[o]);
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) RemoveCollisionBodies(m_objects[o]);
 }
 
 std::uint32_t CStageObjectManager::CountBodies() const {

@@ -66,6 +66,12 @@ struct SStageObject {
     float emissionScale;
 
     void Clear();
+    // Variant 0 at a random time in [0, 60) and a speed of 1 +- 0.2, so that like objects
+    // do not play in step; the cloth slot is the cloth slots' own (they start with the stage).
+    void ResetClock();
+    // The four model slots and the link id from the model record; flag 2 exactly when no
+    // slot names a model.
+    void CopyModelIndices();
     std::int32_t DistanceClass() const;
     // The model record's shadow class: 0 casts none, above 0 casts (1..3 the main list,
     // 4..6 the cascades', 7..9 both).
@@ -312,8 +318,8 @@ private:
                     const std::uint8_t* definition);
     void BuildObject(SStageObject& object, std::int32_t index, SStageObjectGroup& group, const std::uint8_t* model,
                      std::int32_t linkValue);
-    bool AddBodies(SStageObject& object);
-    void RemoveBodies(SStageObject& object);
+    bool AddCollisionBodies(SStageObject& object);
+    void RemoveCollisionBodies(SStageObject& object);
 
     CStageObjectData m_data;
     CGimmickData m_gimmickData;

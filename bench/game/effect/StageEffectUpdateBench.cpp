@@ -275,7 +275,7 @@ void BM_EffectManagersFrame(benchmark::State& state) {
         slots->alive[i] = 1;
     }
     // The weather of both players.
-    Effect::CWeatherEffectManager& weather = system->GetWeatherManager();
+    Effect::CWeatherEffectManager& weather = system->GetWeatherEffectManager();
     weather.SetPlayerQueries(&BenchPlayerPosition, &BenchSecondPlayerFollows);
     weather.Start(1, 0);
     weather.Start(1, 1);

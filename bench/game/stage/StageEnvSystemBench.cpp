@@ -122,7 +122,7 @@ void BM_StageEnvUpdate(benchmark::State& state) {
     state.counters["views"] = static_cast<double>(world.views);
     const CStageEnvSystem::SViewRecord& r = env.GetViewRecord(world.views - 1);
     if (env.GetTimeCtrl().state != 1 || r.weather->state != 1 || r.location->state != 1 || r.specialArea->state != 1 ||
-        r.sky->state != 1 || !r.damageZone->IsActive())
+        r.sky->state != 1 || !r.damageZone->IsTransitionActive())
         state.SkipWithError("a controller stopped blending: the step did less than it should");
 }
 BENCHMARK(BM_StageEnvUpdate)->Unit(benchmark::kMicrosecond);

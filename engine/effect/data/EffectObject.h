@@ -140,6 +140,8 @@ public:
     void SendPlacement(std::int32_t value, const Matrix44& world);
     void SendPlacementTowards(std::int32_t value, const Matrix44& world, const Matrix44& target);
     void Advance(float time);
+    // Objects with GPU elements keep the steps they took for the drawing side's passes.
+    bool KeepsStepHistory() const { return (m_flags & kFlagGpuElements) != 0; }
     void SetPlayState(bool on) { SetVisible(on); }
     bool GetPlayState() const { return m_containerCount != 0 && m_containers[0].m_drawMask != 0; }
 

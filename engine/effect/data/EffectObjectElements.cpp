@@ -141,7 +141,7 @@ void CEffectObject::SendPlacementTowards(std::int32_t value, const Matrix44& wor
 void CEffectObject::Advance(float time) {
     for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].Step(time);
     // The GPU elements take the same steps in the drawing side's passes.
-    if (m_flags & kFlagGpuElements) PushStep(time);
+    if (KeepsStepHistory()) PushStep(time);
 }
 
 } // namespace fzgl

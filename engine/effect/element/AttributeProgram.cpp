@@ -199,9 +199,9 @@ void InitPatternedHeader(std::uint8_t* element, std::uint8_t* particle, const Co
     if (const std::uint8_t* p = ElementPattern(element)) {
         SetEffectF32(particle + clock + 12, 0.0f);
         const float start = SourceValue(c, EmissionSourceParam::kRandomStart);
-        PatternOps(p).setFrame(p, particle + clock, static_cast<std::uint32_t>(FloatToInt32Clamped(start)));
+        PatternOps(p).setPatternFrame(p, particle + clock, static_cast<std::uint32_t>(FloatToInt32Clamped(start)));
         const float position = EffectF32(particle + clock + 4);
-        PatternOps(p).getRect(p, particle + 64, static_cast<std::uint32_t>(FloatToInt32Clamped(position)),
+        PatternOps(p).getPatternRect(p, particle + 64, static_cast<std::uint32_t>(FloatToInt32Clamped(position)),
                               EffectF32(particle + clock + 12));
     }
     ScaleColorBytes(particle + 48, tpl + 48, c);
@@ -222,7 +222,7 @@ void CopyHeaderAndBirth(std::uint8_t* particle, const std::uint8_t* tpl, const C
 std::uint32_t SeedPattern(const std::uint8_t* pattern, std::uint8_t* particle, const Context& c, std::uint32_t clock) {
     SetEffectF32(particle + clock + 12, 0.0f);
     const std::int32_t start = FloatToInt32Clamped(SourceValue(c, EmissionSourceParam::kRandomStart));
-    if (pattern) PatternOps(pattern).setFrame(pattern, particle + clock, static_cast<std::uint32_t>(start));
+    if (pattern) PatternOps(pattern).setPatternFrame(pattern, particle + clock, static_cast<std::uint32_t>(start));
     return static_cast<std::uint32_t>(start);
 }
 
@@ -231,7 +231,7 @@ std::uint32_t SeedPattern(const std::uint8_t* pattern, std::uint8_t* particle, c
 void SeedSecondFrame(std::uint8_t* element, std::uint8_t* particle, std::uint32_t start, std::uint32_t at) {
     const std::uint8_t* second = RecordLinkOrNull(element, kSecondPattern);
     if (!second) return;
-    const std::uint32_t cell = PatternOps(second).wrap(second, start);
+    const std::uint32_t cell = PatternOps(second).wrapPatternFrame(second, start);
     particle[at] = particle[at + 1] = static_cast<std::uint8_t>(cell > 255u ? 255u : cell);
 }
 
@@ -375,7 +375,7 @@ void FinishHeaderOfLayout(std::uint8_t* element, std::uint8_t* particle, std::ui
     case 1:
     case 6: {
         const std::uint32_t start = RestartClock(particle, layout == 0 ? 96 : layout == 1 ? 144 : 160);
-        if (const std::uint8_t* p = ElementPattern(element)) PatternOps(p).getRect(p, particle + 64, start, 0.0f);
+        if (const std::uint8_t* p = ElementPattern(element)) PatternOps(p).getPatternRect(p, particle + 64, start, 0.0f);
         break;
     }
     case 2: {
@@ -575,12 +575,22 @@ void InvertTwin(std::uint8_t* element, std::uint8_t* particle, std::uint32_t k) 
     if (b) StoreAttrMatrix(a, RigidInverse(LoadAttrMatrix(b)));
 }
 
-constexpr EmissionSourceParam kSpawnParameterSource[8] = {
-    EmissionSourceParam::kParam4,  EmissionSourceParam::kMass,    EmissionSourceParam::kParam29,
-    EmissionSourceParam::kParam30, EmissionSourceParam::kParam40, EmissionSourceParam::kScale,
-    EmissionSourceParam::kParam31, EmissionSourceParam::kParam32,
+// Operation 5's argument: which attribute a source parameter starts (binding 5 is the
+// constant 1.0, whatever source parameter it names).
+struct SSpawnParameterBinding {
+    std::uint32_t attribute;
+    EmissionSourceParam source;
 };
-constexpr std::uint32_t kSpawnParameterAttribute[8] = {4, 28, 29, 30, 40, 41, 31, 32};
+constexpr SSpawnParameterBinding SpawnParameterBindings[8] = {
+    {4, EmissionSourceParam::kParam4},   {28, EmissionSourceParam::kMass},   {29, EmissionSourceParam::kParam29},
+    {30, EmissionSourceParam::kParam30}, {40, EmissionSourceParam::kParam40}, {41, EmissionSourceParam::kScale},
+    {31, EmissionSourceParam::kParam31}, {32, EmissionSourceParam::kParam32},
+};
+// Operation 11's argument: the colour float attribute 36 + argument takes the source's scale.
+constexpr EmissionSourceParam ColorScaleBindings[4] = {EmissionSourceParam::kColorScaleR,
+                                                      EmissionSourceParam::kColorScaleG,
+                                                      EmissionSourceParam::kColorScaleB,
+                                                      EmissionSourceParam::kColorScaleA};
 constexpr std::uint32_t kColorByteOfChannel[4] = {2, 1, 0, 3}; // R, G, B, A in B, G, R, A bytes
 
 void RunInitOperation(std::uint8_t* element, std::uint8_t* particle, const Context& c, std::uint32_t op,
@@ -635,8 +645,8 @@ void RunInitOperation(std::uint8_t* element, std::uint8_t* particle, const Conte
         }
         break;
     case 5:
-        if (std::uint8_t* to = ParticleAttr(element, particle, kSpawnParameterAttribute[arg]))
-            SetEffectF32(to, arg == 5 ? 1.0f : SourceValue(c, kSpawnParameterSource[arg]));
+        if (std::uint8_t* to = ParticleAttr(element, particle, SpawnParameterBindings[arg].attribute))
+            SetEffectF32(to, arg == 5 ? 1.0f : SourceValue(c, SpawnParameterBindings[arg].source));
         break;
     case 6:
     case 7:
@@ -656,8 +666,7 @@ void RunInitOperation(std::uint8_t* element, std::uint8_t* particle, const Conte
     }
     case 11:
         if (std::uint8_t* to = ParticleAttr(element, particle, 36 + arg))
-            SetEffectF32(to, SourceValue(c, static_cast<EmissionSourceParam>(
-                                                static_cast<std::uint32_t>(EmissionSourceParam::kColorScaleR) + arg)));
+            SetEffectF32(to, SourceValue(c, ColorScaleBindings[arg]));
         break;
     case 12: InvertTwin(element, particle, arg); break;
     case 13: CopyTwin(element, particle, arg, 64, false); break;
@@ -818,7 +827,7 @@ bool CheckProgramEntry(ProgramCheck& check, std::uint32_t op, std::uint32_t arg)
     case 4: check.MayHave(27, 8); return true;
     case 5:
         if (arg >= 8) return false;
-        check.MayHave(kSpawnParameterAttribute[arg], 4);
+        check.MayHave(SpawnParameterBindings[arg].attribute, 4);
         return true;
     case 6:
     case 7:

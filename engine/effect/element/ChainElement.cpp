@@ -357,7 +357,7 @@ bool ChainDraw(std::uint8_t* node, EffectPrimitiveRecorder* r, const Matrix44* t
         const std::uint8_t* pattern = EffectLinkTarget(parent + ch::kParentPattern);
         std::uint8_t bytes[16];
         const float frame = EffectF32(parentRecord + ch::kParentFrame);
-        PatternOps(pattern).getRect(pattern, bytes, frame > 0.0f ? static_cast<std::uint32_t>(frame) : 0u,
+        PatternOps(pattern).getPatternRect(pattern, bytes, frame > 0.0f ? static_cast<std::uint32_t>(frame) : 0u,
                                     EffectF32(parentRecord + ch::kParentAge));
         std::memcpy(rect, bytes, 16);
     }

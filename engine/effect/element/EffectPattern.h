@@ -6,6 +6,8 @@
 
 namespace fzgl {
 
+// Offsets of the pattern record, S_EFFECT_PATTERN, and of the per-particle pattern state,
+// S_EFFECT_PATTERN_STATE; both are read byte by byte from the effect data.
 namespace pattern {
 constexpr std::uint32_t kMode = 0;
 constexpr std::uint32_t kRate = 8; // mode 4: i16 scroll speeds at 8 and 10
@@ -20,12 +22,12 @@ constexpr std::uint32_t kStateTime = 12;
 } // namespace pattern
 
 struct S_EFFECT_PATTERN_OPS {
-    void (*advance)(const std::uint8_t* pattern, std::uint8_t* state);
-    float (*nextPosition)(const std::uint8_t* pattern, float position, std::uint32_t startFrame, float time,
+    void (*advancePattern)(const std::uint8_t* pattern, std::uint8_t* state);
+    float (*nextPatternPosition)(const std::uint8_t* pattern, float position, std::uint32_t startFrame, float time,
                           float lifetime);
-    void (*setFrame)(const std::uint8_t* pattern, std::uint8_t* state, std::uint32_t frame);
-    void (*getRect)(const std::uint8_t* pattern, std::uint8_t* rect, std::uint32_t frameIndex, float time);
-    std::uint32_t (*wrap)(const std::uint8_t* pattern, std::uint32_t index);
+    void (*setPatternFrame)(const std::uint8_t* pattern, std::uint8_t* state, std::uint32_t frame);
+    void (*getPatternRect)(const std::uint8_t* pattern, std::uint8_t* rect, std::uint32_t frameIndex, float time);
+    std::uint32_t (*wrapPatternFrame)(const std::uint8_t* pattern, std::uint32_t index);
 };
 
 extern const S_EFFECT_PATTERN_OPS EffectPatternOps[pattern::kModeCount];

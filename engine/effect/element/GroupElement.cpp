@@ -386,7 +386,7 @@ void StepEmitterParticle(std::uint8_t* element, std::uint8_t* particle, float dt
     }
     TrackGroupParticle(element, particle, dt);
     if (group)
-        if (const std::uint8_t* p = GroupLinkOrNull(element + gr::kPatternLink)) PatternOps(p).advance(p, particle + gr::kGroupClock);
+        if (const std::uint8_t* p = GroupLinkOrNull(element + gr::kPatternLink)) PatternOps(p).advancePattern(p, particle + gr::kGroupClock);
     if (std::uint8_t* hook = GroupLinkOrNull(element + gr::kHookLink)) {
         TestParticleArea(hook, element, particle);
         // The area may have freed the particle.

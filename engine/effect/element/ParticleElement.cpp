@@ -170,20 +170,20 @@ void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
     }
     if constexpr (places.patternAdvance) {
         if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
-            PatternOps(p).advance(p, clock);
+            PatternOps(p).advancePattern(p, clock);
             if constexpr (places.patternRect) {
                 // The frame shown is the running position's, as at spawn; the start
                 // frame alone would never animate.
                 const float position = EffectF32(clock + 4);
                 const std::int32_t frame = position > 0.0f ? FloatToInt32Clamped(position) : 0;
-                PatternOps(p).getRect(p, particle + kRectPlace, static_cast<std::uint32_t>(frame), age);
+                PatternOps(p).getPatternRect(p, particle + kRectPlace, static_cast<std::uint32_t>(frame), age);
             }
         }
     }
     if constexpr (places.firstSecondFrame != 0) {
         if (const std::uint8_t* p = ElementLinkOrNull(element, kSecondPatternLink)) {
             std::uint8_t* frames = particle + places.firstSecondFrame;
-            const float next = PatternOps(p).nextPosition(p, static_cast<float>(frames[1]), frames[0], age,
+            const float next = PatternOps(p).nextPatternPosition(p, static_cast<float>(frames[1]), frames[0], age,
                                                           EffectF32(clock + 8));
             const std::int32_t frame = FloatToInt32Clamped(next);
             frames[1] = static_cast<std::uint8_t>(frame < 0 ? 0 : frame > 255 ? 255 : frame);
@@ -228,7 +228,7 @@ const CEffectContainer* ElementContainer(std::uint8_t* element) {
 }
 
 void SharedReset(std::uint8_t* element) {
-    if (std::uint8_t* desc = ElementLinkOrNull(element, el::kProxyLink)) BindProxyShape(desc + 16);
+    if (std::uint8_t* desc = ElementLinkOrNull(element, el::kProxyLink)) BindShape(desc + 16);
     if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) {
         BindMotionObject(motion);
         SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);

@@ -121,7 +121,7 @@ const ProxyShapeOps ProxyShapeOpTable[kProxyShapeKindCount] = {
 void SetParticleProxyService(IParticleProxyService* service) { g_psService = service; }
 IParticleProxyService* GetParticleProxyService() { return g_psService; }
 
-void BindProxyShape(std::uint8_t* shape) {
+void BindShape(std::uint8_t* shape) {
     const ProxyShapeOps* ops = &ProxyShapeOpTable[PsShapeKind(shape)];
     std::memcpy(shape + 8, &ops, sizeof ops);
 }
@@ -130,7 +130,7 @@ void ConstructProxyShape(std::uint8_t* shape, ProxyShapeKind kind) {
     std::memset(shape, 0, kProxyShapeBytes[kind]);
     SetEffectU32(shape, kProxyShapeBytes[kind]);
     SetEffectU32(shape + 4, static_cast<std::uint32_t>(kind));
-    BindProxyShape(shape);
+    BindShape(shape);
     switch (kind) {
     case ProxyBox:
         for (int a = 0; a < 3; ++a) PsStoreF(shape + 32 + 16 * a + 4 * a, 1.0f);

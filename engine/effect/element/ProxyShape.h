@@ -47,7 +47,7 @@ extern const ProxyShapeOps ProxyShapeOpTable[kProxyShapeKindCount];
 // kProxyShapeBytes[kind] bytes).
 void ConstructProxyShape(std::uint8_t* shape, ProxyShapeKind kind);
 // Stores the kind's entry as the record's operation pointer (the element's reset).
-void BindProxyShape(std::uint8_t* shape);
+void BindShape(std::uint8_t* shape);
 
 // Dispatch by the record's kind (a pointer from the file is never called through).
 std::uint32_t GetProxyShapeSizeCount(const std::uint8_t* shape);

@@ -365,7 +365,7 @@ STrailTexture TrailTexture(std::uint8_t* element, const std::uint8_t* node, std:
     if (EffectI32(element + tr::kSecondPattern) != 0) {
         const std::uint8_t* pattern = EffectLinkTarget(element + tr::kSecondPattern);
         std::uint8_t rect[16];
-        PatternOps(pattern).getRect(pattern, rect, node[frameAt], EffectF32(node + ageAt));
+        PatternOps(pattern).getPatternRect(pattern, rect, node[frameAt], EffectF32(node + ageAt));
         t.umin = EffectF32(rect), t.vmin = EffectF32(rect + 4), t.umax = EffectF32(rect + 8), t.vmax = EffectF32(rect + 12);
     }
     const std::uint8_t flags = element[tr::kFlags];
@@ -424,7 +424,7 @@ void PatternRect(std::uint8_t* element, std::uint32_t at, float frame, float age
     std::memcpy(rect, whole, 16);
     if (EffectI32(element + at) == 0) return;
     const std::uint8_t* pattern = EffectLinkTarget(element + at);
-    PatternOps(pattern).getRect(pattern, rect, frame > 0.0f ? static_cast<std::uint32_t>(frame) : 0u, age);
+    PatternOps(pattern).getPatternRect(pattern, rect, frame > 0.0f ? static_cast<std::uint32_t>(frame) : 0u, age);
 }
 
 constexpr std::uint32_t kFirstPattern = 512;

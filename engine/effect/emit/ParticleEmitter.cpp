@@ -176,6 +176,10 @@ void SetElementTracker(std::uint8_t* element, const std::uint8_t* t) {
                  t ? static_cast<std::uint32_t>(static_cast<std::int32_t>(t - (element + kElementTrackerLink))) : 0u);
 }
 
+void SetSourceElementTracker(std::uint8_t* source, const std::uint8_t* t) {
+    if (std::uint8_t* element = GetSourceElement(source)) SetElementTracker(element, t);
+}
+
 bool IsEmitterEnabled(const std::uint8_t* e) { return (EffectU32(e + em::kFlags) & em::kFlagEnabled) != 0; }
 void SetEmitterEnabled(std::uint8_t* e, bool on) {
     const std::uint32_t f = EffectU32(e + em::kFlags);
@@ -214,7 +218,7 @@ void ResetEmitter(std::uint8_t* e) {
     for (std::uint32_t k = 0; k < count; ++k) {
         std::uint8_t* s = GetEmitterSource(e, k);
         InitEmissionSource(s);
-        SetElementTracker(GetSourceElement(s), t);
+        SetSourceElementTracker(s, t);
     }
 }
 

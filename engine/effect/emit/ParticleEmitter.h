@@ -79,6 +79,8 @@ std::uint8_t* GetEmitterOperator(std::uint8_t* e, std::uint32_t index);
 CEffectContainer* GetEmitterContainer(const std::uint8_t* e);
 // Stores in the element (+496) the offset to the tracker; null clears it.
 void SetElementTracker(std::uint8_t* element, const std::uint8_t* tracker);
+// The same for the element a source emits into (nothing for a source without one).
+void SetSourceElementTracker(std::uint8_t* source, const std::uint8_t* tracker);
 
 // Load check of an emitter in [blockBegin, blockEnd) without writing it.
 bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd);

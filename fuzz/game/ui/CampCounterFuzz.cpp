@@ -54,9 +54,9 @@ void MakeMailTable() {
 }
 
 void Check(const CMenuBag& bag) {
-    if (bag.itemCount < 0 || bag.itemCount > CMenuBag::kCapacity) std::abort();
-    if (bag.itemCount > 0 && (bag.cursor < 0 || bag.cursor >= bag.itemCount)) std::abort();
-    if (bag.state < -1 || bag.state > 3) std::abort();
+    if (bag.m_itemCount < 0 || bag.m_itemCount > CMenuBag::kCapacity) std::abort();
+    if (bag.m_itemCount > 0 && (bag.m_cursor < 0 || bag.m_cursor >= bag.m_itemCount)) std::abort();
+    if (bag.m_state < -1 || bag.m_state > 3) std::abort();
 }
 } // namespace
 

@@ -35,85 +35,85 @@ const CBagSaveData* PocketBag(const CGameSaveData* save, std::uint32_t kind) {
 void SetBagShowcase(IBagShowcase* showcase) { g_showcase = showcase; }
 
 void CMenuBag::SetBagKind(std::uint32_t kind) {
-    bagKind = kind <= kImportant ? kind : kMaterials;
-    countFlag = bagKind == kMaterials ? 1u : 0u;
+    m_bagKind = kind <= kImportant ? kind : kMaterials;
+    m_countFlag = m_bagKind == kMaterials ? 1u : 0u;
 }
 
 void CMenuBag::OnOpen() {
-    state = -1;
-    nextState = 0;
-    resultReady = false;
-    cursor = 0;
+    m_state = -1;
+    m_nextState = 0;
+    m_resultReady = false;
+    m_cursor = 0;
     BuildItems();
 }
 
 void CMenuBag::BuildItems() {
-    itemCount = 0;
-    const CBagSaveData* bag = PocketBag(GetCurrentGameData(), bagKind);
+    m_itemCount = 0;
+    const CBagSaveData* bag = PocketBag(GetCurrentGameData(), m_bagKind);
     for (std::int32_t i = 0; bag != nullptr && i < kCapacity; ++i) {
         const CBagEntry* entry = bag->GetEntry(i);
         if (entry == nullptr || !entry->item.IsValid()) continue;
-        if (itemCount >= kCapacity) break;
+        if (m_itemCount >= kCapacity) break;
         if (entry->item.kind == CBagItem::kItem)
-            items[itemCount++] = ItemRef{4, entry->item.id};
+            m_items[m_itemCount++] = ItemRef{4, entry->item.id};
         else
-            items[itemCount++] = ItemRef{5, kStoredPieceIdsPerBag + i};
+            m_items[m_itemCount++] = ItemRef{5, kStoredPieceIdsPerBag + i};
     }
-    sortMode[bagKind] = 0;
+    m_sortMode[m_bagKind] = 0;
     ToggleSort();
 }
 
 void CMenuBag::ToggleSort() {
-    std::uint32_t& mode = sortMode[bagKind];
-    const std::uint32_t other = bagKind == kEquipment ? 1u : 2u;
+    std::uint32_t& mode = m_sortMode[m_bagKind];
+    const std::uint32_t other = m_bagKind == kEquipment ? 1u : 2u;
     mode = mode == 0 ? other : 0u;
     SortItems();
 }
 
 void CMenuBag::SortItems() {
-    const std::uint32_t mode = sortMode[bagKind];
-    SortItemRefs(items, static_cast<std::uint32_t>(itemCount),
+    const std::uint32_t mode = m_sortMode[m_bagKind];
+    SortItemRefs(m_items, static_cast<std::uint32_t>(m_itemCount),
                  mode == 1 ? CompareStoredEquipment : mode == 2 ? CompareItemsBySortNumber : CompareItemsByName);
-    cursor = std::clamp(cursor, 0, std::max(itemCount - 1, 0));
+    m_cursor = std::clamp(m_cursor, 0, std::max(m_itemCount - 1, 0));
 }
 
 void CMenuBag::ApplyState() {
-    if (nextState == state) return;
-    state = nextState;
-    stateTimer = 0;
-    if (state == 3 && ShowcaseActive()) g_showcase->End();
+    if (m_nextState == m_state) return;
+    m_state = m_nextState;
+    m_stateTimer = 0;
+    if (m_state == 3 && ShowcaseActive()) g_showcase->End();
 }
 
 void CMenuBag::FollowCursor() {
     const ItemRef* row = CursorRef();
     if (row == nullptr) return;
-    if (bagKind == kEquipment) detailRef = *row;
-    else materialPanelItemId = row->kind == 4 ? row->id : -1;
+    if (m_bagKind == kEquipment) m_detailRef = *row;
+    else m_materialPanelItemId = row->kind == 4 ? row->id : -1;
 }
 
 void CMenuBag::UpdateShowcase(const ItemRef& ref) {
     const std::int32_t weapon = ref.kind == 1 ? ref.id : -1;
-    const std::int32_t shown = showcaseRef.kind == 1 ? showcaseRef.id : -1;
-    switch (state) {
+    const std::int32_t shown = m_showcaseRef.kind == 1 ? m_showcaseRef.id : -1;
+    switch (m_state) {
     case 1:
         if (weapon != shown) {
             if (ShowcaseBusy()) break;
-            returnToList = 0;
-            showcaseRef = ItemRef{1, weapon};
-            nextState = 3;
+            m_returnToList = 0;
+            m_showcaseRef = ItemRef{1, weapon};
+            m_nextState = 3;
         }
         break;
     case 2:
-        if (stateTimer >= kShowcaseDelay && weapon >= 0 && !ShowcaseActive()) {
+        if (m_stateTimer >= kShowcaseDelay && weapon >= 0 && !ShowcaseActive()) {
             if (g_showcase != nullptr) g_showcase->Begin(weapon);
-            showcaseRef = ItemRef{1, weapon};
-            nextState = 1;
+            m_showcaseRef = ItemRef{1, weapon};
+            m_nextState = 1;
         }
         break;
     case 3:
         if (!ShowcaseActive() || ShowcaseEnded()) {
             if (g_showcase != nullptr) g_showcase->Reset();
-            nextState = returnToList != 0 ? 0 : 2;
+            m_nextState = m_returnToList != 0 ? 0 : 2;
         }
         break;
     default: break;
@@ -126,47 +126,47 @@ void CMenuBag::StepDetail(const BagPadInput& pad) {
         ItemRef resolved{0, -1};
         ResolveStoredEquipment(&resolved, row);
         UpdateShowcase(resolved);
-    } else if (state == 3 && (!ShowcaseActive() || ShowcaseEnded())) {
+    } else if (m_state == 3 && (!ShowcaseActive() || ShowcaseEnded())) {
         if (g_showcase != nullptr) g_showcase->Reset();
-        nextState = 0;
+        m_nextState = 0;
     }
     const std::uint32_t moves = (pad.pressed | pad.repeat) & (kUp | kDown);
     if (moves == 0) {
         if (pad.cancel || (pad.pressed & kBackButton) != 0) {
-            returnToList = 1;
-            nextState = 3;
+            m_returnToList = 1;
+            m_nextState = 3;
         }
         return;
     }
-    if (itemCount > 0) {
-        cursor = std::clamp(cursor + ((moves & kUp) != 0 ? -1 : 1), 0, itemCount - 1);
+    if (m_itemCount > 0) {
+        m_cursor = std::clamp(m_cursor + ((moves & kUp) != 0 ? -1 : 1), 0, m_itemCount - 1);
         FollowCursor();
     }
 }
 
 void CMenuBag::Update(const BagPadInput& pad, std::uint32_t frameStep) {
     ApplyState();
-    switch (state) {
+    switch (m_state) {
     case 0: {
-        if (itemCount > 0) {
+        if (m_itemCount > 0) {
             const std::uint32_t moves = (pad.pressed | pad.repeat) & (kUp | kDown);
-            if (moves != 0) cursor = std::clamp(cursor + ((moves & kUp) != 0 ? -1 : 1), 0, itemCount - 1);
+            if (moves != 0) m_cursor = std::clamp(m_cursor + ((moves & kUp) != 0 ? -1 : 1), 0, m_itemCount - 1);
             // What the cursor rests on is seen: the only write browsing makes.
-            SetItemRefSeenMark(&items[cursor], true);
+            SetItemRefSeenMark(&m_items[m_cursor], true);
         }
         if ((pad.pressed & kSortButton) != 0) {
             ToggleSort();
-        } else if ((pad.pressed & kBackButton) != 0 && bagKind != kImportant) {
+        } else if ((pad.pressed & kBackButton) != 0 && m_bagKind != kImportant) {
             const ItemRef* row = CursorRef();
             if (row != nullptr && row->id >= 0) {
                 FollowCursor();
                 ItemRef resolved{0, -1};
                 ResolveStoredEquipment(&resolved, row);
-                returnToList = 0;
-                nextState = resolved.kind == 1 ? 2 : 1;
+                m_returnToList = 0;
+                m_nextState = resolved.kind == 1 ? 2 : 1;
             }
         } else if (pad.cancel && !ShowcaseActive()) {
-            resultReady = true;
+            m_resultReady = true;
         }
         break;
     }
@@ -175,8 +175,8 @@ void CMenuBag::Update(const BagPadInput& pad, std::uint32_t frameStep) {
     case 3: StepDetail(pad); break;
     default: break;
     }
-    stateTimer += frameStep;
-    animTimer += frameStep;
+    m_stateTimer += frameStep;
+    m_animTimer += frameStep;
 }
 
 // --- the letter pocket -------------------------------------------------------------

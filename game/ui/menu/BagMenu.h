@@ -85,30 +85,30 @@ public:
     void DrawDetail();
     void DrawArrows();
 
-    const ItemRef* CursorRef() const { return cursor >= 0 && cursor < itemCount ? &items[cursor] : nullptr; }
-    bool HasResult() const { return resultReady; }
-    std::uint32_t CountFlag() const { return countFlag; }
+    const ItemRef* CursorRef() const { return m_cursor >= 0 && m_cursor < m_itemCount ? &m_items[m_cursor] : nullptr; }
+    bool HasResult() const { return m_resultReady; }
+    std::uint32_t CountFlag() const { return m_countFlag; }
 
-    std::int32_t state = -1;
-    std::int32_t nextState = -1;
-    std::uint32_t bagKind = kMaterials;
-    std::uint32_t sortMode[3] = {0, 0, 0};
-    ItemRef items[kCapacity] = {};
-    std::int32_t itemCount = 0;
-    std::int32_t cursor = 0;
-    ItemRef detailRef = {0, -1};
-    std::int32_t materialPanelItemId = -1;
-    std::uint32_t stateTimer = 0;
-    ItemRef showcaseRef = {0, -1};
-    std::uint32_t returnToList = 0;
-    std::uint32_t animTimer = 0;
-    bool resultReady = false;
-    SItemDetailRecord detailView;
-    SMaterialDetailRecord materialView;
-    CPrimQuad detailArrows[2];
-    SBagListPrims listPrims;
+    std::int32_t m_state = -1;
+    std::int32_t m_nextState = -1;
+    std::uint32_t m_bagKind = kMaterials;
+    std::uint32_t m_sortMode[3] = {0, 0, 0};
+    ItemRef m_items[kCapacity] = {};
+    std::int32_t m_itemCount = 0;
+    std::int32_t m_cursor = 0;
+    ItemRef m_detailRef = {0, -1};
+    std::int32_t m_materialPanelItemId = -1;
+    std::uint32_t m_stateTimer = 0;
+    ItemRef m_showcaseRef = {0, -1};
+    std::uint32_t m_returnToList = 0;
+    std::uint32_t m_animTimer = 0;
+    bool m_resultReady = false;
+    SItemDetailRecord m_detailRecord;
+    SMaterialDetailRecord m_materialRecord;
+    CPrimQuad m_detailArrows[2];
+    SBagListPrims m_listPrims;
     // The first row shown: the cursor kept among the ten visible rows.
-    std::int32_t topRow = 0;
+    std::int32_t m_topRow = 0;
 
 private:
     void ApplyState();
@@ -116,7 +116,7 @@ private:
     void FollowCursor();
     void UpdateShowcase(const ItemRef& resolved);
     void StepDetail(const BagPadInput& pad);
-    std::uint32_t countFlag = 1;
+    std::uint32_t m_countFlag = 1;
 };
 
 // The letter pocket: the camp's mail list over all mail, a letter read in its view

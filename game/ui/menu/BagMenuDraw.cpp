@@ -113,27 +113,27 @@ std::int32_t KeepCursorShown(std::int32_t top, std::int32_t cursor, std::int32_t
 } // namespace
 
 void CMenuBag::Draw() {
-    if (state == 0) DrawList();
-    else if (state >= 1 && state <= 3) DrawDetail();
+    if (m_state == 0) DrawList();
+    else if (m_state >= 1 && m_state <= 3) DrawDetail();
 }
 
 void CMenuBag::DrawList() {
-    SBagListPrims& p = listPrims;
+    SBagListPrims& p = m_listPrims;
     const bool latin = IsLatinScriptLanguage();
     const float x = kFrameAt[0], y = kFrameAt[1];
     p.frame.SetFrame(kFrameAt, kFrameSize, 41, 1, 1.0f);
-    LayoutTitle(p.titleBar, p.title, PocketTitleRow(bagKind), x, y, kFrameSize[0]);
+    LayoutTitle(p.titleBar, p.title, PocketTitleRow(m_bagKind), x, y, kFrameSize[0]);
     LayoutDescription(p.bars, p.description, CursorRef(), x, y + 668.0f, 321.0f);
-    const bool counted = bagKind == kMaterials || bagKind == kEquipment;
+    const bool counted = m_bagKind == kMaterials || m_bagKind == kEquipment;
     LayoutPaddedText(p.caption, 72, counted ? GetGameText(4301) : "", x + 600.0f, y + 588.0f, PlateStyle(24.0f, 24.0f, kTextColour));
-    const std::uint32_t mode = bagKind < 3 ? sortMode[bagKind] : 0;
+    const std::uint32_t mode = m_bagKind < 3 ? m_sortMode[m_bagKind] : 0;
     LayoutPaddedText(p.sortLabels[0], 72, GetGameText(mode != 0 ? 2840 : 2839), x + 48.0f, y + 48.0f,
                      PlateStyle(24.0f, 24.0f, kTextColour));
     LayoutPaddedText(p.sortLabels[1], 72, GetGameText(mode != 0 ? 4321 : 4322), x + 48.0f, y + 772.0f,
                      PlateStyle(24.0f, 24.0f, kTextColour));
     char pair[64] = "";
     std::int32_t pairColour = kTextColour;
-    if (const CBagSaveData* bag = PocketBag(bagKind); counted && bag != nullptr) {
+    if (const CBagSaveData* bag = PocketBag(m_bagKind); counted && bag != nullptr) {
         const std::int32_t used = bag->CountItems(), limit = bag->GetUsableCapacity();
         if (used > limit) pairColour = kOverLimitColour;
         FormatGameText(pair, sizeof pair, latin ? "%w%s%w" : "%4w%s%4w",
@@ -146,15 +146,15 @@ void CMenuBag::DrawList() {
 
     p.listFrame.SetFrame(kListAt, kListSize, 41, 3, 1.0f);
     const std::int32_t rows = static_cast<std::int32_t>(SBagListPrims::kRows);
-    topRow = std::clamp(topRow, std::max(0, cursor - rows + 1), std::max(0, std::min(cursor, itemCount - rows)));
+    m_topRow = std::clamp(m_topRow, std::max(0, m_cursor - rows + 1), std::max(0, std::min(m_cursor, m_itemCount - rows)));
     for (std::int32_t r = 0; r < rows; ++r) {
-        const std::int32_t index = topRow + r;
+        const std::int32_t index = m_topRow + r;
         const float rowY = kRowTop + kRowHeight * static_cast<float>(r) + 10.0f;
         char name[128] = "", count[16] = "";
-        if (index < itemCount) {
-            FormatItemRefName(name, sizeof name, &items[index]);
-            if (countFlag != 0) {
-                const std::int32_t held = GetItemRefHeldCountResolved(&items[index]);
+        if (index < m_itemCount) {
+            FormatItemRefName(name, sizeof name, &m_items[index]);
+            if (m_countFlag != 0) {
+                const std::int32_t held = GetItemRefHeldCountResolved(&m_items[index]);
                 FormatGameText(count, sizeof count, "%w%s",
                                {FormatArg::Unsigned(static_cast<std::uint32_t>(std::max(held, 0))), FormatArg::Text(GetGameText(2809))});
             }
@@ -164,33 +164,33 @@ void CMenuBag::DrawList() {
         LayoutPaddedText(p.rowCounts[r], SBagListPrims::kCountGlyphs, count, kListAt[0] + kListSize[0] - 32.0f, rowY,
                          PlateStyle(24.0f, 28.0f, kTextColour, 2));
     }
-    const float cursorAt[2] = {kListAt[0] + 8.0f, kRowTop + kRowHeight * static_cast<float>(cursor - topRow)};
+    const float cursorAt[2] = {kListAt[0] + 8.0f, kRowTop + kRowHeight * static_cast<float>(m_cursor - m_topRow)};
     p.cursorBar.SetFrame(cursorAt, kListSize[0] - 16.0f, 28, 9, 1.0f);
-    p.cursorBar.SetHidden(itemCount == 0);
-    LayoutListArrows(p.scrollArrows, x, y, animTimer, topRow, rows, itemCount);
+    p.cursorBar.SetHidden(m_itemCount == 0);
+    LayoutListArrows(p.scrollArrows, x, y, m_animTimer, m_topRow, rows, m_itemCount);
     QueueBlock(p);
 }
 
 void CMenuBag::DrawDetail() {
-    if (bagKind == kEquipment) {
-        detailView.pos[0] = 372.0f;
-        detailView.pos[1] = 172.0f;
-        detailView.SetItem(&detailRef);
-        detailView.panel.Draw(detailView);
-    } else if (bagKind == kMaterials) {
-        materialView.pos[0] = 624.0f;
-        materialView.pos[1] = 172.0f;
-        materialView.itemId = materialPanelItemId;
-        materialView.panel.Draw(materialView);
+    if (m_bagKind == kEquipment) {
+        m_detailRecord.pos[0] = 372.0f;
+        m_detailRecord.pos[1] = 172.0f;
+        m_detailRecord.SetItem(&m_detailRef);
+        m_detailRecord.panel.Draw(m_detailRecord);
+    } else if (m_bagKind == kMaterials) {
+        m_materialRecord.pos[0] = 624.0f;
+        m_materialRecord.pos[1] = 172.0f;
+        m_materialRecord.itemId = m_materialPanelItemId;
+        m_materialRecord.panel.Draw(m_materialRecord);
     }
     DrawArrows();
 }
 
 void CMenuBag::DrawArrows() {
-    const float bob = 12.0f * std::sin(3.14159265f * static_cast<float>(animTimer % 60u) / 60.0f);
-    SetupSideArrow(detailArrows[0], 920.0f, 136.0f + bob, -kBagHalfTurn, cursor > 0);
-    SetupSideArrow(detailArrows[1], 920.0f, 836.0f - bob, kBagHalfTurn, cursor < itemCount - 1);
-    QueueBlock(detailArrows);
+    const float bob = 12.0f * std::sin(3.14159265f * static_cast<float>(m_animTimer % 60u) / 60.0f);
+    SetupSideArrow(m_detailArrows[0], 920.0f, 136.0f + bob, -kBagHalfTurn, m_cursor > 0);
+    SetupSideArrow(m_detailArrows[1], 920.0f, 836.0f - bob, kBagHalfTurn, m_cursor < m_itemCount - 1);
+    QueueBlock(m_detailArrows);
 }
 
 // --- the recipe pocket ---------------------------------------------------------------

@@ -289,11 +289,11 @@ TEST_F(ExhibitionWorld, TheBagBringsAStoredWeaponUpAndDownThroughTheExhibition) 
     CMenuBag bag;
     bag.SetBagKind(CMenuBag::kEquipment);
     bag.OnOpen();
-    ASSERT_GE(bag.itemCount, 1);
+    ASSERT_GE(bag.m_itemCount, 1);
     BagPadInput none, back;
     back.pressed = CMenuBag::kBackButton;
-    bag.cursor = 0;
-    while (bag.items[bag.cursor].id != 999 + index) ++bag.cursor;
+    bag.m_cursor = 0;
+    while (bag.m_items[bag.m_cursor].id != 999 + index) ++bag.m_cursor;
     bag.Update(none, 1);
     bag.Update(back, 1);
     for (int i = 0; i < 29; ++i) bag.Update(none, 1);
@@ -304,11 +304,11 @@ TEST_F(ExhibitionWorld, TheBagBringsAStoredWeaponUpAndDownThroughTheExhibition) 
     BagPadInput cancel;
     cancel.cancel = true;
     bag.Update(cancel, 1);
-    for (int i = 0; i < 60 && bag.state != 0; ++i) {
+    for (int i = 0; i < 60 && bag.m_state != 0; ++i) {
         Frame();
         bag.Update(none, 1);
     }
-    EXPECT_EQ(bag.state, 0) << "back in the list once the model has ended";
+    EXPECT_EQ(bag.m_state, 0) << "back in the list once the model has ended";
     EXPECT_FALSE(CExhibitionManager::IsActive());
 }
 

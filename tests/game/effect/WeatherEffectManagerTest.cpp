@@ -51,7 +51,7 @@ protected:
         weather().SetPlayerQueries(nullptr, nullptr);
         system->AttachActionManager(nullptr);
     }
-    CWeatherEffectManager& weather() { return system->GetWeatherManager(); }
+    CWeatherEffectManager& weather() { return system->GetWeatherEffectManager(); }
     CNormalEffectObject* Instance(std::uint32_t player, std::uint32_t kind, std::uint32_t entry) {
         return system->InstanceOf(weather().GetRecord(player, kind).instances[entry]);
     }

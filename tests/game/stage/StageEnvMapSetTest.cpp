@@ -131,10 +131,10 @@ TEST_F(StageEnvMaps, TheSwitchSetsTheViewsOtherEnvironmentAtOnce) {
     SetStageViewAlternateEnvironment(1, true, false);
     EXPECT_EQ(env.GetViewRecord(1).other->currentId, 1);
     EXPECT_EQ(env.GetViewRecord(1).other->state, 0) << "at once, no transition";
-    EXPECT_TRUE(env.GetViewRecord(1).other->IsActive());
+    EXPECT_TRUE(env.GetViewRecord(1).other->IsTransitionActive());
     EXPECT_EQ(env.GetViewRecord(0).other->currentId, -1) << "the other view is untouched";
     SetStageViewAlternateEnvironment(1, false, false);
-    EXPECT_FALSE(env.GetViewRecord(1).other->IsActive());
+    EXPECT_FALSE(env.GetViewRecord(1).other->IsTransitionActive());
     DestroyStageEnvSystem();
 }
 

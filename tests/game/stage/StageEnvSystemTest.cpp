@@ -129,22 +129,22 @@ TEST_F(StageEnvSystemTest, ControllersSelectTheirSetsAndReportActivity) {
     EXPECT_EQ(&v.specialArea->GetParamSet(1), &env->GetParamSetEntry(5)) << "a zero byte names location 0";
     EXPECT_EQ(&v.specialArea->GetParamSet(8), empty);
     EXPECT_EQ(&v.damageZone->GetParamSet(1), &env->GetParamSetEntry(10));
-    EXPECT_EQ(&v.damageZone->GetParamSet(-1), &time.current) << "no zone: back to the time of day";
+    EXPECT_EQ(&v.damageZone->GetParamSet(-1), &time.activeParam) << "no zone: back to the time of day";
     EXPECT_EQ(&v.sky->GetParamSet(static_cast<std::int8_t>(0xFF)), &env->GetParamSetEntry(8));
     EXPECT_EQ(&v.other->GetParamSet(1), &env->GetParamSetEntry(12));
     EXPECT_EQ(&v.other->GetParamSet(0), empty);
 
     // Settled after the load: time 0, weather 0, no location, sky and other 0.
-    EXPECT_FALSE(time.IsActive());
-    EXPECT_FALSE(v.weather->IsActive());
-    EXPECT_FALSE(v.location->IsActive());
-    EXPECT_FALSE(v.sky->IsActive()) << "sky 0";
+    EXPECT_FALSE(time.IsTransitionActive());
+    EXPECT_FALSE(v.weather->IsTransitionActive());
+    EXPECT_FALSE(v.location->IsTransitionActive());
+    EXPECT_FALSE(v.sky->IsTransitionActive()) << "sky 0";
     CSkyEnvCtrl sky;
     sky.Reset();
-    EXPECT_FALSE(sky.IsActive()) << "0xFF after a reset is off";
+    EXPECT_FALSE(sky.IsTransitionActive()) << "0xFF after a reset is off";
     EXPECT_EQ(sky.currentId, -1);
     ASSERT_TRUE(v.location->SetEnv(0, true));
-    EXPECT_TRUE(v.location->IsActive());
+    EXPECT_TRUE(v.location->IsTransitionActive());
 }
 
 TEST_F(StageEnvSystemTest, TransitionsLastTheLeftSetsTimeAndEndOnTheTargetWhole) {
@@ -157,14 +157,14 @@ TEST_F(StageEnvSystemTest, TransitionsLastTheLeftSetsTimeAndEndOnTheTargetWhole)
     EXPECT_FLOAT_EQ(v.location->duration, 2.0f);
     EXPECT_FALSE(v.location->Update(1.0f));
     // Half way from the empty set to location 1's overlay (1.5 against time 0's 0.1).
-    EXPECT_NEAR(v.location->current.F(kAmbientRed), 0.7f, 1e-5f);
+    EXPECT_NEAR(v.location->activeParam.F(kAmbientRed), 0.7f, 1e-5f);
     // A restart during the transition only becomes pending.
     EXPECT_TRUE(v.location->SetEnv(2, false));
     EXPECT_EQ(v.location->targetId, 1);
     // A huge step ends it at once on the target's whole set.
     EXPECT_TRUE(v.location->Update(1e9f));
     EXPECT_EQ(v.location->currentId, 1);
-    EXPECT_EQ(0, std::memcmp(v.location->current.words, env->GetParamSetEntry(6).words, SStageEnvParam::kBytes));
+    EXPECT_EQ(0, std::memcmp(v.location->activeParam.words, env->GetParamSetEntry(6).words, SStageEnvParam::kBytes));
     // The end test is below -0.01: a step landing on -0.005 still blends.
     ASSERT_TRUE(v.location->StartTransition());
     EXPECT_FLOAT_EQ(v.location->duration, env->GetParamSetEntry(6).TransitionTime());
@@ -188,7 +188,7 @@ TEST_F(StageEnvSystemTest, TheTimeOfDayCyclesAtTheSetsPaceWithTheStarsFading) {
     for (std::uint32_t step = 0; step < 2 * 480 && times.size() < 5; ++step) {
         env->Update(0.5f);
         if (times.empty() || times.back() != time.currentId) times.push_back(time.currentId);
-        if (time.state == 1 && time.currentId == 2 && time.Progress() > 0.45f && time.Progress() < 0.55f)
+        if (time.state == 1 && time.currentId == 2 && time.GetTransitionRate() > 0.45f && time.GetTransitionRate() < 0.55f)
             fadeInEvening = env->GetStarFade();
         if (time.state == 1 && time.targetId == 3) {
             EXPECT_TRUE(env->IsSkyNight());
@@ -199,8 +199,8 @@ TEST_F(StageEnvSystemTest, TheTimeOfDayCyclesAtTheSetsPaceWithTheStarsFading) {
     EXPECT_FALSE(env->IsSkyNight()) << "the stars go out when morning comes";
     EXPECT_EQ(env->GetTimeChanges(), 4u);
     // Half-way from time 0 to 1 the sun stands between their elevations.
-    while (!(time.state == 1 && time.Progress() >= 0.5f)) env->Update(0.5f);
-    const float sun = time.current.F(kSunElevation);
+    while (!(time.state == 1 && time.GetTransitionRate() >= 0.5f)) env->Update(0.5f);
+    const float sun = time.activeParam.F(kSunElevation);
     EXPECT_GT(sun, 10.0f);
     EXPECT_LT(sun, 20.0f);
     EXPECT_EQ(env->GetTimeWeatherRow(), 2 + env->GetWeather()) << "at half way the new time's row";
@@ -254,7 +254,7 @@ TEST_F(StageEnvSystemTest, ARegionBorderIsCrossedOnlyTenUnitsInside) {
     Place(2511, 1000);
     env->Update(0.01f);
     EXPECT_EQ(env->GetViewRecord(0).playerRegion, 2);
-    EXPECT_EQ(env->GetViewRecord(0).location->pendingId, 1);
+    EXPECT_EQ(env->GetViewRecord(0).location->queuedId, 1);
 }
 
 TEST_F(StageEnvSystemTest, OnePendingKindStartsPerSettledStepSkyFirst) {
@@ -276,7 +276,7 @@ TEST_F(StageEnvSystemTest, OnePendingKindStartsPerSettledStepSkyFirst) {
     Run(5.0f);
     EXPECT_EQ(env->GetViewRecord(0).other->currentId, 0);
     env->SetOther(0, 1, true);
-    EXPECT_TRUE(env->GetViewRecord(0).other->IsActive());
+    EXPECT_TRUE(env->GetViewRecord(0).other->IsTransitionActive());
 }
 
 TEST_F(StageEnvSystemTest, ADamageZoneFadesOnceItIsNotAskedForAgain) {
@@ -289,7 +289,7 @@ TEST_F(StageEnvSystemTest, ADamageZoneFadesOnceItIsNotAskedForAgain) {
     EXPECT_EQ(env->GetViewRecord(0).damageZone->targetId, -1) << "the step asks for no zone";
     EXPECT_EQ(env->GetViewRecord(0).damageZone->state, 1) << "and fades it";
     Run(5.0f);
-    EXPECT_FALSE(env->GetViewRecord(0).damageZone->IsActive());
+    EXPECT_FALSE(env->GetViewRecord(0).damageZone->IsTransitionActive());
 }
 
 TEST_F(StageEnvSystemTest, LightsAreRegisteredUpTo256AndTheOtherSetIsRead) {

@@ -50,23 +50,23 @@ TEST(StageGimmicks, TheTimeOfDaySettlesAtOnceOrBlendsOverOneTimeUnit) {
     EXPECT_EQ(&time.GetParamSet(5), &table.sets[1]);
     EXPECT_EQ(&time.GetParamSet(-1), &GetDefaultParamSet());
     EXPECT_TRUE(time.SetEnv(2, true));
-    EXPECT_FLOAT_EQ(time.current.F(176), 2.0f);
+    EXPECT_FLOAT_EQ(time.activeParam.F(176), 2.0f);
     EXPECT_EQ(time.state, 0);
     EXPECT_FALSE(time.SetEnv(2, false)) << "already the target";
     EXPECT_FALSE(time.StartTransition());
     EXPECT_TRUE(time.SetEnv(7, false));
     EXPECT_TRUE(time.StartTransition());
-    EXPECT_TRUE(time.IsActive()) << "transitioning from time 2, which lies in 0..3";
+    EXPECT_TRUE(time.IsTransitionActive()) << "transitioning from time 2, which lies in 0..3";
     EXPECT_EQ(time.state, 1);
     EXPECT_FALSE(time.Update(0.5f));
-    EXPECT_FLOAT_EQ(time.Progress(), 0.5f);
-    EXPECT_FLOAT_EQ(time.current.F(176), 2.5f) << "half way to set 3";
+    EXPECT_FLOAT_EQ(time.GetTransitionRate(), 0.5f);
+    EXPECT_FLOAT_EQ(time.activeParam.F(176), 2.5f) << "half way to set 3";
     EXPECT_FALSE(time.Update(0.505f)) << "remaining -0.005 is not past -0.01";
     EXPECT_TRUE(time.Update(0.01f));
     EXPECT_EQ(time.state, 0);
     EXPECT_EQ(time.currentId, 7);
-    EXPECT_FLOAT_EQ(time.current.F(176), 3.0f);
-    EXPECT_FALSE(time.IsActive()) << "settled, and 7 lies past 3";
+    EXPECT_FLOAT_EQ(time.activeParam.F(176), 3.0f);
+    EXPECT_FALSE(time.IsTransitionActive()) << "settled, and 7 lies past 3";
 }
 
 } // namespace

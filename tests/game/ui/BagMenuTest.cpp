@@ -70,27 +70,27 @@ TEST_F(BagMenuTest, PocketsListTheirBagSortedFreshAndToggle) {
     bag.SetBagKind(CMenuBag::kMaterials);
     bag.OnOpen();
     EXPECT_EQ(bag.CountFlag(), 1u);
-    ASSERT_EQ(bag.itemCount, 1);
-    EXPECT_EQ(bag.items[0].kind, 4u);
-    EXPECT_EQ(bag.items[0].id, 10);
-    EXPECT_EQ(bag.sortMode[0], 2u) << "materials fresh by mode 2";
+    ASSERT_EQ(bag.m_itemCount, 1);
+    EXPECT_EQ(bag.m_items[0].kind, 4u);
+    EXPECT_EQ(bag.m_items[0].id, 10);
+    EXPECT_EQ(bag.m_sortMode[0], 2u) << "materials fresh by mode 2";
 
     bag.SetBagKind(CMenuBag::kEquipment);
     bag.OnOpen();
     EXPECT_EQ(bag.CountFlag(), 0u);
-    ASSERT_EQ(bag.itemCount, 2);
-    EXPECT_EQ(bag.sortMode[1], 1u) << "equipment fresh by mode 1";
-    EXPECT_EQ(bag.items[0].kind, 5u);
-    EXPECT_EQ(bag.items[0].id, 999 + 1) << "the weapon sorts before the guard";
-    EXPECT_EQ(bag.items[1].id, 999 + 0);
+    ASSERT_EQ(bag.m_itemCount, 2);
+    EXPECT_EQ(bag.m_sortMode[1], 1u) << "equipment fresh by mode 1";
+    EXPECT_EQ(bag.m_items[0].kind, 5u);
+    EXPECT_EQ(bag.m_items[0].id, 999 + 1) << "the weapon sorts before the guard";
+    EXPECT_EQ(bag.m_items[1].id, 999 + 0);
     Run(Press(CMenuBag::kSortButton));
-    EXPECT_EQ(bag.sortMode[1], 0u);
+    EXPECT_EQ(bag.m_sortMode[1], 0u);
 
     bag.SetBagKind(CMenuBag::kImportant);
     bag.OnOpen();
-    EXPECT_EQ(bag.itemCount, 0);
+    EXPECT_EQ(bag.m_itemCount, 0);
     Run(Press(CMenuBag::kBackButton), 2);
-    EXPECT_EQ(bag.state, 0) << "an empty pocket opens nothing";
+    EXPECT_EQ(bag.m_state, 0) << "an empty pocket opens nothing";
     Run(Cancel());
     EXPECT_TRUE(bag.HasResult());
 }
@@ -127,14 +127,14 @@ TEST_F(BagMenuTest, TheWeaponModelComesUpThirtyUnitsAfterTheDetailAndGoesDownOnL
     Run(BagPadInput{});
     Run(Press(CMenuBag::kBackButton));
     Run(BagPadInput{});
-    ASSERT_EQ(bag.state, 2);
-    EXPECT_EQ(bag.detailRef.id, 999 + 0);
+    ASSERT_EQ(bag.m_state, 2);
+    EXPECT_EQ(bag.m_detailRef.id, 999 + 0);
     Run(BagPadInput{}, 28);
     EXPECT_TRUE(showcase.begun.empty()) << "no model before 30 units";
     Run(BagPadInput{}, 3);
     EXPECT_EQ(showcase.begun, (std::vector<std::int32_t>{1}));
     Run(BagPadInput{}, 5);
-    EXPECT_EQ(bag.state, 1);
+    EXPECT_EQ(bag.m_state, 1);
     EXPECT_EQ(showcase.begun.size(), 1u) << "loaded once";
 
     Run(Press(CMenuBag::kDown)); // to weapon 2
@@ -147,11 +147,11 @@ TEST_F(BagMenuTest, TheWeaponModelComesUpThirtyUnitsAfterTheDetailAndGoesDownOnL
     Run(BagPadInput{}, 60);
     EXPECT_EQ(showcase.begun.size(), 2u) << "a guard brings no model";
     EXPECT_FALSE(showcase.IsActive());
-    EXPECT_EQ(bag.detailRef.id, 999 + 2) << "the detail follows the cursor";
+    EXPECT_EQ(bag.m_detailRef.id, 999 + 2) << "the detail follows the cursor";
 
     Run(Cancel());
     Run(BagPadInput{}, 3);
-    EXPECT_EQ(bag.state, 0) << "back in the list once the showcase is down";
+    EXPECT_EQ(bag.m_state, 0) << "back in the list once the showcase is down";
     EXPECT_FALSE(bag.HasResult());
 }
 
@@ -255,11 +255,11 @@ TEST_F(BagMenuTest, APocketClosesOnlyOnItsCancelAndNotWhileTheModelIsUp) {
     EXPECT_FALSE(top.OnItemDecided(CMenuBagTop::kCureStones)) << "game flag 9 clear: five rows";
     ASSERT_TRUE(top.OnItemDecided(CMenuBagTop::kEquipment));
     EXPECT_FALSE(top.OnItemDecided(CMenuBagTop::kMaterials)) << "one pocket at a time";
-    EXPECT_EQ(top.bag.bagKind, CMenuBag::kEquipment);
+    EXPECT_EQ(top.bag.m_bagKind, CMenuBag::kEquipment);
     top.OnPocketClosed();
     EXPECT_EQ(top.GetCurrentPocket(), CMenuBagTop::kEquipment) << "no result yet";
     showcase.mode = 0; // a model still up
-    top.bag.resultReady = true;
+    top.bag.m_resultReady = true;
     top.OnPocketClosed();
     EXPECT_EQ(top.GetCurrentPocket(), CMenuBagTop::kEquipment);
     showcase.mode = 3;
@@ -364,16 +364,16 @@ TEST_F(BagMenuTest, TheListsScrollArrowsShowWhereRowsLieHidden) {
     bag.SetBagKind(CMenuBag::kEquipment);
     bag.OnOpen();
     Run({});
-    ASSERT_EQ(bag.itemCount, 12);
-    const CPrimSprt* arrows = bag.listPrims.scrollArrows;
+    ASSERT_EQ(bag.m_itemCount, 12);
+    const CPrimSprt* arrows = bag.m_listPrims.scrollArrows;
     bag.DrawList();
     EXPECT_TRUE(arrows[0].IsHidden()) << "at the top";
     ASSERT_FALSE(arrows[1].IsHidden());
     EXPECT_NEAR((arrows[1].rect[0] + arrows[1].rect[2]) / 2.0f, 630.0f + 310.0f, 40.0f);
     EXPECT_NEAR(arrows[1].rect[1], 124.0f + 556.0f, 40.0f);
-    bag.cursor = 11;
+    bag.m_cursor = 11;
     bag.DrawList();
-    EXPECT_EQ(bag.topRow, 2);
+    EXPECT_EQ(bag.m_topRow, 2);
     EXPECT_FALSE(arrows[0].IsHidden());
     EXPECT_NEAR(arrows[0].rect[1], 124.0f + 72.0f, 40.0f);
     EXPECT_TRUE(arrows[1].IsHidden()) << "the last row is shown";

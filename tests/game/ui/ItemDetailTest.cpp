@@ -462,17 +462,17 @@ TEST_F(ItemDetailDrawTest, TheBagsDetailStateDrawsTheViewAndTheArrowsThatLeadSom
     bag->Update(none, 1);
     bag->Update(back, 1);
     bag->Update(none, 1);
-    ASSERT_EQ(bag->state, 2);
-    ASSERT_EQ(bag->itemCount, 2);
+    ASSERT_EQ(bag->m_state, 2);
+    ASSERT_EQ(bag->m_itemCount, 2);
     NewFrame();
     bag->Draw();
-    const SItemDetailPrims& p = bag->detailView.panel.prims;
+    const SItemDetailPrims& p = bag->m_detailRecord.panel.prims;
     ASSERT_EQ(list->Count(), 2u) << "the view, then the arrows";
     EXPECT_EQ(list->Entries()[0].first, static_cast<const void*>(&p));
     EXPECT_FLOAT_EQ(p.frame.rect[0], 372.0f);
     EXPECT_FLOAT_EQ(p.frame.rect[1], 172.0f);
-    EXPECT_TRUE(bag->detailArrows[0].IsHidden()) << "the cursor is on the first row";
-    const CPrimQuad& down = bag->detailArrows[1];
+    EXPECT_TRUE(bag->m_detailArrows[0].IsHidden()) << "the cursor is on the first row";
+    const CPrimQuad& down = bag->m_detailArrows[1];
     ASSERT_FALSE(down.IsHidden());
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (int i = 0; i < 4; ++i) {

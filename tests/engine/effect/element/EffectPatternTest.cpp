@@ -24,7 +24,7 @@ std::vector<std::uint8_t> MakePattern(std::uint32_t mode, float rate, std::uint3
 }
 
 float Position(const std::vector<std::uint8_t>& p, float position, std::uint32_t start, float time, float life) {
-    return PatternOps(p.data()).nextPosition(p.data(), position, start, time, life);
+    return PatternOps(p.data()).nextPatternPosition(p.data(), position, start, time, life);
 }
 
 TEST(EffectPattern, ModesFollowTheirTable) {
@@ -38,20 +38,20 @@ TEST(EffectPattern, ModesFollowTheirTable) {
     const float expected[] = {1, 2, 3, 4, 5, 0};
     const std::uint32_t frameOf[] = {0, 1, 1, 2, 2, 0};
     for (int k = 0; k < 6; ++k) {
-        PatternOps(stepped.data()).advance(stepped.data(), state);
+        PatternOps(stepped.data()).advancePattern(stepped.data(), state);
         const float position = EffectF32(state + 4);
         EXPECT_EQ(position, expected[k]);
         std::uint8_t rect[16];
-        PatternOps(stepped.data()).getRect(stepped.data(), rect, static_cast<std::uint32_t>(position), 0);
+        PatternOps(stepped.data()).getPatternRect(stepped.data(), rect, static_cast<std::uint32_t>(position), 0);
         EXPECT_EQ(EffectF32(rect), static_cast<float>(frameOf[k])) << k;
     }
-    PatternOps(stepped.data()).setFrame(stepped.data(), state, 4);
+    PatternOps(stepped.data()).setPatternFrame(stepped.data(), state, 4);
     EXPECT_EQ(EffectU32(state), 2u); // trunc(fmod(8, 6))
-    EXPECT_EQ(PatternOps(stepped.data()).wrap(stepped.data(), 4), 2u);
+    EXPECT_EQ(PatternOps(stepped.data()).wrapPatternFrame(stepped.data(), 4), 2u);
 
     for (std::uint32_t mode : {0u, 1u, 2u, 4u}) {
         const auto p = MakePattern(mode, 1.0f, 4);
-        PatternOps(p.data()).setFrame(p.data(), state, 11);
+        PatternOps(p.data()).setPatternFrame(p.data(), state, 11);
         EXPECT_EQ(EffectU32(state), 3u) << mode;
         EXPECT_EQ(EffectF32(state + 4), 3.0f) << mode;
     }
@@ -66,17 +66,17 @@ TEST(EffectPattern, ScrollWrapsAtTheRectangleCeiling) {
         float time, u, v;
     } const cases[] = {{0.5f, 0.25f, -0.5f}, {1.0f, 0.5f, 0.0f}, {2.5f, 0.25f, -0.5f}};
     for (const Case& c : cases) {
-        PatternOps(p.data()).getRect(p.data(), rect, 0, c.time);
+        PatternOps(p.data()).getPatternRect(p.data(), rect, 0, c.time);
         EXPECT_FLOAT_EQ(EffectF32(rect), c.u) << c.time;
         EXPECT_FLOAT_EQ(EffectF32(rect + 8), c.u + 0.25f) << c.time;
         EXPECT_FLOAT_EQ(EffectF32(rect + 4), c.v) << c.time;
     }
     // An index past the frames (positions come from floats) folds instead of reading on.
-    PatternOps(p.data()).getRect(p.data(), rect, 7, 0);
+    PatternOps(p.data()).getPatternRect(p.data(), rect, 7, 0);
     EXPECT_EQ(EffectF32(rect), 0.0f);
     // A frame without height scrolls along u only (its v stays a number).
     SetEffectF32(p.data() + 28, 0.0f);
-    PatternOps(p.data()).getRect(p.data(), rect, 0, 0.5f);
+    PatternOps(p.data()).getPatternRect(p.data(), rect, 0, 0.5f);
     EXPECT_FLOAT_EQ(EffectF32(rect), 0.25f);
     EXPECT_EQ(EffectF32(rect + 4), 0.0f);
     EXPECT_EQ(EffectF32(rect + 12), 0.0f);

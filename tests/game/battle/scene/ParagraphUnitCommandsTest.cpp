@@ -691,7 +691,7 @@ TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
     EXPECT_EQ(env.GetTimeCtrl().state, 0);
     EXPECT_EQ(env.GetLightingSet(), 1);
     EXPECT_EQ(env.GetRefreshCount(), 1u);
-    EXPECT_FALSE(env.GetTimeCtrl().IsActive()) << "settled at once";
+    EXPECT_FALSE(env.GetTimeCtrl().IsTransitionActive()) << "settled at once";
     Run({890, 0});
     EXPECT_EQ(env.GetTimeCtrl().currentId, 0);
     EXPECT_EQ(env.GetLightingSet(), 0);

@@ -102,9 +102,9 @@ protected:
         bag->SetBagKind(CMenuBag::kMaterials);
         bag->OnOpen();
         bag->Update(BagPadInput{}, 1);
-        ASSERT_EQ(bag->state, 0);
-        ASSERT_EQ(bag->itemCount, 3);
-        bag->cursor = 1;
+        ASSERT_EQ(bag->m_state, 0);
+        ASSERT_EQ(bag->m_itemCount, 3);
+        bag->m_cursor = 1;
 
         CUIPrimPool::Get()->Open();
         ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
