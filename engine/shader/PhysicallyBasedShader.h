@@ -138,13 +138,13 @@ protected:
 };
 
 // An environment-map entry (the texture set a view samples) bound into a physically
-// based shader: its second texture, when it holds more than two, as the ambient map
+// based shader: its third texture, when it holds more than two, as the ambient map
 // (resource 26, through the shader's own operation so accessories hear it too), and its
 // first as ambient specular map 0 with the weights normalised. The entry is the owner
 // handed along; nothing without a shader or an entry.
 inline void BindStageEnvMapTexture(const CDX11TexContext* entry, CShader* shader) {
     if (!shader || !entry) return;
-    shader->SetResource(kPbAmbientMapResource, entry->m_count > 2 ? entry->Slot(1) : nullptr,
+    shader->SetResource(kPbAmbientMapResource, entry->m_count > 2 ? entry->Slot(2) : nullptr,
                         const_cast<CDX11TexContext*>(entry));
 }
 template <class TBase>

@@ -22,12 +22,6 @@ void CMovieSprite::SetRect(float x, float y, float w, float h) {
     m_h = h;
 }
 
-void CMovieSprite::SetSpriteAt(std::int32_t def, float x, float y) {
-    m_def = def;
-    m_x = x;
-    m_y = y;
-}
-
 void CMovieSprite::Draw() const {
     if (m_hidden) return;
     const float rect[4] = {m_x, m_y, m_x + m_w, m_y + m_h};

@@ -1,6 +1,6 @@
 #pragma once
-// One 2D sprite of the UI: a screen rectangle with a colour, an alpha, a hidden bit
-// and what it shows (a cell of a sheet or a common sprite definition). Colours are
+// One 2D sprite of the staff roll: a screen rectangle with a colour, an alpha, a hidden
+// bit and the cell of its sheet it shows. Colours are
 // given as authored and stored after the 2.2 gamma curve, like every UI colour.
 #include <cstdint>
 
@@ -13,8 +13,6 @@ public:
     // A full-screen 1920 x 1080 sprite at (0, 0) of colour 0xRRGGBB.
     void SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidden);
     void SetRect(float x, float y, float w, float h);
-    // Shows the common sprite definition `def` (241: the movie pause icon) at (x, y).
-    void SetSpriteAt(std::int32_t def, float x, float y);
     void SetCell(std::int32_t cell) { m_cell = cell; }
     void SetAlpha(std::uint8_t alpha) { m_alpha = alpha; }
     void SetHidden(bool hidden) { m_hidden = hidden; }
@@ -27,7 +25,6 @@ public:
     std::uint8_t Alpha() const { return m_alpha; }
     bool IsHidden() const { return m_hidden; }
     std::int32_t Cell() const { return m_cell; }
-    std::int32_t SpriteDef() const { return m_def; }
 
     // Records the rectangle through the virtual screen's 2D drawing (nothing while
     // hidden); the colour word is alpha in bits 24-31 over the stored RGB.
@@ -45,5 +42,4 @@ private:
     std::uint8_t m_alpha = 255;
     bool m_hidden = true;
     std::int32_t m_cell = kNoImage;
-    std::int32_t m_def = kNoImage;
 };

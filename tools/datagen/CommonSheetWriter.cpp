@@ -88,6 +88,14 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         return t >= 0.0f && t <= 1.0f && fx >= -0.32f - 0.14f * t && fx <= -0.46f * t ? 1 : 0;
     }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    // The pause sign (a movie held by the start button, a battle paused in a motion
+    // view): two light upright bars in the middle of a dark plate with its rim; the bars
+    // are measured by the cell's height, so they stay upright on a wide plate.
+    if (art == "pause") {
+        const float cu = std::fabs(static_cast<float>(u) + 0.5f - static_cast<float>(w) * 0.5f) / static_cast<float>(h);
+        const bool bar = cu >= 0.08f && cu <= 0.22f && std::fabs(fy) <= 0.28f;
+        return edge || bar ? 2 : 1;
+    }
     // A plate stretched along x from its left cap (the name plates): the rim runs along
     // the top, the bottom and the left end only, so the columns right of the cap that
     // the bar stretches are the same body the cap shows and the cap reads as part of it.
@@ -110,6 +118,11 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
             light[i] = static_cast<std::uint8_t>(base[i] / 3);
             base[i] = static_cast<std::uint8_t>(base[i] / 4);
         }
+    }
+    // The pause sign's plate is dark under its light bars and rim, so the sign reads over
+    // whatever picture it pauses.
+    if (cell.art == "pause") {
+        for (int i = 0; i < 3; ++i) base[i] = static_cast<std::uint8_t>(base[i] / 4);
     }
     light[3] = 255;
     const std::uint32_t w = cell.w - 2, h = cell.h - 2;

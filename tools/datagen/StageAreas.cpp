@@ -257,9 +257,10 @@ bool BuildOtherEnvironment(const std::string& sourceFolder, std::vector<std::uin
     auto w = std::make_unique<fixtures::StageAreaWriter>();
     if (!FillStageArea(sourceFolder + "/stages/other_environment.txt", w.get(), error)) return false;
     // Item 1, the alternate environment map the stages' switch selects: an evening sky to
-    // reflect, a warmer and dimmer ambient fill and a darker ground tone.
+    // reflect, a darker ground tone and a warmer and dimmer ambient fill (third, where the
+    // ambient bind reads it).
     fixtures::PackedContainerWriter package(0);
-    package.Add(w->AreaFile()).Add(FlatTextureFile({{215, 150, 110}, {44, 36, 34}, {80, 70, 60}}));
+    package.Add(w->AreaFile()).Add(EnvMapTextureFile({215, 150, 110}, {80, 70, 60}, {44, 36, 34}));
     *out = package.Build();
     return true;
 }

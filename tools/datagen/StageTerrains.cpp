@@ -262,6 +262,17 @@ fixtures::Bytes FlatTextureFile(std::initializer_list<std::array<std::uint8_t, 3
     return fixtures::WriteG1t(file);
 }
 
+fixtures::Bytes EnvMapTextureFile(const std::array<std::uint8_t, 3>& sky, const std::array<std::uint8_t, 3>& ground,
+                                  const std::array<std::uint8_t, 3>& ambient) {
+    // Each texture keeps the texel pattern it has always been painted with, whatever its
+    // place in the file.
+    fixtures::G1tFile file;
+    file.textures.push_back(ChainTexture(SmallRgba(sky.data(), 11), kSmallLog2));
+    file.textures.push_back(ChainTexture(SmallRgba(ground.data(), 13), kSmallLog2));
+    file.textures.push_back(ChainTexture(SmallRgba(ambient.data(), 12), kSmallLog2));
+    return fixtures::WriteG1t(file);
+}
+
 bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stage, StageTerrainHeights* out,
                               std::string& error) {
     STerrainField field;
@@ -287,7 +298,8 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
             !BuildStageTerrainHeights(sourceFolder, stage, &ground, error))
             return sink.Fail(error);
         // Items: 0 and 4 the two base textures, 2 the environment map (the sky tone the
-        // materials reflect, the ambient light they take by their normal, a ground tone),
+        // materials reflect, a ground tone, the ambient light they take by their normal:
+        // the binds read the first and the third),
         // 3 the two-frame pattern, 5-7 the three terrain shaders (6 the G-buffer writer of
         // the plain pass), 8 the grass. The ambient image is light added to the scene's
         // ambient colour on every face, sun or not: a dim sky fill, or the stage's objects
@@ -296,7 +308,7 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
         const fixtures::Bytes items[kStageTerrainPackageItems] = {
             FlatTextureFile({{128, 128, 128}}),
             terrain,
-            FlatTextureFile({{150, 180, 220}, {40, 44, 52}, {90, 100, 80}}),
+            EnvMapTextureFile({150, 180, 220}, {90, 100, 80}, {40, 44, 52}),
             FlatTextureFile({{255, 255, 255}, {230, 230, 230}}),
             FlatTextureFile({{128, 128, 255}}),
             shader,

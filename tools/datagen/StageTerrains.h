@@ -37,10 +37,13 @@ bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stag
 
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink);
 
-// A texture file of one flat-coloured texture per colour (8 x 8 with its chain): the
-// stages' environment maps are three (the sky tone reflected, the ambient fill, a ground
-// tone).
+// A texture file of one flat-coloured texture per colour (8 x 8 with its chain).
 fixtures::Bytes FlatTextureFile(std::initializer_list<std::array<std::uint8_t, 3>> colours);
+// A stage's environment map of three such textures, in the order the binds read them:
+// the sky tone its materials reflect (the first), a ground tone, and the ambient fill
+// they take by their normal (the third).
+fixtures::Bytes EnvMapTextureFile(const std::array<std::uint8_t, 3>& sky, const std::array<std::uint8_t, 3>& ground,
+                                  const std::array<std::uint8_t, 3>& ambient);
 
 // The blend-map and the cover terrain shaders' library files over the engine's embedded
 // terrain programs (empty programs in a build without the shader tools); the G-buffer

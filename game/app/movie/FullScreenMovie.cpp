@@ -9,6 +9,8 @@
 #include "game/ui/OPLogoCtrl.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "game/ui/prim/UIServices.h"
+#include "game/ui/text/CommonSheet.h"
 #include "game/ui/StaffrollCtrl.h"
 #include "game/ui/SystemDialogWindow.h"
 #include "game/ui/UIPlayLog.h"
@@ -35,9 +37,22 @@ constexpr std::uint32_t kMovieClearAll = 63;
 constexpr std::uint32_t kMovieOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kMovieFadeFrames = 8;
 constexpr std::int32_t kMovieWhitePreset = 11;
-// Where the pause icon sits on the 1920 x 1080 screen.
-constexpr float kMoviePauseIconX = 1760.0f;
-constexpr float kMoviePauseIconY = 920.0f;
+
+// A flat full-screen sprite of colour 0xRRGGBB (its bytes after the 2.2 gamma curve, as
+// every UI colour), drawn with alpha blending and no texture.
+void SetupMovieVeil(CPrimSprt& sprite, std::uint32_t rgb, std::uint8_t alpha, bool hidden) {
+    sprite.rect[0] = 0.0f;
+    sprite.rect[1] = 0.0f;
+    sprite.rect[2] = 1920.0f;
+    sprite.rect[3] = 1080.0f;
+    sprite.texture = nullptr;
+    sprite.SetPixelShader(kPixelShaderColor);
+    sprite.SetDepthFunc(0);
+    sprite.SetBlendMode(0);
+    sprite.color = {GammaExpand(static_cast<std::uint8_t>(rgb >> 16)), GammaExpand(static_cast<std::uint8_t>(rgb >> 8)),
+                    GammaExpand(static_cast<std::uint8_t>(rgb)), alpha};
+    sprite.SetHidden(hidden);
+}
 
 // The yes/no window's notify: its first entry (value 0) is yes; the second and a cancel
 // (-1) keep the movie playing.
@@ -116,9 +131,10 @@ bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions,
         logo->Load();
     }
     m_cues.Build(movie);
-    m_fadeSprite.SetupFullScreen(darkEnd ? 0x000000u : 0xFFFFFFu, 255, true);
-    m_dimSprite.SetupFullScreen(0x000000u, 128, true);
-    m_pauseIcon.SetSpriteAt(kPauseIconDef, kMoviePauseIconX, kMoviePauseIconY);
+    SetupMovieVeil(m_fadeSprite, darkEnd ? 0x000000u : 0xFFFFFFu, 255, true);
+    SetupMovieVeil(m_dimSprite, 0x000000u, 128, true);
+    // Without the common sheet (no UI loaded) the icon has no picture and stays hidden.
+    m_pauseIcon.SetSpriteAt(&GetCommonSpriteDef(kPauseIconDef), CommonSheet, PrimVec2{kPauseIconX, kPauseIconY});
     m_pauseIcon.SetHidden(true);
     CMovieStream* stream = CMovieStream::Instance();
     if (!stream->Open(black)) return false;
@@ -243,19 +259,22 @@ void CFullScreenMovie::Draw() {
     o.fadeAlpha = o.fadeShown ? FadeAlpha() : 0;
     o.fadeColor = m_darkEnd ? 0xFF000000u : 0xFFFFFFFFu;
     m_dimSprite.SetHidden(!o.dimShown);
-    m_dimSprite.SetAlpha(static_cast<std::uint8_t>(o.dimAlpha));
-    m_pauseIcon.SetHidden(!o.pauseIconShown);
-    m_pauseIcon.SetAlpha(static_cast<std::uint8_t>(o.pauseIconAlpha));
+    m_dimSprite.color.a = static_cast<std::uint8_t>(o.dimAlpha);
+    m_pauseIcon.SetHidden(!o.pauseIconShown || m_pauseIcon.texture == nullptr);
+    m_pauseIcon.color.a = static_cast<std::uint8_t>(o.pauseIconAlpha);
     m_fadeSprite.SetHidden(!o.fadeShown);
-    m_fadeSprite.SetAlpha(static_cast<std::uint8_t>(o.fadeAlpha));
+    m_fadeSprite.color.a = static_cast<std::uint8_t>(o.fadeAlpha);
     if (!o.fadeShown) m_subtitle.Draw();
     if (MovieHasOpeningLogo(m_movie)) {
         if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Draw();
     }
     if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Draw();
+    // Over the picture and under the question's windows: the dim, the fade (a hidden
+    // sprite records nothing) and, while paused without the question, the icon.
     if (CPrimDrawList* list = CPrimDrawList::Get()) {
-        list->AddPlaceholder(2, CPrimDrawList::kNoLayer); // the dim and fade sprites, hidden or not
-        if (o.pauseIconShown) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
+        list->Add(m_dimSprite, CPrimDrawList::kNoLayer);
+        list->Add(m_fadeSprite, CPrimDrawList::kNoLayer);
+        if (o.pauseIconShown) list->Add(m_pauseIcon, CPrimDrawList::kNoLayer);
     }
     m_talk.Draw();
     if (m_yesNoOpen) m_yesNo.Draw();

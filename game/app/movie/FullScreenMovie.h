@@ -5,7 +5,7 @@
 // and an 8-frame fade-out at the end.
 #include "game/app/movie/MovieSoundCues.h"
 #include "game/ui/MovieSubtitle.h"
-#include "game/ui/MovieSprite.h"
+#include "game/ui/prim/Prim.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/TextDrawer.h"
@@ -64,12 +64,17 @@ public:
     // Whether the skip question's yes/no window is open: the player steps and draws it
     // itself, its own loop being the only one that runs.
     bool IsYesNoOpen() const { return m_yesNoOpen; }
-    const CMovieSprite& FadeSprite() const { return m_fadeSprite; }
-    const CMovieSprite& DimSprite() const { return m_dimSprite; }
-    const CMovieSprite& PauseIcon() const { return m_pauseIcon; }
+    // The three sprites the player queues over the picture each frame.
+    const CPrimSprt& FadeSprite() const { return m_fadeSprite; }
+    const CPrimSprt& DimSprite() const { return m_dimSprite; }
+    const CPrimSprt& PauseIcon() const { return m_pauseIcon; }
     // The skip question's text row.
     static constexpr std::uint32_t kSkipQuestionRow = 2901;
     static constexpr std::int32_t kPauseIconDef = 241;
+    // Where the pause icon's top-left corner sits on the 1920 x 1080 screen: the
+    // bottom-right corner, clear of the picture's middle.
+    static constexpr float kPauseIconX = 1588.0f;
+    static constexpr float kPauseIconY = 920.0f;
     static constexpr std::uint32_t kGlyphCacheEntries = 128;
 
     // The clock's next value: the frame step added, kept within 8 sixtieths ahead of
@@ -94,9 +99,9 @@ private:
     std::int32_t m_skipAnswer = -1;
     MovieSoundCues m_cues;
     CMovieSubtitle m_subtitle;
-    CMovieSprite m_fadeSprite;
-    CMovieSprite m_dimSprite;
-    CMovieSprite m_pauseIcon;
+    CPrimSprt m_fadeSprite;
+    CPrimSprt m_dimSprite;
+    CPrimSprt m_pauseIcon;
     CTalkWindow m_talk;
     CUITalkYesNoWnd m_yesNo;
     CListElement m_yesNoElements[CUIOperateWnd::kItems];

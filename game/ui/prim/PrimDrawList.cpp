@@ -289,17 +289,6 @@ void CPrimDrawList::Add(const void* first, std::uint32_t bytes, std::uint32_t la
     m_writePos->first = nullptr;
 }
 
-void CPrimDrawList::AddPlaceholder(std::uint32_t primitives, std::uint32_t layer) {
-    if (m_disabled) return;
-    const std::uint32_t resolved = ResolveDrawListLayer(layer, m_defaultLayer);
-    m_placeholders[resolved == kNoLayer ? 0 : resolved + 1] += primitives;
-}
-
-std::uint32_t CPrimDrawList::GetPlaceholders(std::uint32_t layer) const {
-    if (layer == kNoLayer) return m_placeholders[0];
-    return layer < kLayers ? m_placeholders[layer + 1] : 0;
-}
-
 std::uint32_t CPrimDrawList::GetQueued(std::uint32_t layer) const {
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < m_count; ++i) n += m_entries[i].first && m_entries[i].layer == layer ? 1 : 0;
@@ -311,7 +300,6 @@ void CPrimDrawList::ResetQueue() {
     m_count = 0;
     m_entries[0].first = nullptr;
     m_defaultLayer = kNoLayer;
-    for (std::uint32_t& n : m_placeholders) n = 0;
 }
 
 void CPrimDrawList::ResetStateCache() {

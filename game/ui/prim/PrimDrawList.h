@@ -96,11 +96,6 @@ public:
     // Live entries still queued on a layer (kNoLayer: without one).
     std::uint32_t GetQueued(std::uint32_t layer) const;
 
-    // Windows and pictures that queue no primitives of their own yet keep a count of
-    // what they would queue, emptied with the queue.
-    void AddPlaceholder(std::uint32_t primitives, std::uint32_t layer);
-    std::uint32_t GetPlaceholders(std::uint32_t layer) const;
-
     // Draws the primitives of [first, end) in order: the walk stops at `end` or at a
     // kind it does not know.
     void DrawBlock(PrimContext* context, const CPrim* first, const CPrim* end);
@@ -129,8 +124,6 @@ private:
     std::uint32_t m_count = 0;
     std::uint32_t m_defaultLayer = kNoLayer;
     bool m_disabled = false;
-    // Index 0 counts the placeholders without a layer, index l + 1 layer l.
-    std::uint32_t m_placeholders[kLayers + 1] = {};
 };
 
 // The layer an entry gets: the given one when 0..5, else the default when 0..5,

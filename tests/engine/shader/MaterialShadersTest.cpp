@@ -202,7 +202,7 @@ TEST(PhysicallyBasedShader, ADecoratedShadersAccessoriesHearTheAmbientMapGoAtRel
     EXPECT_EQ(g_pbHeardResources[0].second, nullptr);
 }
 
-TEST(PhysicallyBasedShader, AnEnvironmentEntryBindsItsSecondTextureAsAmbientAndItsFirstAsSpecular) {
+TEST(PhysicallyBasedShader, AnEnvironmentEntryBindsItsThirdTextureAsAmbientAndItsFirstAsSpecular) {
     ShaderRig rig;
     AccessoryShader a = MakeShader<CPhysicallyBasedStandardShader>(
         rig, PbLibrary({{"MultiAmbientSpecularMap", 0, {{"Count", 2}}}}));
@@ -218,7 +218,7 @@ TEST(PhysicallyBasedShader, AnEnvironmentEntryBindsItsSecondTextureAsAmbientAndI
         std::uint32_t count;
         const S_TEXTURE_BINDING* ambient;
         const S_TEXTURE_BINDING* specular;
-    } cases[] = {{3, &textures[1], &textures[0]}, {2, nullptr, &textures[0]}, {0, nullptr, nullptr}};
+    } cases[] = {{3, &textures[2], &textures[0]}, {2, nullptr, &textures[0]}, {0, nullptr, nullptr}};
     for (const auto& c : cases) {
         entry.m_count = c.count;
         pb->SetTexture(1, nullptr, nullptr, 3.0f);
@@ -232,7 +232,7 @@ TEST(PhysicallyBasedShader, AnEnvironmentEntryBindsItsSecondTextureAsAmbientAndI
     entry.m_count = 3;
     BindStageEnvMapTexture(&entry, pb);
     BindStageEnvMapTexture(nullptr, pb);
-    EXPECT_EQ(pb->m_pb.ambientMap, &textures[1]) << "no entry: nothing bound, the last one kept";
+    EXPECT_EQ(pb->m_pb.ambientMap, &textures[2]) << "no entry: nothing bound, the last one kept";
     rig.shaders.clear();
     pb->Release();
     EXPECT_EQ(entry.m_refCount, 1u) << "the entry's references given back with the shader";

@@ -408,7 +408,7 @@ TEST_F(DeferredRenderer, AnAppliedViewBindsTheStagesTexturesIntoThePassShaders) 
     for (std::uint32_t i : {0u, 4u, 32u}) {
         const auto& pb = static_cast<fzgl::CPhysicallyBasedStandardShader*>(renderer->GetPassShader(i))->m_pb;
         EXPECT_EQ(pb.specularMaps[0], &textures[0]) << "pass shader " << i;
-        EXPECT_NE(pb.ambientMap, nullptr) << "pass shader " << i;
+        EXPECT_EQ(pb.ambientMap, &textures[2]) << "pass shader " << i;
     }
     EXPECT_EQ(static_cast<fzgl::CPhysicallyBasedTreeShader*>(renderer->GetPassShader(48))->m_pb.specularMaps[0],
               &textures[0]);

@@ -76,7 +76,7 @@ TEST_F(StageEnvMaps, ABindHandsTheViewsMapEntryClampedToItsLast) {
     EXPECT_EQ(shader.calls.size(), 4u);
 }
 
-TEST_F(StageEnvMaps, TheAmbientBindTakesTheSecondTextureOfAMapOfMoreThanTwo) {
+TEST_F(StageEnvMaps, TheAmbientBindTakesTheThirdTextureOfAMapOfMoreThanTwo) {
     ASSERT_TRUE(CreateStageEnvMapSet());
     CStageEnvMapSet* set = GetStageEnvMapSet();
     HandTextureSet three(3), two(2);
@@ -87,7 +87,7 @@ TEST_F(StageEnvMaps, TheAmbientBindTakesTheSecondTextureOfAMapOfMoreThanTwo) {
     BindEnvironmentMap(0, &shader);
     ASSERT_EQ(shader.calls.size(), 2u);
     EXPECT_EQ(shader.calls[0].id, 26u);
-    EXPECT_EQ(shader.calls[0].texture, &three.records[1]);
+    EXPECT_EQ(shader.calls[0].texture, &three.records[2]);
     EXPECT_EQ(shader.calls[1].texture, nullptr);
     EXPECT_EQ(shader.calls[1].owner, &two.set);
     ReleaseStageEnvMaps(set);

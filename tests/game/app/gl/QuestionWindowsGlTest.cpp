@@ -2,7 +2,9 @@
 // common sheet, font page and English text: a movie's skip question and a battle talk's
 // question. Each shows its message and, once that is typed out, the yes/no window with
 // both answers and its cursor, opened in the running screen's slots with the screen's
-// focus; presses on the pad then answer it. Against golden images beside this test at the
+// focus; presses on the pad then answer it. The movie's frames are drawn as its loop
+// draws them, its picture under the player's dim; a movie paused without the question
+// shows the dim and the pulsing pause icon. Against golden images beside this test at the
 // fixture's tolerance of 2 with at most 64 pixels off; OVT_UPDATE_GOLDEN=1 writes them anew
 // (look at them before committing them).
 #include "game/app/movie/FullScreenMovie.h"
@@ -13,6 +15,7 @@
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPrimPool.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "platform/Thread.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/RunningScreenPad.h"
@@ -23,6 +26,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +47,7 @@ protected:
         CMain::Instance()->SetFixedFrameStep(true);
     }
     void TearDown() override {
+        PutMovieAway();
         CMain::Instance()->SetFixedFrameStep(fixedStep);
         pad.Stop();
         CUIPrimPool::Destroy();
@@ -59,69 +64,90 @@ protected:
         pad.Start(false);
         return !HasFatalFailure();
     }
+    // A short generated movie as number 3 in a folder of its own, in the folder of the
+    // screen's resolution (the lower qualities'); the folder goes at the test's end.
+    bool PutMovie() {
+        before = std::filesystem::current_path();
+        char pattern[] = "/tmp/ovt_question_movie_XXXXXX";
+        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) return false;
+        folder = pattern;
+        std::filesystem::create_directories("mdat/Low");
+        fixtures::MoviePlan plan;
+        plan.frames = 240;
+        plan.framesPerSecond = 30;
+        plan.sound = false;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(fixtures::WriteMovie(plan, &bytes, &error)) << error;
+        std::FILE* f = std::fopen("mdat/Low/m003.dat", "wb");
+        if (f == nullptr) return false;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        GameSettings().Set(SettingId::MovieMode, 0);
+        return !bytes.empty();
+    }
+    // Whatever the test ends on, the movie is put away and the folder goes.
+    void PutMovieAway() {
+        if (player) {
+            player->End();
+            player->Shutdown();
+            player.reset();
+        }
+        CMovieStream::Instance()->Close();
+        if (!folder.empty()) {
+            (void)chdir(before.c_str());
+            std::filesystem::remove_all(folder);
+            folder.clear();
+        }
+    }
+    // One step of the player with the buttons held.
+    void MovieFrame(std::uint16_t buttons) {
+        RunningScreenPad::Hold(buttons);
+        CMain::Instance()->UpdateDeltaTime();
+        player->Update();
+    }
+    // Begins and starts movie 3, then runs its stream until it has a position. A run
+    // counted by its frames plays the movie by them: its clock moves a frame a step.
+    bool StartMovie(bool skippable, bool confirmSkip) {
+        player = std::make_unique<CFullScreenMovie>();
+        if (!player->Begin(3, skippable, false, confirmSkip, true, true)) return false;
+        player->Start();
+        CMovieStream* stream = CMovieStream::Instance();
+        std::uint32_t code = 0;
+        std::uint64_t position = 0;
+        for (int i = 0; i < 400 && stream->GetPosition() == 0; ++i) {
+            if (CMovieRenderer* renderer = stream->GetRenderer()) renderer->AdvanceFrameClock(1);
+            plat::SleepMs(2);
+            (void)stream->SyncState(&code, &position);
+        }
+        return stream->GetPosition() != 0;
+    }
+    // A frame as the movie's loop draws it: the picture, then what the player queued
+    // without a layer over it, then layer 0.
+    void DrawMovieFrame() {
+        player->Draw();
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        CMovieStream::Instance()->Poll();
+        list->DrawLayer(CPrimDrawList::kNoLayer);
+        list->DrawLayer(0);
+        Present();
+        list->ResetQueue();
+    }
     RunningScreenPad pad;
     bool fixedStep = false;
+    std::unique_ptr<CFullScreenMovie> player;
+    std::filesystem::path before;
+    std::string folder;
 };
 
 // --- the movie's skip question ----------------------------------------------------
 
 TEST_F(QuestionWindowsGl, TheMoviesSkipQuestionShowsTheYesNoWindowAndThePadAnswersIt) {
     if (!StartScreen()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    // The movie's folder beside the test: a short generated movie as number 3, in the
-    // folder of the screen's resolution (the lower qualities').
-    const std::filesystem::path before = std::filesystem::current_path();
-    char pattern[] = "/tmp/ovt_question_movie_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    ASSERT_EQ(chdir(pattern), 0);
-    std::filesystem::create_directories("mdat/Low");
-    fixtures::MoviePlan plan;
-    plan.frames = 240;
-    plan.framesPerSecond = 30;
-    plan.sound = false;
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(fixtures::WriteMovie(plan, &bytes, &error)) << error;
-    if (std::FILE* f = std::fopen("mdat/Low/m003.dat", "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    GameSettings().Set(SettingId::MovieMode, 0);
-
-    auto player = std::make_unique<CFullScreenMovie>();
-    // Whatever the test ends on, the movie is put away and the folder goes.
-    struct Cleanup {
-        std::unique_ptr<CFullScreenMovie>& player;
-        std::filesystem::path before;
-        std::string folder;
-        ~Cleanup() {
-            if (player) {
-                player->End();
-                player->Shutdown();
-                player.reset();
-            }
-            CMovieStream::Instance()->Close();
-            (void)chdir(before.c_str());
-            std::filesystem::remove_all(folder);
-        }
-    } cleanup{player, before, pattern};
+    ASSERT_TRUE(PutMovie());
+    ASSERT_TRUE(StartMovie(true, true)) << "the movie plays";
     const CUITalkYesNoWnd& yesNo = player->YesNoWindow();
-    auto frame = [&](std::uint16_t buttons) {
-        RunningScreenPad::Hold(buttons);
-        CMain::Instance()->UpdateDeltaTime();
-        player->Update();
-    };
-    ASSERT_TRUE(player->Begin(3, true, false, true, true, true));
-    player->Start();
-    CMovieStream* stream = CMovieStream::Instance();
-    std::uint32_t code = 0;
-    std::uint64_t position = 0;
-    // A run counted by its frames plays the movie by them: its clock moves a frame a step.
-    for (int i = 0; i < 400 && stream->GetPosition() == 0; ++i) {
-        if (CMovieRenderer* renderer = stream->GetRenderer()) renderer->AdvanceFrameClock(1);
-        plat::SleepMs(2);
-        (void)stream->SyncState(&code, &position);
-    }
-    ASSERT_NE(stream->GetPosition(), 0u) << "the movie plays";
+    auto frame = [&](std::uint16_t buttons) { MovieFrame(buttons); };
     frame(plat::kPadStart);
     frame(0);
     ASSERT_EQ(player->GetState(), CFullScreenMovie::kAsking);
@@ -132,7 +158,7 @@ TEST_F(QuestionWindowsGl, TheMoviesSkipQuestionShowsTheYesNoWindowAndThePadAnswe
     // The window's opening runs its twelve frames.
     for (int i = 0; i < 20; ++i) frame(0);
     ASSERT_FALSE(const_cast<CUITalkYesNoWnd&>(yesNo).IsBusy());
-    DrawDefaultLayer([&] { player->Draw(); });
+    DrawMovieFrame();
     if (HasFatalFailure()) return;
 
     ExpectYesNoAnswersShow();
@@ -151,6 +177,50 @@ TEST_F(QuestionWindowsGl, TheMoviesSkipQuestionShowsTheYesNoWindowAndThePadAnswe
     EXPECT_EQ(g_runningScreen.focus, nullptr);
     EXPECT_EQ(player->GetState(), CFullScreenMovie::kPlaying);
     EXPECT_FALSE(player->IsSkipped());
+}
+
+// A movie paused by the start button where it asks nothing: the picture goes dark under
+// the dim (224 of 255 once its eight frames have run) and the pause icon pulses in the
+// bottom-right corner, brightest half a second into its one-second pulse and faintest
+// (30 %) at its start; the next press plays on with neither.
+TEST_F(QuestionWindowsGl, APausedMovieDimsItsPictureAndPulsesThePauseIcon) {
+    if (!StartScreen()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(PutMovie());
+    ASSERT_TRUE(StartMovie(false, true)) << "the movie plays";
+    // Output pixels: the picture's light upper part, and the icon (virtual 1588, 920,
+    // 268 x 96) with its left bar about x 567..571 and its plate beside it.
+    const int top[2] = {100, 40}, bar[2] = {569, 322}, plate[2] = {545, 322};
+    DrawMovieFrame();
+    const uigltest::UiRgb playing = Pixel(top[0], top[1]);
+    ASSERT_GT(playing.r, 200) << "the picture's light part shows";
+    const uigltest::UiRgb plainCorner = Pixel(bar[0], bar[1]);
+
+    MovieFrame(plat::kPadStart);
+    ASSERT_EQ(player->GetState(), CFullScreenMovie::kPausedNoQuestion);
+    for (int i = 0; i < 29; ++i) MovieFrame(0);
+    DrawMovieFrame();
+    if (HasFatalFailure()) return;
+    EXPECT_NEAR(Pixel(top[0], top[1]).r, Faded(playing.r, 224), 3) << "the dim covers the picture";
+    const uigltest::UiRgb brightest = Pixel(bar[0], bar[1]);
+    EXPECT_GT(brightest.r + brightest.g + brightest.b, Pixel(plate[0], plate[1]).r + Pixel(plate[0], plate[1]).g +
+                                                            Pixel(plate[0], plate[1]).b + 60)
+        << "the icon's bar stands out on its plate";
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "movie_paused", 64u);
+    if (HasFailure()) WritePpm("movie_paused.ppm");
+
+    for (int i = 0; i < 30; ++i) MovieFrame(0);
+    DrawMovieFrame();
+    const uigltest::UiRgb faintest = Pixel(bar[0], bar[1]);
+    EXPECT_LT(faintest.r + faintest.g + faintest.b + 60, brightest.r + brightest.g + brightest.b)
+        << "the icon pulses";
+    EXPECT_GT(faintest.r + faintest.g + faintest.b, 0) << "but never goes out";
+
+    MovieFrame(plat::kPadStart);
+    EXPECT_EQ(player->GetState(), CFullScreenMovie::kPlaying);
+    DrawMovieFrame();
+    EXPECT_NEAR(Pixel(top[0], top[1]).r, playing.r, 3) << "playing again, undimmed";
+    const uigltest::UiRgb corner = Pixel(bar[0], bar[1]);
+    EXPECT_NEAR(corner.r + corner.g + corner.b, plainCorner.r + plainCorner.g + plainCorner.b, 9) << "no icon";
 }
 
 // --- a battle talk's question -------------------------------------------------------

@@ -150,7 +150,10 @@ TEST_F(MoviePlayerTest, TheSkipQuestionResumesOnNoAndEndsOnYes) {
     // The dim veil fades in over 8 frames (one already stepped): 1/8 of 224.
     EXPECT_TRUE(player.Overlay().dimShown);
     EXPECT_EQ(player.Overlay().dimAlpha, 28u);
+    EXPECT_FALSE(player.DimSprite().IsHidden());
+    EXPECT_EQ(player.DimSprite().color.a, 28u);
     EXPECT_FALSE(player.Overlay().pauseIconShown) << "the question shows no pause icon";
+    EXPECT_TRUE(player.PauseIcon().IsHidden());
     player.OnSkipAnswer(false);
     player.Step(0, 0, 0);
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
@@ -239,7 +242,8 @@ TEST_F(MoviePlayerTest, TheYesNoWindowAnswersTheSkipQuestionOnceTheTextIsShown) 
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kEnding);
     player.Draw();
     EXPECT_FALSE(player.FadeSprite().IsHidden());
-    EXPECT_EQ(player.FadeSprite().Rgb(), 0x000000u) << "a dark end fades to black";
+    EXPECT_EQ(player.FadeSprite().color.r + player.FadeSprite().color.g + player.FadeSprite().color.b, 0)
+        << "a dark end fades to black";
     player.Shutdown();
     EXPECT_FALSE(drawer->IsGlyphCacheSetUp()) << "the player that set the cache up tears it down";
     CTextDrawer::Destroy();

@@ -9,6 +9,7 @@
 #include "engine/effect/gpu/GpuParticlePasses.h"
 #include "engine/effect/gpu/GpuParticleShaderManager.h"
 #include "engine/model/HairCommands.h"
+#include "engine/shader/AmbientOcclusionShader.h"
 #include "tests/engine/effect/GpuSpriteBlock.h"
 #include "tests/engine/effect/gl/GpuBlockFrame.h"
 
@@ -563,6 +564,42 @@ TEST_F(DeferredDecalsGl, ADecalChangesTheGBufferAndTheLitWallUnderItAndNotBeside
     const std::uint64_t before = renderer->GetDeferredDecalPasses();
     (void)Frame(false);
     EXPECT_EQ(renderer->GetDeferredDecalPasses(), before) << "every decal in view is far";
+}
+
+// The graphics page's occlusion row stores "HBAO" in the settings record, and the battle's
+// occlusion pass reads it there at every frame: at a stage pixel size of 10, 0 draws with
+// 10 directions, 1 with 10 / 2 = 5, 2 with 10 / 3 = 3, and 3 draws nothing (the shader
+// keeps what it had); a choice changed between two frames shows in the next one.
+TEST_F(DeferredLightVolumesGl, TheStoredOcclusionChoiceDecidesTheNextFramesOcclusionPass) {
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_NE(renderer->GetOcclusionResult(), nullptr);
+    ASSERT_NE(renderer->GetAmbientOcclusionSwitch(), CClusteredShadingMgr::kSwitchOff);
+    auto* shader = static_cast<fzgl::CHorizonBasedAmbientOcclusionShader*>(
+        renderer->GetPassShader(CDeferredRenderingBase::kAmbientOcclusionPass));
+    ASSERT_NE(shader, nullptr);
+    screenspace::SOcclusionRecord occlusion = renderer->GetOcclusionRecord(0);
+    occlusion.pixelSize = 10;
+    renderer->SetScreenSpaceRecords(0, renderer->GetReflectionRecord(0), occlusion);
+    const std::uint32_t setting = GameSettings().Get(SettingId::HBAO);
+    struct Case {
+        std::uint32_t hbao;
+        bool drawn;
+        std::uint32_t directions;
+    };
+    const Case cases[] = {{0, true, 10}, {3, false, 10}, {2, true, 3}, {1, true, 5}, {0, true, 10}};
+    for (const Case& c : cases) {
+        GameSettings().Set(SettingId::HBAO, c.hbao);
+        const std::uint64_t before = renderer->GetScreenSpacePasses(CClusteredShadingMgr::kOcclusionPass);
+        ASSERT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
+        gfx_->SetDefaultRenderStates();
+        RenderAmbientOcclusion(0);
+        gfx_->EndScene(0);
+        gfx_->SubmitFrame(nullptr);
+        EXPECT_EQ(renderer->GetScreenSpacePasses(CClusteredShadingMgr::kOcclusionPass) - before, c.drawn ? 1u : 0u)
+            << "\"HBAO\" " << c.hbao;
+        EXPECT_EQ(shader->m_directions, c.directions) << "\"HBAO\" " << c.hbao;
+    }
+    GameSettings().Set(SettingId::HBAO, setting);
 }
 
 // The occlusion composite multiplies the occlusion result's first channel into the normal
