@@ -1,6 +1,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/G1tWriter.h"
 
@@ -180,18 +181,20 @@ bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, s
     return true;
 }
 
-std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint32_t index) {
+std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint32_t index, std::uint32_t language) {
     SheetCanvas canvas{layout.width[index], layout.height[index], {}};
     canvas.rgba.assign(std::size_t{canvas.w} * canvas.h * 4, 0);
     for (const SheetCell& cell : layout.cells) {
-        if (cell.texture == index) PaintSheetCell(canvas, cell);
+        if (cell.texture != index) continue;
+        PaintSheetCell(canvas, cell);
+        if (!cell.words.empty()) LetterMenuCell(canvas.rgba, canvas.w, cell, language);
     }
     return std::move(canvas.rgba);
 }
 
-std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb) {
+std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb, std::uint32_t language) {
     std::vector<std::uint8_t> pixels[7];
-    for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = CommonSheetPixels(layout, t);
+    for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = CommonSheetPixels(layout, t, language);
     return SheetFileOf(layout, pixels, srgb);
 }
 
@@ -211,17 +214,25 @@ std::vector<std::uint8_t> SheetFileOf(const SheetLayout& layout, std::vector<std
 }
 
 bool WriteCommonSheets(const std::string& sourceFolder, EntrySink& sink) {
-    std::vector<std::uint8_t> files[2];
+    SheetLayout layouts[2];
     for (int asian = 0; asian < 2; ++asian) {
-        SheetLayout layout;
         std::string error;
-        if (!ReadSheetLayout(sourceFolder + "/sheets/common.txt", asian != 0, &layout, error)) return sink.Fail(error);
-        files[asian] = CommonSheetFile(layout);
+        if (!ReadSheetLayout(sourceFolder + "/sheets/common.txt", asian != 0, &layouts[asian], error))
+            return sink.Fail(error);
     }
+    // A file per language, painted once for every language whose script and lettered
+    // words are the same (the Latin-script languages share one while their words do).
+    std::string keys[kCommonSheetLanguages];
+    std::vector<std::uint8_t> files[kCommonSheetLanguages];
     for (std::uint32_t language = 0; language < kCommonSheetLanguages; ++language) {
-        if (!sink.PutCompressed(Writer::CommonSheet, kCommonSheetFirstId + language,
-                                files[SheetLanguageIsAsian(language) ? 1 : 0]))
-            return false;
+        const bool asian = SheetLanguageIsAsian(language);
+        keys[language] = asian ? "asian\n" : "latin\n";
+        for (const SheetCell& cell : layouts[asian ? 1 : 0].cells)
+            if (!cell.words.empty()) keys[language] += MenuCellWords(cell.words, language) + '\n';
+        std::uint32_t same = 0;
+        while (same < language && keys[same] != keys[language]) ++same;
+        files[language] = same < language ? files[same] : CommonSheetFile(layouts[asian ? 1 : 0], true, language);
+        if (!sink.PutCompressed(Writer::CommonSheet, kCommonSheetFirstId + language, files[language])) return false;
     }
     return true;
 }

@@ -45,6 +45,8 @@ std::string MenuSheetWordsKey(const SheetLayout& layout, std::uint32_t language)
     return key;
 }
 
+} // namespace
+
 // Light lettering centred on a cell, for the pictures that name a page. The Latin face
 // is the one the font pages are drawn from, so a generator run that gets here has it;
 // without it the plate stays plain.
@@ -62,7 +64,6 @@ void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const 
     }
 }
 
-} // namespace
 
 // A drawn face over the cell's own colour, for the portraits of the persons who speak
 // and the party member pictures: hair, a face with eyes and a mouth, shoulders. The
@@ -139,6 +140,10 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
         std::uint8_t c[4];
         MenuSheetColour(sheet, cell.number, c);
         if (cell.art == "paper") std::copy(std::begin(kMenuSheetPaper), std::end(kMenuSheetPaper), c);
+        // A plate light lettering or light words stand on: the cell's colour darkened, as
+        // the common sheet's dark plates are.
+        if (cell.art == "dark")
+            for (int i = 0; i < 3; ++i) c[i] = static_cast<std::uint8_t>(c[i] / 4);
         for (std::uint32_t v = 0; v < cell.h; ++v) {
             for (std::uint32_t u = 0; u < cell.w; ++u) {
                 std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];

@@ -68,10 +68,15 @@ inline constexpr std::uint8_t kMenuCoinShine[4] = {252, 236, 160, 255};
 const std::uint8_t* MenuCoinTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h);
 void DrawMenuCoins(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell);
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
-// "paper" cell takes kMenuSheetPaper; a cell with words has them lettered over it.
+// "paper" cell takes kMenuSheetPaper, a "dark" one its colour darkened to a quarter; a
+// cell with words has them lettered over it.
 // Words lettered in the language's script face (`LanguageTextTile`).
 std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index,
                                           std::uint32_t language = 0);
+// Lettering in kMenuSheetLettering centred on a cell of an RGBA8 texture `width` texels
+// wide: the cell's words in the language, in its script's face, five eighths of the
+// cell high; without the face the cell stays as it is.
+void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, std::uint32_t language);
 // A cell's words in a language (0..6): the words field holds the languages' words
 // apart by '|', in language order; a missing or empty one reads the first.
 std::string MenuCellWords(const std::string& words, std::uint32_t language);

@@ -37,7 +37,7 @@ void FollowPlateLine(CListLinePlate& plate) {
 }
 
 std::uint32_t LayoutPlateText(CPrimSprt* run, std::uint32_t capacity, const char* text, float x, float y,
-                              float maxWidth, const PlateTextLook& look) {
+                              float maxWidth, const PlateTextLook& look, bool centred) {
     CTextDrawer* drawer = CTextDrawer::Get();
     if (drawer == nullptr || text == nullptr) {
         HideSprites(run, capacity);
@@ -47,6 +47,7 @@ std::uint32_t LayoutPlateText(CPrimSprt* run, std::uint32_t capacity, const char
     drawer->Begin(at, glyph, look.colour, look.secondColour);
     drawer->outlineMode = look.outlineMode;
     drawer->wrapWidth = 1920.0f;
+    drawer->align = centred ? 1u : 0u;
     return drawer->Draw(run, text, capacity, false, maxWidth);
 }
 
@@ -86,7 +87,7 @@ void CAlternativePlate::Draw() {
     for (std::uint32_t i = 0; i < 2; ++i) {
         const PlateTextLook& look = static_cast<std::int32_t>(i) == selection ? kPlateLit : kPlatePlain;
         glyphCounts[i] = LayoutPlateText(runs[i], kRunGlyphs, PlateLabel(LabelRow(kind, i)), x + 112.0f + 168.0f * i,
-                                         y + 8.0f, 128.0f, look);
+                                         y + 8.0f, 128.0f, look, true);
     }
     for (std::uint32_t i = 0; i < 2; ++i) QueuePlateRun(runs[i], glyphCounts[i]);
     QueueArrows(x, y, x + span - 32.0f, y);
@@ -118,7 +119,8 @@ void CGraphicConfigPlate::Draw() {
             maxWidth = 170.0f;
         }
         const PlateTextLook& look = static_cast<std::int32_t>(i) == selection ? kPlateLit : kPlatePlain;
-        glyphCounts[i] = LayoutPlateText(runs[i], kRunGlyphs, PlateLabel(LabelRow(kind, i)), tx, y + 4.0f, maxWidth, look);
+        glyphCounts[i] =
+            LayoutPlateText(runs[i], kRunGlyphs, PlateLabel(LabelRow(kind, i)), tx, y + 4.0f, maxWidth, look, true);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         if (kind == kSingleChoiceKind && static_cast<std::int32_t>(i) != selection) continue;

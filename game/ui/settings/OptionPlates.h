@@ -48,9 +48,12 @@ constexpr PlateTextLook kPlatePlain = {14, 22, 0};
 constexpr PlateTextLook kPlateKeyPlain = {14, 15, 1};
 
 // Lays text into run at (x, y) with glyph size 32 within maxWidth; the glyph count
-// (0 without a text drawer).
+// (0 without a text drawer). A choice is centred on x: the choice plates place each
+// choice in a box maxWidth wide round its x, and their arrows sit just outside the first
+// and last boxes, so a value laid out from x on would run under the right arrow once it
+// is wider than the room left of it (a resolution, "20 fps", a long Korean word).
 std::uint32_t LayoutPlateText(CPrimSprt* run, std::uint32_t capacity, const char* text, float x, float y,
-                              float maxWidth, const PlateTextLook& look);
+                              float maxWidth, const PlateTextLook& look, bool centred = false);
 
 // Two choices side by side; kind 0..3 picks the pair of labels.
 class CAlternativePlate : public COptionPlateBase {

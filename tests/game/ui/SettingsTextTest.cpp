@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +138,85 @@ TEST_F(OptionPlateTest, TheResolutionPlateLaysOutOnlyTheChosenChoice) {
     plate.Draw();
     EXPECT_EQ(plate.choiceCount, 4);
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_NE(plate.glyphCounts[i], 0u) << "choice " << i;
+}
+
+// Each choice is centred in its box, so on the cursor row the arrows stand clear of every
+// value in every language: the widest Latin and Korean values ("1920x1080", "20 fps",
+// "사용자 설정") laid out from the box's x ran under the right arrow.
+TEST_F(OptionPlateTest, TheArrowsStandClearOfEveryChoiceInEveryLanguage) {
+    // The inked span of a run: from its first glyph over the text's width (shrunk to the
+    // box as the drawer shrinks it); half-width cells are wider than their advances.
+    const auto span = [](const CPrimSprt* run, std::uint32_t count, const char* text, float maxWidth) {
+        float extent[2] = {0.0f, 0.0f};
+        const float glyph[2] = {32.0f, 32.0f};
+        CTextDrawer::Get()->Measure(text, glyph, 0.0f, extent, 1920.0f);
+        float left = run[0].rect[0];
+        for (std::uint32_t g = 1; g < count; ++g) left = std::min(left, run[g].rect[0]);
+        return std::pair<float, float>{left, left + std::min(extent[0], maxWidth)};
+    };
+    const auto check = [&](const std::vector<std::pair<float, float>>& spans, const CPrimSprt (&arrows)[2],
+                           const std::string& what) {
+        ASSERT_GT(arrows[1].rect[2], arrows[1].rect[0]) << what;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_GE(spans[i].first, arrows[0].rect[2]) << what << ": choice " << i << " under the left arrow";
+            // The resolution's box (130 wide from x) reaches 2 pixels into its right arrow's
+            // slot (x + 128), the empty rim round the arrow's sprite and a glyph's own side room.
+            EXPECT_LE(spans[i].second, arrows[1].rect[0] + 2.0f) << what << ": choice " << i << " under the right arrow";
+            if (i > 0) {
+                EXPECT_LE(spans[i - 1].second, spans[i].first) << what << ": choices " << i - 1 << " and " << i;
+            }
+        }
+    };
+    constexpr float kGraphicSpans[6] = {284.0f, 408.0f, 408.0f, 532.0f, 612.0f, 160.0f};
+    for (const std::uint32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman, kLanguageKorean,
+                                         kLanguageTraditionalChinese}) {
+        CTextDrawer::Destroy();
+        SetTextLanguage(language);
+        GameTextSet().Load(language);
+        ASSERT_NE(CTextDrawer::Create(), nullptr);
+        const std::string lang = "language " + std::to_string(language);
+        for (std::int32_t kind = 0; kind < 4; ++kind) {
+            CAlternativePlate plate;
+            plate.SetData({kind, 1, 344.0f, 8.0f, 392.0f});
+            plate.position[0] = 400.0f;
+            plate.isCursor = true;
+            plate.Draw();
+            std::vector<std::pair<float, float>> spans;
+            for (std::uint32_t i = 0; i < 2; ++i) {
+                ASSERT_GT(plate.glyphCounts[i], 0u) << lang << " two-choice kind " << kind;
+                spans.push_back(span(plate.runs[i], plate.glyphCounts[i],
+                                     GetGameText(CAlternativePlate::LabelRow(kind, i)), 128.0f));
+            }
+            check(spans, plate.arrows, lang + " two-choice kind " + std::to_string(kind));
+            Queued();
+        }
+        for (std::int32_t kind = 0; kind < 6; ++kind) {
+            const std::int32_t n = CGraphicConfigPlate::ChoiceCountOf(kind);
+            // The resolution row shows one choice at a time: each in turn.
+            for (std::int32_t shown = 0; shown < (kind == 5 ? n : 1); ++shown) {
+                CGraphicConfigPlate plate;
+                plate.kind = kind;
+                plate.choiceCount = n;
+                plate.selection = shown;
+                plate.span = kGraphicSpans[kind];
+                plate.offset[0] = 536.0f;
+                plate.position[0] = 380.0f;
+                plate.isCursor = true;
+                plate.Draw();
+                std::vector<std::pair<float, float>> spans;
+                for (std::int32_t i = 0; i < n; ++i) {
+                    if (kind == 5 && i != shown) continue;
+                    const float box = kind == 5 ? 130.0f : kind == 4 && i + 1 == n ? 170.0f : 90.0f;
+                    ASSERT_GT(plate.glyphCounts[i], 0u) << lang << " kind " << kind << " choice " << i;
+                    spans.push_back(span(plate.runs[i], plate.glyphCounts[i],
+                                         GetGameText(CGraphicConfigPlate::LabelRow(kind, static_cast<std::uint32_t>(i))), box));
+                }
+                check(spans, plate.arrows, lang + " kind " + std::to_string(kind) + " shown " + std::to_string(shown));
+                Queued();
+            }
+        }
+    }
+    SetTextLanguage(kLanguageEnglish);
 }
 
 } // namespace

@@ -116,8 +116,12 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
 // lists (9), the talk box, the battle's notice box and the monster memo card (43, whose
 // words are colour 1, (200, 200, 200), or 14), the panels' heading bars (57), the panels
 // and cards of the alchemy, world and party screens (63) and the menus' title boxes (144,
-// alone on its own small texture). In the cell's own light hue (9 salmon, 57 light pink,
-// 40 lavender, 43 violet) the box left the words a faint rim.
+// alone on its own small texture); the lists' help board under the settings (5, colour
+// 36, (208, 220, 160)); the HUD's headline strip across the battle and the town event
+// (gauge sheet 15, colour 14); the diary's continue-type panel and its lettered labels
+// (diary sheet 11, 13, 14, lettered in (250, 246, 232)). In the cells' own light hues
+// (9 salmon, 57 light pink, 40 lavender, 43 violet, 5 and the diary's magenta, the strip's
+// salmon) the box left the words a faint rim.
 TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const auto luminance = [](double r, double g, double b) {
         const auto linear = [](double c) {
@@ -126,23 +130,72 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
         };
         return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
     };
-    const datagen::SheetLayout layout = Layout("common.txt");
-    const auto contrast = [&](std::uint32_t number, double words) {
+    // The contrast of words of luminance `words` on the middle of a cell, painted by the
+    // sheet's own painter; 4.5 to 1 is what body text on a screen asks.
+    const auto contrast = [&](const std::string& sheet, std::uint32_t number, double words) {
+        const datagen::SheetLayout layout = Layout(sheet);
         const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
                                        [&](const datagen::SheetCell& c) { return c.number == number; });
         if (cell == layout.cells.end()) return 0.0;
-        const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
-        const std::vector<std::uint8_t> body = CellTexel(layout, pixels, *cell, 0.5f, 0.5f, 3);
+        const std::vector<std::uint8_t> pixels = sheet == "diary.txt"
+                                                     ? datagen::MenuSheetPixels(layout, 5, cell->texture)
+                                                     : datagen::CommonSheetPixels(layout, cell->texture);
+        // A lettered label's ground: its top row, clear of the words.
+        const std::vector<std::uint8_t> body = CellTexel(layout, pixels, *cell, 0.5f, cell->words.empty() ? 0.5f : 0.02f, 3);
         const double plate = luminance(body[0], body[1], body[2]);
         return (std::max(words, plate) + 0.05) / (std::min(words, plate) + 0.05);
     };
-    // The contrast asked of body text on a screen: 4.5 to 1.
-    for (std::uint32_t number : {9u, 40u, 41u, 42u, 57u, 63u, 144u})
-        EXPECT_GE(contrast(number, luminance(224, 224, 224)), 4.5) << "common sprite " << number;
-    EXPECT_GE(contrast(43u, luminance(200, 200, 200)), 4.5) << "common sprite 43";
-    // The box that carries dark words (text colour 0, (8, 8, 8), and 39, (64, 48, 12)):
-    // the name keyboard's frames (45).
-    EXPECT_GE(contrast(45u, luminance(64, 48, 12)), 4.5) << "common sprite 45";
+    const struct {
+        const char* sheet;
+        std::uint32_t number;
+        double words;
+    } boxes[] = {
+        {"common.txt", 9, luminance(224, 224, 224)},     {"common.txt", 40, luminance(224, 224, 224)},
+        {"common.txt", 41, luminance(224, 224, 224)},    {"common.txt", 42, luminance(224, 224, 224)},
+        {"common.txt", 57, luminance(224, 224, 224)},    {"common.txt", 63, luminance(224, 224, 224)},
+        {"common.txt", 144, luminance(224, 224, 224)},   {"common.txt", 43, luminance(200, 200, 200)},
+        {"common.txt", 5, luminance(208, 220, 160)},     {"hud_gauge.txt", 15, luminance(224, 224, 224)},
+        {"diary.txt", 11, luminance(250, 246, 232)},     {"diary.txt", 13, luminance(250, 246, 232)},
+        {"diary.txt", 14, luminance(250, 246, 232)},
+        // The box that carries dark words (text colour 0, (8, 8, 8), and 39, (64, 48, 12)):
+        // the name keyboard's frames (45).
+        {"common.txt", 45, luminance(64, 48, 12)},
+    };
+    for (const auto& box : boxes)
+        EXPECT_GE(contrast(box.sheet, box.number, box.words), 4.5) << box.sheet << " sprite " << box.number;
+}
+
+// The action types' title plates (common sprites 237..240) carry their names, lettered
+// in each language's own words and script: the Latin sheet in English, the wide sheet's
+// Korean and Traditional Chinese files each with their own (a plain strip read as
+// nothing).
+TEST(DefaultSheetLayouts, TheActionTypesTitlePlatesAreLetteredInEachLanguage) {
+    const auto lettered = [](const datagen::SheetLayout& layout, std::uint32_t number, std::uint32_t language,
+                             std::vector<std::uint8_t>* cellTexels) {
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        if (cell == layout.cells.end()) return 0u;
+        const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture, language);
+        std::uint32_t light = 0;
+        cellTexels->clear();
+        for (std::uint32_t v = 0; v < cell->h; ++v) {
+            for (std::uint32_t u = 0; u < cell->w; ++u) {
+                const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+                cellTexels->insert(cellTexels->end(), p, p + 4);
+                light += p[3] == 255 && p[0] > 200 && p[1] > 200 && p[2] > 180 ? 1u : 0u;
+            }
+        }
+        return light;
+    };
+    const datagen::SheetLayout latin = Layout("common.txt"), asian = Layout("common.txt", true);
+    for (std::uint32_t number = 237; number <= 240; ++number) {
+        SCOPED_TRACE("common sprite " + std::to_string(number));
+        std::vector<std::uint8_t> english, korean, chinese;
+        EXPECT_GT(lettered(latin, number, 0, &english), 200u) << "English";
+        EXPECT_GT(lettered(asian, number, 4, &korean), 200u) << "Korean";
+        EXPECT_GT(lettered(asian, number, 6, &chinese), 200u) << "Traditional Chinese";
+        EXPECT_NE(korean, chinese) << "each language its own words";
+    }
 }
 
 // The portraits of the persons who speak (the twins' portrait kinds 0 and 1 and the

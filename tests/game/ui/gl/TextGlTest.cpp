@@ -440,7 +440,8 @@ TEST_F(TextGlTest, AMessageWindowPageInEnglishKoreanAndChinese) {
 TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
     const std::int32_t ids[1] = {0};
-    // The panel's name line, in 640 x 360 pixels.
+    // The panel's name line, in 640 x 360 pixels, on the panel's dark plate: only the
+    // glyphs of "Rising Cut" are light there (about a hundred pixels).
     const int nameBox[4] = {(152 + 1020 + 52) / 3, (74 + 320 + 28) / 3, 150, 12};
     SkillScene(
         "skill_learning_english",
@@ -459,7 +460,7 @@ TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
             window.learnFrames = 24.0f;
             window.learnSoundPlayed = true;
         },
-        nameBox);
+        nameBox, 60);
     // The refund line's label, in 640 x 360 pixels, on the window's dark plate.
     const int refundBox[4] = {(152 + 1040 + 24) / 3, (74 + 504 + 20) / 3, 100, 12};
     SkillScene(

@@ -14,6 +14,7 @@
 #include "game/ui/text/CommonSheet.h"
 #include "platform/gpu/gl/GlBackend.h"
 #include "source/system/DeviceSetupDisplay.h"
+#include "source/system/Settings.h"
 #include "source/system/DeviceSetupGraphics.h"
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
@@ -95,7 +96,7 @@ protected:
         datagen::SheetLayout asian;
         if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", true, &asian, error))
             return false;
-        const std::vector<std::uint8_t> asianBytes = datagen::CommonSheetFile(asian, srgb);
+        const std::vector<std::uint8_t> asianBytes = datagen::CommonSheetFile(asian, srgb, kLanguageKorean);
         asianSheet = CreateTexContextFromMemory(asianBytes.data(), asianBytes.size());
         return sheet != nullptr && asianSheet != nullptr;
     }
