@@ -154,9 +154,11 @@ void CClusteredShadingMgr::DrawDeferredShadingPass(std::uint32_t view, std::uint
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = camera;
     fzgl::S_DIRECTIONAL_LIGHT sun{};
-    if (frames->GetViewLighting(view, &scene.m_ambient, &sun.direction, &sun.color)) {
-        // The stage's per-view light factors scale these once the stage answers them
-        // (its default record holds 1 for each).
+    // The draw buffer's directional lights of the view, scaled by the stage's first set
+    // of factors for the first shading class and by its second for the others, and its
+    // environment colour; a frame recorded without them lights by the view's one sun.
+    if (!frames->FrameSceneLights(view, kind == 1 ? 1u : 0u, &scene) &&
+        frames->GetViewLighting(view, &scene.m_ambient, &sun.direction, &sun.color)) {
         scene.m_lightCounts[fzgl::kLightDirectional] = 1;
         scene.m_lights[fzgl::kLightDirectional] = &sun;
     }

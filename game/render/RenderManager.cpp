@@ -98,6 +98,8 @@ void CRenderManager::ResetFrameContent() {
         frame.points.Init();
         frame.spots.Init();
         frame.occlusionScale = SFrameSnapshot::kOcclusionScale;
+        frame.lightsCommitted = 0;
+        for (SFrameEnvironmentLights& record : frame.environmentLights) record = SFrameEnvironmentLights{};
     }
 }
 
@@ -419,6 +421,8 @@ void CRenderManager::CommitFrameSnapshot(const CLightManager* lights, bool battl
             for (std::uint32_t i = 0; i < SFrameSnapshot::kFogRecords; ++i) frame.fog[v][i] = lights->GetFogRecord(i, v);
         }
     }
+    for (SFrameEnvironmentLights& record : frame.environmentLights) record.present = 0;
+    frame.lightsCommitted = lights != nullptr ? 1 : 0;
     if (lights == nullptr) return;
     for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) frame.environment[v] = lights->GetEnvironmentColour(v);
     frame.directional = lights->GetDirectionalLights();
@@ -482,8 +486,21 @@ const fzgl::CCamera* CRenderManager::GetDrawView(std::uint32_t view) const {
     return frame != nullptr ? &frame->cameras[view] : nullptr;
 }
 
+void CRenderManager::SetFrameEnvironmentLights(std::uint32_t view, const SFrameEnvironmentLights& lights) {
+    std::int32_t writing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        writing = m_writing;
+    }
+    if (writing < 0 || m_snapshots == nullptr || view >= SFrameSnapshot::kViews) return;
+    m_snapshots[writing].environmentLights[view] = lights;
+    m_snapshots[writing].environmentLights[view].present = 1;
+}
+
 std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
-                                                    fzgl::S_DIRECTIONAL_LIGHT* lights) const {
+                                                    fzgl::S_DIRECTIONAL_LIGHT* lights, std::uint32_t* words,
+                                                    bool* hasWords) const {
+    if (hasWords != nullptr) *hasWords = false;
     const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
     if (frame == nullptr) return -1;
     const std::uint32_t count = std::min(frame->directional.GetPublishedCount(view), CDirectionalLightSet::kLights);
@@ -491,21 +508,51 @@ std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uin
         const SPublishedDirectionalLight& published = frame->directional.GetPublished(view, i);
         lights[i] = {published.direction, published.colour};
     }
-    // Where the stage environment's view records ride on the buffers, its intensity
-    // factors (the first set for a non-zero selector, the second for zero) scale the
-    // first four colours here and its per-light words go into the set's light words.
-    (void)selector;
+    // The stage's record of the first view scales the first four colours of either view
+    // (its first set for a non-zero selector, its second for zero); the rest go as
+    // published, and so does every light while the stage gives no record.
+    const SFrameEnvironmentLights& stage = frame->environmentLights[0];
+    if (stage.present == 0) return static_cast<std::int32_t>(count);
+    const float* factors = selector != 0 ? stage.first : stage.second;
+    for (std::uint32_t i = 0; i < count && i < SFrameEnvironmentLights::kScaledLights; ++i) {
+        lights[i].color.x *= factors[i];
+        lights[i].color.y *= factors[i];
+        lights[i].color.z *= factors[i];
+    }
+    if (words != nullptr) {
+        for (std::uint32_t i = 0; i < SFrameEnvironmentLights::kScaledLights; ++i) words[i] = stage.words[i];
+        if (hasWords != nullptr) *hasWords = true;
+    }
     return static_cast<std::int32_t>(count);
 }
 
-std::uint32_t CRenderManager::ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector) {
+std::uint32_t CRenderManager::ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector) const {
     const CViewManager* views = CViewManager::Get();
     fzgl::CSceneContext* context = views != nullptr ? views->GetSceneContext() : nullptr;
     fzgl::S_DIRECTIONAL_LIGHT lights[CDirectionalLightSet::kLights];
-    const std::int32_t count = context != nullptr ? FrameDirectionalLights(view, selector, lights) : -1;
+    std::uint32_t words[SFrameEnvironmentLights::kScaledLights] = {};
+    bool hasWords = false;
+    const std::int32_t count = context != nullptr ? FrameDirectionalLights(view, selector, lights, words, &hasWords) : -1;
     if (count < 0) return 0;
+    if (std::uint32_t* slots = hasWords ? context->GetLightWordArray() : nullptr) {
+        const std::uint32_t n = std::min(context->Capacity(fzgl::kLightDirectional), SFrameEnvironmentLights::kScaledLights);
+        for (std::uint32_t i = 0; i < n; ++i) slots[i] = words[i];
+    }
     context->SetLights(static_cast<std::uint32_t>(count), lights);
     return context->LightCount(fzgl::kLightDirectional);
+}
+
+bool CRenderManager::FrameSceneLights(std::uint32_t view, std::uint32_t selector, fzgl::S_SCENE_VIEW_BLOCK* scene) const {
+    const SFrameSnapshot* frame = view < kViews && scene != nullptr ? GetFrameSnapshot(true) : nullptr;
+    const CViewManager* views = CViewManager::Get();
+    const fzgl::CSceneContext* context = views != nullptr ? views->GetSceneContext() : nullptr;
+    if (frame == nullptr || frame->lightsCommitted == 0 || context == nullptr) return false;
+    const std::uint32_t count = ApplyFrameDirectionalLights(view, selector);
+    scene->m_lightCounts[fzgl::kLightDirectional] = count;
+    scene->m_lights[fzgl::kLightDirectional] = count != 0 ? context->Array(fzgl::kLightDirectional) : nullptr;
+    const Vector4& ambient = frame->environment[view];
+    scene->m_ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
+    return true;
 }
 
 bool CRenderManager::IsInsideDrawFrame() const {
@@ -708,12 +755,17 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation operation,
     fzgl::CShadowMapper* const receiver = showcase != nullptr ? showcase->shadows : m_shadowReceivers[view];
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = camera;
-    scene.m_ambient = showcase != nullptr ? showcase->ambient : m_ambient[view];
     fzgl::S_DIRECTIONAL_LIGHT sun = showcase != nullptr ? fzgl::S_DIRECTIONAL_LIGHT{showcase->sunDirection, showcase->sunColour}
                                                         : fzgl::S_DIRECTIONAL_LIGHT{m_sun[view][0], m_sun[view][1]};
-    if (showcase != nullptr || m_hasSun[view]) {
-        scene.m_lightCounts[0] = 1;
-        scene.m_lights[0] = &sun;
+    // The bodies are the first group of models that take the frame's lights. A frame
+    // recorded without the light manager's lights (and a showcase picture) lights the
+    // view by the sun and ambient given it.
+    if (showcase != nullptr || !FrameSceneLights(view, 1, &scene)) {
+        scene.m_ambient = showcase != nullptr ? showcase->ambient : m_ambient[view];
+        if (showcase != nullptr || m_hasSun[view]) {
+            scene.m_lightCounts[0] = 1;
+            scene.m_lights[0] = &sun;
+        }
     }
 
     scene.m_shadowMapper = receiver;

@@ -46,6 +46,7 @@ class CClothHairModelObject;
 class CShaderConstantSet;
 struct S_MODEL_MESH;
 struct S_DIRECTIONAL_LIGHT;
+class S_SCENE_VIEW_BLOCK;
 } // namespace fzgl
 
 // The model kind a display-list category holds.
@@ -102,6 +103,18 @@ void SetStageModelPoolHooks(const SStageModelPoolHooks* hooks);
 // environment colours of both views, and whole copies of the light manager's sets, as
 // the update frame that wrote the buffer committed them. The second view's camera and
 // fog stay as they were while that view is off.
+// What of the stage environment's record of a view the draw side lights with: two sets
+// of four factors that scale the first four directional lights (the first set for the
+// models of the first group, the second for the rest) and the word each of those lights
+// carries into the scene light set. Absent while the stage has no environment to give.
+struct SFrameEnvironmentLights {
+    static constexpr std::uint32_t kScaledLights = 4;
+    std::uint8_t present = 0;
+    float first[kScaledLights] = {};
+    float second[kScaledLights] = {};
+    std::uint32_t words[kScaledLights] = {};
+};
+
 struct SFrameSnapshot {
     static constexpr std::uint32_t kViews = 2;
     static constexpr std::uint32_t kFogRecords = 3;
@@ -109,6 +122,10 @@ struct SFrameSnapshot {
     fzgl::CCamera cameras[kViews];
     EngineFogRecord fog[kViews][kFogRecords] = {};
     Vector4 environment[kViews] = {{0.4f, 0.47f, 0.55f, 1.0f}, {0.4f, 0.47f, 0.55f, 1.0f}};
+    // Set when the commit copied a light manager's sets into the buffer: a frame recorded
+    // without one carries the sets' defaults, which light nothing of the scene's.
+    std::uint8_t lightsCommitted = 0;
+    SFrameEnvironmentLights environmentLights[kViews];
     CDirectionalLightSet directional;
     CPointLightPool points;
     CSpotLightPool spots;
@@ -446,11 +463,24 @@ public:
     // intensity factors scales the first four; the frame buffers carry no environment
     // record yet, so the lights go as published. Answers the lights set (0: nothing set,
     // outside a draw frame or without a scene light set).
-    std::uint32_t ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector);
+    std::uint32_t ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector) const;
     // The draw buffer's directional lights of the view as ApplyFrameDirectionalLights
-    // hands them on (at most five); -1 outside a draw frame.
-    std::int32_t FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
-                                        fzgl::S_DIRECTIONAL_LIGHT* lights) const;
+    // hands them on (at most five); -1 outside a draw frame. `words` (four, may be null)
+    // takes the stage's per-light words when the buffer carries them; answers through
+    // `hasWords` whether it did.
+    std::int32_t FrameDirectionalLights(std::uint32_t view, std::uint32_t selector, fzgl::S_DIRECTIONAL_LIGHT* lights,
+                                        std::uint32_t* words = nullptr, bool* hasWords = nullptr) const;
+    // Update side: the stage environment's light factors of the view into the write
+    // buffer (the battle's commit hands them after CommitFrameSnapshot; a commit clears
+    // what the last one left, so a frame without them lights as published).
+    void SetFrameEnvironmentLights(std::uint32_t view, const SFrameEnvironmentLights& lights);
+    // Draw side, where a pass begins its scene: the draw buffer's directional lights of
+    // the view go into the scene light set (ApplyFrameDirectionalLights) and the scene's
+    // view block takes that set's lights and the buffer's environment colour of the view
+    // as its ambient. False, and the block untouched, outside a draw frame, while a
+    // showcase view is open, for a buffer committed without a light manager, or without
+    // a scene light set: the caller lights the view as it did without.
+    bool FrameSceneLights(std::uint32_t view, std::uint32_t selector, fzgl::S_SCENE_VIEW_BLOCK* scene) const;
 
     // The 2D draw list in threaded drawing (installed by the battle scene while it
     // owns this manager): the step copies the queued blocks into its write buffer and

@@ -20,6 +20,12 @@ struct SStageEnvParam {
     static constexpr std::uint32_t kPostEffect = 608;   // 64 bytes
     // The light shafts' colour (three values), its fourth value 20 bytes on.
     static constexpr std::uint32_t kShaftColour = 672;
+    // The multipliers of directional lights 0..3 for the first and the second group of
+    // models that take the frame's directional lights, and the word each of those lights
+    // carries into a model's light set.
+    static constexpr std::uint32_t kLightFactorsFirst = 720;
+    static constexpr std::uint32_t kLightFactorsSecond = 736;
+    static constexpr std::uint32_t kLightWords = 1056;
     // The screen-space passes' tuning: the reflection's sample count and step (16 bits
     // each), then six floats; the occlusion's pixel size and steps, then six floats.
     static constexpr std::uint32_t kReflection = 896;   // 28 bytes

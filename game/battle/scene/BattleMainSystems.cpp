@@ -456,7 +456,24 @@ void DestroySceneLights() {
     s.lights.reset();
 }
 
-void CommitSceneFrameSnapshot(CRenderManager& manager) { manager.CommitFrameSnapshot(Systems().lights.get(), true); }
+void CommitSceneFrameSnapshot(CRenderManager& manager) {
+    manager.CommitFrameSnapshot(Systems().lights.get(), true);
+    // The stage's factors for the draw buffer's directional lights, once its environment
+    // has a time of day: before it, its record is the default one, whose zero factors
+    // would put out every light the light manager gives.
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    if (env == nullptr || env->GetTimeCtrl().currentId < 0) return;
+    for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) {
+        const SStageEnvParam& record = env->GetViewRecord(v).env;
+        SFrameEnvironmentLights lights;
+        for (std::uint32_t i = 0; i < SFrameEnvironmentLights::kScaledLights; ++i) {
+            lights.first[i] = record.F(SStageEnvParam::kLightFactorsFirst + 4 * i);
+            lights.second[i] = record.F(SStageEnvParam::kLightFactorsSecond + 4 * i);
+            lights.words[i] = record.U(SStageEnvParam::kLightWords + 4 * i);
+        }
+        manager.SetFrameEnvironmentLights(v, lights);
+    }
+}
 
 void UpdateSceneLights() {
     if (CLightManager* lights = Systems().lights.get()) lights->UpdateFrame();

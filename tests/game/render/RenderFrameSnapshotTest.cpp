@@ -143,6 +143,109 @@ TEST_F(RenderFrameSnapshot, TheDrawBuffersDirectionalLightsBecomeTheSceneLightSe
     manager->EndDrawFrame();
 }
 
+// The stage's record of the first view scales the first four lights of either view by
+// the set the selector picks and hands its words to the scene light set; the fifth goes
+// as published, and a frame whose commit got no record lights as published.
+TEST_F(RenderFrameSnapshot, TheStagesFactorsScaleTheFirstFourLightsAndItsWordsGoWithThem) {
+    CViewManager::Get()->Init();
+    fzgl::CSceneContext* context = CViewManager::Get()->GetSceneContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->GetLightWordArray(), nullptr);
+    CDirectionalLightSet& set = lights->GetDirectionalLights();
+    for (std::uint32_t d = 0; d < 4; ++d) set.GetRecord(1, set.GetDefaultLightIndex(1, d))->colour = {1, 1, 1, 1};
+    ASSERT_LT(set.Add(1, Vector4{0, -1, 0, 0}, Vector4{1, 1, 1, 1}, 0, 0, 0, 1.0f), CDirectionalLightSet::kLights);
+    CMain::Instance()->SetScreenFlags(CMain::kDiaryScreenFlag);
+    SFrameEnvironmentLights stage;
+    const float first[4] = {2, 3, 4, 5}, second[4] = {0.5f, 0.25f, 0.125f, 0};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        stage.first[i] = first[i];
+        stage.second[i] = second[i];
+        stage.words[i] = 0x100u + i;
+    }
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    lights->UpdateFrame();
+    manager->CommitFrameSnapshot(lights.get(), true);
+    manager->SetFrameEnvironmentLights(0, stage);
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    const auto* applied = reinterpret_cast<const fzgl::S_DIRECTIONAL_LIGHT*>(context->Array(fzgl::kLightDirectional));
+    struct Case {
+        std::uint32_t selector;
+        const float* factors;
+    };
+    for (const Case& c : {Case{1, first}, Case{0, second}}) {
+        EXPECT_EQ(manager->ApplyFrameDirectionalLights(1, c.selector), 5u);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(applied[i].color.x, c.factors[i]) << c.selector << " " << i;
+            EXPECT_EQ(applied[i].color.z, c.factors[i]) << c.selector << " " << i;
+        }
+        EXPECT_EQ(applied[4].color.y, 1.0f) << "the fifth light goes as published";
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(context->GetLightWordArray()[i], 0x100u + i) << i;
+    manager->EndDrawFrame();
+
+    // The next commit gets no record: every light as published, the words as they were.
+    context->GetLightWordArray()[0] = 7;
+    Record(1.0f);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->ApplyFrameDirectionalLights(1, 1), 5u);
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(applied[i].color.x, 1.0f) << i;
+    EXPECT_EQ(context->GetLightWordArray()[0], 7u);
+    manager->EndDrawFrame();
+}
+
+// What a pass begins its scene with: the draw buffer's lights through the scene light
+// set and its environment colour as the ambient; a later frame's set replaces them, and a
+// frame committed without a light manager leaves the pass to its own light.
+TEST_F(RenderFrameSnapshot, APassTakesItsFramesLightsAndEnvironmentColourAndTheNextFramesReplaceThem) {
+    CViewManager::Get()->Init();
+    fzgl::CSceneContext* context = CViewManager::Get()->GetSceneContext();
+    ASSERT_NE(context, nullptr);
+    CDirectionalLightSet& set = lights->GetDirectionalLights();
+    SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    EXPECT_FALSE(manager->FrameSceneLights(0, 1, &scene)) << "outside a draw frame";
+
+    sun->colour = {0.25f, 0.5f, 0.75f, 1};
+    Record(0.125f);
+    // The first frame: the sun and the three other default lights, white.
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    sun->colour = {0.875f, 0, 0, 1};
+    for (std::uint32_t d = 1; d < 4; ++d) set.GetRecord(0, set.GetDefaultLightIndex(0, d))->colour = {0, 0, 0, 1};
+    Record(0.5f);
+    ASSERT_TRUE(manager->FrameSceneLights(0, 1, &scene));
+    EXPECT_EQ(scene.m_lightCounts[fzgl::kLightDirectional], 4u);
+    EXPECT_EQ(scene.m_lights[fzgl::kLightDirectional], context->Array(fzgl::kLightDirectional));
+    EXPECT_EQ(scene.Directional()[0].color.y, 0.5f);
+    EXPECT_EQ(scene.m_ambient.x, 0.125f);
+    EXPECT_EQ(scene.m_ambient.w, 1.0f);
+    manager->EndDrawFrame();
+    // The second: only the sun and the black second light, which is always published.
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    ASSERT_TRUE(manager->FrameSceneLights(0, 1, &scene));
+    EXPECT_EQ(scene.m_lightCounts[fzgl::kLightDirectional], 2u);
+    EXPECT_EQ(scene.Directional()[0].color.x, 0.875f);
+    EXPECT_EQ(scene.Directional()[1].color.x, 0.0f);
+    EXPECT_EQ(scene.m_ambient.x, 0.5f);
+    manager->EndDrawFrame();
+
+    // Three frames without it: the buffers that carried the lights above carry none now.
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        manager->CommitFrameSnapshot(nullptr, false);
+        manager->EndUpdateFrame();
+        if (f == 2) break;
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        manager->EndDrawFrame();
+    }
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    fzgl::S_SCENE_VIEW_BLOCK untouched;
+    EXPECT_FALSE(manager->FrameSceneLights(0, 1, &untouched)) << "a frame without the light manager's lights";
+    EXPECT_EQ(untouched.m_lightCounts[fzgl::kLightDirectional], 0u);
+    EXPECT_EQ(untouched.m_ambient.x, 0.0f);
+    manager->EndDrawFrame();
+}
+
 TEST(RenderFrameValues, ViewportsAndFlagsGoWithTheirBufferAndStartClearWhenItIsTakenAgain) {
     auto manager = std::make_unique<CRenderManager>();
     manager->SetFrameFlags(4, 1);

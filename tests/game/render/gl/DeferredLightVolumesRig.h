@@ -276,6 +276,11 @@ protected:
         view->Update(false);
         CViewManager::Get()->UpdateCameras();
         frames_.SetViewLighting(0, {0.1f, 0.1f, 0.1f, 1}, {0, 0, 1, 0}, {0, 0, 0, 1});
+        // The frames light the wall by the light manager's lights: a dim ambient and no
+        // sun, so that only the point and spot lights brighten it.
+        lights_->SetEnvironmentColour(0, {0.1f, 0.1f, 0.1f, 1});
+        CDirectionalLightSet& set = lights_->GetDirectionalLights();
+        for (std::uint32_t d = 0; d < 4; ++d) set.GetRecord(0, set.GetDefaultLightIndex(0, d))->colour = {0, 0, 0, 1};
     }
     void TearDown() override {
         lights_.reset();
