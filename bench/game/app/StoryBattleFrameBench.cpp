@@ -21,6 +21,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
+#include "source/system/SettingsTable.h"
 #include "source/system/SystemTick.h"
 #include "tests/engine/core/ScratchDrives.h"
 #include "tests/game/app/HeadlessStepping.h"
@@ -150,6 +151,10 @@ bool RunTheBattle(const SSideSettings& side, SRunTimes* times, std::string* why)
     std::uint32_t kept[kSettingCount];
     for (std::uint32_t i = 0; i < kSettingCount; ++i) kept[i] = GameSettings().Get(static_cast<SettingId>(i));
     bool ok = datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, drives.Root() + "/play/x", *why);
+    // The program starts on the quality preset an empty store names, whose values are not
+    // the record's own (its "Shadow" is 2, not 1): the full side draws what a new player's
+    // game draws, the play-through's included.
+    ApplyGraphicsPreset(FallbackOf(SettingId::Setting));
     for (std::size_t i = 0; ok && i < side.count; ++i) {
         GameSettings().Set(side.values[i].id, side.values[i].value);
         if (GameSettings().Get(side.values[i].id) != side.values[i].value) ok = false, *why = "a setting refused its value";
