@@ -8,8 +8,9 @@
 // The peer is the same battle with the settings the game itself reads turned down:
 // "Shadow" 3 (no shadows) and the post-effect packages' options off (depth of field,
 // edge smoothing, light shafts, motion blur). Its ratio (peer / ours, below 1: the full
-// pipeline is dearer) says what the full pipeline costs. Run it pinned to two cores
-// (`taskset -c 2,3`) to read it beside the continuous-integration machine.
+// pipeline is dearer) says what the full pipeline costs. A second benchmark turns the
+// settings off one at a time to show which pass costs most. Run them pinned to two cores
+// (`taskset -c 2,3`) to read them beside the continuous-integration machine.
 #include "bench/SideBySide.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/scene/BattleMain.h"
@@ -20,6 +21,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
+#include "source/system/SettingsTable.h"
 #include "source/system/SystemTick.h"
 #include "tests/engine/core/ScratchDrives.h"
 #include "tests/game/app/HeadlessStepping.h"
@@ -110,15 +112,31 @@ void TimeTheRecord(EBattleStep step) {
     g_recordCount.store(at + 1, std::memory_order_relaxed);
 }
 
-// The settings one side runs under, written into the store the game reads.
-struct SSideSettings {
-    bool reduced;
+// One setting's value in the store the game reads.
+struct SSettingValue {
+    SettingId id;
+    std::uint32_t value;
 };
-constexpr SettingId kTurnedDown[] = {SettingId::Shadow, SettingId::DOF, SettingId::FXAA, SettingId::LightShaft,
-                                     SettingId::MotionBlur};
-// Each setting's value when off: "Shadow" 3; depth of field 2; edge smoothing, light
-// shafts and motion blur 1.
-constexpr std::uint32_t kOffValues[] = {3, 2, 1, 1, 1};
+
+// Each settings choice the drawing reads, at the value that turns its work off (or, for
+// a scale, at its lowest): "Shadow" 3; depth of field 2; edge smoothing, light shafts
+// and motion blur 1; screen-space reflections and ambient occlusion 3; particles 2; the
+// shader quality 2 (no indirect light volume); the draw distance, the level of detail
+// and the characters drawn in full at their lowest, 2.
+constexpr SSettingValue kShadowOff{SettingId::Shadow, 3};
+constexpr SSettingValue kDofOff{SettingId::DOF, 2};
+constexpr SSettingValue kFxaaOff{SettingId::FXAA, 1};
+constexpr SSettingValue kLightShaftOff{SettingId::LightShaft, 1};
+constexpr SSettingValue kMotionBlurOff{SettingId::MotionBlur, 1};
+constexpr SSettingValue kPostPackagesOff[] = {kDofOff, kFxaaOff, kLightShaftOff, kMotionBlurOff};
+constexpr SSettingValue kReduced[] = {kShadowOff, kDofOff, kFxaaOff, kLightShaftOff, kMotionBlurOff};
+
+// The settings one side runs under, written into the store the game reads; none for the
+// full pipeline as a new player's settings have it.
+struct SSideSettings {
+    const SSettingValue* values = nullptr;
+    std::size_t count = 0;
+};
 
 // One story battle drawn under the side's settings, the settings given back after.
 // False (with `why`) when the world could not be set up or the battle was not drawn.
@@ -129,14 +147,17 @@ bool RunTheBattle(const SSideSettings& side, SRunTimes* times, std::string* why)
     if (log != nullptr) AttachLogStream(log);
     CMain::Instance()->SetQuitFlag(0);
     plat::SetDocumentsFolderOverride((drives.Root() + "/save").c_str());
-    std::uint32_t kept[std::size(kTurnedDown)];
-    for (std::size_t i = 0; i < std::size(kTurnedDown); ++i) kept[i] = GameSettings().Get(kTurnedDown[i]);
+    // Every setting a side may change is kept, so each run starts from the same store.
+    std::uint32_t kept[kSettingCount];
+    for (std::uint32_t i = 0; i < kSettingCount; ++i) kept[i] = GameSettings().Get(static_cast<SettingId>(i));
     bool ok = datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, drives.Root() + "/play/x", *why);
-    if (ok && side.reduced) {
-        for (std::size_t i = 0; i < std::size(kTurnedDown); ++i) {
-            GameSettings().Set(kTurnedDown[i], kOffValues[i]);
-            if (GameSettings().Get(kTurnedDown[i]) != kOffValues[i]) ok = false, *why = "a setting refused its off value";
-        }
+    // The program starts on the quality preset an empty store names, whose values are not
+    // the record's own (its "Shadow" is 2, not 1): the full side draws what a new player's
+    // game draws, the play-through's included.
+    ApplyGraphicsPreset(FallbackOf(SettingId::Setting));
+    for (std::size_t i = 0; ok && i < side.count; ++i) {
+        GameSettings().Set(side.values[i].id, side.values[i].value);
+        if (GameSettings().Get(side.values[i].id) != side.values[i].value) ok = false, *why = "a setting refused its value";
     }
     if (ok && !storybattle::OpenHeadlessGameWindow("STORY_BATTLE_BENCH")) ok = false, *why = "no game window";
     if (ok) {
@@ -162,7 +183,9 @@ bool RunTheBattle(const SSideSettings& side, SRunTimes* times, std::string* why)
         }
     }
     storybattle::CloseHeadlessGameWindow();
-    for (std::size_t i = 0; i < std::size(kTurnedDown); ++i) GameSettings().Set(kTurnedDown[i], kept[i]);
+    for (std::uint32_t i = 0; i < kSettingCount; ++i) {
+        if (static_cast<SettingId>(i) != SettingId::Vsync) GameSettings().Set(static_cast<SettingId>(i), kept[i]);
+    }
     CMain::Instance()->SetQuitFlag(0);
     plat::SetDocumentsFolderOverride(nullptr);
     ResetLogFileForNewRun();
@@ -185,11 +208,11 @@ void BM_StoryBattleFrame(benchmark::State& state) {
         full = {};
         reduced = {};
         std::string why;
-        if (!RunTheBattle({false}, &full, &why)) {
+        if (!RunTheBattle({}, &full, &why)) {
             state.SkipWithError(("our side failed: " + why).c_str());
             return;
         }
-        if (!RunTheBattle({true}, &reduced, &why)) {
+        if (!RunTheBattle({kReduced, std::size(kReduced)}, &reduced, &why)) {
             state.SkipWithError(("the peer failed: " + why).c_str());
             return;
         }
@@ -217,5 +240,88 @@ void BM_StoryBattleFrame(benchmark::State& state) {
                 reduced.frames.size());
 }
 BENCHMARK(BM_StoryBattleFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One settings choice turned off at a time, each through the settings store alone, beside
+// the full pipeline: what is left of the full frame without it says what its passes cost.
+// The full run is timed first and last, so the spread of the two shows how far a share
+// can be read (the machine's load moves between runs); motion blur is read by no pass
+// yet, so its row is one more measure of that spread.
+constexpr SSettingValue kReflectionsOff[] = {{SettingId::RLR, 3}};
+constexpr SSettingValue kOcclusionOff[] = {{SettingId::HBAO, 3}};
+constexpr SSettingValue kParticlesOff[] = {{SettingId::PARTICLE, 2}};
+constexpr SSettingValue kShaderLowest[] = {{SettingId::Shader, 2}};
+constexpr SSettingValue kDrawDistanceLowest[] = {{SettingId::Fog, 2}};
+constexpr SSettingValue kDetailLowest[] = {{SettingId::LOD, 2}};
+constexpr SSettingValue kCharactersLowest[] = {{SettingId::Character, 2}};
+
+struct SVariant {
+    const char* name;
+    SSideSettings side;
+};
+const SVariant kVariants[] = {
+    {"shadow off", {&kShadowOff, 1}},
+    {"depth of field off", {&kDofOff, 1}},
+    {"edge smoothing off", {&kFxaaOff, 1}},
+    {"light shafts off", {&kLightShaftOff, 1}},
+    {"motion blur off", {&kMotionBlurOff, 1}},
+    {"post packages off", {kPostPackagesOff, std::size(kPostPackagesOff)}},
+    {"reflections off", {kReflectionsOff, 1}},
+    {"occlusion off", {kOcclusionOff, 1}},
+    {"particles off", {kParticlesOff, 1}},
+    {"shader quality lowest", {kShaderLowest, 1}},
+    {"draw distance lowest", {kDrawDistanceLowest, 1}},
+    {"level of detail lowest", {kDetailLowest, 1}},
+    {"characters lowest", {kCharactersLowest, 1}},
+    {"shadow 3 and post packages off", {kReduced, std::size(kReduced)}},
+};
+
+void PrintVariant(const char* name, const SRunTimes& run, double fullP50) {
+    const double p50 = benchside::P50(run.frames);
+    std::printf("  %-32s frame p50 %6.1f ms p99 %6.1f ms, record p50 %5.2f ms, %5.1f %% of the full frame "
+                "(%+.1f %%), %zu frames\n",
+                name, p50, benchside::P99(run.frames), benchside::P50(run.records),
+                fullP50 > 0 ? 100.0 * p50 / fullP50 : 0.0, fullP50 > 0 ? 100.0 * (p50 - fullP50) / fullP50 : 0.0,
+                run.frames.size());
+}
+
+void BM_StoryBattlePassShares(benchmark::State& state) {
+    SRunTimes first, last;
+    std::vector<SRunTimes> variants(std::size(kVariants));
+    for (auto _ : state) {
+        std::string why;
+        first = {};
+        if (!RunTheBattle({}, &first, &why)) {
+            state.SkipWithError(("the full pipeline failed: " + why).c_str());
+            return;
+        }
+        for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+            variants[v] = {};
+            if (!RunTheBattle(kVariants[v].side, &variants[v], &why)) {
+                state.SkipWithError((std::string(kVariants[v].name) + " failed: " + why).c_str());
+                return;
+            }
+        }
+        last = {};
+        if (!RunTheBattle({}, &last, &why)) {
+            state.SkipWithError(("the full pipeline's second run failed: " + why).c_str());
+            return;
+        }
+    }
+    // The shares are read against the two full runs' mean.
+    const double fullP50 = (benchside::P50(first.frames) + benchside::P50(last.frames)) * 0.5;
+    std::printf("story battle passes, %d cores, load %.2f: full frame p50 %.1f ms (first %.1f, last %.1f)\n",
+                benchside::CoreCount(), benchside::LoadAverage(), fullP50, benchside::P50(first.frames),
+                benchside::P50(last.frames));
+    PrintVariant("full (first)", first, fullP50);
+    for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+        PrintVariant(kVariants[v].name, variants[v], fullP50);
+        state.counters[std::string(kVariants[v].name) + "_share"] =
+            fullP50 > 0 ? benchside::P50(variants[v].frames) / fullP50 : 0.0;
+    }
+    PrintVariant("full (last)", last, fullP50);
+    state.counters["full_p50_ms"] = fullP50;
+    benchside::AddMachineCounters(state);
+}
+BENCHMARK(BM_StoryBattlePassShares)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
