@@ -535,6 +535,16 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
+    // A blow that staggers a unit throws it back: the units struck enter their reaction
+    // node at the blow's knock-back speed (the swings' 10 and 12 a frame, the special's
+    // 20, times 100 to 120 percent).
+    std::smatch thrown;
+    ASSERT_TRUE(std::regex_search(log, thrown,
+                                  std::regex("Damage Collision : ([0-9]+) units thrown back by a blow, at ([0-9.]+) a frame")))
+        << log;
+    EXPECT_GT(std::stoi(thrown[1].str()), 0) << "no blow threw its unit back\n" << log;
+    EXPECT_GE(std::stof(thrown[2].str()), 10.0f) << log;
+    EXPECT_LE(std::stof(thrown[2].str()), 24.0f) << log;
     // Player 0's own swings are among them: the command assist turns a press into a turn
     // only when an attack is on its way to the player, so the script's presses swing.
     std::smatch own;

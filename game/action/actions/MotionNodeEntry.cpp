@@ -356,20 +356,21 @@ void CVeskModuleActionMotNode::ApplyEntryOffset(CVeskModulePositionBase* p) {
     p->m_moveDirection = WrapAngle(heading);
 }
 
-void CVeskModuleActionMotNode::KnockBackAtEntry(const CVeskNodeHeader& now, float* h, float* v, float* heading) const {
+void CVeskModuleActionMotNode::KnockBackAtEntry(const CVeskNodeHeader& now, float* h, float* v, float* heading) {
     // Only a reaction link taken on a hit (with input) carries the blow's knock-back, and
     // a node with header flag 21 keeps the speeds it had.
     if ((m_requestFlags & Bit(11)) == 0 || m_takenLink == nullptr || !CVeskNodeLink(m_takenLink).Flag(3) || now.Bit(21))
         return;
-    const CVeskActionSystem* system = GetActionSystem();
+    CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || m_status == nullptr || m_status->GetId() < 0) return;
-    const HitReactionResult blow =
-        system->m_damage.GetDamageContacts().GetReactionResult(static_cast<std::uint32_t>(m_status->GetId()));
+    DamageContactList& contacts = system->m_damage.GetDamageContacts();
+    const HitReactionResult blow = contacts.GetReactionResult(static_cast<std::uint32_t>(m_status->GetId()));
     const float r = (m_requestFlags & Bit(45)) != 0 ? 1.0f : static_cast<float>(RandomInt(100)) / 100.0f;
     const float scale = (EntryParam(52) + r * EntryParam(53)) / 100.0f;
     *h = blow.distance * scale;
     *v = blow.height * scale;
     *heading = blow.angle;
+    if (*h > 0.0f) contacts.NoteKnockBack(*h);
 }
 
 void CVeskModuleActionMotNode::ApplyEntryRoot(CVeskModulePositionBase* p) {

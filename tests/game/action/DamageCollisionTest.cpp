@@ -586,9 +586,12 @@ TEST_F(DamageJudgementTest, ALandedBlowThrowsTheUnitBackAlongItsKnockBackUpToThe
         m_units[0]->GetPositionModule()->Warp({1300.0f, 0.0f, 1000.0f, 1.0f});
         CVeskDataBase* stone = Stone();
         ASSERT_NE(stone, nullptr);
+        const std::uint32_t thrownBefore = Damage().GetDamageContacts().GetKnockBackCount();
         Touch(stone, 6);
         ASSERT_EQ(Damage().Step(), 1u);
         for (std::int32_t frame = 0; frame < 40; ++frame) RunAllActionPhases();
+        EXPECT_EQ(Damage().GetDamageContacts().GetKnockBackCount() - thrownBefore,
+                  c.dx != 0.0f || c.dz != 0.0f ? 1u : 0u);
         EXPECT_EQ(controller.GetCurrentNodeId(), 1);
         const Vector4 at = m_units[0]->GetPositionModule()->GetPosition();
         if (c.byte0 != 0) {
