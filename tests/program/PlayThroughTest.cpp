@@ -1296,37 +1296,73 @@ TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
     EXPECT_EQ(log.rfind("Battle Units : 11 felled by ", broken), std::string::npos) << log;
 }
 
-// The camp rests as long as the player stays, and its plateau's weather rolls as the
-// field's does: after three minutes of clear sky, three in ten for rain, drawn from the
-// game's one seeded sequence. The won battle's player who stays on the camp's field past
-// the roll sees the rain come: the stage's weather turns, the rain's effect starts around
-// the leader (the falling drops and their splashes, made by the weather's effects), and
-// the area's ambient loops, which its table lets sound only in dry weather, fall silent.
-// The seeded roll brings the rain at the first roll (the camp opens about frame 5,700, the
-// rain comes about frame 16,000); the run's frames leave room for a slower load, not for
-// a second roll, so a camp that never rains fails within its frame cap.
-TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
-    ASSERT_NO_FATAL_FAILURE(Generate());
-    ASSERT_NE(CutTheScript(data, "playthrough_rain.txt", "wait Camp Main : mode 0", false,
-                           "wait weather clear -> rain\n300 quit\n"),
-              "")
-        << "the script never reaches the camp";
-    const int status = RunScript("playthrough_rain.txt", "null", 24000);
-    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
-    EXPECT_EQ(status, 0) << log;
-    const std::size_t camp = log.find("Stage Env : stage 52: time cycles, weather rolls");
+// The frame count of the last memory line before `at` (the program writes one every 300
+// frames), or -1.
+int FramesBefore(const std::string& log, std::size_t at) {
+    int frames = -1;
+    const std::regex memory("Memory : resident [0-9]+ KB after ([0-9]+) frames");
+    for (auto it = std::sregex_iterator(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(at), memory);
+         it != std::sregex_iterator(); ++it)
+        frames = std::stoi((*it)[1].str());
+    return frames;
+}
+
+// The camp's rolls a run may wait for, and the frames from one to the next (three minutes).
+constexpr int kCampRolls = 10;
+constexpr int kRollFrames = 10800;
+
+// The camp's rolls in a run's log, up to the first that brings the rain, and what the
+// camp shows before and after it.
+void ExpectTheCampsRollsBringTheRain(const std::string& log) {
+    const std::size_t loaded = log.find("Stage : stage 52 loaded: ");
+    ASSERT_NE(loaded, std::string::npos) << log;
+    const std::size_t camp = log.find("Stage Env : stage 52: time cycles, weather rolls", loaded);
     ASSERT_NE(camp, std::string::npos) << log;
-    const std::size_t rain = log.find("Stage Env : weather clear -> rain", camp);
-    ASSERT_NE(rain, std::string::npos) << "the camp's weather never turned\n" << log.substr(camp);
-    const std::string before = log.substr(camp, rain - camp), after = log.substr(rain);
+    // Every roll in the camp, in order, up to the first that brings the rain.
+    const std::regex rollLine("Stage Env : weather (clear -> rain|stays clear \\(drew ([0-9]+) of 100, rain under 30\\))");
+    std::vector<std::size_t> rolls;
+    std::size_t rain = std::string::npos;
+    std::string draws;
+    for (auto it = std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(camp), log.end(), rollLine);
+         it != std::sregex_iterator(); ++it) {
+        const std::size_t at = camp + static_cast<std::size_t>(it->position(0));
+        if (rain != std::string::npos) {
+            ADD_FAILURE() << "a roll after the rain came: " << it->str(0);
+            break;
+        }
+        rolls.push_back(at);
+        if (!(*it)[2].matched) {
+            rain = at;
+            continue;
+        }
+        const int drawn = std::stoi((*it)[2].str());
+        draws += " " + (*it)[2].str();
+        EXPECT_GE(drawn, 30) << "roll " << rolls.size() << " kept the sky: " << it->str(0);
+    }
+    ASSERT_NE(rain, std::string::npos) << "the camp's weather never turned in " << rolls.size() << " rolls (drew" << draws
+                                       << ")\n"
+                                       << log.substr(camp);
+    EXPECT_LE(rolls.size(), static_cast<std::size_t>(kCampRolls)) << "drew" << draws;
+    // Three minutes from the load to the first roll and between the rolls, give or take
+    // the 300 frames between memory lines and the load's own frames.
+    int from = FramesBefore(log, loaded);
+    for (std::size_t i = 0; i < rolls.size(); ++i) {
+        const int at = FramesBefore(log, rolls[i]);
+        EXPECT_GE(at - from, kRollFrames - 600) << "roll " << i + 1 << " at frame " << at;
+        EXPECT_LE(at - from, kRollFrames + 600) << "roll " << i + 1 << " at frame " << at;
+        from = at;
+    }
+    const std::string before = log.substr(camp, rolls.front() - camp), dry = log.substr(camp, rain - camp),
+                      after = log.substr(rain);
     // The camp's day turns by itself while the player stays: from the morning its start
     // sets, to the afternoon after two minutes and to the evening a minute later, before
-    // its weather's roll three minutes in.
+    // its weather's first roll three minutes in.
     const std::size_t afternoon = before.find("Stage Env : time 1 -> 2 over 120 s");
     ASSERT_NE(afternoon, std::string::npos) << "the camp's time of day never turned\n" << before;
     EXPECT_NE(before.find("Stage Env : time 2 -> 3 over 60 s", afternoon), std::string::npos) << before;
     // Dry, the field's ambient loops play; once it rains none of them may.
-    EXPECT_NE(before.find("Battle Sound : area loops now 256 261, in dry weather"), std::string::npos) << before;
+    EXPECT_NE(dry.find("Battle Sound : area loops now 256 261, in dry weather"), std::string::npos) << dry;
+    EXPECT_EQ(dry.find("while it rains"), std::string::npos) << dry;
     EXPECT_NE(after.find("Battle Sound : area loops now none, while it rains"), std::string::npos) << after;
     // The camp's scene ends on the quit: its effects and its weather's counts.
     EXPECT_TRUE(std::regex_search(after, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << after;
@@ -1339,15 +1375,32 @@ TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
         << after;
 }
 
-// The frame count of the last memory line before `at` (the program writes one every 300
-// frames), or -1.
-int FramesBefore(const std::string& log, std::size_t at) {
-    int frames = -1;
-    const std::regex memory("Memory : resident [0-9]+ KB after ([0-9]+) frames");
-    for (auto it = std::sregex_iterator(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(at), memory);
-         it != std::sregex_iterator(); ++it)
-        frames = std::stoi((*it)[1].str());
-    return frames;
+// The camp rests as long as the player stays, and its plateau's weather rolls as the
+// field's does: after three minutes of clear sky, three in ten for rain, drawn from the
+// game's one sequence. That sequence is never reseeded while the game runs, so what the
+// camp's rolls draw follows every draw before them, the fight's among them: which roll
+// brings the rain is the dice's. The won battle's player stays on the camp's field until
+// a roll brings it, for at most kCampRolls rolls: each roll that keeps the sky tells a draw
+// of 30 or more (a dry roll is the dice, not a fault), the rolls come three minutes apart
+// (the stage's load starts the first three minutes), and the first draw under 30 brings
+// the rain: the stage's weather turns, the rain's effect starts around the leader (the
+// falling drops and their splashes, made by the weather's effects), and the area's
+// ambient loops, which its table lets sound only in dry weather, fall silent. A camp whose
+// rolls never rain fails once kCampRolls rolls have stayed dry: a sound camp's ten rolls
+// all stay dry on fewer than 3 in 100 of the sequences a changed fight may leave it.
+TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    ASSERT_NE(CutTheScript(data, "playthrough_rain.txt", "wait Camp Main : mode 0", false,
+                           "wait weather clear -> rain\n300 quit\n"),
+              "")
+        << "the script never reaches the camp";
+    // The camp's stage loads about frame 5,000; its rolls come 10,800 frames apart after
+    // it. The frames leave room for a slower load and the last roll's 300 frames after the
+    // rain, not for a roll past kCampRolls.
+    const int status = RunScript("playthrough_rain.txt", "null", 8000 + kCampRolls * kRollFrames + kRollFrames / 2);
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    ExpectTheCampsRollsBringTheRain(log);
 }
 
 // The story battle's field rolls its weather as the camp's plateau does: after three
