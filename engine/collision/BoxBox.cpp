@@ -78,14 +78,14 @@ void FaceContact(const S_ORIENTED_BOX& reference, int k, const Vector4& c, const
 
 // The overlap test writes every term before anything reads it: only the references and
 // the normal's w need setting here.
-void InitBoxPair(S_BOX_PAIR* pair, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+void InitBoxPair(S_BOX_SAT_STATE* pair, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
     pair->normal = Vector4{0, 0, 0, 0};
     pair->axis = 0;
     pair->a = &a;
     pair->b = &b;
 }
 
-bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d) {
+bool OverlapBoxBox(S_BOX_SAT_STATE* pair, const Vector4& d) {
     const S_ORIENTED_BOX &A = *pair->a, &B = *pair->b;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -129,7 +129,7 @@ bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d) {
     return true;
 }
 
-void SelectLeastPenetrationAxis(S_BOX_PAIR* pair) {
+void SelectLeastPenetrationAxis(S_BOX_SAT_STATE* pair) {
     uint64_t best = 0;
     for (uint64_t k = 1; k < 6; ++k) {
         if (pair->depth[k] < pair->depth[best]) best = k;
@@ -156,7 +156,7 @@ void SelectLeastPenetrationAxis(S_BOX_PAIR* pair) {
     pair->axis = best;
 }
 
-void ContactBoxBox(S_BOX_PAIR* pair, Vector4* pointA, Vector4* pointB, const Vector4& d, Vector4* normal) {
+void ContactBoxBox(S_BOX_SAT_STATE* pair, Vector4* pointA, Vector4* pointB, const Vector4& d, Vector4* normal) {
     const S_ORIENTED_BOX &A = *pair->a, &B = *pair->b;
     const int k = static_cast<int>(pair->axis);
     if (k < 3) {
@@ -198,7 +198,7 @@ void ContactBoxBox(S_BOX_PAIR* pair, Vector4* pointA, Vector4* pointB, const Vec
     if (normal != nullptr) *normal = WithW(pair->normal, 0.0f);
 }
 
-void ClosestPointsBoxBoxApart(const S_BOX_PAIR& pair, Vector4* pointA, Vector4* pointB, const Vector4& start) {
+void ClosestPointsBoxBoxApart(const S_BOX_SAT_STATE& pair, Vector4* pointA, Vector4* pointB, const Vector4& start) {
     Vector4 pa, pb;
     GetOrientedBoxSupport(*pair.a, &pa, start);
     GetClosestPointOnOrientedBox(*pair.b, &pb, pa);
@@ -272,7 +272,7 @@ bool BoxesInOrder(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
 
 bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
     if (!BoxesInOrder(a, b)) return BoxesOverlap(b, a);
-    S_BOX_PAIR pair;
+    S_BOX_SAT_STATE pair;
     InitBoxPair(&pair, a, b);
     return OverlapBoxBox(&pair, WithW(b.centre - a.centre, 0.0f));
 }
@@ -284,7 +284,7 @@ bool BoxBoxPenetration(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a
         if (hit && normal != nullptr) *normal = Vector4{-normal->x, -normal->y, -normal->z, normal->w};
         return hit;
     }
-    S_BOX_PAIR pair;
+    S_BOX_SAT_STATE pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
     if (!OverlapBoxBox(&pair, d)) return false;
@@ -297,7 +297,7 @@ bool BoxBoxClosestPoints(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX&
     // The answer in the one order; the points (an estimate that starts from A) in the
     // order given, so that moving both boxes moves the points with them.
     if (BoxesOverlap(a, b)) return false;
-    S_BOX_PAIR pair;
+    S_BOX_SAT_STATE pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
     OverlapBoxBox(&pair, d);

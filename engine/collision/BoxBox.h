@@ -10,7 +10,7 @@
 namespace fzgl {
 
 // Filled by the overlap test; the contact step reads it.
-struct alignas(16) S_BOX_PAIR {
+struct alignas(16) S_BOX_SAT_STATE {
     const S_ORIENTED_BOX* a;
     const S_ORIENTED_BOX* b;
     float R[3][3];     // Ai . Bj
@@ -21,15 +21,15 @@ struct alignas(16) S_BOX_PAIR {
     Vector4 normal;
 };
 
-void InitBoxPair(S_BOX_PAIR* pair, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b);
+void InitBoxPair(S_BOX_SAT_STATE* pair, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b);
 // d = centre B - centre A. Stops at the first separating axis; touching overlaps, and a
 // separation that is not a number separates.
-bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d);
-void SelectLeastPenetrationAxis(S_BOX_PAIR* pair);
+bool OverlapBoxBox(S_BOX_SAT_STATE* pair, const Vector4& d);
+void SelectLeastPenetrationAxis(S_BOX_SAT_STATE* pair);
 // After a successful overlap test.
-void ContactBoxBox(S_BOX_PAIR* pair, Vector4* pointA, Vector4* pointB, const Vector4& d, Vector4* normal);
+void ContactBoxBox(S_BOX_SAT_STATE* pair, Vector4* pointA, Vector4* pointB, const Vector4& d, Vector4* normal);
 // Two alternations of closest points from A's support point along the start direction.
-void ClosestPointsBoxBoxApart(const S_BOX_PAIR& pair, Vector4* pointA, Vector4* pointB, const Vector4& start);
+void ClosestPointsBoxBoxApart(const S_BOX_SAT_STATE& pair, Vector4* pointA, Vector4* pointB, const Vector4& start);
 
 bool OverlapIntervalBoxes(const S_AABB& a, const S_AABB& b);
 void ClosestPointsIntervalBoxesApart(const S_AABB& a, const S_AABB& b, Vector4* pointA, Vector4* pointB);

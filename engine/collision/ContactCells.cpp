@@ -193,7 +193,7 @@ void VertexAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& norma
 // When one box offers a face and the other an edge or a vertex, the points (and for an
 // edge the features) come from that feature against the face; every other pair keeps
 // the single contact's points.
-void RefineFacePoints(const S_BOX_PAIR& pair, const Vector4& n, Vector4* pA, Vector4* pB, uint64_t* fA,
+void RefineFacePoints(const S_BOX_SAT_STATE& pair, const Vector4& n, Vector4* pA, Vector4* pB, uint64_t* fA,
                       uint64_t* fB) {
     const Vector4 reversed = Direction(n * -1.0f);
     Vector4 posA[4], posB[4];
@@ -222,7 +222,7 @@ void RefineFacePoints(const S_BOX_PAIR& pair, const Vector4& n, Vector4* pA, Vec
 
 }  // namespace
 
-void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& d) {
+void ContactBoxBoxFeatures(S_BOX_SAT_STATE* pair, S_CONTACT* out, const Vector4& d) {
     // Every class pair starts from the single contact's points, so no record is left
     // with the previous call's content.
     Vector4 pA, pB, n;
@@ -253,7 +253,7 @@ bool BoxBoxContact(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX
         SwapContactSides(out);
         return true;
     }
-    S_BOX_PAIR pair;
+    S_BOX_SAT_STATE pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
     if (!OverlapBoxBox(&pair, d)) return false;

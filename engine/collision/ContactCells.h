@@ -7,7 +7,7 @@
 
 namespace fzgl {
 
-struct S_BOX_PAIR;
+struct S_BOX_SAT_STATE;
 
 bool ContactOrientedBoxCapsule(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_CAPSULE& b);
 bool ContactOrientedBoxCylinder(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_CYLINDER& b);
@@ -28,7 +28,7 @@ bool ContactCylinderCapsuleEntry(S_CONTACT* out, const S_CYLINDER& a, const S_CA
 // feature the normal selects (direction only). Only (face, vertex), (vertex, face) and
 // (edge, edge) keep their type bytes; any other pair is written as faces (type 0, codes
 // kept).
-void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& centreDifference);
+void ContactBoxBoxFeatures(S_BOX_SAT_STATE* pair, S_CONTACT* out, const Vector4& centreDifference);
 // Entry of the pair tables: overlap test, axis choice and the feature contact.
 bool BoxBoxContact(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b);
 

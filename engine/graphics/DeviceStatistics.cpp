@@ -22,9 +22,9 @@ CDX11GraphicsDevice::S_DRAW_COUNTS CDX11GraphicsDevice::SumDrawCounts() {
     S_DRAW_COUNTS sum{0, 0, 0};
     m_contextLock.Enter();
     for (CDX11GraphicsContext* context = this; context; context = context->m_nextContext) {
-        sum.draws2D += context->m_lastFlushes2D;
-        sum.draws3D += context->m_lastDraws;
-        sum.dispatches += context->m_lastDispatches;
+        sum.draws2D += context->m_lastBatchDrawCount;
+        sum.draws3D += context->m_lastDrawCount;
+        sum.dispatches += context->m_lastDispatchCount;
     }
     m_contextLock.Leave();
     return sum;

@@ -19,7 +19,7 @@
 namespace fzgl {
 
 CDX11GraphicsContext::CDX11GraphicsContext() {
-    for (auto& stage : m_samplerKeys) {
+    for (auto& stage : m_samplerWords) {
         for (std::uint64_t& key : stage) key = ~0ull;
     }
     m_states.Reset();
@@ -39,7 +39,7 @@ CDX11GraphicsContext::~CDX11GraphicsContext() {
 }
 
 void CDX11GraphicsContext::Destroy() {
-    if (m_immediate) return;
+    if (m_isImmediate) return;
     if (m_registered) {
         if (CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance()) device->UnregisterContext(this);
     }
@@ -66,7 +66,7 @@ bool CDX11GraphicsContext::Initialize(const S_CONTEXT_INIT_PARAM& param, IMemory
 bool CDX11GraphicsContext::CreateDeviceObjects(const S_CONTEXT_DEVICE_PARAM& param, CDX11GraphicsDevice* device,
                                                std::uint32_t frameSlots) {
     m_device = device;
-    m_immediate = m_deviceContext && !m_deviceContext->IsDeferred();
+    m_isImmediate = m_deviceContext && !m_deviceContext->IsDeferred();
     m_frameSlots = frameSlots;
     m_deviceParam = param;
     if (m_deviceContext && m_deviceContext->IsDeferred() && !m_replayState) {
@@ -122,9 +122,9 @@ void CDX11GraphicsContext::ReleaseDeviceObjects() {
     ForgetBindings();
     for (int stage = 0; stage < kGfxStageCount; ++stage) {
         for (int slot = 0; slot < kGfxConstantSlots; ++slot) {
-            if (m_stageScratch[stage][slot] && m_allocator) m_allocator->Free(m_stageScratch[stage][slot]);
-            m_stageScratch[stage][slot] = nullptr;
-            m_stageScratchSize[stage][slot] = 0;
+            if (m_constantShadows[stage][slot] && m_allocator) m_allocator->Free(m_constantShadows[stage][slot]);
+            m_constantShadows[stage][slot] = nullptr;
+            m_constantShadowSizes[stage][slot] = 0;
         }
     }
     m_deviceParam = {};
@@ -136,8 +136,8 @@ bool CDX11GraphicsContext::ReserveStageScratch(std::uint32_t stage, std::uint32_
     auto* block = static_cast<std::uint8_t*>(
         m_allocator->AllocAlignedZeroed(newSize, 16, {kGraphicsObjectTag, 0, 0}));
     if (!block) return false;
-    std::uint8_t*& old = m_stageScratch[stage][slot];
-    std::uint32_t& size = m_stageScratchSize[stage][slot];
+    std::uint8_t*& old = m_constantShadows[stage][slot];
+    std::uint32_t& size = m_constantShadowSizes[stage][slot];
     if (old) {
         // Never more than either block holds.
         std::uint32_t keep = keepBytes < newSize ? keepBytes : newSize;
@@ -191,8 +191,8 @@ S_RENDER_TARGET_ENTRY* CDX11GraphicsContext::PushRenderTargetSet(CDX11Surface* c
     std::memcpy(entry.ownViewport, whole, sizeof(whole));
     std::memcpy(entry.ownScissor, whole, sizeof(whole));
     // The immediate context's entries share the surface's stored rectangles.
-    entry.viewport = m_immediate ? size->m_region : entry.ownViewport;
-    entry.scissor = m_immediate ? size->m_bounds : entry.ownScissor;
+    entry.viewport = m_isImmediate ? size->m_region : entry.ownViewport;
+    entry.scissor = m_isImmediate ? size->m_bounds : entry.ownScissor;
     return &entry;
 }
 
@@ -204,12 +204,12 @@ void CDX11GraphicsContext::WriteStageConstant(std::uint32_t stage, std::uint32_t
                                               std::uint32_t size) {
     const std::uint32_t slot = location >> 28;
     const std::uint64_t offset = location & 0xFFFFu;
-    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_stageScratch[stage][slot] ||
-        offset + size > m_stageScratchSize[stage][slot]) {
+    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_constantShadows[stage][slot] ||
+        offset + size > m_constantShadowSizes[stage][slot]) {
         OVT_GFX_LOG("graphics context: constant write past stage %u slot %u dropped\n", stage, slot);
         return;
     }
-    std::memcpy(m_stageScratch[stage][slot] + offset, bytes, size);
+    std::memcpy(m_constantShadows[stage][slot] + offset, bytes, size);
     m_constantDirty[stage] |= 1u << slot;
 }
 
@@ -217,25 +217,25 @@ void CDX11GraphicsContext::WriteStageConstantArray(std::uint32_t stage, std::uin
                                                    std::uint32_t count, const float* vectors) {
     const std::uint32_t slot = location >> 28;
     const std::uint64_t offset = (location & 0xFFFFu) + 16ull * first;
-    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_stageScratch[stage][slot] ||
-        offset + 16ull * count > m_stageScratchSize[stage][slot]) {
+    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_constantShadows[stage][slot] ||
+        offset + 16ull * count > m_constantShadowSizes[stage][slot]) {
         OVT_GFX_LOG("graphics context: constant write past stage %u slot %u dropped\n", stage, slot);
         return;
     }
-    if (count) std::memcpy(m_stageScratch[stage][slot] + offset, vectors, 16u * count);
+    if (count) std::memcpy(m_constantShadows[stage][slot] + offset, vectors, 16u * count);
     m_constantDirty[stage] |= 1u << slot;
 }
 
 void CDX11GraphicsContext::ForgetBindings() {
     std::memset(m_views, 0, sizeof(m_views));
-    for (auto& stage : m_samplerKeys) {
+    for (auto& stage : m_samplerWords) {
         for (std::uint64_t& key : stage) key = ~0ull;
     }
     std::memset(m_computeUavs, 0, sizeof(m_computeUavs));
     std::memset(m_pixelUavs, 0, sizeof(m_pixelUavs));
     m_pixelUavCount = 0;
     std::memset(m_constantBuffers, 0, sizeof(m_constantBuffers));
-    std::memset(m_constantSizes, 0, sizeof(m_constantSizes));
+    std::memset(m_boundConstantSizes, 0, sizeof(m_boundConstantSizes));
     std::memset(m_constantDirty, 0, sizeof(m_constantDirty));
     std::memset(m_streamOut, 0, sizeof(m_streamOut));
     std::memset(m_streamOutOffsets, 0, sizeof(m_streamOutOffsets));

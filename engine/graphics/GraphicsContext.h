@@ -102,7 +102,7 @@ public:
     // --- identity ---
     plat::GpuContext* m_deviceContext = nullptr;
     IMemoryAllocator* m_allocator = nullptr;
-    std::uint8_t m_immediate = 0;
+    std::uint8_t m_isImmediate = 0;
     CDX11CriticalSection* m_lock = nullptr;
     CDX11GraphicsDevice* m_device = nullptr;
     // The device's list of registered contexts, which constant-size changes reach.
@@ -138,18 +138,18 @@ public:
     std::uint32_t m_stepFlags[kGfxStreamSlots] = {};
     // --- views and samplers ---
     plat::GpuShaderView* m_views[kGfxStageCount][kGfxViewSlots] = {};
-    std::uint64_t m_samplerKeys[kGfxStageCount][kGfxTextureSlots];
-    std::uint32_t m_samplerEditNesting[kGfxStageCount] = {};
-    std::uint32_t m_samplerChanged[kGfxStageCount] = {};
+    std::uint64_t m_samplerWords[kGfxStageCount][kGfxTextureSlots];
+    std::uint32_t m_samplerBatchDepth[kGfxStageCount] = {};
+    std::uint32_t m_samplerDirty[kGfxStageCount] = {};
     plat::GpuUnorderedView* m_computeUavs[8] = {};
     plat::GpuUnorderedView* m_pixelUavs[8] = {};
     std::uint32_t m_pixelUavCount = 0;
     // --- constants ---
     CDX11ConstantBuffer* m_constantBuffers[kGfxStageCount][kGfxConstantSlots] = {};
-    std::uint8_t* m_stageScratch[kGfxStageCount][kGfxConstantSlots] = {};
-    std::uint32_t m_stageScratchSize[kGfxStageCount][kGfxConstantSlots] = {};
+    std::uint8_t* m_constantShadows[kGfxStageCount][kGfxConstantSlots] = {};
+    std::uint32_t m_constantShadowSizes[kGfxStageCount][kGfxConstantSlots] = {};
     std::uint32_t m_constantDirty[kGfxStageCount] = {};
-    std::uint32_t m_constantSizes[kGfxStageCount][kGfxConstantSlots] = {};
+    std::uint32_t m_boundConstantSizes[kGfxStageCount][kGfxConstantSlots] = {};
     // --- stream output ---
     plat::GpuBuffer* m_streamOut[4] = {};
     std::uint32_t m_streamOutOffsets[4] = {};
@@ -181,8 +181,8 @@ public:
     std::uint64_t* m_timestampResults = nullptr;
     std::uint64_t m_timestampFrequency = 1;
     // --- counters ---
-    std::uint32_t m_draws = 0, m_flushes2D = 0, m_dispatches = 0;
-    std::uint32_t m_lastDraws = 0, m_lastFlushes2D = 0, m_lastDispatches = 0;
+    std::uint32_t m_drawCount = 0, m_batchDrawCount = 0, m_dispatchCount = 0;
+    std::uint32_t m_lastDrawCount = 0, m_lastBatchDrawCount = 0, m_lastDispatchCount = 0;
     // --- markers ---
     std::uint8_t m_markersOn = 0;
     // Executors of the recorded commands: made on deferred device contexts only.

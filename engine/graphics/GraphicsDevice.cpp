@@ -39,7 +39,7 @@ void* DeviceContextBlock(IMemoryAllocator* allocator, std::uint64_t objectSize, 
 
 CDX11GraphicsDevice* CDX11GraphicsDevice::GetInstance() { return g_graphicsDevice.load(std::memory_order_acquire); }
 
-CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& setup) {
+CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_DESC& setup) {
     if (GetInstance() || !setup.gpu || !setup.immediate || !setup.allocator || !GetSystem()) return nullptr;
     S_RENDER_TARGET_ENTRY* stack = nullptr;
     void* block = DeviceContextBlock(setup.allocator, sizeof(CDX11GraphicsDevice),
@@ -53,7 +53,7 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
     device->m_gpu = setup.gpu;
     setup.immediate->AddRef();
     device->m_deviceContext = setup.immediate;
-    device->m_immediate = 1;
+    device->m_isImmediate = 1;
     device->m_settings.frameSlots = setup.frameSlots;
     device->m_settings.deviceParam = setup.deviceParam;
     device->m_defaultSettings = device->m_settings;

@@ -54,7 +54,7 @@ struct S_VIEW_FORMAT_PAIR {
     plat::GpuFormat srgb;
 };
 
-struct S_GRAPHICS_DEVICE_SETUP {
+struct S_GRAPHICS_DEVICE_DESC {
     plat::GpuDevice* gpu;          // one reference taken
     plat::GpuContext* immediate;   // one reference taken
     IMemoryAllocator* allocator;
@@ -73,7 +73,7 @@ public:
 
     // Builds the device in a block of the allocator with its render-target stack
     // behind it, creates the device objects (and so the dispatcher); null on failure.
-    static CDX11GraphicsDevice* Create(const S_GRAPHICS_DEVICE_SETUP& setup);
+    static CDX11GraphicsDevice* Create(const S_GRAPHICS_DEVICE_DESC& setup);
     // Releases the device objects and destroys the device.
     void Shutdown();
 
@@ -331,7 +331,7 @@ public:
     bool AddShutdownRelease(void (*release)(void*), void* argument);
 
     plat::GpuDevice* m_gpu = nullptr;
-    // The reading buffers' allocator (S_GRAPHICS_DEVICE_SETUP::resourceAllocator), or null.
+    // The reading buffers' allocator (S_GRAPHICS_DEVICE_DESC::resourceAllocator), or null.
     IMemoryAllocator* m_resourceAllocator = nullptr;
     // Bit 0: every texture gets both its linear and its sRGB shader view.
     std::uint32_t m_creationOptions = 0;

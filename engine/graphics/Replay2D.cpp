@@ -192,7 +192,7 @@ void CReplayState::Flush2DBatch() {
                                                  : static_cast<const void*>(m_ctx.m_pixelShaders2D[index]));
         }
     }
-    ++m_ctx.m_flushes2D;
+    ++m_ctx.m_batchDrawCount;
     m_startVertex = m_endVertex;
     m_startIndex = m_endIndex;
 }
@@ -300,7 +300,7 @@ void CReplayState::ExecDraw2DStream(CDX112DStreamset* set, std::uint32_t first, 
         if (PrepareDraw(kind)) dc->Draw(count, first);
         break;
     }
-    ++m_ctx.m_flushes2D;
+    ++m_ctx.m_batchDrawCount;
 }
 
 } // namespace fzgl

@@ -96,14 +96,14 @@ void CReplayState::ExecSetTexture(std::uint32_t stage, std::uint32_t slot, std::
         UnbindViewSlot(stage, slot);
         return;
     }
-    const bool sameWord = m_ctx.m_samplerKeys[stage][slot] == samplerWord;
+    const bool sameWord = m_ctx.m_samplerWords[stage][slot] == samplerWord;
     const bool sameView = m_ctx.m_views[stage][slot] == view;
     if (sameWord && sameView) return;
     Flush2DBatch();
     if (!sameWord) {
         plat::GpuSamplerState* sampler = static_cast<plat::GpuSamplerState*>(GetSamplerState(samplerWord));
         dc->SetSamplers(static_cast<plat::ShaderStage>(stage), slot, 1, &sampler);
-        m_ctx.m_samplerKeys[stage][slot] = samplerWord;
+        m_ctx.m_samplerWords[stage][slot] = samplerWord;
     }
     if (!sameView) {
         dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &view);
@@ -198,7 +198,7 @@ void CReplayState::SetConstantBuffer(std::uint32_t stage, std::uint32_t slot, CD
     if (m_boundConstants[stage][slot] == buffer) return;
     dc->SetConstantBuffers(static_cast<plat::ShaderStage>(stage), slot, 1, &buffer);
     m_boundConstants[stage][slot] = buffer;
-    m_ctx.m_constantSizes[stage][slot] = object ? static_cast<std::uint32_t>(object->m_size) : 0;
+    m_ctx.m_boundConstantSizes[stage][slot] = object ? static_cast<std::uint32_t>(object->m_size) : 0;
     // The caller's buffer holds until the shadow is written again.
     m_ctx.m_constantDirty[stage] &= ~(1u << slot);
 }
@@ -222,7 +222,7 @@ void CReplayState::Draw(std::uint32_t op, std::uint32_t kind, const std::uint32_
     }
     default: dc->DrawAuto(); break;
     }
-    ++m_ctx.m_draws;
+    ++m_ctx.m_drawCount;
 }
 
 void CReplayState::ExecDrawUserVertices(std::uint32_t kind, std::uint32_t stride, std::uint32_t count,
@@ -245,7 +245,7 @@ void CReplayState::ExecDrawUserVertices(std::uint32_t kind, std::uint32_t stride
     ExecSetVertexStream(0, m_batchVertexStream, stride, start * 24, 1);
     if (!PrepareDraw(kind)) return;
     dc->Draw(count, 0);
-    ++m_ctx.m_draws;
+    ++m_ctx.m_drawCount;
 }
 
 void CReplayState::ExecDispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
@@ -253,7 +253,7 @@ void CReplayState::ExecDispatch(std::uint32_t x, std::uint32_t y, std::uint32_t 
         if (const S_REPLAY_SHADER_INFO* cs = Info(5)) FlushStageConstants(5, cs);
     }
     m_ctx.m_deviceContext->Dispatch(x, y, z);
-    ++m_ctx.m_dispatches;
+    ++m_ctx.m_dispatchCount;
 }
 
 void CReplayState::CopyBuffer(CDX11Buffer* destination, CDX11Buffer* source) {
@@ -264,27 +264,27 @@ void CReplayState::CopyBuffer(CDX11Buffer* destination, CDX11Buffer* source) {
 // --- sampler batches ---------------------------------------------------------------------
 
 void CReplayState::BeginSamplerBatch(std::uint32_t stage) {
-    if (m_ctx.m_samplerEditNesting[stage]++ == 0) m_ctx.m_samplerChanged[stage] = 0;
+    if (m_ctx.m_samplerBatchDepth[stage]++ == 0) m_ctx.m_samplerDirty[stage] = 0;
 }
 
 void CReplayState::EndSamplerBatch(std::uint32_t stage) {
-    if (m_ctx.m_samplerEditNesting[stage] == 0) return;
-    if (--m_ctx.m_samplerEditNesting[stage] != 0) return;
-    std::uint32_t dirty = m_ctx.m_samplerChanged[stage];
+    if (m_ctx.m_samplerBatchDepth[stage] == 0) return;
+    if (--m_ctx.m_samplerBatchDepth[stage] != 0) return;
+    std::uint32_t dirty = m_ctx.m_samplerDirty[stage];
     for (std::uint32_t slot = 0; dirty != 0; ++slot) {
         if (!(dirty & (1u << slot))) continue;
         plat::GpuSamplerState* sampler =
-            static_cast<plat::GpuSamplerState*>(GetSamplerState(m_ctx.m_samplerKeys[stage][slot]));
+            static_cast<plat::GpuSamplerState*>(GetSamplerState(m_ctx.m_samplerWords[stage][slot]));
         m_ctx.m_deviceContext->SetSamplers(static_cast<plat::ShaderStage>(stage), slot, 1, &sampler);
         dirty &= ~(1u << slot);
     }
-    m_ctx.m_samplerChanged[stage] = 0;
+    m_ctx.m_samplerDirty[stage] = 0;
 }
 
 void CReplayState::EditSamplers(std::uint32_t op, std::uint32_t stage, std::uint32_t value) {
     BeginSamplerBatch(stage);
     for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) {
-        std::uint64_t& word = m_ctx.m_samplerKeys[stage][slot];
+        std::uint64_t& word = m_ctx.m_samplerWords[stage][slot];
         if (word == ~0ull) continue;
         std::uint64_t next = word;
         switch (op) {
@@ -305,7 +305,7 @@ void CReplayState::EditSamplers(std::uint32_t op, std::uint32_t stage, std::uint
         }
         if (next == word && op != 0x5D) continue;
         word = next;
-        m_ctx.m_samplerChanged[stage] |= 1u << slot;
+        m_ctx.m_samplerDirty[stage] |= 1u << slot;
     }
     EndSamplerBatch(stage);
 }
@@ -384,13 +384,13 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         // 2D mode writes the first register of both stages' slot 0.
         std::uint8_t saved[2][16] = {};
         for (int i = 0; i < 2; ++i) {
-            const std::uint8_t* shadow = m_ctx.m_stageScratch[i == 0 ? 0 : 4][0];
-            if (shadow && m_ctx.m_stageScratchSize[i == 0 ? 0 : 4][0] >= 16) std::memcpy(saved[i], shadow, 16);
+            const std::uint8_t* shadow = m_ctx.m_constantShadows[i == 0 ? 0 : 4][0];
+            if (shadow && m_ctx.m_constantShadowSizes[i == 0 ? 0 : 4][0] >= 16) std::memcpy(saved[i], shadow, 16);
         }
         ExecBegin2D();
         S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
         plat::GpuShaderView* slotView = m_ctx.m_views[4][0];
-        const std::uint64_t slotWord = m_ctx.m_samplerKeys[4][0];
+        const std::uint64_t slotWord = m_ctx.m_samplerWords[4][0];
         void* override2D = m_ctx.m_vertexShader2D;
         const std::uint32_t index = s.pixelShader2DIndex;
         void* caller = m_ctx.m_customPixelShader2D;
@@ -427,8 +427,8 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         ExecEnd2D();
         for (int i = 0; i < 2; ++i) {
             const std::uint32_t stage = i == 0 ? 0 : 4;
-            if (m_ctx.m_stageScratch[stage][0] && m_ctx.m_stageScratchSize[stage][0] >= 16) {
-                std::memcpy(m_ctx.m_stageScratch[stage][0], saved[i], 16);
+            if (m_ctx.m_constantShadows[stage][0] && m_ctx.m_constantShadowSizes[stage][0] >= 16) {
+                std::memcpy(m_ctx.m_constantShadows[stage][0], saved[i], 16);
                 m_ctx.m_constantDirty[stage] |= 1u;
             }
         }

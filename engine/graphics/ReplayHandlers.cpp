@@ -135,8 +135,8 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
         if (context->m_in2D) {
             const std::uint32_t stage = kHandlerConstantStages[op - kGfxSetVsConstants];
             const std::uint32_t slot = c[1] >> 28, offset = c[1] & 0xFFFFu;
-            const std::uint8_t* copy = slot < kGfxConstantSlots ? context->m_stageScratch[stage][slot] : nullptr;
-            if (copy && std::uint64_t{offset} + 4ull * high <= context->m_stageScratchSize[stage][slot] &&
+            const std::uint8_t* copy = slot < kGfxConstantSlots ? context->m_constantShadows[stage][slot] : nullptr;
+            if (copy && std::uint64_t{offset} + 4ull * high <= context->m_constantShadowSizes[stage][slot] &&
                 std::memcmp(copy + offset, c + 2, 4ull * high) == 0) {
                 break;
             }

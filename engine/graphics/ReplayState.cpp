@@ -218,10 +218,10 @@ void CReplayState::FlushStageConstants(std::uint32_t stage, const S_REPLAY_SHADE
     for (std::uint32_t i = 0; i < shader->constantBufferCount; ++i) {
         const S_SHADER_CONSTANT_BUFFER& record = shader->constantBuffers[i];
         if (record.slot >= kGfxConstantSlots || !(dirty & (1u << record.slot)) || !record.buffer) continue;
-        const std::uint8_t* shadow = m_ctx.m_stageScratch[stage][record.slot];
+        const std::uint8_t* shadow = m_ctx.m_constantShadows[stage][record.slot];
         plat::GpuMapped mapped{};
         if (!plat::GpuFailed(dc->Map(record.buffer, 0, plat::GpuMap::WriteDiscard, 0, &mapped))) {
-            const std::uint32_t have = m_ctx.m_stageScratchSize[stage][record.slot];
+            const std::uint32_t have = m_ctx.m_constantShadowSizes[stage][record.slot];
             const std::uint32_t size = record.size < have ? record.size : have;
             if (shadow && size) std::memcpy(mapped.data, shadow, size);
             dc->Unmap(record.buffer, 0);
@@ -230,7 +230,7 @@ void CReplayState::FlushStageConstants(std::uint32_t stage, const S_REPLAY_SHADE
             plat::GpuBuffer* buffer = record.buffer;
             dc->SetConstantBuffers(static_cast<plat::ShaderStage>(stage), record.slot, 1, &buffer);
             m_boundConstants[stage][record.slot] = buffer;
-            m_ctx.m_constantSizes[stage][record.slot] = record.size;
+            m_ctx.m_boundConstantSizes[stage][record.slot] = record.size;
         }
     }
 }
@@ -239,7 +239,7 @@ void CReplayState::MarkGrownConstantBuffers(std::uint32_t stage, const S_REPLAY_
     if (!shader) return;
     for (std::uint32_t i = 0; i < shader->constantBufferCount; ++i) {
         const S_SHADER_CONSTANT_BUFFER& record = shader->constantBuffers[i];
-        if (record.slot < kGfxConstantSlots && record.size > m_ctx.m_constantSizes[stage][record.slot]) {
+        if (record.slot < kGfxConstantSlots && record.size > m_ctx.m_boundConstantSizes[stage][record.slot]) {
             m_ctx.m_constantDirty[stage] |= 1u << record.slot;
         }
     }
@@ -250,14 +250,14 @@ bool CReplayState::WriteConstant(std::uint32_t stage, std::uint32_t location, co
     const std::uint32_t slot = location >> 28;
     const std::uint64_t offset = location & 0xFFFFu;
     if (location == kNoConstantLocation) return false;
-    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_ctx.m_stageScratch[stage][slot] ||
-        offset + size > m_ctx.m_stageScratchSize[stage][slot]) {
+    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_ctx.m_constantShadows[stage][slot] ||
+        offset + size > m_ctx.m_constantShadowSizes[stage][slot]) {
         if (m_counts.droppedConstantWrites++ == 0) {
             OVT_GFX_LOG("replay: constant write past stage %u slot %u dropped\n", stage, slot);
         }
         return false;
     }
-    if (size) std::memcpy(m_ctx.m_stageScratch[stage][slot] + offset, bytes, size);
+    if (size) std::memcpy(m_ctx.m_constantShadows[stage][slot] + offset, bytes, size);
     m_ctx.m_constantDirty[stage] |= 1u << slot;
     return true;
 }
@@ -268,14 +268,14 @@ bool CReplayState::ExecSetConstantArray(std::uint32_t stage, std::uint32_t locat
     const std::uint64_t stride = elementSize < 16 ? 16 : elementSize;
     const std::uint64_t offset = (location & 0xFFFFu) + first * stride;
     const std::uint64_t span = count == 0 ? 0 : (count - 1) * stride + elementSize;
-    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_ctx.m_stageScratch[stage][slot] ||
-        offset + span > m_ctx.m_stageScratchSize[stage][slot]) {
+    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_ctx.m_constantShadows[stage][slot] ||
+        offset + span > m_ctx.m_constantShadowSizes[stage][slot]) {
         if (m_counts.droppedConstantWrites++ == 0) {
             OVT_GFX_LOG("replay: constant array past stage %u slot %u dropped\n", stage, slot);
         }
         return false;
     }
-    std::uint8_t* at = m_ctx.m_stageScratch[stage][slot] + offset;
+    std::uint8_t* at = m_ctx.m_constantShadows[stage][slot] + offset;
     const auto* from = static_cast<const std::uint8_t*>(bytes);
     if (elementSize >= 16) {
         std::memcpy(at, from, std::uint64_t{count} * elementSize);
@@ -297,7 +297,7 @@ void CReplayState::RestoreDeviceState() {
         }
         plat::GpuSamplerState* samplers[kGfxTextureSlots];
         for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) {
-            const std::uint64_t word = m_ctx.m_samplerKeys[stage][slot];
+            const std::uint64_t word = m_ctx.m_samplerWords[stage][slot];
             samplers[slot] = word == ~0ull ? m_defaultSampler
                                            : static_cast<plat::GpuSamplerState*>(GetSamplerState(word));
         }
@@ -313,9 +313,9 @@ void CReplayState::RestoreDeviceState() {
             if (m_ctx.m_constantDirty[stage] & (1u << slot)) {
                 plat::GpuMapped mapped{};
                 if (!plat::GpuFailed(dc->Map(buffer, 0, plat::GpuMap::WriteDiscard, 0, &mapped))) {
-                    std::uint32_t size = m_ctx.m_constantSizes[stage][slot];
-                    if (size > m_ctx.m_stageScratchSize[stage][slot]) size = m_ctx.m_stageScratchSize[stage][slot];
-                    if (size) std::memcpy(mapped.data, m_ctx.m_stageScratch[stage][slot], size);
+                    std::uint32_t size = m_ctx.m_boundConstantSizes[stage][slot];
+                    if (size > m_ctx.m_constantShadowSizes[stage][slot]) size = m_ctx.m_constantShadowSizes[stage][slot];
+                    if (size) std::memcpy(mapped.data, m_ctx.m_constantShadows[stage][slot], size);
                     dc->Unmap(buffer, 0);
                 }
             }

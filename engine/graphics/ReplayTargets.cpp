@@ -61,10 +61,10 @@ void CReplayState::ExecEndScene(std::uint32_t word) {
     for (std::uint32_t stage = 0; stage < kGfxStageCount; ++stage) {
         for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) UnbindViewSlot(stage, slot);
     }
-    m_ctx.m_lastDraws = m_ctx.m_draws;
-    m_ctx.m_lastFlushes2D = m_ctx.m_flushes2D;
-    m_ctx.m_lastDispatches = m_ctx.m_dispatches;
-    m_ctx.m_draws = m_ctx.m_flushes2D = m_ctx.m_dispatches = 0;
+    m_ctx.m_lastDrawCount = m_ctx.m_drawCount;
+    m_ctx.m_lastBatchDrawCount = m_ctx.m_batchDrawCount;
+    m_ctx.m_lastDispatchCount = m_ctx.m_dispatchCount;
+    m_ctx.m_drawCount = m_ctx.m_batchDrawCount = m_ctx.m_dispatchCount = 0;
     ResetBindingCaches();
     m_ctx.m_states.dirty |= kReplayDirtyRasterizer | kReplayDirtyBlend | kReplayDirtyDepthStencil;
     m_ctx.m_owner = -1;
@@ -161,7 +161,7 @@ void CReplayState::UnbindViewSlot(std::uint32_t stage, std::uint32_t slot) {
     dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &none);
     dc->SetSamplers(static_cast<plat::ShaderStage>(stage), slot, 1, &m_defaultSampler);
     m_ctx.m_views[stage][slot] = nullptr;
-    m_ctx.m_samplerKeys[stage][slot] = ~0ull;
+    m_ctx.m_samplerWords[stage][slot] = ~0ull;
 }
 
 void CReplayState::ApplyViewport(const std::int32_t rect[4]) {

@@ -308,9 +308,9 @@ void CDX11SynergisticGraphicsContext::StartFrame(std::uint32_t bufferIndex) {
     m_submissionUsed = m_submissionDone = 0;
     if (CDX11GraphicsContext* replay = m_replay[0]) {
         // The dispatcher is idle: its counters can be read here.
-        m_lastDraws = replay->m_lastDraws;
-        m_lastFlushes2D = replay->m_lastFlushes2D;
-        m_lastDispatches = replay->m_lastDispatches;
+        m_lastDrawCount = replay->m_lastDrawCount;
+        m_lastBatchDrawCount = replay->m_lastBatchDrawCount;
+        m_lastDispatchCount = replay->m_lastDispatchCount;
         const CDX11GraphicsDevice* device = static_cast<const CDX11GraphicsDevice*>(m_device);
         const std::uint32_t slot = m_frameSlots ? (device->GpuTimerSet() + 1) % m_frameSlots : 0;
         replay->m_frameSlot = slot;

@@ -212,12 +212,12 @@ void CDX11SynergisticGraphicsContext::UnbindSurfaceTexture(const plat::GpuResour
     for (std::uint32_t stage = 0; stage < kGfxStageCount; ++stage) {
         for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) {
             if (m_boundTextures[stage][slot] != texture) continue;
-            if (!m_views[stage][slot] && m_samplerKeys[stage][slot] == kNoSamplerKey) continue;
+            if (!m_views[stage][slot] && m_samplerWords[stage][slot] == kNoSamplerKey) continue;
             const std::uint32_t* before = m_write;
             RecordTextureWords(stage, slot, kNoSamplerKey, nullptr);
             if (m_write == before) continue;
             m_views[stage][slot] = nullptr;
-            m_samplerKeys[stage][slot] = kNoSamplerKey;
+            m_samplerWords[stage][slot] = kNoSamplerKey;
             m_boundTextures[stage][slot] = nullptr;
         }
     }
@@ -291,12 +291,12 @@ void CDX11SynergisticGraphicsContext::BindTextureCached(std::uint32_t stage, std
     if (stage >= kGfxStageCount || slot >= kGfxTextureSlots) return;
     const std::uint64_t key = texture ? texture->m_samplerWord : kNoSamplerKey;
     plat::GpuShaderView* view = texture ? texture->ActiveView() : nullptr;
-    if (m_views[stage][slot] == view && m_samplerKeys[stage][slot] == key) return;
+    if (m_views[stage][slot] == view && m_samplerWords[stage][slot] == key) return;
     const std::uint32_t* before = m_write;
     RecordTextureWords(stage, slot, key, view);
     if (m_write == before) return;
     m_views[stage][slot] = view;
-    m_samplerKeys[stage][slot] = key;
+    m_samplerWords[stage][slot] = key;
     m_boundTextures[stage][slot] = texture ? texture->m_resource : nullptr;
 }
 
@@ -405,12 +405,12 @@ bool CDX11SynergisticGraphicsContext::UnbindAllShaders() {
     if (m_computeShader && RecordPointer(kGfxSetComputeShader, 0, nullptr)) m_computeShader = nullptr;
     if (m_indexStream && RecordPointer(kGfxSetIndexStream, 0, nullptr)) m_indexStream = nullptr;
     for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) {
-        if (!m_views[kGfxPixelStage][slot] && m_samplerKeys[kGfxPixelStage][slot] == kNoSamplerKey) continue;
+        if (!m_views[kGfxPixelStage][slot] && m_samplerWords[kGfxPixelStage][slot] == kNoSamplerKey) continue;
         const std::uint32_t* before = m_write;
         RecordTextureWords(kGfxPixelStage, slot, kNoSamplerKey, nullptr);
         if (m_write == before) continue;
         m_views[kGfxPixelStage][slot] = nullptr;
-        m_samplerKeys[kGfxPixelStage][slot] = kNoSamplerKey;
+        m_samplerWords[kGfxPixelStage][slot] = kNoSamplerKey;
         m_boundTextures[kGfxPixelStage][slot] = nullptr;
     }
     if (m_vertexDeclaration && RecordPointer(kGfxSetVertexDeclaration, 0, nullptr)) m_vertexDeclaration = nullptr;

@@ -397,7 +397,7 @@ bool CPostEffectShader::FinishPass(bool popTargets) {
             const S_POSTEFFECT_SAMPLER_BINDING& binding = runtime->samplerBindings[j];
             if (!binding.found || binding.slot >= kGfxTextureSlots) continue;
             if (context->m_views[kGfxPixelStage][binding.slot] ||
-                context->m_samplerKeys[kGfxPixelStage][binding.slot] != kNoSamplerKey) {
+                context->m_samplerWords[kGfxPixelStage][binding.slot] != kNoSamplerKey) {
                 context->BindTextureCached(kGfxPixelStage, binding.slot, nullptr);
             }
         }

@@ -36,9 +36,9 @@ void RecordLight(CRenderManager& manager, std::uint32_t view) {
     const CStageEnvSystem* env = GetStageEnvSystem();
     const CLightManager* lights = GetStageEnvLightManager();
     if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
-    const SEnvParamSet& look = env->GetViewRecord(view).env;
-    frame->shaftColour[view] = {look.F(SEnvParamSet::kShaftColour), look.F(SEnvParamSet::kShaftColour + 4),
-                                look.F(SEnvParamSet::kShaftColour + 8), look.F(SEnvParamSet::kShaftColour + 20)};
+    const SStageEnvParam& look = env->GetViewRecord(view).env;
+    frame->shaftColour[view] = {look.F(SStageEnvParam::kShaftColour), look.F(SStageEnvParam::kShaftColour + 4),
+                                look.F(SStageEnvParam::kShaftColour + 8), look.F(SStageEnvParam::kShaftColour + 20)};
     const CDirectionalLightSet& set = lights->GetDirectionalLights();
     const SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
     if (sun == nullptr) return;

@@ -181,9 +181,28 @@ void CBattleMainFrame::TakeStartSnapshot() {
     }
 }
 
+namespace {
+
+// A main story scenario (type 0) whose battle was won is cleared. The story manager
+// keeps the states of the other scenarios it is told of but refuses type-0 rows, which
+// also name the scenes fought without combat: the frame, which knows the scenario was
+// fought here as a battle (not the camp), stores the main scenario's cleared state
+// itself, so the next main scenario is the one the story and the world map offer.
+void MarkMainScenarioCleared(std::int32_t scenario, std::int32_t outcome, bool camp) {
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* row = table != nullptr && static_cast<std::uint32_t>(scenario) < 500 ? table->GetById(scenario) : nullptr;
+    CGameSaveData* save = GetCurrentGameData();
+    if (row == nullptr || save == nullptr || camp || outcome != 0 || row->type != 0) return;
+    save->SetScenarioState(scenario, 3);
+}
+
+} // namespace
+
 // Once, as the end state writes the results: the first player's gains go into the save
 // data, and the story hears how the scenario ended (it keeps a cleared battle's state,
-// which the battle end's next-scenario choice and automatic save then read).
+// which the battle end's next-scenario choice and automatic save then read). The
+// after-battle event that follows moves the story lines that wait on a scenario's
+// cleared state: such a condition is only looked at when an event arrives.
 void CBattleMainFrame::RecordBattleResult(std::int32_t outcome) {
     const std::int32_t scenario = m_setup.scenarioId;
     if (ScenarioRecord(scenario) == nullptr) return;
@@ -194,8 +213,11 @@ void CBattleMainFrame::RecordBattleResult(std::int32_t outcome) {
     // from the environment.
     if (!IsCamp() && player != nullptr && env != nullptr) player->CommitToSaveData();
     const bool cleared = outcome == 0 || IsCamp();
-    if (CStoryAdvanceMgr* story = CStoryAdvanceMgr::GetInstance())
+    MarkMainScenarioCleared(scenario, outcome, IsCamp());
+    if (CStoryAdvanceMgr* story = CStoryAdvanceMgr::GetInstance()) {
         story->SetScenarioResult(static_cast<std::uint32_t>(scenario), cleared);
+        story->PostAfterBattle();
+    }
     const CGameSaveData* save = GetCurrentGameData();
     LogPrintf(GetLog(), "Battle Frame : scenario %d recorded with result %d, saved state %d, %d gold and %u experience won\n",
               scenario, outcome, save != nullptr ? save->GetScenarioState(static_cast<std::uint32_t>(scenario)) : -1,

@@ -79,7 +79,7 @@ void CTitleCreditFrame::OnBegin() {
     m_timedOut = false;
     m_timers = TitleTimers{};
     for (int i = 0; i < 2; ++i) {
-        m_timers.twinkle[i] = NewTwinklePeriod();
+        m_timers.twinkleTime[i] = NewTwinklePeriod();
         m_timers.twinklePeriod[i] = NewTwinklePeriod();
     }
     CBackReadScheduler::AddRequest(&LoadTitleTextures, nullptr, 32);

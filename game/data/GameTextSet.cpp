@@ -4,6 +4,7 @@
 #include "game/data/QuestFixData.h"
 #include "game/data/TextLanguage.h"
 #include "source/system/Formatter.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -195,7 +196,14 @@ CGameTextSet& GameTextSet() {
 
 const char* GetGameText(std::uint32_t row) { return GameTextSet().GetGameText(row); }
 
-void LoadGameTextSet() { GameTextSet().Load(GetLoadTextLanguage()); }
+void LoadGameTextSet() {
+    const std::uint32_t language = GetLoadTextLanguage();
+    GameTextSet().Load(language);
+    // The one line that tells which language's texts the game reads from here on.
+    LogPrintf(GetLog(), "Game Text : language %u texts %s (entries %u to %u)\n", static_cast<unsigned>(language),
+              GameTextSet().IsLoaded() ? "loaded" : "not all loaded", CGameTextSet::GroupEntry(language, 1),
+              CGameTextSet::GroupEntry(language, CGameTextSet::kGroups));
+}
 
 void LoadAllyMonsterText() {
     const CAllAllyMonsterData* allies = CAllAllyMonsterData::GetInstance();

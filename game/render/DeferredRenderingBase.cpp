@@ -2,6 +2,7 @@
 
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
+#include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
@@ -10,12 +11,15 @@
 #include "engine/model/Scene.h"
 #include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateCommands.h"
+#include "game/action/core/ActionStage.h"
 #include "game/battle/BattleSetting.h"
 #include "game/main/DataArchive.h"
 #include "game/main/ExhibitionManager.h"
+#include "game/render/LightPassShader.h"
 #include "game/render/RainShader.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -112,6 +116,28 @@ void ReleaseHeld(T*& object) {
 fzgl::CScene* ViewScene() {
     const CViewManager* views = CViewManager::Get();
     return views != nullptr ? views->GetScene() : nullptr;
+}
+
+// The view's environment-map entry as a physically based pass shader's ambient map and
+// its first specular map, through the operations of the shader's own class.
+template <class T>
+void BindPassEnvMapEntry(const fzgl::CDX11TexContext* entry, fzgl::CShader* shader) {
+    fzgl::BindStageEnvMapTexture(entry, shader);
+    fzgl::BindStageEnvMapSpecular(entry, static_cast<T*>(shader));
+}
+
+template <class T>
+void UnbindPassEnvMapEntry(fzgl::CShader* shader) {
+    shader->SetResource(fzgl::kPbAmbientMapResource, nullptr, nullptr);
+    (void)static_cast<T*>(shader)->SetTexture(0, nullptr, nullptr, 0.0f);
+}
+
+// The stage's projected-texture set to the light pass: its second texture when the set
+// holds other than exactly one, else its only one; nothing without a set.
+void BindStageLightPassTexture(const IActionStage& stage, fzgl::CShader* shader) {
+    fzgl::CDX11TexContext* set = stage.GetStageProjectedTextures();
+    if (set == nullptr) return;
+    BindLightPassStageTexture(static_cast<CLightPassShader*>(shader), set, set->m_count != 1 ? 1 : 0);
 }
 
 void SetSceneSlot(fzgl::CScene* scene, std::uint32_t slot, fzgl::CShader* shader) { scene->SetOverrideShader(slot, shader); }
@@ -215,13 +241,20 @@ bool CDeferredRenderingBase::CreateResources() {
 void CDeferredRenderingBase::ReleaseResources() { ReleaseHeld(m_patternTextures); }
 
 void CDeferredRenderingBase::ApplyView(std::uint32_t view) {
-    (void)view;
+    const IActionStage& stage = GetActionStage();
+    const fzgl::CDX11TexContext* entry = stage.GetStageEnvMapEntry(view);
     for (std::uint32_t i = 0; i < kPassShaders; ++i) {
         fzgl::CShader* shader = m_passShaders[i];
         if (shader == nullptr) continue;
-        // The stage's environment-map entry, environment map, projected texture and the
-        // light pass's stage texture come from the stage's view record: a named slot until
-        // the stage answers them (issue 160 and issue 164).
+        const SPassShaderRow& row = kPassShaderRows[i];
+        // Kinds 8-11 and 14 are built on the standard material (the anisotropic one and
+        // the hair derive from it); the trees and the grass have their own forms.
+        if (IsMaterialKind(row.kind)) BindPassEnvMapEntry<fzgl::CPhysicallyBasedStandardShader>(entry, shader);
+        else if (row.kind == 12) BindPassEnvMapEntry<fzgl::CPhysicallyBasedTreeShader>(entry, shader);
+        else if (row.kind == 13) BindPassEnvMapEntry<fzgl::CPhysicallyBasedGrassShader>(entry, shader);
+        if (row.takesEnvironmentMap) stage.BindStageEnvMap(view, shader);
+        if (row.takesStageProjection) stage.BindStageProjectedTexture(shader);
+        if (i == kLightPass) BindStageLightPassTexture(stage, shader);
         if (i == kRainPass) {
             fzgl::S_TEXTURE_BINDING* depth = m_depthSurface != nullptr ? &m_depthSurface->m_binding : nullptr;
             shader->SetResource(128, depth, m_depthSurface);
@@ -239,7 +272,11 @@ void CDeferredRenderingBase::ReleaseViewBindings() {
         fzgl::CShader* shader = m_passShaders[i];
         if (shader == nullptr) continue;
         const SPassShaderRow& row = kPassShaderRows[i];
-        if (IsMaterialKind(row.kind) || row.kind == 12 || row.kind == 13) shader->SetResource(26, nullptr, nullptr);
+        // The environment-map entry goes from both places it was bound to, so the stage's
+        // maps are not held past the view.
+        if (IsMaterialKind(row.kind)) UnbindPassEnvMapEntry<fzgl::CPhysicallyBasedStandardShader>(shader);
+        else if (row.kind == 12) UnbindPassEnvMapEntry<fzgl::CPhysicallyBasedTreeShader>(shader);
+        else if (row.kind == 13) UnbindPassEnvMapEntry<fzgl::CPhysicallyBasedGrassShader>(shader);
         if (row.takesEnvironmentMap) shader->SetResource(6, nullptr, nullptr);
         if (row.takesStageProjection) shader->SetResource(7, nullptr, nullptr);
         if (i == kLightPass) shader->SetResource(135, nullptr, nullptr);

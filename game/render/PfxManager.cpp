@@ -268,6 +268,9 @@ void CFZGLPfxManager::BindInitialValues() {
     const std::int32_t dof = settings.Get(SettingId::DOF) != 2 ? 1 : 0;
     const std::int32_t fxaa = settings.Get(SettingId::FXAA) != 1 ? 1 : 0;
     const std::int32_t shafts = settings.Get(SettingId::LightShaft) == 0 ? 1 : 0;
+    m_boundOptions[0] = static_cast<std::uint8_t>(dof);
+    m_boundOptions[1] = static_cast<std::uint8_t>(fxaa);
+    m_boundOptions[2] = static_cast<std::uint8_t>(shafts);
     for (std::uint32_t v = 0; v < kViews; ++v) {
         const SPfxViewBlock& b = m_blocks[v];
         const float T = b.toneMapWhite;

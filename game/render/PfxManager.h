@@ -132,6 +132,10 @@ public:
     }
     fzgl::CDX11Texture* NoiseTexture() const { return m_noise; }
     std::uint32_t BlurWeightTextureCount() const;
+    // The option flags last bound on the packages: depth of field, FXAA, light shafts.
+    bool DepthOfFieldBound() const { return m_boundOptions[0] != 0; }
+    bool FxaaBound() const { return m_boundOptions[1] != 0; }
+    bool LightShaftsBound() const { return m_boundOptions[2] != 0; }
     std::uint64_t PackageRuns() const { return m_runs; }
     std::uint64_t LuminanceReads() const { return m_luminanceReads; }
 
@@ -200,4 +204,5 @@ private:
     std::uint64_t m_runs = 0;
     std::uint64_t m_luminanceReads = 0;
     std::uint8_t m_initialised = 0;
+    std::uint8_t m_boundOptions[3] = {};
 };

@@ -71,8 +71,12 @@ bool CPostEffectManager::Restore(const SPfxPackageBytes* bytes) {
     if (!ok) return false;
     if (m_toneMap->m_white != CFZGLPfxManager::kWhitePoint) m_toneMap->SetWhite(CFZGLPfxManager::kWhitePoint);
     m_created = 1;
-    LogPrintf(GetLog(), "Post Effect Manager : final and mid-frame packages loaded for 2 views, %u blur-weight textures\n",
-              m_pfx.BlurWeightTextureCount());
+    // The option flags the packages took from the settings as they were bound.
+    LogPrintf(GetLog(),
+              "Post Effect Manager : final and mid-frame packages loaded for 2 views, %u blur-weight textures (depth of "
+              "field %s, FXAA %s, light shafts %s)\n",
+              m_pfx.BlurWeightTextureCount(), m_pfx.DepthOfFieldBound() ? "on" : "off", m_pfx.FxaaBound() ? "on" : "off",
+              m_pfx.LightShaftsBound() ? "on" : "off");
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "game/render/RenderManager.h"
 
+#include "engine/core/Resource.h"
 #include "engine/graphics/SynergisticContext.h"
+#include "engine/model/ModelData.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
@@ -29,6 +31,42 @@ namespace {
 std::atomic<CRenderManager*> g_renderManager{nullptr};
 } // namespace
 
+namespace {
+
+// The record emptied: its models' references go.
+void DropShowcaseModels(SShowcaseFrame& record) {
+    for (std::uint32_t i = 0; i < record.count; ++i) {
+        SShowcaseFrame::SModel& slot = record.models[i];
+        if (slot.model != nullptr) fzgl::ReleaseRefLocked(slot.model);
+        slot.model = nullptr;
+        slot.sheets.Clear();
+    }
+    record.count = 0;
+    record.serial = 0;
+}
+
+// `to` becomes a copy of `from` (only the joints and sheets in use), with references of its own.
+void CopyShowcaseRecord(const SShowcaseFrame& from, SShowcaseFrame& to) {
+    DropShowcaseModels(to);
+    to.view = from.view;
+    for (std::uint32_t i = 0; i < from.count; ++i) {
+        const SShowcaseFrame::SModel& source = from.models[i];
+        SShowcaseFrame::SModel& slot = to.models[i];
+        if (source.model != nullptr) fzgl::AddRefLocked(source.model);
+        slot.model = source.model;
+        slot.jointCount = source.jointCount;
+        std::copy_n(source.joints, source.jointCount, slot.joints);
+        slot.sheets.sheetCount = source.sheets.sheetCount;
+        slot.sheets.used = source.sheets.used;
+        std::copy_n(source.sheets.sheets, source.sheets.sheetCount, slot.sheets.sheets);
+        std::copy_n(source.sheets.positions, source.sheets.used, slot.sheets.positions);
+    }
+    to.count = from.count;
+    to.serial = from.serial;
+}
+
+} // namespace
+
 CRenderManager* CRenderManager::Create() {
     if (CRenderManager* standing = g_renderManager.load(std::memory_order_acquire)) return standing;
     auto* made = new (std::nothrow) CRenderManager;
@@ -46,7 +84,8 @@ CRenderManager* CRenderManager::Get() { return g_renderManager.load(std::memory_
 CRenderManager::CRenderManager()
     : m_snapshots(new (std::nothrow) SFrameSnapshot[kBuffers]),
       m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
-      m_linearBytes(new (std::nothrow) SLinearBytes[kBuffers]) {
+      m_linearBytes(new (std::nothrow) SLinearBytes[kBuffers]),
+      m_showcaseRecords(new (std::nothrow) SShowcaseRecords) {
     for (std::uint32_t b = 0; b < kBuffers; ++b) {
         if (m_linearBytes != nullptr) m_linear[b] = {m_linearBytes[b].bytes, 0, kLinearBytes};
     }
@@ -68,6 +107,7 @@ void CRenderManager::ResetFrameContent() {
 
 CRenderManager::~CRenderManager() {
     Terminate();
+    ClearShowcaseFrames();
     if (m_published.load() != 0) {
         LogPrintf(GetLog(),
                   "Render Manager : %llu update frames handed over, %llu drawn, %llu draws with nothing new, "
@@ -202,6 +242,7 @@ void CRenderManager::EndUpdateFrame() {
         PublishViewLists(static_cast<std::uint32_t>(writing));
         PublishListCameras(static_cast<std::uint32_t>(writing));
         PublishPostEffectFrame(m_frames[writing]);
+        PublishShowcaseRecords(static_cast<std::uint32_t>(writing));
     }
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing < 0) return;
@@ -330,6 +371,12 @@ void CRenderManager::ResetIndicesLocked() {
 }
 
 void CRenderManager::InitFrameData() {
+    if (m_showcaseRecords != nullptr) {
+        // Before the frame lock, which is never held around this one.
+        std::lock_guard<std::mutex> showcase(m_showcaseLock);
+        for (auto& buffer : m_showcaseRecords->published)
+            for (SShowcaseFrame& record : buffer) DropShowcaseModels(record);
+    }
     std::lock_guard<std::mutex> lock(m_frameLock);
     for (std::uint32_t i = 0; i < kBuffers; ++i) {
         m_frames[i] = SRenderFrameData{};
@@ -737,4 +784,71 @@ void CRenderManager::SetRimColor(std::uint32_t index, const float* colour) {
     if (fzgl::CIndexedRimLightingParameter* rim = fzgl::CIndexedRimLightingAccessory::GetDefaultParameter()) {
         rim->SetRimColor(index, colour);
     }
+}
+
+SShowcaseFrame* CRenderManager::BeginShowcaseRecord(std::uint32_t view) {
+    if (view >= kShowcaseViews || m_showcaseRecords == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(m_showcaseLock);
+    SShowcaseFrame& record = m_showcaseRecords->staged[view];
+    DropShowcaseModels(record);
+    record.view = SShowcaseFrame::SView{};
+    return &record;
+}
+
+void CRenderManager::EndShowcaseRecord(std::uint32_t view) {
+    if (view >= kShowcaseViews || m_showcaseRecords == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_showcaseLock);
+    m_showcaseRecords->staged[view].serial = ++m_showcaseSerial;
+}
+
+bool CRenderManager::AddShowcaseModel(SShowcaseFrame& record, fzgl::CModelData* model, const Matrix44* joints,
+                                      std::uint32_t count, const Matrix44& place, const fzgl::CClothObjectSet* cloth) {
+    if (model == nullptr || record.count >= SShowcaseFrame::kModels || count == 0 || count > SShowcaseFrame::kMaxJoints)
+        return false;
+    SShowcaseFrame::SModel& slot = record.models[record.count++];
+    fzgl::AddRefLocked(model);
+    slot.model = model;
+    slot.jointCount = count;
+    for (std::uint32_t j = 0; j < count; ++j) slot.joints[j] = joints != nullptr ? joints[j] : place;
+    slot.sheets.Clear();
+    if (cloth != nullptr) (void)fzgl::CaptureClothSheets(cloth, &slot.sheets);
+    return true;
+}
+
+void CRenderManager::PublishShowcaseRecords(std::uint32_t b) {
+    if (m_showcaseRecords == nullptr || b >= kBuffers) return;
+    // The buffer is the update side's alone; the lock keeps a clear from another thread out.
+    std::lock_guard<std::mutex> lock(m_showcaseLock);
+    for (std::uint32_t v = 0; v < kShowcaseViews; ++v) {
+        const SShowcaseFrame& staged = m_showcaseRecords->staged[v];
+        SShowcaseFrame& published = m_showcaseRecords->published[b][v];
+        // A record being written is not handed over: the buffer carries none.
+        if (staged.serial != 0) CopyShowcaseRecord(staged, published);
+        else DropShowcaseModels(published);
+    }
+}
+
+const SShowcaseFrame* CRenderManager::ShowcaseFrameLocked(std::uint32_t view) const {
+    if (view >= kShowcaseViews || m_showcaseRecords == nullptr) return nullptr;
+    std::int32_t drawing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        drawing = m_drawing;
+    }
+    const SShowcaseFrame& record = drawing >= 0 ? m_showcaseRecords->published[drawing][view] : m_showcaseRecords->staged[view];
+    return record.serial != 0 ? &record : nullptr;
+}
+
+void CRenderManager::ClearShowcaseFrames() {
+    if (m_showcaseRecords == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_showcaseLock);
+    for (SShowcaseFrame& record : m_showcaseRecords->staged) DropShowcaseModels(record);
+    for (auto& buffer : m_showcaseRecords->published)
+        for (SShowcaseFrame& record : buffer) DropShowcaseModels(record);
+}
+
+std::uint64_t CRenderManager::GetShowcaseSerial(std::uint32_t buffer, std::uint32_t view) const {
+    if (buffer >= kBuffers || view >= kShowcaseViews || m_showcaseRecords == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(m_showcaseLock);
+    return m_showcaseRecords->published[buffer][view].serial;
 }

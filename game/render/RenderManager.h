@@ -4,6 +4,7 @@
 // values, 2D copy, actor lists and snapshot of the views and lights; per view the five
 // actor lists it is handed, each view's fixed camera, the pass operations that draw two
 // lists into the view, and the scene's shader slot table.
+#include "engine/cloth/ClothSheetDraw.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/EngineFogRecord.h"
@@ -33,6 +34,8 @@ struct SPrimSetRangeSelection;
 
 namespace fzgl {
 class CCascadeShadowMapper;
+class CClothObjectSet;
+class CModelData;
 class CCubeShadowMapper;
 class CMemoryAllocator;
 class IMemoryAllocator;
@@ -149,6 +152,40 @@ struct SRenderFrameData {
     // set; zero power draws no shafts.
     Vector4 shaftColour[kViews] = {};
     std::uint8_t lit[kViews] = {};
+};
+
+// What the showcase (the models the menus show, each into its work texture) records of
+// one of its views: the camera and the sun it is seen by and its posed models, each
+// model's joints and simulated sheets copied as the recording step left them. Each
+// model is held by a reference of the record's own.
+struct SShowcaseFrame {
+    // The bodies near the view and the coins of a felled monster's gold.
+    static constexpr std::uint32_t kModels = 16;
+    // The generated character's skeleton fits; a larger one is not recorded.
+    static constexpr std::uint32_t kMaxJoints = 160;
+    struct SModel {
+        fzgl::CModelData* model = nullptr;
+        std::uint32_t jointCount = 0;
+        Matrix44 joints[kMaxJoints];
+        fzgl::S_CLOTH_SHEET_FRAME sheets;
+    };
+    // The camera (field of view in radians) and the sun.
+    struct SView {
+        Vector4 eye{0, 0, 0, 1};
+        Vector4 lookAt{0, 0, 1, 1};
+        float fieldOfView = 0.8f;
+        float nearPlane = 10.0f;
+        float farPlane = 20000.0f;
+        float aspect = 16.0f / 9.0f;
+        Vector4 ambient{0.2f, 0.2f, 0.24f, 1.0f};
+        Vector4 sunDirection{0.0f, -1.0f, 0.0f, 0.0f};
+        Vector4 sunColour{0.55f, 0.55f, 0.5f, 1.0f};
+    };
+    // The recording that made the record, counted from 1 (0: none, or being written).
+    std::uint64_t serial = 0;
+    std::uint32_t count = 0;
+    SView view;
+    SModel models[kModels];
 };
 
 // The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back
@@ -351,6 +388,34 @@ public:
     // that wait must not order the two threads' accesses where the buffers themselves do
     // not, or the race checker would stop seeing what a window run can do.
     bool HoldsUndrawnFrame() const { return m_undrawn.load(std::memory_order_relaxed); }
+
+    // The showcase's views ride on the frame buffers. The recording thread fills the
+    // view's record between BeginShowcaseRecord (the record emptied; null for a view past
+    // the second or without the memory) and EndShowcaseRecord; every update frame ends
+    // by copying the views' finished records into its buffer, so whichever side publishes
+    // the frames (the host scene's step, or the showcase itself) hands the pictures over
+    // with them, and a record stands until the next one replaces it.
+    static constexpr std::uint32_t kShowcaseViews = 2;
+    SShowcaseFrame* BeginShowcaseRecord(std::uint32_t view);
+    void EndShowcaseRecord(std::uint32_t view);
+    // `model` posed by `count` joints (null joints: every one at `place`), with its cloth
+    // set's finished sheets; false when the record is full or the skeleton too large.
+    static bool AddShowcaseModel(SShowcaseFrame& record, fzgl::CModelData* model, const Matrix44* joints,
+                                 std::uint32_t count, const Matrix44& place,
+                                 const fzgl::CClothObjectSet* cloth = nullptr);
+    // Draw side: `draw` with the view's record of the draw buffer, held against a clear;
+    // nothing when that buffer carries none. Outside a draw frame (a host that records
+    // and draws on one thread, as the paused scene and the new adventure's preview do,
+    // between its own steps) the newest finished record, which nothing writes meanwhile.
+    template <class F>
+    void WithShowcaseFrame(std::uint32_t view, F&& draw) {
+        std::lock_guard<std::mutex> lock(m_showcaseLock);
+        if (const SShowcaseFrame* record = ShowcaseFrameLocked(view)) draw(*record);
+    }
+    // Recording thread, before the models' actors go: no record of any buffer keeps a model.
+    void ClearShowcaseFrames();
+    // The view's record buffer b carries (serial 0: none); tests and the logs.
+    std::uint64_t GetShowcaseSerial(std::uint32_t buffer, std::uint32_t view) const;
 
     // Per-frame values: set into the write buffer, read from the draw buffer (nothing,
     // false or 0 outside the matching frame).
@@ -612,6 +677,18 @@ private:
     const SShowcaseView* OpenShowcase(std::uint32_t view) const {
         return m_showcaseView.load(std::memory_order_relaxed) == static_cast<std::int32_t>(view) ? &m_showcase : nullptr;
     }
+    // The showcase's records: one being recorded per view, and per buffer the copies its
+    // update frame published (allocated once with the manager; null: none recorded).
+    // m_showcaseLock is taken before m_frameLock, never under it.
+    struct SShowcaseRecords {
+        SShowcaseFrame staged[kShowcaseViews];
+        SShowcaseFrame published[kBuffers][kShowcaseViews];
+    };
+    std::unique_ptr<SShowcaseRecords> m_showcaseRecords;
+    mutable std::mutex m_showcaseLock;
+    std::uint64_t m_showcaseSerial = 0;
+    const SShowcaseFrame* ShowcaseFrameLocked(std::uint32_t view) const;
+    void PublishShowcaseRecords(std::uint32_t b);
     SShowcaseView m_showcase;
     // The view the open showcase record stands for, -1 for none; written under m_frameLock.
     std::atomic<std::int32_t> m_showcaseView{-1};

@@ -223,8 +223,11 @@ void CClusteredShadingMgr::MergeReflection(std::uint32_t view) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     // The switch the next frame's trace reads. The levels are merged only while this
     // frame's trace ran too: a switch turned on here finds them untraced (or holding an
-    // old stage's picture), so that frame still reads the black target.
-    const bool traced = !screenspace::MergeReadsFallback(m_reflectionSwitch);
+    // old stage's picture), so that frame still reads the black target. The reflection
+    // setting at off traces nothing either: the levels keep the last picture traced
+    // before it was turned off, which would stay frozen on the screen.
+    const bool traced = !screenspace::MergeReadsFallback(m_reflectionSwitch) &&
+                        GameSettings().Get(SettingId::RLR) < screenspace::kSettingOff;
     screenspace::SReflectionPermit permit;
     permit.exhibitionDrawing = CExhibitionManager::IsDrawing();
     // The showcase's mode and state words: its one-view pictures of view 0 have no

@@ -97,6 +97,9 @@ constexpr std::uint32_t kCubeEdge = 128;
 constexpr std::uint32_t kLevels = 255;
 // The cascade size of the run, fixed at its first creation (0: none made yet).
 std::uint32_t g_cascadeMapSize = 0;
+std::uint32_t CascadeMapSizeFor(std::uint32_t shadowSetting) {
+    return shadowSetting == 1 || shadowSetting == 2 ? 1024u : 2048u;
+}
 std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
 std::atomic<decltype(SStageModelShadowHooks::draw)> g_modelDrawer{nullptr};
 // The hair caster: set and cleared by its owner's thread, called by the draw side, both
@@ -131,6 +134,12 @@ bool CShadowRenderSystem::Init() {
         if (!actors.Initialize(2, 512, 256)) return false;
     }
     m_draw = std::move(draw);
+    // The shadow setting the passes will follow; the maps' size is fixed by the first
+    // pass of the run, so a size made already stands.
+    const std::uint32_t setting = CurrentShadowSetting();
+    const std::uint32_t size = g_cascadeMapSize != 0 ? g_cascadeMapSize : CascadeMapSizeFor(setting);
+    LogPrintf(GetLog(), "Shadow Render System : set up at shadow setting %u (cascade maps of %u x %u, %s)\n", setting, size,
+              size, setting == 3 ? "cleared, no casters drawn" : "casters drawn");
     return true;
 }
 
@@ -143,7 +152,7 @@ void CShadowRenderSystem::End(CRenderManager* manager) {
 }
 
 std::uint32_t CShadowRenderSystem::CascadeMapSize(std::uint32_t shadowSetting) {
-    if (g_cascadeMapSize == 0) g_cascadeMapSize = shadowSetting == 1 || shadowSetting == 2 ? 1024u : 2048u;
+    if (g_cascadeMapSize == 0) g_cascadeMapSize = CascadeMapSizeFor(shadowSetting);
     return g_cascadeMapSize;
 }
 

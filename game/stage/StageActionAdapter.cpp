@@ -5,6 +5,7 @@
 #include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvMapSet.h"
+#include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
 
 float CStageActionAdapter::GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) const {
@@ -71,4 +72,12 @@ void CStageActionAdapter::ReleaseClimbSpotClaim(std::int32_t spot) {
 void CStageActionAdapter::BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const { ::BindStageEnvMap(view, shader); }
 void CStageActionAdapter::BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const {
     ::BindEnvironmentMap(view, shader);
+}
+const fzgl::CDX11TexContext* CStageActionAdapter::GetStageEnvMapEntry(std::uint32_t view) const {
+    return ::GetStageEnvMapEntry(view);
+}
+void CStageActionAdapter::BindStageProjectedTexture(fzgl::CShader* shader) const { ::BindStagePattern(shader); }
+fzgl::CDX11TexContext* CStageActionAdapter::GetStageProjectedTextures() const {
+    const StagePatternMap* pattern = GetStagePatternMap();
+    return pattern != nullptr ? pattern->textures : nullptr;
 }

@@ -25,4 +25,7 @@ public:
     void ReleaseClimbSpotClaim(std::int32_t spot) override;
     void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override;
     void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override;
+    const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t view) const override;
+    void BindStageProjectedTexture(fzgl::CShader* shader) const override;
+    fzgl::CDX11TexContext* GetStageProjectedTextures() const override;
 };

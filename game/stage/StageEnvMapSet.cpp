@@ -76,12 +76,14 @@ void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) {
     fzgl::BindStageEnvMapTexture(SelectedEnvMap(g_stageEnvMaps, view), shader);
 }
 
+const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t view) { return SelectedEnvMap(g_stageEnvMaps, view); }
+
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap) {
     // 1. The view's other environment at once, its record recombined, and its
     // post-effect block handed on.
     if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && view < CStageEnvSystem::kViews) {
         env->SetOther(view, alternate ? 1 : 0, true);
-        ApplyEnvironmentPostEffects(view, &env->GetViewRecord(view).env.words[SEnvParamSet::kPostEffect / 4]);
+        ApplyEnvironmentPostEffects(view, &env->GetViewRecord(view).env.words[SStageEnvParam::kPostEffect / 4]);
     }
     // 2. The map. The deferred renderer's re-apply of the view comes with its passes.
     CStageEnvMapSet* set = g_stageEnvMaps;

@@ -49,6 +49,8 @@ void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader);
 // The view's map as a physically based shader's ambient map (resource 26): its second
 // texture when it holds more than two, else none with the map.
 void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader);
+// The map the view samples; null without a set, past the views or with none chosen.
+const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t view);
 // The view's map switched to the alternate map, or back to the one it had.
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap);
 

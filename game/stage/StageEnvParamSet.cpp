@@ -46,21 +46,21 @@ constexpr SRange kRanges[] = {
     {1104, 1108, ERule::kClass}, {1112, 1112, ERule::kTime},
 };
 
-constexpr std::array<ERule, SEnvParamSet::kWords> MakeRules() {
-    std::array<ERule, SEnvParamSet::kWords> rules{};
+constexpr std::array<ERule, SStageEnvParam::kWords> MakeRules() {
+    std::array<ERule, SStageEnvParam::kWords> rules{};
     for (ERule& r : rules) r = ERule::kKeep;
     for (const SRange& range : kRanges)
         for (std::uint32_t at = range.first; at <= range.last; at += 4) rules[at / 4] = range.rule;
     // The four directional-light records: colour, elevation, azimuth, two kept values.
     for (std::uint32_t light = 0; light < 4; ++light) {
-        const std::uint32_t at = (SEnvParamSet::kLights + light * SEnvParamSet::kLightRecord) / 4;
+        const std::uint32_t at = (SStageEnvParam::kLights + light * SStageEnvParam::kLightRecord) / 4;
         for (std::uint32_t i = 0; i < 4; ++i) rules[at + i] = ERule::kClampedSum;
         rules[at + 4] = ERule::kElevation;
         rules[at + 5] = ERule::kAzimuth;
     }
     return rules;
 }
-constexpr std::array<ERule, SEnvParamSet::kWords> kRules = MakeRules();
+constexpr std::array<ERule, SStageEnvParam::kWords> kRules = MakeRules();
 
 // The rules as runs of equal words, so that each operation loops over a run with one
 // rule instead of deciding word by word.
@@ -69,12 +69,12 @@ struct SRun {
     ERule rule;
 };
 struct SRuns {
-    SRun runs[SEnvParamSet::kWords];
+    SRun runs[SStageEnvParam::kWords];
     std::uint32_t count;
 };
 constexpr SRuns MakeRuns() {
     SRuns r{};
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) {
+    for (std::uint32_t i = 0; i < SStageEnvParam::kWords; ++i) {
         if (r.count > 0 && r.runs[r.count - 1].rule == kRules[i] && kRules[i] != ERule::kAzimuth) {
             ++r.runs[r.count - 1].count;
         } else {
@@ -84,7 +84,7 @@ constexpr SRuns MakeRuns() {
     return r;
 }
 constexpr SRuns kRuns = MakeRuns();
-constexpr std::uint32_t kLight0Azimuth = (SEnvParamSet::kLights + 20) / 4;
+constexpr std::uint32_t kLight0Azimuth = (SStageEnvParam::kLights + 20) / 4;
 
 float AsF(std::uint32_t w) { return std::bit_cast<float>(w); }
 std::uint32_t AsW(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -100,40 +100,40 @@ std::uint32_t ClassOf(std::uint32_t newer, std::uint32_t older) {
     return static_cast<std::int32_t>(newer) >= 0 ? newer : older;
 }
 
-SEnvParamSet MakeDefault() {
-    SEnvParamSet set;
+SStageEnvParam MakeDefault() {
+    SStageEnvParam set;
     for (std::uint32_t at = 1052; at <= 1068; at += 4) set.SetF(at, 1.0f);
-    set.SetI(SEnvParamSet::kWindStrength, -1);
-    set.SetI(SEnvParamSet::kWindDirection, -1);
+    set.SetI(SStageEnvParam::kWindStrength, -1);
+    set.SetI(SStageEnvParam::kWindDirection, -1);
     return set;
 }
-const SEnvParamSet kDefaultSet = MakeDefault();
+const SStageEnvParam kDefaultSet = MakeDefault();
 
 } // namespace
 
-float SEnvParamSet::F(std::uint32_t offset) const { return AsF(words[(offset / 4) % kWords]); }
-void SEnvParamSet::SetF(std::uint32_t offset, float value) { words[(offset / 4) % kWords] = AsW(value); }
+float SStageEnvParam::F(std::uint32_t offset) const { return AsF(words[(offset / 4) % kWords]); }
+void SStageEnvParam::SetF(std::uint32_t offset, float value) { words[(offset / 4) % kWords] = AsW(value); }
 
-void SEnvParamSet::ReadFrom(const std::uint8_t* b) {
+void SStageEnvParam::ReadFrom(const std::uint8_t* b) {
     for (std::uint32_t i = 0; i < kWords; ++i, b += 4)
         words[i] = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                    static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-void SEnvParamSet::WriteTo(std::uint8_t* b) const {
+void SStageEnvParam::WriteTo(std::uint8_t* b) const {
     for (std::uint32_t i = 0; i < kWords; ++i, b += 4)
         for (std::uint32_t k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(words[i] >> (8 * k));
 }
 
-float SEnvParamSet::TransitionTime() const {
+float SStageEnvParam::TransitionTime() const {
     const std::uint32_t t = U(kTransitionTime);
     return t == 0 ? 1.0f : static_cast<float>(t);
 }
 
-const SEnvParamSet& GetDefaultParamSet() { return kDefaultSet; }
-void MakeDefaultParamSet(SEnvParamSet* set) { *set = kDefaultSet; }
+const SStageEnvParam& GetDefaultParamSet() { return kDefaultSet; }
+void MakeDefaultParamSet(SStageEnvParam* set) { *set = kDefaultSet; }
 
-void CopyParamSet(SEnvParamSet* dst, const SEnvParamSet& src) {
+void CopyParamSet(SStageEnvParam* dst, const SStageEnvParam& src) {
     if (dst != &src) std::memcpy(dst->words, src.words, sizeof dst->words);
 }
 
@@ -145,8 +145,8 @@ float WrapAzimuth(float a) {
     return a;
 }
 
-void AddParamSet(SEnvParamSet* out, const SEnvParamSet& base, const SEnvParamSet& overlay) {
-    SEnvParamSet r = *out;
+void AddParamSet(SStageEnvParam* out, const SStageEnvParam& base, const SStageEnvParam& overlay) {
+    SStageEnvParam r = *out;
     for (std::uint32_t k = 0; k < kRuns.count; ++k) {
         const SRun& run = kRuns.runs[k];
         const std::uint32_t* b = base.words + run.first;
@@ -185,8 +185,8 @@ void AddParamSet(SEnvParamSet* out, const SEnvParamSet& base, const SEnvParamSet
     *out = r;
 }
 
-void DeriveParamSet(SEnvParamSet* out, const SEnvParamSet& set, const SEnvParamSet& base) {
-    SEnvParamSet r = *out;
+void DeriveParamSet(SStageEnvParam* out, const SStageEnvParam& set, const SStageEnvParam& base) {
+    SStageEnvParam r = *out;
     for (std::uint32_t k = 0; k < kRuns.count; ++k) {
         const SRun& run = kRuns.runs[k];
         const std::uint32_t* x = set.words + run.first;
@@ -219,10 +219,10 @@ void DeriveParamSet(SEnvParamSet* out, const SEnvParamSet& set, const SEnvParamS
     *out = r;
 }
 
-void BlendParamSets(SEnvParamSet* out, const SEnvParamSet& from, const SEnvParamSet& to, float w, bool forward,
+void BlendParamSets(SStageEnvParam* out, const SStageEnvParam& from, const SStageEnvParam& to, float w, bool forward,
                     bool partial) {
     w = w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
-    SEnvParamSet r = *out;
+    SStageEnvParam r = *out;
     // The two forms differ in the last bits: each field keeps the one of its block.
     auto lerpRun = [w](std::uint32_t* d, const std::uint32_t* f, const std::uint32_t* t, std::uint32_t n) {
         for (std::uint32_t i = 0; i < n; ++i) d[i] = AsW(AsF(f[i]) + (AsF(t[i]) - AsF(f[i])) * w);
@@ -279,12 +279,12 @@ void BlendParamSets(SEnvParamSet* out, const SEnvParamSet& from, const SEnvParam
     *out = r;
 }
 
-void NormalisePostEffectBlock(SEnvParamSet* set) {
+void NormalisePostEffectBlock(SStageEnvParam* set) {
     constexpr float kEpsilon = 1.1920929e-5f;
     auto clamp = [set](std::uint32_t at, float lo, float hi) {
-        const float v = set->F(SEnvParamSet::kPostEffect + at);
+        const float v = set->F(SStageEnvParam::kPostEffect + at);
         // A NaN takes the floor: the renderer never sees it.
-        set->SetF(SEnvParamSet::kPostEffect + at, !(v >= lo) ? lo : (v > hi ? hi : v));
+        set->SetF(SStageEnvParam::kPostEffect + at, !(v >= lo) ? lo : (v > hi ? hi : v));
     };
     constexpr float kNoLimit = 3.4028235e38f;
     clamp(32, 0.0f, kNoLimit);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct SEnvParamSet {
+struct SStageEnvParam {
     static constexpr std::uint32_t kBytes = 1120;
     static constexpr std::uint32_t kWords = kBytes / 4;
     // Offsets of the fields the system and the renderers read by name.
@@ -46,19 +46,19 @@ struct SEnvParamSet {
 
 // All zero but 1.0 at 1052..1068 and no wind classes (-1): what a controller, the
 // system's table and the per-view records start from.
-const SEnvParamSet& GetDefaultParamSet();
-void MakeDefaultParamSet(SEnvParamSet* set);
+const SStageEnvParam& GetDefaultParamSet();
+void MakeDefaultParamSet(SStageEnvParam* set);
 
-void CopyParamSet(SEnvParamSet* dst, const SEnvParamSet& src);
+void CopyParamSet(SStageEnvParam* dst, const SStageEnvParam& src);
 // out := base with the overlay laid on it, then its post-effect block normalised.
-void AddParamSet(SEnvParamSet* out, const SEnvParamSet& base, const SEnvParamSet& overlay);
+void AddParamSet(SStageEnvParam* out, const SStageEnvParam& base, const SStageEnvParam& overlay);
 // out := the overlay that gives set when added to base.
-void DeriveParamSet(SEnvParamSet* out, const SEnvParamSet& set, const SEnvParamSet& base);
+void DeriveParamSet(SStageEnvParam* out, const SStageEnvParam& set, const SStageEnvParam& base);
 // out := from moved towards to by w (clamped to 0..1). Forward: light 0's azimuth turns
 // towards decreasing angles only. Partial: only fog, height fog and post effects move.
-void BlendParamSets(SEnvParamSet* out, const SEnvParamSet& from, const SEnvParamSet& to, float w, bool forward,
+void BlendParamSets(SStageEnvParam* out, const SStageEnvParam& from, const SStageEnvParam& to, float w, bool forward,
                     bool partial);
 // Clamps the post-effect block at its offset in the set.
-void NormalisePostEffectBlock(SEnvParamSet* set);
+void NormalisePostEffectBlock(SStageEnvParam* set);
 // An angle in degrees into (-180, 180]; a non-finite angle stays as it is.
 float WrapAzimuth(float degrees);

@@ -137,36 +137,36 @@ bool CStageEnvCtrlBasic<T>::Update(float dt) {
 template class CStageEnvCtrlBasic<std::int32_t>;
 template class CStageEnvCtrlBasic<std::int8_t>;
 
-const SEnvParamSet& CTimeEnvCtrl::GetParamSet(STG_TIME_ID id) const {
+const SStageEnvParam& CTimeEnvCtrl::GetParamSet(STG_TIME_ID id) const {
     // A negative id has no time of day: the neutral set.
     if (m_table == nullptr || id < 0) return GetDefaultParamSet();
     return m_table->sets[id % 4];
 }
-const SEnvParamSet& CWeatherEnvCtrl::GetParamSet(ENV_WEATHER id) const {
+const SStageEnvParam& CWeatherEnvCtrl::GetParamSet(ENV_WEATHER id) const {
     if (m_table == nullptr) return GetDefaultParamSet();
     return id == 0 ? m_table->empty : m_table->sets[kWeatherSet];
 }
-const SEnvParamSet& CLocationEnvCtrl::GetParamSet(std::int32_t id) const {
+const SStageEnvParam& CLocationEnvCtrl::GetParamSet(std::int32_t id) const {
     if (m_table == nullptr) return GetDefaultParamSet();
     return id >= 0 && id <= 3 ? m_table->sets[kLocationSets + static_cast<std::uint32_t>(id)] : m_table->empty;
 }
-const SEnvParamSet& CSpecialAreaEnvCtrl::GetParamSet(std::int32_t id) const {
+const SStageEnvParam& CSpecialAreaEnvCtrl::GetParamSet(std::int32_t id) const {
     if (m_table == nullptr) return GetDefaultParamSet();
     if (id < 0 || id > 7) return m_table->empty;
     const std::int32_t location = m_table->specialAreaLocation[id];
     return location >= 0 && location <= 3 ? m_table->sets[kLocationSets + static_cast<std::uint32_t>(location)]
                                           : m_table->empty;
 }
-const SEnvParamSet& CSysDmgZoneEnvCtrl::GetParamSet(STG_SYSDMGZONE_ENV id) const {
+const SStageEnvParam& CSysDmgZoneEnvCtrl::GetParamSet(STG_SYSDMGZONE_ENV id) const {
     if (m_table == nullptr) return GetDefaultParamSet();
     if (id >= 0 && id <= 2) return m_table->sets[kDamageZoneSets + static_cast<std::uint32_t>(id)];
     return m_table->timeCurrent != nullptr ? *m_table->timeCurrent : GetDefaultParamSet();
 }
-const SEnvParamSet& CSkyEnvCtrl::GetParamSet(std::int8_t id) const {
+const SStageEnvParam& CSkyEnvCtrl::GetParamSet(std::int8_t id) const {
     if (m_table == nullptr) return GetDefaultParamSet();
     return id == 0 ? m_table->empty : m_table->sets[kSkySet];
 }
-const SEnvParamSet& COtherEnvCtrl::GetParamSet(std::int8_t id) const {
+const SStageEnvParam& COtherEnvCtrl::GetParamSet(std::int8_t id) const {
     if (m_table == nullptr) return GetDefaultParamSet();
     return id == 0 ? m_table->empty : m_table->sets[kOtherSet];
 }
@@ -196,13 +196,13 @@ CStageEnvSystem::CStageEnvSystem() {
 }
 
 void CStageEnvSystem::ResetTables() {
-    for (SEnvParamSet& set : m_table.sets) MakeDefaultParamSet(&set);
+    for (SStageEnvParam& set : m_table.sets) MakeDefaultParamSet(&set);
     // The empty set: all zero, so that as an overlay it leaves the base's values, its
     // wind classes none and its transition two time units.
-    m_table.empty = SEnvParamSet{};
-    m_table.empty.SetI(SEnvParamSet::kWindStrength, -1);
-    m_table.empty.SetI(SEnvParamSet::kWindDirection, -1);
-    m_table.empty.SetI(SEnvParamSet::kTransitionTime, 2);
+    m_table.empty = SStageEnvParam{};
+    m_table.empty.SetI(SStageEnvParam::kWindStrength, -1);
+    m_table.empty.SetI(SStageEnvParam::kWindDirection, -1);
+    m_table.empty.SetI(SStageEnvParam::kTransitionTime, 2);
     for (std::int8_t& location : m_table.specialAreaLocation) location = -1;
     m_time.Reset();
     for (SViewRecord& r : m_views) {
@@ -252,14 +252,14 @@ bool CStageEnvSystem::IsViewEnabled(std::uint32_t view) const {
 }
 
 const std::uint8_t* CStageEnvSystem::ReadParamSets(const std::uint8_t* data) {
-    SEnvParamSet set;
+    SStageEnvParam set;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        set.ReadFrom(data + i * SEnvParamSet::kBytes);
+        set.ReadFrom(data + i * SStageEnvParam::kBytes);
         NormalisePostEffectBlock(&set);
         CopyParamSet(&m_table.sets[i], set);
     }
     for (std::uint32_t i = 4; i < kStoredSets; ++i) {
-        set.ReadFrom(data + i * SEnvParamSet::kBytes);
+        set.ReadFrom(data + i * SStageEnvParam::kBytes);
         DeriveParamSet(&m_table.sets[i], set, m_table.sets[0]);
     }
     // The sky and the three damage zones have no stored sets: the sky is location 3's
@@ -273,11 +273,11 @@ const std::uint8_t* CStageEnvSystem::ReadParamSets(const std::uint8_t* data) {
         m_views[v].weatherEffect = keep[v];
         Recombine(v);
     }
-    return data + kStoredSets * SEnvParamSet::kBytes;
+    return data + kStoredSets * SStageEnvParam::kBytes;
 }
 
 void CStageEnvSystem::ReadOtherParamSet(const std::uint8_t* data) {
-    SEnvParamSet set;
+    SStageEnvParam set;
     set.ReadFrom(data);
     DeriveParamSet(&m_table.sets[kOtherSet], set, m_table.sets[0]);
     RecombineViews(true);
@@ -407,9 +407,9 @@ bool CStageEnvSystem::SetTimeOfDay(STG_TIME_ID id, bool immediate) {
 
 void CStageEnvSystem::LogTimeChange(STG_TIME_ID from, STG_TIME_ID to, float seconds) {
     ++m_timeChanges;
-    const SEnvParamSet& set = m_time.GetParamSet(to);
+    const SStageEnvParam& set = m_time.GetParamSet(to);
     LogPrintf(GetLog(), "Stage Env : time %d -> %d over %.0f s, sun elevation %.0f, azimuth %.0f\n", from, to, seconds,
-              set.F(SEnvParamSet::kLights + 16), set.F(SEnvParamSet::kLights + 20));
+              set.F(SStageEnvParam::kLights + 16), set.F(SStageEnvParam::kLights + 20));
 }
 
 void CStageEnvSystem::SetViewWeather(std::uint32_t view, ENV_WEATHER id, bool immediate) {
@@ -551,10 +551,10 @@ void CStageEnvSystem::RecombineViews(bool force) {
 
 void CStageEnvSystem::Recombine(std::uint32_t view) {
     SViewRecord& r = m_views[view % kViews];
-    const SEnvParamSet& time = m_time.current;
+    const SStageEnvParam& time = m_time.current;
     // Overlays never stack: the first active one of other, sky, special area, weather,
     // location.
-    const SEnvParamSet* overlay = nullptr;
+    const SStageEnvParam* overlay = nullptr;
     if (r.other->IsActive()) overlay = &r.other->current;
     else if (r.sky->IsActive()) overlay = &r.sky->current;
     else if (r.specialArea->IsActive()) overlay = &r.specialArea->current;
@@ -566,10 +566,10 @@ void CStageEnvSystem::Recombine(std::uint32_t view) {
     if (zone.IsActive()) {
         const float w = zone.Progress();
         if (static_cast<std::uint32_t>(zone.targetId) <= 2) {
-            const SEnvParamSet from = r.env;
+            const SStageEnvParam from = r.env;
             BlendParamSets(&r.env, from, zone.current, zone.state == 1 ? w : 1.0f, false, true);
         } else {
-            const SEnvParamSet to = r.env;
+            const SStageEnvParam to = r.env;
             BlendParamSets(&r.env, zone.previous, to, w, false, true);
         }
     }
@@ -776,11 +776,11 @@ void CStageEnvSystem::Update(float dt) {
 
 void CStageEnvSystem::ApplyToRenderer(std::uint32_t view) {
     if (view >= kViews || m_lights == nullptr) return;
-    const SEnvParamSet& env = m_views[view].env;
+    const SStageEnvParam& env = m_views[view].env;
     ApplyEnvironmentLights(m_lights, view, env);
-    ApplyAmbient(m_lights, view, &env.words[SEnvParamSet::kAmbient / 4]);
+    ApplyAmbient(m_lights, view, &env.words[SStageEnvParam::kAmbient / 4]);
     DimEnvironmentLights(m_lights, view, GetSceneEnvironmentDim(view));
-    ApplyEnvironmentPostEffects(view, &env.words[SEnvParamSet::kPostEffect / 4]);
+    ApplyEnvironmentPostEffects(view, &env.words[SStageEnvParam::kPostEffect / 4]);
 }
 
 float GetSceneEnvironmentDim(std::uint32_t view) {
@@ -803,11 +803,11 @@ void DimEnvironmentLights(CLightManager* lights, std::uint32_t view, float dim) 
 
 void CStageEnvSystem::RecordDrawView(std::uint32_t view, std::uint32_t buffer) const {
     if (view >= kViews) return;
-    const SEnvParamSet& env = m_views[view].env;
+    const SStageEnvParam& env = m_views[view].env;
     SDrawRecord r;
-    std::memcpy(r.deferred, &env.words[SEnvParamSet::kDeferred / 4], sizeof r.deferred);
-    std::memcpy(r.reflection, &env.words[SEnvParamSet::kReflection / 4], sizeof r.reflection);
-    std::memcpy(r.occlusion, &env.words[SEnvParamSet::kOcclusion / 4], sizeof r.occlusion);
+    std::memcpy(r.deferred, &env.words[SStageEnvParam::kDeferred / 4], sizeof r.deferred);
+    std::memcpy(r.reflection, &env.words[SStageEnvParam::kReflection / 4], sizeof r.reflection);
+    std::memcpy(r.occlusion, &env.words[SStageEnvParam::kOcclusion / 4], sizeof r.occlusion);
     const float scale = env.F(kRainScale);
     r.rainScale[0] = r.rainScale[1] = r.rainScale[2] = scale;
     r.rainScale[3] = 1.0f;
@@ -844,12 +844,12 @@ void RequestStageTimeOfDay(STG_TIME_ID time) {
 
 STG_TIME_ID TakeRequestedStageTimeOfDay() { return g_requestedTime.exchange(-1, std::memory_order_acq_rel); }
 
-void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set) {
+void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SStageEnvParam& set) {
     if (lights == nullptr) return;
     // The sun as the set gives it; the three fill lights turn with the view's camera. The
     // intensities are the words at 704..716.
     for (std::uint32_t i = 0; i < 4; ++i)
-        ApplyDirectionalLight(lights, view, &set.words[(SEnvParamSet::kLights + i * SEnvParamSet::kLightRecord) / 4], i,
+        ApplyDirectionalLight(lights, view, &set.words[(SStageEnvParam::kLights + i * SStageEnvParam::kLightRecord) / 4], i,
                               i != 0, set.F(704 + 4 * i));
     // The view's light record, its fog block and its spot record are the light manager's
     // environment records, which it does not hold yet.

@@ -19,9 +19,9 @@ class CStageAreaData;
 // set, the time controller's current set and the area's special-area locations.
 struct SStageEnvTable {
     static constexpr std::uint32_t kSets = 13;
-    SEnvParamSet sets[kSets];
-    SEnvParamSet empty;
-    const SEnvParamSet* timeCurrent = nullptr;
+    SStageEnvParam sets[kSets];
+    SStageEnvParam empty;
+    const SStageEnvParam* timeCurrent = nullptr;
     std::int8_t specialAreaLocation[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
@@ -41,7 +41,7 @@ public:
     virtual bool StartTransition();
     virtual bool UsesForwardAzimuth() const { return false; }
     virtual bool IsActive() const = 0;
-    virtual const SEnvParamSet& GetParamSet(T id) const = 0;
+    virtual const SStageEnvParam& GetParamSet(T id) const = 0;
     // 1 - remaining / max(duration, 1): the share of the running transition done.
     float Progress() const;
 
@@ -51,8 +51,8 @@ public:
     std::int32_t state = -1;
     float remaining = 0.0f;
     float duration = 0.0f;
-    SEnvParamSet current;
-    SEnvParamSet previous;
+    SStageEnvParam current;
+    SStageEnvParam previous;
 
 protected:
     const SStageEnvTable* m_table;
@@ -68,49 +68,49 @@ public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool UsesForwardAzimuth() const override { return true; }
     bool IsActive() const override { return static_cast<std::uint32_t>(currentId) <= 3 && state == 1; }
-    const SEnvParamSet& GetParamSet(STG_TIME_ID id) const override;
+    const SStageEnvParam& GetParamSet(STG_TIME_ID id) const override;
 };
 // Weather: 0 none, any other id the weather set.
 class CWeatherEnvCtrl final : public CStageEnvCtrlBasic<ENV_WEATHER> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool IsActive() const override { return currentId == 1 || state == 1; }
-    const SEnvParamSet& GetParamSet(ENV_WEATHER id) const override;
+    const SStageEnvParam& GetParamSet(ENV_WEATHER id) const override;
 };
 // Location 0..3.
 class CLocationEnvCtrl final : public CStageEnvCtrlBasic<std::int32_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool IsActive() const override { return currentId >= 0 || state == 1; }
-    const SEnvParamSet& GetParamSet(std::int32_t id) const override;
+    const SStageEnvParam& GetParamSet(std::int32_t id) const override;
 };
 // Special area 0..7: the location its header byte names.
 class CSpecialAreaEnvCtrl final : public CStageEnvCtrlBasic<std::int32_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool IsActive() const override { return currentId >= 0 || state == 1; }
-    const SEnvParamSet& GetParamSet(std::int32_t id) const override;
+    const SStageEnvParam& GetParamSet(std::int32_t id) const override;
 };
 // Damage zone 0..2; any other id the time of day's current set, to fade back to.
 class CSysDmgZoneEnvCtrl final : public CStageEnvCtrlBasic<STG_SYSDMGZONE_ENV> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool IsActive() const override { return static_cast<std::uint32_t>(currentId) <= 2 || state == 1; }
-    const SEnvParamSet& GetParamSet(STG_SYSDMGZONE_ENV id) const override;
+    const SStageEnvParam& GetParamSet(STG_SYSDMGZONE_ENV id) const override;
 };
 // Sky on: any nonzero id (0xFF after a reset is negative: off).
 class CSkyEnvCtrl final : public CStageEnvCtrlBasic<std::int8_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool IsActive() const override { return currentId > 0 || state == 1; }
-    const SEnvParamSet& GetParamSet(std::int8_t id) const override;
+    const SStageEnvParam& GetParamSet(std::int8_t id) const override;
 };
 // The other environment: any nonzero id.
 class COtherEnvCtrl final : public CStageEnvCtrlBasic<std::int8_t> {
 public:
     using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool IsActive() const override { return currentId > 0 || state == 1; }
-    const SEnvParamSet& GetParamSet(std::int8_t id) const override;
+    const SStageEnvParam& GetParamSet(std::int8_t id) const override;
 };
 
 class CStageEnvSystem {
@@ -132,7 +132,7 @@ public:
                                   kDamageZoneChange, kSkyChange };
 
     struct SViewRecord {
-        SEnvParamSet env;
+        SStageEnvParam env;
         std::int32_t viewIndex = -1;
         std::int32_t playerRegion = -1;
         std::int32_t eyeRegion = -1;
@@ -203,10 +203,10 @@ public:
     const CTimeEnvCtrl& GetTimeCtrl() const { return m_time; }
     const SViewRecord& GetViewRecord(std::uint32_t view) const { return m_views[view % kViews]; }
     SViewRecord& GetViewRecord(std::uint32_t view) { return m_views[view % kViews]; }
-    const SEnvParamSet& GetParamSetEntry(std::uint32_t index) const {
+    const SStageEnvParam& GetParamSetEntry(std::uint32_t index) const {
         return m_table.sets[index % SStageEnvTable::kSets];
     }
-    const SEnvParamSet& GetEmptySet() const { return m_table.empty; }
+    const SStageEnvParam& GetEmptySet() const { return m_table.empty; }
     std::uint32_t GetFlags() const { return m_flags; }
     bool TestEnvFlag(std::uint32_t mask) const { return (m_flags & mask) != 0; }
     void SetEnvFlag(std::uint32_t mask, bool on) { m_flags = on ? m_flags | mask : m_flags & ~mask; }
@@ -319,7 +319,7 @@ void RequestStageTimeOfDay(STG_TIME_ID time);
 STG_TIME_ID TakeRequestedStageTimeOfDay();
 // A parameter set's directional lights (direction from elevation and azimuth, colour,
 // intensity) to the light manager's four default lights of the view.
-void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);
+void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SStageEnvParam& set);
 // The scene director's darkening of the view's environment under a scene light (1: none),
 // and the view's four default lights and ambient scaled by such a factor.
 float GetSceneEnvironmentDim(std::uint32_t view);

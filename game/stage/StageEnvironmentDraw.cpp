@@ -93,7 +93,7 @@ SState& State() {
     return state;
 }
 
-Vector4 V(const SEnvParamSet& set, std::uint32_t at) { return {set.F(at), set.F(at + 4), set.F(at + 8), set.F(at + 12)}; }
+Vector4 V(const SStageEnvParam& set, std::uint32_t at) { return {set.F(at), set.F(at + 4), set.F(at + 8), set.F(at + 12)}; }
 
 void ReleaseLocked(SState& s) {
     if (s.counts.stage >= 0)
@@ -300,12 +300,12 @@ void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* con
     s.wind.RecordFrame(&s.windFrames[buffer % kStageFrameBuffers]);
 }
 
-void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
+void ApplyStageEnvironmentView(std::uint32_t view, const SStageEnvParam& set, const Vector4& sunDirection,
                                const Vector4& sunColour, float dim) {
     const auto dimmed = [dim](Vector4 c) { return Vector4{c.x * dim, c.y * dim, c.z * dim, c.w}; };
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.wind.SetWind(view, set.I(SEnvParamSet::kWindStrength), set.I(SEnvParamSet::kWindDirection));
+    s.wind.SetWind(view, set.I(SStageEnvParam::kWindStrength), set.I(SStageEnvParam::kWindDirection));
     if (view < CStageSky::kViews) s.fogParams[view] = StageHeightFogParamsOf(set);
     if (CStageSky* sky = s.sky.get()) {
         sky->SetSkyColours(view, dimmed(V(set, kSkyZenith)), dimmed(V(set, kSkyHorizon)));
@@ -423,9 +423,9 @@ void DrawStageEnvironmentHeightFog(std::uint32_t view, const fzgl::S_CAMERA& cam
     if (s.fog.Draw(view, camera, s.fogShader, device != nullptr ? device->DepthTexture() : nullptr)) ++s.counts.fogDraws;
 }
 
-HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set) {
+HeightFogParams StageHeightFogParamsOf(const SStageEnvParam& set) {
     HeightFogParams p;
-    const std::uint32_t at = SEnvParamSet::kHeightFog;
+    const std::uint32_t at = SStageEnvParam::kHeightFog;
     p.colour[0] = set.F(at), p.colour[1] = set.F(at + 4), p.colour[2] = set.F(at + 8);
     p.density = set.F(at + 12);
     p.start = set.F(at + 16), p.end = set.F(at + 20);

@@ -14,7 +14,7 @@ class CShader;
 class MaterialTextureList;
 struct S_CAMERA;
 } // namespace fzgl
-struct SEnvParamSet;
+struct SStageEnvParam;
 struct HeightFogParams;
 class CStageGrass;
 class CStageOcean;
@@ -60,7 +60,7 @@ fzgl::MaterialTextureList* GetStageEnvironmentTextureSet();
 // step then moves time, wind and per-view values on.
 void StartStageEnvironmentDraws();
 void StepStageEnvironmentDraws(float dt);
-void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
+void ApplyStageEnvironmentView(std::uint32_t view, const SStageEnvParam& set, const Vector4& sunDirection,
                                const Vector4& sunColour, float dim = 1.0f);
 // Step side, once the views' values and cameras are set: the engine winds stepped (with
 // the views' cameras, null for none) and kept for the frame buffer being recorded.
@@ -83,7 +83,7 @@ void SetStageEnvironmentStars(bool enabled, float amount);
 // The view's height fog over what the stage drew (the values the last step gave it).
 void DrawStageEnvironmentHeightFog(std::uint32_t view, const fzgl::S_CAMERA& camera);
 // A set's height fog (its eight values at 272).
-HeightFogParams StageHeightFogParamsOf(const SEnvParamSet& set);
+HeightFogParams StageHeightFogParamsOf(const SStageEnvParam& set);
 // Step side, for the accessors: the view's height fog until the next set applied to the
 // view (false for a view past 1); the view's wind vector (false, nothing written, before
 // the stage's start made the view's wind); the sea's surface texture list (null without

@@ -13,6 +13,7 @@
 #include "game/stage/GimmickShip.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StagePatternMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,14 @@ CStageManager::~CStageManager() {
 void CStageManager::BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const { ::BindStageEnvMap(view, shader); }
 void CStageManager::BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const {
     ::BindEnvironmentMap(view, shader);
+}
+const fzgl::CDX11TexContext* CStageManager::GetStageEnvMapEntry(std::uint32_t view) const {
+    return ::GetStageEnvMapEntry(view);
+}
+void CStageManager::BindStageProjectedTexture(fzgl::CShader* shader) const { ::BindStagePattern(shader); }
+fzgl::CDX11TexContext* CStageManager::GetStageProjectedTextures() const {
+    const StagePatternMap* pattern = GetStagePatternMap();
+    return pattern != nullptr ? pattern->textures : nullptr;
 }
 
 CStageManager* CStageManager::GetInstance() { return g_stageManager; }

@@ -81,6 +81,9 @@ public:
     // The stage's environment-map set (made with the manager) bound for the actors.
     void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override;
     void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override;
+    const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t view) const override;
+    void BindStageProjectedTexture(fzgl::CShader* shader) const override;
+    fzgl::CDX11TexContext* GetStageProjectedTextures() const override;
 
     // The stage environment of a view: its mode (0 normal) and the mode it left for the
     // world map (5), restored when the world map switches it back. The flag says

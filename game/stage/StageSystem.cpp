@@ -113,9 +113,9 @@ bool TakeDrawCamera(std::uint32_t view, fzgl::S_CAMERA* out) {
 }
 
 // Towards the sun of a set's light 0 (elevation and azimuth in degrees).
-Vector4 TowardsSun(const SEnvParamSet& set) {
+Vector4 TowardsSun(const SStageEnvParam& set) {
     constexpr float kDegrees = 3.14159265f / 180.0f;
-    const float e = set.F(SEnvParamSet::kLights + 16) * kDegrees, a = set.F(SEnvParamSet::kLights + 20) * kDegrees;
+    const float e = set.F(SStageEnvParam::kLights + 16) * kDegrees, a = set.F(SStageEnvParam::kLights + 20) * kDegrees;
     return {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a), 0.0f};
 }
 
@@ -123,7 +123,7 @@ Vector4 TowardsSun(const SEnvParamSet& set) {
 // for the sun, it would light the whole dome as by day (its glow and daylight detail, then
 // raised by the night's exposure into a grey overcast). As the stars come in the sky's sun
 // sinks as far under the horizon as that light stands over it.
-Vector4 SkySunOf(const SEnvParamSet& set, float starFade) {
+Vector4 SkySunOf(const SStageEnvParam& set, float starFade) {
     Vector4 sun = TowardsSun(set);
     sun.y *= 1.0f - 2.0f * std::clamp(starFade, 0.0f, 1.0f);
     return sun;
@@ -532,11 +532,11 @@ void ApplyStageEnvView(std::uint32_t view) {
         camera.Update(true, true);
         g_hasDrawCamera[buffer][view] = true;
     }
-    const SEnvParamSet& set = env->GetViewRecord(view).env;
+    const SStageEnvParam& set = env->GetViewRecord(view).env;
     // The sky darkens with the field under the scene director's light.
     const float dim = GetSceneEnvironmentDim(view);
-    const Vector4 sunColour{set.F(SEnvParamSet::kLights) * dim, set.F(SEnvParamSet::kLights + 4) * dim,
-                            set.F(SEnvParamSet::kLights + 8) * dim, 1.0f};
+    const Vector4 sunColour{set.F(SStageEnvParam::kLights) * dim, set.F(SStageEnvParam::kLights + 4) * dim,
+                            set.F(SStageEnvParam::kLights + 8) * dim, 1.0f};
     ApplyStageEnvironmentView(view, set, SkySunOf(set, env->IsSkyNight() ? env->GetStarFade() : 0.0f), sunColour, dim);
 }
 

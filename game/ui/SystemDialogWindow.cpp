@@ -1,7 +1,5 @@
 #include "game/ui/SystemDialogWindow.h"
 
-#include "game/ui/prim/PrimDrawList.h"
-
 SystemDialogWindow& SystemDialogWindow::Global() {
     static SystemDialogWindow dialog;
     return dialog;
@@ -11,7 +9,6 @@ void SystemDialogWindow::Update() {
     if (!m_held) ++m_updates;
 }
 
-void SystemDialogWindow::Draw() {
-    if (m_state != kShown) return;
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
-}
+// The platform's dialog shows nothing on this system: its loops still call Draw in their
+// order, and it adds nothing to the draw list.
+void SystemDialogWindow::Draw() {}

@@ -252,6 +252,9 @@ bool ResetDisplay() {
         return false;
     }
     ++g_displayResets;
+    // What the device took: the back buffer's size and whether it is presented in a window.
+    LogPrintf(GetLog(), "Display : back buffer %u x %u, %s\n", device->PresentParameters().width,
+              device->PresentParameters().height, device->ContextSettings().windowed != 0 ? "windowed" : "full screen");
     device->SetDefaultRenderStates();
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     DisplayRebuildDependents();

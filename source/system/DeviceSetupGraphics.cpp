@@ -183,7 +183,7 @@ bool CreateGameGraphicsDevice() {
     }
     fzgl::IMemoryAllocator* allocator = g_graphicsHeap1.allocator;
     if (!allocator) allocator = system->m_allocator;
-    fzgl::S_GRAPHICS_DEVICE_SETUP setup{g_gpu, g_immediate, allocator, 4, fzgl::kDefaultContextInitParam,
+    fzgl::S_GRAPHICS_DEVICE_DESC setup{g_gpu, g_immediate, allocator, 4, fzgl::kDefaultContextInitParam,
                                         fzgl::kDefaultContextDeviceParam};
     setup.deviceParam.commandBufferBytes = kGameCommandBufferBytes;
     setup.resourceAllocator = g_graphicsHeap2.allocator;

@@ -991,22 +991,33 @@ TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAga
     EXPECT_EQ(log.find("Camp World : begun"), std::string::npos) << "the retry left the battle";
 }
 
-// From the won battle's camp over the world map into the next battle, by its own generated
-// script: the signpost opens the map, its nearest place and that place's first battle are
-// chosen, and the start question, which opens on no, is moved onto yes and answered; the
-// camp ends and story mode loads the chosen battle. A question whose cursor cannot leave no
-// sends the map back to its battle list and the camp is never left.
-TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheNextBattle) {
+// From the won battle's camp over the world map into the next battle and through it, by its
+// own generated script: the first battle's win clears main scenario 2, and the story opens
+// scenario 4 in its place; the signpost opens the map, its nearest place and that place's
+// first battle (now scenario 4, not the cleared one) are chosen, and the start question,
+// which opens on no, is moved onto yes and answered; the camp ends and story mode loads
+// the second battle, which the scripted pad fights until its enemy leader falls and the
+// battle is won and recorded cleared. A question whose cursor cannot leave no sends the map
+// back to its battle list and the camp is never left; a win that leaves scenario 2 open
+// brings its battle round again.
+TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
     ASSERT_NO_FATAL_FAILURE(Generate());
-    const int status = RunScript("playthrough_world_map.txt", "null", 9000);
+    const int status = RunScript("playthrough_world_map.txt", "null", 16000);
     const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(FirstStepMissing(log, {"Camp Main : the signpost ahead", "World Map : state 9", "World Map : state 12",
-                                     "World Map : the start question opens", "World Map : the start question answered 0",
-                                     "World Map : state 23", "Camp World : ended", "Battle World : scenario"}),
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Result : won (result 0) in scenario 2",
+                                     "Battle Frame : scenario 2 recorded with result 0, saved state 3",
+                                     "Camp World : begun", "Camp Main : the signpost ahead", "World Map : state 9",
+                                     "World Map : state 12", "World Map : the start question opens",
+                                     "World Map : the start question answered 0", "World Map : state 23",
+                                     "Camp World : ended", "Story Mode : the camp after scenario 2 ended with result 1, next scenario 4",
+                                     "Battle World : scenario 4 loaded", "Battle Units : 11 felled",
+                                     "Battle Result : won (result 0) in scenario 4",
+                                     "Battle Frame : scenario 4 recorded with result 0, saved state 3"}),
               "")
         << log;
     EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Battle Result : lost"), std::string::npos) << log;
 }
 
 // The generated script up to its line `last`, followed by `then`, written as `name` in the

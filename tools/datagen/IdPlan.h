@@ -27,7 +27,7 @@ enum class Writer : std::uint8_t {
                       // effect shaders; 4357 the skin filter
     CharacterModels,  // 806, 807: body-model resources 0 and 1, the generated character and the monsters' brute
     TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
-                      // 4645-4647 and 4697: the story scenarios' files 1-3 and 53; 4896, 5196: the camp's
+                      // 4645-4648 and 4697: the story scenarios' files 1-4 and 53; 4896, 5196: the camp's
                       // field (stage 52) and its area groups
     StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp); 172 the other environment
     StageModels,      // 266 + s, 326 + s, 386 + s, 566 + s for stages 0 and 52: the stage object containers, model packages, collision files and texture pools
@@ -107,7 +107,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4371, 4371, Writer::ShaderLibraries},
     {4357, 4357, Writer::ShaderLibraries},
     {806, 807, Writer::CharacterModels},
-    {4644, 4647, Writer::TestBattle},
+    {4644, 4648, Writer::TestBattle},
     {4697, 4697, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
     {4896, 4896, Writer::TestBattle},

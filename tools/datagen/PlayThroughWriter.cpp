@@ -70,6 +70,9 @@ constexpr int kDefeatMessageRead = 660;
 // Frames from the world map's start question being asked to the first press on it: its
 // window opens over them, and takes no key before it stands.
 constexpr int kStartQuestionOpens = 200;
+// The swings at the second battle's enemy leader: more than it takes (monster 0 falls to
+// about five hits), since the win ends them.
+constexpr int kSwingsInTheSecondBattle = 40;
 
 // The decide on a talk line, once its page has typed out.
 void AppendTalkPress(fixtures::InputScriptWriter& w) {
@@ -329,6 +332,27 @@ std::string PlayThroughLostBattleScript() {
     return w.Text();
 }
 
+namespace {
+
+// The story's second battle, from its loading: the leader alone against one monster, the
+// enemy leader, two metres ahead. Once the battle's talk is heard the player locks on to
+// it and swings a round every second until it falls and the battle is won. The last frame
+// only bounds the stretch, which the win cuts short.
+void AppendTheSecondBattle(fixtures::InputScriptWriter& w) {
+    w.Comment("The second battle: the talk, then the swings at the enemy leader ahead until it falls (the");
+    w.Comment("first battle's rule still reads each help page and moves on from it).");
+    w.Wait("Voice : talk voice 0");
+    w.Pad(4, "rs");
+    int at = 10;
+    for (int i = 0; i < kSwingsInTheSecondBattle; ++i, at += 60) AppendSwingRound(w, at, false);
+    w.Line(std::to_string(at + 600) + " quit");
+    w.Until("Battle Result : won");
+    w.Comment("The win's presentation and its result pass; the battle frame records the scenario cleared.");
+    w.Wait("Battle Frame : scenario 4 recorded");
+}
+
+} // namespace
+
 std::string PlayThroughWorldMapScript() {
     fixtures::InputScriptWriter w;
     w.Comment("From the camp over the world map to the next battle (OVT_INPUT_SCRIPT=playthrough_world_map.txt):");
@@ -363,9 +387,11 @@ std::string PlayThroughWorldMapScript() {
     w.Key(kStartQuestionOpens, "up", "down");
     w.Key(kStartQuestionOpens + 6, "up", "up");
     AppendHeldReturn(w, kStartQuestionOpens + 60);
-    w.Comment("The map closes, the camp is left, and story mode loads the battle chosen.");
+    w.Comment("The map closes, the camp is left, and story mode loads the battle chosen: the story's second,");
+    w.Comment("scenario 4, which the first one's win opened in its place.");
     w.Wait("Camp World : ended");
-    w.Wait("Battle World : scenario");
+    w.Wait("Battle World : scenario 4");
+    AppendTheSecondBattle(w);
     w.Line("60 quit");
     return w.Text();
 }

@@ -66,7 +66,7 @@ bool BuildCampField(const std::string& sourceFolder, std::vector<std::uint8_t>* 
 // The battles of the story's scenarios on the test battle's field (battle/scenarios.txt):
 // each scenario file (entry 4644 + its number) its own units and sides under the test
 // battle's rules, with the field's respawn point.
-inline constexpr std::uint32_t kScenarioBattleFiles[] = {1, 2, 3, 53};
+inline constexpr std::uint32_t kScenarioBattleFiles[] = {1, 2, 3, 4, 53};
 bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumber, std::vector<std::uint8_t>* scenario,
                          std::string& error);
 

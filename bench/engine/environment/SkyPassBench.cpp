@@ -317,7 +317,7 @@ public:
         m_gfx->EndScene(0);
         m_gfx->SubmitFrame(nullptr);
         backend->Drain();
-        return m_gfx->m_replay[0]->m_lastDraws >= 1 &&
+        return m_gfx->m_replay[0]->m_lastDrawCount >= 1 &&
                ReadBack(pass == kDensityPass ? m_density->m_binding.m_resource : m_backTexture);
     }
 

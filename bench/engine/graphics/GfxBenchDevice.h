@@ -25,7 +25,7 @@ public:
         block = plat::AllocateProcessBlock(kBlockBytes);
         system = block ? fzgl::CreateSystemInBlock(block, kBlockBytes, &kNoFileSystem) : nullptr;
         if (!system || plat::GpuFailed(plat::GpuDevice::Create(options, &gpu, &immediate))) return;
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
+        fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 0x800000;
         gfx = fzgl::CDX11GraphicsDevice::Create(setup);

@@ -256,14 +256,14 @@ void ReplayTypicalDrawVersusGl(benchmark::State& state) {
     for (int i = 0; i < kReplayDrawsPerFrame; ++i) scene.Draw(&words[head + std::size_t{kReplayWordsPerDraw} * i], i);
     double ours = 0.0, peer = 0.0;
     for (auto _ : state) {
-        const std::uint32_t before = replay.Context()->m_draws;
+        const std::uint32_t before = replay.Context()->m_drawCount;
         const double t0 = gfxbench::ThreadCpuSeconds();
         const bool walked = ReplayWalk(replay.Context(), words);
         const double t1 = gfxbench::ThreadCpuSeconds();
         for (int i = 0; i < kReplayDrawsPerFrame; ++i) gl.Draw(i);
         peer += gfxbench::ThreadCpuSeconds() - t1;
         ours += t1 - t0;
-        if (!walked || replay.Context()->m_draws - before != kReplayDrawsPerFrame || !replay.EndList()) {
+        if (!walked || replay.Context()->m_drawCount - before != kReplayDrawsPerFrame || !replay.EndList()) {
             return state.SkipWithError("our side failed: not every draw was replayed");
         }
         if (!gl.FinishAndCheck()) return state.SkipWithError("the peer failed: GL error or nothing drawn");
@@ -299,7 +299,7 @@ void ReplayRectangleVersusGl(benchmark::State& state) {
     words.push_back(kGfxEnd2D);
     double ours = 0.0, peer = 0.0;
     for (auto _ : state) {
-        const std::uint32_t before = replay.Context()->m_flushes2D;
+        const std::uint32_t before = replay.Context()->m_batchDrawCount;
         const double t0 = gfxbench::ThreadCpuSeconds();
         const bool walked = ReplayWalk(replay.Context(), words);
         const double t1 = gfxbench::ThreadCpuSeconds();
@@ -308,7 +308,7 @@ void ReplayRectangleVersusGl(benchmark::State& state) {
         peer += gfxbench::ThreadCpuSeconds() - t1;
         ours += t1 - t0;
         // 1000 rectangles are four full batches.
-        if (!walked || replay.Context()->m_flushes2D - before != 4 || !replay.EndList()) {
+        if (!walked || replay.Context()->m_batchDrawCount - before != 4 || !replay.EndList()) {
             return state.SkipWithError("our side failed: the rectangles were not drawn in four batches");
         }
         if (!gl.FinishAndCheck()) return state.SkipWithError("the peer failed: GL error or nothing drawn");
@@ -369,7 +369,7 @@ void ReplayWholePathVersusGl(benchmark::State& state) {
             const auto t2 = std::chrono::steady_clock::now();
             ours += benchside::Seconds(t0, t1);
             peer += benchside::Seconds(t1, t2);
-            if (!recorded || replay->m_lastDraws != kReplayDrawsPerFrame) {
+            if (!recorded || replay->m_lastDrawCount != kReplayDrawsPerFrame) {
                 return state.SkipWithError("our side failed: not every draw reached the device");
             }
             if (!drawn) return state.SkipWithError("the peer failed: GL error or nothing drawn");
@@ -422,7 +422,7 @@ void ReplayPresentWait(benchmark::State& state) {
         std::int64_t waitTicks = 0;
         device.gfx->SubmitFrame(&waitTicks);
         waited += static_cast<double>(waitTicks) * tick;
-        if (replay->m_lastDraws != static_cast<std::uint32_t>(draws)) {
+        if (replay->m_lastDrawCount != static_cast<std::uint32_t>(draws)) {
             return state.SkipWithError("our side failed: not every draw was replayed");
         }
     }

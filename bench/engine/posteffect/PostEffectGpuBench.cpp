@@ -166,7 +166,7 @@ public:
         gfx->EndScene(0);
         m_frame.SubmitAndWait();
         const CDX11GraphicsContext* replay = gfx->m_replay[0];
-        return rendered ? replay->m_lastDraws + replay->m_lastFlushes2D : 0;
+        return rendered ? replay->m_lastDrawCount + replay->m_lastBatchDrawCount : 0;
     }
 
 private:

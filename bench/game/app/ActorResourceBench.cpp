@@ -85,7 +85,7 @@ struct ResourceWorld {
         archiveOpen = OpenDataArchive();
         if (!archiveOpen) return;
         if (plat::GpuDevice::Create(nullptr, &gpu, &immediate) != plat::kGpuOk) return;
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
+        fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 0x10000;
         setup.deviceParam.ringCapacity = 16;

@@ -121,7 +121,7 @@ struct DeferredBenchWorld {
             failure = "the null device could not be made";
             return;
         }
-        S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 4, kDefaultContextInitParam,
+        S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, system->m_allocator, 4, kDefaultContextInitParam,
                                       kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 4u << 20;
         setup.deviceParam.ringCapacity = 16;

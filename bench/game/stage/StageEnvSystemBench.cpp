@@ -88,7 +88,7 @@ SEnvBenchWorld& EnvBenchWorld() {
 }
 
 void PlainBlend(float* out, const float* from, const float* to, float w) {
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) out[i] = from[i] + (to[i] - from[i]) * w;
+    for (std::uint32_t i = 0; i < SStageEnvParam::kWords; ++i) out[i] = from[i] + (to[i] - from[i]) * w;
 }
 
 void BM_StageEnvUpdate(benchmark::State& state) {
@@ -102,9 +102,9 @@ void BM_StageEnvUpdate(benchmark::State& state) {
     // recombination, all as whole 280-float blends.
     constexpr std::uint32_t kMaxPeerBlends = 1 + 2 * 7;
     const std::uint32_t peerBlends = 1 + world.views * 7;
-    static float peerFrom[SEnvParamSet::kWords], peerTo[SEnvParamSet::kWords];
-    static float peerOut[kMaxPeerBlends][SEnvParamSet::kWords];
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) peerFrom[i] = 0.5f, peerTo[i] = 1.5f + static_cast<float>(i);
+    static float peerFrom[SStageEnvParam::kWords], peerTo[SStageEnvParam::kWords];
+    static float peerOut[kMaxPeerBlends][SStageEnvParam::kWords];
+    for (std::uint32_t i = 0; i < SStageEnvParam::kWords; ++i) peerFrom[i] = 0.5f, peerTo[i] = 1.5f + static_cast<float>(i);
     float w = 0.0f;
     benchside::RunPair(
         state, "plain_blends", 1.0,

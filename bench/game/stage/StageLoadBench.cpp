@@ -86,7 +86,7 @@ public:
         m_memory.assign(96u << 20, 0);
         m_heap.Initialize(m_memory.data(), m_memory.size(), 4, 4, 20);
         if (plat::GpuFailed(plat::GpuDevice::Create(nullptr, &m_gpu, &m_immediate))) return Fail(error, "no null device");
-        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{m_gpu, m_immediate, &m_heap, 2, fzgl::kDefaultContextInitParam,
+        const fzgl::S_GRAPHICS_DEVICE_DESC setup{m_gpu, m_immediate, &m_heap, 2, fzgl::kDefaultContextInitParam,
                                                   fzgl::kDefaultContextDeviceParam};
         m_gfx = fzgl::CDX11GraphicsDevice::Create(setup);
         if (m_gfx == nullptr) return Fail(error, "no graphics device");

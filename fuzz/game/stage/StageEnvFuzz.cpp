@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SEnvFuzzWorld& world = EnvFuzzWorld();
     CStageEnvSystem& env = *GetStageEnvSystem();
     (void)world.area.LoadPackage(0, data, size);
-    if (size >= SEnvParamSet::kBytes) env.ReadOtherParamSet(data + size - SEnvParamSet::kBytes);
+    if (size >= SStageEnvParam::kBytes) env.ReadOtherParamSet(data + size - SStageEnvParam::kBytes);
     env.SetTimeWeatherRow(static_cast<std::int32_t>(EnvFuzzWord(data, size, 0) % 10) - 1);
     for (std::uint32_t step = 0; step < 8; ++step) {
         const std::uint32_t w = EnvFuzzWord(data, size, step + 1);
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         env.ApplyToRenderer(0);
         env.ApplyToRenderer(1);
     }
-    g_envFuzzSink = env.GetViewRecord(0).env.F(SEnvParamSet::kAmbient) + static_cast<float>(env.GetTimeWeatherRow());
+    g_envFuzzSink = env.GetViewRecord(0).env.F(SStageEnvParam::kAmbient) + static_cast<float>(env.GetTimeWeatherRow());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace fzgl {
+class CDX11TexContext;
 class CShader;
 } // namespace fzgl
 
@@ -97,6 +98,15 @@ public:
     // without a stage or a map ---
     virtual void BindStageEnvMap(std::uint32_t /*view*/, fzgl::CShader* /*shader*/) const {}
     virtual void BindEnvironmentMap(std::uint32_t /*view*/, fzgl::CShader* /*shader*/) const {}
+    // The view's environment-map entry itself, for a renderer that binds it through a
+    // material's own typed operations; null without a stage or a map.
+    virtual const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t /*view*/) const { return nullptr; }
+
+    // --- the stage's projected texture (its pattern, laid straight down over the field):
+    // bound as resource 7 with its world-to-texture matrix "mW2Pt"; its texture set, null
+    // without one ---
+    virtual void BindStageProjectedTexture(fzgl::CShader* /*shader*/) const {}
+    virtual fzgl::CDX11TexContext* GetStageProjectedTextures() const { return nullptr; }
 };
 
 // Null removes the installed stage.

@@ -17,7 +17,8 @@
 #include "game/action/model/RscInfos.h"
 #include "game/action/model/RscLoader.h"
 #include "game/action/core/ActionWorld.h"
-#include "game/app/PosedModelDraw.h"
+#include "game/app/BattleActorDraw.h"
+#include "game/app/ShowcaseModelDraw.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/battle/BattleEnv.h"
@@ -29,7 +30,10 @@
 #include "game/render/CameraModules.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/PostEffectManager.h"
+#include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -174,9 +178,10 @@ constexpr std::uint32_t kExhibitionClearColour = 0;
 constexpr std::uint32_t kExhibitionTargets = 5;
 constexpr std::uint32_t kExhibitionViews = 2;
 
-// The views' hand-overs, made by the first view recorded and gone with the manager.
+// The views' draw sides, made by the first view drawn and gone with the manager; the
+// views' records ride on the render manager's frame buffers.
 struct SExhibitionDraw {
-    CPosedModelDraw views[kExhibitionViews];
+    CShowcaseModelDraw views[kExhibitionViews];
 };
 std::atomic<SExhibitionDraw*> g_exhibitionDraw{nullptr};
 // Work textures (bit i: index i) to clear at the next draw, before anything shows them.
@@ -186,7 +191,7 @@ const Matrix44 kExhibitionIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0
 SExhibitionDraw& ExhibitionDraw() {
     SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire);
     if (draw != nullptr) return *draw;
-    // The recording thread and the draw may both ask first: one made set stands.
+    // Asked by the draw only, but a made set is published with release all the same.
     auto* made = new SExhibitionDraw;
     if (g_exhibitionDraw.compare_exchange_strong(draw, made, std::memory_order_acq_rel)) return *made;
     delete made;
@@ -202,7 +207,7 @@ std::int32_t ExhibitedActor(const CExhibitionManager& manager, std::uint32_t vie
 // The view's exhibition camera as it last committed, or, while no exhibition camera runs
 // for the view (no camera manager), the camera's placement with its orbit at rest; the
 // showcase's lens. The sun comes from over the eye's left.
-void SetExhibitionView(std::uint32_t view, CPosedModelDraw::SView& out) {
+void SetExhibitionView(std::uint32_t view, SShowcaseFrame::SView& out) {
     const CCameraManager* cameras = CCameraManager::Get();
     if (cameras != nullptr && cameras->GetCurrentType(view) == CCameraManager::kExhibition) {
         out.eye = *cameras->GetCommittedEye(view);
@@ -241,26 +246,33 @@ std::int32_t ExCameraActor(std::uint32_t view) {
 }
 
 // The thread that steps the showcase's actors records a view: its exhibition camera and,
-// with actors, its actor's posed body, handed to the main thread's draw. Read here, where
-// the step poses them, the joints are never read while they are written.
+// with actors, its actor's posed body, into the render manager's record of the view,
+// which the next update frame hands to the main thread's draw with its buffer. Read
+// here, where the step poses them, the joints are never read while they are written.
 void ExRecordView(std::uint32_t view, bool withActors) {
     const CExhibitionManager* manager = CExhibitionManager::GetInstance();
-    if (manager == nullptr || view >= kExhibitionViews) return;
-    CPosedModelDraw& pass = ExhibitionDraw().views[view];
-    CPosedModelDraw::SFrame& frame = pass.BeginFrame();
-    SetExhibitionView(view, frame.view);
+    CRenderManager* render = CRenderManager::Get();
+    if (manager == nullptr || render == nullptr || view >= kExhibitionViews) return;
+    SShowcaseFrame* frame = render->BeginShowcaseRecord(view);
+    if (frame == nullptr) return;
+    SetExhibitionView(view, frame->view);
     const std::int32_t actor = withActors ? ExhibitedActor(*manager, view) : kExhibitionNoActor;
     const CVeskDataBase* subject = actor >= 0 && actor < kExhibitionNoActor ? GetActorById(actor) : nullptr;
     CVeskModuleModelBase* model = subject != nullptr ? const_cast<CVeskDataBase*>(subject)->GetModelModule() : nullptr;
     const CVeskMainModelObject* object = model != nullptr && model->IsModelValid() ? model->GetMainModelObject() : nullptr;
-    if (object != nullptr && object->jointMatrices != nullptr)
-        (void)pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kExhibitionIdentity,
-                            object->GetClothObjectSet());
-    pass.PublishFrame(frame);
+    if (object != nullptr && object->jointMatrices != nullptr && object->modelData != nullptr) {
+        // Written on the recording thread, which also steps the model's other bodies: only a
+        // mesh naming no slot yet is written, on the model's first record.
+        NameUnnamedMeshShaders(object->modelData->SkeletonGroup(0), CShowcaseModelDraw::GetShaderSceneSlot());
+        (void)CRenderManager::AddShowcaseModel(*frame, object->modelData, object->jointMatrices, object->PosedCount(),
+                                               kExhibitionIdentity, object->GetClothObjectSet());
+    }
+    render->EndShowcaseRecord(view);
 }
 
 // The host's draw pass renders a view into its work texture at once: cleared, then the
-// newest frame its recording thread handed over (the last one again when none is newer).
+// view's record the drawn frame buffer carries; a buffer without one leaves the texture
+// as it was.
 void ExRenderView(std::uint32_t view, std::uint32_t workTexture);
 
 bool ExHasWorkTexture(std::uint32_t slot) {
@@ -352,8 +364,8 @@ constexpr std::uint8_t kShowcaseBodyStencil = 3;
 // effect lights, ambient occlusion, indirect light or forward light lists. The showcase
 // casts no shadows of its own. False (nothing drawn) without a renderer or a writer for
 // the models' shader: they are then drawn forward.
-bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SFrame& frame, std::uint32_t view) {
-    if (GetDeferredRenderer() == nullptr || GetGBufferWriter(CPosedModelDraw::GetShaderSceneSlot()) == nullptr) return false;
+bool DrawExhibitionViewDeferred(CShowcaseModelDraw& pass, const SShowcaseFrame& frame, std::uint32_t view) {
+    if (GetDeferredRenderer() == nullptr || GetGBufferWriter(CShowcaseModelDraw::GetShaderSceneSlot()) == nullptr) return false;
     const CRenderManager* manager = pass.PrepareView(frame);
     if (manager == nullptr) return false;
     const CRenderManager* previous = GetDeferredRendererFrameSource();
@@ -391,16 +403,20 @@ bool DrawExhibitionViewDeferred(CPosedModelDraw& pass, const CPosedModelDraw::SF
 namespace {
 void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
     const WorkTexManager* work = WorkTexManager::Get();
+    CRenderManager* render = CRenderManager::Get();
     if (CExhibitionManager::GetInstance() == nullptr || view >= kExhibitionViews || workTexture >= kExhibitionTargets ||
-        work == nullptr || !PushExhibitionTarget(work->GetTexture(workTexture)))
+        work == nullptr || render == nullptr)
         return;
-    CPosedModelDraw& pass = ExhibitionDraw().views[view];
-    pass.WithFrame(false, [&](const CPosedModelDraw::SFrame& frame) {
+    CShowcaseModelDraw& pass = ExhibitionDraw().views[view];
+    bool pushed = false;
+    render->WithShowcaseFrame(view, [&](const SShowcaseFrame& frame) {
+        pushed = PushExhibitionTarget(work->GetTexture(workTexture));
+        if (!pushed) return;
         if (!DrawExhibitionViewDeferred(pass, frame, view) && frame.count > 0) (void)pass.DrawModels(frame);
+        PopRenderTargets(1);
     });
-    PopRenderTargets(1);
     // The draw list's cached states are not the device's any more.
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetStateCache();
+    if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && pushed) list->ResetStateCache();
 }
 } // namespace
 
@@ -419,19 +435,31 @@ void ClearExhibitionTargets() {
 
 void RecordExhibitionSceneView(std::uint32_t view, bool withActors) { ExRecordView(view, withActors); }
 
+void PublishExhibitionViews(CRenderManager& manager) {
+    if (!manager.BeginUpdateFrame()) return;
+    const CViewManager* views = CViewManager::Get();
+    const CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    // The views the mode shows: view 0, or views 0 and 1.
+    const std::uint32_t shown = showcase != nullptr && showcase->GetMode() == 1 ? 2u : 1u;
+    for (std::uint32_t view = 0; views != nullptr && view < shown; ++view) {
+        fzgl::S_VIEWPORT viewport{};
+        views->GetView(view)->GetViewportRecord(&viewport);
+        manager.SetFrameViewport(view, viewport);
+    }
+    manager.CommitFrameSnapshot(nullptr, false);
+    manager.EndUpdateFrame();
+}
+
 void ClearExhibitionFrames() {
-    if (SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire))
-        for (CPosedModelDraw& pass : draw->views) pass.Clear();
+    if (CRenderManager* render = CRenderManager::Get()) render->ClearShowcaseFrames();
 }
 
 void ReleaseExhibitionDraw() {
     SExhibitionDraw* draw = g_exhibitionDraw.exchange(nullptr);
     g_exhibitionClears.store(0);
+    ClearExhibitionFrames();
     if (draw == nullptr) return;
-    for (CPosedModelDraw& pass : draw->views) {
-        pass.Clear();
-        pass.Release();
-    }
+    for (CShowcaseModelDraw& pass : draw->views) pass.Release();
     delete draw;
 }
 

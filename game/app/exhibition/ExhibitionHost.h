@@ -1,9 +1,10 @@
 #pragma once
 // The exhibition's services as this program has them: the actor resource loader and
 // the unit types, the action system's frames and actors, the work textures and the UI
-// draw list, and the views: the host's draw pass hands each view's posed actor and
-// exhibition camera to the main thread, whose draw renders them into the view's work
-// texture (cleared first, so that no texture shows what it held before).
+// draw list, and the views: each view's posed actor and exhibition camera are recorded
+// into the render manager's record of the view, handed over with its frame buffers, and
+// the main thread's draw renders the drawn buffer's record into the view's work texture
+// (cleared first, so that no texture shows what it held before).
 #include <cstdint>
 
 struct SExhibitionServices;
@@ -20,6 +21,11 @@ void ClearExhibitionTargets();
 // step thread, after the showcase's update): the view's camera and, with actors, its
 // posed subject, for the showcase's draw.
 void RecordExhibitionSceneView(std::uint32_t view, bool withActors);
+// A host whose render manager no scene steps (the new adventure's preview with a manager
+// of its own): the views' records handed over by an update frame of their own, with each
+// showcase view's viewport and the views' snapshot; nothing while an update frame is open.
+class CRenderManager;
+void PublishExhibitionViews(CRenderManager& manager);
 // The thread that records the views, before the exhibited actors go: no view keeps a model.
 void ClearExhibitionFrames();
 // Main thread, with nothing recording any more: the views' frames and GL objects go.

@@ -278,13 +278,26 @@ void CAppProtagonistPreviewWorld::UpdateShowcase() {
     CExhibitionManager* showcase = CExhibitionManager::GetInstance();
     if (showcase == nullptr) return;
     showcase->Update();
-    // The twins' views as this step left them, for the panel's draw.
+    // The twins' views as this step left them, for the panel's draw: handed over by a
+    // frame buffer of the preview's own manager; a scene's standing manager (the battle's
+    // pause) is the scene's to publish, and its paused step draws the newest record.
     showcase->RecordViews();
+    if (CRenderManager* render = OwnedRenderManager()) PublishExhibitionViews(*render);
 }
 
 void CAppProtagonistPreviewWorld::DrawShowcase() {
     CExhibitionManager* showcase = CExhibitionManager::GetInstance();
-    if (showcase != nullptr && showcase->GetMode() == 1) showcase->Draw();
+    if (showcase == nullptr || showcase->GetMode() != 1) return;
+    // The preview's own manager: the pictures are drawn from the buffer its last step
+    // handed over (nothing new: the newest record, read outside a draw frame).
+    CRenderManager* render = OwnedRenderManager();
+    const bool opened = render != nullptr && render->BeginDrawFrame();
+    showcase->Draw();
+    if (opened) render->EndDrawFrame();
+}
+
+CRenderManager* CAppProtagonistPreviewWorld::OwnedRenderManager() const {
+    return m_ownedRender != nullptr && CRenderManager::Get() == m_ownedRender ? m_ownedRender : nullptr;
 }
 
 bool CAppProtagonistPreviewWorld::IsPlayerModelReady(std::int32_t k) {

@@ -51,6 +51,8 @@ private:
     std::uint32_t m_recordsRead = 0;
     // The program's render manager when this preview made it, else null.
     CRenderManager* m_ownedRender = nullptr;
+    // The preview's own render manager while it is the program's (null: a scene's stands).
+    CRenderManager* OwnedRenderManager() const;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
     bool m_ownsDeferredRenderer = false;
     bool m_ownsPostEffects = false;

@@ -39,7 +39,12 @@ constexpr std::int32_t kMovieWhitePreset = 11;
 constexpr float kMoviePauseIconX = 1760.0f;
 constexpr float kMoviePauseIconY = 920.0f;
 
-void MovieSkipDecision(void* owner, bool yes) { static_cast<CFullScreenMovie*>(owner)->OnSkipAnswer(yes); }
+// The yes/no window's notify: its first entry (value 0) is yes; the second and a cancel
+// (-1) keep the movie playing.
+void MovieSkipNotify(void* owner) {
+    auto* player = static_cast<CFullScreenMovie*>(owner);
+    player->OnSkipAnswer(player->YesNoWindow().result == 0);
+}
 
 // The opening logo runs over movie 2 in the Latin-script languages only.
 bool MovieHasOpeningLogo(std::uint32_t movie) { return movie == 2 && IsLatinScriptLanguage(); }
@@ -88,7 +93,12 @@ bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions,
         m_ownsGlyphCache = true;
     }
     m_talk.Reset();
-    m_yesNo.Init(this, MovieSkipDecision);
+    // The window's rows lie in the player: a movie plays over whatever screen called it,
+    // with whatever list pool that screen has lent out.
+    CloseSkipQuestion();
+    m_yesNo.InitializeIn(m_yesNoElements);
+    m_yesNo.SetNotify(this, MovieSkipNotify);
+    m_yesNo.SetFrameSkip(true);
     m_skipAnswer = -1;
     if (movie > 69) return false;
     if (captions && !m_subtitle.Load(movie)) {
@@ -177,7 +187,9 @@ void CFullScreenMovie::Shutdown() {
         CUIStaffrollCtrl::Destroy();
     }
     m_subtitle.Term();
-    m_yesNo.Teardown();
+    CloseSkipQuestion();
+    m_yesNo.SetNotify(nullptr, nullptr);
+    m_yesNo.Terminate();
     m_talk.Reset();
     if (m_ownsGlyphCache) {
         if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->TeardownGlyphCache();
@@ -187,8 +199,24 @@ void CFullScreenMovie::Shutdown() {
 
 void CFullScreenMovie::OnSkipAnswer(bool yes) {
     m_skipAnswer = yes ? 1 : 0;
-    m_yesNo.SetInputFocus(false);
-    m_yesNo.Close();
+    CloseSkipQuestion();
+}
+
+void CFullScreenMovie::OpenSkipQuestion() {
+    m_yesNo.SelectValue(0);
+    m_yesNo.result = -1;
+    m_yesNo.resultReady = false;
+    m_yesNo.Open(true, false);
+    m_yesNo.CUIWindow::SetInputFocus(true);
+    m_yesNoOpen = true;
+}
+
+// Only a window this player opened is put away: the screen's focus may belong to another.
+void CFullScreenMovie::CloseSkipQuestion() {
+    if (!m_yesNoOpen) return;
+    m_yesNo.CUIWindow::SetInputFocus(false);
+    m_yesNo.Open(false, true);
+    m_yesNoOpen = false;
 }
 
 std::uint32_t CFullScreenMovie::FadeAlpha() const {
@@ -230,7 +258,7 @@ void CFullScreenMovie::Draw() {
         if (o.pauseIconShown) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
     }
     m_talk.Draw();
-    if (m_yesNo.IsRegistered()) m_yesNo.Draw();
+    if (m_yesNoOpen) m_yesNo.Draw();
 }
 
 void CFullScreenMovie::Update() {
@@ -253,6 +281,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
     bool skipPress = (pressed & skipMask) != 0;
     if (m_state == kPlaying && !(stream->IsPlaying() && (stream->GetStateCode() & 2))) skipPress = false;
     m_talk.Update();
+    if (m_yesNoOpen) m_yesNo.Update();
 
     if (m_state == kPlaying && stream->IsPlaying()) {
         if (stream->IsStopped() || stream->IsEnded()) {
@@ -291,7 +320,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
             m_state = kEnding;
         } else if (m_skipAnswer >= 0) {
             m_talk.Close();
-            m_yesNo.Close();
+            CloseSkipQuestion();
             if (m_skipAnswer == 1) {
                 m_skipped = true;
             } else {
@@ -299,12 +328,13 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
                 m_state = kPlaying;
             }
             m_skipAnswer = -1;
-        } else if (m_talk.textBox.pageDone && !m_yesNo.IsRegistered()) {
-            m_yesNo.Open(true);
-            m_yesNo.SetInputFocus(true);
+        } else if (m_talk.textBox.pageDone && !m_yesNoOpen) {
+            OpenSkipQuestion();
         }
     }
-    if (m_yesNo.IsRegistered()) m_yesNo.Tick(pressed, decideMask, cancelMask);
+    // The window's input reads pad 0 as the running screen's focus window would, once
+    // its opening has run.
+    if (m_yesNoOpen && !m_yesNo.IsBusy()) m_yesNo.UpdateInput();
 
     if (m_captions) m_subtitle.Update(m_clock, m_clock > m_previousClock ? m_clock - m_previousClock : 0);
     if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->SetTime(m_clock);

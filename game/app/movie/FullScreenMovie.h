@@ -42,6 +42,10 @@ public:
     void Shutdown();
     // The skip question's answer: yes or no.
     void OnSkipAnswer(bool yes);
+    // The skip question's yes/no window: opened on yes with the input focus, and
+    // closed at once with the focus given back.
+    void OpenSkipQuestion();
+    void CloseSkipQuestion();
 
     std::uint32_t GetState() const { return m_state; }
     bool IsStarted() const { return m_started; }
@@ -57,6 +61,9 @@ public:
     const CMovieSubtitle& Subtitle() const { return m_subtitle; }
     const CTalkWindow& TalkWindow() const { return m_talk; }
     const CUITalkYesNoWnd& YesNoWindow() const { return m_yesNo; }
+    // Whether the skip question's yes/no window is open: the player steps and draws it
+    // itself, its own loop being the only one that runs.
+    bool IsYesNoOpen() const { return m_yesNoOpen; }
     const CMovieSprite& FadeSprite() const { return m_fadeSprite; }
     const CMovieSprite& DimSprite() const { return m_dimSprite; }
     const CMovieSprite& PauseIcon() const { return m_pauseIcon; }
@@ -92,6 +99,8 @@ private:
     CMovieSprite m_pauseIcon;
     CTalkWindow m_talk;
     CUITalkYesNoWnd m_yesNo;
+    CListElement m_yesNoElements[CUIOperateWnd::kItems];
+    bool m_yesNoOpen = false;
     bool m_ownsGlyphCache = false;
     alignas(16) std::uint8_t m_glyphCache[kGlyphCacheEntries * CTextDrawer::kGlyphCacheEntryBytes];
     SMovieOverlay m_overlay;

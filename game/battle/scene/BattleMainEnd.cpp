@@ -184,7 +184,10 @@ void CBattleMain::StopInputAndSounds() {
 void CBattleMain::BeginVictorySequence() {
     m_sequenceFlags &= ~Bit(15);
     ClearTalkQueue();
-    if (Outcome() == 0) Call(EBattleCall::kTownTriggersKind6);
+    if (Outcome() == 0) {
+        LogPrintf(GetLog(), "Battle Result : won (result 0) in scenario %d\n", ScenarioId());
+        Call(EBattleCall::kTownTriggersKind6);
+    }
     StopInputAndSounds();
     m_sequenceFlags |= Bit(0);
     m_sequenceTimer = 0;

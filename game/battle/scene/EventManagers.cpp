@@ -11,9 +11,11 @@ CGossipEventMgr::CGossipEventMgr()
 }
 
 CGossipEventMgr::~CGossipEventMgr() {
-    m_skipYesNo.Teardown();
+    CloseSkipYesNo();
+    m_skipYesNo.Terminate();
     m_skipWindow.Term();
-    m_questionWindow.Teardown();
+    CloseQuestion();
+    m_questionWindow.Terminate();
     m_talkWindow.Term();
     m_container.Release();
 }
@@ -30,10 +32,19 @@ void CGossipEventMgr::InitializeParts() {
     for (std::uint32_t& slot : m_savedNamedUnits) slot = kNoUnit;
     ResetRunState();
     (void)LoadContainer();
-    m_questionWindow.InitAnswer(this, [](void* owner, std::int32_t value) {
-        static_cast<CGossipEventMgr*>(owner)->OnChoiceAnswered(value);
+    // Both answers come back through the windows' notify as the chosen entry's value
+    // (0 yes, 1 no) or -1 for a cancel.
+    m_questionWindow.InitializeIn(m_questionElements);
+    m_questionWindow.SetNotify(this, [](void* owner) {
+        auto* manager = static_cast<CGossipEventMgr*>(owner);
+        manager->OnChoiceAnswered(manager->m_questionWindow.result);
     });
-    m_skipYesNo.Init(this, [](void* owner, bool yes) { static_cast<CGossipEventMgr*>(owner)->OnSkipAnswered(yes ? 0 : 1); });
+    m_skipYesNo.InitializeIn(m_skipYesNoElements);
+    m_skipYesNo.SetNotify(this, [](void* owner) {
+        auto* manager = static_cast<CGossipEventMgr*>(owner);
+        manager->OnSkipAnswered(manager->m_skipYesNo.result);
+    });
+    m_skipYesNo.SetFrameSkip(true);
     m_enabled = 1;
 }
 

@@ -102,7 +102,10 @@ public:
     void OpenQuestion();
     void UpdateSkipConfirmation();
     // The two yes/no windows take the pad's new presses while registered.
-    void TickQuestionWindows();
+    // The pause's skip yes/no window: the manager runs it itself (the paused battle's
+    // screen passes it by), its input once its opening has run, then its update.
+    void UpdateSkipYesNoInput();
+    void UpdateSkipYesNo();
     // The completion test of a command by its opcode (false past the table).
     bool TestCommand(const EventCommand& command);
 
@@ -199,9 +202,20 @@ public:
     CUITalkYesNoWnd m_questionWindow;
     CTalkWindow m_skipWindow;
     CUITalkYesNoWnd m_skipYesNo;
+    // Whether this manager has the question or the skip yes/no window open: only a window
+    // it opened is closed again.
+    std::uint8_t m_questionOpen = 0;
+    std::uint8_t m_skipYesNoOpen = 0;
 
 private:
     void InitializeParts();
+    void CloseQuestion();
+    void CloseSkipYesNo();
+
+    // The rows of the two yes/no windows lie in the manager, whatever list pool the
+    // running screen has lent out.
+    CListElement m_questionElements[CUIOperateWnd::kItems];
+    CListElement m_skipYesNoElements[CUIOperateWnd::kItems];
 
     IEventScriptServices* m_services = nullptr;
     EventMoveTrack m_trackBlock[kMoveTracks];

@@ -36,7 +36,6 @@
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/query/WorldMapShow.h"
 #include "source/system/FrameStep.h"
-#include "source/system/PadManager.h"
 #include "source/system/Random.h"
 #include "source/system/RealTimeUpdater.h"
 
@@ -65,12 +64,6 @@ public:
         return true;
     }
     std::uint32_t RandomInt(std::int32_t n) override { return ::RandomInt(n); }
-    void ReadPadButtons(std::uint32_t* pressed, std::uint32_t* decide, std::uint32_t* cancel) const override {
-        const CPadManager* pads = CPadManager::Instance();
-        *pressed = pads != nullptr ? pads->GetPressed(0) : 0;
-        *decide = pads != nullptr ? pads->GetDecideMask() : 0;
-        *cancel = pads != nullptr ? pads->GetCancelMask() : 0;
-    }
 
     void RequestActorMotion(std::int32_t actor, std::int32_t motion) override { ::RequestActorMotion(actor, motion); }
     bool IsActorModelValid(std::int32_t actor) const override { return ::IsActorModelValid(actor); }

@@ -320,6 +320,9 @@ void CGossipEventMgr::EndScript() {
 
 void CGossipEventMgr::ResetRunState() {
     IEventScriptServices& services = Services();
+    // A script reset in mid-question leaves no window holding the screen's focus.
+    CloseQuestion();
+    CloseSkipYesNo();
     for (EventCommand& command : m_commands) ResetEventCommand(command);
     m_moveTracks.Clear();
     m_musicQueue.Clear();
@@ -361,6 +364,7 @@ bool CGossipEventMgr::ClearRequests() {
 void CGossipEventMgr::Update() {
     if (m_enabled == 0) return;
     m_skipWindow.Update();
+    UpdateSkipYesNoInput();
     switch (m_runState) {
     case kIdle:
         if (!IsEventBlocked()) (void)StartNextRequest();
@@ -383,5 +387,5 @@ void CGossipEventMgr::Update() {
     default:
         break;
     }
-    TickQuestionWindows();
+    UpdateSkipYesNo();
 }

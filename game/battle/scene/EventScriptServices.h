@@ -27,11 +27,6 @@ public:
     virtual std::uint32_t GetFrameStep() const { return 1; }
     virtual std::uint32_t RandomInt(std::int32_t n) { return n > 0 ? 0u : 0u; }
 
-    // Pad 0's newly pressed buttons and the decide and cancel masks.
-    virtual void ReadPadButtons(std::uint32_t* pressed, std::uint32_t* decide, std::uint32_t* cancel) const {
-        *pressed = *decide = *cancel = 0;
-    }
-
     // --- actors (index below 316) ---
     virtual void RequestActorMotion(std::int32_t /*actor*/, std::int32_t /*motion*/) {}
     virtual void SetActorMotionFlag(std::int32_t /*actor*/, bool /*on*/) {}

@@ -17,13 +17,35 @@ bool IsTalkWindowShown(const CTalkWindow& window) {
 
 } // namespace
 
+// The running screen updates and draws the question window from its slots and gives it
+// the input as its focus window. The cursor starts on no; script 418 asks with it on yes
+// and both option bytes set.
 void CGossipEventMgr::OpenQuestion() {
-    // The cursor starts on no; script 418 asks with it on yes. (Its silent decide needs no
-    // option: the window opened this way plays no sound for any question.)
-    m_questionWindow.Open(true);
-    m_questionWindow.SelectNo(m_scriptNo != 418);
-    m_questionWindow.SetInputFocus(true);
+    const bool onYes = m_scriptNo == 418;
+    m_questionWindow.SelectValue(onYes ? 0 : 1);
+    m_questionWindow.silentDecide = true;
+    m_questionWindow.silentCancel = onYes;
+    m_questionWindow.result = -1;
+    m_questionWindow.resultReady = false;
+    if (!m_questionWindow.CUIWindow::IsRegistered()) m_questionWindow.Open(true, false);
+    m_questionWindow.CUIWindow::SetInputFocus(true);
+    m_questionOpen = 1;
     m_runState = kAnswering;
+}
+
+// Closed at once: the screen stops drawing it as it leaves its slots.
+void CGossipEventMgr::CloseQuestion() {
+    if (m_questionOpen == 0) return;
+    m_questionWindow.CUIWindow::SetInputFocus(false);
+    m_questionWindow.Open(false, true);
+    m_questionOpen = 0;
+}
+
+void CGossipEventMgr::CloseSkipYesNo() {
+    if (m_skipYesNoOpen == 0) return;
+    m_skipYesNo.CUIWindow::SetInputFocus(false);
+    m_skipYesNo.Open(false, true);
+    m_skipYesNoOpen = 0;
 }
 
 void CGossipEventMgr::UpdateTalk() {
@@ -66,8 +88,7 @@ void CGossipEventMgr::OnChoiceAnswered(std::int32_t value) {
     Services().ReportEventAnswer(m_scriptNo, value == 0);
     m_runState = kRunning;
     m_questionPending = 0;
-    m_questionWindow.SetInputFocus(false);
-    m_questionWindow.Close();
+    CloseQuestion();
 }
 
 void CGossipEventMgr::UpdateMusicQueue() {
@@ -126,8 +147,7 @@ void CGossipEventMgr::SkipScript() {
 
 void CGossipEventMgr::OnSkipAnswered(std::int32_t value) {
     m_skipAnswer = value == 0 ? 0u : (value == 1 ? 1u : 2u);
-    m_skipYesNo.SetInputFocus(false);
-    m_skipYesNo.Close();
+    CloseSkipYesNo();
     m_skipWindow.Close();
 }
 
@@ -142,9 +162,13 @@ void CGossipEventMgr::BeginSkipConfirmation(std::int32_t textId) {
 
 void CGossipEventMgr::UpdateSkipConfirmation() {
     if (m_skipStep == 0) {
-        if (m_skipWindow.textBox.pageDone != 0 && !m_skipYesNo.IsRegistered()) {
-            m_skipYesNo.Open(true);
-            m_skipYesNo.SetInputFocus(true);
+        if (m_skipWindow.textBox.pageDone != 0 && m_skipYesNoOpen == 0) {
+            m_skipYesNo.SelectValue(1);
+            m_skipYesNo.result = -1;
+            m_skipYesNo.resultReady = false;
+            m_skipYesNo.Open(true, false);
+            m_skipYesNo.CUIWindow::SetInputFocus(true);
+            m_skipYesNoOpen = 1;
             m_skipStep = 1;
         }
         return;
@@ -158,16 +182,16 @@ void CGossipEventMgr::UpdateSkipConfirmation() {
     }
 }
 
-void CGossipEventMgr::TickQuestionWindows() {
-    std::uint32_t pressed = 0, decide = 0, cancel = 0;
-    Services().ReadPadButtons(&pressed, &decide, &cancel);
-    if (m_questionWindow.IsRegistered()) m_questionWindow.Tick(pressed, decide, cancel);
-    if (m_skipYesNo.IsRegistered()) m_skipYesNo.Tick(pressed, decide, cancel);
+void CGossipEventMgr::UpdateSkipYesNoInput() {
+    if (m_skipYesNoOpen != 0 && !m_skipYesNo.IsBusy()) m_skipYesNo.UpdateInput();
+}
+
+void CGossipEventMgr::UpdateSkipYesNo() {
+    if (m_skipYesNoOpen != 0) m_skipYesNo.Update();
 }
 
 bool CGossipEventMgr::DrawMessageWindow() {
     m_talkWindow.Draw();
-    if (m_questionWindow.IsRegistered()) m_questionWindow.Draw();
     return true;
 }
 
@@ -176,7 +200,7 @@ void CGossipEventMgr::DrawSkipDialog() {
     const std::uint32_t earlier = list != nullptr ? list->GetDefaultLayer() : CPrimDrawList::kNoLayer;
     if (list != nullptr) list->SetDefaultLayer(0);
     m_skipWindow.Draw();
-    if (m_skipYesNo.IsRegistered()) m_skipYesNo.Draw();
+    if (m_skipYesNoOpen != 0) m_skipYesNo.Draw();
     if (list == nullptr) return;
     if (earlier <= 5) {
         list->SetDefaultLayer(earlier);

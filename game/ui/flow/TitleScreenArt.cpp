@@ -74,13 +74,13 @@ const SpriteDef* TitleCellTable(bool latin) { return latin ? kTitleLatinCells.ce
 float NewTwinklePeriod() { return static_cast<float>(RandomInt(900)) / 100.0f + 1.0f; }
 
 void AdvanceTitleTimers(TitleTimers& timers, float seconds) {
-    timers.drift = TitleWrap(timers.drift + seconds, 28.0f);
-    timers.pulse = TitleWrap(timers.pulse + seconds, 10.0f);
-    for (float& t : timers.cross) t = TitleWrap(t + seconds, 4.0f);
+    timers.driftTime = TitleWrap(timers.driftTime + seconds, 28.0f);
+    timers.pulseTime = TitleWrap(timers.pulseTime + seconds, 10.0f);
+    for (float& t : timers.crossTime) t = TitleWrap(t + seconds, 4.0f);
     for (int i = 0; i < 2; ++i) {
-        timers.twinkle[i] += seconds;
-        if (timers.twinkle[i] >= timers.twinklePeriod[i]) {
-            timers.twinkle[i] = 0.0f;
+        timers.twinkleTime[i] += seconds;
+        if (timers.twinkleTime[i] >= timers.twinklePeriod[i]) {
+            timers.twinkleTime[i] = 0.0f;
             timers.twinklePeriod[i] = NewTwinklePeriod();
         }
     }
@@ -103,12 +103,12 @@ void SetupTitlePicture(TitlePicture& picture, const TitleTimers& timers, const T
     picture.background.SetHidden(picture.background.texture == nullptr);
 
     // The drift layer glides right and swells in and out over 20 of its 28 seconds.
-    const float d = timers.drift;
+    const float d = timers.driftTime;
     const float driftX = -386.0f + 460.0f * std::min(d, 20.0f) / 20.0f;
     const float driftAlpha = d < 20.0f ? (d < 10.0f ? d / 10.0f : (20.0f - d) / 10.0f) : 0.0f;
     TitleLayer(picture.drift, pictures[0], driftX, -158.0f, driftX + 2054.0f, 442.0f, driftAlpha);
 
-    const float p = timers.pulse;
+    const float p = timers.pulseTime;
     float pulseAlpha = 1.0f;
     if (p >= 5.0f && p < 6.0f) pulseAlpha = (255.0f - 191.0f * (p - 5.0f)) / 255.0f;
     else if (p >= 6.0f && p < 9.0f) pulseAlpha = 64.0f / 255.0f;
@@ -116,7 +116,7 @@ void SetupTitlePicture(TitlePicture& picture, const TitleTimers& timers, const T
     TitleLayer(picture.pulse, pictures[1], 0.0f, 0.0f, kTitleScreenW, kTitleScreenH, pulseAlpha);
 
     for (int i = 0; i < 2; ++i) {
-        const float t = timers.cross[i];
+        const float t = timers.crossTime[i];
         const float a = std::clamp(t < 2.0f ? t / 2.0f : 1.0f - (t - 2.0f) / 2.0f, 0.0f, 1.0f);
         TitleLayer(picture.cross[i], pictures[2 + i], 0.0f, 160.0f, 1024.0f, 672.0f, i == 0 ? a : 1.0f - a);
     }
@@ -125,7 +125,7 @@ void SetupTitlePicture(TitlePicture& picture, const TitleTimers& timers, const T
     const float twinkleY[2] = {612.0f, 603.0f};
     const std::int32_t firstCell[2] = {kTitleFirstTwinkleCell, kTitleSecondTwinkleCell};
     for (int i = 0; i < 2; ++i) {
-        const SpriteDef& def = cells[firstCell[i] + TitleTwinkleFrame(timers.twinkle[i])];
+        const SpriteDef& def = cells[firstCell[i] + TitleTwinkleFrame(timers.twinkleTime[i])];
         TitleCellAt(picture.twinkle[i], def, sheet, twinkleX[i], twinkleY[i]);
     }
 

@@ -26,10 +26,10 @@ const SpriteDef* TitleCellTable(bool latin);
 
 // The animation clocks in seconds, each wrapping at its cycle.
 struct TitleTimers {
-    float drift = 0.0f;          // cycle 28
-    float pulse = 0.0f;          // cycle 10
-    float cross[2] = {};         // cycle 4 each
-    float twinkle[2] = {};       // restart at their period
+    float driftTime = 0.0f;      // cycle 28
+    float pulseTime = 0.0f;      // cycle 10
+    float crossTime[2] = {};     // cycle 4 each
+    float twinkleTime[2] = {};   // restart at their period
     float twinklePeriod[2] = {}; // 1.00..9.99
 };
 // A twinkle's period drawn at random: 1.00..9.99 seconds.

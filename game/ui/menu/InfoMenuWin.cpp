@@ -197,7 +197,7 @@ void CInfoMenuWin::Prepare() {
     talkWindow.Reset();
     for (CUITalkYesNoWnd* window : {&retreatYesNo, &quitYesNo}) {
         if (window->state == CPartWindow::kNotSetUp) {
-            // The older calls' receiver is not used: the answers come through notify.
+            // No owner pair is kept from an earlier user: the answers come through notify.
             window->Teardown();
             SetUpInOwnStorage(*window);
         }

@@ -225,7 +225,7 @@ TEST(ContactCells, EdgeAxisMustBeMoreThanTheMarginShallowerThanAFace) {
         const double hd = std::sqrt(0.5);
         const double t = (2.0 * std::sqrt(2.0) - k.ratio * (2.0 + hd)) / (1.0 - k.ratio * hd);
         b.centre = Vector4{float(-t * hd), float(t * hd), 0, 0};
-        S_BOX_PAIR pair;
+        S_BOX_SAT_STATE pair;
         InitBoxPair(&pair, a, b);
         ASSERT_TRUE(OverlapBoxBox(&pair, WithW(b.centre - a.centre, 0.0f))) << k.ratio;
         SelectLeastPenetrationAxis(&pair);

@@ -257,7 +257,7 @@ TEST(BoxBoxEdges, AxisChoiceTouchingAndIntervals) {
     SetOrientedBox(&a, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
     b = a;
     // Identical cubes: the six face depths tie, face axis 0 wins, every edge is skipped.
-    S_BOX_PAIR pair;
+    S_BOX_SAT_STATE pair;
     InitBoxPair(&pair, a, b);
     ASSERT_TRUE(OverlapBoxBox(&pair, Vector4{0, 0, 0, 0}));
     for (int k = 6; k < 15; ++k) EXPECT_EQ(pair.depth[k], 3.4028235e38f) << k;

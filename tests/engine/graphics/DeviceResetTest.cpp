@@ -121,8 +121,8 @@ TEST_F(DeviceReset, EveryResetMakesThe2DObjectsAndGivesConstantSizesAgain) {
         // "fzglViewport" is one float4 in vertex constant buffer 0: a context's storage
         // for it, freed by the reset's release, is there again.
         EXPECT_GE(gfx->StageConstantBufferSize(0, 0), 16u);
-        EXPECT_GE(registered->m_stageScratchSize[0][0], 16u);
-        EXPECT_GE(gfx->m_replay[0]->m_stageScratchSize[0][0], 16u);
+        EXPECT_GE(registered->m_constantShadowSizes[0][0], 16u);
+        EXPECT_GE(gfx->m_replay[0]->m_constantShadowSizes[0][0], 16u);
         ASSERT_TRUE(gfx->Reset(&present, &settings));
         EXPECT_EQ(gpu->LiveObjects(), live) << "a reset drops what the previous one made";
     }

@@ -67,15 +67,15 @@ TEST_F(DeviceStatistics, DrawCountsAreSummedOverRegisteredContexts) {
         gfx->CreateContext(kDefaultContextInitParam, kDefaultContextDeviceParam, false);
     CDX11GraphicsContext* loose = gfx->CreateContext(kDefaultContextInitParam, kDefaultContextDeviceParam, true);
     ASSERT_TRUE(registered && loose);
-    gfx->m_lastFlushes2D = 2;
-    gfx->m_lastDraws = 30;
-    gfx->m_lastDispatches = 1;
-    registered->m_lastFlushes2D = 5;
-    registered->m_lastDraws = 7;
-    registered->m_lastDispatches = 4;
-    loose->m_lastFlushes2D = 100;
-    loose->m_lastDraws = 100;
-    loose->m_lastDispatches = 100;
+    gfx->m_lastBatchDrawCount = 2;
+    gfx->m_lastDrawCount = 30;
+    gfx->m_lastDispatchCount = 1;
+    registered->m_lastBatchDrawCount = 5;
+    registered->m_lastDrawCount = 7;
+    registered->m_lastDispatchCount = 4;
+    loose->m_lastBatchDrawCount = 100;
+    loose->m_lastDrawCount = 100;
+    loose->m_lastDispatchCount = 100;
 
     gfx->SetStatisticsDisplay(&writer, 1);
     const std::string text = Draw();

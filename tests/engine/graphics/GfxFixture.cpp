@@ -49,8 +49,8 @@ const fzgl::GfxCommandHandler* CapturingTable() {
     return table.handlers;
 }
 
-fzgl::S_GRAPHICS_DEVICE_SETUP GfxFixture::Setup(const GfxParams& params) const {
-    fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, params.frameSlots,
+fzgl::S_GRAPHICS_DEVICE_DESC GfxFixture::Setup(const GfxParams& params) const {
+    fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, system->m_allocator, params.frameSlots,
                                         fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
     setup.deviceParam.commandBufferBytes = params.bufferBytes;
     setup.deviceParam.ringCapacity = params.ringCapacity;

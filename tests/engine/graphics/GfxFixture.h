@@ -57,7 +57,7 @@ protected:
     void SetUpWith(const GfxParams& params);
     void TearDown() override;
 
-    fzgl::S_GRAPHICS_DEVICE_SETUP Setup(const GfxParams& params) const;
+    fzgl::S_GRAPHICS_DEVICE_DESC Setup(const GfxParams& params) const;
     // A render-target surface of its own 16 x 16 texture (or depth when asked).
     void MakeSurface(fzgl::CDX11Surface& surface, bool depth, std::uint32_t size = 16);
 

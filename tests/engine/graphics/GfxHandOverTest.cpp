@@ -323,22 +323,22 @@ TEST_F(GfxDeviceObjects, RefusesWhatTheHandlesCannotHold) {
     gfx = nullptr;
     const struct {
         const char* name;
-        void (*edit)(S_GRAPHICS_DEVICE_SETUP&);
+        void (*edit)(S_GRAPHICS_DEVICE_DESC&);
     } cases[] = {
-        {"frame slots 257", [](S_GRAPHICS_DEVICE_SETUP& s) { s.frameSlots = 257; }},
-        {"display lists 257", [](S_GRAPHICS_DEVICE_SETUP& s) { s.deviceParam.displayListsPerFrame = 257; }},
-        {"entries 32769", [](S_GRAPHICS_DEVICE_SETUP& s) { s.deviceParam.submissionEntriesPerFrame = 32769; }},
-        {"ring 1024", [](S_GRAPHICS_DEVICE_SETUP& s) { s.deviceParam.ringCapacity = 1024; }},
-        {"buffer 2^28 + 1 words", [](S_GRAPHICS_DEVICE_SETUP& s) { s.deviceParam.commandBufferBytes = (1u << 30) + 4; }},
-        {"ring 0", [](S_GRAPHICS_DEVICE_SETUP& s) { s.deviceParam.ringCapacity = 0; }},
+        {"frame slots 257", [](S_GRAPHICS_DEVICE_DESC& s) { s.frameSlots = 257; }},
+        {"display lists 257", [](S_GRAPHICS_DEVICE_DESC& s) { s.deviceParam.displayListsPerFrame = 257; }},
+        {"entries 32769", [](S_GRAPHICS_DEVICE_DESC& s) { s.deviceParam.submissionEntriesPerFrame = 32769; }},
+        {"ring 1024", [](S_GRAPHICS_DEVICE_DESC& s) { s.deviceParam.ringCapacity = 1024; }},
+        {"buffer 2^28 + 1 words", [](S_GRAPHICS_DEVICE_DESC& s) { s.deviceParam.commandBufferBytes = (1u << 30) + 4; }},
+        {"ring 0", [](S_GRAPHICS_DEVICE_DESC& s) { s.deviceParam.ringCapacity = 0; }},
     };
     for (const auto& c : cases) {
-        S_GRAPHICS_DEVICE_SETUP setup = Setup(GfxParams{});
+        S_GRAPHICS_DEVICE_DESC setup = Setup(GfxParams{});
         c.edit(setup);
         EXPECT_EQ(CDX11GraphicsDevice::Create(setup), nullptr) << c.name;
         EXPECT_EQ(CDX11GraphicsDevice::GetInstance(), nullptr) << c.name;
     }
-    S_GRAPHICS_DEVICE_SETUP setup = Setup(GfxParams{});
+    S_GRAPHICS_DEVICE_DESC setup = Setup(GfxParams{});
     setup.frameSlots = 256;
     setup.deviceParam.ringCapacity = 1023;
     setup.deviceParam.displayListsPerFrame = 256;

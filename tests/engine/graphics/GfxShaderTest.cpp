@@ -239,13 +239,13 @@ TEST_F(GfxShader, SizesGrowIntoEveryRegisteredContextOrNotAtAll) {
     fzgl::CDX11HLPixelShader* ps = gfx->CreatePixelShader(plain.data(), plain.size());
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(gfx->StageConstantBufferSize(4, 1), 1024u);
-    EXPECT_NE(registered->m_stageScratch[4][1], nullptr);
-    EXPECT_EQ(loose->m_stageScratch[4][1], nullptr);
+    EXPECT_NE(registered->m_constantShadows[4][1], nullptr);
+    EXPECT_EQ(loose->m_constantShadows[4][1], nullptr);
 
     // Bytes written into a copy survive its growth; a smaller size changes nothing.
-    registered->m_stageScratch[4][1][1000] = 0x5A;
+    registered->m_constantShadows[4][1][1000] = 0x5A;
     EXPECT_TRUE(gfx->SetStageConstantBufferSize(4, 1, 4096));
-    EXPECT_EQ(registered->m_stageScratch[4][1][1000], 0x5A);
+    EXPECT_EQ(registered->m_constantShadows[4][1][1000], 0x5A);
     EXPECT_TRUE(gfx->SetStageConstantBufferSize(4, 1, 2048));
     EXPECT_EQ(gfx->StageConstantBufferSize(4, 1), 4096u);
     EXPECT_FALSE(gfx->SetStageConstantBufferSize(6, 0, 1024));
@@ -321,7 +321,7 @@ TEST_F(GfxShader, LoadersOnFourThreadsMakeAndReleaseShaders) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(gfx->StageConstantBufferSize(0, 3), 1024u);
     EXPECT_EQ(gfx->StageConstantBufferSize(4, 1), 1024u);
-    EXPECT_NE(registered->m_stageScratch[0][3], nullptr);
+    EXPECT_NE(registered->m_constantShadows[0][3], nullptr);
     EXPECT_EQ(gfx->m_layoutSets, nullptr);
     GfxShaderDrop(registered);
 }

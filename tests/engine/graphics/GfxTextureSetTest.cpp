@@ -328,13 +328,13 @@ TEST_F(GfxTextureSet, ASliceOfAnArrayIsBoundThroughItsOwnView) {
 TEST_F(GfxTextureSet, BindingsPastTheSamplerSlotsAreRefused) {
     fzgl::CDX11Texture* texture = gfx->CreateRenderTextureArray(8, 8, 1, 1, 0, 0, 0, false);
     ASSERT_NE(texture, nullptr);
-    const std::uint64_t keys = gfx->m_samplerKeys[fzgl::kGfxPixelStage + 1][0];
+    const std::uint64_t keys = gfx->m_samplerWords[fzgl::kGfxPixelStage + 1][0];
     const std::uint32_t* mark = gfx->m_write;
     for (const auto& [stage, slot] : {std::pair{fzgl::kGfxPixelStage, 16u}, std::pair{fzgl::kGfxPixelStage, 127u},
                                       std::pair{6u, 0u}, std::pair{200u, 3u}})
         gfx->BindTextureCached(stage, slot, &texture->m_binding);
     EXPECT_EQ(gfx->m_write, mark);
-    EXPECT_EQ(gfx->m_samplerKeys[fzgl::kGfxPixelStage + 1][0], keys);
+    EXPECT_EQ(gfx->m_samplerWords[fzgl::kGfxPixelStage + 1][0], keys);
     EXPECT_EQ(gfx->m_views[fzgl::kGfxPixelStage + 1][0], nullptr);
     gfx->BindTextureCached(fzgl::kGfxPixelStage, 15, &texture->m_binding);
     EXPECT_NE(gfx->m_write, mark) << "slot 15 is the last";

@@ -15,7 +15,7 @@ public:
 
     void Start() {
         ASSERT_EQ(plat::GpuDevice::Create(nullptr, &gpu, &immediate), plat::kGpuOk);
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 4,
+        fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 4,
                                             fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 0x10000;
         setup.deviceParam.ringCapacity = 16;

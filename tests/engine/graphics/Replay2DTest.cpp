@@ -107,8 +107,8 @@ TEST_F(Replay2D, OneDrawPerRunOfAKindAndLinesDrawWithTheColourShader) {
     EXPECT_EQ(pixel[0], ps2D[0]->shader);
     EXPECT_EQ(pixel[1], ps2D[3]->shader);
     EXPECT_EQ(Of(GpuOp::Draw)[0].u, (std::vector<std::uint32_t>{2, 8}));
-    EXPECT_EQ(ctx->m_flushes2D, 2u);
-    EXPECT_EQ(ctx->m_draws, 0u);
+    EXPECT_EQ(ctx->m_batchDrawCount, 2u);
+    EXPECT_EQ(ctx->m_drawCount, 0u);
 }
 
 TEST_F(Replay2D, AFullBatchIsDrawnAndTheNextQuadStartsADiscardedBuffer) {
@@ -138,7 +138,7 @@ TEST_F(Replay2D, ViewportConstantFollowsTheViewport) {
     const std::int32_t viewport[4] = {0, 0, 1920, 1080};
     r->ExecSetViewport(viewport, 0.0f, 1.0f);
     float value[4];
-    std::memcpy(value, ctx->m_stageScratch[0][0], 16);
+    std::memcpy(value, ctx->m_constantShadows[0][0], 16);
     EXPECT_FLOAT_EQ(value[0], 0.0010416667f);
     EXPECT_FLOAT_EQ(value[1], -0.0018518518f);
     EXPECT_EQ(value[2], -1.0f);

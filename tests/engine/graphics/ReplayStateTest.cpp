@@ -214,7 +214,7 @@ TEST_F(Replay, ConstantsGoToShadowsAndUploadForTheShaderAtTheDraw) {
     // Three 8-byte elements at element 2 take one register each.
     std::vector<std::uint32_t> words = Cmd(0x3E, 8, {0x10u, 2u | (3u << 16), 1, 2, 3, 4, 5, 6});
     Run(words);
-    const std::uint8_t* shadow = ctx->m_stageScratch[0][0];
+    const std::uint8_t* shadow = ctx->m_constantShadows[0][0];
     std::uint32_t got[4];
     for (int e = 0; e < 3; ++e) {
         std::memcpy(got, shadow + 0x10 + 32 + 16 * e, 8);
@@ -231,7 +231,7 @@ TEST_F(Replay, ConstantsGoToShadowsAndUploadForTheShaderAtTheDraw) {
     big[1] = 0;
     Run(big);
     EXPECT_EQ(r->Counts().droppedConstantWrites, 1u);
-    EXPECT_EQ(ctx->m_stageScratch[4][0][252], 7u);
+    EXPECT_EQ(ctx->m_constantShadows[4][0][252], 7u);
     // A slot without a copy.
     Run(Cmd(0x38, 1, {0x50000000u, 9}));
     EXPECT_EQ(r->Counts().droppedConstantWrites, 2u);
@@ -288,8 +288,8 @@ TEST_F(Replay, SamplerEditsTakeEffectAtTheEndOfTheOutermostBatch) {
     EXPECT_EQ(Count(GpuOp::SetSamplers), 0u);
     Run(Cmd(0x5A, 4, {}));
     EXPECT_EQ(Count(GpuOp::SetSamplers), 2u) << "each slot once";
-    EXPECT_EQ(ctx->m_samplerKeys[4][0], 0x00110333ull);
-    EXPECT_EQ(ctx->m_samplerKeys[4][1], ~0ull) << "the default sampler is never edited";
+    EXPECT_EQ(ctx->m_samplerWords[4][0], 0x00110333ull);
+    EXPECT_EQ(ctx->m_samplerWords[4][1], ~0ull) << "the default sampler is never edited";
     Forget();
     Run(Cmd(0x5D, 4, {FloatWord(0.0f)}));
     EXPECT_EQ(Count(GpuOp::SetSamplers), 0u) << "the bias is already 0 everywhere";
@@ -330,7 +330,7 @@ TEST_F(Replay, CommandsNamingNothingAreSkipped) {
     Run(Cmd(0x32, 3, {0, 0, 0}));            // indirect arguments in no buffer
     Run(Cmd(0x50, 0, {0, 0, 0, 0}));         // a copy between no buffers
     EXPECT_TRUE(Trace().empty());
-    EXPECT_EQ(ctx->m_draws, 0u);
+    EXPECT_EQ(ctx->m_drawCount, 0u);
     // Out-of-range operands are skipped and counted.
     Run(Cmd(0x1E, 7u | (3u << 8), {0, 0, 0, 0}));  // stage 7
     Run(Cmd(0x07, 9u | (7u << 8), {}));            // target 9

@@ -142,7 +142,7 @@ TEST_F(ReplayTargets, CopiesAreDirectWhenShapesAgreeAndDrawnScaledOtherwise) {
     const std::int32_t viewport[4] = {2, 2, 10, 10};
     r->ExecPushRenderTargetsAndClear(&color, 1, nullptr, viewport, viewport, 0, 0, 0, 0);
     const float marker = 42.0f;
-    std::memcpy(ctx->m_stageScratch[4][0], &marker, 4);
+    std::memcpy(ctx->m_constantShadows[4][0], &marker, 4);
     fzgl::CDX11Surface same, half;
     MakeSurface(same, false, 16);
     MakeSurface(half, false, 8);
@@ -167,12 +167,12 @@ TEST_F(ReplayTargets, CopiesAreDirectWhenShapesAgreeAndDrawnScaledOtherwise) {
     EXPECT_TRUE(sampledSource);
     // Everything the copy changed is back: pixel slot 0, the target set, its rectangles and the shadow.
     EXPECT_EQ(ctx->m_views[4][0], nullptr);
-    EXPECT_EQ(ctx->m_samplerKeys[4][0], ~0ull);
+    EXPECT_EQ(ctx->m_samplerWords[4][0], ~0ull);
     EXPECT_EQ(ctx->CurrentEntry()->colors[0], &backBuffer);
     EXPECT_EQ(std::vector<std::int32_t>(ctx->CurrentEntry()->viewport, ctx->CurrentEntry()->viewport + 4),
               (std::vector<std::int32_t>{2, 2, 10, 10}));
     float back = 0;
-    std::memcpy(&back, ctx->m_stageScratch[4][0], 4);
+    std::memcpy(&back, ctx->m_constantShadows[4][0], 4);
     EXPECT_EQ(back, marker);
     EXPECT_EQ(ctx->m_in2D, 0u);
     // Without a destination nothing happens.

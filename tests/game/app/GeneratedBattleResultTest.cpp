@@ -18,6 +18,7 @@
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
+#include "game/ui/query/ProgressQueries.h"
 #include "platform/UserFolders.h"
 #include "source/system/LogFile.h"
 #include "source/system/SaveFile.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +183,61 @@ TEST_F(GeneratedBattleResult, TheEndStatesRecordClearsOnlyAWonBattleAndKeepsItsI
         EXPECT_EQ(data->worldProgress.snapshots[0].gold, 100u) << "the start";
         EXPECT_EQ(data->worldProgress.snapshots[1].gold, 140u) << "settled";
         EXPECT_EQ(data->worldProgress.items[0].kind, c.firstItemKind);
+        if (madePlayers) CPlayerManager::Destroy();
+        CMain::Instance()->Term();
+    }
+}
+
+// The story's main scenarios on the generated data: a won battle of main scenario 2 is
+// recorded cleared and the story line that waits for it opens main scenario 4, which the
+// story then names next and the world map offers at location 3 in scenario 2's place. A
+// lost battle clears nothing and opens nothing; the camp (scenario 0, a main scenario's
+// row too) fights no battle and is never marked cleared.
+TEST_F(GeneratedBattleResult, AWonMainBattleIsClearedAndTheStoryOpensTheNextMainScenario) {
+    const struct {
+        const char* name;
+        bool camp;
+        std::int32_t outcome;
+        std::int32_t state2, state4, campState, next;
+        std::vector<std::int32_t> offered;
+    } cases[] = {
+        {"won", false, 0, 3, 1, 0, 4, {4}},
+        {"lost", false, 3, 1, 0, 0, 2, {2}},
+        {"camp", true, 0, 1, 0, 0, 2, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CMain::Instance()->Init());
+        CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
+        CGameSaveData* data = GetCurrentGameData();
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->GetScenarioState(2), 1);
+        ASSERT_EQ(data->GetScenarioState(4), 0);
+        CBattleEnv* env = CBattleEnv::GetInstance();
+        ASSERT_NE(env, nullptr);
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.Reset();
+        if (c.camp) ASSERT_TRUE(setup.SetupSingleMember(0, 0));
+        else ASSERT_TRUE(setup.SetupFromScenario(2, 0));
+        env->SetScenarioSetup(setup);
+        const bool madePlayers = !CPlayerManager::Exists();
+        if (madePlayers) CPlayerManager::Create();
+
+        auto frame = std::make_unique<CBattleMainFrame>(setup, 30);
+        SetBattleCallTable(&frame->GetCallTable());
+        RunBattleCall(EBattleCall::kTakeStartSnapshot);
+        env->SetBattleResult(c.outcome);
+        RunBattleCall(EBattleCall::kRecordBattleResult, {0.0f, 0, c.outcome, false});
+        SetBattleCallTable(nullptr);
+        frame.reset();
+
+        EXPECT_EQ(data->GetScenarioState(2), c.state2);
+        EXPECT_EQ(data->GetScenarioState(4), c.state4);
+        EXPECT_EQ(data->GetScenarioState(0), c.campState);
+        EXPECT_EQ(GetNextStoryScenario(), c.next);
+        std::int32_t offered[4];
+        const std::int32_t n = ListWorldMapScenarios(offered, 4, 3, false);
+        EXPECT_EQ(std::vector<std::int32_t>(offered, offered + n), c.offered);
         if (madePlayers) CPlayerManager::Destroy();
         CMain::Instance()->Term();
     }

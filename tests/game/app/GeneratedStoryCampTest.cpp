@@ -167,8 +167,8 @@ protected:
 // town event, the battle, the end controller (a main scenario: no choice, the next
 // scenario left to the story), the camp opening on the battle's result with its four
 // pages turned by Return, the signpost's world map with its one offered battle chosen
-// and confirmed, and the story going on to that scenario (its town event again, then
-// its battle, where the run stops).
+// and confirmed (the second main scenario, which the first one's win opened), and the
+// story going on to that scenario (its town event, then its battle, where the run stops).
 TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToTheNextScenario) {
     g_drive = CampDriver{};
     ASSERT_TRUE(CMain::Instance()->Init());
@@ -199,7 +199,7 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     for (std::int32_t m : g_drive.modes) modes += std::to_string(m) + " ";
     const std::size_t gossip = text.find("Gossip Frame : ended with result 1");
     const std::size_t end = text.find("Battle End : scenario 2 (main) finished, next scenario -1");
-    const std::size_t camp = text.find("Story Mode : the camp after scenario 2 ended with result 1, next scenario 2");
+    const std::size_t camp = text.find("Story Mode : the camp after scenario 2 ended with result 1, next scenario 4");
     ASSERT_NE(gossip, std::string::npos) << text;
     ASSERT_NE(end, std::string::npos) << text;
     ASSERT_NE(camp, std::string::npos) << "camp modes " << modes << "\n" << text;
@@ -339,8 +339,8 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     for (const char* id : {" 2580 ", " 2585 ", " 2586 ", " 2589 "})
         EXPECT_NE(campIds.find(id), std::string::npos) << id << " not in the camp's " << campIds;
     EXPECT_EQ(g_drive.pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
-    // The map offers scenario 2 again: nothing marks it cleared yet.
-    EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2, 2}));
+    // The won scenario 2 is cleared: the map offers scenario 4 in its place.
+    EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2, 4}));
     // The camp's HUD gave back every sheet it loaded.
     EXPECT_EQ(FaceIconSheet, nullptr);
     EXPECT_EQ(MonsterIconSheet, nullptr);

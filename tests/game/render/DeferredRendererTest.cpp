@@ -8,15 +8,19 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/model/Scene.h"
 #include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
+#include "game/action/core/ActionStage.h"
 #include "game/render/ClusterLightLayout.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/LightPassShader.h"
 #include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
@@ -351,6 +355,89 @@ TEST_F(DeferredRenderer, TheGBufferPassClearsColourOnlyForTheFirstViewAndSetsThe
     Gfx()->PopRenderTargets(0);
     Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
     fzgl::ReleaseRefLocked(screen);
+}
+
+// The stage as a view's binds see it: one environment-map entry for every view, a
+// projected-texture set, and the shaders each bind was asked for.
+struct ViewBindStage : IActionStage {
+    fzgl::CDX11TexContext* entry = nullptr;
+    fzgl::CDX11TexContext* projected = nullptr;
+    mutable std::vector<std::pair<std::uint32_t, const fzgl::CShader*>> envMapBinds;
+    mutable std::vector<const fzgl::CShader*> projectionBinds;
+    const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t) const override { return entry; }
+    void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override {
+        envMapBinds.emplace_back(view, shader);
+    }
+    void BindStageProjectedTexture(fzgl::CShader* shader) const override { projectionBinds.push_back(shader); }
+    fzgl::CDX11TexContext* GetStageProjectedTextures() const override { return projected; }
+};
+
+// A view applied binds the stage's view into the pass shaders: the materials, trees and
+// grass take the entry as ambient map and first specular map, the rain the view's
+// environment map, every pattern-taking shader the projected texture, the light pass the
+// projected set's second texture (its only one for a set of one); the release lets the
+// stage's textures go again.
+TEST_F(DeferredRenderer, AnAppliedViewBindsTheStagesTexturesIntoThePassShaders) {
+    WritePassShaders();
+    CreateDeferredRenderer(false);
+    (void)CreateDeferredRendererResources();
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_EQ(renderer->GetPassShaderCount(), Base::kPassShaders);
+
+    fzgl::S_TEXTURE_BINDING textures[3] = {};
+    fzgl::S_TEXTURE_BINDING* slots[3] = {&textures[0], &textures[1], &textures[2]};
+    fzgl::CDX11TexContext entry, projected;
+    for (fzgl::CDX11TexContext* set : {&entry, &projected}) {
+        set->m_refCount = 1;
+        set->m_slots = slots;
+    }
+    entry.m_count = 3;
+    ViewBindStage stage;
+    stage.entry = &entry;
+    stage.projected = &projected;
+    SetActionStage(&stage);
+
+    auto* lightPass = static_cast<CLightPassShader*>(renderer->GetPassShader(Base::kLightPass));
+    for (std::uint32_t count : {2u, 1u}) {
+        projected.m_count = count;
+        stage.envMapBinds.clear();
+        stage.projectionBinds.clear();
+        ApplyDeferredRendererView(1);
+        EXPECT_EQ(lightPass->m_textures.handles[7], &textures[count == 1 ? 0 : 1]) << count;
+    }
+    for (std::uint32_t i : {0u, 4u, 32u}) {
+        const auto& pb = static_cast<fzgl::CPhysicallyBasedStandardShader*>(renderer->GetPassShader(i))->m_pb;
+        EXPECT_EQ(pb.specularMaps[0], &textures[0]) << "pass shader " << i;
+        EXPECT_NE(pb.ambientMap, nullptr) << "pass shader " << i;
+    }
+    EXPECT_EQ(static_cast<fzgl::CPhysicallyBasedTreeShader*>(renderer->GetPassShader(48))->m_pb.specularMaps[0],
+              &textures[0]);
+    EXPECT_EQ(static_cast<fzgl::CPhysicallyBasedGrassShader*>(renderer->GetPassShader(54))->m_pb.specularMaps[0],
+              &textures[0]);
+    ASSERT_EQ(stage.envMapBinds.size(), 1u) << "the rain alone takes the view's environment map";
+    EXPECT_EQ(stage.envMapBinds[0].first, 1u);
+    EXPECT_EQ(stage.envMapBinds[0].second, renderer->GetPassShader(Base::kRainPass));
+    std::uint32_t patterned = 0;
+    for (std::uint32_t i = 0; i < Base::kPassShaders; ++i) patterned += Base::PassShaderRow(i).takesStageProjection;
+    EXPECT_EQ(stage.projectionBinds.size(), patterned);
+    EXPECT_EQ(stage.projectionBinds[0], renderer->GetPassShader(0));
+    EXPECT_GT(entry.m_refCount, 1u);
+    EXPECT_GT(projected.m_refCount, 1u);
+
+    ReleaseDeferredRendererViewBindings();
+    Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
+    EXPECT_EQ(entry.m_refCount, 1u) << "the entry is held by no pass shader";
+    EXPECT_EQ(projected.m_refCount, 1u);
+    SetActionStage(nullptr);
+    // Without a stage a view binds nothing of it.
+    ApplyDeferredRendererView(0);
+    EXPECT_EQ(lightPass->m_textures.handles[7], nullptr);
+    EXPECT_EQ(entry.m_refCount, 1u);
+    ReleaseDeferredRendererViewBindings();
+    for (fzgl::CDX11TexContext* set : {&entry, &projected}) {
+        set->m_slots = nullptr;
+        set->m_count = 0;
+    }
 }
 
 bool g_testRaining = false;

@@ -210,11 +210,11 @@ TEST_P(DefaultStageReferencesTest, TheStagePermitsTheOcclusionWithTheShadersOwnT
         env->SetWeather(time == 2 ? 1 : 0, true);
         env->RecombineViews(true);
         for (std::uint32_t view = 0; view < 2; ++view) {
-            const SEnvParamSet& set = env->GetViewRecord(view).env;
+            const SStageEnvParam& set = env->GetViewRecord(view).env;
             const screenspace::SReflectionRecord r =
-                screenspace::DecodeReflectionRecord(&set.words[SEnvParamSet::kReflection / 4]);
+                screenspace::DecodeReflectionRecord(&set.words[SStageEnvParam::kReflection / 4]);
             const screenspace::SOcclusionRecord o =
-                screenspace::DecodeOcclusionRecord(&set.words[SEnvParamSet::kOcclusion / 4]);
+                screenspace::DecodeOcclusionRecord(&set.words[SStageEnvParam::kOcclusion / 4]);
             const std::string at = "time " + std::to_string(time) + " view " + std::to_string(view);
             EXPECT_EQ(r.sampleCount, reflection.sampleCount) << at;
             EXPECT_EQ(r.step, reflection.step) << at;

@@ -184,9 +184,9 @@ TEST_F(StageAccessorsTest, HeightFogWindAndSeaOfTheEnvironment) {
     SetStageHeightFogParams(2, {1, 1, 1, 1}, 1, 2, 3, 4);
 
     // A strong steady wind from the sets, stepped for a few seconds, moves view 0's vector.
-    SEnvParamSet set;
-    set.SetI(SEnvParamSet::kWindStrength, 4);
-    set.SetI(SEnvParamSet::kWindDirection, 0);
+    SStageEnvParam set;
+    set.SetI(SStageEnvParam::kWindStrength, 4);
+    set.SetI(SStageEnvParam::kWindDirection, 0);
     ApplyStageEnvironmentView(0, set, {0, -1, 0, 0}, {1, 1, 1, 1});
     for (int i = 0; i < 240; ++i) StepStageEnvironmentDraws(1.0f / 60.0f);
     wind = {7, 7, 7, 7};

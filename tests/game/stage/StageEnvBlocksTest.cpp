@@ -19,14 +19,14 @@ namespace {
 EnvWord W(float f) { return std::bit_cast<EnvWord>(f); }
 float F(EnvWord w) { return std::bit_cast<float>(w); }
 
-SEnvParamSet RandomSet(std::mt19937& rng) {
+SStageEnvParam RandomSet(std::mt19937& rng) {
     std::uniform_real_distribution<float> value(-2.0f, 2.0f), angle(-179.0f, 180.0f);
     std::uniform_int_distribution<std::int32_t> id(-2, 6);
-    SEnvParamSet set;
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) set.words[i] = W(value(rng));
+    SStageEnvParam set;
+    for (std::uint32_t i = 0; i < SStageEnvParam::kWords; ++i) set.words[i] = W(value(rng));
     for (std::uint32_t l = 0; l < 4; ++l) {
-        set.SetF(SEnvParamSet::kLights + 32 * l + 16, angle(rng) / 2.0f);
-        set.SetF(SEnvParamSet::kLights + 32 * l + 20, angle(rng));
+        set.SetF(SStageEnvParam::kLights + 32 * l + 16, angle(rng) / 2.0f);
+        set.SetF(SStageEnvParam::kLights + 32 * l + 20, angle(rng));
     }
     for (std::uint32_t at : {564u, 568u, 1104u, 1108u}) set.SetI(at, id(rng));
     for (std::uint32_t at : {896u, 928u, 960u, 964u}) set.words[at / 4] = static_cast<EnvWord>(rng()) & 0x00FF00FFu;
@@ -68,7 +68,7 @@ const SPlace kPlaces[] = {
     {1072, 8, AddEnvBlockOctet, SubEnvBlockOctet, BlendEnvBlockOctet},
 };
 
-void ExpectSameWords(const SEnvParamSet& set, const EnvWord* block, std::uint32_t at, std::uint32_t n, const char* what) {
+void ExpectSameWords(const SStageEnvParam& set, const EnvWord* block, std::uint32_t at, std::uint32_t n, const char* what) {
     for (std::uint32_t i = 0; i < n; ++i)
         ASSERT_EQ(set.words[at / 4 + i], block[i]) << what << " at " << at + 4 * i;
 }
@@ -76,10 +76,10 @@ void ExpectSameWords(const SEnvParamSet& set, const EnvWord* block, std::uint32_
 TEST(StageEnvBlocks, TheSetsOperationsAreTheBlocksAtTheirPlaces) {
     std::mt19937 rng(160);
     for (std::uint32_t round = 0; round < 200; ++round) {
-        const SEnvParamSet a = RandomSet(rng), b = RandomSet(rng);
+        const SStageEnvParam a = RandomSet(rng), b = RandomSet(rng);
         const float t = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
         const bool cyclic = (round & 1) != 0;
-        SEnvParamSet added = a, derived = a, blended = a;
+        SStageEnvParam added = a, derived = a, blended = a;
         AddParamSet(&added, a, b);
         DeriveParamSet(&derived, a, b);
         BlendParamSets(&blended, a, b, t, cyclic, false);
@@ -96,7 +96,7 @@ TEST(StageEnvBlocks, TheSetsOperationsAreTheBlocksAtTheirPlaces) {
             ExpectSameWords(blended, r, p.at, p.words, "blend");
         }
         for (std::uint32_t l = 0; l < 4; ++l) {
-            const std::uint32_t at = SEnvParamSet::kLights + 32 * l;
+            const std::uint32_t at = SStageEnvParam::kLights + 32 * l;
             EnvWord r[kEnvLightWords];
             AddEnvBlockLight(r, &a.words[at / 4], &b.words[at / 4]);
             ExpectSameWords(added, r, at, kEnvLightWords, "light add");

@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr std::uint32_t kSunElevation = SEnvParamSet::kLights + 16;
-constexpr std::uint32_t kAmbientRed = SEnvParamSet::kAmbient;
+constexpr std::uint32_t kSunElevation = SStageEnvParam::kLights + 16;
+constexpr std::uint32_t kAmbientRed = SStageEnvParam::kAmbient;
 
 struct SRecordedEffect {
     bool play;
@@ -116,8 +116,8 @@ protected:
 TEST_F(StageEnvSystemTest, ControllersSelectTheirSetsAndReportActivity) {
     Load();
     const CStageEnvSystem::SViewRecord& v = env->GetViewRecord(0);
-    const SEnvParamSet* table = &env->GetParamSetEntry(0);
-    const SEnvParamSet* empty = &env->GetEmptySet();
+    const SStageEnvParam* table = &env->GetParamSetEntry(0);
+    const SStageEnvParam* empty = &env->GetEmptySet();
     CTimeEnvCtrl& time = env->GetTimeCtrl();
     EXPECT_EQ(&time.GetParamSet(5), table + 1);
     EXPECT_EQ(&time.GetParamSet(-1), &GetDefaultParamSet()) << "a negative time is the neutral set";
@@ -164,7 +164,7 @@ TEST_F(StageEnvSystemTest, TransitionsLastTheLeftSetsTimeAndEndOnTheTargetWhole)
     // A huge step ends it at once on the target's whole set.
     EXPECT_TRUE(v.location->Update(1e9f));
     EXPECT_EQ(v.location->currentId, 1);
-    EXPECT_EQ(0, std::memcmp(v.location->current.words, env->GetParamSetEntry(6).words, SEnvParamSet::kBytes));
+    EXPECT_EQ(0, std::memcmp(v.location->current.words, env->GetParamSetEntry(6).words, SStageEnvParam::kBytes));
     // The end test is below -0.01: a step landing on -0.005 still blends.
     ASSERT_TRUE(v.location->StartTransition());
     EXPECT_FLOAT_EQ(v.location->duration, env->GetParamSetEntry(6).TransitionTime());
@@ -315,7 +315,7 @@ TEST_F(StageEnvSystemTest, LightsAreRegisteredUpTo256AndTheOtherSetIsRead) {
     EXPECT_FLOAT_EQ(sun->intensity, 1.0f);
     EXPECT_FLOAT_EQ(lights.GetEnvironmentColour(0).x, 0.1f);
 
-    std::uint8_t other[SEnvParamSet::kBytes];
+    std::uint8_t other[SStageEnvParam::kBytes];
     const fixtures::Bytes set = fixtures::EnvParamSetWriter().Ambient(0.7f, 0.2f, 0.3f).Build();
     std::memcpy(other, set.data(), sizeof other);
     env->ReadOtherParamSet(other);

@@ -14,7 +14,7 @@ struct StageNullDevice {
     StageNullDevice() : memory(96u << 20) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
         if (plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) return;
-        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, &heap, 2, fzgl::kDefaultContextInitParam,
+        const fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, &heap, 2, fzgl::kDefaultContextInitParam,
                                                   fzgl::kDefaultContextDeviceParam};
         gfx = fzgl::CDX11GraphicsDevice::Create(setup);
     }

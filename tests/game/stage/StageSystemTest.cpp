@@ -375,7 +375,7 @@ TEST_F(StageSystemTest, TheLoadReadsTheOtherEnvironmentsFirstSet) {
     ASSERT_NE(env, nullptr);
     EXPECT_NE(std::find(g_reads.begin(), g_reads.end(), 172), g_reads.end());
     env->SetOther(0, 1, true);
-    EXPECT_NEAR(env->GetViewRecord(0).env.F(SEnvParamSet::kAmbient), 0.7f, 1e-6f);
+    EXPECT_NEAR(env->GetViewRecord(0).env.F(SStageEnvParam::kAmbient), 0.7f, 1e-6f);
     // The stage's start takes preset 0's row: time 0 in clear weather.
     StartStage();
     EXPECT_EQ(env->GetTimeWeatherRow(), 0);

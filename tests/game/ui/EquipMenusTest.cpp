@@ -5,7 +5,7 @@
 // on a stand-in showcase and loader: the weapon and costume hand-overs, the held input
 // and ignored cancel while one is pending, and the preview following the cursor.
 #include "ListFixture.h"
-#include "MenuScreenStandIn.h"
+#include "tests/game/ui/RunningScreen.h"
 
 #include "game/data/CharacterFixData.h"
 #include "game/data/CharacterRecord.h"
@@ -58,9 +58,9 @@ protected:
         ListFixture::SetUp();
         Plug(1);
         ASSERT_TRUE(CreateMenuValuePool(2048));
-        SetUIWindowFrameOps(&kMenuTestOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_menuScreen));
-        g_menuScreen = {};
+        SetUIWindowFrameOps(&uitest::kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&uitest::g_runningScreen));
+        uitest::g_runningScreen = {};
         for (std::int16_t id : {kHero, kOther}) AddFixtureRecord<CAllFamilyData>(querytest::ClassTwoFamily(id));
         struct WeaponRow {
             std::uint16_t id;
@@ -111,7 +111,7 @@ protected:
             destroy();
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_menuScreen = {};
+        uitest::g_runningScreen = {};
         DestroyMenuValuePool();
         plat::InputPadChanged(1, Pad());
         ListFixture::TearDown();
@@ -433,8 +433,8 @@ protected:
         plat::InputPadChanged(1, Pad(buttons));
         Step();
         showcase.Step();
-        const std::vector<CUIWindow*> windows = g_menuScreen.slots;
-        if (g_menuScreen.focus != nullptr) g_menuScreen.focus->UpdateInput();
+        const std::vector<CUIWindow*> windows = uitest::g_runningScreen.slots;
+        if (uitest::g_runningScreen.focus != nullptr) uitest::g_runningScreen.focus->UpdateInput();
         for (CUIWindow* w : windows) w->Update();
     }
     void Frames(int n) {

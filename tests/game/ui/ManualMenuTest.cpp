@@ -311,7 +311,7 @@ TEST_F(ManualMenuThreadedTest, ClosingWhileAPageIsReadWaitsForTheRead) {
         CBackReadScheduler::Update();
         EXPECT_EQ(CBackReadScheduler::CountRequests(), 0u);
         EXPECT_FALSE(CBackReadScheduler::IsActive());
-        g_settingsScreen = {};
+        uitest::g_runningScreen = {};
     }
 }
 

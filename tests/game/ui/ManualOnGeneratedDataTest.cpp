@@ -55,9 +55,9 @@ protected:
         plat::SetRegistryStorePath((folder + "/registry.txt").c_str());
         SetListElementPool(kElements, s_elements);
         ASSERT_TRUE(CreateMenuValuePool(512));
-        g_settingsScreen = {};
-        SetUIWindowFrameOps(&kSettingsTestOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_settingsScreen));
+        uitest::g_runningScreen = {};
+        SetUIWindowFrameOps(&uitest::kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&uitest::g_runningScreen));
         ASSERT_NE(CUIPlayLog::Create(), nullptr);
         CSaveDataManager::Create();
         GetOptionSettings()->SetDefaults();
@@ -83,7 +83,7 @@ protected:
         CUIPlayLog::Destroy();
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_settingsScreen = {};
+        uitest::g_runningScreen = {};
         DestroyMenuValuePool();
         ClearListElementPool();
         plat::SetRegistryStorePath(nullptr);
@@ -95,7 +95,7 @@ protected:
     // One pass of the frame loop: the reads pumped, then every window of the screen.
     void Frame() {
         CBackReadScheduler::Update();
-        const std::vector<CUIWindow*> windows = g_settingsScreen.slots;
+        const std::vector<CUIWindow*> windows = uitest::g_runningScreen.slots;
         for (CUIWindow* w : windows) w->Update();
     }
     // Frames until the viewer is in the state, waited for by time however loaded the

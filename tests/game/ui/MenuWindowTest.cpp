@@ -1,5 +1,5 @@
 #include "ListFixture.h"
-#include "MenuScreenStandIn.h"
+#include "tests/game/ui/RunningScreen.h"
 
 #include "game/main/Main.h"
 #include "game/ui/window/MenuValuePool.h"
@@ -31,14 +31,14 @@ protected:
     void SetUp() override {
         ListFixture::SetUp();
         ASSERT_TRUE(CreateMenuValuePool(2048));
-        SetUIWindowFrameOps(&kMenuTestOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_menuScreen));
-        g_menuScreen = {};
+        SetUIWindowFrameOps(&uitest::kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&uitest::g_runningScreen));
+        uitest::g_runningScreen = {};
     }
     void TearDown() override {
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_menuScreen = {};
+        uitest::g_runningScreen = {};
         DestroyMenuValuePool();
         ListFixture::TearDown();
     }
@@ -102,13 +102,13 @@ TEST_F(MenuWindowTest, DecideReportsTheValueAndADisabledItemOnlyTheErrorSound) {
 TEST_F(MenuWindowTest, AShownMessagePanelTakesTheInput) {
     TestMenu menu(6, 7);
     Show(menu);
-    g_menuScreen.panelShown = true;
+    uitest::g_runningScreen.panelShown = true;
     Tick(menu);
     EXPECT_TRUE(menu.list.inactive);
     const void* before = menu.list.GetCursorData();
     Tap(menu, kDown);
     EXPECT_EQ(menu.list.GetCursorData(), before);
-    g_menuScreen.panelShown = false;
+    uitest::g_runningScreen.panelShown = false;
     Tick(menu);
     EXPECT_FALSE(menu.list.inactive);
     Tap(menu, kDown);

@@ -53,6 +53,33 @@ TEST_F(ProgressQueryTest, AreaListsFilterAndSortByKey) {
     EXPECT_EQ(two[1], 10);
 }
 
+// The story's main scenarios (kind 0) at one location: an open or failed one is offered, a
+// cleared one no longer is (unless cleared ones are asked for), so the next one the story
+// opens takes its place.
+TEST_F(ProgressQueryTest, AClearedMainScenarioGivesWayToTheNextOne) {
+    AddFixtureRecord<CAllBtlSnFixData>(Scenario(2, 3, 0, 0));
+    AddFixtureRecord<CAllBtlSnFixData>(Scenario(4, 3, 0, 1));
+    const struct {
+        std::uint8_t first, second;
+        std::vector<std::int32_t> offered, withCleared;
+    } cases[] = {
+        {1, 0, {2}, {2}},
+        {2, 0, {2}, {2}},
+        {3, 0, {}, {2}},
+        {3, 1, {4}, {2, 4}},
+        {3, 2, {4}, {2, 4}},
+        {3, 3, {}, {2, 4}},
+        {1, 1, {2, 4}, {2, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "states " << int(c.first) << ", " << int(c.second));
+        block->scenarioStates[2] = c.first;
+        block->scenarioStates[4] = c.second;
+        EXPECT_EQ(List(3, false), c.offered);
+        EXPECT_EQ(List(3, true), c.withCleared);
+    }
+}
+
 TEST_F(ProgressQueryTest, Scenario251WaitsForProgress) {
     AddFixtureRecord<CAllBtlSnFixData>(Scenario(251, 4, 1, 0));
     block->scenarioStates[251] = 1;

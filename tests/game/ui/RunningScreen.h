@@ -14,10 +14,24 @@ namespace uitest {
 struct RunningScreen {
     std::vector<CUIWindow*> slots;
     CUIWindow* focus = nullptr;
+    // Whether the screen's message panel stands over the windows.
+    bool panelShown = false;
     bool HasWindow(const CUIWindow* w) const { return std::find(slots.begin(), slots.end(), w) != slots.end(); }
+    // The pre-update's two halves, for a screen whose own step runs between them.
+    void TakeInput() {
+        if (focus != nullptr && !focus->IsBusy() && !focus->IsFrameSkip()) focus->UpdateInput();
+    }
+    void UpdateWindows() {
+        for (CUIWindow* window : std::vector<CUIWindow*>(slots))
+            if (!window->IsFrameSkip()) window->Update();
+    }
     void Update() {
-        if (focus != nullptr && !focus->IsBusy()) focus->UpdateInput();
-        for (CUIWindow* window : std::vector<CUIWindow*>(slots)) window->Update();
+        TakeInput();
+        UpdateWindows();
+    }
+    void Draw() {
+        for (CUIWindow* window : slots)
+            if (!window->IsFrameSkip()) window->Draw();
     }
 };
 inline RunningScreen g_runningScreen;
@@ -31,7 +45,7 @@ inline const UIWindowFrameOps kRunningScreenOps = {
     [](const CFrame*, const CUIWindow* w) { return g_runningScreen.HasWindow(w); },
     [](const CFrame*) { return g_runningScreen.focus; },
     [](CFrame*, CUIWindow* w) { g_runningScreen.focus = w; },
-    [](const CFrame*) { return false; },
+    [](const CFrame*) { return g_runningScreen.panelShown; },
 };
 
 } // namespace uitest

@@ -1,9 +1,8 @@
 #pragma once
-// A running screen of the test's own for the settings menus: window slots and a focus
-// pointer stepped as the screen steps them (input to the focus window unless it is
-// busy or run by its owner, then every registered window), the menu value pool, the
-// play log, a save-data manager for the options in use, and scratch folders for the
-// settings store and the save folder.
+// The shared running screen for the settings menus, stepped as the game's screen steps
+// it (input to the focus window unless it is busy or run by its owner, then every
+// registered window), the menu value pool, the play log, a save-data manager for the
+// options in use, and scratch folders for the settings store and the save folder.
 #include "ListFixture.h"
 
 #include "game/data/SaveDataManager.h"
@@ -18,6 +17,7 @@
 #include "platform/UserFolders.h"
 #include "source/system/SaveFile.h"
 #include "tools/fixtures/ScratchFolder.h"
+#include "tests/game/ui/RunningScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,34 +28,14 @@
 #include <string>
 #include <vector>
 
-struct SettingsTestScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-};
-inline SettingsTestScreen g_settingsScreen;
-
-inline const UIWindowFrameOps kSettingsTestOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_settingsScreen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_settingsScreen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_settingsScreen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) {
-        return std::find(g_settingsScreen.slots.begin(), g_settingsScreen.slots.end(), w) != g_settingsScreen.slots.end();
-    },
-    [](const CFrame*) { return g_settingsScreen.focus; },
-    [](CFrame*, CUIWindow* w) { g_settingsScreen.focus = w; },
-    nullptr,
-};
-
 class SettingsFixture : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
         ASSERT_TRUE(CreateMenuValuePool(1024));
-        g_settingsScreen = {};
-        SetUIWindowFrameOps(&kSettingsTestOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_settingsScreen));
+        uitest::g_runningScreen = {};
+        SetUIWindowFrameOps(&uitest::kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&uitest::g_runningScreen));
         CMain::Instance()->SetQuitFlag(0);
         ASSERT_NE(CUIPlayLog::Create(), nullptr);
         CSaveDataManager::Create();
@@ -74,7 +54,7 @@ protected:
         CMain::Instance()->SetQuitFlag(0);
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_settingsScreen = {};
+        uitest::g_runningScreen = {};
         DestroyMenuValuePool();
         ListFixture::TearDown();
     }
@@ -91,11 +71,7 @@ protected:
     // One screen step.
     void Tick() {
         Step();
-        CUIWindow* focus = g_settingsScreen.focus;
-        if (focus != nullptr && !focus->IsBusy() && !focus->IsFrameSkip()) focus->UpdateInput();
-        const std::vector<CUIWindow*> windows = g_settingsScreen.slots;
-        for (CUIWindow* w : windows)
-            if (!w->IsFrameSkip()) w->Update();
+        uitest::g_runningScreen.Update();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();

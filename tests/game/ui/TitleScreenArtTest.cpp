@@ -29,9 +29,9 @@ TEST(TitleScreenArt, LayersFollowTheirTimelines) {
     };
     for (const auto& c : cases) {
         TitleTimers timers;
-        timers.drift = c.drift;
-        timers.pulse = c.pulse;
-        timers.cross[0] = timers.cross[1] = c.cross;
+        timers.driftTime = c.drift;
+        timers.pulseTime = c.pulse;
+        timers.crossTime[0] = timers.crossTime[1] = c.cross;
         TitlePicture picture;
         SetupTitlePicture(picture, timers, nullptr, pictures, true);
         EXPECT_FLOAT_EQ(picture.drift.rect[0], c.driftX) << c.drift;
@@ -51,21 +51,21 @@ TEST(TitleScreenArt, LayersFollowTheirTimelines) {
 
 TEST(TitleScreenArt, ClocksWrapAndATwinkleRestartsWithANewPeriod) {
     TitleTimers timers;
-    timers.drift = 27.5f;
-    timers.pulse = 9.75f;
-    timers.cross[0] = 3.5f;
-    timers.twinkle[0] = 1.9f;
+    timers.driftTime = 27.5f;
+    timers.pulseTime = 9.75f;
+    timers.crossTime[0] = 3.5f;
+    timers.twinkleTime[0] = 1.9f;
     timers.twinklePeriod[0] = 2.0f;
     timers.twinklePeriod[1] = 9.0f;
     AdvanceTitleTimers(timers, 0.5f);
-    EXPECT_FLOAT_EQ(timers.drift, 0.0f);
-    EXPECT_FLOAT_EQ(timers.pulse, 0.25f);
-    EXPECT_FLOAT_EQ(timers.cross[0], 0.0f);
-    EXPECT_FLOAT_EQ(timers.cross[1], 0.5f);
-    EXPECT_FLOAT_EQ(timers.twinkle[0], 0.0f);
+    EXPECT_FLOAT_EQ(timers.driftTime, 0.0f);
+    EXPECT_FLOAT_EQ(timers.pulseTime, 0.25f);
+    EXPECT_FLOAT_EQ(timers.crossTime[0], 0.0f);
+    EXPECT_FLOAT_EQ(timers.crossTime[1], 0.5f);
+    EXPECT_FLOAT_EQ(timers.twinkleTime[0], 0.0f);
     EXPECT_GE(timers.twinklePeriod[0], 1.0f);
     EXPECT_LE(timers.twinklePeriod[0], 9.99f);
-    EXPECT_FLOAT_EQ(timers.twinkle[1], 0.5f);
+    EXPECT_FLOAT_EQ(timers.twinkleTime[1], 0.5f);
 }
 
 TEST(TitleScreenArt, BothCellTablesHoldTheDrawnCellsInsideTheSheet) {

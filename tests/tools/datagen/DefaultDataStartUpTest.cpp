@@ -618,7 +618,7 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     plat::GpuContext* immediate = nullptr;
     ASSERT_FALSE(plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate)));
     ASSERT_NE(fzgl::GetSystem(), nullptr);
-    fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 2,
+    fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 2,
                                         fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
     setup.deviceParam.commandBufferBytes = 0x40000;
     setup.deviceParam.timestampQueriesPerFrame = 0;
@@ -816,7 +816,7 @@ TEST_P(DefaultDataStartUp, EveryScenarioHasItsTitleAndAMainOneItsDescription) {
         }
     }
     CTextDrawer::Destroy();
-    EXPECT_EQ(scenarios, 5u);
+    EXPECT_EQ(scenarios, 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

@@ -60,22 +60,28 @@ TEST(DefaultSheetLayouts, EveryCellIsInsideItsTextureAndNotEmpty) {
     EXPECT_GE(files, 20u);
 }
 
-// The name keyboard's cell cursor (common sprite 142) is drawn over the letter it is on:
-// a plate there hid the letter, so only its rim is painted.
-TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
+// The cursors drawn over what they pick, painted as their rim alone so what is under
+// them shows: the name keyboard's cell cursor (common sprite 142: a plate there hid the
+// letter), and the highlight frame (65) queued over the action type's cards, the world
+// map's and alchemy lists' cursor rows and the diary slot (a filled light frame hid the
+// card's title and description).
+TEST(DefaultSheetLayouts, TheCursorsDrawnOverWhatTheyPickAreRimsThatShowIt) {
     const datagen::SheetLayout layout = Layout("common.txt");
-    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 1);
-    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
-                                   [](const datagen::SheetCell& c) { return c.number == 142; });
-    ASSERT_NE(cell, layout.cells.end());
-    ASSERT_EQ(cell->texture, 1u);
-    const auto alpha = [&](std::uint32_t u, std::uint32_t v) {
-        return pixels[(std::size_t{cell->y + v} * layout.width[1] + cell->x + u) * 4 + 3];
-    };
-    EXPECT_EQ(alpha(cell->w / 2, cell->h / 2), 0) << "the middle";
-    EXPECT_EQ(alpha(cell->w / 4, cell->h / 2), 0) << "inside the rim";
-    EXPECT_EQ(alpha(2, cell->h / 2), 255) << "the rim";
-    EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
+    for (const std::uint32_t number : {142u, 65u}) {
+        SCOPED_TRACE("common sprite " + std::to_string(number));
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(cell, layout.cells.end());
+        const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+        const std::uint32_t width = layout.width[cell->texture];
+        const auto alpha = [&](std::uint32_t u, std::uint32_t v) {
+            return pixels[(std::size_t{cell->y + v} * width + cell->x + u) * 4 + 3];
+        };
+        EXPECT_EQ(alpha(cell->w / 2, cell->h / 2), 0) << "the middle";
+        EXPECT_EQ(alpha(cell->w / 4, cell->h / 2), 0) << "inside the rim";
+        EXPECT_EQ(alpha(2, cell->h / 2), 255) << "the rim";
+        EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
+    }
 }
 
 // The talk boxes' name plate (common sprite 56, three-slice style 0 along x): the name
@@ -107,10 +113,11 @@ TEST(DefaultSheetLayouts, TheNamePlatesCapIsTheBodyItsMiddleStretches) {
 // dark outline): the lists' plain box (40: the diary's main menu, the collection, the
 // count and summary panels), the title bars (41), the box of the diary's controls help
 // and of the pause pages' notes (42), the rows of the diary's slot list and the alchemy
-// lists (9), the panels' heading bars (57), the panels and cards of the alchemy, world
-// and party screens (63) and the menus' title boxes (144, alone on its own small
-// texture). In the cell's own light hue (9 salmon, 57 light pink, 40 lavender) the box
-// left the words a faint rim.
+// lists (9), the talk box, the battle's notice box and the monster memo card (43, whose
+// words are colour 1, (200, 200, 200), or 14), the panels' heading bars (57), the panels
+// and cards of the alchemy, world and party screens (63) and the menus' title boxes (144,
+// alone on its own small texture). In the cell's own light hue (9 salmon, 57 light pink,
+// 40 lavender, 43 violet) the box left the words a faint rim.
 TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     const auto luminance = [](double r, double g, double b) {
         const auto linear = [](double c) {
@@ -132,10 +139,10 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
     // The contrast asked of body text on a screen: 4.5 to 1.
     for (std::uint32_t number : {9u, 40u, 41u, 42u, 57u, 63u, 144u})
         EXPECT_GE(contrast(number, luminance(224, 224, 224)), 4.5) << "common sprite " << number;
-    // The boxes that carry dark words (text colour 0, (8, 8, 8), and 39, (64, 48, 12)):
-    // the name keyboard's frames (45) and the commendation board's boxes (65).
-    for (std::uint32_t number : {45u, 65u})
-        EXPECT_GE(contrast(number, luminance(64, 48, 12)), 4.5) << "common sprite " << number;
+    EXPECT_GE(contrast(43u, luminance(200, 200, 200)), 4.5) << "common sprite 43";
+    // The box that carries dark words (text colour 0, (8, 8, 8), and 39, (64, 48, 12)):
+    // the name keyboard's frames (45).
+    EXPECT_GE(contrast(45u, luminance(64, 48, 12)), 4.5) << "common sprite 45";
 }
 
 // The portraits of the persons who speak (the twins' portrait kinds 0 and 1 and the

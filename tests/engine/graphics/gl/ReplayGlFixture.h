@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(system, nullptr);
         MakeTarget(backBuffer, false);
         MakeTarget(backDepth, true);
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 2, fzgl::kDefaultContextInitParam,
+        fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu, immediate, system->m_allocator, 2, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 0x40000;
         setup.deviceParam.timestampQueriesPerFrame = 0;

@@ -70,12 +70,12 @@ TEST_F(TitleScreenGl, TheTitleWithFixedClocks) {
     ASSERT_TRUE(IsTitleLoaded());
     CTitleCreditFrame frame;
     TitleTimers timers;
-    timers.drift = 5.0f;
-    timers.pulse = 5.5f;
-    timers.cross[0] = 1.0f;
-    timers.cross[1] = 3.0f;
-    timers.twinkle[0] = 0.4f;
-    timers.twinkle[1] = 2.0f;
+    timers.driftTime = 5.0f;
+    timers.pulseTime = 5.5f;
+    timers.crossTime[0] = 1.0f;
+    timers.crossTime[1] = 3.0f;
+    timers.twinkleTime[0] = 0.4f;
+    timers.twinkleTime[1] = 2.0f;
     timers.twinklePeriod[0] = timers.twinklePeriod[1] = 5.0f;
     frame.SetTimers(timers);
     // Without a frame delta the clocks stay where they were set.

@@ -13,6 +13,7 @@
 #include "source/system/FrameLimiter.h"
 #include "source/system/PadManager.h"
 #include "tests/game/app/movie/MovieFixture.h"
+#include "tests/game/ui/RunningScreenPad.h"
 
 #include <gtest/gtest.h>
 
@@ -172,47 +173,69 @@ TEST_F(MoviePlayerTest, TheSkipQuestionResumesOnNoAndEndsOnYes) {
     player.Shutdown();
 }
 
-TEST_F(MoviePlayerTest, TheYesNoButtonsAnswerTheSkipQuestionOnceTheTextIsShown) {
+// The skip question answered with the pad: once its text is typed out the yes/no window
+// opens on yes in the running screen's slots with the screen's focus, and the player (the
+// only loop that runs) takes its input and steps it; the answer gives the focus back.
+TEST_F(MoviePlayerTest, TheYesNoWindowAnswersTheSkipQuestionOnceTheTextIsShown) {
     plat::InstallFakeClock(&clock);
     PutMovie("Low", "m003.dat", ShortPlan(90));
-    constexpr std::uint32_t kDecide = 0x2000, kCancel = 0x4000;
+    uitest::RunningScreenPad pad;
+    ASSERT_NO_FATAL_FAILURE(pad.Start());
     CTextDrawer* drawer = CTextDrawer::Create();
     CFullScreenMovie player;
+    const CUITalkYesNoWnd& yesNo = player.YesNoWindow();
+    auto frame = [&](std::uint16_t buttons) {
+        uitest::RunningScreenPad::Hold(buttons);
+        player.Update();
+    };
+    auto ask = [&] {
+        frame(plat::kPadStart);
+        frame(0);
+        ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+        EXPECT_NE(player.TalkWindow().state, CTalkWindow::kIdle);
+        EXPECT_FALSE(player.IsYesNoOpen());
+        for (int i = 0; i < 300 && !player.IsYesNoOpen(); ++i) frame(0);
+        ASSERT_TRUE(player.IsYesNoOpen());
+        EXPECT_TRUE(player.TalkWindow().textBox.pageDone);
+        EXPECT_TRUE(uitest::g_runningScreen.HasWindow(&yesNo));
+        EXPECT_EQ(uitest::g_runningScreen.focus, &yesNo);
+        EXPECT_EQ(yesNo.list.cursor, 0u) << "the buttons open on yes";
+        // It takes no key while it opens.
+        frame(plat::kPadA);
+        frame(0);
+        EXPECT_TRUE(player.IsYesNoOpen());
+        for (int i = 0; i < 20; ++i) frame(0);
+    };
     ASSERT_TRUE(player.Begin(3, true, false, true, true, true));
     EXPECT_TRUE(drawer->IsGlyphCacheSetUp());
     EXPECT_EQ(drawer->GetGlyphCacheEntries(), 128u);
     player.Start();
     PlayUntilPositioned();
     // Decide alone does not ask while confirm-skip is on: only the start button does.
-    player.Step(kDecide, kDecide, kCancel);
+    frame(plat::kPadA);
+    frame(0);
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
-    player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
-    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
-    EXPECT_NE(player.TalkWindow().state, CTalkWindow::kIdle);
-    EXPECT_FALSE(player.YesNoWindow().IsRegistered());
-    // The question's text is typed out first; then the buttons open with the focus.
-    for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
-    ASSERT_TRUE(player.YesNoWindow().IsRegistered());
-    EXPECT_TRUE(player.YesNoWindow().HasInputFocus());
-    EXPECT_TRUE(player.TalkWindow().textBox.pageDone);
-    player.Step(kButtonRight, kDecide, kCancel);
-    EXPECT_TRUE(player.YesNoWindow().IsNoSelected());
-    player.Step(kDecide, kDecide, kCancel); // decides no
-    EXPECT_FALSE(player.YesNoWindow().IsRegistered());
-    player.Step(0, kDecide, kCancel);
+
+    ASSERT_NO_FATAL_FAILURE(ask());
+    frame(plat::kPadDown);
+    frame(0);
+    EXPECT_EQ(yesNo.list.cursor, 1u);
+    frame(plat::kPadA); // decides no
+    EXPECT_FALSE(player.IsYesNoOpen());
+    EXPECT_FALSE(uitest::g_runningScreen.HasWindow(&yesNo));
+    EXPECT_EQ(uitest::g_runningScreen.focus, nullptr);
+    frame(0);
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
-    // The window closes with its empty frame on screen for one more step.
+    EXPECT_FALSE(player.IsPaused());
+    // The message window closes with its empty frame on screen for one more step.
     EXPECT_EQ(player.TalkWindow().state, CTalkWindow::kClosing);
     EXPECT_EQ(player.TalkWindow().textBox.glyphCount[0], 0u);
 
-    player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
-    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
-    for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
-    EXPECT_FALSE(player.YesNoWindow().IsNoSelected()) << "the buttons open on yes";
-    player.Step(kDecide, kDecide, kCancel);
-    player.Step(0, kDecide, kCancel);
+    ASSERT_NO_FATAL_FAILURE(ask());
+    frame(plat::kPadA);
+    frame(0);
     EXPECT_TRUE(player.IsSkipped());
-    player.Step(0, kDecide, kCancel);
+    frame(0);
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kEnding);
     player.Draw();
     EXPECT_FALSE(player.FadeSprite().IsHidden());
@@ -220,6 +243,7 @@ TEST_F(MoviePlayerTest, TheYesNoButtonsAnswerTheSkipQuestionOnceTheTextIsShown) 
     player.Shutdown();
     EXPECT_FALSE(drawer->IsGlyphCacheSetUp()) << "the player that set the cache up tears it down";
     CTextDrawer::Destroy();
+    pad.Stop();
 }
 
 TEST_F(MoviePlayerTest, TheEndingMovieBringsTheStaffRollAndCaptionsMustLoad) {

@@ -1,5 +1,6 @@
 #include "source/system/PadManager.h"
 #include "tests/game/battle/scene/EventScriptTestWorld.h"
+#include "tests/game/ui/RunningScreenPad.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +295,6 @@ TEST_F(EventTalkTest, Script418IgnoresCancelAndCountsNoAnswerAsYes) {
     Continue();
     mgr().Update();
     ASSERT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
-    EXPECT_TRUE(mgr().m_questionWindow.IsRegistered());
     mgr().OnChoiceAnswered(-1);
     EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
     // Ended without an answer: the paragraphs read yes.
@@ -303,22 +303,43 @@ TEST_F(EventTalkTest, Script418IgnoresCancelAndCountsNoAnswerAsYes) {
     EXPECT_EQ(services_.paragraphValues[418], 1);
 }
 
-// The question window as the player answers it with the pad: the cursor starts on no,
-// except for script 418, which starts on yes and does not take a cancel.
-TEST_F(EventTalkTest, TheQuestionsCursorStartsOnNoAndACancelAnswersNeither) {
-    constexpr std::uint32_t kDecide = 0x1000, kCancel = 0x2000;
+// The question window as the player answers it with the pad, on the running screen: the
+// cursor starts on no, except for script 418, which starts on yes and does not take a
+// cancel.
+class EventQuestionTest : public EventTalkTest {
+protected:
+    void SetUp() override {
+        EventTalkTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(pad.Start());
+        // The manager was made before the screen: its windows are set up in its own rows.
+    }
+    void TearDown() override {
+        pad.Stop();
+        EventTalkTest::TearDown();
+    }
+    // One frame: the pad read, the manager's step, then the screen's own update (its focus
+    // window takes the input, its windows are updated).
+    void Frame(std::uint16_t buttons) {
+        uitest::RunningScreenPad::Hold(buttons);
+        mgr().Update();
+        uitest::g_runningScreen.Update();
+    }
+    uitest::RunningScreenPad pad;
+};
+
+TEST_F(EventQuestionTest, TheQuestionsCursorStartsOnNoAndACancelAnswersNeither) {
     struct Case {
         std::uint32_t script;
-        std::uint32_t presses[2];
-        bool startsOnNo;
+        std::uint16_t presses[2];
+        std::uint32_t cursor;
         std::int32_t paragraphValue; // 1 yes, 2 no, 0 neither
     } const cases[] = {
-        {0, {kDecide, 0}, true, 2},
-        {0, {kButtonLeft, kDecide}, true, 1},
-        {0, {kCancel, 0}, true, 0},
-        {418, {kDecide, 0}, false, 1},
-        {418, {kButtonRight, kDecide}, false, 2},
-        {418, {kCancel, kDecide}, false, 1}, // the cancel leaves the window waiting
+        {0, {plat::kPadA, 0}, 1, 2},
+        {0, {plat::kPadUp, plat::kPadA}, 1, 1},
+        {0, {plat::kPadB, 0}, 1, 0},
+        {418, {plat::kPadA, 0}, 0, 1},
+        {418, {plat::kPadDown, plat::kPadA}, 0, 2},
+        {418, {plat::kPadB, plat::kPadA}, 0, 1}, // the cancel leaves the window waiting
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "script " << c.script << " presses " << c.presses[0] << ", " << c.presses[1]);
@@ -336,16 +357,60 @@ TEST_F(EventTalkTest, TheQuestionsCursorStartsOnNoAndACancelAnswersNeither) {
         mgr().Update();
         ASSERT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
         CUITalkYesNoWnd& question = mgr().m_questionWindow;
-        EXPECT_EQ(question.IsNoSelected(), c.startsOnNo);
-        for (const std::uint32_t press : c.presses)
-            if (press != 0) question.Tick(press, kDecide, kCancel);
+        EXPECT_TRUE(question.CUIWindow::IsRegistered()) << "the question stands in the screen's slots";
+        EXPECT_EQ(uitest::g_runningScreen.focus, &question) << "with the screen's focus";
+        EXPECT_EQ(question.list.cursor, c.cursor);
+        // The window takes no key while it opens.
+        Frame(plat::kPadA);
+        Frame(0);
+        EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
+        for (int i = 0; i < 20; ++i) Frame(0);
+        for (const std::uint16_t press : c.presses) {
+            if (press == 0) continue;
+            Frame(press);
+            Frame(0);
+        }
         EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kRunning);
-        EXPECT_FALSE(question.IsRegistered());
+        EXPECT_FALSE(question.CUIWindow::IsRegistered());
+        EXPECT_EQ(uitest::g_runningScreen.focus, nullptr) << "the answer gives the focus back";
         mgr().m_talkWindow.Close();
         mgr().m_talkWindow.state = CTalkWindow::kIdle;
         EXPECT_GE(RunUntilIdle(5), 1);
         EXPECT_EQ(services_.paragraphValues[c.script], c.paragraphValue);
     }
+}
+
+// The pause's skip question: the manager runs its yes/no window itself (the paused battle's
+// screen passes it by), so a press moves the cursor once and one decide answers it; no
+// resumes the script, and the window leaves the screen with its focus.
+TEST_F(EventQuestionTest, ThePausesSkipQuestionIsAnsweredOnceByThePad) {
+    EventScriptWriter w;
+    w.WaitTime(1000);
+    Load(w);
+    ASSERT_TRUE(mgr().RequestScript(0, 0, kNoFade));
+    mgr().Update();
+    mgr().Update();
+    mgr().BeginSkipConfirmation(2901);
+    mgr().m_skipWindow.textBox.pageDone = 1;
+    Frame(0);
+    const CUITalkYesNoWnd& yesNo = mgr().m_skipYesNo;
+    ASSERT_EQ(mgr().m_skipStep, 1u);
+    EXPECT_TRUE(uitest::g_runningScreen.HasWindow(&yesNo));
+    EXPECT_EQ(uitest::g_runningScreen.focus, &yesNo);
+    EXPECT_EQ(yesNo.list.cursor, 1u) << "the skip question opens on no";
+    for (int i = 0; i < 20; ++i) Frame(0);
+    Frame(plat::kPadUp);
+    Frame(0);
+    EXPECT_EQ(yesNo.list.cursor, 0u) << "one press, one step";
+    Frame(plat::kPadDown);
+    Frame(0);
+    ASSERT_EQ(yesNo.list.cursor, 1u);
+    Frame(plat::kPadA);
+    EXPECT_EQ(mgr().m_skipAnswer, 0xFFFFFFFFu) << "the answer, taken and acted on in the same step";
+    EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kRunning);
+    EXPECT_TRUE(services_.Called("ResumeBGM"));
+    EXPECT_FALSE(uitest::g_runningScreen.HasWindow(&yesNo));
+    EXPECT_EQ(uitest::g_runningScreen.focus, nullptr);
 }
 
 TEST_F(EventTalkTest, QueuedMusicWaitsForThePageWhenAsked) {
@@ -395,8 +460,9 @@ TEST_F(EventScriptWorld, AConfirmedSkipCarriesOutOnlyTheLastingCommands) {
     mgr().m_skipWindow.textBox.pageDone = 1;
     mgr().Update();
     EXPECT_EQ(mgr().m_skipStep, 1u);
-    EXPECT_TRUE(mgr().m_skipYesNo.IsRegistered());
+    EXPECT_EQ(mgr().m_skipYesNoOpen, 1);
     mgr().OnSkipAnswered(0);
+    EXPECT_EQ(mgr().m_skipYesNoOpen, 0);
     mgr().Update();
     EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kIdle);
     EXPECT_FALSE(services_.Called("SE 1 2"));

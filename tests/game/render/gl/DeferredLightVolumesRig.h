@@ -67,7 +67,7 @@ protected:
         ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu_, &immediate_), plat::kGpuOk);
         backTexture_ = MakeTestSurface(gpu_, backBuffer_, width_, height_, false);
         MakeTestSurface(gpu_, backDepth_, width_, height_, true);
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu_, immediate_, system_->m_allocator, 2, fzgl::kDefaultContextInitParam,
+        fzgl::S_GRAPHICS_DEVICE_DESC setup{gpu_, immediate_, system_->m_allocator, 2, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = commandBytes_;
         setup.deviceParam.timestampQueriesPerFrame = 0;

@@ -618,7 +618,8 @@ TEST_F(DeferredRendererGl, TheOcclusionCompositeScalesTheLightShareOfItsClass) {
 // on a stage that permits reflection; stencil class 4 takes no reflection. A stage that
 // does not permit it turns reflection off when its view is applied: the merge binds the
 // 1 x 1 black target and draws nothing, the pixel stays lit. A permitting stage's merge
-// turns it on again for the next frame, which shows the reflection.
+// turns it on again for the next frame, which shows the reflection. The reflection
+// setting at off merges the black target too, whatever the levels still hold.
 TEST_F(DeferredRendererGl, TheMergeAddsTheReflectionWhereTheStagePermitsIt) {
     constexpr std::uint32_t kAlbedo = 0xFF3366CCu, kFacing = 0xFF008080u;
     CClusteredShadingMgr* renderer = GetDeferredRenderer();
@@ -678,6 +679,23 @@ TEST_F(DeferredRendererGl, TheMergeAddsTheReflectionWhereTheStagePermitsIt) {
     const std::vector<std::uint8_t> again = frame(1);
     ASSERT_EQ(again.size(), merged.size());
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(again[centre + ch], withReflection[ch], 3) << "channel " << ch;
+
+    // The reflection setting turned off on a permitting stage: nothing is traced, so the
+    // levels' last picture is not merged; turned on again, it is.
+    const std::uint32_t setting = GameSettings().Get(SettingId::RLR);
+    GameSettings().Set(SettingId::RLR, screenspace::kSettingOff);
+    const std::uint64_t before = renderer->GetScreenSpacePasses(CClusteredShadingMgr::kMergePass);
+    const std::vector<std::uint8_t> off = frame(1);
+    ASSERT_EQ(off.size(), merged.size());
+    EXPECT_EQ(renderer->GetReflectionSwitch(), 1u);
+    EXPECT_EQ(renderer->GetMergedReflection(), renderer->GetReflectionFallback());
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(off[centre + ch], lit[ch], 3) << "channel " << ch;
+    EXPECT_EQ(renderer->GetScreenSpacePasses(CClusteredShadingMgr::kMergePass), before) << "no merge of untraced levels";
+    GameSettings().Set(SettingId::RLR, setting == screenspace::kSettingOff ? 0 : setting);
+    const std::vector<std::uint8_t> on = frame(1);
+    ASSERT_EQ(on.size(), merged.size());
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(on[centre + ch], withReflection[ch], 3) << "channel " << ch;
+    GameSettings().Set(SettingId::RLR, setting);
     SetDeferredRendererStage(screenspace::SStagePermits{});
 }
 

@@ -300,7 +300,7 @@ TEST_F(StageShoreGl, TheStepWritesTheSkyAndSeaWhileTheDrawingThreadDrawsThem) {
     (void)FrameAt(0);
     CStageEnvSystem* env = GetStageEnvSystem();
     ASSERT_NE(env, nullptr);
-    const SEnvParamSet set = env->GetViewRecord(0).env;
+    const SStageEnvParam set = env->GetViewRecord(0).env;
     fzgl::CCamera camera;
     camera.Set(kEye, kTarget, Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f, static_cast<float>(kWidth) / kHeight, 0);
     camera.Update(true, true);

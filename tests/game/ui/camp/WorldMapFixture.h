@@ -7,6 +7,7 @@
 #include "game/ui/window/MenuValuePool.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/QueryFixture.h"
+#include "tests/game/ui/RunningScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -83,35 +84,15 @@ struct ScriptedScene : IWorldMapScene {
     bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
-struct WindowScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-};
-inline WindowScreen g_wmapScreen;
-
-inline const UIWindowFrameOps kWorldMapTestOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_wmapScreen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_wmapScreen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_wmapScreen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) {
-        return std::find(g_wmapScreen.slots.begin(), g_wmapScreen.slots.end(), w) != g_wmapScreen.slots.end();
-    },
-    [](const CFrame*) { return g_wmapScreen.focus; },
-    [](CFrame*, CUIWindow* w) { g_wmapScreen.focus = w; },
-    [](const CFrame*) { return false; },
-};
-
 class WorldMapFixture : public querytest::QueryFixture {
 protected:
     void SetUp() override {
         QueryFixture::SetUp();
         ASSERT_TRUE(CreateMenuValuePool(2048));
         SetListElementPool(kListElements, listElements);
-        SetUIWindowFrameOps(&kWorldMapTestOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_wmapScreen));
-        g_wmapScreen = {};
+        SetUIWindowFrameOps(&uitest::kRunningScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&uitest::g_runningScreen));
+        uitest::g_runningScreen = {};
         SetFrameStep(1);
         CAllDungeonFixData::Create();
         CUIWorldMapShow::Create();
@@ -127,7 +108,7 @@ protected:
         CAllMonsterMemoFixData::Destroy();
         CMain::Instance()->SetCurrentFrame(nullptr);
         SetUIWindowFrameOps(nullptr);
-        g_wmapScreen = {};
+        uitest::g_runningScreen = {};
         DestroyMenuValuePool();
         ClearListElementPool();
         QueryFixture::TearDown();
@@ -159,10 +140,9 @@ protected:
     // One frame as the program's frame runs it: the focus window's input, the screen
     // (the map), then every registered window.
     void Frame() {
-        if (g_wmapScreen.focus != nullptr && !g_wmapScreen.focus->IsBusy()) g_wmapScreen.focus->UpdateInput();
+        uitest::g_runningScreen.TakeInput();
         map->Update();
-        const std::vector<CUIWindow*> windows = g_wmapScreen.slots;
-        for (CUIWindow* w : windows) w->Update();
+        uitest::g_runningScreen.UpdateWindows();
     }
     // Frames until the map reaches the state, at most limit; whether it did.
     bool RunTo(std::uint32_t state, int limit = 2000) {

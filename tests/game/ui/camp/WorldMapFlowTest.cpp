@@ -374,7 +374,7 @@ TEST_F(WorldMapFlowTest, TheBattleListIsFullAtEveryOpeningOfEveryStayWithoutGrow
         // The camp ends: the map lets its lists go, then the pools end with the camp
         // (the value pool's block goes back to the heap, where writes would land).
         map->Term();
-        g_wmapScreen = {};
+        uitest::g_runningScreen = {};
         DestroyMenuValuePool();
         ClearListElementPool();
         ASSERT_TRUE(CreateMenuValuePool(2048));

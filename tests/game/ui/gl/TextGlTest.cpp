@@ -55,11 +55,13 @@
 #include "tools/datagen/TextSetWriter.h"
 #include "tests/game/ui/GeneratedTextFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -496,8 +498,9 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
     panel.ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, true, 0);
     for (int i = 0; i < 200; ++i) panel.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
     ASSERT_EQ(panel.speaker.state, 2u);
+    // The box is a dark plate: only the line's glyphs are light in it.
     const int speakerInk[4] = {80, 60, 230, 50};
-    DrawAndCompare([] { panel.Draw(); }, "speaker_box_english", speakerInk);
+    DrawAndCompare([] { panel.Draw(); }, "speaker_box_english", speakerInk, 100);
     // The portrait (sheet cell 3, its flat colour) left of the box.
     std::uint8_t face[4];
     datagen::MenuSheetColour(2, 3, face);
@@ -873,6 +876,61 @@ TEST_F(TextGlTest, TheNameKeyboardsAndTheActionTypeMenu) {
     CUIPrimPool::Destroy();
     DestroyMenuValuePool();
     ClearListElementPool();
+}
+
+// A name typed in mixed case ("Kai": a capital, then small letters) stands whole in the
+// name box: no empty run between its letters as wide as a typed space (a window once drew
+// it "K ai"). The letters are dark on the light name box.
+TEST_F(TextGlTest, ATypedMixedCaseNameStandsWholeInTheNameBox) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    CTextDrawer* drawer = CTextDrawer::Get();
+    ASSERT_NE(drawer, nullptr);
+    const float glyph[2] = {32.0f, 32.0f};
+    float spaced[2] = {}, joined[2] = {};
+    drawer->Measure("a a", glyph, 0.0f, spaced, 1920.0f, true, false);
+    drawer->Measure("aa", glyph, 0.0f, joined, 1920.0f, true, false);
+    // A typed space on this screen, a third of the full-size layout.
+    const float space = (spaced[0] - joined[0]) / 3.0f;
+    ASSERT_GT(space, 1.0f);
+    static CNameEntryKeyboard kb;
+    kb.BeginEntry(true, true);
+    kb.SetName("Kai");
+    kb.UpdateScrollBar();
+    const float at[2] = {0.0f, 0.0f};
+    DrawDefaultLayer([&] { kb.Draw(at); });
+    if (HasFatalFailure()) return;
+    // The name's glyphs start 34 right of the box's left edge (766) and 24 below its top
+    // (552), 32 high; the caret under them is left out.
+    std::vector<bool> ink;
+    for (int x = 800 / 3 - 4; x < 1150 / 3 - 2; ++x) {
+        bool any = false;
+        for (int y = 576 / 3; y < 604 / 3; ++y) {
+            const UiRgb c = Pixel(x, y);
+            any |= c.r + c.g + c.b < 250;
+        }
+        ink.push_back(any);
+    }
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    const auto last = std::find(ink.rbegin(), ink.rend(), true);
+    ASSERT_NE(first, ink.end()) << "no glyph drawn in the name box";
+    int runs = 0, widest = 0, gap = 0;
+    for (auto it = first; it != last.base(); ++it) {
+        if (*it) {
+            runs += gap > 0 ? 1 : 0;
+            gap = 0;
+        } else {
+            widest = std::max(widest, ++gap);
+        }
+    }
+    EXPECT_LT(static_cast<float>(widest), space) << "an empty run as wide as a space inside the name";
+    // Three letters, at most as many inked runs; and the whole name narrower than the
+    // three letters with a space.
+    EXPECT_LE(runs + 1, 3);
+    float name[2] = {};
+    drawer->Measure("Kai", glyph, 0.0f, name, 1920.0f, true, false);
+    EXPECT_LE(static_cast<float>(last.base() - first), name[0] / 3.0f + 2.0f);
 }
 
 // The two-byte name keyboards' mode list: the label the cursor stands on reads as well

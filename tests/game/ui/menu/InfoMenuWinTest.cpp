@@ -3,7 +3,7 @@
 // flags, the retreat and quit questions, and the pause menu's lists and colours.
 #include "tests/game/ui/menu/PauseMenuRig.h"
 
-#include "tests/game/ui/MenuScreenStandIn.h"
+#include "tests/game/ui/RunningScreen.h"
 
 #include "game/battle/Battle.h"
 #include "game/data/ItemFixData.h"
@@ -27,9 +27,9 @@ protected:
     InfoMenuWinTest() { programHeap = true; }
     void SetUp() override {
         PauseMenuRig::SetUp();
-        SetUIWindowFrameOps(&kMenuTestOps);
-        g_menuScreen = {};
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_menuScreen));
+        SetUIWindowFrameOps(&uitest::kRunningScreenOps);
+        uitest::g_runningScreen = {};
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&uitest::g_runningScreen));
         CMain::Instance()->SetQuitFlag(0);
         CUIPlayLog::Create();
         InitPadManager();
@@ -59,7 +59,7 @@ protected:
         return *win;
     }
     static bool Registered(const CUIWindow* w) {
-        for (const CUIWindow* s : g_menuScreen.slots)
+        for (const CUIWindow* s : uitest::g_runningScreen.slots)
             if (s == w) return true;
         return false;
     }
@@ -74,7 +74,7 @@ protected:
     }
     // Nothing of the pause screen but the window itself left in the screen.
     static void ExpectOnlyWindowLeft(const CInfoMenuWin& win) {
-        for (const CUIWindow* s : g_menuScreen.slots) EXPECT_EQ(s, &win) << "a pause window stayed in the screen";
+        for (const CUIWindow* s : uitest::g_runningScreen.slots) EXPECT_EQ(s, &win) << "a pause window stayed in the screen";
         EXPECT_EQ(win.GetCurrentSubMenu(), nullptr);
         for (std::uint32_t k = 0; k < CInfoMenuWin::kSubMenus; ++k)
             EXPECT_EQ(win.GetSubMenu(static_cast<CInfoMenuWin::SubMenu>(k)), nullptr) << k;
@@ -102,7 +102,7 @@ TEST_F(InfoMenuWinTest, EverySubMenuOpensInTheBufferAndClosesWithoutAllocating) 
     ASSERT_TRUE(win.HasSubMenuBuffer());
     EXPECT_TRUE(CInfoMenuWin::IsOpen());
     EXPECT_TRUE(Registered(&win.pauseMenu));
-    EXPECT_EQ(g_menuScreen.focus, &win.pauseMenu);
+    EXPECT_EQ(uitest::g_runningScreen.focus, &win.pauseMenu);
     const std::uint32_t poolUsed = GetListElementPoolUsed();
     const std::uint64_t heapBefore = HeapUsed();
     const void* firstAddress = nullptr;
@@ -117,7 +117,7 @@ TEST_F(InfoMenuWinTest, EverySubMenuOpensInTheBufferAndClosesWithoutAllocating) 
             EXPECT_EQ(static_cast<const void*>(menu), firstAddress) << "one buffer for every sub-menu";
             EXPECT_TRUE(Registered(menu));
             EXPECT_FALSE(Registered(&win.pauseMenu)) << "the pause menu gives way";
-            EXPECT_EQ(g_menuScreen.focus, menu);
+            EXPECT_EQ(uitest::g_runningScreen.focus, menu);
             EXPECT_GT(win.GetReservedRecordsUsed(), 0u) << "the lists come from the reserved block";
             EXPECT_EQ(GetListElementPoolUsed(), poolUsed) << "nothing from the screen's pool";
             EXPECT_EQ(HeapUsed(), heapBefore) << "no heap allocation while open";
@@ -129,7 +129,7 @@ TEST_F(InfoMenuWinTest, EverySubMenuOpensInTheBufferAndClosesWithoutAllocating) 
             // Destroyed in place at the window's next step, not inside its own cancel.
             win.Update();
             EXPECT_TRUE(Registered(&win.pauseMenu));
-            EXPECT_EQ(g_menuScreen.focus, &win.pauseMenu);
+            EXPECT_EQ(uitest::g_runningScreen.focus, &win.pauseMenu);
             EXPECT_EQ(win.GetReservedElementsUsed(), 0u);
             EXPECT_EQ(win.GetReservedRecordsUsed(), 0u);
             for (std::uint32_t k = 0; k < CInfoMenuWin::kSubMenus; ++k)
@@ -151,12 +151,12 @@ TEST_F(InfoMenuWinTest, DestroyedWithASubMenuOpenItLeavesNoWindowInTheScreen) {
         CInfoMenuWin& win = OpenPause(1);
         win.OpenSubMenu(entry);
         ASSERT_NE(win.GetCurrentSubMenu(), nullptr);
-        ASSERT_FALSE(g_menuScreen.slots.empty());
+        ASSERT_FALSE(uitest::g_runningScreen.slots.empty());
         CInfoMenuWin::Detach(nullptr);
         CInfoMenuWin::Destroy();
-        EXPECT_TRUE(g_menuScreen.slots.empty()) << g_menuScreen.slots.size() << " windows stayed";
-        EXPECT_EQ(g_menuScreen.focus, nullptr);
-        g_menuScreen = {};
+        EXPECT_TRUE(uitest::g_runningScreen.slots.empty()) << uitest::g_runningScreen.slots.size() << " windows stayed";
+        EXPECT_EQ(uitest::g_runningScreen.focus, nullptr);
+        uitest::g_runningScreen = {};
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(InfoMenuWinTest, TickBattleClosesOnEachBitOfTheMask) {
             env.SetFlags(0);
             CInfoMenuWin::Detach(nullptr);
             CInfoMenuWin::Destroy();
-            EXPECT_TRUE(g_menuScreen.slots.empty()) << "nothing left registered";
+            EXPECT_TRUE(uitest::g_runningScreen.slots.empty()) << "nothing left registered";
             EXPECT_EQ(pads->IsActionMapEnabled(), 1);
         }
     }
@@ -265,7 +265,7 @@ TEST_F(InfoMenuWinTest, TheRetreatIsRefusedForASpecialStateOrABusyActor) {
         win.OpenSubMenu(CMenuBtlPause::kRetreat);
         EXPECT_EQ(win.GetDialogState(), c.dialog);
         EXPECT_FALSE(win.IsActive());
-        EXPECT_NE(g_menuScreen.focus, &win.pauseMenu);
+        EXPECT_NE(uitest::g_runningScreen.focus, &win.pauseMenu);
         CInfoMenuWin::Detach(nullptr);
         CInfoMenuWin::Destroy();
     }
@@ -319,7 +319,7 @@ TEST_F(InfoMenuWinTest, TheQuitQuestionKeepsTheCursorOnNoAndQuitsOnYes) {
         win.quitYesNo.notifyCallback(win.quitYesNo.notifyContext);
         if (!yes) {
             EXPECT_EQ(win.GetDialogState(), CInfoMenuWin::kNoDialog);
-            EXPECT_EQ(g_menuScreen.focus, &win.pauseMenu);
+            EXPECT_EQ(uitest::g_runningScreen.focus, &win.pauseMenu);
             EXPECT_EQ(win.pauseMenu.list.cursor, cursor);
             for (int i = 0; i < 60 && (win.talkWindow.state != CTalkWindow::kIdle || win.quitYesNo.IsBusy()); ++i)
                 win.Update();

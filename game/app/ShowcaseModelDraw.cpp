@@ -1,4 +1,4 @@
-#include "game/app/PosedModelDraw.h"
+#include "game/app/ShowcaseModelDraw.h"
 
 #include "engine/core/Resource.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -29,86 +29,17 @@ constexpr std::uint16_t kOneTapShadows = 1;
 // Every buffer's stencil bits of the draw's objects (their draw reads the buffer of the
 // world's render index, which these objects do not follow).
 void SetStencilBits(CVeskMainModelObject* objects, std::uint8_t bits) {
-    for (std::uint32_t i = 0; i < CPosedModelDraw::kModels; ++i)
+    for (std::uint32_t i = 0; i < SShowcaseFrame::kModels; ++i)
         std::fill(std::begin(objects[i].m_stencilBits), std::end(objects[i].m_stencilBits), bits);
 }
 
 } // namespace
 
-CPosedModelDraw::CPosedModelDraw() : m_frames(std::make_unique<SFrame[]>(kFrames)) {}
+CShowcaseModelDraw::CShowcaseModelDraw() = default;
 
-CPosedModelDraw::~CPosedModelDraw() {
-    Clear();
-    Release();
-}
+CShowcaseModelDraw::~CShowcaseModelDraw() { Release(); }
 
-void CPosedModelDraw::DropFrame(SFrame& frame) {
-    for (std::uint32_t i = 0; i < frame.count; ++i) {
-        if (frame.models[i].model != nullptr) fzgl::ReleaseRefLocked(frame.models[i].model);
-        frame.models[i].model = nullptr;
-        frame.models[i].sheets.Clear();
-    }
-    frame.count = 0;
-}
-
-CPosedModelDraw::SFrame& CPosedModelDraw::BeginFrame() {
-    std::int32_t write = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        while (write == m_newest || write == m_drawing) ++write;
-    }
-    // Neither the newest frame nor the one drawn: the draw side does not read it.
-    SFrame& frame = m_frames[static_cast<std::uint32_t>(write)];
-    DropFrame(frame);
-    frame.view = SView{};
-    return frame;
-}
-
-bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
-                               const Matrix44& place, const fzgl::CClothObjectSet* cloth) {
-    if (!AddModel(frame, model, joints, count, place)) return false;
-    (void)fzgl::CaptureClothSheets(cloth, &frame.models[frame.count - 1].sheets);
-    return true;
-}
-
-bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
-                               const Matrix44& place) {
-    if (model == nullptr || frame.count >= kModels || count == 0 || count > kMaxJoints) return false;
-    SModel& slot = frame.models[frame.count++];
-    fzgl::AddRefLocked(model);
-    // Written on the recording thread, which also steps the model's other bodies: only a
-    // mesh naming no slot yet is written, on the model's first hand-over.
-    NameUnnamedMeshShaders(model->SkeletonGroup(0), GetShaderSceneSlot());
-    slot.model = model;
-    slot.jointCount = count;
-    slot.sheets.Clear();
-    for (std::uint32_t j = 0; j < count; ++j) slot.joints[j] = joints != nullptr ? joints[j] : place;
-    return true;
-}
-
-void CPosedModelDraw::PublishFrame(SFrame& frame) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    frame.serial = ++m_serial;
-    m_newest = static_cast<std::int32_t>(&frame - m_frames.get());
-}
-
-void CPosedModelDraw::Clear() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (std::uint32_t f = 0; f < kFrames; ++f) DropFrame(m_frames[f]);
-    m_newest = m_drawing = -1;
-}
-
-const CPosedModelDraw::SFrame* CPosedModelDraw::TakeFrameLocked(bool newOnly) {
-    if (m_newest >= 0) {
-        m_drawing = m_newest;
-        m_newest = -1;
-    } else if (newOnly) {
-        return nullptr;
-    }
-    return m_drawing >= 0 ? &m_frames[static_cast<std::uint32_t>(m_drawing)] : nullptr;
-}
-
-bool CPosedModelDraw::MakeDrawSide() {
+bool CShowcaseModelDraw::MakeDrawSide() {
     if (m_drawSideTried) return m_coordinator != nullptr;
     m_drawSideTried = true;
     if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return false;
@@ -126,12 +57,12 @@ bool CPosedModelDraw::MakeDrawSide() {
     }
     m_coordinator = std::make_unique<CVeskActorDrawCoordinator>();
     m_coordinator->InitDrawLists();
-    m_objects = std::make_unique<CVeskMainModelObject[]>(kModels);
-    m_sheetStreams = std::make_unique<fzgl::CClothSheetStreams[]>(kModels);
+    m_objects = std::make_unique<CVeskMainModelObject[]>(SShowcaseFrame::kModels);
+    m_sheetStreams = std::make_unique<fzgl::CClothSheetStreams[]>(SShowcaseFrame::kModels);
     return true;
 }
 
-bool CPosedModelDraw::MakeSlotShader(std::uint32_t slot) {
+bool CShowcaseModelDraw::MakeSlotShader(std::uint32_t slot) {
     if (slot >= CGlobalTextureTable::kSlotCount) return false;
     if (m_slotTried[slot]) return m_slotShaders[slot] != nullptr;
     m_slotTried[slot] = true;
@@ -153,7 +84,7 @@ bool CPosedModelDraw::MakeSlotShader(std::uint32_t slot) {
     return entry.m_shader != nullptr;
 }
 
-void CPosedModelDraw::MakeSlotShaders(const SFrame& frame) {
+void CShowcaseModelDraw::MakeSlotShaders(const SShowcaseFrame& frame) {
     for (std::uint32_t i = 0; i < frame.count; ++i) {
         const fzgl::S_MODEL_MESH_GROUP* group = frame.models[i].model->SkeletonGroup(0);
         for (std::uint32_t m = 0; group != nullptr && m < group->MeshCount(); ++m)
@@ -161,13 +92,13 @@ void CPosedModelDraw::MakeSlotShaders(const SFrame& frame) {
     }
 }
 
-fzgl::CShader* CPosedModelDraw::GetSlotShader(std::uint32_t slot) const {
+fzgl::CShader* CShowcaseModelDraw::GetSlotShader(std::uint32_t slot) const {
     return m_slotShaders != nullptr && slot < CRenderManager::kSlotTableEntries ? m_slotShaders[slot] : nullptr;
 }
 
-std::uint32_t CPosedModelDraw::GetShaderSceneSlot() { return GetCharacterShaderRow(kShaderRow).id; }
+std::uint32_t CShowcaseModelDraw::GetShaderSceneSlot() { return GetCharacterShaderRow(kShaderRow).id; }
 
-bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, std::uint8_t stencil) {
+bool CShowcaseModelDraw::DrawModelsInto(const SShowcaseFrame& frame, fzgl::CShadowMapper* shadows, std::uint8_t stencil) {
     CRenderManager* manager = CRenderManager::Get();
     if (manager == nullptr || !MakeDrawSide()) return false;
     SetStencilBits(m_objects.get(), stencil);
@@ -179,11 +110,11 @@ bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* s
     return drawn;
 }
 
-const CRenderManager* CPosedModelDraw::PrepareView(const SFrame& frame, fzgl::CShadowMapper* shadows) {
+const CRenderManager* CShowcaseModelDraw::PrepareView(const SShowcaseFrame& frame, fzgl::CShadowMapper* shadows) {
     CRenderManager* manager = CRenderManager::Get();
     if (manager == nullptr || !MakeDrawSide()) return nullptr;
     if (manager->GetDrawContext() == nullptr) manager->SetDrawContext(fzgl::CDX11GraphicsDevice::GetInstance());
-    const SView& view = frame.view;
+    const SShowcaseFrame::SView& view = frame.view;
     CRenderManager::SShowcaseView showcase;
     showcase.camera.Set(view.eye, view.lookAt, {0, 1, 0, 0}, 0, view.fieldOfView, view.nearPlane, view.farPlane,
                         view.aspect, 0);
@@ -199,12 +130,12 @@ const CRenderManager* CPosedModelDraw::PrepareView(const SFrame& frame, fzgl::CS
     return manager;
 }
 
-void CPosedModelDraw::FinishView() {
+void CShowcaseModelDraw::FinishView() {
     if (CRenderManager* manager = CRenderManager::Get()) manager->EndShowcaseView();
     if (m_coordinator != nullptr) m_coordinator->SetRenderManager(nullptr);
 }
 
-bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows) {
+bool CShowcaseModelDraw::DrawModels(const SShowcaseFrame& frame, fzgl::CShadowMapper* shadows) {
     CRenderManager* manager = CRenderManager::Get();
     if (manager == nullptr) return false;
     // Drawn inside the caller's open view, else in one of its own.
@@ -231,16 +162,15 @@ bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shado
             m_objects[i].m_clothSheetStreams = nullptr;
             m_objects[i].ReleaseResources();
         }
-        // Called with the hand-over's lock held (WithFrame).
-        m_drawnSerial = frame.serial;
-        m_drawnModels = frame.count;
-        ++m_drawnFrames;
+        m_drawnSerial.store(frame.serial);
+        m_drawnModels.store(frame.count);
+        m_drawnFrames.fetch_add(1);
     }
     if (own) FinishView();
     return begun;
 }
 
-void CPosedModelDraw::Release() {
+void CShowcaseModelDraw::Release() {
     // The lists were never handed to a manager's views: nothing there names them.
     if (m_coordinator != nullptr) {
         m_coordinator->SetRenderManager(nullptr);
@@ -259,23 +189,9 @@ void CPosedModelDraw::Release() {
     m_drawSideTried = false;
 }
 
-std::uint64_t CPosedModelDraw::GetDrawnSerial() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_drawnSerial;
-}
-std::uint32_t CPosedModelDraw::GetDrawnModels() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_drawnModels;
-}
-std::uint64_t CPosedModelDraw::GetSheetsDrawn() const {
-    std::lock_guard<std::mutex> lock(m_lock);
+std::uint64_t CShowcaseModelDraw::GetSheetsDrawn() const {
     std::uint64_t drawn = 0;
     if (m_sheetStreams != nullptr)
-        for (std::uint32_t i = 0; i < kModels; ++i) drawn += m_sheetStreams[i].GetSheetsDrawn();
+        for (std::uint32_t i = 0; i < SShowcaseFrame::kModels; ++i) drawn += m_sheetStreams[i].GetSheetsDrawn();
     return drawn;
-}
-
-std::uint64_t CPosedModelDraw::GetDrawnFrames() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_drawnFrames;
 }
