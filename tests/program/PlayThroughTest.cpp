@@ -267,12 +267,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
     // director plays its finish, dimmed and slowed through its frozen moment and blurred
     // at the screen's centre, before the battle ends. It is the battle's only one.
-    // The enemy leader falls to the special's wave, while the script still holds its swings
-    // for after the special: its picture of the finish (not compared) comes once those
-    // frames are through, after the frozen moment has passed.
+    // The enemy leader falls to the swings that come again after the special (its wave
+    // strikes it and throws it back, but leaves it standing): the picture of the finish is
+    // taken in its frozen moment's frames.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
+                                     "Input Script : captured finish_frozen",
                                      "Scene Director : finish on view 0 through its frozen moment",
-                                     "Input Script : captured finish_frozen", "Battle Frame : ended in state 13"}),
+                                     "Battle Frame : ended in state 13"}),
               "")
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
@@ -291,16 +292,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the leader plays its special attack: the view darkens about the leader's actor (0)
     // and the spot light armed at the node's frame 2 shines, while the motion camera plays
     // the special's own shot (camera motion 6); its blow leaves at its frame 15 and its
-    // wave fells the enemy leader. Its end closes the special state of the leader's unit
-    // (army slot 14) alone: no unit of the AI's reaches the node.
+    // wave strikes the enemy leader, who falls to the swings after it. Its end closes the
+    // special state of the leader's unit (army slot 14) alone: no unit of the AI's reaches
+    // the node. No blow lands in its wind-up (one would stagger her out of it before its
+    // own blow leaves).
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
                                      "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
-                                     "Action : unit 0's special attack sends its blow at frame ", "Battle Units : 11 felled",
-                                     "Battle Units : 14 (side 0) ends its special attack"}),
+                                     "Action : unit 0's special attack sends its blow at frame ",
+                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled"}),
               "")
         << log;
+    EXPECT_EQ(log.find("special attack struck out"), std::string::npos) << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)",
                                      "Battle Units : 14 (side 0) ends its special attack"}),
@@ -437,12 +441,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the wall across the leader's line breaks at the first blow that meets it; the gate
     // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
     // passes its blows to its guard until the guard falls to the party's (its own swings
-    // at the gate deal nothing). Here the guard falls with the enemy leader, to the
-    // special's wave, as in the Korean and Chinese fights; the gate's own break comes in
-    // the in-process story run's fight.
+    // at the gate deal nothing). Here the guard falls to the leader's swings after her
+    // special, before the enemy leader does, and the gate it held breaks then.
     EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
-                                     "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
-                                     "Battle Frame : scenario 2 recorded with result 0"}),
+                                     "(type 18, id 94) state 0 -> 1", "Battle Units : 14 (side 0) ends its special attack",
+                                     "Battle Units : 16 felled by 14", "gimmick 95 (type 55) broken",
+                                     "Battle Units : 11 felled by 14", "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
@@ -866,28 +870,49 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     // Yes to writing over the adventure's slot, as in English: the keeper's save line
     // without a continue prompt takes no press.
     EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
-    // The gate passes its blows to its guard until the guard falls to the party's (its own
-    // swings at the gate deal nothing): the guard falls to the special's wave and the gate
-    // stands. In both languages the leader's swings fell the enemy leader while her special
-    // state holds (each language's fight begins at its own step, after its own talk), the
-    // battle is recorded, and the wave fells the guard just after. The gold bursts from where it fell as one of the three sums' coin effects.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 11 felled by 1",
-                                     "Battle Frame : scenario 2 recorded with result 0",
+    // In both languages (each fight begins at its own step, after its own talk) the leader's
+    // special sends its blow, which strikes the enemy leader, and the swings after it fell
+    // the enemy leader; the battle is recorded. The gate passes its blows to its guard until
+    // the guard falls to the party's (its own swings at the gate deal nothing): in Korean the
+    // leader's swings fell the guard first and the gate breaks; in Chinese the guard and its
+    // gate still stand when the battle ends, and a blow staggers the leader in the special's
+    // tail, once its own blow is away.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
+                                     "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Action : unit 0's special attack sends its blow at frame ",
-                                     "Battle Units : 16 felled by 1"}),
+                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled by 14",
+                                     "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
-    EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
+    std::smatch special;
+    ASSERT_TRUE(std::regex_search(log, special, std::regex("player 0's special attacks landed ([0-9]+) hits"))) << log;
+    EXPECT_GE(std::stoi(special[1].str()), 1) << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
-    std::smatch played;
-    ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
-    const std::string ids = played[1].str() + " ";
-    EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
-                ids.find(" 744 ") != std::string::npos)
-        << "no coin effect played:" << ids;
-    // The field's first treasure (the event wall's 150) is thrown after the enemy leader's
-    // fall and the battle ends before its coins reach the leader.
-    ExpectTheResultPageShowsTheWin(log, false);
+    if (language == 4) {
+        EXPECT_EQ(log.find("special attack struck out"), std::string::npos) << log;
+        EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 14 (side 0) ends its special attack", "Battle Units : 16 felled by 14",
+                                         "gimmick 95 (type 55) broken", "Battle Units : 11 felled by 14"}),
+                  "")
+            << log;
+        // The guard's gold bursts from where it fell as one of the three sums' coin effects.
+        std::smatch played;
+        ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
+        const std::string ids = played[1].str() + " ";
+        EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
+                    ids.find(" 744 ") != std::string::npos)
+            << "no coin effect played:" << ids;
+    } else {
+        EXPECT_EQ(log.find("Battle Units : 16 felled"), std::string::npos) << log;
+        EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
+        EXPECT_EQ(FirstStepMissing(log, {"Action : unit 0's special attack sends its blow at frame ",
+                                         "Action : unit 0's special attack struck out",
+                                         "Battle Units : 14 (side 0) ends its special attack"}),
+                  "")
+            << log;
+    }
+    // The field's first treasure (the event wall's 150) is thrown about the special, and
+    // its coins reach the leader before the battle ends.
+    ExpectTheResultPageShowsTheWin(log);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {
