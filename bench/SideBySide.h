@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace benchside {
@@ -127,11 +128,14 @@ void TimeSideBySide(benchmark::State& state, int count, const std::string& peerN
     AddMachineCounters(state);
 }
 
-// The 99th percentile of a run's samples (0 for none).
-inline double P99(std::vector<double> v) {
+// The given percentile (0-100) of a run's samples (0 for none).
+inline double Percentile(std::vector<double> v, std::size_t percent) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    return v[std::min(v.size() - 1, v.size() * percent / 100)];
 }
+inline double P50(std::vector<double> v) { return Percentile(std::move(v), 50); }
+// The 99th percentile of a run's samples (0 for none).
+inline double P99(std::vector<double> v) { return Percentile(std::move(v), 99); }
 
 } // namespace benchside

@@ -189,8 +189,7 @@ namespace {
 // fought here as a battle (not the camp), stores the main scenario's cleared state
 // itself, so the next main scenario is the one the story and the world map offer.
 void MarkMainScenarioCleared(std::int32_t scenario, std::int32_t outcome, bool camp) {
-    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
-    const CBtlSnFixData* row = table != nullptr && static_cast<std::uint32_t>(scenario) < 500 ? table->GetById(scenario) : nullptr;
+    const CBtlSnFixData* row = ScenarioRecord(scenario);
     CGameSaveData* save = GetCurrentGameData();
     if (row == nullptr || save == nullptr || camp || outcome != 0 || row->type != 0) return;
     save->SetScenarioState(scenario, 3);

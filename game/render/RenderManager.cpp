@@ -3,6 +3,7 @@
 #include "engine/core/Resource.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/Scene.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
@@ -83,12 +84,7 @@ CRenderManager* CRenderManager::Get() { return g_renderManager.load(std::memory_
 
 CRenderManager::CRenderManager()
     : m_snapshots(new (std::nothrow) SFrameSnapshot[kBuffers]),
-      m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
-      m_linearBytes(new (std::nothrow) SLinearBytes[kBuffers]),
       m_showcaseRecords(new (std::nothrow) SShowcaseRecords) {
-    for (std::uint32_t b = 0; b < kBuffers; ++b) {
-        if (m_linearBytes != nullptr) m_linear[b] = {m_linearBytes[b].bytes, 0, kLinearBytes};
-    }
     ResetFrameContent();
     CreateStageModelPool();
 }
@@ -122,6 +118,8 @@ CRenderManager::~CRenderManager() {
     if (GetDrawListSnapshots() == this) SetDrawListSnapshots(nullptr);
     m_shaderTable.Terminate();
     DestroyStageModelPool();
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    FreeDisplayBuffersLocked();
 }
 
 std::uint32_t CRenderManager::RegisterShader(std::uint32_t id, fzgl::CShader* shader) {
@@ -172,10 +170,10 @@ bool CRenderManager::BeginUpdateFrameLocked() {
     const std::uint64_t serial = m_published.load() + 1;
     m_frames[i] = SRenderFrameData{};
     m_frames[i].serial = serial;
-    m_drawListCopies[i].count = 0;
-    m_drawListCopies[i].usedBytes = 0;
-    // The buffer's copies of the lists are remade by this frame's publication.
-    m_linear[i].Reset();
+    m_drawListCopies[i] = SDrawListCopy{};
+    // The buffer's copies of the lists are remade by this frame's publication, over the
+    // display memory the buffer has now.
+    LayDisplayBufferLocked(i);
     m_workBuffers[i].Reset();
     m_stageModelCounts[i] = 0;
     m_palettes[i] = nullptr;
@@ -209,8 +207,8 @@ void CRenderManager::PublishViewLists(std::uint32_t b) {
             if (m_lists[view][list] == nullptr) continue;
             CDisplayListMgr::SDisplayList<CVeskMainModelObject>& published = ActorList(view, list);
             // The actors' cloth meshes are bound to one joint each.
-            SnapshotCoordinatorPalettes(*m_lists[view][list], m_linear[b], &m_palettes[b]);
-            if (!PublishDisplayListEntries(b, *m_lists[view][list], m_linear[b], published)) ++m_failedPublications;
+            SnapshotCoordinatorPalettes(*m_lists[view][list], m_display[b], &m_palettes[b]);
+            if (!PublishDisplayListEntries(b, *m_lists[view][list], m_display[b], published)) ++m_failedPublications;
             m_publishedEntries += published.opaqueCount[b] + published.blendCount[b];
         }
     }
@@ -380,9 +378,8 @@ void CRenderManager::InitFrameData() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     for (std::uint32_t i = 0; i < kBuffers; ++i) {
         m_frames[i] = SRenderFrameData{};
-        m_drawListCopies[i].count = 0;
-        m_drawListCopies[i].usedBytes = 0;
-        m_linear[i].Reset();
+        m_drawListCopies[i] = SDrawListCopy{};
+        LayDisplayBufferLocked(i);
         m_workBuffers[i].Reset();
         m_stageModelCounts[i] = 0;
         m_palettes[i] = nullptr;
@@ -485,6 +482,32 @@ const fzgl::CCamera* CRenderManager::GetDrawView(std::uint32_t view) const {
     return frame != nullptr ? &frame->cameras[view] : nullptr;
 }
 
+std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
+                                                    fzgl::S_DIRECTIONAL_LIGHT* lights) const {
+    const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
+    if (frame == nullptr) return -1;
+    const std::uint32_t count = std::min(frame->directional.GetPublishedCount(view), CDirectionalLightSet::kLights);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const SPublishedDirectionalLight& published = frame->directional.GetPublished(view, i);
+        lights[i] = {published.direction, published.colour};
+    }
+    // Where the stage environment's view records ride on the buffers, its intensity
+    // factors (the first set for a non-zero selector, the second for zero) scale the
+    // first four colours here and its per-light words go into the set's light words.
+    (void)selector;
+    return static_cast<std::int32_t>(count);
+}
+
+std::uint32_t CRenderManager::ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector) {
+    const CViewManager* views = CViewManager::Get();
+    fzgl::CSceneContext* context = views != nullptr ? views->GetSceneContext() : nullptr;
+    fzgl::S_DIRECTIONAL_LIGHT lights[CDirectionalLightSet::kLights];
+    const std::int32_t count = context != nullptr ? FrameDirectionalLights(view, selector, lights) : -1;
+    if (count < 0) return 0;
+    context->SetLights(static_cast<std::uint32_t>(count), lights);
+    return context->LightCount(fzgl::kLightDirectional);
+}
+
 bool CRenderManager::IsInsideDrawFrame() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
     return m_drawing >= 0;
@@ -509,10 +532,9 @@ void CRenderManager::CopyDrawList2D(CPrimDrawList& list) {
         writing = m_writing;
     }
     // The write buffer is the step's alone until it is published: copied without the lock.
-    if (writing >= 0 && m_drawListBytes != nullptr) {
+    if (writing >= 0) {
         SDrawListCopy& copy = m_drawListCopies[writing];
-        copy.count = 0;
-        copy.usedBytes = 0;
+        copy = SDrawListCopy{};
         const CPrimDrawList::Entry* entries = list.Entries();
         std::uint32_t blocks = 0;
         std::uint64_t total = 0;
@@ -520,16 +542,20 @@ void CRenderManager::CopyDrawList2D(CPrimDrawList& list) {
             total += AlignDrawListBytes(DrawListBlockBytes(entries[blocks]));
             ++blocks;
         }
-        if (total <= SDrawListCopy::kBytes) {
-            std::uint8_t* base = m_drawListBytes[writing].bytes;
+        // The bytes, then the table, from the display buffer the frame's commits share.
+        SFrameLinearBuffer& display = m_display[writing];
+        auto* base = total != 0 ? static_cast<std::uint8_t*>(display.Take(total)) : nullptr;
+        auto* table = base != nullptr ? display.TakeArray<CPrimDrawList::Entry>(blocks) : nullptr;
+        if (table != nullptr) {
             std::uint32_t used = 0;
             for (std::uint32_t i = 0; i < blocks; ++i) {
                 const std::uint32_t bytes = DrawListBlockBytes(entries[i]);
                 std::memcpy(base + used, entries[i].first, bytes);
-                copy.entries[i] = {reinterpret_cast<const CPrim*>(base + used),
-                                   reinterpret_cast<const CPrim*>(base + used + bytes), entries[i].layer};
+                table[i] = {reinterpret_cast<const CPrim*>(base + used),
+                            reinterpret_cast<const CPrim*>(base + used + bytes), entries[i].layer};
                 used += static_cast<std::uint32_t>(AlignDrawListBytes(bytes));
             }
+            copy.entries = table;
             copy.count = blocks;
             copy.usedBytes = used;
         }
@@ -689,6 +715,7 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation operation,
         scene.m_lightCounts[0] = 1;
         scene.m_lights[0] = &sun;
     }
+
     scene.m_shadowMapper = receiver;
     const std::uint32_t sampling = state->m_shadowSampleMode;
     const std::uint8_t fog = state->m_fogEnabled;

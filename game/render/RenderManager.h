@@ -45,6 +45,7 @@ class CShadowMapper;
 class CClothHairModelObject;
 class CShaderConstantSet;
 struct S_MODEL_MESH;
+struct S_DIRECTIONAL_LIGHT;
 } // namespace fzgl
 
 // The model kind a display-list category holds.
@@ -188,14 +189,11 @@ struct SShowcaseFrame {
     SModel models[kModels];
 };
 
-// The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back
-// to back, each at a 16-byte boundary, and one entry a block pointing into them.
+// The render manager's copy of the 2D draw list in one buffer, both parts taken from the
+// buffer's display memory: the blocks' bytes back to back, each at a 16-byte boundary,
+// and a table of one entry a block pointing into them.
 struct SDrawListCopy {
-    static constexpr std::uint32_t kBytes = 512u * 1024u;
-    struct alignas(16) SBytes {
-        std::uint8_t bytes[kBytes];
-    };
-    CPrimDrawList::Entry entries[CPrimDrawList::kMaxEntries];
+    const CPrimDrawList::Entry* entries = nullptr;
     std::uint32_t count = 0;
     std::uint32_t usedBytes = 0;
 };
@@ -332,8 +330,8 @@ public:
         const std::int32_t b = WriteBufferIndex();
         if (list == nullptr || b < 0) return false;
         const auto w = static_cast<std::uint32_t>(b);
-        SnapshotCoordinatorPalettes(set, m_linear[w], &m_palettes[w]);
-        if (!PublishDisplayListEntries(w, set, m_linear[w], *list)) {
+        SnapshotCoordinatorPalettes(set, m_display[w], &m_palettes[w]);
+        if (!PublishDisplayListEntries(w, set, m_display[w], *list)) {
             ++m_failedPublications;
             return false;
         }
@@ -442,6 +440,17 @@ public:
     const fzgl::CCamera* GetDrawView(std::uint32_t view) const;
     // Bytes one commit copies.
     static constexpr std::uint64_t kSnapshotBytes = sizeof(SFrameSnapshot);
+    // Draw side: the view's published directional lights (direction and colour) of the
+    // draw buffer into the view manager's scene light set, as many as it holds, its light
+    // count replaced. `selector` picks which of the stage environment's two sets of
+    // intensity factors scales the first four; the frame buffers carry no environment
+    // record yet, so the lights go as published. Answers the lights set (0: nothing set,
+    // outside a draw frame or without a scene light set).
+    std::uint32_t ApplyFrameDirectionalLights(std::uint32_t view, std::uint32_t selector);
+    // The draw buffer's directional lights of the view as ApplyFrameDirectionalLights
+    // hands them on (at most five); -1 outside a draw frame.
+    std::int32_t FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
+                                        fzgl::S_DIRECTIONAL_LIGHT* lights) const;
 
     // The 2D draw list in threaded drawing (installed by the battle scene while it
     // owns this manager): the step copies the queued blocks into its write buffer and
@@ -540,22 +549,32 @@ public:
     const char* GetListTechnique(std::uint32_t view, std::uint32_t list, std::uint32_t i) const {
         return view < kViews && list < kViewLists && i < kTechniques ? m_techniques[view][list][i] : nullptr;
     }
-    // The device's per-frame buffers and the link to the view manager's views, which a
-    // render world sets up: marks only until the frames draw through them.
-    void AllocDeviceFrameBuffers() { m_deviceFrameBuffers = true; }
-    void FreeDeviceFrameBuffers() { m_deviceFrameBuffers = false; }
-    bool HasDeviceFrameBuffers() const { return m_deviceFrameBuffers; }
+    // The three display buffers, one a frame buffer: what an update frame commits of its
+    // model sets (entries, draw states, joint palettes) and its copy of the 2D draw list
+    // are bumped into its buffer, all taken back when the buffer is taken for writing.
+    // Made from the system heap's sub-heap (the system heap itself where a host has no
+    // sub-heap) by the scene that owns the manager, apart from Init; a buffer that could
+    // not be made has capacity 0 and its frames publish nothing. A buffer being written
+    // takes its memory when it is next taken for writing. Release is for when neither side
+    // holds a buffer (the scene's end); the manager's end releases what is left.
+    static constexpr std::uint64_t kDisplayBufferBytes = 0x600000;
+    void AllocDeviceFrameBuffers();
+    void ReleaseDisplayBuffers();
+    bool HasDeviceFrameBuffers() const;
+    // The display buffer b's descriptor (tests and the logs).
+    const SFrameLinearBuffer& GetDisplayBuffer(std::uint32_t b) const { return m_display[b % kBuffers]; }
+    // The link to the view manager's views, which a render world sets up.
     void LinkViews(const CViewManager* views) { m_linkedViews = views; }
     const CViewManager* GetLinkedViews() const { return m_linkedViews; }
     // Operations run and lists drawn since the manager was made.
     std::uint32_t GetDrawnListCount() const { return m_drawnLists; }
     // The actors' list of the view as buffer b holds it: the copy the update frame that
-    // wrote b published (its entries and draw states in b's linear buffer).
+    // wrote b published (its entries and draw states in b's display buffer).
     const CDisplayListMgr::SDisplayList<CVeskMainModelObject>* GetPublishedViewList(std::uint32_t view,
                                                                                     std::uint32_t list) const {
         return view < kViews && list < kViewLists ? &ActorList(view, list) : nullptr;
     }
-    // Publications of a list that found the linear buffer full (the list drew nothing).
+    // Publications of a list that found the display buffer full (the list drew nothing).
     std::uint64_t GetFailedPublications() const { return m_failedPublications; }
     // Entries of the actors' lists published since the manager was made.
     std::uint64_t GetPublishedEntries() const { return m_publishedEntries; }
@@ -567,8 +586,6 @@ public:
     // order they were copied), then the rest of the chain. False, with nothing bound,
     // when no buffer is drawn from its copies or none matches.
     bool BindBonePalette(fzgl::CShaderConstantSet* set, const void* modelObject, const fzgl::S_MODEL_MESH* mesh) const;
-    // Bytes of each frame buffer's linear buffer.
-    static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 
 private:
     // Every buffer's snapshot as at construction: the default environment colours and
@@ -576,7 +593,7 @@ private:
     void ResetFrameContent();
     void NoteUndrawnLocked();
     bool BeginUpdateFrameLocked();
-    // Copies every registered actor list into the write buffer b (its linear buffer).
+    // Copies every registered actor list into the write buffer b (its display buffer).
     void PublishViewLists(std::uint32_t b);
     // Each view's list camera into the write buffer b.
     void PublishListCameras(std::uint32_t b);
@@ -595,6 +612,13 @@ private:
         if (MayBeReadyLocked(b)) m_readyIndex = b;
     }
     void ResetIndicesLocked();
+    // Buffer b's display descriptor laid over its memory, nothing used (m_frameLock held,
+    // b not being written).
+    void FreeDisplayBuffersLocked();
+    void LayDisplayBufferLocked(std::uint32_t b) {
+        m_display[b] = {static_cast<std::uint8_t*>(m_displayBlocks[b]), 0,
+                        m_displayBlocks[b] != nullptr ? kDisplayBufferBytes : 0};
+    }
     // Mirrors of the write and draw index for the lock-free accessors.
     std::atomic<std::uint32_t> m_updateIndex{2};
     std::atomic<std::uint32_t> m_drawIndex{2};
@@ -622,20 +646,17 @@ private:
     SDrawListCopy m_drawListCopies[kBuffers];
     // Allocated once with the manager; null (no snapshots) when memory ran out.
     std::unique_ptr<SFrameSnapshot[]> m_snapshots;
-    // Allocated once with the manager; null (no 2D copies) when memory ran out.
-    std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
     std::atomic<std::uint64_t> m_replayedBlocks{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
     // The lists each buffer was published with: the step re-registers m_lists every record,
     // while a window's draw may still be drawing an older buffer from its own copy.
     CSceneCoordinatorCloth* m_bufferLists[kBuffers][kViews][kViewLists] = {};
     mutable CDisplayListMgr::SDisplayList<CVeskMainModelObject> m_publishedLists[kViews][kViewLists];
-    struct alignas(16) SLinearBytes {
-        std::uint8_t bytes[kLinearBytes];
-    };
-    // Allocated once with the manager; null (nothing published) when memory ran out.
-    std::unique_ptr<SLinearBytes[]> m_linearBytes;
-    SFrameLinearBuffer m_linear[kBuffers];
+    // The display buffers' memory (null: not made) and, per frame buffer, the descriptor
+    // the update frame bumps through, laid over that memory as the buffer is taken.
+    void* m_displayBlocks[kBuffers] = {};
+    bool m_displayFromSubHeap[kBuffers] = {};
+    SFrameLinearBuffer m_display[kBuffers];
     std::int32_t m_lastPublished = -1;
     JointPaletteCopy* m_palettes[kBuffers] = {};
     std::uint64_t m_failedPublications = 0;
@@ -654,7 +675,6 @@ private:
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     const CViewManager* m_linkedViews = nullptr;
-    bool m_deviceFrameBuffers = false;
     float m_rimColors[kRimColors][4] = {};
     // The actors' list l of the view: category l once the categories are made, else the
     // manager's own copy (a manager without a shadow set).

@@ -4,6 +4,7 @@
 #include "game/render/RenderManager.h"
 
 #include "engine/core/MemoryHeap.h"
+#include "platform/Assert.h"
 #include "engine/core/NameHash.h"
 #include "engine/model/ModelRecords.h"
 #include "game/render/DisplayListPublication.h"
@@ -89,6 +90,51 @@ void CRenderManager::ReleaseWorkMemory() {
         if (work.base != nullptr) SystemHeapFree(work.base);
         work = {};
     }
+}
+
+void CRenderManager::AllocDeviceFrameBuffers() {
+    fzgl::IMemoryAllocator* subHeap = SystemHeap::GetSubHeapAllocator();
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        if (m_displayBlocks[b] != nullptr) continue;
+        void* block = subHeap != nullptr ? subHeap->Alloc(kDisplayBufferBytes, kPoolAlloc) : nullptr;
+        m_displayFromSubHeap[b] = block != nullptr;
+        if (block == nullptr) block = SystemHeapAllocAligned(16, kDisplayBufferBytes);
+        m_displayBlocks[b] = block;
+        // A buffer the update side holds keeps its descriptor until it is taken again.
+        if (m_writing != static_cast<std::int32_t>(b)) LayDisplayBufferLocked(b);
+    }
+}
+
+void CRenderManager::ReleaseDisplayBuffers() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    OVT_ASSERT(m_writing < 0 && m_drawing < 0);
+    FreeDisplayBuffersLocked();
+}
+
+void CRenderManager::FreeDisplayBuffersLocked() {
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        // What the buffer published pointed into the memory going away.
+        m_drawListCopies[b] = SDrawListCopy{};
+        m_palettes[b] = nullptr;
+        for (auto& lists : m_publishedLists)
+            for (auto& list : lists) list.Clear(b);
+        for (auto& lists : m_categoryLists)
+            for (CDisplayListMgr::SDisplayListBase* list : lists)
+                if (list != nullptr) list->Clear(b);
+        if (m_displayBlocks[b] != nullptr) {
+            if (m_displayFromSubHeap[b]) SystemHeap::GetSubHeapAllocator()->Free(m_displayBlocks[b]);
+            else SystemHeapFree(m_displayBlocks[b]);
+        }
+        m_displayBlocks[b] = nullptr;
+        m_displayFromSubHeap[b] = false;
+        LayDisplayBufferLocked(b);
+    }
+}
+
+bool CRenderManager::HasDeviceFrameBuffers() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_displayBlocks[0] != nullptr || m_displayBlocks[1] != nullptr || m_displayBlocks[2] != nullptr;
 }
 
 SFrameLinearBuffer* CRenderManager::GetUpdateFrameBuffer() {

@@ -6,6 +6,7 @@
 // next start on the same folder, played by the second generated script, loads the save
 // the first wrote and continues its slot into story mode.
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/program/ProgramRun.h"
 #include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
@@ -90,41 +91,8 @@ double CentreBodyShare(const gltest::GoldenImage& frame) {
     return all == 0 ? 0.0 : static_cast<double>(apart) / static_cast<double>(all);
 }
 
-// `errors`, when given, is the file the program's stderr goes to.
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
-               const std::string& errors = "") {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& mine : env) replaced |= mine.compare(0, key.size() + 1, key + "=") == 0;
-        if (!replaced) all.push_back(entry);
-    }
-    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::RunProgram;
+using programrun::ReadText;
 
 // The story battle's effects from their load to their draws, as its log names them (the
 // battle's lines come first; `played` is its ids played): the ids its scene, stage and

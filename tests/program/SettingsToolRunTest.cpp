@@ -15,6 +15,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/WindowHeadless.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/program/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -44,38 +45,8 @@ constexpr std::uint16_t kReflectionOffRadio = 1065;
 constexpr std::uint32_t kHighPreset = 2;
 constexpr std::uint32_t kGerman = 2;
 
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& mine : env) replaced |= mine.compare(0, key.size() + 1, key + "=") == 0;
-        if (!replaced) all.push_back(entry);
-    }
-    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::RunProgram;
+using programrun::ReadText;
 
 class SettingsToolRun : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 // graphics settings' resolution changed from the diary; and the signals that end a
 // headless run.
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/program/ProgramRun.h"
 #include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 
@@ -35,52 +36,9 @@ namespace {
 
 const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
 
-// Starts the program; answers its pid, or -1.
-// Its own process group when `group`, so that what it starts can be ended with it.
-// Its standard error into `errors` when one is named.
-pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
-                   bool group = false, const std::string& errors = std::string()) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& mine : env) replaced |= mine.compare(0, key.size() + 1, key + "=") == 0;
-        if (!replaced) all.push_back(entry);
-    }
-    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (group) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// The exit status, or 128 + the signal that ended it.
-int WaitProgram(pid_t pid) {
-    if (pid < 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
-    return WaitProgram(SpawnProgram(args, env, folder));
-}
+using programrun::RunProgram;
+using programrun::SpawnProgram;
+using programrun::WaitProgram;
 
 // A run whose script waits for a line that never comes (a fight lost, a screen that
 // never opens) would hold the suite until its own time limit: after `seconds` the
@@ -103,12 +61,7 @@ int RunProgramWithin(const std::vector<std::string>& args, const std::vector<std
     return -2;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::ReadText;
 
 // Waits (at most `seconds`) until the file holds the text.
 bool WaitForText(const std::string& path, const std::string& text, int seconds) {

@@ -208,7 +208,7 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     // Only the instance this preview made: one a battle made since is the battle's.
     if (m_ownedRender != nullptr && CRenderManager::Get() == m_ownedRender) {
         m_ownedRender->LinkViews(nullptr);
-        m_ownedRender->FreeDeviceFrameBuffers();
+        m_ownedRender->ReleaseDisplayBuffers();
         CRenderManager::Destroy();
     }
     m_ownedRender = nullptr;

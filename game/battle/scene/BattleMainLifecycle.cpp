@@ -385,7 +385,7 @@ void CBattleMain::Finish() {
     if (m_deviceBuffersAllocated != 0) {
         // The HUD's and the stage's, then the render manager's own.
         Call(EBattleCall::kReleaseDeviceResources);
-        if (m_renderManager != nullptr) m_renderManager->FreeDeviceFrameBuffers();
+        if (m_renderManager != nullptr) m_renderManager->ReleaseDisplayBuffers();
         m_deviceBuffersAllocated = 0;
     }
     LogSceneCombat();

@@ -4,6 +4,7 @@
 #include "engine/core/Fs.h"
 #include "engine/core/System.h"
 #include "platform/Drive.h"
+#include "tests/engine/core/ScratchDrives.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,13 @@ protected:
     static constexpr std::uint32_t kGameFlags = 0x220007;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/ovt_fs_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (const char* d : {"/play", "/play/x", "/disc", "/save", "/other"}) mkdir((root_ + d).c_str(), 0777);
-        ASSERT_TRUE(plat::MapDrive('T', root_.c_str(), plat::DriveType::Fixed));
-        ASSERT_TRUE(plat::MapDrive('D', (root_ + "/disc").c_str(), plat::DriveType::CdRom));
-        ASSERT_NE(getcwd(savedCwd_, sizeof savedCwd_), nullptr);
-        ASSERT_EQ(chdir((root_ + "/play/x").c_str()), 0);
+        ASSERT_TRUE(drives_.Open());
+        root_ = drives_.Root();
     }
 
     void TearDown() override {
         Stop();
-        ASSERT_EQ(chdir(savedCwd_), 0);
-        plat::ResetDrives();
-        std::system(("rm -rf " + root_).c_str());
+        ASSERT_TRUE(drives_.Close());
     }
 
     void Start(std::uint32_t flags = kGameFlags, std::int32_t files = 10, std::int32_t mounts = 8,
@@ -89,7 +82,7 @@ protected:
     }
 
     std::string root_;
-    char savedCwd_[4096];
+    ScratchDrives drives_;
     std::vector<unsigned char> memory_;
     std::vector<unsigned char> block_;
     fzgl::CDX11System* system_ = nullptr;

@@ -25,3 +25,21 @@ protected:
         return used;
     }
 };
+
+// The same heap for a fixture member: declared before the objects that allocate from it,
+// it is laid first and taken down last.
+struct SystemHeapScope {
+    SystemHeapScope() {
+        SetLargeMemoryFlag(false);
+        laid = SystemMemoryBlocks() && SystemHeap::Initialize();
+    }
+    ~SystemHeapScope() {
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        SetLargeMemoryFlag(true);
+    }
+    SystemHeapScope(const SystemHeapScope&) = delete;
+    SystemHeapScope& operator=(const SystemHeapScope&) = delete;
+    bool laid = false;
+};

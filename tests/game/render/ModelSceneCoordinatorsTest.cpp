@@ -785,6 +785,7 @@ protected:
         ModelSceneCoordinatorsTest::SetUp();
         manager = std::make_unique<CRenderManager>();
         manager->Init();
+        manager->AllocDeviceFrameBuffers();
     }
     void TearDown() override {
         manager.reset();

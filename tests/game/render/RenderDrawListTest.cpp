@@ -1,6 +1,8 @@
 // The 2D draw list carried by the render buffers: the step's queue copied into its
 // write buffer, the draw replaying the copy of the buffer it holds.
+#include "engine/core/MemoryAllocator.h"
 #include "game/render/RenderManager.h"
+#include "source/system/SystemHeap.h"
 #include "tests/game/ui/PrimFixture.h"
 
 #include <vector>
@@ -13,10 +15,13 @@ class RenderDrawList : public PrimFixture {
 protected:
     void SetUp() override {
         PrimFixture::SetUp();
+        manager.AllocDeviceFrameBuffers();
         SetDrawListSnapshots(&manager);
     }
     void TearDown() override {
         SetDrawListSnapshots(nullptr);
+        // Given back before the heap they came from goes.
+        manager.ReleaseDisplayBuffers();
         PrimFixture::TearDown();
     }
     std::vector<float> QuadXsOfLayer(std::uint32_t layer) {
@@ -72,8 +77,8 @@ TEST_F(RenderDrawList, WithoutAWriteBufferOrRoomTheFrameKeepsNoBlocksAndTheQueue
     list->Snapshot();
     EXPECT_EQ(list->Count(), 0u) << "no write buffer: nothing to carry the blocks";
 
-    // One block larger than a buffer's copy: nothing of that frame is kept.
-    std::vector<CPrimSprt> crowd(SDrawListCopy::kBytes / sizeof(CPrimSprt) + 1);
+    // One block larger than the buffer's display memory: nothing of that frame is kept.
+    std::vector<CPrimSprt> crowd(CRenderManager::kDisplayBufferBytes / sizeof(CPrimSprt) + 1);
     ASSERT_TRUE(manager.BeginUpdateFrame());
     const std::uint32_t index = manager.GetUpdateIndex();
     list->Add(sprite, 0);
@@ -94,9 +99,52 @@ TEST_F(RenderDrawList, WithoutAWriteBufferOrRoomTheFrameKeepsNoBlocksAndTheQueue
     list->Snapshot();
     const SDrawListCopy& copy = manager.GetDrawListCopy(next);
     EXPECT_EQ(copy.count, CPrimDrawList::kMaxEntries);
-    for (std::uint32_t i = 0; i < copy.count; ++i)
+    const SFrameLinearBuffer& display = manager.GetDisplayBuffer(next);
+    for (std::uint32_t i = 0; i < copy.count; ++i) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.entries[i].first) % 16u, 0u) << i;
+        EXPECT_GE(reinterpret_cast<const std::uint8_t*>(copy.entries[i].first), display.base) << "in the display buffer";
+    }
+    EXPECT_LE(reinterpret_cast<const std::uint8_t*>(copy.entries + copy.count), display.base + display.used)
+        << "the table too";
     manager.EndUpdateFrame();
+}
+
+TEST_F(RenderDrawList, TheDisplayBuffersComeFromTheSubHeap) {
+    fzgl::IMemoryAllocator* subHeap = SystemHeap::GetSubHeapAllocator();
+    ASSERT_NE(subHeap, nullptr);
+    const std::uint64_t held = subHeap->GetUsedBytesByTag(44);
+    EXPECT_GE(held, 3 * CRenderManager::kDisplayBufferBytes);
+    manager.ReleaseDisplayBuffers();
+    EXPECT_LE(subHeap->GetUsedBytesByTag(44), held - 3 * CRenderManager::kDisplayBufferBytes);
+}
+
+// The 2D copy shares the frame's display memory with the committed lists: a frame whose
+// commits left too little room for its 2D draws none of it; the next frame draws again.
+TEST_F(RenderDrawList, AFlushPastWhatTheFrameLeftOfItsDisplayBufferDrawsNo2DThatFrame) {
+    CPrimSprt sprite;
+    sprite.rect[0] = 5.0f;
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    const std::uint32_t index = manager.GetUpdateIndex();
+    SFrameLinearBuffer& display = const_cast<SFrameLinearBuffer&>(manager.GetDisplayBuffer(index));
+    ASSERT_EQ(display.capacity, CRenderManager::kDisplayBufferBytes);
+    ASSERT_NE(display.Take(display.capacity - 32), nullptr) << "as a crowded frame's commits would";
+    list->Add(sprite, 0);
+    list->Add(sprite, 0);
+    list->Snapshot();
+    EXPECT_EQ(list->Count(), 0u) << "emptied all the same";
+    EXPECT_EQ(manager.GetDrawListCopy(index).count, 0u) << "no room left for the copy";
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_TRUE(QuadXsOfLayer(0).empty());
+    manager.EndDrawFrame();
+
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    list->Add(sprite, 0);
+    list->Snapshot();
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(QuadXsOfLayer(0), (std::vector<float>{5.0f}));
+    manager.EndDrawFrame();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
+#include "engine/model/Scene.h"
+#include "engine/shader/SceneInputs.h"
 #include "tests/game/main/SystemHeapScope.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,49 @@ TEST_F(RenderFrameSnapshot, TheSecondViewKeepsItsLastActiveCameraAndFogWhileItIs
     EXPECT_EQ(manager->GetDrawView(0)->eye.x, 40.0f);
     EXPECT_EQ(manager->GetDrawView(1)->eye.x, 11.0f);
     EXPECT_EQ(manager->GetFrameSnapshot(true)->fog[1][1].start, 10.0f);
+    manager->EndDrawFrame();
+}
+
+// The draw hands the scene light set the directional lights its buffer recorded, not the
+// live ones the step has moved on to, and a frame with fewer lights leaves none of the
+// last frame's behind.
+TEST_F(RenderFrameSnapshot, TheDrawBuffersDirectionalLightsBecomeTheSceneLightSet) {
+    CViewManager::Get()->Init();
+    fzgl::CSceneContext* context = CViewManager::Get()->GetSceneContext();
+    ASSERT_NE(context, nullptr);
+    CDirectionalLightSet& set = lights->GetDirectionalLights();
+    // The defaults red, green, blue and black: black past the first two is not published.
+    const Vector4 colours[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}};
+    for (std::uint32_t d = 0; d < 4; ++d) set.GetRecord(0, set.GetDefaultLightIndex(0, d))->colour = colours[d];
+    Record(1.0f);
+    EXPECT_EQ(manager->ApplyFrameDirectionalLights(0, 1), 0u) << "outside a draw frame";
+    ASSERT_TRUE(manager->BeginDrawFrame());
+
+    // The step goes on: the first light changes, the fourth lights up.
+    set.GetRecord(0, set.GetDefaultLightIndex(0, 0))->colour = Vector4{0.5f, 0.5f, 0.5f, 1};
+    set.GetRecord(0, set.GetDefaultLightIndex(0, 3))->colour = Vector4{1, 1, 1, 1};
+    Record(2.0f);
+
+    EXPECT_EQ(manager->ApplyFrameDirectionalLights(0, 1), 3u);
+    const auto* applied = reinterpret_cast<const fzgl::S_DIRECTIONAL_LIGHT*>(context->Array(fzgl::kLightDirectional));
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(applied[i].color.x, colours[i].x) << i;
+        EXPECT_EQ(applied[i].color.y, colours[i].y) << i;
+        EXPECT_EQ(applied[i].color.z, colours[i].z) << i;
+    }
+    manager->EndDrawFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->ApplyFrameDirectionalLights(0, 0), 4u) << "the second frame's four";
+    EXPECT_EQ(applied[0].color.x, 0.5f);
+    manager->EndDrawFrame();
+
+    // Black everywhere past the first two: the count drops to 2, nothing of four stays.
+    set.GetRecord(0, set.GetDefaultLightIndex(0, 2))->colour = Vector4{0, 0, 0, 1};
+    set.GetRecord(0, set.GetDefaultLightIndex(0, 3))->colour = Vector4{0, 0, 0, 1};
+    Record(3.0f);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->ApplyFrameDirectionalLights(0, 1), 2u);
+    EXPECT_EQ(context->LightCount(fzgl::kLightDirectional), 2u);
     manager->EndDrawFrame();
 }
 

@@ -93,6 +93,44 @@ CStageModelObject* PoolObjectAt(void* block, std::uint32_t index) {
 void ReleasePoolObject(CStageModelObject*) { ++g_poolReleases; }
 constexpr SStageModelPoolHooks kTestPool{&MakePoolBlock, &DestroyPoolBlock, &PoolObjectAt, &ReleasePoolObject};
 
+// The display buffers are the scene's to make, apart from Init: none until then, and a
+// buffer the update side holds as they are made takes its memory when it is taken again.
+TEST_F(RenderManagerMemory, DisplayBuffersAreMadeAndGivenBackApartFromInit) {
+    manager = std::make_unique<CRenderManager>();
+    manager->Init();
+    EXPECT_FALSE(manager->HasDeviceFrameBuffers());
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t held = manager->GetUpdateIndex();
+    EXPECT_EQ(manager->GetDisplayBuffer(held).capacity, 0u);
+
+    const std::uint64_t before = UsedBytes();
+    manager->AllocDeviceFrameBuffers();
+    EXPECT_TRUE(manager->HasDeviceFrameBuffers());
+    EXPECT_GE(UsedBytes() - before, 3 * CRenderManager::kDisplayBufferBytes) << "no sub-heap here: the system heap";
+    EXPECT_EQ(manager->GetDisplayBuffer(held).capacity, 0u) << "the buffer being written keeps what it had";
+    manager->AllocDeviceFrameBuffers();
+    EXPECT_LT(UsedBytes() - before, 4 * CRenderManager::kDisplayBufferBytes) << "a second call makes nothing more";
+    manager->EndUpdateFrame();
+
+    std::set<const std::uint8_t*> bases;
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        const SFrameLinearBuffer& display = manager->GetDisplayBuffer(manager->GetUpdateIndex());
+        EXPECT_EQ(display.capacity, CRenderManager::kDisplayBufferBytes) << frame;
+        EXPECT_EQ(display.used, 0u) << frame;
+        bases.insert(display.base);
+        manager->EndUpdateFrame();
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        manager->EndDrawFrame();
+    }
+    EXPECT_EQ(bases.size(), 3u) << "one block a frame buffer";
+
+    manager->ReleaseDisplayBuffers();
+    EXPECT_EQ(UsedBytes(), before);
+    EXPECT_FALSE(manager->HasDeviceFrameBuffers());
+    for (std::uint32_t b = 0; b < 3; ++b) EXPECT_EQ(manager->GetDisplayBuffer(b).capacity, 0u) << b;
+}
+
 TEST_F(RenderManagerMemory, EachFrameHandsOutAtMost1536StageModelObjectsOfItsOwn) {
     manager = std::make_unique<CRenderManager>();
     EXPECT_FALSE(manager->HasStageModelPool()) << "no hooks when it was made";

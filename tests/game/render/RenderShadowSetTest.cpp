@@ -143,6 +143,7 @@ protected:
         lights->Init();
         lights->UpdateFrame();
         manager->Init();
+        manager->AllocDeviceFrameBuffers();
     }
     void TearDown() override {
         lights.reset();

@@ -68,6 +68,7 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessStepping.h"
+#include "tests/game/app/gl/StoryBattleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,8 @@
 
 namespace {
 
-constexpr std::uint32_t kWidth = 640;
-constexpr std::uint32_t kHeight = 360;
+using storybattle::kHeight;
+using storybattle::kWidth;
 constexpr int kTolerance = 2;
 constexpr std::uint32_t kAllowedDiffering = 64;
 // The world step whose drawn frame is kept: far enough in that every resource the loader
@@ -560,16 +561,7 @@ protected:
     void SetUp() override {
         GeneratedDataFixture::SetUp();
         if (HasFatalFailure()) return;
-        setenv("OVT_GPU", "gl", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        plat::HeadlessSetScreenSize(static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight));
-        ASSERT_TRUE(plat::RegisterWindowClass("STORY_BATTLE_GL", plat::DefaultWindowProc));
-        GameWindow() = GameWindowState{};
-        GameWindow().window = plat::CreateWindow("STORY_BATTLE_GL", u"Run", plat::kStyleVisible, 0);
-        GameWindow().active = true;
-        ASSERT_NE(GameWindow().window, nullptr);
+        ASSERT_TRUE(storybattle::OpenHeadlessGameWindow("STORY_BATTLE_GL"));
         g_capture = SCapture{};
         StartSequencesAfresh();
         m_character = GameSettings().Get(SettingId::Character);
@@ -577,41 +569,16 @@ protected:
     void TearDown() override {
         SetBattleStepTrace(nullptr);
         GameSettings().Set(SettingId::Character, m_character);
-        SetFrameRenderHooks(nullptr);
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        unsetenv("OVT_GPU");
-        CMain::Instance()->SetFixedFrameStep(false);
+        storybattle::CloseHeadlessGameWindow();
         g_capture = SCapture{};
         GeneratedDataFixture::TearDown();
     }
-    // Every random sequence starts where a fresh program's does, whatever the cases (or
-    // the runs) before drew: the shared one (the battle's throws) and the wind's, which
-    // only the first gust of a process seeds (the grass sways by it), and the effect
-    // engine's own, which the camp's sparkles and the stone's sparks and ribbon draw
-    // from. The effect engine's noise tables are built once a process, from their own
-    // seeds, which restarts the effect generator at the first effect a process plays:
-    // built here first, so that each case's effects draw the same numbers whichever
-    // case ran before it.
-    static void StartSequencesAfresh() {
-        SetRandomState(0);
-        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
-        fzgl::SeedNoiseValueTable(0);
-        fzgl::SeedNoiseVectorTable(0);
-        fzgl::SeedEffectRandom(1);
-    }
-    // The program started with the clock stepping a sixtieth a frame; false (and ended
-    // again) without an OpenGL context or a start.
+    static void StartSequencesAfresh() { storybattle::StartSequencesAfresh(); }
+    // The program started; false (and ended again) without an OpenGL context or a start.
     static bool StartWithOpenGl() {
-        CMain::Instance()->SetFixedFrameStep(true);
-        if (!CMain::Instance()->Init()) {
-            ADD_FAILURE() << "the program did not start";
-            return false;
-        }
-        if (GameGlBackend() != nullptr) return true;
-        CMain::Instance()->Term();
-        return false;
+        const storybattle::EGlStart started = storybattle::StartWithOpenGl();
+        if (started == storybattle::EGlStart::kNotStarted) ADD_FAILURE() << "the program did not start";
+        return started == storybattle::EGlStart::kStarted;
     }
     // The story battle run to its end with the capture hooks, the clock stepping a
     // sixtieth a frame, from a new game's party; false (nothing run) without an OpenGL
@@ -620,31 +587,18 @@ protected:
     bool RunStory() {
         if (!StartWithOpenGl()) return false;
         StartANewGame();
-        SetFrameRenderHooks(&kCaptureHooks);
-        SetGameflowFactory(StoryThenQuitWithin<Steps>);
-        CMain::Instance()->RunFlows();
-        SetGameflowFactory(nullptr);
-        SetFrameRenderHooks(nullptr);
-        CMain::Instance()->Term();
+        storybattle::RunFlowsAndEnd(&kCaptureHooks, StoryThenQuitWithin<Steps>);
         return true;
     }
     // The same with a flow factory of the case's own.
     bool RunStoryWithFactory(CGameflow* (*factory)(std::int32_t)) {
         if (!StartWithOpenGl()) return false;
         StartANewGame();
-        SetFrameRenderHooks(&kCaptureHooks);
-        SetGameflowFactory(factory);
-        CMain::Instance()->RunFlows();
-        SetGameflowFactory(nullptr);
-        SetFrameRenderHooks(nullptr);
-        CMain::Instance()->Term();
+        storybattle::RunFlowsAndEnd(&kCaptureHooks, factory);
         return true;
     }
     // A new game's save data, whose party the story's battle places: its leader is player 0.
-    static void StartANewGame() {
-        CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
-        ASSERT_NE(GetCurrentGameData(), nullptr);
-    }
+    static void StartANewGame() { ASSERT_TRUE(storybattle::StartANewGame()); }
     // The left stick held forward and to the left with the right one: the leader walks
     // out from behind the fight's wall, which stands beside her at the start, towards the
     // monsters, and the field camera follows her into the open.

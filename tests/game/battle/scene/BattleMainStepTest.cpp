@@ -251,14 +251,13 @@ TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBe
                 frame.PostUpdate();
                 steps.fetch_add(1);
                 if (frame.IsFinished()) break;
-                // On a loaded machine the step thread can run a whole round before the
-                // drawing thread is scheduled: halfway through the first round it gives
-                // the drawing thread (for at most five seconds) the recorded frames.
-                if (round == 0 && i == 100) {
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                    while (draws.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-                }
             }
+            // On a loaded machine the step thread can run a whole round (or end it early,
+            // its end test asking for the inline state) before the drawing thread is
+            // scheduled: until a frame has been drawn, each round gives the drawing thread
+            // (for at most five seconds) the recorded frames before it ends.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (draws.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
             stepDone.store(true);
         });
         while (!stepDone.load()) {

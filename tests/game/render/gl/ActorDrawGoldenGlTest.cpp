@@ -15,6 +15,7 @@
 #include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/render/RenderManager.h"
+#include "tests/game/main/SystemHeapScope.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tools/shaderlib/DeferredLibraries.h"
@@ -51,6 +52,8 @@ protected:
         if (!IsReady()) return;
         CCamera camera;
         gltest::SetCharacterFrameCamera(camera, static_cast<float>(kGoldenWidth) / kGoldenHeight);
+        ASSERT_TRUE(heap.laid);
+        manager.AllocDeviceFrameBuffers();
         manager.SetDrawContext(gfx);
         manager.SetViewCamera(0, camera);
         slot = manager.RegisterShader(kCharacterShaderId, shader);
@@ -116,6 +119,8 @@ protected:
         return ReadBackBuffer();
     }
 
+    // The manager's display buffers come from the system heap.
+    SystemHeapScope heap;
     CRenderManager manager;
     std::uint32_t slot = CGlobalTextureTable::kFull;
     std::unique_ptr<CVeskActorDrawCoordinator> coordinator;

@@ -63,6 +63,7 @@ protected:
         backend_ = plat::GlBackend::Create(&why);
         if (!backend_) OVT_GL_CONTEXT_MISSING(why);
         ASSERT_NO_FATAL_FAILURE(StartRendererSystem());
+        frames_.AllocDeviceFrameBuffers();
         plat::GpuDeviceOptions options{backend_.get(), false};
         ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu_, &immediate_), plat::kGpuOk);
         backTexture_ = MakeTestSurface(gpu_, backBuffer_, width_, height_, false);
@@ -110,6 +111,8 @@ protected:
             immediate_->Release();
             gpu_->Release();
         }
+        // Given back to the heap before it goes.
+        frames_.ReleaseDisplayBuffers();
         StopRendererSystem();
     }
 

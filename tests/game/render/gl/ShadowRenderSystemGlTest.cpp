@@ -61,6 +61,7 @@ protected:
         heapUp = true;
         manager = std::make_unique<CRenderManager>();
         manager->Init();
+        manager->AllocDeviceFrameBuffers();
         manager->SetDrawContext(gfx);
         CViewManager::Create();
         CView* view = CViewManager::Get()->GetView(0);

@@ -69,6 +69,7 @@ protected:
 
         manager = std::make_unique<CRenderManager>();
         manager->Init();
+        manager->AllocDeviceFrameBuffers();
         manager->SetDrawContext(gfx);
         CViewManager::Create();
         CView* view = CViewManager::Get()->GetView(0);
