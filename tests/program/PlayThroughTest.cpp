@@ -1260,28 +1260,32 @@ TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZone
     EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
-// The story battle's leader, once past the gauge's help page, presses on east against the
+// The story battle's leader, once past the gauge's help page, presses on east towards the
 // breakable gate (gate 95 of the field, whose leaves stand across its line 1.45 m ahead,
-// 20 m north from 8 m south of it) and swings until the leaves break, the fight going on
-// around it: its bound guard (which the gate's blows reach while it stands) has fallen to
-// the party by then, so none falls with the gate, and the enemy leader still stands.
+// 20 m north from 8 m south of it) for 90 frames and then stands and swings until the
+// leaves break, the fight going on around it: its bound guard (which the gate's blows reach
+// while it stands) has fallen to the party by then, so none falls with the gate, and the
+// enemy leader still stands. Pressing on any longer, the leader is thrown back off the low
+// gate by the enemy leader's blows over it and falls before the leaves give way.
 // While whole the gate blocks twelve cells of the AI's grid: its footprint's points 6.25
 // and 8.75 m either side of its centre (30270, 31800) along its length (z 30925, 31175,
 // 32425, 32675: rows 123, 124, 129, 130 of 250-unit cells) and at x 29895, 30145, 30395
 // across it (columns 119, 120, 121), twelve distinct cells either side of the fight's
-// ground; its break frees them all. Then the leader walks north (the stick's left under
-// the camera behind it) over the gate's north cells, and the enemy leader chasing it is
-// the first unit the AI leads onto a freed cell. Without the cells blocked while the gate
-// stands none is freed.
+// ground; its break frees them all. Then the leader runs north (the stick's left under
+// the camera behind it) past the gate's north end and keeps running, and the enemy leader
+// chasing it is the first unit the AI leads onto a freed cell, while the leader still
+// stands. Without the cells blocked while the gate stands none is freed.
 TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     std::string swings;
-    for (int frame = 340; frame < 3000; frame += 30)
+    for (int frame = 340; frame < 3000; frame += 30) {
+        if (frame == 400) swings += "400 stick left 0 0\n";
         swings += std::to_string(frame) + " key b down\n" + std::to_string(frame + 6) + " key b up\n";
+    }
     ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_gate.txt",
                                                   "wait help 18 page 1\n310 stick left 0 32767\n" + swings +
                                                       "until gimmick 95 (type 55) broken\n20 stick left -32767 0\n"
-                                                      "320 stick left 0 0\n450 quit\n"),
+                                                      "1000 quit\n"),
               "")
         << "the script never reaches the battle's first message";
     const int status = RunScript("playthrough_gate.txt", "null");
