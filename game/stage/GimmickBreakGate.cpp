@@ -222,12 +222,13 @@ std::uint16_t CGimmickAllBreakGate::WatchedPointsAt(const Vector4& position) con
     return points;
 }
 
-void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
-    // The units bound to the gate fall with it.
+std::uint32_t CGimmickAllBreakGate::ReleaseBroken(bool silent) {
+    // The living units bound to the gate fall with it. One felled before the break, still
+    // in the field until its removal, neither falls again nor counts.
     std::uint32_t felled = 0;
     for (std::uint32_t a = 0; id >= 0 && a < kGateArmies; ++a) {
         CArmy* army = GetArmyByIndex(a);
-        if (army == nullptr || !army->IsActive() || army->GetKey().kind >= 2 || army->GetLinkedGimmickId() != id) continue;
+        if (army == nullptr || !army->IsAlive() || army->GetKey().kind >= 2 || army->GetLinkedGimmickId() != id) continue;
         // The link handler's call with 0 comes with the units' gate links (issue 78).
         army->OnDefeated(nullptr);
         ++felled;
@@ -242,6 +243,7 @@ void CGimmickAllBreakGate::ReleaseBroken(bool silent) {
     std::snprintf(what, sizeof what, "broken%s, %u bound units felled, %u cells freed", silent ? " silently" : "", felled,
                   freed);
     LogGimmickState(*this, what);
+    return felled;
 }
 
 void CGimmickAllBreakGate::Restore() {

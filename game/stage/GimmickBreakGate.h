@@ -26,8 +26,9 @@ public:
     void OnAttackHit(const SGimmickAttack* attack);
     void UpdateDurability();
     void Break(bool silent);
-    // The broken gate's bound units felled and its cells freed, with its log line.
-    void ReleaseBroken(bool silent);
+    // The broken gate's bound units felled and its cells freed, with its log line; how
+    // many units fell.
+    std::uint32_t ReleaseBroken(bool silent);
     // What a step of the gimmicks left to do to the units and the AI's grid, done, and a
     // step of the watch on the gate's cells.
     void FinishStep();

@@ -235,12 +235,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
     // director plays its finish, dimmed and slowed through its frozen moment and blurred
     // at the screen's centre, before the battle ends. It is the battle's only one.
-    // The enemy leader falls to the special's wave, while the script still holds its swings
-    // for after the special: its picture of the finish (not compared) comes once those
-    // frames are through, after the frozen moment has passed.
+    // The enemy leader falls to the swings that come again after the special (its wave
+    // strikes it and throws it back, but leaves it standing): the picture of the finish is
+    // taken in its frozen moment's frames.
     EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 11 felled", "Scene Director : finish begun on view 0",
+                                     "Input Script : captured finish_frozen",
                                      "Scene Director : finish on view 0 through its frozen moment",
-                                     "Input Script : captured finish_frozen", "Battle Frame : ended in state 13"}),
+                                     "Battle Frame : ended in state 13"}),
               "")
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("Scene Director : [0-9]+ events posted.* 1 finishes \\(1 through the "
@@ -259,16 +260,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the leader plays its special attack: the view darkens about the leader's actor (0)
     // and the spot light armed at the node's frame 2 shines, while the motion camera plays
     // the special's own shot (camera motion 6); its blow leaves at its frame 15 and its
-    // wave fells the enemy leader. Its end closes the special state of the leader's unit
-    // (army slot 14) alone: no unit of the AI's reaches the node.
+    // wave strikes the enemy leader, who falls to the swings after it. Its end closes the
+    // special state of the leader's unit (army slot 14) alone: no unit of the AI's reaches
+    // the node. No blow lands in its wind-up (one would stagger her out of it before its
+    // own blow leaves).
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Scene Director : scene light begun on view 0 for unit 0, 1 lights in its list",
                                      "Scene Director : scene light armed on view 0 at frame 2 (joint 0, shining)",
-                                     "Action : unit 0's special attack sends its blow at frame ", "Battle Units : 11 felled",
-                                     "Battle Units : 14 (side 0) ends its special attack"}),
+                                     "Action : unit 0's special attack sends its blow at frame ",
+                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled"}),
               "")
         << log;
+    EXPECT_EQ(log.find("special attack struck out"), std::string::npos) << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown",
                                      "Scene Director : camera scene on view 0 for unit 0, camera motion 6 (loaded)",
                                      "Battle Units : 14 (side 0) ends its special attack"}),
@@ -405,12 +409,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the wall across the leader's line breaks at the first blow that meets it; the gate
     // behind it, closed from the start (by the start-up paragraph, as the scenario loads),
     // passes its blows to its guard until the guard falls to the party's (its own swings
-    // at the gate deal nothing). Here the guard falls with the enemy leader, to the
-    // special's wave, as in the Korean and Chinese fights; the gate's own break comes in
-    // the in-process story run's fight.
+    // at the gate deal nothing). Here the guard falls to the leader's swings after her
+    // special, before the enemy leader does, and the gate it held breaks then.
     EXPECT_EQ(FirstStepMissing(log, {"gimmick 95 (type 55) asked for 0: taken, state 2", "Battle World : scenario 2 loaded",
-                                     "(type 18, id 94) state 0 -> 1", "Battle Units : 16 felled by 1",
-                                     "Battle Frame : scenario 2 recorded with result 0"}),
+                                     "(type 18, id 94) state 0 -> 1", "Battle Units : 14 (side 0) ends its special attack",
+                                     "Battle Units : 16 felled by 14", "gimmick 95 (type 55) broken",
+                                     "Battle Units : 11 felled by 14", "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
@@ -503,6 +507,16 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
+    // A blow that staggers a unit throws it back: the units struck enter their reaction
+    // node at the blow's knock-back speed (the swings' 10 and 12 a frame, the special's
+    // 20, times 100 to 120 percent).
+    std::smatch thrown;
+    ASSERT_TRUE(std::regex_search(log, thrown,
+                                  std::regex("Damage Collision : ([0-9]+) units thrown back by a blow, at ([0-9.]+) a frame")))
+        << log;
+    EXPECT_GT(std::stoi(thrown[1].str()), 0) << "no blow threw its unit back\n" << log;
+    EXPECT_GE(std::stof(thrown[2].str()), 10.0f) << log;
+    EXPECT_LE(std::stof(thrown[2].str()), 24.0f) << log;
     // Player 0's own swings are among them: the command assist turns a press into a turn
     // only when an attack is on its way to the player, so the script's presses swing.
     std::smatch own;
@@ -824,28 +838,49 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     // Yes to writing over the adventure's slot, as in English: the keeper's save line
     // without a continue prompt takes no press.
     EXPECT_EQ(log.find("Church : state 15"), std::string::npos) << log;
-    // The gate passes its blows to its guard until the guard falls to the party's (its own
-    // swings at the gate deal nothing): the guard falls to the special's wave and the gate
-    // stands. In both languages the leader's swings fell the enemy leader while her special
-    // state holds (each language's fight begins at its own step, after its own talk), the
-    // battle is recorded, and the wave fells the guard just after. The gold bursts from where it fell as one of the three sums' coin effects.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Units : 11 felled by 1",
-                                     "Battle Frame : scenario 2 recorded with result 0",
+    // In both languages (each fight begins at its own step, after its own talk) the leader's
+    // special sends its blow, which strikes the enemy leader, and the swings after it fell
+    // the enemy leader; the battle is recorded. The gate passes its blows to its guard until
+    // the guard falls to the party's (its own swings at the gate deal nothing): in Korean the
+    // leader's swings fell the guard first and the gate breaks; in Chinese the guard and its
+    // gate still stand when the battle ends, and a blow staggers the leader in the special's
+    // tail, once its own blow is away.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
+                                     "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Action : unit 0's special attack sends its blow at frame ",
-                                     "Battle Units : 16 felled by 1"}),
+                                     "Battle Units : 14 (side 0) ends its special attack", "Battle Units : 11 felled by 14",
+                                     "Battle Frame : scenario 2 recorded with result 0"}),
               "")
         << log;
-    EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
+    std::smatch special;
+    ASSERT_TRUE(std::regex_search(log, special, std::regex("player 0's special attacks landed ([0-9]+) hits"))) << log;
+    EXPECT_GE(std::stoi(special[1].str()), 1) << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
-    std::smatch played;
-    ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
-    const std::string ids = played[1].str() + " ";
-    EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
-                ids.find(" 744 ") != std::string::npos)
-        << "no coin effect played:" << ids;
-    // The field's first treasure (the event wall's 150) is thrown after the enemy leader's
-    // fall and the battle ends before its coins reach the leader.
-    ExpectTheResultPageShowsTheWin(log, false);
+    if (language == 4) {
+        EXPECT_EQ(log.find("special attack struck out"), std::string::npos) << log;
+        EXPECT_EQ(FirstStepMissing(log, {"Battle Units : 14 (side 0) ends its special attack", "Battle Units : 16 felled by 14",
+                                         "gimmick 95 (type 55) broken", "Battle Units : 11 felled by 14"}),
+                  "")
+            << log;
+        // The guard's gold bursts from where it fell as one of the three sums' coin effects.
+        std::smatch played;
+        ASSERT_TRUE(std::regex_search(log, played, std::regex("Effects : ids played:([ 0-9a-z]+)\n"))) << log;
+        const std::string ids = played[1].str() + " ";
+        EXPECT_TRUE(ids.find(" 742 ") != std::string::npos || ids.find(" 743 ") != std::string::npos ||
+                    ids.find(" 744 ") != std::string::npos)
+            << "no coin effect played:" << ids;
+    } else {
+        EXPECT_EQ(log.find("Battle Units : 16 felled"), std::string::npos) << log;
+        EXPECT_EQ(log.find("gimmick 95 (type 55) broken"), std::string::npos) << log;
+        EXPECT_EQ(FirstStepMissing(log, {"Action : unit 0's special attack sends its blow at frame ",
+                                         "Action : unit 0's special attack struck out",
+                                         "Battle Units : 14 (side 0) ends its special attack"}),
+                  "")
+            << log;
+    }
+    // The field's first treasure (the event wall's 150) is thrown about the special, and
+    // its coins reach the leader before the battle ends.
+    ExpectTheResultPageShowsTheWin(log);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     const auto compare = [&](const char* name, const std::vector<gltest::GoldenBox>& boxes) {
@@ -1225,28 +1260,32 @@ TEST_F(PlayThrough, InTheStoryBattleTheMonstersChasingTheLeaderWalkTheStagesZone
     EXPECT_EQ(log.find("AI Routes : no zone walked"), std::string::npos);
 }
 
-// The story battle's leader, once past the gauge's help page, presses on east against the
+// The story battle's leader, once past the gauge's help page, presses on east towards the
 // breakable gate (gate 95 of the field, whose leaves stand across its line 1.45 m ahead,
-// 20 m north from 8 m south of it) and swings until the leaves break, the fight going on
-// around it: its bound guard (which the gate's blows reach while it stands) has fallen to
-// the party by then, so none falls with the gate, and the enemy leader still stands.
+// 20 m north from 8 m south of it) for 90 frames and then stands and swings until the
+// leaves break, the fight going on around it: its bound guard (which the gate's blows reach
+// while it stands) has fallen to the party by then, so none falls with the gate, and the
+// enemy leader still stands. Pressing on any longer, the leader is thrown back off the low
+// gate by the enemy leader's blows over it and falls before the leaves give way.
 // While whole the gate blocks twelve cells of the AI's grid: its footprint's points 6.25
 // and 8.75 m either side of its centre (30270, 31800) along its length (z 30925, 31175,
 // 32425, 32675: rows 123, 124, 129, 130 of 250-unit cells) and at x 29895, 30145, 30395
 // across it (columns 119, 120, 121), twelve distinct cells either side of the fight's
-// ground; its break frees them all. Then the leader walks north (the stick's left under
-// the camera behind it) over the gate's north cells, and the enemy leader chasing it is
-// the first unit the AI leads onto a freed cell. Without the cells blocked while the gate
-// stands none is freed.
+// ground; its break frees them all. Then the leader runs north (the stick's left under
+// the camera behind it) past the gate's north end and keeps running, and the enemy leader
+// chasing it is the first unit the AI leads onto a freed cell, while the leader still
+// stands. Without the cells blocked while the gate stands none is freed.
 TEST_F(PlayThrough, InTheStoryBattleTheBrokenGatesCellsOpenTheMonstersWay) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     std::string swings;
-    for (int frame = 340; frame < 3000; frame += 30)
+    for (int frame = 340; frame < 3000; frame += 30) {
+        if (frame == 400) swings += "400 stick left 0 0\n";
         swings += std::to_string(frame) + " key b down\n" + std::to_string(frame + 6) + " key b up\n";
+    }
     ASSERT_NE(CutAtTheBattlesFirstMessageUnlocked(data, "playthrough_gate.txt",
                                                   "wait help 18 page 1\n310 stick left 0 32767\n" + swings +
                                                       "until gimmick 95 (type 55) broken\n20 stick left -32767 0\n"
-                                                      "320 stick left 0 0\n450 quit\n"),
+                                                      "1000 quit\n"),
               "")
         << "the script never reaches the battle's first message";
     const int status = RunScript("playthrough_gate.txt", "null");

@@ -97,6 +97,9 @@ SAttackRecordView ThrownStone() {
     r.maxHits = 1;
     r.damageValueA = 150;
     r.damageValueC = kSwingGaugePoints;
+    // It throws the unit it strikes back at 10 a frame (about 20 once the speed has
+    // run out).
+    r.valueA = 10;
     r.groundSuccessor = 2;
     r.mainEffectNumber[0] = 1;
     r.mainEffectCategory[1] = kNoEffect;
@@ -116,6 +119,7 @@ SAttackRecordView SlashWave() {
     r.rehitInterval = 10;
     r.damageValueA = 100;
     r.damageValueC = kSwingGaugePoints;
+    r.valueA = 12;
     r.mainEffectNumber[0] = 2;
     r.mainEffectCategory[1] = kNoEffect;
     return r;
@@ -136,6 +140,7 @@ SAttackRecordView SpecialWave() {
     r.directorWindow[1] = 24;
     r.flagsA |= std::uint64_t{1} << 54;
     r.damageValueC = 0;
+    r.valueA = 20;
     r.lifeLength = 10 * kSpecialBlowFrame;
     r.size = 250;
     r.launchSpeed = 12;

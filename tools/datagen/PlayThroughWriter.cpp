@@ -53,9 +53,9 @@ constexpr int kCameraResetAfterSpecial = 30;
 // field has faded in under the opening talk's box, before the leader's first swing blurs
 // the screen.
 constexpr int kBattleStartStep = 8;
-// The leader swinging in its special state at the monsters by the fence, the HUD's
-// gauges and the objective's banner over the field, before the special's shot (what follows
-// the shot counts its frames from the scene director's line that starts it).
+// The leader swinging at the monsters by the fence, her gauge full (the HUD tells to
+// release it) and the objective's banner over the field, before the special's shot (what
+// follows the shot counts its frames from the scene director's line that starts it).
 constexpr int kMidBattleStep = 530;
 // The camp's field once the church's keeper has said farewell (the camp's world steps
 // count from its start, through the result's pages and the church: the field comes back
@@ -80,15 +80,25 @@ void AppendTalkPress(fixtures::InputScriptWriter& w) {
     w.Key(kTalkRead, "return");
 }
 
+// The frame of a swing round the gauge button is pressed at, in the English fight and in
+// the fight of the languages of no Latin letters (whose talk holds the battle's start
+// longer, so their fight runs at steps of its own). The special attack that follows once
+// the state has held its time is struck out of its wind-up by a blow that lands before
+// its own blow leaves, and the enemy leader ahead swings at the leader about once a
+// second, its blows and hers throwing each other back: pressed so, the wind-up plays
+// between its blows in each fight.
+constexpr int kGaugePress = 45;
+constexpr int kGaugePressNonLatin = 35;
+
 // One round of the attack string a second from frame `at` (B, and B again inside the
-// first swing's window), with the gauge button (the pad's B) between the rounds: it
-// does nothing until the swings' hits have filled the gauge.
-void AppendSwingRound(fixtures::InputScriptWriter& w, int at, bool gauge) {
+// first swing's window), with the gauge button (the pad's B) between the rounds, `gaugeAt`
+// frames in (0: none): it does nothing until the swings' hits have filled the gauge.
+void AppendSwingRound(fixtures::InputScriptWriter& w, int at, int gaugeAt) {
     w.Key(at, "b", "down");
     w.Key(at + 6, "b", "up");
     w.Key(at + 14, "b", "down");
     w.Key(at + 20, "b", "up");
-    if (gauge) w.Pad(at + 40, "b");
+    if (gaugeAt > 0) w.Pad(at + gaugeAt, "b");
 }
 
 // The decide key held a few frames from `at`, so a step that comes late still sees it.
@@ -101,7 +111,8 @@ void AppendHeldReturn(fixtures::InputScriptWriter& w, int at) {
 // leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
 // keeps the script in step with the field, however fast the step thread runs, and each
 // press is held a few frames, so a step that comes late still sees it.
-void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finishMayComeFirst = false) {
+void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finishMayComeFirst = false,
+                       int gaugeAt = kGaugePress) {
     w.Comment("The enemy leader stands a few steps ahead of the leader, a monster behind it, another far up");
     w.Comment("the field. Once the battle's talk is heard the player locks the camera on to the");
     w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
@@ -128,7 +139,7 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
     w.Comment("a few rounds at the monster ahead, without the gauge, until the battle's first message.");
     w.Pad(4, "rs");
     int at = 10;
-    for (int i = 0; i < kSwingsUnderTheCard; ++i, at += 60) AppendSwingRound(w, at, false);
+    for (int i = 0; i < kSwingsUnderTheCard; ++i, at += 60) AppendSwingRound(w, at, 0);
     w.Until("Battle Paragraphs : message 1");
     w.Comment("The swings' hits fill the leader's tension gauge; the gauge button (the pad's B) between the");
     w.Comment("rounds releases it once it is full, and when its special state has held its time the leader");
@@ -136,14 +147,14 @@ void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures, bool finis
     w.Comment("camera takes its shot, and its wave strikes the enemy leader ahead.");
     at = 10;
     for (int i = 0; i < kSwingsToTheSpecial; ++i, at += 60) {
-        AppendSwingRound(w, at, true);
+        AppendSwingRound(w, at, gaugeAt);
         if (i == 1 && captures) w.CaptureAtStep(at + 45, "mid_battle", kMidBattleStep);
     }
     w.Until("camera motion 6 (loaded)");
     if (captures) w.Capture(kSpecialCapture, "circling_shot");
     w.Comment("The swings begin again once the special is over.");
     at = kSpecialFrames;
-    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, false);
+    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) AppendSwingRound(w, at, 0);
     w.Comment("The enemy leader's fall ends the swings: the scene director's finish plays at once, dimmed,");
     w.Comment("slowed and then frozen for about three seconds of frames, in which the picture is taken.");
     // Where the enemy leader may fall to the swings before the special's shot (the Chinese
@@ -217,7 +228,7 @@ void AppendTheWonBattleToTheCamp(fixtures::InputScriptWriter& w, bool promptedLa
     // Asked at the frame the picture was always asked at: the stretch's last command sets
     // when the wait after it is passed, and with it every key of the fight.
     w.CaptureAtStep(30, "battle_start", kBattleStartStep);
-    AppendBattleFight(w, true, !promptedLanguage);
+    AppendBattleFight(w, true, !promptedLanguage, promptedLanguage ? kGaugePress : kGaugePressNonLatin);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result");
@@ -344,7 +355,7 @@ void AppendTheSecondBattle(fixtures::InputScriptWriter& w) {
     w.Wait("Voice : talk voice 0");
     w.Pad(4, "rs");
     int at = 10;
-    for (int i = 0; i < kSwingsInTheSecondBattle; ++i, at += 60) AppendSwingRound(w, at, false);
+    for (int i = 0; i < kSwingsInTheSecondBattle; ++i, at += 60) AppendSwingRound(w, at, 0);
     w.Line(std::to_string(at + 600) + " quit");
     w.Until("Battle Result : won");
     w.Comment("The win's presentation and its result pass; the battle frame records the scenario cleared.");

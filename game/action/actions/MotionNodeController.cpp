@@ -17,6 +17,7 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/RscLoader.h"
+#include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -33,6 +34,8 @@ constexpr std::uint32_t kBuiltControllers[] = {1, 2, 3, 4, 6, 7, 8};
 constexpr std::uint32_t kTermOrder[] = {6, 4, 3, 8, 7, 2, 1};
 // Requests that keep a steadily moving actor from skipping its choice.
 constexpr std::uint64_t kNoSkipRequests = 0x7Fu | Bit(34) | Bit(35) | Bit(36) | Bit(44);
+// The node category of a unit's special attack (the scene-light node).
+constexpr std::int32_t kSpecialAttackNodeCategory = 6;
 
 bool IsMotNodeClassKind(std::int32_t kind) { return kind == 9 || kind == 10 || (kind >= 25 && kind <= 33); }
 
@@ -432,6 +435,11 @@ void CVeskModuleActionMotNode::TakeLink(const std::uint8_t* link, bool withInput
         }
         if (!view.Flag(3)) return;
     }
+    // A unit's special attack is a player's moment (its gauge spent): the log tells when a
+    // blow staggers the unit out of it, and whose.
+    if (view.Flag(3) && IsUnitActor() && GetCurrentNodeCategory() == kSpecialAttackNodeCategory)
+        LogPrintf(GetLog(), "Action : unit %d's special attack struck out at frame %.1f by actor %d's blow\n", GetUnitId(),
+                  static_cast<double>(m_actionClock), m_reaction.attacker);
     m_takenLink = link;
 
     // A reaction node family keeps its direction variants at consecutive ids.

@@ -392,6 +392,10 @@ private:
     void SpawnDueAttack(std::int32_t global, const std::uint8_t* entry, float elapsed);
     void NoteAttackBookkeeping(const std::uint8_t* entry);
     void ApplyCategoryEntryEffects(const CVeskNodeHeader* old, const CVeskNodeHeader& now, const std::uint8_t* link);
+    // The knock-back of the hit that led into a reaction node: the actor's knock-back
+    // record of the last damage pass as speeds and heading, scaled by the common
+    // knock-back strength.
+    void KnockBackAtEntry(const CVeskNodeHeader& now, float* h, float* v, float* heading);
     void StopDamageSlowOnEntry();
     std::int16_t m_attachedActors[kPairListSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::int16_t m_pairPartners[kPairListSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

@@ -10,6 +10,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/AttackShotFill.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/PairRequests.h"
@@ -332,6 +333,7 @@ void CVeskModuleActionMotNode::ApplyEntryOffset(CVeskModulePositionBase* p) {
     } else if (interrupt) {
         v = 0.0f;
     }
+    KnockBackAtEntry(now, &h, &v, &heading);
     const std::int16_t forward = EntryForwardSpeed(m_currentNode->nodeRecord);
     if (forward != 0) {
         h += static_cast<float>(forward) / 10.0f;
@@ -352,6 +354,23 @@ void CVeskModuleActionMotNode::ApplyEntryOffset(CVeskModulePositionBase* p) {
     p->m_horizontalSpeed = h;
     p->m_verticalSpeed = v;
     p->m_moveDirection = WrapAngle(heading);
+}
+
+void CVeskModuleActionMotNode::KnockBackAtEntry(const CVeskNodeHeader& now, float* h, float* v, float* heading) {
+    // Only a reaction link taken on a hit (with input) carries the blow's knock-back, and
+    // a node with header flag 21 keeps the speeds it had.
+    if ((m_requestFlags & Bit(11)) == 0 || m_takenLink == nullptr || !CVeskNodeLink(m_takenLink).Flag(3) || now.Bit(21))
+        return;
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr || m_status == nullptr || m_status->GetId() < 0) return;
+    DamageContactList& contacts = system->m_damage.GetDamageContacts();
+    const HitReactionResult blow = contacts.GetReactionResult(static_cast<std::uint32_t>(m_status->GetId()));
+    const float r = (m_requestFlags & Bit(45)) != 0 ? 1.0f : static_cast<float>(RandomInt(100)) / 100.0f;
+    const float scale = (EntryParam(52) + r * EntryParam(53)) / 100.0f;
+    *h = blow.distance * scale;
+    *v = blow.height * scale;
+    *heading = blow.angle;
+    if (*h > 0.0f) contacts.NoteKnockBack(*h);
 }
 
 void CVeskModuleActionMotNode::ApplyEntryRoot(CVeskModulePositionBase* p) {

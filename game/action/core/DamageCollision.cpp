@@ -256,6 +256,8 @@ void DamageContactList::Reset() {
     m_playerHitsTaken = 0;
     m_playerSpecialHits = 0;
     m_playerSpecialDamage = 0;
+    m_knockBacks = 0;
+    m_knockBackSpeed = 0.0;
     for (std::uint32_t i = 0; i < kCapacity; ++i) {
         m_contacts[i] = DamageContact{};
         m_order[i] = nullptr;

@@ -70,6 +70,14 @@ public:
     std::uint32_t GetPlayerSpecialHitCount() const { return m_playerSpecialHits; }
     std::int64_t GetPlayerSpecialDamage() const { return m_playerSpecialDamage; }
     const DamageContact& GetContact(std::uint32_t i) const { return m_contacts[i]; }
+    // The units thrown back by a blow's knock-back as they entered their reaction node,
+    // and the sum of the speeds they were thrown at (the motion pass notes them).
+    void NoteKnockBack(float speed) {
+        ++m_knockBacks;
+        m_knockBackSpeed += static_cast<double>(speed);
+    }
+    std::uint32_t GetKnockBackCount() const { return m_knockBacks; }
+    double GetKnockBackSpeedSum() const { return m_knockBackSpeed; }
 
 private:
     void KeepNearestTargets();
@@ -87,6 +95,8 @@ private:
     std::uint32_t m_playerHitsTaken = 0;
     std::uint32_t m_playerSpecialHits = 0;
     std::int64_t m_playerSpecialDamage = 0;
+    std::uint32_t m_knockBacks = 0;
+    double m_knockBackSpeed = 0.0;
 };
 
 // Where the first matching routing rule sends a contact of two categories.

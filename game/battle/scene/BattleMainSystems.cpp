@@ -638,6 +638,11 @@ void LogSceneCombat() {
               contacts != nullptr ? contacts->GetPlayerLandedHitCount() : 0u,
               static_cast<long long>(contacts != nullptr ? contacts->GetPlayerDamageTaken() : 0),
               contacts != nullptr ? contacts->GetPlayerHitsTaken() : 0u);
+    LogPrintf(GetLog(), "Damage Collision : %u units thrown back by a blow, at %.1f a frame on average\n",
+              contacts != nullptr ? contacts->GetKnockBackCount() : 0u,
+              contacts != nullptr && contacts->GetKnockBackCount() > 0
+                  ? contacts->GetKnockBackSpeedSum() / static_cast<double>(contacts->GetKnockBackCount())
+                  : 0.0);
     LogPrintf(GetLog(), "Damage Collision : %u body pushes between units\n",
               actions != nullptr ? actions->m_damage.GetBodyPushCount() : 0u);
     LogPrintf(GetLog(), "Damage Collision : player 0's special attacks landed %u hits for %lld damage\n",

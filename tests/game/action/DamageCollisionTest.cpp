@@ -520,6 +520,92 @@ TEST_F(DamageJudgementTest, TheKnockBackFollowsTheRecordsFlagsAndTurn) {
     }
 }
 
+// A wall across the field at x = wallX: a move from short of it ends at its face.
+class WallStage final : public IActionStage {
+public:
+    bool ResolveStageObjects(Vector4* first, Vector4* second, const Vector4& position, const Vector4& displacement,
+                             std::int32_t /*area*/) const override {
+        return ResolveStageObjectsAt(first, second, position, displacement);
+    }
+    bool ResolveStageObjectsAt(Vector4* first, Vector4* second, const Vector4& position,
+                               const Vector4& displacement) const override {
+        const float startX = position.x - displacement.x;
+        const float endX = startX <= wallX ? std::min(position.x, wallX) : position.x;
+        *first = {endX - startX, displacement.y, displacement.z, displacement.w};
+        *second = *first;
+        return true;
+    }
+    float wallX = 1.0e9f;
+};
+
+// A landed blow throws the struck unit back when the blow's reaction link leads it into
+// its reaction node: at the blow's knock-back speed x (word 52 + r x word 53) / 100 (r = 1
+// under the record's byte 0 bit 3), along the knock-back yaw, the speed halving every
+// frame of the node (about twice the speed in all), and never through the stage's walls.
+TEST_F(DamageJudgementTest, ALandedBlowThrowsTheUnitBackAlongItsKnockBackUpToTheWall) {
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    common[52] = 100;
+    common[53] = 50;
+    // From the owner at (1000, 1000) to unit 6 at (1300, 1000): away from the master is +x.
+    const struct {
+        const char* name;
+        std::uint8_t speed;
+        std::uint8_t byte0;
+        std::int16_t degrees;
+        std::uint64_t reactionNodeFlags;
+        float wallX;
+        float dx, dz;
+    } kCases[] = {
+        // r is drawn below 1, so the random share adds at most 0.99 x 50 percent.
+        {"straight back, at least the blow's speed twice", 10, 0, 0, 0, 1.0e9f, 20.0f, 0.0f},
+        {"full strength (byte 0 bit 3): 150 percent", 10, 1u << 3, 0, 0, 1.0e9f, 30.0f, 0.0f},
+        {"a quarter turn on top: towards -z", 10, 1u << 3, 90, 0, 1.0e9f, 0.0f, -30.0f},
+        {"a reaction node of header flag 21 keeps its speeds", 10, 1u << 3, 0, std::uint64_t{1} << 21, 1.0e9f, 0.0f,
+         0.0f},
+        {"no knock-back, no move", 0, 1u << 3, 0, 0, 1.0e9f, 0.0f, 0.0f},
+        {"a wall 12 behind stops it at its face", 10, 1u << 3, 0, 0, 1312.0f, 12.0f, 0.0f},
+    };
+    WallStage stage;
+    SetActionStage(&stage);
+    auto& controller = static_cast<CVeskModuleActionMotNode&>(*m_units[0]->GetActionModule());
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        constexpr std::uint32_t kReactionLink = 1u << 3;
+        fixtures::MotionCartridgeWriter writer;
+        const std::size_t idle = writer.AddNode({.motionNumber = 0, .length = 200, .moveMode = 5});
+        writer.AddLink(idle, {.target = 1, .flags = kReactionLink});
+        writer.AddNode({.motionNumber = 1, .flags = c.reactionNodeFlags, .length = 200, .moveMode = 5});
+        ASSERT_TRUE(LoadMotionNodes(controller, m_set, m_bytes, writer));
+        EnterMotionNode(controller, 0, 0.0f, 1.0f);
+        controller.m_requestFlags = motreq::kNewNodeMotion;
+        stage.wallX = c.wallX;
+        m_records[0].valueA = c.speed;
+        m_records[0].bytes[0] = c.byte0;
+        m_records[0].bytes[114] = static_cast<std::uint8_t>(c.degrees & 0xFF);
+        m_records[0].bytes[115] = static_cast<std::uint8_t>((c.degrees >> 8) & 0xFF);
+        m_units[0]->GetPositionModule()->Warp({1300.0f, 0.0f, 1000.0f, 1.0f});
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        const std::uint32_t thrownBefore = Damage().GetDamageContacts().GetKnockBackCount();
+        Touch(stone, 6);
+        ASSERT_EQ(Damage().Step(), 1u);
+        for (std::int32_t frame = 0; frame < 40; ++frame) RunAllActionPhases();
+        EXPECT_EQ(Damage().GetDamageContacts().GetKnockBackCount() - thrownBefore,
+                  c.dx != 0.0f || c.dz != 0.0f ? 1u : 0u);
+        EXPECT_EQ(controller.GetCurrentNodeId(), 1);
+        const Vector4 at = m_units[0]->GetPositionModule()->GetPosition();
+        if (c.byte0 != 0) {
+            EXPECT_NEAR(at.x - 1300.0f, c.dx, 0.01f);
+        } else {
+            EXPECT_GE(at.x - 1300.0f, c.dx - 0.01f);
+            EXPECT_LE(at.x - 1300.0f, c.dx * 1.495f + 0.01f);
+        }
+        EXPECT_NEAR(at.z - 1000.0f, c.dz, 0.01f);
+        Actors().ClearRequests();
+    }
+    SetActionStage(nullptr);
+}
+
 TEST_F(DamageCollisionTest, AttackObjectsClashOnlyWithTheSameOwnerOrBothAllowing) {
     const auto clashed = [](CVeskDataBase* object) {
         return (object->GetActionModule()->m_requestFlags & CVeskModuleActionAAD::kReaction) != 0;

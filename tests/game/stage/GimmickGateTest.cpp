@@ -348,6 +348,40 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     ClearGimmickCreators();
 }
 
+// A bound unit felled before the break (its removal still to come) is not felled again by
+// it nor counted among the units that fell with it: only the living ones are.
+TEST(GimmickBreakGate, TheBreakFellsOnlyTheBoundUnitsStillStanding) {
+    RegisterGateAndDeviceGimmicks();
+    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    std::unique_ptr<CBattle> battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    CGimmickManager& gimmicks = MakeGimmickManager();
+    SGimmickGroupFixture fixture(2, Vector4{10000.0f, 0.0f, 10000.0f, 1.0f});
+    std::uint8_t definition[64] = {};
+    fixture.group.definition = definition;
+    auto* gate = dynamic_cast<CGimmickAllBreakGate*>(gimmicks.AddGimmick(55, 73, 0, &fixture.group));
+    ASSERT_NE(gate, nullptr);
+    gate->Start();
+    const auto bound = [&](std::uint32_t slot, std::uint64_t flags) -> CArmy& {
+        CArmy& army = battle->GetArmy(slot);
+        army.SetKey(CUnitKey::Make(5, CUnitKey::kFamilyMember));
+        army.SetFlags(flags);
+        army.SetLinkedGimmickId(73);
+        return army;
+    };
+    (void)bound(20, 1);
+    const CArmy& fallen = bound(21, 1 | 1ull << 3);
+    ASSERT_TRUE(fallen.IsActive());
+    ASSERT_FALSE(fallen.IsAlive());
+    EXPECT_EQ(gate->ReleaseBroken(false), 1u);
+    EXPECT_FALSE(battle->GetArmy(20).IsAlive());
+    CGimmickManager::Destroy();
+    CBattle::SetInstance(nullptr);
+    CAlgManager::SetInstance(nullptr);
+    ClearGimmickCreators();
+}
+
 namespace {
 
 TEST(GimmickDamageGate, TheLookFollowsTheDurabilityAndTheGateBreaksBelowOne) {
