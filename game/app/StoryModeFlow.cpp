@@ -57,9 +57,27 @@ void NoteBattleForTheCamp(std::int32_t scenario) {
     data->worldProgress.scenarioId = static_cast<std::int16_t>(scenario);
 }
 
+// Scenarios 0 and 1 are the camp's own, the non-combat scene the story rests in between
+// battles: the church saves the adventure under one of them, so a continued adventure
+// starts there.
+bool IsCampScenario(std::int32_t scenario) { return scenario == 0 || scenario == 1; }
+
 bool NextScenarioNamed() {
     const CUIPlayLog* log = CUIPlayLog::Get();
     return log != nullptr && static_cast<std::uint32_t>(log->nextBattleId) < kNoScenario;
+}
+
+// The step's end by its frame's result: finished or its second outcome go on; back to
+// title or quit stop story mode, the camp flag telling which way.
+void EndStoryStep(StoryModeState& state, std::int32_t result) {
+    if (result == 1 || result == 2) {
+        state.stepState = StoryModeState::kContinue;
+        return;
+    }
+    CUIPlayLog* log = CUIPlayLog::Get();
+    const bool flagged = log && log->campFlag == 1;
+    state.stepState = flagged ? StoryModeState::kStopToTitle : StoryModeState::kStop;
+    if (log) log->campFlag = 0;
 }
 
 } // namespace
@@ -87,6 +105,19 @@ StoryModeState& GetStoryModeState() { return g_storyModeState; }
 
 void RunStoryScenario(StoryModeState& state) {
     const SFlowFrameRunners& runners = GetFlowFrameRunners();
+    // A camp scenario is no battle to fight: fought as one it would set the camp's
+    // scenario on a battle stage with the party, and the saved camp would never come
+    // back. The story rests in the camp itself, which opens on the church the diary
+    // asked for; its departure names the next scenario as after any battle.
+    if (IsCampScenario(state.scenario) && runners.runCampScene != nullptr) {
+        // The open main scenario tells how far the saved story had come.
+        LogPrintf(GetLog(), "Story Mode : scenario %d is the camp, which the story resumes in (main scenario %d open)\n",
+                  state.scenario, GetNextStoryScenario());
+        const std::int32_t result = runners.runCampScene(state.previousScenario);
+        EndSceneFrames(true);
+        EndStoryStep(state, result);
+        return;
+    }
     MarkScenarioReached(state.scenario);
     StoreStoryStartRecord(state.scenario);
     if (runners.isTownEventDue() && !StoryQuitRequested()) {
@@ -116,15 +147,7 @@ void RunStoryScenario(StoryModeState& state) {
         result = camp(state.scenario);
         EndSceneFrames(true);
     }
-    if (result == 1 || result == 2) {
-        state.stepState = StoryModeState::kContinue;
-        return;
-    }
-    // Back to title or quit: story mode stops, the camp flag telling which way.
-    CUIPlayLog* log = CUIPlayLog::Get();
-    const bool flagged = log && log->campFlag == 1;
-    state.stepState = flagged ? StoryModeState::kStopToTitle : StoryModeState::kStop;
-    if (log) log->campFlag = 0;
+    EndStoryStep(state, result);
 }
 
 void CStoryModeFlow::Run() {

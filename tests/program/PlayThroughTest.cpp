@@ -153,6 +153,31 @@ void ExpectTheResultPageShowsTheWin(const std::string& log, bool coinsReached = 
         EXPECT_EQ(std::stoi(shown[1].str()), 0) << "gold picked up after the battle ended: " << log;
 }
 
+// The next start after a church's save (by the generated continue script): the save is
+// read, not written; the diary continues slot 0 into story mode, which resumes in the
+// camp the save was made in, not in a battle or a town event; the camp opens on the
+// keeper's lines of a visit the diary asked for, each confirmed, and then its field.
+// Answers the main scenario the saved story goes on with (still open), -2 when the story
+// did not resume in the camp.
+int ExpectTheSaveContinuesInTheCamp(const std::string& next) {
+    EXPECT_EQ(FirstStepMissing(next, {"Input Script : ", "Save Data : read", "Title : shown",
+                                      "Adventure Diary : slot 0 continued into story mode",
+                                      "Story Mode : scenario 0 is the camp, which the story resumes in (main scenario ",
+                                      "Stage : stage 52 loaded", "Camp World : begun", "Church : state 79",
+                                      "Church : state 80", "Church : state 81", "Camp Main : mode 0",
+                                      "Story Mode : the camp after scenario -1 ended"}),
+              "")
+        << next;
+    EXPECT_EQ(next.find("Battle World : scenario"), std::string::npos) << "the continued story fought a battle\n" << next;
+    EXPECT_EQ(next.find("Gossip Frame"), std::string::npos) << next;
+    EXPECT_EQ(next.find("Battle Result : page"), std::string::npos) << "the result was shown again\n" << next;
+    EXPECT_EQ(next.find("Save Data : written"), std::string::npos) << next;
+    EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
+    std::smatch open;
+    if (!std::regex_search(next, open, std::regex("resumes in \\(main scenario (-?[0-9]+) open\\)"))) return -2;
+    return std::stoi(open[1].str());
+}
+
 class PlayThrough : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -744,19 +769,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
 
     // The next start on the same folder: the save the church wrote is read, not written,
-    // and the diary continues the slot into story mode. Its checks read no picture, so it
+    // and the diary continues the slot into story mode, which resumes in the camp. Its checks read no picture, so it
     // is recorded without drawing: the title, the diary and the town event drawn again
     // were a second start's whole cost.
     const int again = RunScript("playthrough_continue.txt", "null");
     const std::string next = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(again, 0) << next;
-    EXPECT_EQ(FirstStepMissing(next, {"Input Script : ", "Save Data : read", "Title : shown",
-                                      "Adventure Diary : slot 0 continued into story mode", "Gossip Frame : ended",
-                                      "Battle World : scenario "}),
-              "")
-        << next;
-    EXPECT_EQ(next.find("Save Data : written"), std::string::npos) << next;
-    EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
+    EXPECT_EQ(ExpectTheSaveContinuesInTheCamp(next), 4) << "the first battle's win opens scenario 4\n" << next;
 }
 
 // The same play-through with the game reading Korean (4) or Traditional Chinese (6), through
@@ -992,11 +1011,16 @@ TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAga
 // the second battle, which the scripted pad fights until its enemy leader falls and the
 // battle is won and recorded cleared. A question whose cursor cannot leave no sends the map
 // back to its battle list and the camp is never left; a win that leaves scenario 2 open
-// brings its battle round again.
+// brings its battle round again. The story rests in the camp again, which opens on the
+// second battle's result pages (their first compared with its golden image, its figures
+// the second battle's own), turned one by one to the field; the adventure is saved at the
+// church there, and the next start continues that save in the camp, with scenario 4 no
+// longer the open one.
 TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
     ASSERT_NO_FATAL_FAILURE(Generate());
-    const int status = RunScript("playthrough_world_map.txt", "null", 16000);
-    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    const int status = RunScript("playthrough_world_map.txt", "gl", 20000);
+    const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Result : won (result 0) in scenario 2",
                                      "Battle Frame : scenario 2 recorded with result 0, saved state 3",
@@ -1006,11 +1030,51 @@ TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
                                      "Camp World : ended", "Story Mode : the camp after scenario 2 ended with result 1, next scenario 4",
                                      "Battle World : scenario 4 loaded", "Battle Units : 11 felled",
                                      "Battle Result : won (result 0) in scenario 4",
-                                     "Battle Frame : scenario 4 recorded with result 0, saved state 3"}),
+                                     "Battle Frame : scenario 4 recorded with result 0, saved state 3",
+                                     "Stage : stage 52 loaded", "Camp World : begun", "Camp Main : mode 12",
+                                     "Battle Result : page 0 shown", "Input Script : captured result_second",
+                                     "Battle Result : page 1 shown", "Battle Result : page 2 shown",
+                                     "Battle Result : page 3 shown", "Camp Main : mode 0", "Church : state 89",
+                                     "Church : state 13", "Save Data : written", "Church : state 14", "Camp Main : mode 0"}),
               "")
         << log;
     EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("Battle Result : lost"), std::string::npos) << log;
+    // The second battle's pages show its own record, not the first battle's: the battle
+    // ends at its one monster's fall, while its coins still fly, so no gold is picked up.
+    const std::size_t second = log.find("Battle World : scenario 4 loaded");
+    ASSERT_NE(second, std::string::npos) << log;
+    ExpectTheResultPageShowsTheWin(log.substr(second), false);
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+
+    if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context: " << log;
+        GTEST_SKIP() << "no OpenGL 4.5 context: the capture would be empty";
+    }
+    gltest::GoldenImage frame;
+    ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/result_second.rgbz", &frame));
+    ASSERT_EQ(frame.width, 640u);
+    ASSERT_EQ(frame.height, 360u);
+    const std::string golden = kGoldens + "/result_second.rgbz";
+    if (gltest::UpdatingGoldenImages()) {
+        EXPECT_TRUE(gltest::WriteGoldenImage(golden, frame)) << golden;
+    } else {
+        gltest::GoldenImage expected;
+        ASSERT_TRUE(gltest::ReadGoldenImage(golden, &expected)) << golden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
+            << "the second battle's result panel differs from its golden image; the frame is in " << folder;
+        EXPECT_GE(playthrough::ResultFieldShare(frame), 0.95) << "no camp field around the result panel; the frame is in " << folder;
+    }
+
+    // The next start continues the church's save: the camp after the second battle.
+    const int again = RunScript("playthrough_continue.txt", "null");
+    const std::string next = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(again, 0) << next;
+    // Saved after scenario 4's win, the story no longer waits on 4 (nor on 2).
+    const int open = ExpectTheSaveContinuesInTheCamp(next);
+    EXPECT_NE(open, -2) << next;
+    EXPECT_NE(open, 4) << next;
+    EXPECT_NE(open, 2) << next;
 }
 
 // The generated script up to its line `last`, followed by `then`, written as `name` in the

@@ -243,13 +243,11 @@ void AppendTheWonBattleToTheCamp(fixtures::InputScriptWriter& w, bool promptedLa
 
 } // namespace
 
-std::string PlayThroughScript(bool promptedLanguage) {
-    fixtures::InputScriptWriter w;
-    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
-                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
-                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
-    AppendToTheStoryBattle(w);
-    AppendTheWonBattleToTheCamp(w, promptedLanguage);
+namespace {
+
+// From the camp's field with the church keeper ahead of the leader: the keeper talked to,
+// the adventure saved over its own slot, the farewell; its last line waits for the field.
+void AppendTheChurchSave(fixtures::InputScriptWriter& w, bool promptedLanguage) {
     w.Comment("The church: the keeper's three lines of a first visit, its top menu's save, the message,");
     w.Comment("yes to saving, the diary's slot under the cursor (the adventure's own, slot 0), yes to");
     w.Comment("writing over it (no is the default), the saved message, no to ending the adventure (the");
@@ -281,6 +279,18 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Key(kSettle, "return");
     w.Wait("Church : state 1");
     AppendTalkPress(w);
+}
+
+} // namespace
+
+std::string PlayThroughScript(bool promptedLanguage) {
+    fixtures::InputScriptWriter w;
+    w.Comment(promptedLanguage ? "The play-through of the generated data (OVT_INPUT_SCRIPT=playthrough.txt)."
+                               : "The play-through of the generated data in a language of no Latin letters, Korean or "
+                                 "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
+    AppendToTheStoryBattle(w);
+    AppendTheWonBattleToTheCamp(w, promptedLanguage);
+    AppendTheChurchSave(w, promptedLanguage);
     w.Wait("Camp Main : mode 0");
     w.Comment("Back on the camp's field, its picture before the camera turns.");
     w.CaptureAtStep(0, "camp_field", kCampFieldStep);
@@ -403,6 +413,21 @@ std::string PlayThroughWorldMapScript() {
     w.Wait("Camp World : ended");
     w.Wait("Battle World : scenario 4");
     AppendTheSecondBattle(w);
+    w.Comment("The story rests in the camp again, which opens on the second battle's result pages: the");
+    w.Comment("same four as the first battle's, each turned by a decide.");
+    w.Wait("Battle Result : page");
+    w.Capture(90, "result_second");
+    w.Key(150, "return");
+    for (const char* page : {"Battle Result : page 1", "Battle Result : page 2", "Battle Result : page 3"}) {
+        w.Wait(page);
+        w.Key(60, "return");
+    }
+    w.Wait("Camp Main : mode 0");
+    w.Comment("The camp's field, the church keeper ahead of the leader again: the adventure is saved at");
+    w.Comment("the church as after the first battle (its first visit in this camp), and the run ends on");
+    w.Comment("the field (the next start continues the save: playthrough_continue.txt).");
+    AppendTheChurchSave(w, true);
+    w.Wait("Camp Main : mode 0");
     w.Line("60 quit");
     return w.Text();
 }
@@ -418,8 +443,13 @@ std::string PlayThroughContinueScript() {
     int f = 150;
     w.Key(f, "return");
     for (int i = 0; i < 4; ++i) w.Key(f += kSettle, "return");
-    w.Comment("The continued story: its town event, then the battle it stands at.");
-    w.Wait("Battle World : scenario");
+    w.Comment("The continued story resumes in the camp the church saved it in, which opens on the church:");
+    w.Comment("the keeper's two lines of a visit the diary asked for, each read and confirmed, then the field.");
+    w.Wait("Church : state 80");
+    AppendTalkPress(w);
+    w.Wait("Church : state 81");
+    AppendTalkPress(w);
+    w.Wait("Camp Main : mode 0");
     w.Line("60 quit");
     return w.Text();
 }

@@ -308,6 +308,62 @@ TEST_F(FlowChoicesTest, StoryModePlaysScenariosWhileOneIsWaiting) {
     }
 }
 
+std::vector<std::int32_t> g_camps;
+std::int32_t g_campDeparture = -1;  // the scenario the next camp's departure names, once
+std::int32_t ScriptCamp(std::int32_t scenario) {
+    MaybeQuit("camp");
+    g_camps.push_back(scenario);
+    CUIPlayLog::Get()->nextBattleId = g_campDeparture;
+    g_campDeparture = -1;
+    return g_frames.battleResults.front();
+}
+
+// A slot saved in the camp (the church saves under the camp's scenario) resumes in the
+// camp, not in a battle of the camp's scenario: neither a town event nor a battle runs
+// before it. Its departure goes on to the scenario it names, whose battle is followed by
+// the camp again; quitting in it stops the story. Without a camp in the table the
+// scenario is played as any other.
+TEST_F(FlowChoicesTest, ASavedCampScenarioResumesInTheCamp) {
+    struct Case {
+        const char* name;
+        std::uint32_t saved;
+        bool withCamp;
+        std::int32_t result;
+        std::int32_t departure;
+        const char* quitIn;
+        std::vector<std::string> calls;
+        std::vector<std::int32_t> camps;
+        std::vector<std::int32_t> battles;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"camp 0, left for scenario 4", 0, true, 1, 4, "", {"camp", "gossip", "battle", "camp"}, {-1, 4}, {4}, 2},
+        {"camp 1, not left", 1, true, 1, -1, "", {"camp"}, {-1}, {}, 2},
+        {"quit in the camp", 0, true, 4, 4, "camp", {"camp"}, {-1}, {}, -1},
+        {"a battle scenario is fought", 2, true, 1, -1, "", {"gossip", "battle", "camp"}, {2}, {2}, 2},
+        {"no camp in the table", 0, false, 1, -1, "", {"gossip", "battle"}, {}, {0}, 2},
+    };
+    for (const Case& c : cases) {
+        g_frames = FrameScript{};
+        g_frames.townDue = true;
+        g_frames.quitIn = c.quitIn;
+        g_frames.battleResults = {c.result};
+        g_camps.clear();
+        g_campDeparture = c.departure;
+        SFlowFrameRunners runners = kScriptRunners;
+        if (c.withCamp) runners.runCampScene = ScriptCamp;
+        SetFlowFrameRunners(&runners);
+        CUIPlayLog::Get()->nextBattleId = -1;
+        GetCurrentGameData()->currentScenario = c.saved;
+        CMain::Instance()->SetQuitFlag(0);
+        EXPECT_EQ(RunOne(kFlowStoryMode), c.next) << c.name;
+        EXPECT_EQ(g_frames.calls, c.calls) << c.name;
+        EXPECT_EQ(g_camps, c.camps) << c.name;
+        EXPECT_EQ(g_frames.battles, c.battles) << c.name;
+        SetFlowFrameRunners(&kScriptRunners);
+    }
+}
+
 // Temporary game data while a slot is played; without one the block in play is the
 // alternate block itself, which the temporary mode would overwrite, and stays as it is.
 TEST_F(FlowChoicesTest, ADueTownEventRunsBeforeTheBattleOnTemporaryGameData) {
