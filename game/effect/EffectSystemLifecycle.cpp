@@ -92,7 +92,9 @@ void CEffectSystem::BeginBattle(CGlobalTextureTable& shaderTable, bool nonCombat
     if (!LoadMeshContainer()) LogPrintf(GetLog(), "Effect Meshes : none (the mesh file is missing or refused)\n");
     m_systemFlags |= kResourcesReadyFlag;
     (void)MarkNeededByBit(nonCombat ? 1 : 0);
-    std::uint16_t numbers[CEffectTables::kStageEffectNumbers];
+    // Cleared: built together with the collector, the optimiser cannot see that none
+    // past count is read.
+    std::uint16_t numbers[CEffectTables::kStageEffectNumbers] = {};
     const std::uint32_t count = CollectStageEffectNumbers(numbers, CEffectTables::kStageEffectNumbers);
     MarkStageEffectsNeeded(static_cast<std::uint32_t>(stageIndex >= 0 && stageIndex < kStageIndexLimit ? stageIndex : 0),
                            numbers, count);
