@@ -8,6 +8,7 @@
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/text/CommonSheet.h"
 #include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
 
@@ -166,9 +167,9 @@ TEST(DefaultSheetLayouts, TheBoxesUnderLightWordsLetThemRead) {
 }
 
 // The action types' title plates (common sprites 237..240) carry their names, lettered
-// in each language's own words and script: the Latin sheet in English, the wide sheet's
-// Korean and Traditional Chinese files each with their own (a plain strip read as
-// nothing).
+// in each language's own words and script (a plain strip reads as nothing), and the
+// words stand whole on the plate: the lettering is centred and cut at the cell's
+// edge, so words too long for it would run into both ends.
 TEST(DefaultSheetLayouts, TheActionTypesTitlePlatesAreLetteredInEachLanguage) {
     const auto lettered = [](const datagen::SheetLayout& layout, std::uint32_t number, std::uint32_t language,
                              std::vector<std::uint8_t>* cellTexels) {
@@ -187,14 +188,43 @@ TEST(DefaultSheetLayouts, TheActionTypesTitlePlatesAreLetteredInEachLanguage) {
         }
         return light;
     };
+    // The columns of the words' ink, as the sheet letters them.
+    const auto inkColumns = [](const datagen::SheetLayout& layout, std::uint32_t number, std::uint32_t language,
+                               std::uint32_t* first, std::uint32_t* last) {
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(cell, layout.cells.end());
+        std::vector<std::uint8_t> alpha;
+        std::string error;
+        ASSERT_TRUE(datagen::LanguageTextTile(language, datagen::MenuCellWords(cell->words, language).c_str(),
+                                              cell->h * 5 / 8, cell->w, cell->h, &alpha, error))
+            << error;
+        *first = cell->w, *last = 0;
+        for (std::uint32_t v = 0; v < cell->h; ++v)
+            for (std::uint32_t u = 0; u < cell->w; ++u)
+                if (alpha[std::size_t{v} * cell->w + u] > 32) *first = std::min(*first, u), *last = std::max(*last, u);
+    };
     const datagen::SheetLayout latin = Layout("common.txt"), asian = Layout("common.txt", true);
+    const char* const names[7] = {"English", "French", "German", "Italian", "Korean", "Spanish", "Traditional Chinese"};
     for (std::uint32_t number = 237; number <= 240; ++number) {
         SCOPED_TRACE("common sprite " + std::to_string(number));
-        std::vector<std::uint8_t> english, korean, chinese;
-        EXPECT_GT(lettered(latin, number, 0, &english), 200u) << "English";
-        EXPECT_GT(lettered(asian, number, 4, &korean), 200u) << "Korean";
-        EXPECT_GT(lettered(asian, number, 6, &chinese), 200u) << "Traditional Chinese";
-        EXPECT_NE(korean, chinese) << "each language its own words";
+        std::vector<std::uint8_t> texels[7];
+        for (std::uint32_t language = 0; language < 7; ++language) {
+            SCOPED_TRACE(names[language]);
+            const bool wide = language == 4 || language == 6;
+            const datagen::SheetLayout& layout = wide ? asian : latin;
+            EXPECT_GT(lettered(layout, number, language, &texels[language]), 200u);
+            std::uint32_t first = 0, last = 0;
+            inkColumns(layout, number, language, &first, &last);
+            // Clear of the plate's rim (its border is 8 texels) at both ends.
+            EXPECT_GE(first, 10u);
+            EXPECT_LE(last, 240u - 11u);
+            for (std::uint32_t other = 0; other < language; ++other) {
+                const bool otherWide = other == 4 || other == 6;
+                if (otherWide != wide) continue;
+                EXPECT_NE(texels[language], texels[other]) << "its own words, not " << names[other] << "'s";
+            }
+        }
     }
 }
 

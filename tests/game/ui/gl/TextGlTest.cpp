@@ -853,27 +853,47 @@ TEST_F(TextGlTest, TheNameKeyboardsAndTheActionTypeMenu) {
         const int keysBox[4] = {150, 200, 340, 120};
         DrawAndCompare([&] { kb.Draw(at); }, s.name, keysBox);
     }
-    UseLanguage(kLanguageEnglish);
+    // The action type page in each Latin-script language: the title plates carry the
+    // language's own words on its own common file, and the title and descriptions are
+    // its texts, each inside its plate.
     static CListElement elements[64];
     SetListElementPool(64, elements);
     ASSERT_TRUE(CreateMenuValuePool(64));
     ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
-    CUIPrimPool::Get()->Open();
-    static CMenuDiaryActionType menu;
-    menu.Initialize();
-    menu.Setup();
-    menu.Open(true, true);
-    menu.SetInputFocus(true);
-    ASSERT_TRUE(menu.list.SelectValue(1));
-    menu.Update();
-    menu.Draw();
-    list->ResetQueue();
-    menu.Update();
-    menu.Update();
-    const int menuBox[4] = {532 / 3, 316 / 3, 856 / 3, 448 / 3};
-    DrawAndCompare([&] { menu.Draw(); }, "action_type_menu", menuBox);
-    menu.Open(false, true);
-    menu.Terminate();
+    struct Page {
+        std::uint32_t language;
+        const char* name;
+    } const pages[] = {
+        {kLanguageEnglish, "action_type_menu"},
+        {kLanguageFrench, "action_type_menu_french"},
+        {kLanguageGerman, "action_type_menu_german"},
+        {kLanguageItalian, "action_type_menu_italian"},
+        {kLanguageSpanish, "action_type_menu_spanish"},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        UseLanguage(page.language);
+        if (HasFatalFailure()) return;
+        CommonSheet = LetteredSheetFor(page.language);
+        ASSERT_NE(CommonSheet, nullptr);
+        CUIPrimPool::Get()->Open();
+        static CMenuDiaryActionType menu;
+        menu.Initialize();
+        menu.Setup();
+        menu.Open(true, true);
+        menu.SetInputFocus(true);
+        ASSERT_TRUE(menu.list.SelectValue(1));
+        menu.Update();
+        menu.Draw();
+        list->ResetQueue();
+        menu.Update();
+        menu.Update();
+        const int menuBox[4] = {532 / 3, 316 / 3, 856 / 3, 448 / 3};
+        DrawAndCompare([&] { menu.Draw(); }, page.name, menuBox);
+        menu.Open(false, true);
+        menu.Terminate();
+    }
+    UseLanguage(kLanguageEnglish);
     CUIPrimPool::Destroy();
     DestroyMenuValuePool();
     ClearListElementPool();

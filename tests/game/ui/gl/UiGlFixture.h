@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ protected:
     void TearDown() override {
         ReleaseTexture(&sheet);
         ReleaseTexture(&asianSheet);
+        for (TextureList*& own : letteredSheets) ReleaseTexture(&own);
         CPrimDrawList::Destroy();
         GameSettings().Set(SettingId::Resolution, savedResolution);
         GameGraphicsFixture::TearDown();
@@ -144,6 +146,21 @@ protected:
     TextureList* SheetFor(std::uint32_t language) const {
         return language == kLanguageKorean || language == kLanguageTraditionalChinese ? asianSheet : sheet;
     }
+    // The language's own common file, with the cells lettered in its words (the shared
+    // sheets above carry English's and Korean's), made when first asked for.
+    TextureList* LetteredSheetFor(std::uint32_t language) {
+        if (language >= std::size(letteredSheets)) return nullptr;
+        if (letteredSheets[language] == nullptr) {
+            const bool wide = language == kLanguageKorean || language == kLanguageTraditionalChinese;
+            datagen::SheetLayout layout;
+            std::string error;
+            if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", wide, &layout, error))
+                return nullptr;
+            const std::vector<std::uint8_t> bytes = datagen::CommonSheetFile(layout, srgb, language);
+            letteredSheets[language] = CreateTexContextFromMemory(bytes.data(), bytes.size());
+        }
+        return letteredSheets[language];
+    }
     bool CompareImage(const std::vector<UiRgb>& expected, int allowedDiffering) {
         int differing = 0;
         for (int y = 0; y < kUiHeight; ++y) {
@@ -211,6 +228,7 @@ protected:
     CPrimDrawList* list = nullptr;
     TextureList* sheet = nullptr;
     TextureList* asianSheet = nullptr;
+    TextureList* letteredSheets[7] = {};
     std::vector<std::uint8_t> sheetBytes, texture0;
     plat::GlBackend::Presented shown;
 };
