@@ -22,11 +22,7 @@ constexpr std::uint32_t kModelFirstDebris = 474, kModelDebrisCount = 476, kModel
 void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Quaternion& rotation, bool bodies) {
     object.position = Vector4{position.x, position.y, position.z, 1.0f};
     object.rotation = rotation;
-    Matrix44FromQuaternionTranslation(&object.worldMatrix, &object.rotation, &object.position);
-    UpdateObjectBounds(object);
-    if (bodies && object.bodyHandles != nullptr)
-        if (CStageObjectManager* objects = GetStageObjectManager())
-            objects->PlaceObjectBodies(object, object.worldMatrix, object.rotation);
+    object.RebuildWorldMatrix(bodies);
 }
 
 void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, const Quaternion& rotation) {
@@ -91,8 +87,8 @@ void BreakGimmickObject(SStageObject& object, const Vector4& impact, bool silent
     if (silent) return;
     if (HasGimmickBreakModel(object) && StageObjectI16(object.definition + kModelFirstDebris) >= 0)
         if (CStageObjectManager* objects = GetStageObjectManager())
-            (void)objects->GetDebrisPool().SpawnFromModelRecord(object.definition, object.position, object.rotation,
-                                                                 impact, object.centre, object.diagonal * 0.5f);
+            (void)objects->GetDebrisPool().SpawnBreakPieces(object.definition, object.position, object.rotation,
+                                                             impact, object.centre, object.diagonal * 0.5f);
     (void)object.StartEffects(false);
 }
 

@@ -94,8 +94,8 @@ void BreakObject(SStageObject* object, bool pieces, const Vector4& impact) {
     if (object == nullptr) return;
     if (pieces && !IsHidden(object) && HasBreakPieces(object)) {
         if (CStageObjectManager* m = CStageObjectManager::Get())
-            (void)m->GetDebrisPool().SpawnFromModelRecord(object->definition, object->position, object->rotation, impact,
-                                                          object->centre, object->extent * 0.5f);
+            (void)m->GetDebrisPool().SpawnBreakPieces(object->definition, object->position, object->rotation, impact,
+                                                      object->centre, object->extent * 0.5f);
     }
     HideObject(object);
 }
@@ -115,25 +115,18 @@ void HideObjects(SStageObjectGroup* group, bool loud, const Vector4& impact) {
     if (loud && broke) ShakeAtGroup(group);
 }
 
-namespace {
-void Rebuild(SStageObject* object) {
-    Matrix44FromScaleRotationTranslation(&object->worldMatrix, &object->scale, &object->rotation, &object->position);
-    UpdateObjectBounds(*object);
-}
-} // namespace
-
 void TurnObject(SStageObject* object, const Quaternion& base, const Vector4& axis, float angle) {
     if (object == nullptr) return;
     Quaternion turn;
     QuaternionFromAxisAngle(&turn, &axis, angle);
     QuaternionMultiply(&object->rotation, &base, &turn);
-    Rebuild(object);
+    object->RebuildWorldMatrix(false);
 }
 
 void PlaceObject(SStageObject* object, const Vector4& position) {
     if (object == nullptr) return;
     object->position = position;
-    Rebuild(object);
+    object->RebuildWorldMatrix(false);
 }
 
 void PlayVariant(SStageObject* object, std::int32_t variant, float speed) {
