@@ -32,7 +32,7 @@ void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, con
     Matrix44 world;
     const Vector4 at{position.x, position.y, position.z, 1.0f};
     Matrix44FromQuaternionTranslation(&world, &rotation, &at);
-    objects->PlaceObjectBodies(object, world, rotation);
+    objects->SetCollisionPose(object, world, rotation);
 }
 
 void SetGimmickObjectCollision(SStageObject& object, bool on) {

@@ -235,7 +235,7 @@ void SStageObject::RebuildWorldMatrix(bool updateCollision) {
     Matrix44FromScaleRotationTranslation(&worldMatrix, &scale, &rotation, &position);
     UpdateObjectBounds(*this);
     if (updateCollision && bodyHandles != nullptr)
-        if (CStageObjectManager* objects = GetStageObjectManager()) objects->PlaceObjectBodies(*this, worldMatrix, rotation);
+        if (CStageObjectManager* objects = GetStageObjectManager()) objects->SetCollisionPose(*this, worldMatrix, rotation);
 }
 
 void UpdateObjectBounds(SStageObject& object) {
@@ -751,7 +751,7 @@ void CStageObjectManager::SetObjectCollision(SStageObject& object, bool on) {
     }
 }
 
-void CStageObjectManager::PlaceObjectBodies(SStageObject& object, const Matrix44& world, const Quaternion& rotation) {
+void CStageObjectManager::SetCollisionPose(SStageObject& object, const Matrix44& world, const Quaternion& rotation) {
     const CStageResourceManager* resources = GetStageResourceManager();
     if (resources == nullptr || object.definition == nullptr) return;
     const std::int32_t first = StageObjectI16(object.definition + kFirstCollision);

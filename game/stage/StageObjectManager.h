@@ -226,7 +226,7 @@ public:
     // off sets it and removes them; the bodies placed at another pose than the object's
     // (its shapes' model centres through that pose).
     void SetObjectCollision(SStageObject& object, bool on);
-    void PlaceObjectBodies(SStageObject& object, const Matrix44& world, const Quaternion& rotation);
+    void SetCollisionPose(SStageObject& object, const Matrix44& world, const Quaternion& rotation);
     // The group's objects take the models of another object type (null: the one its own
     // type names as its alternate), only when `force` is set and the other type has the
     // group's object count and model set: object i takes the four model indices of the
