@@ -87,8 +87,8 @@ void BreakGimmickObject(SStageObject& object, const Vector4& impact, bool silent
     if (silent) return;
     if (HasGimmickBreakModel(object) && StageObjectI16(object.definition + kModelFirstDebris) >= 0)
         if (CStageObjectManager* objects = GetStageObjectManager())
-            (void)objects->GetDebrisPool().SpawnBreakPieces(object.definition, object.position, object.rotation,
-                                                             impact, object.centre, object.diagonal * 0.5f);
+            (void)objects->GetDebrisPool().SpawnFromModelRecord(object.definition, object.position, object.rotation,
+                                                                 impact, object.centre, object.diagonal * 0.5f);
     (void)object.StartEffects(false);
 }
 

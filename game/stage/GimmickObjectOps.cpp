@@ -94,8 +94,8 @@ void BreakObject(SStageObject* object, bool pieces, const Vector4& impact) {
     if (object == nullptr) return;
     if (pieces && !IsHidden(object) && HasBreakPieces(object)) {
         if (CStageObjectManager* m = CStageObjectManager::Get())
-            (void)m->GetDebrisPool().SpawnBreakPieces(object->definition, object->position, object->rotation, impact,
-                                                      object->centre, object->extent * 0.5f);
+            (void)m->GetDebrisPool().SpawnFromModelRecord(object->definition, object->position, object->rotation, impact,
+                                                          object->centre, object->extent * 0.5f);
     }
     HideObject(object);
 }

@@ -101,9 +101,9 @@ std::uint32_t CStageDebrisPool::CountInUse() const {
     return n;
 }
 
-std::uint32_t CStageDebrisPool::SpawnBreakPieces(const std::uint8_t* modelRecord, const Vector4& position,
-                                                 const Quaternion& rotation, const Vector4& velocity,
-                                                 const Vector4& centre, float radius) {
+std::uint32_t CStageDebrisPool::SpawnFromModelRecord(const std::uint8_t* modelRecord, const Vector4& position,
+                                                     const Quaternion& rotation, const Vector4& velocity,
+                                                     const Vector4& centre, float radius) {
     if (modelRecord == nullptr || StageObjectU16(modelRecord + kPieceCount) == 0) return StageDebrisRecord::kFree;
     StageDebrisRecord* record = FindFree();
     if (record == nullptr) return StageDebrisRecord::kFree;

@@ -45,8 +45,8 @@ public:
     void ResetAll();
     // The id, or kFree when no record is free, the record names no pieces, a piece's model
     // is missing (the bodies made before it are queued for removal) or no body was made.
-    std::uint32_t SpawnBreakPieces(const std::uint8_t* modelRecord, const Vector4& position,
-                                   const Quaternion& rotation, const Vector4& velocity, const Vector4& centre,
+    std::uint32_t SpawnFromModelRecord(const std::uint8_t* modelRecord, const Vector4& position,
+                                       const Quaternion& rotation, const Vector4& velocity, const Vector4& centre,
                                        float radius);
     void Remove(std::uint32_t id);
     void Update(float seconds);

@@ -53,7 +53,7 @@ protected:
         return GetBattleCollisionWorld()->GetObjectCount();
     }
     std::uint32_t Spawn(const fixtures::Bytes& record) {
-        return m_pool.SpawnBreakPieces(record.data(), {100, 200, 300, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {100, 200, 300, 1}, 50);
+        return m_pool.SpawnFromModelRecord(record.data(), {100, 200, 300, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {100, 200, 300, 1}, 50);
     }
 
     fixtures::NullGraphics m_device{64ull << 20};
@@ -86,7 +86,7 @@ TEST_F(StageDebris, PiecesAreBoxBodiesForTheirClassesLifetime) {
 
 TEST_F(StageDebris, RefusedSpawnsClassesFromTheFileAndWrappingIds) {
     EXPECT_EQ(Spawn(Record(4, 0, 0, 0)), StageDebrisRecord::kFree) << "no pieces";
-    EXPECT_EQ(m_pool.SpawnBreakPieces(nullptr, {}, {0, 0, 0, 1}, {}, {}, 1), StageDebrisRecord::kFree);
+    EXPECT_EQ(m_pool.SpawnFromModelRecord(nullptr, {}, {0, 0, 0, 1}, {}, {}, 1), StageDebrisRecord::kFree);
     // From the last model of group 0: piece 1 (the model after it) is missing, and piece 0's
     // body goes too.
     const auto last = static_cast<std::int16_t>(datagen::StageGroupModels(0).size() - 1);
@@ -123,8 +123,8 @@ TEST_F(StageDebris, TheAccessorRemovesTheObjectManagersRecordsOfAHandleOnly) {
     CStageDebrisPool& pool = GetStageObjectManager()->GetDebrisPool();
     const fixtures::Bytes record = Record(4, 3, 2, 3);
     const std::uint32_t before = WorldObjects();
-    const std::uint32_t first = pool.SpawnBreakPieces(record.data(), {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, 50);
-    const std::uint32_t second = pool.SpawnBreakPieces(record.data(), {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, 50);
+    const std::uint32_t first = pool.SpawnFromModelRecord(record.data(), {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, 50);
+    const std::uint32_t second = pool.SpawnFromModelRecord(record.data(), {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, 50);
     ASSERT_LT(first, StageDebrisRecord::kFree);
     ASSERT_LT(second, StageDebrisRecord::kFree);
     ASSERT_EQ(WorldObjects(), before + 6u);
@@ -163,11 +163,11 @@ TEST_F(StageDebris, APiecesBodyPlacesItsDrawAndItCastsAsTheModelItBrokeFrom) {
     CStageDebrisPool& pool = manager.GetDebrisPool();
     const fixtures::Bytes casting = Record(4, 3, 7, 3, 7), plain = Record(4, 3, 7, 3, 0);
     const Quaternion still{0, 0, 0, 1};
-    ASSERT_LT(pool.SpawnBreakPieces(casting.data(), {100, 200, 300, 1}, still, {}, {100, 200, 300, 1}, 80),
+    ASSERT_LT(pool.SpawnFromModelRecord(casting.data(), {100, 200, 300, 1}, still, {}, {100, 200, 300, 1}, 80),
               StageDebrisRecord::kFree);
-    ASSERT_LT(pool.SpawnBreakPieces(casting.data(), {0, 200, -3000, 1}, still, {}, {0, 200, -3000, 1}, 80),
+    ASSERT_LT(pool.SpawnFromModelRecord(casting.data(), {0, 200, -3000, 1}, still, {}, {0, 200, -3000, 1}, 80),
               StageDebrisRecord::kFree);
-    ASSERT_LT(pool.SpawnBreakPieces(plain.data(), {-100, 200, 300, 1}, still, {}, {-100, 200, 300, 1}, 80),
+    ASSERT_LT(pool.SpawnFromModelRecord(plain.data(), {-100, 200, 300, 1}, still, {}, {-100, 200, 300, 1}, 80),
               StageDebrisRecord::kFree);
     fzgl::CCamera camera;
     camera.Set({0, 200, -1000, 1}, {0, 200, 1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
