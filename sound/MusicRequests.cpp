@@ -1,14 +1,13 @@
 #include "sound/MusicRequests.h"
 
+#include "sound/RequestRecord.h"
 #include "sound/SoundEffects.h"
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
-std::mutex g_musicRecordLock;
 std::atomic<std::uint32_t> g_currentMusic{kNoMusic};
 std::atomic<const MusicHooks*> g_musicHooks{nullptr};
 
@@ -18,16 +17,12 @@ Member MusicHook(Member MusicHooks::*member) {
     return hooks ? hooks->*member : nullptr;
 }
 
-std::string& MusicRecord() {
-    static std::string record;
+CRequestRecord& MusicRecord() {
+    static CRequestRecord record;
     return record;
 }
 
-void AddMusicLine(const char* line) {
-    std::lock_guard<std::mutex> guard(g_musicRecordLock);
-    MusicRecord() += line;
-    MusicRecord() += '\n';
-}
+void AddMusicLine(const char* line) { MusicRecord().Add(line); }
 
 void AddMusicCall(const char* name, std::uint32_t value) {
     char line[64];
@@ -103,13 +98,9 @@ void UpdateSoundLibrary() { AddMusicLine("UpdateSoundLibrary"); }
 void SetMusicHooks(const MusicHooks* hooks) { g_musicHooks.store(hooks, std::memory_order_release); }
 const MusicHooks* GetMusicHooks() { return g_musicHooks.load(std::memory_order_acquire); }
 
-std::string RecordedMusicRequests() {
-    std::lock_guard<std::mutex> guard(g_musicRecordLock);
-    return MusicRecord();
-}
+std::string RecordedMusicRequests() { return MusicRecord().Read(); }
 
 void ResetMusicRequests() {
-    std::lock_guard<std::mutex> guard(g_musicRecordLock);
-    MusicRecord().clear();
+    MusicRecord().Clear();
     g_currentMusic.store(kNoMusic);
 }

@@ -1,23 +1,19 @@
 #include "sound/SoundEffects.h"
 
+#include "sound/RequestRecord.h"
+
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
-std::mutex g_soundEffectRecordLock;
 std::atomic<const SoundEffectHooks*> g_soundEffectHooks{nullptr};
-std::string& SoundEffectRecord() {
-    static std::string record;
+CRequestRecord& SoundEffectRecord() {
+    static CRequestRecord record;
     return record;
 }
 
-void AddSoundEffectLine(const char* line) {
-    std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);
-    SoundEffectRecord() += line;
-    SoundEffectRecord() += '\n';
-}
+void AddSoundEffectLine(const char* line) { SoundEffectRecord().Add(line); }
 
 } // namespace
 
@@ -38,12 +34,6 @@ void RequestCancelSE() {
 void SetSoundEffectHooks(const SoundEffectHooks* hooks) { g_soundEffectHooks.store(hooks); }
 const SoundEffectHooks* GetSoundEffectHooks() { return g_soundEffectHooks.load(); }
 
-std::string RecordedSoundEffects() {
-    std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);
-    return SoundEffectRecord();
-}
+std::string RecordedSoundEffects() { return SoundEffectRecord().Read(); }
 
-void ClearRecordedSoundEffects() {
-    std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);
-    SoundEffectRecord().clear();
-}
+void ClearRecordedSoundEffects() { SoundEffectRecord().Clear(); }

@@ -57,11 +57,6 @@ void NoteBattleForTheCamp(std::int32_t scenario) {
     data->worldProgress.scenarioId = static_cast<std::int16_t>(scenario);
 }
 
-// Scenarios 0 and 1 are the camp's own, the non-combat scene the story rests in between
-// battles: the church saves the adventure under one of them, so a continued adventure
-// starts there.
-bool IsCampScenario(std::int32_t scenario) { return scenario == 0 || scenario == 1; }
-
 bool NextScenarioNamed() {
     const CUIPlayLog* log = CUIPlayLog::Get();
     return log != nullptr && static_cast<std::uint32_t>(log->nextBattleId) < kNoScenario;
@@ -109,7 +104,7 @@ void RunStoryScenario(StoryModeState& state) {
     // scenario on a battle stage with the party, and the saved camp would never come
     // back. The story rests in the camp itself, which opens on the church the diary
     // asked for; its departure names the next scenario as after any battle.
-    if (IsCampScenario(state.scenario) && runners.runCampScene != nullptr) {
+    if (IsCampScenarioId(state.scenario) && runners.runCampScene != nullptr) {
         // The open main scenario tells how far the saved story had come.
         LogPrintf(GetLog(), "Story Mode : scenario %d is the camp, which the story resumes in (main scenario %d open)\n",
                   state.scenario, GetNextStoryScenario());

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// Scenarios 0 and 1 are the camp's own, the non-combat scene the story rests in between
+// battles (the church saves the adventure under one of them).
+inline bool IsCampScenarioId(std::int32_t scenario) { return scenario == 0 || scenario == 1; }
+
 struct CBtlSnFixData {
     static constexpr std::uint32_t kStoredSize = 38;
     std::int16_t id;

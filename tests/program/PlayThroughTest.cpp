@@ -1040,11 +1040,11 @@ TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
         << log;
     EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("Battle Result : lost"), std::string::npos) << log;
-    // The second battle's pages show its own record, not the first battle's: the battle
-    // ends at its one monster's fall, while its coins still fly, so no gold is picked up.
+    // The second battle's pages show its own record, not the first battle's: its one
+    // monster's coins reach the leader before the battle ends, so the page shows its gold.
     const std::size_t second = log.find("Battle World : scenario 4 loaded");
     ASSERT_NE(second, std::string::npos) << log;
-    ExpectTheResultPageShowsTheWin(log.substr(second), false);
+    ExpectTheResultPageShowsTheWin(log.substr(second));
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {

@@ -41,14 +41,7 @@ constexpr std::int32_t kMovieWhitePreset = 11;
 // A flat full-screen sprite of colour 0xRRGGBB (its bytes after the 2.2 gamma curve, as
 // every UI colour), drawn with alpha blending and no texture.
 void SetupMovieVeil(CPrimSprt& sprite, std::uint32_t rgb, std::uint8_t alpha, bool hidden) {
-    sprite.rect[0] = 0.0f;
-    sprite.rect[1] = 0.0f;
-    sprite.rect[2] = 1920.0f;
-    sprite.rect[3] = 1080.0f;
-    sprite.texture = nullptr;
-    sprite.SetPixelShader(kPixelShaderColor);
-    sprite.SetDepthFunc(0);
-    sprite.SetBlendMode(0);
+    SetupFullScreenColorSprite(sprite);
     sprite.color = {GammaExpand(static_cast<std::uint8_t>(rgb >> 16)), GammaExpand(static_cast<std::uint8_t>(rgb >> 8)),
                     GammaExpand(static_cast<std::uint8_t>(rgb)), alpha};
     sprite.SetHidden(hidden);

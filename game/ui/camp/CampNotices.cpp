@@ -2,6 +2,7 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleSetting.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/IconNames.h"
@@ -79,7 +80,7 @@ void FormatCampNoticeText(char* out, const DlcData& notice) {
 
 bool CUIAdInfo::IsCampScenario() {
     const S_BATTLE_SCENARIO_SETUP* setup = GetBattleSettingRecord();
-    return setup != nullptr && (setup->scenarioId == 0 || setup->scenarioId == 1);
+    return setup != nullptr && IsCampScenarioId(setup->scenarioId);
 }
 
 void CUIAdInfo::Init() {

@@ -355,6 +355,17 @@ void ShowSprites(CPrimSprt* first, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) first[i].SetHidden(false);
 }
 
+void SetupFullScreenColorSprite(CPrimSprt& sprite) {
+    sprite.rect[0] = 0.0f;
+    sprite.rect[1] = 0.0f;
+    sprite.rect[2] = 1920.0f;
+    sprite.rect[3] = 1080.0f;
+    sprite.texture = nullptr;
+    sprite.SetPixelShader(kPixelShaderColor);
+    sprite.SetDepthFunc(0);
+    sprite.SetBlendMode(0);
+}
+
 void HideSprites(CPrimSprt* first, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) first[i].SetHidden(true);
 }

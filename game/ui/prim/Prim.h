@@ -212,6 +212,10 @@ void ShowSprites(CPrimSprt* first, std::uint32_t n);
 void HideSprites(CPrimSprt* first, std::uint32_t n);
 void MoveSprites(CPrimSprt* first, std::uint32_t n, PrimVec2 pos);
 
+// A flat sprite over the whole virtual screen: no texture, the colour shader, alpha
+// blending and no depth test (a fade, a dim or a veil); its colour is the caller's.
+void SetupFullScreenColorSprite(CPrimSprt& sprite);
+
 // Immediate rectangles through the virtual screen, with no state handling.
 void DrawRect(const float rect[4], const float uv[4], Rgba8 color, float depth);
 void DrawQuadOneColor(const float corners[8], const float uv[8], Rgba8 color, float depth);

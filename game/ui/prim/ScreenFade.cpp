@@ -20,14 +20,7 @@ constexpr float kFadeDimWrap = 86400.0f;
 float FadeFrameStep() { return static_cast<float>(GetFrameStep()); }
 
 void SetupFadeSprite(CPrimSprt& s) {
-    s.rect[0] = 0.0f;
-    s.rect[1] = 0.0f;
-    s.rect[2] = 1920.0f;
-    s.rect[3] = 1080.0f;
-    s.texture = nullptr;
-    s.SetPixelShader(kPixelShaderColor);
-    s.SetDepthFunc(0);
-    s.SetBlendMode(0);
+    SetupFullScreenColorSprite(s);
     s.SetDepthWrite(true);
     s.color = {0, 0, 0, 0};
 }

@@ -237,23 +237,43 @@ TEST(GimmickBreakGate, WornDownItBreaksAtTheNextUpdateAndFreesItsTwelveCells) {
     CAlgManager::SetInstance(nullptr);
 }
 
+// A breakable gate (type 55, id 73) of two objects at (10000, 10000), with the AI's grid
+// and a battle's units of its own; taken down whatever the test ends on.
+struct SBreakGateRig {
+    explicit SBreakGateRig(std::uint8_t durabilityClass) {
+        RegisterGateAndDeviceGimmicks();
+        CAlgManager::SetInstance(ai.get());
+        CBattle::SetInstance(battle.get());
+        gimmicks = &MakeGimmickManager();
+        definition[CGimmickBasic::kDefinitionDurabilityClass] = durabilityClass;
+        fixture.group.definition = definition;
+        gate = dynamic_cast<CGimmickAllBreakGate*>(gimmicks->AddGimmick(55, 73, 0, &fixture.group));
+    }
+    ~SBreakGateRig() {
+        CGimmickManager::Destroy();
+        CBattle::SetInstance(nullptr);
+        CAlgManager::SetInstance(nullptr);
+        ClearGimmickCreators();
+    }
+    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
+    std::unique_ptr<CBattle> battle = std::make_unique<CBattle>();
+    SGimmickGroupFixture fixture{2, Vector4{10000.0f, 0.0f, 10000.0f, 1.0f}};
+    std::uint8_t definition[64] = {};
+    CGimmickManager* gimmicks = nullptr;
+    CGimmickAllBreakGate* gate = nullptr;
+};
+
 } // namespace
 
 // Units bound to a breakable gate take no blows: the gate takes them. Worn below 1 it
 // breaks at its next update, fells the family and allied units bound to it (an enemy
 // bound to it stands), and the AI may walk its cells again.
 TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesItsCells) {
-    RegisterGateAndDeviceGimmicks();
-    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
-    CAlgManager::SetInstance(ai.get());
-    std::unique_ptr<CBattle> battle = std::make_unique<CBattle>();
-    CBattle::SetInstance(battle.get());
-    CGimmickManager& gimmicks = MakeGimmickManager();
-    SGimmickGroupFixture fixture(2, Vector4{10000.0f, 0.0f, 10000.0f, 1.0f});
-    std::uint8_t definition[64] = {};
-    definition[CGimmickBasic::kDefinitionDurabilityClass] = 1; // 20
-    fixture.group.definition = definition;
-    auto* gate = dynamic_cast<CGimmickAllBreakGate*>(gimmicks.AddGimmick(55, 73, 0, &fixture.group));
+    SBreakGateRig rig(1); // 20
+    const std::unique_ptr<CAlgManager>& ai = rig.ai;
+    const std::unique_ptr<CBattle>& battle = rig.battle;
+    CGimmickManager& gimmicks = *rig.gimmicks;
+    CGimmickAllBreakGate* gate = rig.gate;
     ASSERT_NE(gate, nullptr);
     gate->Start();
     ASSERT_EQ(gate->state, 2);
@@ -343,24 +363,14 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     CGimmickManager::Destroy();
     EXPECT_EQ(DeliverLinkedGimmickHits(), 0u) << "no manager: the blows are dropped";
     EXPECT_EQ(GetQueuedLinkedGimmickHits(), 0u);
-    CBattle::SetInstance(nullptr);
-    CAlgManager::SetInstance(nullptr);
-    ClearGimmickCreators();
 }
 
 // A bound unit felled before the break (its removal still to come) is not felled again by
 // it nor counted among the units that fell with it: only the living ones are.
 TEST(GimmickBreakGate, TheBreakFellsOnlyTheBoundUnitsStillStanding) {
-    RegisterGateAndDeviceGimmicks();
-    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
-    CAlgManager::SetInstance(ai.get());
-    std::unique_ptr<CBattle> battle = std::make_unique<CBattle>();
-    CBattle::SetInstance(battle.get());
-    CGimmickManager& gimmicks = MakeGimmickManager();
-    SGimmickGroupFixture fixture(2, Vector4{10000.0f, 0.0f, 10000.0f, 1.0f});
-    std::uint8_t definition[64] = {};
-    fixture.group.definition = definition;
-    auto* gate = dynamic_cast<CGimmickAllBreakGate*>(gimmicks.AddGimmick(55, 73, 0, &fixture.group));
+    SBreakGateRig rig(0);
+    const std::unique_ptr<CBattle>& battle = rig.battle;
+    CGimmickAllBreakGate* gate = rig.gate;
     ASSERT_NE(gate, nullptr);
     gate->Start();
     const auto bound = [&](std::uint32_t slot, std::uint64_t flags) -> CArmy& {
@@ -376,10 +386,6 @@ TEST(GimmickBreakGate, TheBreakFellsOnlyTheBoundUnitsStillStanding) {
     ASSERT_FALSE(fallen.IsAlive());
     EXPECT_EQ(gate->ReleaseBroken(false), 1u);
     EXPECT_FALSE(battle->GetArmy(20).IsAlive());
-    CGimmickManager::Destroy();
-    CBattle::SetInstance(nullptr);
-    CAlgManager::SetInstance(nullptr);
-    ClearGimmickCreators();
 }
 
 namespace {
