@@ -116,11 +116,10 @@ void CCascadeLSPShadowMapper::Fit() {
 
 bool CCascadeLSPShadowMapper::ResetFit() {
     if (!m_fits || m_fits->setup.lightKind != kShadowLightDirectional) return false;
-    bool ok = true;
-    for (LspShadowFit& r : m_lspCascadeFit.cascadeRecords) ok = ResetLspFit(&r) && ok;
-    m_lspCascadeFit.validMask = 0;
     m_hitMask = 0;
-    return ok;
+    if (ResetLspCascades(&m_lspCascadeFit)) return true;
+    m_lspCascadeFit.validMask = 0;
+    return false;
 }
 
 bool CCascadeLSPShadowMapper::GetCasterTest(std::uint32_t kind, ShadowScratchArea* scratch,

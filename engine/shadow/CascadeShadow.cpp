@@ -55,6 +55,15 @@ void FocusCascades(CascadeShadowFit* cascades, const OrientedBox* receivers) {
     });
 }
 
+bool ResetLspCascades(CascadeLspShadowFit* cascades) {
+    const uint32_t count = cascades->cascadeCount < kMaxCascades ? cascades->cascadeCount : kMaxCascades;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!cascades->cascadeRecords[i].setup || !cascades->cascadeRecords[i].params) return false;
+    for (uint32_t i = 0; i < count; ++i) (void)ResetLspFit(&cascades->cascadeRecords[i]);
+    cascades->validMask = 0;
+    return true;
+}
+
 void FocusLspCascades(CascadeLspShadowFit* cascades, const OrientedBox* receivers) {
     ShadowSetup* setup = cascades->setup;
     Vector4 forward;

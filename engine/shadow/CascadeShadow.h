@@ -42,6 +42,9 @@ struct CascadeSelectConstants {
 };
 
 void FocusCascades(CascadeShadowFit* cascades, const OrientedBox* receivers);
+// Every cascade's fit emptied as ResetLspFit does and no cascade valid; false, with
+// nothing touched, when a cascade up to the count lacks its set-up or its parameters.
+bool ResetLspCascades(CascadeLspShadowFit* cascades);
 void FocusLspCascades(CascadeLspShadowFit* cascades, const OrientedBox* receivers);
 
 void FitCascade(CascadeShadowFit* cascades, Matrix44* out, uint32_t index, ShadowDepthParams* depthParams);

@@ -395,8 +395,7 @@ void CCascadedLSPShadowMapWorker::ComputeProjection(const OrientedBox* boxes) {
     m_hitMask = 0;
     m_cascadeFit.validMask = 0;
     m_casterTest = static_cast<std::uint8_t>(ELspCasterTest::kNone);
-    for (std::uint32_t i = 0; i < m_cascadeFit.cascadeCount; ++i)
-        if (!ResetLspFit(&m_cascadeFit.cascadeRecords[i])) return;
+    if (!ResetLspCascades(&m_cascadeFit)) return;
     FocusLspCascades(&m_cascadeFit, boxes);
     m_casterTest = static_cast<std::uint8_t>(LspCasterTestOf(m_cascadeFit.params));
 }

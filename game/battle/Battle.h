@@ -1053,6 +1053,12 @@ public:
     // is taken.
     void PlaceStoneMarkers();
     void PlaceWarpGates();
+    // Every stone emptied with the shared counts, every gate with the last index.
+    void ResetStoneMarkers();
+    void ResetWarpGates();
+    // At the battle's start the stones already activated (or available) stand with their
+    // effects.
+    void SpawnActivatedStoneObjects();
     // The markers and gates of an area follow its change of hands.
     void ApplyAreaTaken(std::uint32_t area, bool taken);
     void ApplyAreaLost(std::uint32_t area, bool taken);
@@ -1148,7 +1154,8 @@ private:
 
     void ResetTables();
     void CountActorUnits();
-    void ApplyAreaToMarkers(std::uint32_t area, bool taken);
+    void ApplyAreaToStoneMarkers(std::uint32_t area, bool taken);
+    void ApplyAreaToWarpGates(std::uint32_t area, bool taken);
     // The lists alone; true when an area of state 5 exists.
     bool ListAreaCells();
     void RollTreasure(std::uint32_t family, std::uint32_t i, std::int32_t tableId);

@@ -64,9 +64,32 @@ bool CBattle::SetAreaGroupKind(std::uint32_t group, std::uint8_t kind) {
     return true;
 }
 
-void CBattle::ApplyAreaToMarkers(std::uint32_t area, bool taken) {
+void CBattle::ApplyAreaToStoneMarkers(std::uint32_t area, bool taken) {
     for (CStoneMarker& marker : m_stoneMarkers) marker.OnAreaChanged(area, taken);
+}
+
+void CBattle::ApplyAreaToWarpGates(std::uint32_t area, bool taken) {
     for (CWarpGate& gate : m_warpGates) gate.OnAreaChanged(area, taken);
+}
+
+void CBattle::ResetStoneMarkers() {
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    m_stoneCounts = SStoneMarkerCounts{};
+}
+
+void CBattle::ResetWarpGates() {
+    for (CWarpGate& gate : m_warpGates) gate.Reset();
+    m_warpGateLast = -1;
+}
+
+void CBattle::SpawnActivatedStoneObjects() {
+    // Only placed stones are on: they are placed only while the story shows them or in
+    // scenario 69.
+    for (CStoneMarker& marker : m_stoneMarkers) {
+        if (!marker.IsPlaced() || marker.state == CStoneMarker::kOff || marker.objectPlaced != 0) continue;
+        marker.objectPlaced = 1;
+        marker.RefreshEffects();
+    }
 }
 
 void CBattle::ResetAllCellAreaValues() {
@@ -109,13 +132,15 @@ void CBattle::ApplyAreaToSpawnPoints(std::uint32_t area, bool taken) {
 void CBattle::ApplyAreaTaken(std::uint32_t area, bool taken) {
     ApplyAreaToArms(area, taken);
     ApplyAreaToSpawnPoints(area, true);
-    ApplyAreaToMarkers(area, taken);
+    ApplyAreaToStoneMarkers(area, taken);
+    ApplyAreaToWarpGates(area, taken);
 }
 
 void CBattle::ApplyAreaLost(std::uint32_t area, bool taken) {
     ApplyAreaToArms(area, false);
     ApplyAreaToSpawnPoints(area, false);
-    ApplyAreaToMarkers(area, taken);
+    ApplyAreaToStoneMarkers(area, taken);
+    ApplyAreaToWarpGates(area, taken);
 }
 
 namespace {

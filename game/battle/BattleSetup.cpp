@@ -81,11 +81,7 @@ void CBattle::OnBattleStart() {
     if (players != nullptr && !IsGameQuitRequested()) players->OnBattleStart();
     if (CAlgManager* ai = GetAlgManager()) ai->SetupParty();
     // The markers of stones already activated stand from the start.
-    for (CStoneMarker& marker : m_stoneMarkers) {
-        if (!marker.IsPlaced() || marker.state == CStoneMarker::kOff || marker.objectPlaced != 0) continue;
-        marker.objectPlaced = 1;
-        marker.RefreshEffects();
-    }
+    SpawnActivatedStoneObjects();
 }
 
 void CBattle::Restart() {
@@ -115,11 +111,9 @@ void CBattle::Restart() {
     SetUpRespawnPoints();
     // The markers and gates stand again as the scenario places them; the seats keep
     // the stones they activated.
-    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
-    m_stoneCounts = SStoneMarkerCounts{};
+    ResetStoneMarkers();
     PlaceStoneMarkers();
-    for (CWarpGate& gate : m_warpGates) gate.Reset();
-    m_warpGateLast = -1;
+    ResetWarpGates();
     PlaceWarpGates();
     PlaceTreasures();
     RebuildUnitGrid();

@@ -225,15 +225,13 @@ void CBattle::ResetTables() {
     for (std::uint16_t& count : m_roleCounts) count = 0;
     m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
-    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
-    m_stoneCounts = SStoneMarkerCounts{};
+    ResetStoneMarkers();
     for (std::uint32_t i = 0; i < kTreasures; ++i) {
         m_treasuresA[i].Init();
         m_treasuresB[i].Init();
         m_treasureStatesA[i] = m_treasureStatesB[i] = -1;
     }
-    for (CWarpGate& gate : m_warpGates) gate.Reset();
-    m_warpGateLast = -1;
+    ResetWarpGates();
     for (SRespawnPoint& point : m_respawnPoints) point.Reset();
     m_contact = m_firstContact = 0;
     m_outsideEnemies = 0;

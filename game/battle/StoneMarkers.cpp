@@ -55,14 +55,18 @@ void CStoneMarker::Reset() {
     *this = CStoneMarker{};
 }
 
+void CStoneMarker::EnsureObject() {
+    if (!IsMarkerShowBlocked()) objectPlaced = 1;
+}
+
 void CStoneMarker::SetState(std::uint32_t next) {
     if (next == state) return;
     SStoneMarkerCounts* counts = StoneCounts();
     if (next == kAvailable) {
-        if (!IsMarkerShowBlocked()) objectPlaced = 1;
+        EnsureObject();
     } else if (next == kActivated) {
         if (counts != nullptr) ++counts->activated;
-        if (!IsMarkerShowBlocked()) objectPlaced = 1;
+        EnsureObject();
         (void)PlayBattleEffect(kActivationEffect, Raised(position));
         if (!IsMarkerShowBlocked()) GetBattleServices().PlaySE(2);
     } else {

@@ -43,6 +43,8 @@ struct CStoneMarker {
     // Slot 0 shows the available look, slot 1 the activated one (none while battle
     // flag 0 holds).
     void RefreshEffects();
+    // The stone's field object stands (none while battle flag 0 holds).
+    void EnsureObject();
     // A stone of the area: taken makes it available, or activated at once when the
     // stage's save bit (or player 0's flag) already records it, except in scenario 69.
     void OnAreaChanged(std::uint32_t areaIndex, bool taken);

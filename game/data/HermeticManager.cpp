@@ -9,13 +9,6 @@ namespace {
 
 constexpr CBagBonusSlot kEmptyBonus = {0, 0xFF, 0};
 
-const CHermeticRecipeFixData* HermeticRecipe(std::int32_t recipeId) {
-    const CAllHermeticRecipeFixData* recipes = CAllHermeticRecipeFixData::GetInstance();
-    if (recipes == nullptr || !recipes->Exists(recipeId)) return nullptr;
-    const CHermeticRecipeFixData* r = recipes->GetById(recipeId);
-    return r != nullptr && r->Id() >= 0 && r->Id() < 200 ? r : nullptr;
-}
-
 // Whether AddEquipment will take one more item; `freed` is an entry the operation
 // empties before it adds.
 bool HermeticBagTakesOne(const CEquipmentBagSaveData& bag, bool freed) {
@@ -91,7 +84,7 @@ bool CHermeticManager::RemoveEquipment(std::int32_t equipmentIndex) {
 
 std::int32_t CHermeticManager::Synthesize(std::int32_t recipeId) {
     CGameSaveData* data = GetCurrentGameData();
-    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    const CHermeticRecipeFixData* recipe = FindHermeticRecipe(recipeId);
     if (data == nullptr || recipe == nullptr || recipe->materialIds[0] == 0xFFFF || recipe->materialIds[1] == 0xFFFF ||
         recipe->materialKinds[0] != 0 || recipe->materialKinds[1] != 0)
         return -1;
@@ -105,7 +98,7 @@ std::int32_t CHermeticManager::Synthesize(std::int32_t recipeId) {
 
 std::int32_t CHermeticManager::SynthesizeWithAccessory(std::int32_t recipeId, std::int32_t equipmentIndex) {
     CGameSaveData* data = GetCurrentGameData();
-    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    const CHermeticRecipeFixData* recipe = FindHermeticRecipe(recipeId);
     if (data == nullptr || recipe == nullptr || recipe->materialIds[0] == 0xFFFF || recipe->materialIds[1] == 0xFFFF)
         return -1;
     const std::uint8_t kindA = recipe->materialKinds[0];
@@ -148,7 +141,7 @@ std::int32_t CHermeticManager::TransferBonus(std::int32_t target, std::int32_t t
 
 bool GetRecipeIngredients(std::int32_t recipeId, CBagItem* first, CBagItem* second) {
     CBagItem* out[2] = {first, second};
-    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    const CHermeticRecipeFixData* recipe = FindHermeticRecipe(recipeId);
     for (std::uint32_t i = 0; i < 2; ++i) {
         if (out[i] == nullptr) continue;
         out[i]->Init();
@@ -162,6 +155,6 @@ bool GetRecipeIngredients(std::int32_t recipeId, CBagItem* first, CBagItem* seco
 }
 
 std::int32_t GetRecipeParam(std::int32_t recipeId) {
-    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    const CHermeticRecipeFixData* recipe = FindHermeticRecipe(recipeId);
     return recipe != nullptr ? recipe->productAccessoryId : -1;
 }

@@ -6,11 +6,6 @@ namespace {
 
 std::int32_t Gold(std::int32_t gold) { return gold < 0 ? 0 : gold > 999999 ? 999999 : gold; }
 
-const CHermeticRecipeFixData* FindRecipe(std::int32_t recipeId) {
-    const CAllHermeticRecipeFixData* table = CAllHermeticRecipeFixData::GetInstance();
-    return table != nullptr ? table->GetById(recipeId) : nullptr;
-}
-
 CBagItem Material(std::uint16_t id, std::uint8_t kind, std::uint8_t count) {
     CBagItem item = CBagItem::Empty();
     if (kind == 0) {
@@ -27,6 +22,11 @@ CBagItem Material(std::uint16_t id, std::uint8_t kind, std::uint8_t count) {
 }
 
 } // namespace
+
+const CHermeticRecipeFixData* FindHermeticRecipe(std::int32_t recipeId) {
+    const CAllHermeticRecipeFixData* table = CAllHermeticRecipeFixData::GetInstance();
+    return table != nullptr ? table->GetById(recipeId) : nullptr;
+}
 
 void CItemFixData::Reset() {
     id = 0xFFFF;
@@ -75,14 +75,14 @@ std::uint32_t GetPriceTimesTen(const CHermeticRecipeFixData& recipe) {
 }
 
 std::int32_t GetRecipeProductId(std::int32_t recipeId) {
-    const CHermeticRecipeFixData* r = FindRecipe(recipeId);
+    const CHermeticRecipeFixData* r = FindHermeticRecipe(recipeId);
     return r != nullptr ? r->productAccessoryId : -1;
 }
 
 bool GetRecipeMaterials(std::int32_t recipeId, CBagItem* materialA, CBagItem* materialB) {
     *materialA = CBagItem::Empty();
     *materialB = CBagItem::Empty();
-    const CHermeticRecipeFixData* r = FindRecipe(recipeId);
+    const CHermeticRecipeFixData* r = FindHermeticRecipe(recipeId);
     if (r == nullptr) return false;
     *materialA = Material(r->materialIds[0], r->materialKinds[0], r->materialCounts[0]);
     *materialB = Material(r->materialIds[1], r->materialKinds[1], r->materialCounts[1]);
@@ -90,7 +90,7 @@ bool GetRecipeMaterials(std::int32_t recipeId, CBagItem* materialA, CBagItem* ma
 }
 
 float GetRecipeBonusChance(std::int32_t recipeId) {
-    const CHermeticRecipeFixData* r = FindRecipe(recipeId);
+    const CHermeticRecipeFixData* r = FindHermeticRecipe(recipeId);
     if (r == nullptr || !r->IsAccepted()) return 0.0f;
     return static_cast<float>(r->bonusChance) / 100.0f / 100.0f;
 }

@@ -71,6 +71,8 @@ public:
     std::int32_t GetMedalValue(const CBagItem& item) const;
 };
 
+// The recipe record of the id, null when the table is not loaded or holds no such recipe.
+const CHermeticRecipeFixData* FindHermeticRecipe(std::int32_t recipeId);
 // The recipe's cost in gold, within 0..999,999.
 std::uint32_t GetPriceTimesTen(const CHermeticRecipeFixData& recipe);
 // -1 when the table or the recipe is missing.

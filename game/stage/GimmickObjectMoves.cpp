@@ -22,11 +22,7 @@ constexpr std::uint32_t kModelFirstDebris = 474, kModelDebrisCount = 476, kModel
 void PlaceGimmickObject(SStageObject& object, const Vector4& position, const Quaternion& rotation, bool bodies) {
     object.position = Vector4{position.x, position.y, position.z, 1.0f};
     object.rotation = rotation;
-    Matrix44FromQuaternionTranslation(&object.worldMatrix, &object.rotation, &object.position);
-    UpdateObjectBounds(object);
-    if (bodies && object.bodyHandles != nullptr)
-        if (CStageObjectManager* objects = GetStageObjectManager())
-            objects->PlaceObjectBodies(object, object.worldMatrix, object.rotation);
+    object.RebuildWorldMatrix(bodies);
 }
 
 void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, const Quaternion& rotation) {
@@ -36,7 +32,7 @@ void PlaceGimmickObjectBodies(SStageObject& object, const Vector4& position, con
     Matrix44 world;
     const Vector4 at{position.x, position.y, position.z, 1.0f};
     Matrix44FromQuaternionTranslation(&world, &rotation, &at);
-    objects->PlaceObjectBodies(object, world, rotation);
+    objects->SetCollisionPose(object, world, rotation);
 }
 
 void SetGimmickObjectCollision(SStageObject& object, bool on) {

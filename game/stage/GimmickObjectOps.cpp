@@ -115,25 +115,18 @@ void HideObjects(SStageObjectGroup* group, bool loud, const Vector4& impact) {
     if (loud && broke) ShakeAtGroup(group);
 }
 
-namespace {
-void Rebuild(SStageObject* object) {
-    Matrix44FromScaleRotationTranslation(&object->worldMatrix, &object->scale, &object->rotation, &object->position);
-    UpdateObjectBounds(*object);
-}
-} // namespace
-
 void TurnObject(SStageObject* object, const Quaternion& base, const Vector4& axis, float angle) {
     if (object == nullptr) return;
     Quaternion turn;
     QuaternionFromAxisAngle(&turn, &axis, angle);
     QuaternionMultiply(&object->rotation, &base, &turn);
-    Rebuild(object);
+    object->RebuildWorldMatrix(false);
 }
 
 void PlaceObject(SStageObject* object, const Vector4& position) {
     if (object == nullptr) return;
     object->position = position;
-    Rebuild(object);
+    object->RebuildWorldMatrix(false);
 }
 
 void PlayVariant(SStageObject* object, std::int32_t variant, float speed) {

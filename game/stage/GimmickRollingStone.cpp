@@ -206,11 +206,18 @@ void CGimmickRollingStone::Roll(float step) {
         Matrix44 pose;
         GetObjectMatrix(body, &pose);
         const Vector4 now{pose.m[3][0], pose.m[3][1], pose.m[3][2], 1.0f};
-        bodyMotion = Vector4{now.x - bodyCentre.x, now.y - bodyCentre.y, now.z - bodyCentre.z, 0.0f};
-        bodyCentre = now;
-        GetObjectRotation(body, &stone->rotation);
-        const Vector4 offset = Rotate(stone->rotation, bodyOffset);
-        sunk = Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f};
+        Quaternion turned;
+        GetObjectRotation(body, &turned);
+        const Vector4 turnedWords{turned.x, turned.y, turned.z, turned.w};
+        // A body the physics lost (a pose that is not finite) is not followed: the stone
+        // stays where it last was, as a blocked stone, and finishes at the next step.
+        if (IsVector4Finite(&now) && IsVector4Finite(&turnedWords)) {
+            bodyMotion = Vector4{now.x - bodyCentre.x, now.y - bodyCentre.y, now.z - bodyCentre.z, 0.0f};
+            bodyCentre = now;
+            stone->rotation = turned;
+            const Vector4 offset = Rotate(stone->rotation, bodyOffset);
+            sunk = Vector4{pose.m[3][0] - offset.x, pose.m[3][1] - offset.y, pose.m[3][2] - offset.z, 1.0f};
+        }
     }
     const Vector4 motion{sunk.x - before.x, sunk.y - before.y, sunk.z - before.z, 0.0f};
     const float moved = Vector3Length(&motion);

@@ -74,7 +74,7 @@ void PlaceAt(SStageObject& object, const Matrix44& world) {
     object.rotation = RotationOfMatrix(world);
     UpdateObjectBounds(object);
     if (object.bodyHandles != nullptr)
-        if (CStageObjectManager* objects = GetStageObjectManager()) objects->PlaceObjectBodies(object, world, object.rotation);
+        if (CStageObjectManager* objects = GetStageObjectManager()) objects->SetCollisionPose(object, world, object.rotation);
 }
 
 bool Finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -231,6 +231,13 @@ inline Float4 Higher4(Float4 a, Float4 b) {
 }
 } // namespace
 
+void SStageObject::RebuildWorldMatrix(bool updateCollision) {
+    Matrix44FromScaleRotationTranslation(&worldMatrix, &scale, &rotation, &position);
+    UpdateObjectBounds(*this);
+    if (updateCollision && bodyHandles != nullptr)
+        if (CStageObjectManager* objects = GetStageObjectManager()) objects->SetCollisionPose(*this, worldMatrix, rotation);
+}
+
 void UpdateObjectBounds(SStageObject& object) {
     const Vector4& a = object.localBoxMin;
     const Vector4& b = object.localBoxMax;
@@ -744,7 +751,7 @@ void CStageObjectManager::SetObjectCollision(SStageObject& object, bool on) {
     }
 }
 
-void CStageObjectManager::PlaceObjectBodies(SStageObject& object, const Matrix44& world, const Quaternion& rotation) {
+void CStageObjectManager::SetCollisionPose(SStageObject& object, const Matrix44& world, const Quaternion& rotation) {
     const CStageResourceManager* resources = GetStageResourceManager();
     if (resources == nullptr || object.definition == nullptr) return;
     const std::int32_t first = StageObjectI16(object.definition + kFirstCollision);
@@ -835,6 +842,29 @@ std::int32_t CStageObjectManager::ViewEyeRegion(std::uint32_t view) {
     return env != nullptr ? env->GetViewRecord(view).eyeRegion : -1;
 }
 
+std::int32_t CStageObjectManager::ClassifyObjectForView(SStageObject& object, std::uint32_t view, float distanceSquared,
+                                                       const SViewClassify& how) const {
+    const std::int32_t cls = object.DistanceClass();
+    const bool anyDistance = cls >= 9 || (how.alternate && cls >= how.alternateFrom);
+    std::int32_t state = 0;
+    if (!anyDistance) {
+        const float reach = m_distance[cls < 0 ? 0 : cls] + object.diagonal * 0.5f;
+        if (distanceSquared > reach * reach) state = 1;
+    }
+    if (state == 0 && IsBoxOutsideClip(*how.viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax))
+        state = 2;
+    // The landmark classes and the alternate lighting's far classes are drawn behind
+    // anything.
+    if (state == 0 && how.occluders != nullptr && !anyDistance) {
+        fzgl::S_AABB box;
+        box.maximum = object.worldBoxMax;
+        box.minimum = object.worldBoxMin;
+        if (how.occluders->IsBoxOccluded(box)) state = 3;
+    }
+    object.drawState[view & 1] = state;
+    return state;
+}
+
 std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection,
                                               SViewDraw* out, std::uint32_t capacity, std::int32_t eyeRegion,
                                               SViewCasters* casters) {
@@ -853,6 +883,7 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
     // (`CStageAreaData::UpdateOccluders`): only this thread writes it, so its queries here
     // need no lock.
     const fzgl::COccluder* occluders = area != nullptr && area->IsLoaded() ? area->GetOccluders(view) : nullptr;
+    const SViewClassify how{&viewProjection, occluders, alternate, alternateFrom};
     std::uint32_t n = 0;
     const auto squared = [&](const Vector4& p) {
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
@@ -877,10 +908,8 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
             if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel)) != 0) continue;
             const std::int32_t cls = object.DistanceClass();
             const float d2 = squared(object.centre);
-            if (cls < 9 && !(alternate && cls >= alternateFrom)) {
-                const float reach = m_distance[cls < 0 ? 0 : cls > 9 ? 9 : cls] + object.diagonal * 0.5f;
-                if (d2 > reach * reach) continue;
-            }
+            const std::int32_t state = ClassifyObjectForView(object, view, d2, how);
+            if (state == 1) continue;
             // A caster need not be in view to shadow what is; the cloth casts through its
             // own sheets, the water not at all.
             if (casters != nullptr && casters->count < SViewCasters::kCapacity && object.ShadowClass() > 0 &&
@@ -892,22 +921,8 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
                 casters->draws[casters->count++] = SViewDraw{object.worldMatrix, object.modelIndices[0], 0, 0,
                                                              std::sqrt(d2), static_cast<std::uint32_t>(object.index)};
             }
-            if (IsBoxOutsideClip(viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax)) {
-                object.drawState[view & 1] = 2;
-                continue;
-            }
-            // An object wholly behind an occluder is not drawn (it still casts above); the
-            // landmark classes and the alternate lighting's far classes always are.
-            if (occluders != nullptr && cls < 9 && !(alternate && cls >= alternateFrom)) {
-                fzgl::S_AABB box;
-                box.maximum = object.worldBoxMax;
-                box.minimum = object.worldBoxMin;
-                if (occluders->IsBoxOccluded(box)) {
-                    object.drawState[view & 1] = 3;
-                    continue;
-                }
-            }
-            object.drawState[view & 1] = 0;
+            // Outside the view or behind an occluder it still casts (above), but is not drawn.
+            if (state != 0) continue;
             const bool water = (object.flags & SStageObject::kWater) != 0;
             const std::int16_t model = object.modelIndices[water ? 3 : 0];
             if (model < 0 || n >= capacity || m_drawCount >= kMaxDraws) continue;

@@ -20,6 +20,7 @@ class CStageClothSlots;
 struct SStageObjectGroup;
 namespace fzgl {
 class CDX11TexContext;
+class COccluder;
 }
 
 struct SStageObject {
@@ -90,6 +91,17 @@ struct SStageObject {
     // Every playing effect stopped and its handle freed.
     void StopEffects();
     std::uint32_t EffectPointCount() const;
+    // Whether effect point `point` holds a playing effect (false past the eight handles).
+    bool IsEffectPlaying(std::uint32_t point) const {
+        return point < kEffectPoints && effectHandles[point] != kNoEffect;
+    }
+    // A point and Euler rotation of the model's space taken into the world: the point
+    // through the world matrix (w 1), the rotation after the object's own.
+    void LocalToWorld(Vector4* positionOut, Vector4* eulerOut, const Vector4& localPosition,
+                      const Vector4& localEuler) const;
+    // The world matrix again from scale, rotation and position, and the box after it; the
+    // collision bodies follow when `updateCollision` is set and the object has any.
+    void RebuildWorldMatrix(bool updateCollision);
     // Point `point`'s effect id, position and Euler rotation, in model space when `local`,
     // else in the world; false outside the part table.
     bool GetEffectPoint(std::uint32_t point, std::int32_t* idOut, Vector4* positionOut, Vector4* eulerOut, bool local) const;
@@ -214,7 +226,7 @@ public:
     // off sets it and removes them; the bodies placed at another pose than the object's
     // (its shapes' model centres through that pose).
     void SetObjectCollision(SStageObject& object, bool on);
-    void PlaceObjectBodies(SStageObject& object, const Matrix44& world, const Quaternion& rotation);
+    void SetCollisionPose(SStageObject& object, const Matrix44& world, const Quaternion& rotation);
     // The group's objects take the models of another object type (null: the one its own
     // type names as its alternate), only when `force` is set and the other type has the
     // group's object count and model set: object i takes the four model indices of the
@@ -304,6 +316,20 @@ public:
     std::uint32_t GetDrawCount() const { return m_drawCount; }
 
 private:
+    // What a view's classification of its objects shares: its clip space, its occluder
+    // set (null: none), and the alternate lighting's far classes (`alternateFrom` on).
+    struct SViewClassify {
+        const Matrix44* viewProjection;
+        const fzgl::COccluder* occluders;
+        bool alternate;
+        std::int32_t alternateFrom;
+    };
+    // The object's draw state for the view (also written to it) from its squared distance
+    // to the eye: 1 beyond its class's reach, 2 outside the clip space, 3 wholly behind an
+    // occluder, else 0. Class 9 and up, and the alternate lighting's far classes, are never
+    // too far nor occluded.
+    std::int32_t ClassifyObjectForView(SStageObject& object, std::uint32_t view, float distanceSquared,
+                                       const SViewClassify& how) const;
     // The break pool's pieces of the view: each scattering whose sphere the view's clip
     // space meets draws its pieces at their bodies, after the groups and while the frame's
     // draws last; within the shadow range the pieces cast by their broken model's class, in

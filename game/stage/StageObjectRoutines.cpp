@@ -55,21 +55,27 @@ bool SStageObject::GetEffectPoint(std::uint32_t point, std::int32_t* idOut, Vect
     if (idOut != nullptr) *idOut = StageObjectI16(record + kAttachmentId);
     const Vector4 position = ReadRecordVector(record + kAttachmentPosition, 1.0f);
     const Vector4 euler = ReadRecordVector(record, 0.0f);
-    if (positionOut != nullptr) {
-        if (local) {
-            *positionOut = position;
-        } else {
-            Vector3TransformPoint(positionOut, &worldMatrix, &position);
-            positionOut->w = 1.0f;
-        }
+    if (local) {
+        if (positionOut != nullptr) *positionOut = position;
+        if (eulerOut != nullptr) *eulerOut = euler;
+    } else {
+        LocalToWorld(positionOut, eulerOut, position, euler);
     }
-    if (eulerOut != nullptr) *eulerOut = local ? euler : ComposeEuler(rotation, euler);
     return true;
+}
+
+void SStageObject::LocalToWorld(Vector4* positionOut, Vector4* eulerOut, const Vector4& localPosition,
+                                const Vector4& localEuler) const {
+    if (positionOut != nullptr) {
+        Vector3TransformPoint(positionOut, &worldMatrix, &localPosition);
+        positionOut->w = 1.0f;
+    }
+    if (eulerOut != nullptr) *eulerOut = ComposeEuler(rotation, localEuler);
 }
 
 bool SStageObject::StartEffect(std::uint32_t point, bool attached, const Vector4* positionOverride,
                                const Vector4* rotationOverride) {
-    if (point >= EffectPointCount() || effectHandles[point] != kNoEffect) return false;
+    if (point >= EffectPointCount() || IsEffectPlaying(point)) return false;
     std::int32_t id = -1;
     Vector4 position{}, euler{};
     (void)GetEffectPoint(point, &id, &position, &euler, attached);
@@ -88,7 +94,7 @@ bool SStageObject::StartEffect(std::uint32_t point, bool attached, const Vector4
 bool SStageObject::StartEffects(bool attached) {
     bool started = false;
     for (std::uint32_t i = 0; i < EffectPointCount(); ++i)
-        if (effectHandles[i] == kNoEffect) started |= StartEffect(i, attached);
+        if (!IsEffectPlaying(i)) started |= StartEffect(i, attached);
     return started;
 }
 

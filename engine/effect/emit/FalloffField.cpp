@@ -96,11 +96,11 @@ void FdUpdateChildren(std::uint8_t* field, const std::uint8_t* data) {
     for (std::uint32_t k = 0; k < FfChildren(field); ++k) UpdateField(FfChild(field, k), data);
 }
 void FdBindChildren(std::uint8_t* field, const std::uint8_t* data) {
-    for (std::uint32_t k = 0; k < FfChildren(field); ++k) BindFieldRecord(FfChild(field, k), data);
+    for (std::uint32_t k = 0; k < FfChildren(field); ++k) BindField(FfChild(field, k), data);
 }
 void FdReleaseChildren(std::uint8_t* field) {
     for (std::uint32_t k = 0; k < FfChildren(field); ++k)
-        if (IsFieldBound(FfChild(field, k))) ReleaseFieldRecord(FfChild(field, k));
+        if (IsFieldBound(FfChild(field, k))) ReleaseField(FfChild(field, k));
 }
 
 float FdPoint(const std::uint8_t* field, const float* p) {
@@ -225,12 +225,12 @@ bool IsFalloffBound(const std::uint8_t* falloff) { return FfPointerSet(falloff);
 
 float EvaluateField(const std::uint8_t* field, const float* point) { return FieldOpTable[FfKind(field)].evaluate(field, point); }
 void UpdateField(std::uint8_t* field, const std::uint8_t* data) { FieldOpTable[FfKind(field)].update(field, data); }
-void BindFieldRecord(std::uint8_t* field, const std::uint8_t* data) {
+void BindField(std::uint8_t* field, const std::uint8_t* data) {
     const FieldOps* ops = &FieldOpTable[FfKind(field)];
     ops->bind(field, data);
     FfStorePointer(field, ops);
 }
-void ReleaseFieldRecord(std::uint8_t* field) {
+void ReleaseField(std::uint8_t* field) {
     if (!FfPointerSet(field)) return;
     FieldOpTable[FfKind(field)].release(field);
     std::memset(field + 8, 0, 8);

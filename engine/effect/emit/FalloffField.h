@@ -39,8 +39,8 @@ float EvaluateField(const std::uint8_t* field, const float* point);
 void UpdateField(std::uint8_t* field, const std::uint8_t* data);
 // Binds what the field holds and sets its current values; the operation pointer then
 // records that it ran.
-void BindFieldRecord(std::uint8_t* field, const std::uint8_t* data);
-void ReleaseFieldRecord(std::uint8_t* field);
+void BindField(std::uint8_t* field, const std::uint8_t* data);
+void ReleaseField(std::uint8_t* field);
 bool IsFieldBound(const std::uint8_t* field);
 
 // Load check: kinds inside their tables, records and children inside the block, depth

@@ -216,7 +216,7 @@ void BeginOperators(std::uint8_t* f) {
     for (std::uint32_t k = 0; k < EffectU32(f + ff::kOperatorCount); ++k) BeginValueOperator(FieldOperator(f, k));
 }
 void InitMask(std::uint8_t* f) {
-    if (std::uint8_t* mask = FfdLink(f + ff::kMask)) BindFieldRecord(mask, f);
+    if (std::uint8_t* mask = FfdLink(f + ff::kMask)) BindField(mask, f);
 }
 void StartField(std::uint8_t* f) {
     BeginOperators(f);

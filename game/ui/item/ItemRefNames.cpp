@@ -50,7 +50,7 @@ NameKind NameKindOf(std::uint32_t kind) {
 std::int32_t TableBonusType(const ItemRef& base, std::int32_t* value) {
     *value = 0;
     if (base.kind == kItemRefRecipe) {
-        const CHermeticRecipeFixData* recipe = FindRecipeRecord(base.id);
+        const CHermeticRecipeFixData* recipe = FindHermeticRecipe(base.id);
         if (!recipe) return -2;
         const CAccessoryFixData* product = FindAccessoryRecord(recipe->productAccessoryId);
         if (!product) return -2;

@@ -81,9 +81,6 @@ const CWeaponFixData* FindWeaponRecord(std::int32_t id) { return FindItemRefReco
 const CGuardFixData* FindGuardRecord(std::int32_t id) { return FindItemRefRecord<CAllGuardFixData>(id, 50); }
 const CAccessoryFixData* FindAccessoryRecord(std::int32_t id) { return FindItemRefRecord<CAllAccessoryFixData>(id, 100); }
 const CItemFixData* FindItemRecord(std::int32_t id) { return FindItemRefRecord<CAllItemFixData>(id, 150); }
-const CHermeticRecipeFixData* FindRecipeRecord(std::int32_t id) {
-    return FindItemRefRecord<CAllHermeticRecipeFixData>(id, 200);
-}
 const CRecoverStoneFixData* FindRecoverStoneRecord(std::int32_t id) {
     return FindItemRefRecord<CAllRecoverStoneFixData>(id, 10);
 }

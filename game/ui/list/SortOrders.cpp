@@ -426,8 +426,8 @@ bool CompareAccessoriesBySortNumber(const void* a, const void* b) {
 bool CompareRecipesBySortNumber(const void* a, const void* b) {
     const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     if (ra.kind != kItemRefRecipe || rb.kind != kItemRefRecipe) return false;
-    const CHermeticRecipeFixData* recipeA = FindRecipeRecord(ra.id);
-    const CHermeticRecipeFixData* recipeB = FindRecipeRecord(rb.id);
+    const CHermeticRecipeFixData* recipeA = FindHermeticRecipe(ra.id);
+    const CHermeticRecipeFixData* recipeB = FindHermeticRecipe(rb.id);
     if (recipeA == nullptr || recipeB == nullptr) return false;
     std::int32_t na = 0, nb = 0;
     if (!AccessoryNumber(recipeA->productAccessoryId, &na) || !AccessoryNumber(recipeB->productAccessoryId, &nb))

@@ -206,7 +206,7 @@ void CUIShopModuleAlchemist::DecideRecipe(std::int32_t recipe) {
             needsAccessory = true;
         }
     }
-    const CHermeticRecipeFixData* record = FindRecipeRecord(recipe);
+    const CHermeticRecipeFixData* record = FindHermeticRecipe(recipe);
     if (record != nullptr && static_cast<std::int64_t>(GetPriceTimesTen(*record)) > GetGold()) {
         nextState = 29;
     } else if (enough) {

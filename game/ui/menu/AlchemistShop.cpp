@@ -439,7 +439,7 @@ void CUIShopModuleAlchemist::OnEnterState() {
 void CUIShopModuleAlchemist::GiveFirstMaterial(std::uint32_t index) {
     CBagItem ingredients[2];
     if (!GetRecipeIngredients(kFirstRecipe, &ingredients[0], &ingredients[1])) return;
-    const CHermeticRecipeFixData* recipe = FindRecipeRecord(kFirstRecipe);
+    const CHermeticRecipeFixData* recipe = FindHermeticRecipe(kFirstRecipe);
     const CItemFixData* item = FindItemRecord(ingredients[index].id);
     CGameSaveData* game = GetCurrentGameData();
     // Only a material the collection lists is handed over; anything else is skipped.

@@ -127,7 +127,7 @@ void CAlchemyRecipeDetailPanel::SetFromRecipe(std::uint32_t recipe, std::uint32_
     needed[1] = needed2;
     product = CBagItem::Empty();
     ingredients[0] = ingredients[1] = CBagItem::Empty();
-    const CHermeticRecipeFixData* record = recipe < 200 ? FindRecipeRecord(static_cast<std::int32_t>(recipe)) : nullptr;
+    const CHermeticRecipeFixData* record = recipe < 200 ? FindHermeticRecipe(static_cast<std::int32_t>(recipe)) : nullptr;
     if (record == nullptr) return;
     product = CBagItem::Make(CBagItem::kAccessory, record->productAccessoryId, 1);
     for (std::uint32_t i = 0; i < 2; ++i) ingredients[i] = IngredientOf(*record, i);
@@ -150,7 +150,7 @@ void CAlchemyRecipeDetailPanel::Draw() {
         const std::int32_t held = std::clamp(PanelHeldOf(ingredients[i]), 0, kPanelMaxCount);
         LayoutIngredientRow(rows[i], ingredients[i], needed[i], held);
     }
-    const CHermeticRecipeFixData* record = recipeId < 200 ? FindRecipeRecord(static_cast<std::int32_t>(recipeId)) : nullptr;
+    const CHermeticRecipeFixData* record = recipeId < 200 ? FindHermeticRecipe(static_cast<std::int32_t>(recipeId)) : nullptr;
     const std::int32_t rate = record != nullptr ? record->bonusChance : 0;
     NumberWithUnit(rateLines[0], sizeof rateLines[0], FailurePercent(rate), 3, kPanelPercentRow);
     NumberWithUnit(rateLines[1], sizeof rateLines[1], SuccessPercent(rate), 3, kPanelPercentRow);

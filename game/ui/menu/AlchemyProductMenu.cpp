@@ -77,7 +77,7 @@ bool CMenuAlchemistProduct::CanMakeAccessoryNow(std::int32_t accessoryId) {
     if (data == nullptr || accessoryId < 0) return false;
     for (std::int32_t r = 0; r < kProductRecipeIds; ++r) {
         if (!data->IsRecipeKnown(r)) continue;
-        const CHermeticRecipeFixData* recipe = FindRecipeRecord(r);
+        const CHermeticRecipeFixData* recipe = FindHermeticRecipe(r);
         if (recipe == nullptr || recipe->productAccessoryId != accessoryId) continue;
         if (data->GetGold() < GetPriceTimesTen(*recipe)) continue;
         CBagItem first = CBagItem::Empty(), second = CBagItem::Empty();

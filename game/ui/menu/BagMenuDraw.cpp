@@ -235,7 +235,7 @@ void CMenuRecipeBag::DrawList() {
     LayoutPaddedText(p.labels[2], 24, GetGameText(2883), left, textY[2], label, FitLatin(160.0f));
 
     const ItemRef* row = CursorRef();
-    const CHermeticRecipeFixData* recipe = row != nullptr ? FindRecipeRecord(row->id) : nullptr;
+    const CHermeticRecipeFixData* recipe = row != nullptr ? FindHermeticRecipe(row->id) : nullptr;
     char rate[32] = "", price[32] = "", names[2][96] = {"", ""}, counts[2][16] = {"", ""};
     if (recipe != nullptr) {
         char whole[24];
@@ -270,7 +270,7 @@ void CMenuRecipeBag::DrawList() {
 
 void CMenuRecipeBag::DrawDetail() {
     const ItemRef* row = CursorRef();
-    const CHermeticRecipeFixData* recipe = row != nullptr ? FindRecipeRecord(row->id) : nullptr;
+    const CHermeticRecipeFixData* recipe = row != nullptr ? FindHermeticRecipe(row->id) : nullptr;
     const ItemRef made{kItemRefAccessory, recipe != nullptr ? recipe->productAccessoryId : -1};
     detailView.pos[0] = 372.0f;
     detailView.pos[1] = 172.0f;

@@ -71,7 +71,7 @@ std::uint32_t TabNameRow(const CMenuShopWeapon& menu) {
 
 // A recipe's result: the accessory it makes, when the recipe is well formed.
 const CAccessoryFixData* RecipeResult(std::int32_t recipeId, std::int32_t* accessoryId) {
-    const CHermeticRecipeFixData* r = FindRecipeRecord(recipeId);
+    const CHermeticRecipeFixData* r = FindHermeticRecipe(recipeId);
     if (r == nullptr || r->productAccessoryId < 0) return nullptr;
     const CAllAccessoryFixData* table = CAllAccessoryFixData::GetInstance();
     *accessoryId = r->productAccessoryId;

@@ -42,7 +42,7 @@ std::uint32_t ShownWeaponOf(const ItemRef& ref) {
 
 // A recipe's detail is the accessory it makes, when the recipe is well formed.
 bool RecipeAccessory(std::int32_t recipeId, ItemRef* out) {
-    const CHermeticRecipeFixData* r = FindRecipeRecord(recipeId);
+    const CHermeticRecipeFixData* r = FindHermeticRecipe(recipeId);
     if (r == nullptr || r->productAccessoryId < 0 || r->productAccessoryId >= kRecipeResults || r->materialIds[0] >= 65535 ||
         r->materialIds[1] >= 65535)
         return false;

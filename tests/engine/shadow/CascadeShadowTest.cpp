@@ -160,3 +160,38 @@ TEST(CascadeShadow, FitsWriteEveryCascade) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fzgl;
+
+// The reset checks every cascade up to the count before it empties any: one cascade
+// without its parameters leaves the block as it was.
+TEST(CascadeShadow, ResetLspCascadesEmptiesTheCountedFitsOrNoneOfThem) {
+    CascadeScene scene;
+    std::vector<Vector4> points(64);
+    const float split[4] = {5, 10, 20, 40};
+    CascadeLspShadowFit c;
+    InitLspCascades(&c, &scene.setup, split, 2, &points);
+    for (LspShadowFit& r : c.cascadeRecords) {
+        r.casterNearMin = 1.0f;
+        r.casterPointCount = 7;
+    }
+    c.validMask = 3;
+    c.cascadeRecords[1].params = nullptr;
+    EXPECT_FALSE(ResetLspCascades(&c));
+    EXPECT_EQ(c.validMask, 3u);
+    EXPECT_EQ(c.cascadeRecords[0].casterPointCount, 7u) << "nothing emptied";
+
+    c.cascadeRecords[1].params = &c.params;
+    c.cascadeRecords[3].params = nullptr;  // past the count: not asked for
+    EXPECT_TRUE(ResetLspCascades(&c));
+    EXPECT_EQ(c.validMask, 0u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(c.cascadeRecords[i].casterPointCount, 0u) << i;
+        EXPECT_EQ(c.cascadeRecords[i].casterNearMin, kShadowFloatMax) << i;
+    }
+    EXPECT_EQ(c.cascadeRecords[2].casterPointCount, 7u) << "past the count: untouched";
+}
+
+} // namespace

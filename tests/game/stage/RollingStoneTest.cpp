@@ -91,6 +91,22 @@ TEST_F(RollingStone, ALaunchedStoneRollsForwardOnItsBodyUntilItsTimeIsUp) {
     EXPECT_TRUE(IsBodyFixedOrFrozen(ball)) << "its body asleep again";
 }
 
+TEST_F(RollingStone, ABodyWhosePoseIsLostIsNotFollowedAndTheStoneFinishesWhereItWas) {
+    ASSERT_TRUE(stone.RequestState(1));
+    Step(10);
+    const Vector4 before = stoneObject.position;
+    ASSERT_GT(before.z, 0.0f) << "rolling";
+    const float lost = std::nanf("");
+    SetObjectPosition(ball, Vector4{lost, lost, lost, 1.0f});
+    stone.Update(1.0f / 30.0f);
+    EXPECT_TRUE(IsVector4Finite(&stoneObject.position));
+    EXPECT_TRUE(IsVector4Finite(&stoneObject.worldBoxMin));
+    EXPECT_FLOAT_EQ(stoneObject.position.z, before.z) << "held at its last pose";
+    EXPECT_EQ(stone.state, 1);
+    stone.Update(1.0f / 30.0f);
+    EXPECT_EQ(stone.state, 2) << "a blocked stone breaks at the next step";
+}
+
 } // namespace
 
 namespace {

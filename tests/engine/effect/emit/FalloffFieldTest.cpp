@@ -101,7 +101,7 @@ TEST(FalloffField, CompositesAndThePointAndTimeFields) {
     SetEffectF32(data + 16, 3.0f); // the owner's time
     for (std::size_t at : {product, largest, mean, one, moving, time}) {
         ASSERT_TRUE(block.Verify(at));
-        BindFieldRecord(block.At(at), data);
+        BindField(block.At(at), data);
         EXPECT_TRUE(IsFieldBound(block.At(at)));
     }
     const float p[4] = {3, 0, 0, 1}; // 0.5 from the first, 0 from the second
@@ -120,7 +120,7 @@ TEST(FalloffField, CompositesAndThePointAndTimeFields) {
     UpdateField(block.At(product), data);
     EXPECT_FLOAT_EQ(EvaluateField(block.At(moving), origin), 0.0f);
     EXPECT_FLOAT_EQ(EvaluateField(block.At(largest), p), 0.5f);
-    ReleaseFieldRecord(block.At(moving));
+    ReleaseField(block.At(moving));
     EXPECT_FALSE(IsFieldBound(block.At(moving)));
     EXPECT_FLOAT_EQ(EvaluateField(block.At(moving), origin), 1.0f); // back at its base centre
 }
@@ -136,7 +136,7 @@ TEST(FalloffField, AxisFieldWithoutDirectionUsesRowOne) {
     const std::size_t at = block.Add(b.Take());
     ASSERT_TRUE(block.Verify(at));
     alignas(16) std::uint8_t data[64] = {};
-    BindFieldRecord(block.At(at), data);
+    BindField(block.At(at), data);
     // The line x = 2 along z: (2, 3, 7) is 3 away.
     const float p[4] = {2, 3, 7, 1};
     EXPECT_FLOAT_EQ(EvaluateField(block.At(at), p), 0.7f);
