@@ -3,9 +3,12 @@
 // trace every call as a record, deferred contexts keep them in their command list,
 // and the backend executes the immediate context's records in order with the state
 // each leaves behind.
+#include "platform/Assert.h"
 #include "platform/gpu/GpuResource.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace plat {
@@ -26,6 +29,96 @@ enum class GpuOp : std::uint8_t {
 };
 const char* GpuOpName(GpuOp op);
 
+// A record's list of arguments: the first N in the record itself, more (a wide range
+// of views, many viewports) spilled to the heap. Every call of every frame makes a
+// record and a deferred list copies it, so the few arguments most calls carry must
+// not cost an allocation each.
+template <class T, std::size_t N>
+class GpuCallItems {
+public:
+    GpuCallItems() = default;
+    GpuCallItems(std::initializer_list<T> items) { assign(items.begin(), items.end()); }
+    GpuCallItems(const GpuCallItems& other) { assign(other.begin(), other.end()); }
+    GpuCallItems(GpuCallItems&& other) noexcept : m_size(other.m_size), m_spill(std::move(other.m_spill)) {
+        for (std::size_t i = 0; i < N && i < m_size; ++i) m_inline[i] = other.m_inline[i];
+        other.m_size = 0;
+        other.m_spill.clear();
+    }
+    GpuCallItems& operator=(const GpuCallItems& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    GpuCallItems& operator=(GpuCallItems&& other) noexcept {
+        if (this == &other) return *this;
+        m_size = other.m_size;
+        m_spill = std::move(other.m_spill);
+        for (std::size_t i = 0; i < N && i < m_size; ++i) m_inline[i] = other.m_inline[i];
+        other.m_size = 0;
+        other.m_spill.clear();
+        return *this;
+    }
+    GpuCallItems& operator=(std::initializer_list<T> items) {
+        assign(items.begin(), items.end());
+        return *this;
+    }
+
+    template <class It>
+    void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first) push_back(*first);
+    }
+    void push_back(const T& item) {
+        if (m_size < N) {
+            m_inline[m_size++] = item;
+            return;
+        }
+        if (m_size == N) m_spill.assign(m_inline, m_inline + N);
+        m_spill.push_back(item);
+        ++m_size;
+    }
+    // Appends only: every caller adds at the end.
+    template <class It>
+    void insert(const T* at, It first, It last) {
+        OVT_ASSERT(at == end());
+        (void)at;
+        for (; first != last; ++first) push_back(*first);
+    }
+    void insert(const T* at, std::initializer_list<T> items) { insert(at, items.begin(), items.end()); }
+    void clear() {
+        m_size = 0;
+        m_spill.clear();
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T* data() { return m_size > N ? m_spill.data() : m_inline; }
+    const T* data() const { return m_size > N ? m_spill.data() : m_inline; }
+    T* begin() { return data(); }
+    T* end() { return data() + m_size; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_size; }
+    T& operator[](std::size_t i) {
+        OVT_ASSERT(i < m_size);
+        return data()[i];
+    }
+    const T& operator[](std::size_t i) const {
+        OVT_ASSERT(i < m_size);
+        return data()[i];
+    }
+
+    friend bool operator==(const GpuCallItems& a, const std::vector<T>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (!(a[i] == b[i])) return false;
+        return true;
+    }
+
+private:
+    std::size_t m_size = 0;
+    T m_inline[N] = {};
+    std::vector<T> m_spill; // all the items once there are more than N
+};
+
 // Arguments by position; each operation documents the ones it uses in GpuContext.h.
 // `objects` are not counted by the record itself: a command list holds references
 // to everything its records name.
@@ -33,9 +126,9 @@ struct GpuCall {
     GpuOp op;
     std::int32_t stage = -1;
     std::uint32_t start = 0, count = 0;
-    std::vector<GpuObject*> objects;
-    std::vector<std::uint32_t> u;
-    std::vector<float> f;
+    GpuCallItems<GpuObject*, 8> objects;
+    GpuCallItems<std::uint32_t, 8> u;
+    GpuCallItems<float, 8> f;
     GpuBox box{};
     bool hasBox = false;
     const std::uint8_t* bytes = nullptr; // update data, valid while the call runs or its list lives

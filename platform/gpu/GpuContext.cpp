@@ -107,11 +107,27 @@ void GpuCommandList::Append(const GpuCall& call) {
 }
 
 std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
+    // Carved from chunks the list owns: a frame's list stores every constant buffer it
+    // maps, and one allocation each was most of a deferred list's cost. A piece larger
+    // than a chunk gets a block of its own; pieces keep 16-byte alignment.
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::size_t n = ((size ? size : 1) + 15) & ~static_cast<std::size_t>(15);
+    std::uint8_t* block;
+    if (n > kChunk / 4) {
+        m_blocks.emplace_back(new std::uint8_t[n]);
+        block = m_blocks.back().get();
+    } else {
+        if (m_chunkLeft < n) {
+            m_blocks.emplace_back(new std::uint8_t[kChunk]);
+            m_chunk = m_blocks.back().get();
+            m_chunkLeft = kChunk;
+        }
+        block = m_chunk;
+        m_chunk += n;
+        m_chunkLeft -= n;
+    }
     // Filled in one pass, by the copy or by zeros: a value-initialised array was zeroed
     // byte by byte first, and every mapped buffer of a deferred list paid that twice.
-    const std::size_t n = size ? size : 1;
-    m_blocks.emplace_back(new std::uint8_t[n]);
-    std::uint8_t* block = m_blocks.back().get();
     if (bytes && size) std::memcpy(block, bytes, size);
     else std::memset(block, 0, n);
     return block;
@@ -898,6 +914,10 @@ GpuResult GpuContext::FinishCommandList(bool restoreState, GpuCommandList** out)
     if (c.result == kGpuOk && Device()->Backend().FinishRefused()) c.result = kGpuFail;
     TraceOnly(c);
     GpuCommandList* next = new GpuCommandList(Device());
+    // The next frame's list is about as long as this one: room made once, not regrown
+    // call by call.
+    next->m_calls.reserve(m_list->m_calls.size());
+    next->m_blocks.reserve(m_list->m_blocks.size());
     if (restoreState) {
         GpuCopyState(next->m_initial, m_state);
         next->m_hasInitial = true;

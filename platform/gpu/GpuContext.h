@@ -45,6 +45,8 @@ private:
     };
     std::vector<GpuCall> m_calls;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
+    std::uint8_t* m_chunk = nullptr; // the free end of the last chunk of m_blocks
+    std::size_t m_chunkLeft = 0;
     std::vector<DeferredMap> m_maps;
     GpuPipelineState m_initial;
     bool m_hasInitial = false;

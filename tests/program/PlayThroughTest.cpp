@@ -932,46 +932,6 @@ INSTANTIATE_TEST_SUITE_P(KoreanAndTraditionalChinese, PlayThroughInLanguage, ::t
                              return std::string(info.param == 4 ? "Korean" : "TraditionalChinese");
                          });
 
-// The same play-through with every battle key taken out: from the battle's first message
-// the script only waits, for as many frames as its fight may last at the most (each
-// stretch of the fight up to its last frame, the waits on the falls passed at once).
-// Nobody fights, and the battle is not won in that time: the allies fight, but the enemy
-// leader stands out of their reach, and the monsters press the party nobody plays until
-// its leader falls: the battle is lost.
-TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
-    ASSERT_NO_FATAL_FAILURE(Generate());
-    const datagentest::SUnfoughtBattleScript cut =
-        datagentest::CutToTheUnfoughtBattle(ReadText(data + "/playthrough.txt"));
-    ASSERT_TRUE(cut.reachesTheBattle) << "the script never reaches the battle";
-    ASSERT_GT(cut.waitFrames, 600);
-    {
-        // A fallen party's battle is lost and cannot be won after: the wait ends a
-        // second after the defeat panel opens.
-        std::ofstream out(data + "/playthrough_idle.txt");
-        out << cut.text << "until Battle Result : lost\n60 quit\n";
-    }
-    const int status = RunScript("playthrough_idle.txt", "null");
-    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
-    EXPECT_EQ(status, 0) << log;
-    ASSERT_NE(log.find("Battle Paragraphs : message 1 shown"), std::string::npos) << log;
-    std::smatch ended;
-    ASSERT_TRUE(std::regex_search(log, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state [0-9]+\\) after ([0-9]+) world steps, result ([-0-9]+)")))
-        << log;
-    EXPECT_NE(ended[2].str(), "0") << "the battle was won without a key pressed";
-    EXPECT_EQ(log.find("Battle Units : 11 felled"), std::string::npos) << log;
-    // The monsters fight back: they close in on the party nobody plays and their blows
-    // land on player 0.
-    std::smatch vitals;
-    ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+)")))
-        << log;
-    EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
-    EXPECT_EQ(std::stoi(vitals[1].str()), 0) << "the monsters never felled player 0";
-    // A fallen party (player 0 is its only member) loses: the defeat panel waits for
-    // the player's answer, which nobody gives, so the script's quit ends the frame.
-    EXPECT_NE(log.find("Battle Result : lost (result 1), the defeat panel asks whether to retry"), std::string::npos) << log;
-    EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
-}
-
 // The story battle lost and fought again, by its own generated script: the leader walks
 // into the enemies without a swing until it falls; the defeat panel tells why, asks whether
 // to retry and is answered yes; the field is set again and the battle opens once more on
@@ -1475,6 +1435,70 @@ TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
     ExpectTheCampsRollsBringTheRain(log);
 }
 
+// The story battle nobody plays, left to run from its first message until its field's
+// weather rolls: one run of the program read by the cases below, made by the first that
+// asks. The script is the play-through's up to the battle's talk as it stands, then a wait
+// on the first message, then only a wait on the roll: no key is pressed in the fight.
+class UnfoughtBattle : public PlayThrough {
+protected:
+    struct Run {
+        bool ran = false, reached = false;
+        int status = -1;
+        long long fightFrames = 0; // the longest the fight the full script plays may last
+        std::string log;
+    };
+    static const Run& TheRun(UnfoughtBattle& test) {
+        static Run run;
+        if (run.ran) return run;
+        run.ran = true;
+        test.Generate();
+        if (test.HasFatalFailure()) return run;
+        const std::string script = ReadText(test.data + "/playthrough.txt");
+        run.fightFrames = datagentest::CutToTheUnfoughtBattle(script).waitFrames;
+        run.reached = CutAtTheBattlesFirstVoice(test.data, "playthrough_unfought.txt",
+                                                "wait Battle Paragraphs : message 1\nwait Stage Env : weather \n300 quit\n") != "";
+        if (!run.reached) return run;
+        run.status = test.RunScript("playthrough_unfought.txt", "null", 20000);
+        run.log = ReadText(test.scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+        return run;
+    }
+};
+
+// With every battle key taken out, nobody fights, and the battle is not won in the frames
+// its fight may last at the most (each stretch of the full script's fight up to its last
+// frame, the waits on the falls passed at once): the allies fight, but the enemy
+// leader stands out of their reach, and the monsters press the party nobody plays until
+// its leader falls: the battle is lost.
+TEST_F(UnfoughtBattle, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
+    const Run& run = TheRun(*this);
+    ASSERT_TRUE(run.reached) << "the script never reaches the battle";
+    ASSERT_GT(run.fightFrames, 600);
+    const std::string& log = run.log;
+    EXPECT_EQ(run.status, 0) << log;
+    ASSERT_NE(log.find("Battle Paragraphs : message 1 shown"), std::string::npos) << log;
+    std::smatch ended;
+    ASSERT_TRUE(std::regex_search(log, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state [0-9]+\\) after ([0-9]+) world steps, result ([-0-9]+)")))
+        << log;
+    EXPECT_NE(ended[2].str(), "0") << "the battle was won without a key pressed";
+    EXPECT_EQ(log.find("Battle Units : 11 felled"), std::string::npos) << log;
+    // The monsters fight back: they close in on the party nobody plays and their blows
+    // land on player 0.
+    std::smatch vitals;
+    ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+)")))
+        << log;
+    EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
+    EXPECT_EQ(std::stoi(vitals[1].str()), 0) << "the monsters never felled player 0";
+    // A fallen party (player 0 is its only member) loses: the defeat panel waits for
+    // the player's answer, which nobody gives, so the script's quit ends the frame.
+    const std::size_t lost = log.find("Battle Result : lost (result 1), the defeat panel asks whether to retry");
+    ASSERT_NE(lost, std::string::npos) << log;
+    // Lost within the frames the fight may last, give or take the 300 between memory lines.
+    EXPECT_LE(FramesBefore(log, lost) - FramesBefore(log, log.find("Battle Paragraphs : message 1 shown")),
+              run.fightFrames + 300)
+        << log;
+    EXPECT_EQ(ended[2].str(), "1") << "the battle nobody fought ended without its lost result";
+}
+
 // The story battle's field rolls its weather as the camp's plateau does: after three
 // minutes of clear sky, three in ten for rain, drawn from the game's one seeded sequence.
 // Left to run from its first message with nothing pressed, the battle is lost long before
@@ -1484,15 +1508,11 @@ TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
 // (the weather turns, the rain's effects start around the leader, the ambience hears the
 // rain), else the sky stays clear. The frame cap leaves room for a slower load, not for a
 // second roll, so a field whose weather never rolls fails within it.
-TEST_F(PlayThrough, InTheStoryBattleLeftToRunTheFieldsWeatherRollsAfterThreeMinutes) {
-    ASSERT_NO_FATAL_FAILURE(Generate());
-    ASSERT_NE(CutAtTheBattlesFirstVoice(data, "playthrough_battle_weather.txt",
-                                        "wait Battle Paragraphs : message 1\nwait Stage Env : weather \n300 quit\n"),
-              "")
-        << "the script never reaches the battle";
-    const int status = RunScript("playthrough_battle_weather.txt", "null", 20000);
-    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
-    EXPECT_EQ(status, 0) << log;
+TEST_F(UnfoughtBattle, InTheStoryBattleLeftToRunTheFieldsWeatherRollsAfterThreeMinutes) {
+    const Run& run = TheRun(*this);
+    ASSERT_TRUE(run.reached) << "the script never reaches the battle";
+    const std::string& log = run.log;
+    EXPECT_EQ(run.status, 0) << log;
     const std::size_t loaded = log.find("Stage : stage 0 loaded: ");
     ASSERT_NE(loaded, std::string::npos) << log;
     ASSERT_NE(log.find("Stage Env : stage 0: time cycles, weather rolls", loaded), std::string::npos) << log;

@@ -239,8 +239,8 @@ void GlBackend::ExecuteClear(const GpuCall& call) {
     auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{view});
     Work* work = m_work.get();
     const GpuOp op = call.op;
-    std::vector<float> f = call.f;
-    std::vector<std::uint32_t> u = call.u;
+    std::vector<float> f(call.f.begin(), call.f.end());
+    std::vector<std::uint32_t> u(call.u.begin(), call.u.end());
     m_thread->Post([work, held, view, op, f, u] { work->Clear(*view, op, f, u); });
 }
 

@@ -366,6 +366,50 @@ TEST_F(GpuListTest, DeferredMapsAreDiscardThenNoOverwriteNeverRead) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ABCDEFGZ");
 }
 
+// A record keeps its first few arguments in itself and the rest beside it, and a list
+// keeps the bytes of its updates in shared chunks: a wide binding, several viewports and
+// many updates (one larger than a chunk's share) all come through a list intact.
+TEST_F(GpuListTest, WideBindingsAndManyUpdatesComeThroughAListWhole) {
+    GpuShaderView* views[12];
+    for (GpuShaderView*& v : views) v = ShaderView(Texture(Tex2D(2, 2, GpuFormat::R8G8B8A8Unorm, kBindShaderResource)));
+    deferred->SetShaderViews(ShaderStage::kPixel, 3, 12, views);
+    GpuViewport ports[3];
+    for (int i = 0; i < 3; ++i) ports[i] = GpuViewport{float(i), 0, 64.0f + float(i), 32, 0, 1};
+    deferred->SetViewports(3, ports);
+    const GpuRect rects[3] = {{0, 0, 8, 8}, {1, 2, 9, 10}, {3, 4, 11, 12}};
+    deferred->SetScissorRects(3, rects);
+    std::vector<GpuBuffer*> small;
+    for (int i = 0; i < 40; ++i) {
+        small.push_back(Buffer(24, kUsageDefault, kBindVertexBuffer));
+        const std::vector<std::uint8_t> bytes(24, static_cast<std::uint8_t>(i + 1));
+        deferred->UpdateSubresource(small.back(), 0, nullptr, bytes.data(), 24, 0);
+    }
+    GpuBuffer* large = Buffer(40000, kUsageDefault, kBindVertexBuffer);
+    std::vector<std::uint8_t> largeBytes(40000);
+    for (std::size_t i = 0; i < largeBytes.size(); ++i) largeBytes[i] = static_cast<std::uint8_t>(i * 7);
+    deferred->UpdateSubresource(large, 0, nullptr, largeBytes.data(), 40000, 0);
+    deferred->Draw(3, 0);
+    GpuCommandList* list = nullptr;
+    ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
+    null->ClearRecords();
+    immediate->ExecuteCommandList(list, false);
+    list->Release();
+
+    const std::vector<GpuNullDraw> draws = null->Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    const GpuPipelineState& s = draws[0].state;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(s.stages[4].views[3 + i], views[i]) << i;
+    EXPECT_EQ(s.stages[4].views[15], nullptr);
+    ASSERT_EQ(s.viewportCount, 3u);
+    EXPECT_EQ(s.viewports[2].x, 2.0f);
+    EXPECT_EQ(s.viewports[2].width, 66.0f);
+    ASSERT_EQ(s.scissorCount, 3u);
+    EXPECT_EQ(s.scissors[2].left, 3);
+    EXPECT_EQ(s.scissors[2].bottom, 12);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(BytesOf(small[i]), std::vector<std::uint8_t>(24, std::uint8_t(i + 1))) << i;
+    EXPECT_EQ(BytesOf(large), largeBytes);
+}
+
 TEST_F(GpuListTest, AListCannotEndMappedAndAFailedFinishStillResets) {
     GpuBuffer* dynamic = Buffer(8, kUsageDynamic, kBindVertexBuffer);
     GpuMapped m{};
