@@ -16,6 +16,13 @@ constexpr int kSettle = 90;
 // its page has typed out, and the player reads it for half a second more before pressing.
 constexpr const char* kTalkTypedOut = "Talk Window : page typed out";
 constexpr int kTalkRead = 30;
+// The camp's talk lines and menus after the battle's result, where nothing is pictured
+// until the field comes back: a line takes the decide from the step it is typed out, and
+// a menu or yes/no window opens in 12 frames from the step its state is logged, so a few
+// frames more than that land every press on a settled window. Each frame there draws the
+// camp's whole field behind its windows, the costliest frames of a scripted run.
+constexpr int kCampTalkRead = 10;
+constexpr int kCampMenuOpens = 30;
 
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them; and those that fill the tension gauge first, more than that takes, since the
@@ -59,8 +66,8 @@ constexpr int kBattleStartStep = 8;
 constexpr int kMidBattleStep = 530;
 // The camp's field once the church's keeper has said farewell (the camp's world steps
 // count from its start, through the result's pages and the church: the field comes back
-// at about step 1,959), before the camera turns half a second later.
-constexpr int kCampFieldStep = 1965;
+// at about step 1,539), before the camera turns half a second later.
+constexpr int kCampFieldStep = 1545;
 // The lost battle: frames the leader may stand among the enemies before it falls (it falls
 // in under a minute), and the frames the defeat panel's message stays before the press
 // that moves it on (its waiting mark shows once the defeat music has ended, at the latest
@@ -78,6 +85,12 @@ constexpr int kSwingsInTheSecondBattle = 40;
 void AppendTalkPress(fixtures::InputScriptWriter& w) {
     w.Wait(kTalkTypedOut);
     w.Key(kTalkRead, "return");
+}
+
+// The same in the camp's church, where nothing waits to be read.
+void AppendCampTalkPress(fixtures::InputScriptWriter& w) {
+    w.Wait(kTalkTypedOut);
+    w.Key(kCampTalkRead, "return");
 }
 
 // The frame of a swing round the gauge button is pressed at, in the English fight and in
@@ -255,30 +268,30 @@ void AppendTheChurchSave(fixtures::InputScriptWriter& w, bool promptedLanguage) 
     w.Key(60, "return");
     for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
         w.Wait(line);
-        AppendTalkPress(w);
+        AppendCampTalkPress(w);
     }
     w.Wait("Church : state 4");
-    w.Key(kSettle, "return");
+    w.Key(kCampMenuOpens, "return");
     w.Wait("Church : state 6");
     // The keeper's save line waits for a decide only where the language shows the
     // continue prompt; elsewhere it moves on to the question once it is shown, and a
     // press here would answer the question early and each press after it one step ahead
     // (the overwrite question's "no").
-    if (promptedLanguage) AppendTalkPress(w);
+    if (promptedLanguage) AppendCampTalkPress(w);
     w.Wait("Church : state 8");
-    w.Key(kSettle, "return");
+    w.Key(kCampMenuOpens, "return");
     w.Wait("Church : state 10");
-    w.Key(kSettle, "return");
+    w.Key(kCampMenuOpens, "return");
     w.Wait("Church : state 12");
-    w.Key(kSettle, "up");
-    w.Key(kSettle + 30, "return");
+    w.Key(kCampMenuOpens, "up");
+    w.Key(kCampMenuOpens + 30, "return");
     w.Wait("Save Data : written");
     w.Wait("Church : state 14");
-    AppendTalkPress(w);
+    AppendCampTalkPress(w);
     w.Wait("Church : state 20");
-    w.Key(kSettle, "return");
+    w.Key(kCampMenuOpens, "return");
     w.Wait("Church : state 1");
-    AppendTalkPress(w);
+    AppendCampTalkPress(w);
 }
 
 } // namespace
@@ -304,7 +317,8 @@ std::string PlayThroughScript(bool promptedLanguage) {
     for (int f = 140; f < 200; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
-    w.Comment("waits for them rather than counting frames.");
+    w.Comment("waits for them rather than counting frames. They follow the camera's turn: the field's");
+    w.Comment("memory rises by some 34 MB over the turn, which is what the scene holds, not a frame's growth.");
     for (int reading = 0; reading < 3; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
     return w.Text();
