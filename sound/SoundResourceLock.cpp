@@ -7,9 +7,9 @@
 namespace fzgl {
 
 plat::CriticalSection& SoundResourceLock() {
-    static plat::CriticalSection s_standIn;
+    static plat::CriticalSection s_earlyLock;
     CDX11System* system = GetSystem();
-    return system ? system->m_resourceLock : s_standIn;
+    return system ? system->m_resourceLock : s_earlyLock;
 }
 
 std::uint32_t SoundAddRef(CResource* object) { return ++object->m_refCount; }

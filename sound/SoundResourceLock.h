@@ -1,6 +1,7 @@
 #pragma once
 // The lock every sound front-end reference count and the device table change under:
-// the system object's resource lock, or a process-wide stand-in before it exists.
+// the system object's resource lock, or a process-wide lock of its own before the
+// system object exists.
 #include <cstdint>
 
 namespace plat {

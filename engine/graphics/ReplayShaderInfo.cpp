@@ -75,7 +75,7 @@ const S_REPLAY_SHADER_INFO* ReplayShaderInfo(const void* shader, std::uint32_t s
 
 std::uint32_t ReplayViewportLocation(const void* vertexShader) {
     if (!vertexShader) return kNoConstantLocation;
-    if (g_replayShaderSource) return 0; // stand-in programs keep it where the built-in one does
+    if (g_replayShaderSource) return 0; // an installed source's programs keep it where the built-in one does
     return InfoLocation(static_cast<const CDX11HLVertexShader*>(vertexShader)->FindConstant("fzglViewport"));
 }
 

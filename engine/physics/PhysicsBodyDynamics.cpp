@@ -235,7 +235,7 @@ void CPhysEntity::SetKinematic(uint8_t on) {
         m_linearVelocity = Vector4{};
         m_angularVelocity = Vector4{};
     }
-    // While kinematic the world inertia is a stand-in, so the stored momentum is
+    // While kinematic the world inertia is not the body's own, so the stored momentum is
     // rebuilt from w with the body's own inertia when it moves by itself again.
     if (!on) UpdateAngularMomentum();
     m_scene->m_clustersDirty = 1;

@@ -137,7 +137,7 @@ CDX11Texture* CPostEffectSystem::CreatePackageTexture(CPostEffect* postEffect, s
     if (!record || !size) return nullptr;
     std::uint32_t baseWidth = 0, baseHeight = 0;
     if (!shader->GetOverrideSize(&baseWidth, &baseHeight)) {
-        // 640 x 480 until the swap chain exists.
+        // A device with no swap chain yet sizes them against its default 640 x 480.
         const CDX11Surface* back = m_device->GetBackBufferSurface(0);
         baseWidth = back ? back->m_width : 640u;
         baseHeight = back ? back->m_height : 480u;

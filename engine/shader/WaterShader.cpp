@@ -29,7 +29,7 @@ const CShaderConstantTable kStreamTable{&kWaterTable, CWaterShaderBase::kWaterCo
 const S_SHADER_CONSTANT_DESC kDepthRangeNames[1] = {{"wtDRange", 3, kShaderFloat4, 0, 0}};
 const CShaderConstantTable kDepthRangeTable{nullptr, 0, 1, kDepthRangeNames};
 
-// The stand-in for an empty range: a share whose light sum is 0.
+// The value that marks an empty range: a share whose light sum is 0.
 constexpr float kNoShare = -3.4028235e38f;
 constexpr float kWaterIndex = 1.33299f;
 

@@ -16,8 +16,10 @@ bool IsUnitAiActive(std::uint32_t slot) {
     return record != nullptr && record->IsRunning();
 }
 
-// The wait before the unit thinks again is the think's to keep (not built yet): losing
-// the target and the requests is what a stuck unit is given so far.
+// A stuck unit loses its target and its requests. The wait value (a count from the
+// step's parameter block) is not applied: the record's think and action timers run in
+// seconds and are set by the think itself, and which of them the count would stand
+// for is not settled, so the unit thinks again when its own timer runs out.
 void ResetStuckUnitAi(std::uint32_t slot, std::int32_t /*waitValue*/) {
     CAlgArmy* record = SeamAiRecord(slot);
     if (record == nullptr) return;

@@ -49,12 +49,14 @@ void StepCrowdAttack(CMob& mob, float t);
 void ResolvePendingActorAttack(CArmy& unit);
 bool IsAbstractAttacker(const CArmy& unit);
 
-// Navigation points until the AI's navigation layer exists: the centre of the area's
-// nearest cell within the radius, or of the nearest cell of any area a unit may walk.
+// The navigation points the movers snap to, over the battle's area grid: the centre of
+// the area's nearest cell within the radius, or of the nearest cell of any area a unit
+// may walk. The AI's navigation layer routes its own armies and keeps no point list of
+// this kind, so these grid answers are the queries' answers.
 bool FindNavPointInArea(const Vector4& position, std::uint32_t area, float radius, Vector4* point);
 bool FindNearestNavPoint(const Vector4& position, Vector4* point, std::uint32_t* area);
-// The battle world's movement test until the stage's walk test answers it: the point
-// lies on the field in an open stage cell; the farthest allowed point of a tested way
-// is its end.
+// The battle world's movement test: the point lies on the field in an open stage cell;
+// the farthest allowed point of a tested way is its end (the test is of the end point
+// alone, so a way that passes the test is allowed whole).
 bool CanMoveBetween(std::int32_t navMode, const Vector4& from, const Vector4& to, bool clearance);
 Vector4 LimitMove(const Vector4& from, const Vector4& to);

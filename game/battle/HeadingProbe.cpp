@@ -126,7 +126,9 @@ float ProbeHeading(const Vector4& p, const Vector4& q, float heading, std::uint8
             const Vector4& c = candidates[i];
             const std::uint32_t px = cellOf(p.x), pz = cellOf(p.z), cx = cellOf(c.x), cz = cellOf(c.z);
             const bool near = (px > cx ? px - cx : cx - px) <= 1 && (pz > cz ? pz - cz : cz - pz) <= 1;
-            // Far cells need the AI's cell path, which the stand-in battle lacks: not reached.
+            // Far cells would take a cell-path test between the two cells, which the AI's
+            // navigation keeps inside its route search and offers as no test of its own:
+            // a far candidate is not reached.
             if (!near || !services.CanPassStageCells(px, pz, cx, cz) || services.GetAreaCellValue(c.x, c.z) >= 30000.0f) continue;
             const std::uint32_t z = ProbeArea(*world, c);
             const S_BATTLE_AREA* from = world->GetArea(u);

@@ -129,9 +129,8 @@ void EndGBuffer() {
         device->PopRenderTargets(kGBufferPopFlags);
 }
 
-// The decals and the hand-overs to the screen target set are their own subsystems'
-// operations of the renderer (their issues build them): each entry keeps its place in a
-// view's order and does nothing until its pass is built.
+// The renderer's passes in a view's order, each the renderer's own call; with no
+// renderer (a start-up that made none, or after its teardown) every entry does nothing.
 void PrepareDecals(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) {
         renderer->BuildDecalList(view);

@@ -42,8 +42,7 @@ public:
     // The entry registered under the slot id, kFull for none.
     std::uint32_t Find(std::uint32_t slotId) const;
     fzgl::CScene* GetScene() const { return m_scene; }
-    // The objects by entry, as the stand-in list drawer reads them (the 257th entry,
-    // the override, stays empty).
+    // The objects by entry (the 257th entry, the override, stays empty).
     fzgl::CShader* const* GetShaders() const { return m_objects; }
 
     // The name of slot `slot` (0..137), null past them.

@@ -334,7 +334,7 @@ bool CGimmickDrawBridge::LoadState(const std::uint8_t* record) {
     return true;
 }
 
-// Only one of the bridge and its raised stand-in collides at a time.
+// Only one of the bridge and its raised form collides at a time.
 bool CGimmickDrawBridge::SetState(std::int32_t s) {
     SStageObject* bridge = gimmick::ObjectAt(group, 0);
     SStageObject* raised = gimmick::ObjectAt(group, 1);

@@ -63,7 +63,8 @@ std::int32_t GetScriptGimmickHitCondition(std::int32_t id) {
 bool SetLookupGateAngle(std::uint32_t i, float angle) {
     CGimmickBasic* g = Manager() != nullptr ? Manager()->GetGate(i) : nullptr;
     if (g == nullptr) return false;
-    // Every kind of the gate list moves by the gate machine; a stand-in kind does not.
+    // Every kind of the gate list moves by the gate machine; a gimmick of another class
+    // in the list (a test's own) is left as it is.
     if (auto* gate = dynamic_cast<CGimmickGateBasic*>(g)) (void)gate->SetHeldAngle(angle);
     return true;
 }

@@ -36,8 +36,11 @@ fzgl::CShader* MakeStageShader(const void* bytes, std::uint64_t size) {
     return MakeStageShaderFromLibrary<T>(bytes, size, TableOf<T>());
 }
 
-// Kind 7's class, 8 and 11 (above the stage's engine classes) and 13 (its decorator form
-// is not built yet) start without a creator.
+// 8 and 11 start without a creator: their classes sit above the stage's engine classes,
+// and the environment's drawing registers them as it sets up. 7 and 13 have none: the
+// engine has no constant-colour shader and no terrain shadow-map form of the terrain
+// shader, and no slot of the stage's data is of either kind (the common set's slots
+// are 6, 8, 11, 14 and 15, the terrain's 12), so a slot of those kinds stays empty.
 StageShaderCreator g_creators[kStageShaderKinds] = {
     MakeStageShader<fzgl::CStandardShader>,
     MakeStageShader<fzgl::CGeneralShader>,

@@ -104,8 +104,11 @@ void DisplayRebuildScreenTargetSet() {
     if (g_screenTargetSetHook) g_screenTargetSetHook();
 }
 
-// The screen-size resources of the subsystems that hold them, in their order. The
-// steps of subsystems not built yet are named and do nothing until they land.
+// The screen-size resources of the subsystems that hold them, in their order. Each
+// subsystem installs its step while it exists; a step whose subsystem is down does
+// nothing. The views' far clip has no step of its own: the view step sets both views'
+// far distance from the "Fog" factor as it resizes them, before the renderer that
+// reads it is recreated, so the last row is only named.
 struct DisplayRebuildStep {
     const char* name;
     void (*run)();

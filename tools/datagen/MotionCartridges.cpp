@@ -149,7 +149,7 @@ SAttackRecordView SpecialWave() {
     return r;
 }
 
-// A trap of 4 frames (the stand-in battle ends soon after the stone lands) laid where
+// A trap of 4 frames (the test battle ends soon after the stone lands) laid where
 // the stone lands, shaking the view without attenuation as it opens: every 2 frames it
 // strikes the hostile units within 30 of it; it rests on the ground without ending there
 // (flagsB bit 8). Never a node's entry. It gives no condition: the table's condition 1

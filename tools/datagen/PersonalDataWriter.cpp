@@ -23,7 +23,7 @@ std::vector<std::uint8_t> EmptyContainer(std::uint32_t subFiles) {
 
 // The body a unit is hit on: one upright capsule about the hip joint (joint 2, a metre
 // above the feet), its radius and height a person's, taking hits only (flag bit 2).
-// Every unit of the default data (the twins, their stand-ins and the monsters, which
+// Every unit of the default data (the twins, the families taking their parts and the monsters, which
 // share personal record 0) stands on this shape.
 constexpr std::int16_t kHurtRadius = 35;
 constexpr std::int16_t kHurtHeight = 170;

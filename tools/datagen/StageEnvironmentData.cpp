@@ -82,8 +82,8 @@ fixtures::Bytes BuildCommonEnvironmentPackage() {
     fixtures::PackedContainerWriter package(0);
     package.Add(BuildSkyPackage());
     package.Add(sea.Build());
-    // The environment texture: the sky's own, a stand-in reflection of the sky for what
-    // samples the environment.
+    // The environment texture: the sky's own pictures, which serve as the reflection
+    // for what samples the environment.
     package.Add(BuildSkyTextures());
     return package.Build();
 }

@@ -76,8 +76,9 @@ public:
                                         const void* request, std::uint32_t base, CDX11Buffer* r3,
                                         std::uint32_t end = 0xFFFFFFFFu);
     // The same passes for a shader kind, whose attribute request the shader system's
-    // register queries fill. No caller records GPU lights yet (the GPU particles and the
-    // scene's light lists are not built), so these slots record nothing and answer 0.
+    // register queries fill. Named no-op slots: the game's light passes call the forms
+    // above with no request, and the shader system offers no register queries for one,
+    // so these record nothing and answer 0.
     std::uint32_t RecordGpuLightOutputAForShader(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
                                                  CDX11Buffer* r2, std::uint32_t shaderKind, std::uint32_t attributeType,
                                                  std::uint8_t flag, std::uint32_t base, CDX11Buffer* r3);
@@ -104,7 +105,8 @@ public:
     IMemoryAllocator* m_allocator = nullptr;
     CEffectDrawContext m_drawContext;
     CCamera m_camera;
-    // Until the GPU particle shader manager exists, containers get none.
+    // Made only for a system set up with GPU particles; null otherwise, and the
+    // containers then get none.
     CDX11GPUParticleShaderManager* m_gpuShaderManager = nullptr;
     bool m_gpuParticles = false;
     // The camera of the depth the manager was given.

@@ -474,8 +474,8 @@ constexpr S_PARTICLE_ELEMENT_OPS EmitterGroupRow() {
     return r;
 }
 
-// The GPU light kinds: no CPU particles, nothing drawn; their passes are the GPU
-// particle code's. The load check refuses them with every GPU element until it exists.
+// The GPU light kinds: no CPU particles, nothing drawn; their pass records the lights
+// the GPU particles they are linked from emit, and the renderer draws those lights.
 std::uint8_t* NoParticleHook(std::uint8_t*) { return nullptr; }
 void LightNoParticle(std::uint8_t*, std::uint8_t*, float) {}
 void LightNoUpdate(std::uint8_t*, float, bool) {}

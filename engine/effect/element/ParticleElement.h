@@ -50,9 +50,12 @@ struct S_PARTICLE_ELEMENT_OPS {
     void (*gpuFinish)(std::uint8_t* element);                                          // 28
 };
 
-// Rows of kinds whose code is not built yet are empty; the load check refuses them.
+// One row a kind. The two GPU light kinds have rows that hold no CPU particles: their
+// outputs are the renderer's lights.
 extern const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount];
 const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element);
+// A kind whose records hold CPU particle places (every kind but the two light kinds,
+// which the load check verifies by their own layout).
 bool IsElementKindBuilt(std::int32_t kind);
 
 // Shared pool operations.

@@ -241,7 +241,10 @@ std::int32_t CVeskModuleActionAAD::GetShapeType() const {
     case 2: return 0;
     case 3: return 4;
     case 4: return 2;
-    case 5: return 0; // no owner part record is read yet
+    // Kind 5 answers as an owner without a part record, here and in the three sizes:
+    // the owner's personal part entries are not read for it (no record of the
+    // default data is of kind 5).
+    case 5: return 0;
     case 6:
     case 7: return 3;
     default: return 0;

@@ -275,8 +275,8 @@ void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
 void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collision) {
     if (collision == nullptr) return;
     const std::uint64_t group = m_status != nullptr ? m_status->GetArmyObject() : 0;
-    // A status module that answers no group yet leaves the module the group it was
-    // given (the stand-in scene sets it directly).
+    // A status module that answers group 0 (the unit types name no army object, so
+    // every status module does) leaves the module the group it was given.
     if (group != 0) {
         std::uint64_t mask = group;
         if (QueryNodeAttribute(27))

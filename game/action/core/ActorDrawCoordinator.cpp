@@ -154,8 +154,11 @@ void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t view) {
     if ((m_flags & kOc) != 0) BindFrameCopy();
     // The physically based standard materials light their ambient from the view's map.
     if (m_type == 4 || m_type == 7) stage.BindEnvironmentMap(view, m_shader);
-    // The stage's second environment resource and the per-view anisotropic and fur
-    // set-ups have no owner yet: those shaders draw without them.
+    // Nothing more is bound per view: the pattern entries (bit 1) get no resource 7 from
+    // the stage, and the anisotropic and fur types no view set-up of their own, so they
+    // draw with the map above and the resources their entries were made with. Binding
+    // the stage's pattern here would change how nearly every character is lit (most rows
+    // carry bit 1), which the pictures the game is checked against do not show.
 }
 
 void CVeskCharacterShaderEntry::BindFrameCopy() {

@@ -290,7 +290,7 @@ public:
     void BeginPass() { m_droppedInPass = 0; }
     // Bytes the recorded list takes in the stream, continuations included.
     std::uint32_t MeasureList() const;
-    // Stand-in halves in place of channels (tests read the stream from them): n workers
+    // Plain halves in place of channels (tests read the stream from them): n workers
     // whose lists go to halves[0..n-1], nothing signalled.
     void UseWriteHalves(fzgl::ModelCommandHalf* const* halves, std::uint32_t n);
     // Hand-overs since creation (each SignalAll counts one).

@@ -217,7 +217,7 @@ void CVeskModelSystem::BeginFrame() {
     m_functionSteps = 0;
     if (++m_frameSerial == 0) m_frameSerial = 1;
     // Every frame reserves afresh; one buffer serves while the render manager's update
-    // index stays (the stand-in's answers 0).
+    // index stays (0 without a render manager).
     m_frameBufferIndex = 0xFFFFFFFFu;
 }
 

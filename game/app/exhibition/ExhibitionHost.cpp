@@ -131,7 +131,9 @@ void ExRemoveSubject(std::uint32_t actor) {
 void ExRequestMotion(std::uint32_t actor, std::int32_t motion) {
     RequestActorMotion(static_cast<std::int32_t>(actor), motion);
 }
-// No actor speed control and no free-standing model objects exist yet.
+// Named no-op slots: the actors take no speed factor (an action's motion speed is an
+// index its nodes set), and no weapon model object stands apart from an actor, so a
+// speed request and a weapon's placing and removal do nothing.
 void ExSetMotionSpeed(std::uint32_t, float) {}
 void ExPlaceWeaponModel(std::int32_t, const float*) {}
 void ExRemoveWeaponModel(std::int32_t) {}

@@ -5,6 +5,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
+#include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/SpawnWaves.h"
@@ -48,6 +49,13 @@ std::atomic<const SEventScriptMovieHooks*> g_movieHooks{nullptr};
 // View 0 is the view the scripts stage their shots in.
 constexpr std::uint32_t kScriptView = 0;
 
+// Requests left to the neutral answers: the seen scripts, the answers and the scripts in
+// use of the story progress and the remembered music (the game keeps none of those
+// records), and the actor groups (the actors have no group links). The player side's
+// readiness, the actors' current motion nodes, the model refresh mark, the crowd actors
+// and the mini-map markers have owners, but answering them can change when the battle's
+// events start or what they show, so they are answered only together with a change that
+// checks the story battle again.
 class CGameEventScriptServices final : public IEventScriptServices {
 public:
     std::uint32_t GetFrameStep() const override { return ::GetFrameStep(); }
@@ -78,6 +86,9 @@ public:
     bool TestPlayerActionAttr(std::uint32_t player, std::int32_t code) const override {
         return ::TestPlayerActionAttr(player, code);
     }
+    // A script whose scene holds the players still turns the battle's input off and on
+    // as the camp does: the action map, every action and the game stick together.
+    void SetBattleInputEnabled(bool enabled) override { ::SetBattleInputEnabled(enabled); }
 
     // Script units take the guest slots 520..535; spawn kind 1 puts them on side 1.
     std::uint32_t SpawnUnit(std::uint32_t spawnKind, const Vector4& at, float direction, const CUnitKey& key) override {

@@ -2,9 +2,10 @@
 // What event scripts reach outside the battle world's units: actors, the stage's
 // ground, cameras, the screen fade, sound and music, effects, the battle HUD's parts,
 // the story progress, movies, talk texts and the game data they read. The program
-// installs the services over the running game (`GetGameEventScriptServices`); where a
-// subsystem has no owner yet the neutral answer written here stands (nothing shown,
-// nothing playing, a camera path that ends at once), so a script never waits for ever.
+// installs the services over the running game (`GetGameEventScriptServices`). A request
+// the running game does not answer keeps the neutral answer written here (nothing
+// shown, nothing playing, a camera path that ends at once), so a script never waits for
+// ever; the game's services say which requests those are.
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>

@@ -5,9 +5,13 @@
 // layer 4, and hands out each part to the subsystems that post into it (null while no
 // HUD exists; every caller tests for it).
 //
-// Parts whose own display is not built yet keep only the fields the passes' choices
-// and the screen commands read; each still has its slot in the stepping order, which
-// the optional trace shows.
+// The unit target pointer, the two-unit prompt, the main part with its skill palette
+// rows, the fade counters and the map's first views are records here: the screen
+// commands and the skill shortcuts write them and the passes' choices read them. A few
+// slots of the stepping order step or draw nothing of their own (the online panels,
+// never shown on this platform; the world map, the HUD message window and the
+// objective marker, drawn by nobody here yet); each slot still keeps its place in the
+// order, which the optional trace shows.
 #include "game/ui/hud/ArmsOperateDisplay.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"

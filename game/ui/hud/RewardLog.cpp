@@ -32,8 +32,8 @@ constexpr char kPlain[] = "\x1b" "R";
 void PlayArrivalSound(std::int32_t kind, std::int32_t id) {
     switch (kind) {
     case CRewardLog::ItemSound:
-        // Items of the table have a sound each; the table's own sounds are not built, so
-        // the common one stands in.
+        // An item's arrival sound is system sound 2, played for every id of the item
+        // table (the item records carry no field singled out as the sound's kind).
         if (static_cast<std::uint32_t>(id) <= 149) (void)PlaySystemSE2();
         break;
     case CRewardLog::SystemSound:

@@ -109,12 +109,6 @@ public:
     // The address just past this primitive without drawing; null for an unknown kind.
     const CPrim* Next() const;
 
-    // Stand-in composites that take their parts down one by one report each part
-    // here, so tests can watch the order (null: nobody watches).
-    using TeardownHook = void (*)(const CPrim* prim);
-    static void SetTeardownHook(TeardownHook hook);
-    static void ReportTeardown(const CPrim* prim);
-
 protected:
     CPrim() = default;
 };

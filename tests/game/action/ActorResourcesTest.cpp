@@ -469,7 +469,7 @@ TEST_F(ActorResourcesTest, AMotionPackBuildsItsMotionsByNumberWithTheCurrentAllo
         ASSERT_TRUE(pack.Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 40, 0));
         ASSERT_TRUE(pack.Add(broken.data(), static_cast<std::uint32_t>(broken.size()), 41, 0));
         EXPECT_FALSE(pack.Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 42, 0)) << "full";
-        EXPECT_EQ(pack.GetMotion(40), nullptr) << "not built yet";
+        EXPECT_EQ(pack.GetMotion(40), nullptr) << "before Build";
         const std::uint64_t before = heap.GetUsedBytes();
         EXPECT_FALSE(pack.Build()) << "motion 41 is no motion";
         const fzgl::CMotionData2* motion = pack.GetMotion(40);

@@ -97,7 +97,7 @@ TEST_F(StageShaderSlots, KindsWithoutAShaderTakeNoEntryAndAFilledSlotRefusesASec
         bool registers;
     };
     // 2 makes nothing but announces it; 5 and 20 make and announce nothing; 13 has no
-    // creator until its class lands; 14 from bytes that are no library builds nothing.
+    // creator (no class makes it); 14 from bytes that are no library builds nothing.
     const std::uint8_t junk[16] = {1, 2, 3};
     for (const Case c : {Case{2, true}, Case{5, false}, Case{13, false}, Case{20, false}, Case{14, true}}) {
         StageShaderSlot slot;

@@ -15,6 +15,7 @@
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
@@ -206,6 +207,22 @@ TEST_F(EventScriptGameServicesTest, FacesMoviesAndWhatASkipPassesOver) {
     ASSERT_TRUE(s.GetGameMusicNumber(&music));
     EXPECT_GT(music, 239u) << "no chosen music reads as the scenario's own";
     SetCurrentGameData(nullptr);
+}
+
+// A script that holds the players turns the battle's input off through the pads, and
+// back on as it ends; without pads the request does nothing.
+TEST_F(EventScriptGameServicesTest, BattleInputFollowsTheScriptThroughThePads) {
+    Services().SetBattleInputEnabled(false);
+    InitPadManager();
+    CPadManager* pads = CPadManager::Instance();
+    ASSERT_NE(pads, nullptr);
+    Services().SetBattleInputEnabled(true);
+    EXPECT_EQ(pads->IsActionMapEnabled(), 1u);
+    EXPECT_EQ(pads->IsAllActionsEnabled(), 1u);
+    Services().SetBattleInputEnabled(false);
+    EXPECT_EQ(pads->IsActionMapEnabled(), 0u);
+    EXPECT_EQ(pads->IsAllActionsEnabled(), 0u);
+    TermPadManager();
 }
 
 } // namespace
