@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -39,11 +40,7 @@ public:
     GpuCallItems() = default;
     GpuCallItems(std::initializer_list<T> items) { assign(items.begin(), items.end()); }
     GpuCallItems(const GpuCallItems& other) { assign(other.begin(), other.end()); }
-    GpuCallItems(GpuCallItems&& other) noexcept : m_size(other.m_size), m_spill(std::move(other.m_spill)) {
-        for (std::size_t i = 0; i < N && i < m_size; ++i) m_inline[i] = other.m_inline[i];
-        other.m_size = 0;
-        other.m_spill.clear();
-    }
+    GpuCallItems(GpuCallItems&& other) noexcept { *this = std::move(other); }
     GpuCallItems& operator=(const GpuCallItems& other) {
         if (this != &other) assign(other.begin(), other.end());
         return *this;
@@ -52,7 +49,8 @@ public:
         if (this == &other) return *this;
         m_size = other.m_size;
         m_spill = std::move(other.m_spill);
-        for (std::size_t i = 0; i < N && i < m_size; ++i) m_inline[i] = other.m_inline[i];
+        // Spilled items live in m_spill alone; the inline ones are copied.
+        for (std::size_t i = 0; m_size <= N && i < m_size; ++i) m_inline[i] = other.m_inline[i];
         other.m_size = 0;
         other.m_spill.clear();
         return *this;
