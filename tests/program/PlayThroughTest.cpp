@@ -187,11 +187,22 @@ protected:
         scratch = pattern;
         data = scratch + "/data";
         ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((scratch + "/run").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((scratch + "/config").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((scratch + "/config/ovt").c_str(), 0755), 0);
+        ASSERT_NO_FATAL_FAILURE(MakeHome(scratch));
+    }
+    // A player's folders at `folder` (its runtime folder, its config with the settings'
+    // registry, and its documents once the program writes them), each run of the test
+    // reading and writing there until the next MakeHome: a second player's start sees no
+    // save or setting of the first's.
+    void MakeHome(const std::string& folder) {
+        home = folder;
+        if (folder != scratch) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        }
+        ASSERT_EQ(mkdir((folder + "/run").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((folder + "/config").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((folder + "/config/ovt").c_str(), 0755), 0);
         // The smallest resolution of the settings (index 0), so captures are 640 x 360.
-        std::ofstream registry(scratch + "/config/ovt/registry.txt");
+        std::ofstream registry(folder + "/config/ovt/registry.txt");
         registry << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 0\n";
     }
     void TearDown() override {
@@ -211,13 +222,13 @@ protected:
     // the software rasteriser's frames are most of a battle's time.
     int RunScript(const char* script, const char* gpu = "gl", int frames = 20000) {
         return RunProgram({OVT_PROGRAM_PATH},
-                          {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
+                          {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                            "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=" + std::to_string(frames), std::string("OVT_GPU=") + gpu,
                            "OVT_INPUT_SCRIPT=" + data + "/" + script},
                           data);
     }
 
-    std::string scratch, data;
+    std::string scratch, data, home;
 };
 
 TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAndItsFirstBattleToTheResult) {
@@ -783,11 +794,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 // reads is checked in the frames, against golden images of its own language (looked at:
 // every text in the language's glyphs and inside its box): the title, the diary, the
 // twins, the name keyboard with its mode list and guide bar, and the battle's title card
-// over the field; the result page's figures and the save are checked in the log. The
-// fight's keys are the English run's; the
-// speaker box that opens the battle stays as long as its line takes in the language, and
-// the first message (from which the fight's keys count) waits for it, so each language
-// plays a fight of its own, won by its own figures.
+// over the field, drawn by OpenGL up to the battle's first message; the fight, the result
+// page's figures and the save are checked in the log of a second start by a new player,
+// recorded without drawing. The fight's keys are the English run's; the speaker box that
+// opens the battle stays as long as its line takes in the language, and the first message
+// (from which the fight's keys count) waits for it, so each language plays a fight of its
+// own, won by its own figures.
 class PlayThroughInLanguage : public PlayThrough, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The battle's title card at 640 x 360: its name band and its line band, opaque over the
@@ -798,10 +810,11 @@ constexpr gltest::GoldenBox kTitleCardBands[] = {{130, 110, 510, 130}, {192, 144
 TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) {
     const std::uint32_t language = GetParam();
     const std::string suffix = language == 4 ? "_korean" : "_chinese";
-    {
-        std::ofstream registry(scratch + "/config/ovt/registry.txt", std::ios::app);
+    const auto inLanguage = [&] {
+        std::ofstream registry(home + "/config/ovt/registry.txt", std::ios::app);
         registry << "D :Language " << language << "\n";
-    }
+    };
+    inLanguage();
     ASSERT_NO_FATAL_FAILURE(Generate());
     {
         // The language's script through the fight, the result's pages and the church's
@@ -809,49 +822,76 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
         // band and pictures stand 150 frames), then a quit once the camp's field comes back.
         // The card's timeline waits for the speaker's box and for a help page over the
         // fight, both of which last as long as the language makes them, so the picture is
-        // counted from the card's own log line.
+        // counted from the card's own log line. Its pictures all come before the battle's
+        // first message: a second script ends there.
         std::istringstream script(ReadText(data + "/playthrough_nonlatin.txt"));
-        std::ostringstream cut;
-        bool inChurch = false, reached = false;
+        std::ostringstream cut, pictures;
+        bool inChurch = false, reached = false, pictured = false;
         for (std::string line; !reached && std::getline(script, line);) {
-            if (line.rfind("wait Battle World : scenario", 0) == 0) cut << "when Title Card : wholly in\n30 capture title_card\n";
+            if (line.rfind("wait Battle World : scenario", 0) == 0) {
+                cut << "when Title Card : wholly in\n30 capture title_card\n";
+                if (!pictured) pictures << "when Title Card : wholly in\n30 capture title_card\n";
+            }
             cut << line << "\n";
+            if (!pictured) pictures << line << "\n";
+            if (!pictured && line == "until Battle Paragraphs : message 1") {
+                // The paragraphs wait for the card to leave, so its picture is taken by then.
+                pictures << "1 quit\n";
+                pictured = true;
+            }
             if (line == "wait Church : state 1") inChurch = true;
             if (inChurch && line == "wait Camp Main : mode 0") {
                 cut << "30 quit\n";
                 reached = true;
             }
         }
+        ASSERT_TRUE(pictured) << "the script never reaches the battle's first message";
         ASSERT_TRUE(reached) << "the script never leaves the church";
-        std::ofstream out(data + "/playthrough_language.txt");
-        out << cut.str();
+        std::ofstream(data + "/playthrough_language.txt") << cut.str();
+        std::ofstream(data + "/playthrough_language_pictures.txt") << pictures.str();
     }
-    const int status = RunScript("playthrough_language.txt");
+    // The pictures, drawn by OpenGL, up to the battle's first message.
+    const int shown = RunScript("playthrough_language_pictures.txt");
     const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
-    const std::string log = ReadText(folder + "/OVT_Log.txt");
-    EXPECT_EQ(status, 0) << log;
-    if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
-        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context: " << log;
+    const std::string screens = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(shown, 0) << screens;
+    if (screens.find("Create Graphics Device : OpenGL") == std::string::npos) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context: " << screens;
         GTEST_SKIP() << "no OpenGL 4.5 context: the captures would be empty";
     }
+    EXPECT_NE(screens.find("Get Reg Value Language : " + std::to_string(language)), std::string::npos) << screens;
+    EXPECT_EQ(FirstStepMissing(screens, {"Title : shown", "Input Script : captured title", "Input Script : captured diary",
+                                         "Input Script : captured twins", "Input Script : captured name_entry",
+                                         "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
+                                         "Voice : talk voice 0 plays", "Input Script : captured title_card",
+                                         "Battle Paragraphs : message 1 shown"}),
+              "")
+        << screens;
+    // The field's first picture is taken at its world step, whenever the title card stands.
+    EXPECT_EQ(FirstStepMissing(screens, {"Battle World : scenario 2 loaded",
+                                         "Input Script : captured battle_start (640 x 360) at world step 8",
+                                         "Battle Paragraphs : message 1 shown"}),
+              "")
+        << screens;
+    EXPECT_EQ(screens.find("Failed"), std::string::npos) << screens;
+
+    // The whole script again, by a new player in the same language, recorded without drawing
+    // (no picture after the title card is compared): the fight, the result and the save.
+    ASSERT_NO_FATAL_FAILURE(MakeHome(scratch + "/fight"));
+    inLanguage();
+    const int status = RunScript("playthrough_language.txt", "null");
+    const std::string log = ReadText(home + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("Get Reg Value Language : " + std::to_string(language)), std::string::npos) << log;
-    EXPECT_EQ(FirstStepMissing(log, {"Title : shown", "Input Script : captured title", "Input Script : captured diary",
-                                     "Input Script : captured twins", "Input Script : captured name_entry",
-                                     "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 2 loaded",
-                                     "Voice : talk voice 0 plays", "Input Script : captured title_card",
+    EXPECT_EQ(FirstStepMissing(log, {"Title : shown", "Save Data : written", "Gossip Frame : ended",
+                                     "Battle World : scenario 2 loaded", "Voice : talk voice 0 plays",
                                      "Battle Paragraphs : message 1 shown",
                                      "Battle Units : 14 (side 0) enters its special state at gauge level 1",
                                      "Battle Units : 11 felled by 1", "Battle Paragraphs : rule 510 ends play",
                                      "Battle Frame : scenario 2 recorded with result 0", "Battle Result : page 0 shown",
-                                     "Input Script : captured result", "Battle Result : page 3 shown", "Camp Main : mode 0",
+                                     "Input Script : capture result has no picture", "Battle Result : page 3 shown", "Camp Main : mode 0",
                                      "Church : state 12", "Church : state 13", "Save Data : written", "Church : state 14",
                                      "Church : state 1", "Camp Main : mode 0"}),
-              "")
-        << log;
-    // The field's first picture is taken at its world step, whenever the title card stands.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded",
-                                     "Input Script : captured battle_start (640 x 360) at world step 8",
-                                     "Battle Paragraphs : message 1 shown"}),
               "")
         << log;
     // Yes to writing over the adventure's slot, as in English: the keeper's save line
@@ -964,11 +1004,13 @@ TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAga
 }
 
 // From the won battle's camp over the world map into the next battle and through it, by its
-// own generated script: the first battle's win clears main scenario 2, and the story opens
-// scenario 4 in its place; the signpost opens the map, its nearest place and that place's
+// own generated script on the folder the play-through's script saved at the church after
+// the story battle (played recorded, without drawing: the play-through's own run draws it),
+// the save continued into that camp: the first battle's win clears main scenario 2, and the
+// story opens scenario 4 in its place; the signpost opens the map, its nearest place and that place's
 // first battle (now scenario 4, not the cleared one) are chosen, and the start question,
-// which opens on no, is moved onto yes and answered; the camp ends and story mode loads
-// the second battle, which the scripted pad fights until its enemy leader falls and the
+// which opens on no, is moved onto yes and answered; the camp ends (one the story resumed
+// in from a save follows no scenario) and story mode loads the second battle, which the scripted pad fights until its enemy leader falls and the
 // battle is won and recorded cleared. A question whose cursor cannot leave no sends the map
 // back to its battle list and the camp is never left; a win that leaves scenario 2 open
 // brings its battle round again. The story rests in the camp again, which opens on the
@@ -978,24 +1020,33 @@ TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAga
 // longer the open one.
 TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
     ASSERT_NO_FATAL_FAILURE(Generate());
-    const int status = RunScript("playthrough_world_map.txt", "gl", 20000);
     const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
+    const int first = RunScript("playthrough.txt", "null");
+    const std::string saved = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(first, 0) << saved;
+    ASSERT_EQ(FirstStepMissing(saved, {"Battle World : scenario 2 loaded", "Battle Result : won (result 0) in scenario 2",
+                                       "Battle Frame : scenario 2 recorded with result 0, saved state 3",
+                                       "Camp World : begun", "Church : state 13", "Save Data : written", "Church : state 14"}),
+              "")
+        << saved;
+    const int status = RunScript("playthrough_world_map.txt", "gl", 20000);
     const std::string log = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Result : won (result 0) in scenario 2",
-                                     "Battle Frame : scenario 2 recorded with result 0, saved state 3",
+    EXPECT_EQ(FirstStepMissing(log, {"Save Data : read", "Adventure Diary : slot 0 continued into story mode",
+                                     "Story Mode : scenario 0 is the camp, which the story resumes in (main scenario 4 open)",
                                      "Camp World : begun", "Camp Main : the signpost ahead", "World Map : state 9",
                                      "World Map : state 12", "World Map : the start question opens",
                                      "World Map : the start question answered 0", "World Map : state 23",
-                                     "Camp World : ended", "Story Mode : the camp after scenario 2 ended with result 1, next scenario 4",
+                                     "Camp World : ended", "Story Mode : the camp after scenario -1 ended with result 1, next scenario 4",
                                      "Battle World : scenario 4 loaded", "Battle Units : 11 felled",
                                      "Battle Result : won (result 0) in scenario 4",
                                      "Battle Frame : scenario 4 recorded with result 0, saved state 3",
                                      "Stage : stage 52 loaded", "Camp World : begun", "Camp Main : mode 12",
                                      "Battle Result : page 0 shown", "Input Script : captured result_second",
                                      "Battle Result : page 1 shown", "Battle Result : page 2 shown",
-                                     "Battle Result : page 3 shown", "Camp Main : mode 0", "Church : state 89",
-                                     "Church : state 13", "Save Data : written", "Church : state 14", "Camp Main : mode 0"}),
+                                     "Battle Result : page 3 shown", "Camp Main : mode 0", "Church : state 0",
+                                     "Church : state 4", "Church : state 13", "Save Data : written", "Church : state 14",
+                                     "Camp Main : mode 0"}),
               "")
         << log;
     EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;

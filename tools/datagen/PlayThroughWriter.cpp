@@ -260,15 +260,20 @@ namespace {
 
 // From the camp's field with the church keeper ahead of the leader: the keeper talked to,
 // the adventure saved over its own slot, the farewell; its last line waits for the field.
-void AppendTheChurchSave(fixtures::InputScriptWriter& w, bool promptedLanguage) {
-    w.Comment("The church: the keeper's three lines of a first visit, its top menu's save, the message,");
+// A later visit than the story's first opens on the keeper's greeting, which goes on to the
+// top menu by itself.
+void AppendTheChurchSave(fixtures::InputScriptWriter& w, bool promptedLanguage, bool firstVisit = true) {
+    w.Comment(firstVisit ? "The church: the keeper's three lines of a first visit, its top menu's save, the message,"
+                         : "The church: the keeper's greeting of a later visit, its top menu's save, the message,");
     w.Comment("yes to saving, the diary's slot under the cursor (the adventure's own, slot 0), yes to");
     w.Comment("writing over it (no is the default), the saved message, no to ending the adventure (the");
     w.Comment("default), the farewell.");
     w.Key(60, "return");
-    for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
-        w.Wait(line);
-        AppendCampTalkPress(w);
+    if (firstVisit) {
+        for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
+            w.Wait(line);
+            AppendCampTalkPress(w);
+        }
     }
     w.Wait("Church : state 4");
     w.Key(kCampMenuOpens, "return");
@@ -388,12 +393,36 @@ void AppendTheSecondBattle(fixtures::InputScriptWriter& w) {
 
 } // namespace
 
+namespace {
+
+// The start after a church's save: the title, the diary's Continue on the slot under the
+// cursor and its question, and the camp the save was made in, through the keeper's lines of
+// a visit the diary asked for.
+void AppendTheContinuedStart(fixtures::InputScriptWriter& w) {
+    w.Wait("Title : shown");
+    w.Key(150, "return");
+    w.Wait("Music : title plays");
+    w.Comment("Continue is the diary's first entry: decided, then the slot under the cursor and its question.");
+    int f = 150;
+    w.Key(f, "return");
+    for (int i = 0; i < 4; ++i) w.Key(f += kSettle, "return");
+    w.Comment("The continued story resumes in the camp the church saved it in, which opens on the church:");
+    w.Comment("the keeper's two lines of a visit the diary asked for, each read and confirmed, then the field.");
+    w.Wait("Church : state 80");
+    AppendTalkPress(w);
+    w.Wait("Church : state 81");
+    AppendTalkPress(w);
+}
+
+} // namespace
+
 std::string PlayThroughWorldMapScript() {
     fixtures::InputScriptWriter w;
-    w.Comment("From the camp over the world map to the next battle (OVT_INPUT_SCRIPT=playthrough_world_map.txt):");
-    w.Comment("the play-through through the story battle won and its result, into the camp's field.");
-    AppendToTheStoryBattle(w);
-    AppendTheWonBattleToTheCamp(w, true);
+    w.Comment("From the camp over the world map to the next battle (OVT_INPUT_SCRIPT=playthrough_world_map.txt),");
+    w.Comment("on the folder the play-through saved at the church after the story battle: the save continued");
+    w.Comment("into the camp's field.");
+    AppendTheContinuedStart(w);
+    w.Wait("Camp Main : mode 0");
     w.Comment("The leader walks from the church keeper back, round to the south of the signpost and on");
     w.Comment("towards it (the camera turning behind the leader as it walks), until the signpost stands");
     w.Comment("ahead; the last frame only bounds the stretch, which the signpost cuts short.");
@@ -438,9 +467,9 @@ std::string PlayThroughWorldMapScript() {
     }
     w.Wait("Camp Main : mode 0");
     w.Comment("The camp's field, the church keeper ahead of the leader again: the adventure is saved at");
-    w.Comment("the church as after the first battle (its first visit in this camp), and the run ends on");
-    w.Comment("the field (the next start continues the save: playthrough_continue.txt).");
-    AppendTheChurchSave(w, true);
+    w.Comment("the church as after the first battle (a later visit: the saved story holds the first), and");
+    w.Comment("the run ends on the field (the next start continues the save: playthrough_continue.txt).");
+    AppendTheChurchSave(w, true, false);
     w.Wait("Camp Main : mode 0");
     w.Line("60 quit");
     return w.Text();
@@ -450,19 +479,7 @@ std::string PlayThroughContinueScript() {
     fixtures::InputScriptWriter w;
     w.Comment("The next start after the play-through (OVT_INPUT_SCRIPT=playthrough_continue.txt): the slot");
     w.Comment("the new adventure saved is continued from the diary into story mode.");
-    w.Wait("Title : shown");
-    w.Key(150, "return");
-    w.Wait("Music : title plays");
-    w.Comment("Continue is the diary's first entry: decided, then the slot under the cursor and its question.");
-    int f = 150;
-    w.Key(f, "return");
-    for (int i = 0; i < 4; ++i) w.Key(f += kSettle, "return");
-    w.Comment("The continued story resumes in the camp the church saved it in, which opens on the church:");
-    w.Comment("the keeper's two lines of a visit the diary asked for, each read and confirmed, then the field.");
-    w.Wait("Church : state 80");
-    AppendTalkPress(w);
-    w.Wait("Church : state 81");
-    AppendTalkPress(w);
+    AppendTheContinuedStart(w);
     w.Wait("Camp Main : mode 0");
     w.Line("60 quit");
     return w.Text();

@@ -20,9 +20,9 @@ std::string PlayThroughContinueScript();
 // until it falls, then the defeat panel's retry answered yes and the battle opening
 // again ("playthrough_lost.txt").
 std::string PlayThroughLostBattleScript();
-// The play-through through the story battle won into the camp, then the camp's signpost,
-// the world map's nearest battle chosen and started, and that battle loading
-// ("playthrough_world_map.txt").
+// The next start after the play-through's church save, continued into the camp, then the
+// camp's signpost, the world map's nearest battle chosen, fought and won, its result and a
+// church save in the camp after it ("playthrough_world_map.txt").
 std::string PlayThroughWorldMapScript();
 // Writes the five under outFolder (which must exist); false with the reason.
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error);
