@@ -288,12 +288,16 @@ protected:
     }
 };
 
-// The short battle's help read to its end as the battle ends: the help closes while the
-// end sequence runs its blank frames on the main thread, and its pictures leave the
-// device between those frames (ThreadSanitizer sees the release against the frames'
-// end otherwise).
-TEST_F(GeneratedBattlePause, TheHelpReadAsTheShortBattleEndsClosesAndLeavesTheDevice) {
-    Run(&ShortBattleRunners(), [] {
+// The short battle paused and played on by keys while it steps on its own thread and the
+// main thread draws: the pause opens and closes some twenty times beside the step
+// thread, the battle still ends within its cap, and the notice panel is left idle, with
+// nothing shown or waiting. The battle ends at its 300th world step: the steps after
+// only repeat the same presses (minutes under ThreadSanitizer). No battle on the
+// generated data shows a help with pictures; the release of a help's pictures beside
+// the frames is NoticeHelpTest's.
+constexpr std::uint32_t kPausedBattleSteps = 300;
+TEST_F(GeneratedBattlePause, TheShortBattlePausedBesideItsStepThreadEndsWithinItsCapWithTheNoticePanelIdle) {
+    Run(&BattleRunnersWithin<kPausedBattleSteps>(), [] {
         constexpr std::uint8_t kCycle[3] = {kKeyBackspace, kKeyReturn, kKeyEscape};
         for (int frame = 1; frame < 6000; frame += 4) {
             const std::uint8_t key = kCycle[(frame / 4) % 3];
@@ -302,8 +306,10 @@ TEST_F(GeneratedBattlePause, TheHelpReadAsTheShortBattleEndsClosesAndLeavesTheDe
         }
     });
     const std::string text = Log();
-    EXPECT_TRUE(std::regex_search(text, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after "))) << text;
-    // Closed (state -1), not finished and still shown (state 3), nor waiting on a page (4).
+    std::smatch ended;
+    ASSERT_TRUE(std::regex_search(text, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after ([0-9]+) world steps"))) << text;
+    EXPECT_LE(std::stoi(ended[1].str()), static_cast<int>(kPausedBattleSteps));
+    // Idle (state -1): not finished and still shown (state 3), nor waiting on a page (4).
     EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text;
 }
 

@@ -9,6 +9,7 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/PictureLibrary.h"
 #include "source/system/FrameStep.h"
+#include "source/system/GraphicsLock.h"
 #include "tests/game/ui/PrimFixture.h"
 #include "tests/game/ui/QueryFixture.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
@@ -136,6 +137,61 @@ TEST_F(NoticeHelpTest, ARunOfFixedStepsShowsTheFirstPageAtTheSameUpdateWhateverT
     EXPECT_EQ(panel.pageRecord.picture, 1);
     panel.Close();
     EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 1), nullptr) << "released by the close";
+}
+
+// The battle steps the panel on its step thread while the main thread records frames:
+// the help's closing step lets its picture go while a frame may be drawing that picture.
+// The main thread here draws the page under the graphics lock every frame, as the frame
+// loop draws, and reads the picture's slot afresh each time; the step thread takes the
+// help from its first page through the close to finished.
+TEST_F(NoticeHelpTest, TheClosingStepReleasesThePictureBesideTheFramesThatDrawIt) {
+    panel.Enqueue(1, 4);
+    panel.Open();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (panel.state != 4 && std::chrono::steady_clock::now() < deadline) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(panel.state, 4);
+    ASSERT_EQ(panel.picturesHeld, 1);
+    ASSERT_NE(GetScenarioPicture(kLargePictureBase + 1), nullptr) << "the first page's picture is held";
+    CHelpPage drawn;
+    drawn.SetPage(panel.pageRecord);
+
+    ASSERT_TRUE(CreateGraphicsLock());
+    std::atomic<std::uint32_t> frames{0};
+    std::atomic<bool> done{false};
+    std::atomic<std::int32_t> stateAtRelease{-1};
+    std::thread step([&] {
+        // The first frame is under way before the help moves on.
+        while (frames.load() == 0) std::this_thread::yield();
+        for (int n = 0; n < 4000 && !panel.IsFinished(); ++n) {
+            const std::uint8_t held = panel.picturesHeld;
+            panel.Update();
+            if (held && !panel.picturesHeld) stateAtRelease.store(panel.state);
+            panel.window.textBox.advanced = 1; // the player moves on
+        }
+        done.store(true);
+    });
+    std::uint32_t withPicture = 0;
+    while (!done.load()) {
+        LockGraphics();
+        drawn.Draw();
+        list->DrawLayer(CPrimDrawList::kNoLayer);
+        Flush();
+        withPicture += drawn.prims.picture.IsHidden() ? 0u : 1u;
+        UnlockGraphics();
+        frames.fetch_add(1);
+    }
+    step.join();
+    DestroyGraphicsLock();
+    ASSERT_TRUE(panel.IsFinished()) << "state " << panel.state << " page " << panel.currentPage;
+    EXPECT_EQ(stateAtRelease.load(), 6) << "the closing step lets the pictures go";
+    EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 1), nullptr);
+    EXPECT_GT(withPicture, 0u) << "the first frame drew the picture while it was held";
+    drawn.Draw();
+    EXPECT_TRUE(drawn.prims.picture.IsHidden()) << "a frame after the release draws the page without it";
+    list->ResetQueue();
 }
 
 // A help the table gives no pages finishes at once after opening, with no read asked for:
