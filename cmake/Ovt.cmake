@@ -140,6 +140,10 @@ function(ovt_test library)
     set(target ${ARG_PROGRAM})
   endif()
   add_executable(${target} ${sources})
+  # A test batch's cost is mostly its own -O0 test bodies, while each unit pays the
+  # precompiled header and the project headers again: sixteen files a unit where
+  # libraries take eight. Test helpers keep names distinct within their program.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${target} PRIVATE ${OVT_TEST_FLAGS})
   target_precompile_headers(${target} REUSE_FROM ovt_test_pch)

@@ -51,3 +51,7 @@ const CAlgoCombatData* CAllAlgoCombatData::SelectForLevel(std::int32_t level) co
     }
     return selected;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CAlgoFixData, std::int32_t, 150, 150>;
+template class IAllDataBase<CAlgoCombatData, std::int32_t, 100, 100>;

@@ -77,6 +77,7 @@ struct CAlgoCombatData {
 
 OVT_FIX_TABLE(CAllAlgoFixData, CAlgoFixData, 150, 150);
 
+extern template class IAllDataBase<CAlgoCombatData, std::int32_t, 100, 100>;
 class CAllAlgoCombatData final : public IAllDataBase<CAlgoCombatData, std::int32_t, 100, 100>, public ISingleton<CAllAlgoCombatData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

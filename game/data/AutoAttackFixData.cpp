@@ -68,3 +68,8 @@ const COrbitalManeuverData* FindOrbitalManeuver(std::int8_t parameterByte) {
     const CAllOrbitalManeuverData* table = CAllOrbitalManeuverData::GetInstance();
     return table != nullptr ? table->GetById(parameterByte - 70) : nullptr;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CAutoAttackData, std::int32_t, 660, 660>;
+template class IAllDataBase<CHoldAttackData, std::int32_t, 22, 22>;
+template class IAllDataBase<COrbitalManeuverData, std::int32_t, 50, 50>;

@@ -165,3 +165,8 @@ void CAllDungeonFixData::FlagDungeonScenarios() {
 bool CAllDungeonFixData::HasDungeonScenario(std::int32_t dungeonId) const {
     return static_cast<std::uint32_t>(dungeonId) < 50 && (scenarioMarks[dungeonId / 32] >> (dungeonId % 32) & 1u) != 0;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CBtlSnFixData, std::int32_t, 500, 500>;
+template class IAllDataBase<CBattleEntryFixData, std::int32_t, 3000, 3000>;
+template class IAllDataBase<CDungeonFixData, std::int32_t, 50, 50>;

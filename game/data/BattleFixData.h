@@ -87,6 +87,7 @@ struct CDungeonFixData {
     std::int32_t Id() const { return id; }
 };
 
+extern template class IAllDataBase<CBtlSnFixData, std::int32_t, 500, 500>;
 class CAllBtlSnFixData final : public IAllDataBase<CBtlSnFixData, std::int32_t, 500, 500>, public ISingleton<CAllBtlSnFixData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().
@@ -97,6 +98,7 @@ public:
     void LinkQuests();
 };
 
+extern template class IAllDataBase<CBattleEntryFixData, std::int32_t, 3000, 3000>;
 class CAllBattleEntryFixData final : public IAllDataBase<CBattleEntryFixData, std::int32_t, 3000, 3000>,
                                      public ISingleton<CAllBattleEntryFixData> {
 public:
@@ -123,6 +125,7 @@ private:
     std::int32_t m_scenarioEntryIds[kMaxScenarioEntries] = {};
 };
 
+extern template class IAllDataBase<CDungeonFixData, std::int32_t, 50, 50>;
 class CAllDungeonFixData final : public IAllDataBase<CDungeonFixData, std::int32_t, 50, 50>, public ISingleton<CAllDungeonFixData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

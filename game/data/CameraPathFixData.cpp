@@ -39,3 +39,6 @@ Vector4 PointFromSpherical(const Vector4& anchor, float distance, float alpha, f
     Vector4RotateAxis(&v, &v, axis2 != nullptr ? axis2 : &yAxis, beta * kDegreesToRadians);
     return Vector4{v.x + anchor.x, v.y + anchor.y, v.z + anchor.z, anchor.w};
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CCameraCtlFixData, std::int32_t, 100, 100>;

@@ -103,3 +103,9 @@ std::uint32_t CAllFamilyData::GetActorId(std::int32_t familyId) const {
 bool CAllGrowFixData::ReadAll(CArchive& ar, bool append) {
     return ReadNestedRecords(ar, append, [](CGrowFixData& record, std::uint32_t index) { record.familyId = index; });
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CPersonalFixData, std::int32_t, 150, 150>;
+template class IAllDataBase<CActorFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CFamilyData, std::int32_t, 100, 100>;
+template class IAllDataBase<CGrowFixData, std::int32_t, 100, 100>;

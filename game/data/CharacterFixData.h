@@ -103,6 +103,7 @@ struct CActorFixData {
 OVT_FIX_TABLE(CAllPersonalFixData, CPersonalFixData, 150, 150);
 OVT_FIX_TABLE(CAllActorFixData, CActorFixData, 100, 100);
 
+extern template class IAllDataBase<CFamilyData, std::int32_t, 100, 100>;
 class CAllFamilyData final : public IAllDataBase<CFamilyData, std::int32_t, 100, 100>, public ISingleton<CAllFamilyData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().
@@ -125,6 +126,7 @@ public:
 };
 
 // The stored table is a packed container with one 1,782-byte sub-file per family.
+extern template class IAllDataBase<CGrowFixData, std::int32_t, 100, 100>;
 class CAllGrowFixData final : public IAllDataBase<CGrowFixData, std::int32_t, 100, 100>, public ISingleton<CAllGrowFixData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

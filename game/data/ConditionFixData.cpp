@@ -147,3 +147,9 @@ void CRecoverStoneFixData::Reset() {
 }
 
 void CRecoverStoneFixData::Serialize(CArchive& ar) { SerializeFields(ar, id, useId, priceUnit, requiredProgress, byte7); }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CConditionData, std::int32_t, 200, 200>;
+template class IAllDataBase<CConditionTypeData, std::int32_t, 100, 100>;
+template class IAllDataBase<CResistFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CRecoverStoneFixData, std::int32_t, 10, 10>;

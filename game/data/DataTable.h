@@ -47,6 +47,10 @@ void ForEachNestedSubFile(CArchive& ar, std::uint32_t recordSize, NestedSubFileV
 
 // TId is the table's id type: an id enumeration or std::int32_t. Stored records carry
 // their id as a plain integer; the typed accessors only convert it.
+// Every table type is compiled once: its header declares the instance before the
+// table (`extern template class IAllDataBase<...>;`) and the header's source file
+// defines it (`template class IAllDataBase<...>;`). Otherwise every file that creates,
+// destroys or loads a table compiles all of its virtual members again.
 template <class TRecord, class TId, std::uint32_t MaxRecords, std::uint32_t MaxIds>
 class IAllDataBase : public IAllDataPolymorphism {
 public:

@@ -137,3 +137,11 @@ std::int32_t CAllCostumeFixData::SetDefaultCostume(std::int32_t familyId, std::i
     if (static_cast<std::uint32_t>(index) < kMapSize) m_defaultCostumes[index] = costumeId;
     return index;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CWeaponFixData, std::int32_t, 200, 200>;
+template class IAllDataBase<CGuardFixData, std::int32_t, 50, 50>;
+template class IAllDataBase<CAccessoryFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CAccessoryBonusFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CArmsFixData, std::int32_t, 10, 10>;
+template class IAllDataBase<CCostumeFixData, std::int32_t, 50, 50>;

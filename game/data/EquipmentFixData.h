@@ -143,6 +143,7 @@ OVT_FIX_TABLE(CAllAccessoryBonusFixData, CAccessoryBonusFixData, 100, 100);
 OVT_FIX_TABLE(CAllArmsFixData, CArmsFixData, 10, 10);
 
 // Also keeps each character's default costume, learnt from the records it accepts.
+extern template class IAllDataBase<CCostumeFixData, std::int32_t, 50, 50>;
 class CAllCostumeFixData final : public IAllDataBase<CCostumeFixData, std::int32_t, 50, 50>, public ISingleton<CAllCostumeFixData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

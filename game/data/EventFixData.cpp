@@ -24,3 +24,11 @@ void CTownEffectData::Reset() {
 }
 
 void CTownEffectData::Serialize(CArchive& ar) { SerializeFields(ar, id, group, kind, arguments); }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CMapEventData, std::int32_t, 256, 256>;
+template class IAllDataBase<CMapConditionData, std::int32_t, 256, 256>;
+template class IAllDataBase<CMapEffectData, std::int32_t, 256, 256>;
+template class IAllDataBase<CTownEventData, std::int32_t, 2000, 2000>;
+template class IAllDataBase<CTownConditionData, std::int32_t, 2000, 2000>;
+template class IAllDataBase<CTownEffectData, std::int32_t, 3000, 3000>;

@@ -127,3 +127,8 @@ std::int32_t CAllMedalChangeFixData::GetMedalValue(const CBagItem& item) const {
     }
     return 0;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CItemFixData, std::int32_t, 150, 150>;
+template class IAllDataBase<CHermeticRecipeFixData, std::int32_t, 200, 200>;
+template class IAllDataBase<CMedalChangeFixData, std::int32_t, 150, 150>;

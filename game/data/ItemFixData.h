@@ -60,6 +60,7 @@ struct CMedalChangeFixData {
 OVT_FIX_TABLE(CAllItemFixData, CItemFixData, 150, 150);
 OVT_FIX_TABLE(CAllHermeticRecipeFixData, CHermeticRecipeFixData, 200, 200);
 
+extern template class IAllDataBase<CMedalChangeFixData, std::int32_t, 150, 150>;
 class CAllMedalChangeFixData final : public IAllDataBase<CMedalChangeFixData, std::int32_t, 150, 150>,
                                      public ISingleton<CAllMedalChangeFixData> {
 public:

@@ -161,3 +161,10 @@ std::int32_t GetModelPackageFileId(std::int32_t n) {
     if (n >= 1000 && n < 1100) return n + 6209;
     return n + 806;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CModelResourceData, E_HAIR_MODEL_ID, 255, 255>;
+template class IAllDataBase<CModelResourceData, E_WEAPON_MODEL_ID, 400, 400>;
+template class IAllDataBase<CModelResourceData, E_ITEM_MODEL_ID, 100, 100>;
+template class IAllDataBase<CModelResourceData, E_PARTS_MODEL_ID, 400, 400>;
+template class IAllDataBase<CBodyModelResourceData, std::int32_t, 300, 300>;

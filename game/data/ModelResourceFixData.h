@@ -40,6 +40,10 @@ public:
     const char* GetName() const override { return "CAllModelResourceData"; }
 };
 
+extern template class IAllDataBase<CModelResourceData, E_HAIR_MODEL_ID, 255, 255>;
+extern template class IAllDataBase<CModelResourceData, E_WEAPON_MODEL_ID, 400, 400>;
+extern template class IAllDataBase<CModelResourceData, E_ITEM_MODEL_ID, 100, 100>;
+extern template class IAllDataBase<CModelResourceData, E_PARTS_MODEL_ID, 400, 400>;
 using CAllHairModelResourceData = CAllModelResourceData<E_HAIR_MODEL_ID, 255>;
 using CAllWeaponModelResourceData = CAllModelResourceData<E_WEAPON_MODEL_ID, 400>;
 using CAllItemModelResourceData = CAllModelResourceData<E_ITEM_MODEL_ID, 100>;

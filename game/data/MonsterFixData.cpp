@@ -91,3 +91,9 @@ std::int32_t MonsterRecordValue(std::int32_t monsterId, std::uint32_t word) {
 
 std::int32_t GetMonsterExp(std::int32_t monsterId) { return MonsterRecordValue(monsterId, 21); }
 std::int32_t GetMonsterGold(std::int32_t monsterId) { return MonsterRecordValue(monsterId, 22); }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CMonsterData, std::int32_t, 200, 200>;
+template class IAllDataBase<CBukataData, std::int32_t, 255, 255>;
+template class IAllDataBase<CBukataPartsData, std::int32_t, 255, 255>;
+template class IAllDataBase<CAllyMonsterData, std::int32_t, 200, 200>;

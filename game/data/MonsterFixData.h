@@ -83,6 +83,7 @@ OVT_FIX_TABLE(CAllMonsterData, CMonsterData, 200, 200);
 OVT_FIX_TABLE(CAllBukataData, CBukataData, 255, 255);
 OVT_FIX_TABLE(CAllBukataPartsData, CBukataPartsData, 255, 255);
 
+extern template class IAllDataBase<CAllyMonsterData, std::int32_t, 200, 200>;
 class CAllAllyMonsterData final : public IAllDataBase<CAllyMonsterData, std::int32_t, 200, 200>, public ISingleton<CAllAllyMonsterData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

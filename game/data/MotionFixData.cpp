@@ -43,3 +43,8 @@ std::int32_t GetMotionCategory(std::uint32_t selector, std::uint32_t row, std::u
     if (selector > 4 || row > 29 || column >= CMotionDefData::kWeaponTypes) return -1;
     return selector == 0 ? CategoryIn<CMaleMotionDefData>(row, column) : CategoryIn<CFemaleMotionDefData>(row, column);
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CMotionDefData, std::int32_t, 30, 30>;
+template class IAllDataBase<CUnitMotionData, std::int32_t, 1024, 1024>;
+template class IAllDataBase<CMotionOutwardData, std::int32_t, 10, 10>;

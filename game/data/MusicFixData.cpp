@@ -59,3 +59,9 @@ bool CAllCutInHelpFixData::FindTopicPages(std::uint32_t topic, std::int32_t* fir
     }
     return true;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CBgmFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CCutInHelpFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CMovieFixData, std::int32_t, 150, 150>;
+template class IAllDataBase<CMoviecapFixData, std::int32_t, 2000, 2000>;

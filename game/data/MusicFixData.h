@@ -18,6 +18,7 @@ struct CBgmFixData {
     std::int32_t Id() const { return id; }
 };
 
+extern template class IAllDataBase<CBgmFixData, std::int32_t, 100, 100>;
 class CAllBgmFixData final : public IAllDataBase<CBgmFixData, std::int32_t, 100, 100>, public ISingleton<CAllBgmFixData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().
@@ -72,6 +73,7 @@ struct CCutInHelpFixData {
     bool IsAccepted() const { return topic >= 0 && topic <= 49; }
 };
 
+extern template class IAllDataBase<CCutInHelpFixData, std::int32_t, 100, 100>;
 class CAllCutInHelpFixData final : public IAllDataBase<CCutInHelpFixData, std::int32_t, 100, 100>,
                                    public ISingleton<CAllCutInHelpFixData> {
 public:

@@ -341,3 +341,12 @@ Vector4 GetAttachPointOffset(const SAttachPoint& point) {
     return {static_cast<float>(point.offset[0]), static_cast<float>(point.offset[1]),
             static_cast<float>(point.offset[2]), 1.0f};
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CConditionChangeData, std::int32_t, 64, 64>;
+template class IAllDataBase<CJointData, std::int32_t, 64, 64>;
+template class IAllDataBase<CPartsParamData, std::int32_t, 64, 64>;
+template class IAllDataBase<CAttachData, std::int32_t, 128, 128>;
+template class IAllDataBase<CSwitchData, std::int32_t, 64, 64>;
+template class IAllDataBase<CModelPartsData, std::int32_t, 64, 64>;
+template class IAllDataBase<CPersonalData, std::int32_t, 32, 150>;

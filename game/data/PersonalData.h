@@ -140,21 +140,25 @@ struct CSwitchData {
     const CAttachData* ResolveAttach(const CUnitKey& actor) const;
 };
 
+extern template class IAllDataBase<CConditionChangeData, std::int32_t, 64, 64>;
 class CAllConditionChangeData final : public IAllDataBase<CConditionChangeData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllConditionChangeData"; }
 };
 
+extern template class IAllDataBase<CJointData, std::int32_t, 64, 64>;
 class CAllJointData final : public IAllDataBase<CJointData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllJointData"; }
 };
 
+extern template class IAllDataBase<CPartsParamData, std::int32_t, 64, 64>;
 class CAllPartsParamData final : public IAllDataBase<CPartsParamData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllPartsParamData"; }
 };
 
+extern template class IAllDataBase<CAttachData, std::int32_t, 128, 128>;
 class CAllAttachData final : public IAllDataBase<CAttachData, std::int32_t, 128, 128> {
 public:
     const char* GetName() const override { return "CAllAttachData"; }
@@ -162,6 +166,7 @@ public:
     void OffsetIds(std::int32_t from, std::int32_t add);
 };
 
+extern template class IAllDataBase<CSwitchData, std::int32_t, 64, 64>;
 class CAllSwitchData final : public IAllDataBase<CSwitchData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllSwitchData"; }
@@ -170,6 +175,7 @@ public:
     void Rebase(std::int32_t from, std::uint16_t attachBase, std::uint8_t add);
 };
 
+extern template class IAllDataBase<CModelPartsData, std::int32_t, 64, 64>;
 using CAllModelPartsData = IAllDataBase<CModelPartsData, std::int32_t, 64, 64>;
 
 // The small per-unit part lists that the actor layer reads by index. Each list keeps
@@ -257,6 +263,7 @@ struct CPersonalData {
 };
 
 // Filled record by record by LoadPersonalData, never read whole.
+extern template class IAllDataBase<CPersonalData, std::int32_t, 32, 150>;
 class CAllPersonalData final : public IAllDataBase<CPersonalData, std::int32_t, 32, 150>, public ISingleton<CAllPersonalData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

@@ -128,3 +128,11 @@ void CAllMonsterMemoFixData::CountCollectableEntries() {
         if (static_cast<std::uint32_t>(monster) >= 200 || !IsMonsterExcluded(monster)) ++m_collectableCount;
     }
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CQuestFixData, std::int32_t, 150, 150>;
+template class IAllDataBase<CRequirementFixData, std::int32_t, 128, 128>;
+template class IAllDataBase<CRequirementPatternFixData, std::int32_t, 17, 17>;
+template class IAllDataBase<CMailFixData, std::int32_t, 200, 200>;
+template class IAllDataBase<CTrophyFixData, std::int32_t, 50, 50>;
+template class IAllDataBase<CMonsterMemoFixData, std::int32_t, 128, 128>;

@@ -103,6 +103,7 @@ OVT_FIX_TABLE(CAllRequirementPatternFixData, CRequirementPatternFixData, 17, 17)
 OVT_FIX_TABLE(CAllMailFixData, CMailFixData, 200, 200);
 OVT_FIX_TABLE(CAllTrophyFixData, CTrophyFixData, 50, 50);
 
+extern template class IAllDataBase<CMonsterMemoFixData, std::int32_t, 128, 128>;
 class CAllMonsterMemoFixData final : public IAllDataBase<CMonsterMemoFixData, std::int32_t, 128, 128>,
                                      public ISingleton<CAllMonsterMemoFixData> {
 public:

@@ -103,3 +103,8 @@ const CChallengeSettingFixData* CAllChallengeSettingFixData::FindSetting(std::in
         if (row.scenarioId >= 0 && row.scenarioId <= 499 && row.scenarioId == scenarioId && row.key2 == key2) return &row;
     return nullptr;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CRandomBattleFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CChallengeFixData, std::int32_t, 50, 500>;
+template class IAllDataBase<CChallengeSettingFixData, std::int32_t, 800, 800>;

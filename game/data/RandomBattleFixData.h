@@ -68,6 +68,7 @@ struct CChallengeSettingFixData {
 OVT_FIX_TABLE(CAllRandomBattleFixData, CRandomBattleFixData, 100, 100);
 OVT_FIX_TABLE(CAllChallengeFixData, CChallengeFixData, 50, 500);
 
+extern template class IAllDataBase<CChallengeSettingFixData, std::int32_t, 800, 800>;
 class CAllChallengeSettingFixData final : public IAllDataBase<CChallengeSettingFixData, std::int32_t, 800, 800>,
                                           public ISingleton<CAllChallengeSettingFixData> {
 public:

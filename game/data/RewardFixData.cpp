@@ -23,3 +23,7 @@ void CRewardContentsData::Reset() {
 void CRewardContentsData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, valueA, valueB, valueC, valueD, byte10, kind, byte12, byte13);
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CRewardTableData, std::int32_t, 500, 500>;
+template class IAllDataBase<CRewardContentsData, std::int32_t, 500, 500>;

@@ -140,3 +140,11 @@ const CSkillCommonFixData* FindSkillCommonRecord(const CAllSkillCommonFixData& t
         if (r.skillId >= 0 && r.skillId <= 249 && r.column == column && r.row == row) return &r;
     return nullptr;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CSkillFixData, std::int32_t, 250, 250>;
+template class IAllDataBase<CActionSkillBonusFixData, std::int32_t, 64, 64>;
+template class IAllDataBase<CActionOperateFixData, std::int32_t, 256, 256>;
+template class IAllDataBase<CSkillSystemFixData, std::int32_t, 128, 128>;
+template class IAllDataBase<CSkillLearnFixData, std::int32_t, 128, 128>;
+template class IAllDataBase<CSkillCommonFixData, std::int32_t, 35, 35>;

@@ -143,6 +143,7 @@ OVT_FIX_TABLE(CAllSkillFixData, CSkillFixData, 250, 250);
 OVT_FIX_TABLE(CAllActionSkillBonusFixData, CActionSkillBonusFixData, 64, 64);
 OVT_FIX_TABLE(CAllActionOperateFixData, CActionOperateFixData, 256, 256);
 
+extern template class IAllDataBase<CSkillSystemFixData, std::int32_t, 128, 128>;
 class CAllSkillSystemFixData final : public IAllDataBase<CSkillSystemFixData, std::int32_t, 128, 128>,
                                      public ISingleton<CAllSkillSystemFixData> {
 public:
@@ -152,6 +153,7 @@ public:
     const char* GetName() const override { return "CAllSkillSystemFixData"; }
 };
 
+extern template class IAllDataBase<CSkillLearnFixData, std::int32_t, 128, 128>;
 class CAllSkillLearnFixData final : public IAllDataBase<CSkillLearnFixData, std::int32_t, 128, 128>,
                                     public ISingleton<CAllSkillLearnFixData> {
 public:
@@ -161,6 +163,7 @@ public:
     const char* GetName() const override { return "CAllSkillLearnFixData"; }
 };
 
+extern template class IAllDataBase<CSkillCommonFixData, std::int32_t, 35, 35>;
 class CAllSkillCommonFixData final : public IAllDataBase<CSkillCommonFixData, std::int32_t, 35, 35>,
                                      public ISingleton<CAllSkillCommonFixData> {
 public:

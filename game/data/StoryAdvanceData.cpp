@@ -16,3 +16,6 @@ bool CAllStoryAdvanceData::ReadAll(CArchive& ar, bool append) {
         record.storyId = static_cast<std::int32_t>(index);
     });
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CStoryAdvanceData, std::int32_t, 1, 1>;

@@ -32,6 +32,7 @@ struct CStoryAdvanceData {
 };
 
 // The stored table is a packed container; only its sub-file 0 is the story.
+extern template class IAllDataBase<CStoryAdvanceData, std::int32_t, 1, 1>;
 class CAllStoryAdvanceData final : public IAllDataBase<CStoryAdvanceData, std::int32_t, 1, 1>, public ISingleton<CAllStoryAdvanceData> {
 public:
     // The table's own Exists(id), not the singleton's Exists().

@@ -38,3 +38,9 @@ const CTalkFixDataCommon* GetTalkRecord(std::uint32_t kind, std::int32_t id) {
 const CTalkFixDataCommon* GetBattleScenarioTalk(std::int32_t id) { return GetTalkRecord(0, id); }
 
 const CTalkFixDataCommon* GetBattleGenericTalk(std::int32_t id) { return GetTalkRecord(1, id); }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CTalkFixData, std::int32_t, 500, 500>;
+template class IAllDataBase<CTalkFixData, std::int32_t, 1000, 1000>;
+template class IAllDataBase<CTalkFixData, std::int32_t, 2000, 2000>;
+template class IAllDataBase<CTalkFixData, std::int32_t, 3000, 3000>;

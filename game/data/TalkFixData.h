@@ -47,6 +47,10 @@ public:
     std::int32_t GetSpeakerParam() const override { return speakerParam; }
 };
 
+extern template class IAllDataBase<CTalkFixData, std::int32_t, 500, 500>;
+extern template class IAllDataBase<CTalkFixData, std::int32_t, 1000, 1000>;
+extern template class IAllDataBase<CTalkFixData, std::int32_t, 2000, 2000>;
+extern template class IAllDataBase<CTalkFixData, std::int32_t, 3000, 3000>;
 template <std::uint32_t N>
 class CAllTalkFixData final : public IAllDataBase<CTalkFixData, std::int32_t, N, N> {
 public:

@@ -76,3 +76,12 @@ std::uint32_t CAllTextWordFixDataManager::ResourceIdOf(std::uint32_t language) {
     default: return 0xFFFFFFFFu;
     }
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CTextWordFixData, std::int32_t, 10, 10>;
+template class IAllDataBase<CTextWordFixData, std::int32_t, 50, 50>;
+template class IAllDataBase<CTextWordFixData, std::int32_t, 100, 100>;
+template class IAllDataBase<CTextWordFixData, std::int32_t, 150, 150>;
+template class IAllDataBase<CTextWordFixData, std::int32_t, 200, 200>;
+template class IAllDataBase<CTextWordFixData, std::int32_t, 250, 250>;
+template class IAllDataBase<CTextWordFixData, std::int32_t, 500, 500>;

@@ -40,6 +40,13 @@ private:
     std::int32_t Attribute(std::uint32_t i) const { return attributes[i] == 255 ? 0 : attributes[i]; }
 };
 
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 10, 10>;
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 50, 50>;
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 100, 100>;
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 150, 150>;
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 200, 200>;
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 250, 250>;
+extern template class IAllDataBase<CTextWordFixData, std::int32_t, 500, 500>;
 template <std::uint32_t N>
 class CAllTextWordFixData final : public IAllDataBase<CTextWordFixData, std::int32_t, N, N> {
 public:

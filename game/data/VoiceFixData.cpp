@@ -55,3 +55,7 @@ std::int32_t CAllSituationVoiceFixData::GetDuetVoice(std::uint32_t k, std::uint3
     const CDuetVoiceFixData* r = m_duets[k].GetById(m_talkerIndex[speakingCode]);
     return r != nullptr ? r->voices[m_talkerIndex[addressedCode]] : -1;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CDuetVoiceFixData, std::int32_t, 13, 13>;
+template class IAllDataBase<CSituationVoiceFixData, std::int32_t, 26, 26>;

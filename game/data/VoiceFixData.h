@@ -31,6 +31,7 @@ struct CDuetVoiceFixData {
     std::int32_t Id() const { return id; }
 };
 
+extern template class IAllDataBase<CDuetVoiceFixData, std::int32_t, 13, 13>;
 class CAllDuetVoiceFixData final : public IAllDataBase<CDuetVoiceFixData, std::int32_t, 13, 13> {
 public:
     const char* GetName() const override { return "CAllDuetVoiceFixData"; }
@@ -39,6 +40,7 @@ public:
     std::int32_t ReadOneReplace(CArchive&) override { return -1; }
 };
 
+extern template class IAllDataBase<CSituationVoiceFixData, std::int32_t, 26, 26>;
 class CAllSituationVoiceFixData final : public IAllDataBase<CSituationVoiceFixData, std::int32_t, 26, 26>,
                                         public ISingleton<CAllSituationVoiceFixData> {
 public:

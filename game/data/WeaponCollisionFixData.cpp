@@ -50,3 +50,7 @@ void CWeaponCollisionData::GetBoxSegment(std::uint32_t k, float f, std::uint32_t
     *start = s;
     *end = e;
 }
+
+// The instances of the tables declared in the header.
+template class IAllDataBase<CWeaponResourceData, std::int32_t, 20, 20>;
+template class IAllDataBase<CWeaponCollisionData, std::int32_t, 255, 255>;

@@ -15,16 +15,18 @@ namespace {
 using namespace fzgl;
 using namespace effecttest;
 
-fixtures::NullGraphics& MeshDevice() {
-    static fixtures::NullGraphics rig(64ull << 20);
-    return rig;
-}
+// Each test has a device of its own: a process holds one device at a time, so one kept
+// for the whole program would refuse the devices of every test that runs after these.
+class EffectMesh : public ::testing::Test {
+protected:
+    CEffectMeshContainer* LoadMeshes(const fixtures::Bytes& bytes, IMemoryAllocator* heap) {
+        CByteArrayInputStream stream;
+        stream.Attach(bytes.empty() ? reinterpret_cast<const std::uint8_t*>("") : bytes.data(), 0, bytes.size());
+        return CEffectMeshContainer::CreateEffectMeshContainer(m_device.gfx, &stream, heap, nullptr);
+    }
 
-CEffectMeshContainer* LoadMeshes(const fixtures::Bytes& bytes, IMemoryAllocator* heap) {
-    CByteArrayInputStream stream;
-    stream.Attach(bytes.empty() ? reinterpret_cast<const std::uint8_t*>("") : bytes.data(), 0, bytes.size());
-    return CEffectMeshContainer::CreateEffectMeshContainer(MeshDevice().gfx, &stream, heap, nullptr);
-}
+    fixtures::NullGraphics m_device{64ull << 20};
+};
 
 fixtures::EffectMeshDesc TwoGeometries() {
     fixtures::EffectMeshDesc desc;
@@ -36,7 +38,7 @@ fixtures::EffectMeshDesc TwoGeometries() {
     return desc;
 }
 
-TEST(EffectMesh, LoadsGeometriesBehindTheInstanceElements) {
+TEST_F(EffectMesh, LoadsGeometriesBehindTheInstanceElements) {
     EffectHeap heap;
     CEffectMeshContainer* meshes = LoadMeshes(fixtures::WriteEffectMesh(TwoGeometries()), &heap.heap);
     ASSERT_NE(meshes, nullptr);
@@ -59,7 +61,7 @@ TEST(EffectMesh, LoadsGeometriesBehindTheInstanceElements) {
     EXPECT_EQ(heap.Used(), 0u);
 }
 
-TEST(EffectMesh, EveryDamageIsRefusedWithoutALeak) {
+TEST_F(EffectMesh, EveryDamageIsRefusedWithoutALeak) {
     struct Case {
         const char* name;
         std::function<void(fixtures::EffectMeshDesc&)> change;
@@ -95,7 +97,7 @@ TEST(EffectMesh, EveryDamageIsRefusedWithoutALeak) {
 }
 
 // 4-byte indices stay 32-bit; 2-byte ones are 16-bit; 1-byte ones are widened to 16.
-TEST(EffectMesh, IndexFormatsReadTheirWidth) {
+TEST_F(EffectMesh, IndexFormatsReadTheirWidth) {
     const std::pair<std::uint32_t, plat::GpuFormat> formats[] = {
         {2, plat::GpuFormat::R32Uint}, {1, plat::GpuFormat::R16Uint}, {0, plat::GpuFormat::R16Uint}};
     for (const auto& [format, gpu] : formats) {

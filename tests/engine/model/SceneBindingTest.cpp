@@ -97,15 +97,15 @@ struct BindingModel {
     ~BindingModel() { ReleaseRefLocked(model); }
 };
 
-struct BindingRig {
+struct SceneShaderRig {
     fixtures::NullGraphics& device = ModelTestDevice(); // the system the scene allocates from
     CScene* scene = CScene::Create(nullptr, nullptr);
     NamingShader skin, hair;
-    ~BindingRig() { scene->Release(); }
+    ~SceneShaderRig() { scene->Release(); }
 };
 
 TEST(SceneBinding, MeshesTakeTheLowestMatchingSlotAndCategoryZeroResolvesParameters) {
-    BindingRig r;
+    SceneShaderRig r;
     r.scene->SetSlotName(4, "PBB-ADsmN");
     r.scene->SetSlotName(2, "PBB-ADsmN");
     r.scene->SetSlotObject(2, &r.skin);
@@ -135,7 +135,7 @@ TEST(SceneBinding, MeshesTakeTheLowestMatchingSlotAndCategoryZeroResolvesParamet
 }
 
 TEST(SceneBinding, FailuresVisitEveryMesh) {
-    BindingRig r;
+    SceneShaderRig r;
     r.scene->SetSlotName(3, "Body");
     r.scene->SetSlotObject(3, &r.skin);
     r.scene->SetSlotName(5, "Cleared");
@@ -168,7 +168,7 @@ TEST(SceneBinding, FailuresVisitEveryMesh) {
 }
 
 TEST(SceneBinding, AModelWithoutMeshesIsBound) {
-    BindingRig r;
+    SceneShaderRig r;
     BindingModel m;
     m.Finish(0);
     EXPECT_TRUE(r.scene->ResolveModelShaders(m.model));

@@ -17,7 +17,7 @@ namespace {
 const CUnitKey kSlime = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
 const CUnitKey kGuard44 = CUnitKey::Make(44, CUnitKey::kEnemyMonster);
 const CUnitKey kAlly54 = CUnitKey::Make(54, CUnitKey::kAllyMonster);
-const CUnitKey kKnight = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+const CUnitKey kKnightMember = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
 
 using UnitCounters = UnitLifeTest;
 
@@ -29,11 +29,11 @@ TEST_F(UnitCounters, TheAiValueIsTheStanceByteOfTheRoleClass) {
     algo.stanceBehaviour[2] = 9;
     AddType(kGuard44, 100).algo = &algo;
     AddType(kAlly54, 100).algo = &algo;
-    AddType(kKnight, 100).algo = &algo;
+    AddType(kKnightMember, 100).algo = &algo;
     LifeUnitType& plain = AddType(kSlime, 100);
     EXPECT_EQ(Place(100, kGuard44, 1).GetAlgoValueForRole(), 8); // class 1
     EXPECT_EQ(Place(101, kAlly54, 0).GetAlgoValueForRole(), 7);  // class 0
-    EXPECT_EQ(Place(102, kKnight, 0).GetAlgoValueForRole(), -1); // no monster, no class
+    EXPECT_EQ(Place(102, kKnightMember, 0).GetAlgoValueForRole(), -1); // no monster, no class
     plain.algo = &algo;
     EXPECT_EQ(Place(103, kSlime, 1).GetAlgoValueForRole(), -1); // no battle entry: no class
     m_types[0]->algo = nullptr;
@@ -55,7 +55,7 @@ TEST_F(UnitCounters, ANamedMonsterKeepsOneNameOthersTakeTheirTypesName) {
     names.Reset(); // order 0..29
     LifeUnitType& slime = AddType(kSlime, 100);
     slime.name = "Slime";
-    AddType(kKnight, 100).name = "Knight";
+    AddType(kKnightMember, 100).name = "Knight";
     CArmy& plain = Place(100, kSlime, 1);
     char text[16] = "x";
     plain.GetDisplayName(text, sizeof(text));
@@ -81,7 +81,7 @@ TEST_F(UnitCounters, ANamedMonsterKeepsOneNameOthersTakeTheirTypesName) {
 
     // No name for a unit that is no monster, a monster without a memo row or a slot past
     // the field.
-    EXPECT_EQ(names.AssignName(Place(472, kKnight, 0).GetSlot()), -1);
+    EXPECT_EQ(names.AssignName(Place(472, kKnightMember, 0).GetSlot()), -1);
     EXPECT_EQ(names.AssignName(536), -1);
     EXPECT_EQ(names.GetName(536), -1);
     CAllMonsterMemoFixData::Destroy();
@@ -124,9 +124,9 @@ TEST_F(UnitCounters, TwentyFiveMonstersOfOneRowTakeTheShuffledNamesNeverTwiceInT
 TEST_F(UnitCounters, AWarpMovesToThePlacedMarkerForItsTime) {
     LoadParameterWordsForTest({{{1, 7}, 5}}); // half a second
     AddType(kSlime, 100);
-    AddType(kKnight, 100);
+    AddType(kKnightMember, 100);
     CArmy& slime = Place(100, kSlime, 1);
-    CArmy& knight = Place(0, kKnight, 0);
+    CArmy& knight = Place(0, kKnightMember, 0);
     ASSERT_TRUE(m_world->GetStoneMarker(3)->Place(3, {2400.0f, 0.0f, 3100.0f, 1.0f}, 1.25f, 0));
     EXPECT_FALSE(slime.UseWarpPoint(4));  // never placed
     EXPECT_FALSE(slime.UseWarpPoint(32)); // no such marker
@@ -268,8 +268,8 @@ TEST_F(UnitCounters, ARevivedUnitWithoutAnActorIsGivenOneWhereItLies) {
     for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) field.cells[i].bytes[0] = field.cells[i].bytes[1] = 1;
     field.areas[1].state = 0;
     field.areas[1].kind = 1;
-    AddType(kKnight, 400);
-    CArmy& knight = Place(0, kKnight, 0, {1500.0f, 0.0f, 1700.0f, 1.0f});
+    AddType(kKnightMember, 400);
+    CArmy& knight = Place(0, kKnightMember, 0, {1500.0f, 0.0f, 1700.0f, 1.0f});
     m_world->SetPartyUnitSlot(0, 0);
     ASSERT_EQ(knight.GetAreaIndex(), 1u);
     knight.OnDefeated(nullptr);
@@ -315,10 +315,10 @@ TEST_F(UnitCounters, AnAttackOrderPicksTheNearestUnitOfTheKeyTheLastOfEqualOnes)
     // On ground of kind 2 every candidate costs 65535: the distance decides.
     m_world->GetFieldTables().areas[0].kind = 2;
     const CUnitKey kStray = CUnitKey::Make(21, CUnitKey::kEnemyMonster);
-    AddType(kKnight, 100);
+    AddType(kKnightMember, 100);
     AddType(kSlime, 100);
     AddType(kStray, 100);
-    Place(0, kKnight, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Place(0, kKnightMember, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
     Place(100, kSlime, 1, {4000.0f, 0.0f, 1000.0f, 1.0f});
     Place(101, kSlime, 1, {2500.0f, 0.0f, 1000.0f, 1.0f});
     Place(102, kStray, 1, {1200.0f, 0.0f, 1000.0f, 1.0f});

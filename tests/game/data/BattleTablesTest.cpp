@@ -25,7 +25,7 @@ Bytes Entry(std::int16_t id, std::int16_t scenario, std::int16_t unit, std::int8
     return w.Take();
 }
 
-Bytes Quest(std::uint16_t id, std::int16_t scenario, std::uint8_t requirement = 0) {
+Bytes ScenarioQuest(std::uint16_t id, std::int16_t scenario, std::uint8_t requirement = 0) {
     fixtures::ByteWriter w;
     w.U16(id).U16(0).I16(-1).I16(-1).I16(scenario).U8(1).U8(requirement).U8(255).U8(0);
     return w.Take();
@@ -101,10 +101,10 @@ TEST(BattleTables, PostLoadStepsLinkQuestsAndMarkDungeons) {
     Append(scenarios, Scenario(13, 50, 4));
     ASSERT_TRUE(ReadInto(*CAllBtlSnFixData::GetInstance(), scenarios));
     Bytes quests;
-    Append(quests, Quest(1, 10));
-    Append(quests, Quest(2, 10)); // the later quest wins
-    Append(quests, Quest(3, 99)); // no such scenario
-    Append(quests, Quest(4, 12, 127));
+    Append(quests, ScenarioQuest(1, 10));
+    Append(quests, ScenarioQuest(2, 10)); // the later quest wins
+    Append(quests, ScenarioQuest(3, 99)); // no such scenario
+    Append(quests, ScenarioQuest(4, 12, 127));
     ASSERT_TRUE(ReadInto(*CAllQuestFixData::GetInstance(), quests));
 
     CAllBtlSnFixData& s = *CAllBtlSnFixData::GetInstance();

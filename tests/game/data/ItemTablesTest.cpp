@@ -9,7 +9,7 @@ namespace {
 
 using namespace tabletest;
 
-Bytes Recipe(std::uint16_t id, std::int16_t cost, std::int16_t chance, std::uint16_t a, std::uint16_t b, std::uint8_t kindA,
+Bytes StoredRecipe(std::uint16_t id, std::int16_t cost, std::int16_t chance, std::uint16_t a, std::uint16_t b, std::uint8_t kindA,
              std::uint8_t countA, std::uint8_t kindB, std::uint8_t countB) {
     fixtures::ByteWriter w;
     w.U16(id).I16(cost).I16(chance).U16(a).U16(b).I16(40).U8(kindA).U8(countA).U8(kindB).U8(countB);
@@ -45,9 +45,9 @@ protected:
 
 TEST_F(ItemTables, RecipesNeedTwoMaterialsAndAnswerTheirQueries) {
     Bytes stored;
-    Append(stored, Recipe(1, 50, 2500, 7, 30, 0, 120, 1, 9));
-    Append(stored, Recipe(2, 1, 1, 7, 0xFFFF, 0, 1, 0, 1)); // one material only: refused
-    Append(stored, Recipe(3, -4, 10000, 8, 9, 2, 1, 0, 3));
+    Append(stored, StoredRecipe(1, 50, 2500, 7, 30, 0, 120, 1, 9));
+    Append(stored, StoredRecipe(2, 1, 1, 7, 0xFFFF, 0, 1, 0, 1)); // one material only: refused
+    Append(stored, StoredRecipe(3, -4, 10000, 8, 9, 2, 1, 0, 3));
     ASSERT_TRUE(ReadInto(*CAllHermeticRecipeFixData::GetInstance(), stored));
     EXPECT_FALSE(CAllHermeticRecipeFixData::GetInstance()->Exists(2));
 

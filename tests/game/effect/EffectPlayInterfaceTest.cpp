@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::int32_t kPlain = 5;
+constexpr std::int32_t kPlainEffect = 5;
 constexpr std::int32_t kPooled = 9;
 
 class EffectPlayPaths : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
         desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
         const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
         // The screen effects' ids get data too: only the rule refuses them.
-        for (std::int32_t id : {kPlain, kPooled, 770, 774, 778})
+        for (std::int32_t id : {kPlainEffect, kPooled, 770, 774, 778})
             ASSERT_TRUE(system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         ASSERT_TRUE(fixtures::SetPooledAttribute(system->GetTables(), {kPooled}));
         system->AttachActionManager(&manager);
@@ -54,7 +54,7 @@ TEST_F(EffectPlayPaths, ReservedAndPooledIdsAreRefusedOnThePathsNotTheirs) {
     for (std::int32_t id : {770, 774, 778}) EXPECT_EQ(Effect::PlayEffectAt(id, at, 1.0f, 0), nullptr) << id;
     EXPECT_FALSE(Effect::PlayPooledEffectAt(774, at, nullptr, 1, 0)) << "not by the pooled paths either";
     EXPECT_EQ(Effect::PlayEffectAt(kPooled, at, 1.0f, 0), nullptr);
-    EXPECT_FALSE(Effect::PlayPooledEffectAt(kPlain, at, nullptr, 1, 0));
+    EXPECT_FALSE(Effect::PlayPooledEffectAt(kPlainEffect, at, nullptr, 1, 0));
     EXPECT_EQ(system->GetCounts().refusedByRule, 6u);
     EXPECT_EQ(system->CountInstances(), 0u) << "a refusal plays nothing";
 
@@ -62,7 +62,7 @@ TEST_F(EffectPlayPaths, ReservedAndPooledIdsAreRefusedOnThePathsNotTheirs) {
     EXPECT_TRUE(Effect::PlayPooledEffectAt(kPooled, at, &target, 1, 0));
     EXPECT_TRUE(Effect::PlayPooledEffectAt(kPooled, at, nullptr, 1, 0));
     EXPECT_EQ(system->CountInstances(), 1u) << "a live pooled instance absorbs the next play";
-    EXPECT_NE(Effect::PlayEffectAt(kPlain, at, 1.0f, 0), nullptr);
+    EXPECT_NE(Effect::PlayEffectAt(kPlainEffect, at, 1.0f, 0), nullptr);
 
     // id, slot, fade, factor A, factor B, group.
     struct Row { std::int32_t id; std::uint32_t slot; float fade, a, b; std::int32_t group; };
@@ -80,7 +80,7 @@ TEST_F(EffectPlayPaths, ReservedAndPooledIdsAreRefusedOnThePathsNotTheirs) {
 TEST_F(EffectPlayPaths, AWordNamesItsInstanceAndTheLowHalfAloneTheFirst) {
     Effect::EffectHandle* cells[4] = {};
     for (Effect::EffectHandle*& cell : cells) {
-        cell = Effect::PlayEffectAt(kPlain, Vector4{1, 2, 3, 1}, 1.0f, 0);
+        cell = Effect::PlayEffectAt(kPlainEffect, Vector4{1, 2, 3, 1}, 1.0f, 0);
         ASSERT_NE(cell, nullptr);
     }
     EXPECT_EQ(Effect::HandleWord(cells[3]), 0x00030005u);
@@ -90,7 +90,7 @@ TEST_F(EffectPlayPaths, AWordNamesItsInstanceAndTheLowHalfAloneTheFirst) {
     EXPECT_EQ(Effect::FindEffect(0x00070005u), nullptr);
     for (int n = 0; n < 3; ++n) system->DestroyInstanceByHandle(*cells[n]);
     EXPECT_EQ(Effect::FindEffect(5), third) << "the first instance, whatever its number";
-    EXPECT_EQ(Effect::FindEffectInstance(kPlain, 0), third);
+    EXPECT_EQ(Effect::FindEffectInstance(kPlainEffect, 0), third);
 
     Effect::SetEffectPosition(third, Vector4{40, 50, 60, 1});
     EXPECT_EQ(third->GetPlacementMatrix().m[3][1], 50.0f);
@@ -152,7 +152,7 @@ TEST(EffectPlayServices, TheStageAndScreenSeamsStandWhileTheSystemDoes) {
         EXPECT_EQ(ScreenEffects::GetScreenEffectGroupIndex(775), -1) << when;
         EXPECT_EQ(ScreenEffects::GetScreenEffectFactorA(773), 1.0f) << when;
         EXPECT_EQ(ScreenEffects::GetScreenEffectFadeFrames(770), 0.0f) << when;
-        EXPECT_FALSE(ScreenEffects::IsEffectResourceLoaded(kPlain)) << when;
+        EXPECT_FALSE(ScreenEffects::IsEffectResourceLoaded(kPlainEffect)) << when;
         ScreenEffects::SetScreenEffectActive(0, true);
     };
     neutral("before the system");
@@ -172,12 +172,12 @@ TEST(EffectPlayServices, TheStageAndScreenSeamsStandWhileTheSystemDoes) {
     EXPECT_EQ(ScreenEffects::GetScreenEffectFactorB(773), 0.0f);
     EXPECT_EQ(ScreenEffects::GetScreenEffectFadeFrames(770), 6.0f);
     EXPECT_FALSE(system->IsScreenEffectActive(0)) << "the switch set before the system reached nothing";
-    EXPECT_FALSE(ScreenEffects::IsEffectResourceLoaded(kPlain));
+    EXPECT_FALSE(ScreenEffects::IsEffectResourceLoaded(kPlainEffect));
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
-    ASSERT_TRUE(system->SetEffectData(kPlain, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    EXPECT_TRUE(ScreenEffects::IsEffectResourceLoaded(kPlain));
+    ASSERT_TRUE(system->SetEffectData(kPlainEffect, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_TRUE(ScreenEffects::IsEffectResourceLoaded(kPlainEffect));
     ScreenEffects::SetScreenEffectActive(1, true);
     EXPECT_TRUE(Effect::IsScreenEffectActive(1));
     EXPECT_FALSE(Effect::IsScreenEffectActive(0));
@@ -189,8 +189,8 @@ TEST(EffectPlayServices, TheStageAndScreenSeamsStandWhileTheSystemDoes) {
 
 TEST(EffectPlayServices, WithoutASystemNothingPlaysAndAStopIsIgnored) {
     ASSERT_EQ(Effect::GetEffectSystem(), nullptr);
-    Effect::StopEffect(Effect::EffectHandle{kPlain, 0}, false);
-    EXPECT_EQ(Effect::PlayEffectAt(kPlain, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr);
+    Effect::StopEffect(Effect::EffectHandle{kPlainEffect, 0}, false);
+    EXPECT_EQ(Effect::PlayEffectAt(kPlainEffect, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr);
     EXPECT_FALSE(Effect::PlayPooledEffectAt(kPooled, Vector4{0, 0, 0, 1}, nullptr, 1, 0));
     EXPECT_EQ(Effect::FindEffect(5), nullptr);
     EXPECT_EQ(Effect::HandleWord(nullptr), 0u);

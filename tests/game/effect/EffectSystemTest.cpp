@@ -51,8 +51,8 @@ using Effect::CActionEffectManager;
 using Effect::CEffectSystem;
 
 constexpr std::int32_t kLooping = 5;  // open-ended, no children: gone once stopped
-constexpr std::int32_t kTimed = 6;    // ends after one second
-constexpr std::int32_t kMissing = 7;  // no data
+constexpr std::int32_t kEndsInASecond = 6;
+constexpr std::int32_t kNoData = 7;
 
 class EffectSlice : public ::testing::Test {
 protected:
@@ -62,13 +62,13 @@ protected:
         fzgl::BuildNoiseValueTable();
         fzgl::BuildNoiseVectorTable();
         fzgl::SeedEffectRandom(1);
-        for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
+        for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kEndsInASecond, 1.0f}}) {
             fixtures::EffectDataDesc desc;
             desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, end, 1}));
             const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
             ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
-        ASSERT_TRUE(fixtures::SetPooledAttribute(system.GetTables(), {kTimed + 100}));
+        ASSERT_TRUE(fixtures::SetPooledAttribute(system.GetTables(), {kEndsInASecond + 100}));
         // As a scene's start leaves it.
         manager.ResetWithDefaultLimits();
         system.AttachActionManager(&manager);
@@ -123,8 +123,8 @@ protected:
 };
 
 TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
-    const std::uint32_t a = manager.PlayWithMatrix(kTimed, At(100), 1, 0);
-    const std::uint32_t b = manager.PlayWithMatrix(kTimed, At(200), 1, 0);
+    const std::uint32_t a = manager.PlayWithMatrix(kEndsInASecond, At(100), 1, 0);
+    const std::uint32_t b = manager.PlayWithMatrix(kEndsInASecond, At(200), 1, 0);
     ASSERT_TRUE(a && b);
     const std::uint32_t slotA = (a & 0xFFFFu) - 1, slotB = (b & 0xFFFFu) - 1;
     fzgl::CEffectObject* objectA = system.GetSlotObject(slotA);
@@ -156,9 +156,9 @@ TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
 TEST_F(EffectSlice, StoppingAnOwnersEffectsTearsThemDownAtOnce) {
     Effect::SActionEffectParam request;
     request.owner = 3;
-    ASSERT_NE(manager.Play(kTimed, request, -1), nullptr);
+    ASSERT_NE(manager.Play(kEndsInASecond, request, -1), nullptr);
     request.owner = 4;
-    ASSERT_NE(manager.Play(kTimed, request, -1), nullptr);
+    ASSERT_NE(manager.Play(kEndsInASecond, request, -1), nullptr);
     Update();
     manager.StopAllOfOwner(3);
     Update(4);
@@ -183,28 +183,28 @@ TEST_F(EffectSlice, ASlotServingAnotherRequestGetsItsOwnObject) {
 }
 
 TEST_F(EffectSlice, AnIdWithoutDataPlaysNothingAndIsNamed) {
-    (void)manager.PlayWithMatrix(kMissing, At(0), 1, 0);
-    (void)manager.PlayWithMatrix(kMissing, At(0), 1, 0);
+    (void)manager.PlayWithMatrix(kNoData, At(0), 1, 0);
+    (void)manager.PlayWithMatrix(kNoData, At(0), 1, 0);
     Update();
     EXPECT_EQ(system.GetCounts().plays, 0u);
     EXPECT_EQ(system.GetCounts().refused, 2u);
     std::int32_t ids[8] = {};
     ASSERT_EQ(system.GetRefusedIds(ids, 8), 1u) << "named once";
-    EXPECT_EQ(ids[0], kMissing);
+    EXPECT_EQ(ids[0], kNoData);
     Update();
     EXPECT_EQ(system.GetCounts().refused, 2u) << "a request is tried once";
 }
 
 TEST_F(EffectSlice, PooledPlaysGoThroughTheRingIntoOneInstanceThatReleasesItself) {
-    ASSERT_TRUE(system.SetEffectData(kTimed + 100, nullptr, 0) == false);
+    ASSERT_TRUE(system.SetEffectData(kEndsInASecond + 100, nullptr, 0) == false);
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 0.5f, 1}));
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
-    ASSERT_TRUE(system.SetEffectData(kTimed + 100, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    ASSERT_TRUE(system.SetEffectData(kEndsInASecond + 100, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     // A pooled id asked through Play goes to the ring as well.
     Effect::SActionEffectParam request;
-    EXPECT_EQ(manager.Play(kTimed + 100, request, -1), nullptr);
-    for (int i = 0; i < 3; ++i) manager.PlayPooledAt(kTimed + 100, Vector4{0, 0, 0, 1});
+    EXPECT_EQ(manager.Play(kEndsInASecond + 100, request, -1), nullptr);
+    for (int i = 0; i < 3; ++i) manager.PlayPooledAt(kEndsInASecond + 100, Vector4{0, 0, 0, 1});
     Update();
     EXPECT_EQ(system.GetCounts().pooledPlays, 4u);
     EXPECT_EQ(system.CountInstances(), 1u) << "one live instance absorbs every play";
@@ -643,7 +643,7 @@ TEST_F(EffectSlice, EffectPlayMakesNoHeapCallsAndAHeapCallInsideAPlayIsCounted) 
         ASSERT_NE(manager.Play(kSwingBlade, request, 1), nullptr);
         Effect::EffectHandle* looping = Effect::PlayEffectAt(kLooping, Vector4{10.0f * round, 0, 0, 1}, 1.0f, 0);
         ASSERT_NE(looping, nullptr);
-        (void)Effect::PlayEffectAt(kTimed, Vector4{0, 0, 10.0f * round, 1}, 1.0f, 0);
+        (void)Effect::PlayEffectAt(kEndsInASecond, Vector4{0, 0, 10.0f * round, 1}, 1.0f, 0);
         Update(20);
         Effect::StopEffect(*looping, round % 2 == 0);
         Update(10);
@@ -669,7 +669,7 @@ TEST_F(EffectSlice, EffectPlayMakesNoHeapCallsAndAHeapCallInsideAPlayIsCounted) 
 // An instance given up stops its engine effect at once; one another holder keeps (the
 // drawing's list of the frame) is left reset, idle and hidden, not as it was playing.
 TEST_F(EffectSlice, AnEngineEffectThatOutlivesItsInstanceIsLeftResetAndIdle) {
-    Effect::CNormalEffectObject* instance = system.CreateInstance(kTimed);
+    Effect::CNormalEffectObject* instance = system.CreateInstance(kEndsInASecond);
     ASSERT_NE(instance, nullptr);
     instance->Play(At(0), 1.0f, 0);
     Update(10);
@@ -689,7 +689,7 @@ TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
     Effect::CEffFixedSizeAllocator& slots = system.GetSlotAllocator();
     while (slots.OpenSlot()) {
     }
-    (void)manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+    (void)manager.PlayWithMatrix(kEndsInASecond, At(0), 1, 0);
     Update();
     EXPECT_EQ(system.GetCounts().plays, 0u);
     EXPECT_EQ(system.GetCounts().refused, 1u);
@@ -809,7 +809,7 @@ TEST_F(EffectSlice, EachViewRegistersItsOwnInstancesIntoItsOwnList) {
     // Pass mode 0 keeps an instance to view 0, 1 to view 1, any other to both.
     for (const Case c : {Case{1, 0, 1, 100.0f}, Case{0, 1, 0, 0.0f}, Case{2, 1, 1, 0.0f}}) {
         SCOPED_TRACE(c.passMode);
-        const std::uint32_t word = manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+        const std::uint32_t word = manager.PlayWithMatrix(kEndsInASecond, At(0), 1, 0);
         ASSERT_NE(word, 0u);
         Effect::SActionEffectRecord* request = manager.FindByWord(word);
         ASSERT_NE(request, nullptr);
@@ -1057,8 +1057,8 @@ TEST(EffectPlayInterface, AnIdPlaysAtAPositionAndStopsByItsHandle) {
     ASSERT_TRUE(effecttest::EnsureSystemHeap());
     fixtures::NullGraphics rig{64ull << 20};
     ASSERT_EQ(Effect::GetEffectSystem(), nullptr);
-    Effect::StopEffect(Effect::EffectHandle{kTimed, 0}, false);
-    EXPECT_EQ(Effect::PlayEffectAt(kTimed, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no system";
+    Effect::StopEffect(Effect::EffectHandle{kEndsInASecond, 0}, false);
+    EXPECT_EQ(Effect::PlayEffectAt(kEndsInASecond, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no system";
     struct SRunningSystem {
         SRunningSystem() { Effect::CreateEffectSystem(); }
         ~SRunningSystem() { Effect::DestroyEffectSystem(); }
@@ -1068,10 +1068,10 @@ TEST(EffectPlayInterface, AnIdPlaysAtAPositionAndStopsByItsHandle) {
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
     const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
-    ASSERT_TRUE(system->SetEffectData(kTimed, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    EXPECT_EQ(Effect::PlayEffectAt(kMissing, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no data";
+    ASSERT_TRUE(system->SetEffectData(kEndsInASecond, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_EQ(Effect::PlayEffectAt(kNoData, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no data";
     EXPECT_EQ(Effect::PlayEffectAt(770, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "a screen effect's id";
-    Effect::EffectHandle* handle = Effect::PlayEffectAt(kTimed, Vector4{120, 10, -40, 1}, 1.0f, 0);
+    Effect::EffectHandle* handle = Effect::PlayEffectAt(kEndsInASecond, Vector4{120, 10, -40, 1}, 1.0f, 0);
     ASSERT_NE(handle, nullptr);
     const Effect::EffectHandle played = *handle;
     const Effect::CNormalEffectObject* instance = system->InstanceOf(handle);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr float kGateStep = 1.0f / 60.0f;
+constexpr float kGateUpdateStep = 1.0f / 60.0f;
 
 float TurnOf(const Quaternion& q) { return 2.0f * std::atan2(q.y, q.w); }
 
@@ -38,27 +38,27 @@ struct SGate {
         gate.Start();
     }
     void Run(float seconds) {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kGateStep) gate.Update(kGateStep);
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kGateUpdateStep) gate.Update(kGateUpdateStep);
     }
     // A swinging gate just asked to close: closing for 1.5 s with the closed pose's
     // collision from its first step, then closed and shut.
     void ExpectClosingBlocksUntilShut() {
         for (int i = 0; i < 89; ++i) {
-            gate.Update(kGateStep);
+            gate.Update(kGateUpdateStep);
             ASSERT_EQ(gate.state, 1);
             ASSERT_TRUE(fixture.Blocks(0) && fixture.Blocks(1)) << "a closing gate keeps the closed pose's collision";
         }
         EXPECT_GT(TurnOf(fixture.objects[0].rotation), 0.0f) << "not yet shut";
-        Run(2.0f * kGateStep);
+        Run(2.0f * kGateUpdateStep);
         EXPECT_EQ(gate.state, 2);
         EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), 0.0f, 1e-5f);
     }
     // A swinging gate after its first opening step: still opening short of 1.5 s, then
     // open with its leaves turned apart.
     void ExpectOpeningEndsInItsTime() {
-        Run(1.5f - 2.0f * kGateStep);
+        Run(1.5f - 2.0f * kGateUpdateStep);
         EXPECT_EQ(gate.state, 3) << "still opening short of 1.5 s";
-        Run(2.0f * kGateStep);
+        Run(2.0f * kGateUpdateStep);
         EXPECT_EQ(gate.state, 0);
         EXPECT_NEAR(TurnOf(fixture.objects[0].rotation), kGimmickHalfPi, 1e-4f);
         EXPECT_NEAR(TurnOf(fixture.objects[1].rotation), -kGimmickHalfPi, 1e-4f);
@@ -114,7 +114,7 @@ TEST(GimmickGate, ASwingingGateOpensInItsTimeAndBlocksOnlyWhenClosed) {
     EXPECT_EQ(g.gate.state, 2);
     EXPECT_TRUE(g.fixture.Blocks(0) && g.fixture.Blocks(1)) << "started closed";
     ASSERT_TRUE(g.gate.Open(false));
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_FALSE(g.fixture.Blocks(0) || g.fixture.Blocks(1)) << "the collision goes at the first opening step";
     std::uint8_t record[16] = {};
     ASSERT_TRUE(g.gate.SaveState(record));
@@ -139,7 +139,7 @@ TEST(GimmickGate, ASlidingGateMovesItsLeavesByTheirWidthsAndTheFoldingDoorTakesT
     ASSERT_TRUE(g.gate.Open(false));
     g.Run(0.75f);
     EXPECT_NEAR(g.fixture.objects[0].position.x, x0 - 60.0f, 0.5f) << "halfway";
-    g.Run(0.75f + kGateStep);
+    g.Run(0.75f + kGateUpdateStep);
     EXPECT_EQ(g.gate.state, 0);
     EXPECT_NEAR(g.fixture.objects[0].position.x, x0 - 120.0f, 1e-3f);
     EXPECT_NEAR(g.fixture.objects[1].position.x, x1 + 120.0f, 1e-3f);
@@ -187,9 +187,9 @@ TEST(GimmickGate, AnAnimatedGateFinishesWhenItsObjectsClocksStop) {
     EXPECT_EQ(g.gate.state, 2);
     ASSERT_TRUE(g.gate.Open(false));
     EXPECT_EQ(g.fixture.objects[0].variant, 3);
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_EQ(g.gate.state, 3) << "a clock that has not stood still yet";
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_EQ(g.gate.state, 0);
     EXPECT_FALSE(g.fixture.Blocks(0)) << "open animated gates let units through";
 }
@@ -214,7 +214,7 @@ TEST(GimmickBreakGate, WornDownItBreaksAtTheNextUpdateAndFreesItsTwelveCells) {
         for (std::uint32_t z : zs) EXPECT_TRUE(grid.IsFineBlocked(x, z)) << x << "," << z;
     EXPECT_TRUE(g.gate.CanBeAttacked(0, 0, 5));
     g.gate.hp = 0.5f;
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_EQ(g.gate.state, 6);
     EXPECT_TRUE(g.gate.IsInState(6) && g.gate.IsInState(7));
     EXPECT_FALSE(g.gate.CanBeAttacked(0, 0, 5));
@@ -302,7 +302,7 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     EXPECT_EQ(DeliverLinkedGimmickHits(), 1u);
     EXPECT_EQ(GetQueuedLinkedGimmickHits(), 0u);
     EXPECT_FLOAT_EQ(gate->hp, 8.0f) << "the power as whole damage";
-    gate->Update(kGateStep);
+    gate->Update(kGateUpdateStep);
     EXPECT_EQ(gate->state, 2) << "8 left: it stands";
     EXPECT_TRUE(ai->m_pathHelper.IsFineBlocked(42, 40));
 
@@ -325,7 +325,7 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
     walker.SetPosition(Vector4{10500.0f, 0.0f, 10300.0f, 1.0f});
     // The manager's step wears it down while the AI worker would be moving the units: the
     // bound units, the cells and the break itself wait for the step's end.
-    gimmicks.Update(kGateStep);
+    gimmicks.Update(kGateUpdateStep);
     EXPECT_EQ(gate->state, 2) << "broken at the step's end, not beside the AI worker";
     EXPECT_FALSE(felled(ally));
     EXPECT_TRUE(ai->m_pathHelper.IsFineBlocked(42, 40));
@@ -340,15 +340,15 @@ TEST(GimmickBreakGate, BlowsAtItsBoundUnitsWearItDownUntilItFellsThemAndFreesIts
         for (std::uint32_t z : zs) EXPECT_FALSE(ai->m_pathHelper.IsFineBlocked(x, z)) << x << "," << z;
     // The freed cells watched: nobody on them yet, then the AI's unit steps onto one.
     EXPECT_EQ(gate->crossingLogged, 0);
-    gimmicks.Update(kGateStep);
+    gimmicks.Update(kGateUpdateStep);
     FinishStageGimmickLogs();
     EXPECT_EQ(gate->crossingLogged, 0) << "the gate's middle is none of its cells";
     fighter.SetPosition(Vector4{10900.0f, 0.0f, 9900.0f, 1.0f});
-    gimmicks.Update(kGateStep);
+    gimmicks.Update(kGateUpdateStep);
     FinishStageGimmickLogs();
     EXPECT_EQ(gate->crossingLogged, 0) << "cell (43, 39) had units on it while the gate stood";
     walker.SetPosition(Vector4{10700.0f, 0.0f, 10200.0f, 1.0f});
-    gimmicks.Update(kGateStep);
+    gimmicks.Update(kGateUpdateStep);
     FinishStageGimmickLogs();
     EXPECT_EQ(gate->crossingLogged, 1) << "the unit crossed cell (42, 40)";
     EXPECT_EQ(gate->stepsWatched, 3u);
@@ -400,16 +400,16 @@ TEST(GimmickDamageGate, TheLookFollowsTheDurabilityAndTheGateBreaksBelowOne) {
     ASSERT_EQ(g.gate.state, 2);
     g.gate.maxHp = 20.0f;
     g.gate.hp = 15.0f;
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_EQ(g.gate.level, 1) << "the first damage";
     EXPECT_EQ(g.fixture.objects[0].flags & SStageObject::kHidden, SStageObject::kHidden);
     EXPECT_EQ(g.fixture.objects[1].flags & SStageObject::kHidden, 0u);
     g.gate.hp = 9.0f;
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_EQ(g.gate.level, 2) << "below half";
     std::uint8_t record[16] = {};
     g.gate.hp = 0.5f;
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_EQ(g.gate.state, 4) << "broken below 1";
     EXPECT_TRUE(g.gate.IsInState(2) && g.gate.IsInState(5));
     ASSERT_TRUE(g.gate.SaveState(record));
@@ -428,7 +428,7 @@ TEST(GimmickDamageGate, MovesTakeTheirTimeAndOnlyClosingKeepsTheClosedPosesColli
     ASSERT_TRUE(g.gate.RequestState(3)) << "close";
     g.ExpectClosingBlocksUntilShut();
     ASSERT_TRUE(g.gate.RequestState(4)) << "open";
-    g.gate.Update(kGateStep);
+    g.gate.Update(kGateUpdateStep);
     EXPECT_FALSE(g.fixture.Blocks(0) || g.fixture.Blocks(1)) << "the collision goes at the first opening step";
     g.ExpectOpeningEndsInItsTime();
 }

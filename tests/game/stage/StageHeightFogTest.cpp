@@ -14,7 +14,11 @@
 
 namespace {
 
-using namespace fzgl;
+using fzgl::CDX11GraphicsDevice;
+using fzgl::GetSystem;
+using fzgl::S_CAMERA;
+using fzgl::S_RENDER_STATE_MIRROR;
+using fzgl::S_VIEWPORT;
 using shadertest::AccessoryShader;
 using shadertest::ShaderRig;
 

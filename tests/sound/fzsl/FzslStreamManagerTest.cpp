@@ -20,13 +20,13 @@ fixtures::Bytes ManagerWav() {
 }
 
 // Requests merged before any update (no channel running).
-struct ManagerRig {
+struct StreamManagerRig {
     fzsl_test::GatedMemoryFile file{ManagerWav()};
     CFzslStreamManager manager{nullptr};
 };
 
 TEST(FzslStreamManager, ChangesBeforeTheUpdateFoldIntoTheStart) {
-    ManagerRig rig;
+    StreamManagerRig rig;
     const SStreamChannelPair one{1, 0.5f};
     ASSERT_EQ(rig.manager.SetOutputVolumes(1, &one, 0), 0);
     ASSERT_EQ(rig.manager.SetFloatParam(0.25f), 0);
@@ -56,7 +56,7 @@ TEST(FzslStreamManager, ChangesBeforeTheUpdateFoldIntoTheStart) {
 }
 
 TEST(FzslStreamManager, StopBeforeTheUpdateDropsTheStart) {
-    ManagerRig rig;
+    StreamManagerRig rig;
     SStreamPlayRecord start;
     start.flags = C::kInitialVolume;
     start.volume = 0.4f;
@@ -93,7 +93,7 @@ TEST(FzslStreamManager, StopFadesByMode) {
 }
 
 TEST(FzslStreamManager, RefusedCallsChangeNothing) {
-    ManagerRig rig;
+    StreamManagerRig rig;
     SStreamPlayRecord start;
     const SStreamChannelPair twice[] = {{2, 0.5f}, {2, 0.5f}};
     start.pairCount = 2;
@@ -129,7 +129,7 @@ TEST(FzslStreamManager, RefusedCallsChangeNothing) {
 // The flat forms of the filter, matrix and mute calls reach the same manager calls, a
 // missing manager or description refused.
 TEST(FzslStreamManager, TheFlatFilterMatrixAndMuteCallsSetThePendingCommand) {
-    ManagerRig rig;
+    StreamManagerRig rig;
     CFzslStreamManager* m = &rig.manager;
     const SFzslFilterParams band{1, 1000.0f, 0.7f, 1.0f};
     EXPECT_EQ(FzslStreamSetHighPass(nullptr, 100), kFzslBadArgument);

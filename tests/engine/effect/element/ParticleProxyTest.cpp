@@ -27,7 +27,7 @@ namespace {
 // Sprite particles of 256 bytes: handle (58) at 112, copied values (59, 60) at 120 and
 // 124, position (6) at 128, world matrix (5) at 144.
 constexpr std::uint32_t kProxyParticleSize = 256;
-constexpr std::int32_t kHandleAt = 112, kValueA = 120, kValueB = 124, kPositionAt = 128, kWorldAt = 144;
+constexpr std::int32_t kHandleAt = 112, kValueA = 120, kValueB = 124, kProxyPositionAt = 128, kWorldAt = 144;
 
 struct ProxyRecordingService final : IParticleProxyService {
     std::vector<std::string> calls;
@@ -82,7 +82,7 @@ struct ProxyRig {
         tableHeap.Initialize(tableMemory.data(), tableMemory.size(), 4, 4, 20);
         table = AcquireParticleManagerTable(&tableHeap);
         std::vector<std::pair<std::uint32_t, std::int32_t>> attributes = {
-            {58, kHandleAt}, {59, kValueA}, {60, kValueB}, {6, kPositionAt}};
+            {58, kHandleAt}, {59, kValueA}, {60, kValueB}, {6, kProxyPositionAt}};
         if (world) attributes.push_back({5, kWorldAt});
         image = elementtest::MakeElement(0, kProxyParticleSize, attributes, {});
         // The proxy description after the record: id 7, values 0x11 and 0x22, the shape.
@@ -181,7 +181,7 @@ TEST(ParticleProxy, MovedByMatrixOrPositionAndDroppedOnStateBitFive) {
         m.m[3][0] = 10.0f;
         std::memcpy(p + kWorldAt, &m, sizeof m);
         const float position[4] = {3.0f, 4.0f, 5.0f, 1.0f};
-        std::memcpy(p + kPositionAt, position, sizeof position);
+        std::memcpy(p + kProxyPositionAt, position, sizeof position);
         rig.service.calls.clear();
         UpdateParticleProxy(rig.E(), p);
         if (world) {
