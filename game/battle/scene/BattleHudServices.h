@@ -63,6 +63,8 @@ public:
     bool HasPlayerRecord() const override { return true; }
     std::uint32_t GetPlayerCounter() const override;
     std::int64_t GetSavedGold() const override;
+    // The objective marker's points: the marked point records of the area group table.
+    bool GetMarkerPoint(std::uint32_t point, SHudMarkerPoint& out) const override;
     // The mini-map's questions, answered from the battle's units and its AI records.
     std::uint32_t GetPlayer0Side() const override;
     bool IsPlayerSide(std::uint32_t side) const override { return side == GetPlayer0Side(); }

@@ -12,15 +12,23 @@ namespace {
 IWorldMapScene g_neutralWorldMapScene;
 constexpr float kWorldMapNoHeading = 6.2831853f;
 
+void DrawInstanceOverlay() {
+    if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->DrawMapOverlay();
+}
+
 } // namespace
 
 CUIWorldMapShow::CUIWorldMapShow() : m_scene(&g_neutralWorldMapScene), m_query{} {
     Init();
     SetWorldMapShow(&m_query);
+    SetWorldMapOverlayDraw(&DrawInstanceOverlay);
 }
 
 CUIWorldMapShow::~CUIWorldMapShow() {
-    if (GetWorldMapShow() == &m_query) SetWorldMapShow(nullptr);
+    if (GetWorldMapShow() == &m_query) {
+        SetWorldMapShow(nullptr);
+        SetWorldMapOverlayDraw(nullptr);
+    }
 }
 
 void CUIWorldMapShow::SetScene(IWorldMapScene* scene) { m_scene = scene != nullptr ? scene : &g_neutralWorldMapScene; }

@@ -203,6 +203,7 @@ void CBattle2D::SetUpMembers() {
     money.Reset();
     monsterCards.Init();
     commandCards.Init();
+    messageWindow.Reset();
 }
 
 bool CBattle2D::Init() {
@@ -233,6 +234,7 @@ bool CBattle2D::InitForTalkScreen() {
     Trace(SHudTrace::Setup, EHudPart::MessagePanel);
     Trace(SHudTrace::Setup, EHudPart::HudMessageWindow);
     hud->messagePanel.Init();
+    hud->messageWindow.Reset();
     return true;
 }
 
@@ -301,6 +303,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::ObjectiveAnnouncement: objectiveAnnouncement.Update(messageBoxShown); break;
         case EHudPart::CommandCards: commandCards.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
+        case EHudPart::HudMessageWindow: messageWindow.Update(); break;
         case EHudPart::CampMain: CallCampScreen(&SCampScreenCalls::update); break;
         case EHudPart::EndPrompt:
             if (CUIBattleEndCtrl* end = CUIBattleEndCtrl::Get()) end->Update();
@@ -401,6 +404,9 @@ void CBattle2D::RecordScreen() {
     auto record = [this, combat, messageBoxShown, sceneCamera](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown || sceneCamera, combat);
+        if (part == EHudPart::WorldMap) DrawWorldMapOverlay();
+        if (part == EHudPart::ObjectiveMarker) unitInfo.players[0].DrawObjectiveMarker();
+        if (part == EHudPart::HudMessageWindow) messageWindow.Draw();
         if (part == EHudPart::CampMain) CallCampScreen(&SCampScreenCalls::draw);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ClearTimeBanner) clearTimeBanner.Draw();
@@ -569,3 +575,4 @@ CRewardLog* CBattle2D::GetRewardLog() { return g_instance ? &g_instance->rewardL
 CMoneyDisplay* CBattle2D::GetMoneyDisplay() { return g_instance ? &g_instance->money : nullptr; }
 CMonsterCardList* CBattle2D::GetMonsterCardList() { return g_instance ? &g_instance->monsterCards : nullptr; }
 CCommandCardList* CBattle2D::GetCommandCardList() { return g_instance ? &g_instance->commandCards : nullptr; }
+CTalkWindow* CBattle2D::GetHudMessageWindow() { return g_instance ? &g_instance->messageWindow : nullptr; }

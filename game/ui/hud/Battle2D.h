@@ -7,11 +7,10 @@
 //
 // The unit target pointer, the two-unit prompt, the main part with its skill palette
 // rows, the fade counters and the map's first views are records here: the screen
-// commands and the skill shortcuts write them and the passes' choices read them. A few
-// slots of the stepping order step or draw nothing of their own (the online panels,
-// never shown on this platform; the world map, the HUD message window and the
-// objective marker, drawn by nobody here yet); each slot still keeps its place in the
-// order, which the optional trace shows.
+// commands and the skill shortcuts write them and the passes' choices read them. The
+// online panels, never shown on this platform, step and draw nothing of their own; the
+// world map is the camp's, which draws its overlay through the query it installs. Each
+// slot keeps its place in the order, which the optional trace shows.
 #include "game/ui/hud/ArmsOperateDisplay.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
@@ -33,6 +32,7 @@
 #include "game/ui/hud/TitleCard.h"
 #include "game/ui/hud/UnitInfoPanel.h"
 #include "game/ui/hud/WorldPlateLayer.h"
+#include "game/ui/TalkWindow.h"
 
 #include <cstdint>
 
@@ -175,6 +175,7 @@ public:
     static CMonsterCardList* GetMonsterCardList();
     static CCommandCardList* GetCommandCardList();
     static CDestinationSelect* GetDestinationSelect();
+    static CTalkWindow* GetHudMessageWindow();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -202,6 +203,8 @@ public:
     // The last built go first: the caption line's glyph buffer, then the notice panel;
     // the mini-map, the marker layer, goes last.
     CBattleNoticePanel noticePanel;
+    // Talk shown with the battle HUD: drawn over the full HUD and in the event view.
+    CTalkWindow messageWindow;
     CBattleCaption caption;
 
     // The fields of the unit target pointer and the skill palette that the screen

@@ -44,6 +44,14 @@ struct SHudCommand {
     std::uint32_t id = 10; // 0..9 usable; above 9 the list ends
 };
 
+// One of the battle's 32 marked points as the objective marker reads it: its world
+// position, its heading in degrees and its kind.
+struct SHudMarkerPoint {
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    std::int32_t headingDegrees = 0;
+    std::int32_t kind = 0;
+};
+
 class IHudParty {
 public:
     virtual ~IHudParty() = default;
@@ -118,6 +126,10 @@ public:
     virtual bool IsNearOpposingFeaturedUnit() const { return false; }
     // The family name of the player side's featured unit ("" for none).
     virtual const char* GetFeaturedFamilyName() const { return ""; }
+
+    // The battle's marked point 0..31; false above 31, without a battle, and for a point
+    // the stage leaves out (x and z both 0).
+    virtual bool GetMarkerPoint(std::uint32_t /*point*/, SHudMarkerPoint& /*out*/) const { return false; }
 
     virtual void RequestSituationVoice(std::uint32_t kind, std::int32_t familyId, std::uint32_t partner);
     virtual void PlayBattleSound(std::uint32_t id, std::uint32_t actor);

@@ -2,6 +2,7 @@
 
 #include "engine/math/MathScalar.h"
 #include "game/ui/hud/HudSheets.h"
+#include "game/ui/text/CommonSheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,4 +124,25 @@ void LayoutRingFlash(CPrimQuad& ring, PrimVec2 centre, float progress, float sca
     CentreQuad(ring, def, HudGaugeSheet, centre, side, side);
     SetQuadColour(ring, {255, 255, 255, AlphaByte(0.7f * 255.0f * t)});
     ring.SetBlendMode(kPointerAdditive);
+}
+
+void LayoutObjectiveMarker(CPrimStretch3& strip, PrimVec2 centre, std::int32_t kind, float halfTurns,
+                           std::uint32_t frame) {
+    constexpr std::int32_t kMarkerStrip = 14;
+    constexpr std::uint32_t kCycle = 60;
+    const float phase = static_cast<float>(frame % kCycle) / static_cast<float>(kCycle);
+    const float wave = 0.5f - 0.5f * std::cos(phase * 2.0f * kPointerPi); // 0 .. 1 .. 0
+    const SpriteDef& def = HudGaugeSpriteDef(kMarkerStrip);
+    const float w = 120.0f + 24.0f * wave, h = 40.0f;
+    const float y = centre.y - 8.0f * wave;
+    strip.SetSpriteRect(&def, HudGaugeSheet, {centre.x - w / 2.0f, y - h / 2.0f}, {w, h});
+    ApplyThreeSliceStyle(strip, kDestinationPlateStyle, def);
+    strip.sheetWidth = 1024.0f;
+    strip.sheetHeight = 512.0f;
+    const Rgba8 tint = kind == 0 ? Rgba8{255, 224, 120, 255} : kind == 1 ? Rgba8{255, 120, 104, 255} : Rgba8{168, 216, 255, 255};
+    strip.color = {tint.r, tint.g, tint.b, AlphaByte(160.0f + 95.0f * wave)};
+    strip.rotation = halfTurns * kPointerPi;
+    strip.depth = 0.0f;
+    strip.SetBlendMode(kPointerAdditive);
+    strip.SetHidden(false);
 }

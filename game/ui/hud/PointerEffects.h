@@ -1,7 +1,7 @@
 #pragma once
 // Small animated markers of the battle HUD: the pointer over a unit, the pulsing double
 // ring, a glowing button icon, an eight-frame sparkle, a spinning star, an expanding
-// flash and a shrinking ring flash. Each is a pure function of a frame counter or a 0..1 progress over primitives
+// flash, a shrinking ring flash and the objective marker's strip. Each is a pure function of a frame counter or a 0..1 progress over primitives
 // its caller owns and queues.
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
@@ -46,3 +46,10 @@ void LayoutExpandingFlash(CPrimStretch3& bar, float progress, PrimVec2 pos, Prim
 // A ring flash in its shrinking mode: `scale` times the ring's size closing in to a fifth
 // of that while it brightens to 0.7 as progress runs 0..1, drawn additively.
 void LayoutRingFlash(CPrimQuad& ring, PrimVec2 centre, float progress, float scale);
+
+// The objective marker: a strip centred on the point's screen position, turned by its
+// heading (in half turns: degrees / 180), tinted by the point's kind (0 gold, 1 red,
+// any other pale blue), bobbing 8 pixels up and breathing in width and alpha over a
+// 60-frame cycle of the animation counter.
+void LayoutObjectiveMarker(CPrimStretch3& strip, PrimVec2 centre, std::int32_t kind, float halfTurns,
+                           std::uint32_t frame);

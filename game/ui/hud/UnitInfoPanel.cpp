@@ -228,6 +228,24 @@ void CPlayerInfoDisp::Draw() {
     DrawExtras(v, origin);
 }
 
+void CPlayerInfoDisp::DrawObjectiveMarker() {
+    constexpr float kRaise = 120.0f;
+    constexpr float kLeft = 320.0f, kRight = 1440.0f, kTop = 120.0f, kBottom = 840.0f;
+    const IHudParty* party = GetHudParty();
+    SHudMarkerPoint p;
+    if (!visible || static_cast<std::uint32_t>(markerPoint) >= 32 || !party ||
+        !party->GetMarkerPoint(static_cast<std::uint32_t>(markerPoint), p))
+        return;
+    const float point[4] = {p.position[0], p.position[1] + kRaise, p.position[2], 1.0f};
+    float matrix[16], bounds[4], screen[4];
+    GetUIProjection(matrix, bounds);
+    if (!ProjectToScreen(screen, point, matrix, bounds, false, false)) return;
+    if (screen[0] < kLeft || screen[0] > kRight || screen[1] < kTop || screen[1] > kBottom) return;
+    LayoutObjectiveMarker(markerStrip, {screen[0], screen[1]}, p.kind, static_cast<float>(p.headingDegrees) / 180.0f,
+                          markerFrame);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(markerStrip);
+}
+
 // Player 0's unit, not the display's: the gauge counts toward its experience from no
 // lower than where its level starts, a sixteenth of the gap (at least 1) an update.
 void CPlayerInfoDisp::UpdateExperience() {

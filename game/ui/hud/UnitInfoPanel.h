@@ -49,6 +49,9 @@ public:
     std::int32_t Reset() override;
     void Update();
     void Draw();
+    // While the display is visible and a point 0..31 is set: the point raised by 120,
+    // projected through view 0, marked when it lands within x 320..1440, y 120..840.
+    void DrawObjectiveMarker();
 
     LeaderPanelPrims prims{};
     std::int32_t burstCounter = 0;
@@ -76,6 +79,7 @@ public:
         CPrimQuad flash;
         StockBadgePrims counter;
     } extra{};
+    CPrimStretch3 markerStrip{};
 
 private:
     void UpdateExperience();

@@ -2,11 +2,17 @@
 
 namespace {
 SWorldMapQueryState* g_worldMapShow = nullptr;
+WorldMapOverlayDraw g_worldMapOverlayDraw = nullptr;
 }
 
 void SetWorldMapShow(SWorldMapQueryState* display) { g_worldMapShow = display; }
 
 SWorldMapQueryState* GetWorldMapShow() { return g_worldMapShow; }
+
+void SetWorldMapOverlayDraw(WorldMapOverlayDraw draw) { g_worldMapOverlayDraw = draw; }
+void DrawWorldMapOverlay() {
+    if (g_worldMapOverlayDraw != nullptr) g_worldMapOverlayDraw();
+}
 
 void GetMonsterPair(const WorldMapMonsterList* list, std::int32_t row, std::int32_t* idA, std::uint32_t* sizeA,
                     std::int32_t* idB, std::uint32_t* sizeB) {

@@ -13,6 +13,13 @@ struct SWorldMapQueryState {
 void SetWorldMapShow(SWorldMapQueryState* display);
 SWorldMapQueryState* GetWorldMapShow();
 
+// The map picture as an overlay of the battle HUD's screen pass (it queues nothing
+// while the overlay is off). The map installs its drawing while it exists; without it
+// the call does nothing.
+using WorldMapOverlayDraw = void (*)();
+void SetWorldMapOverlayDraw(WorldMapOverlayDraw draw);
+void DrawWorldMapOverlay();
+
 // The monsters the world map lists for a battle, two to a row: a monster id and its
 // size class byte (0 small, 1 medium, 2 large) per entry.
 struct WorldMapMonsterList {

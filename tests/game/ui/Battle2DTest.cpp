@@ -8,8 +8,12 @@
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIServices.h"
+#include "game/ui/query/WorldMapShow.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/ui/HudPartyStandIn.h"
+#include "tests/game/ui/HudViewStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,186 @@ TEST_F(Battle2DTest, TheWorldPassRecordsOnLayerTwoForViewZeroUnlessHidden) {
     UseScene(1, 0, kActive | 1ull << 51);
     Hud().startDelay = 0;
     EXPECT_EQ(Screen().size(), 14u);
+}
+
+// The objective marker, the message window and the world map as the draw list receives
+// them: view 0 looks along +z with screen x = 960 + x and y = 540 - y.
+class Battle2DDrawTest : public Battle2DTest {
+protected:
+    void SetUp() override {
+        Battle2DTest::SetUp();
+        SetUIViewQuery(ForwardHudView);
+        SetHudParty(&party);
+        party.AddMember(3, 0);
+        Hud().unitInfo.Init();
+        Hud().startDelay = 0;
+    }
+    void TearDown() override {
+        SetWorldMapOverlayDraw(nullptr);
+        SetWorldMapShow(nullptr);
+        SetHudParty(nullptr);
+        SetUIViewQuery(nullptr);
+        Battle2DTest::TearDown();
+    }
+    // Which of the three queued what on layer 4, in the order of the queue.
+    enum class Q { Marker, Window, Map, Other };
+    std::vector<Q> Queued() {
+        list->ResetQueue();
+        (void)Screen();
+        std::vector<Q> q;
+        const CPrimStretch3* strip = &Hud().unitInfo.players[0].markerStrip;
+        const auto* window = reinterpret_cast<const std::uint8_t*>(&Hud().messageWindow);
+        for (std::uint32_t i = 0; i < list->Count(); ++i) {
+            const CPrimDrawList::Entry& e = list->Entries()[i];
+            EXPECT_EQ(e.layer, CBattle2D::kScreenLayer);
+            const auto* at = reinterpret_cast<const std::uint8_t*>(e.first);
+            q.push_back(e.first == strip                                                  ? Q::Marker
+                        : at >= window && at < window + sizeof(CTalkWindow)               ? Q::Window
+                        : e.first == reinterpret_cast<const CPrim*>(&mapBlock)            ? Q::Map
+                                                                                          : Q::Other);
+        }
+        return q;
+    }
+    static void QueueMapBlock() {
+        ++s_mapDraws;
+        if (CPrimDrawList* l = CPrimDrawList::Get()) l->Add(mapBlock);
+    }
+    void PlacePoint(float x, float y, float z, std::int32_t heading = 0, std::int32_t kind = 0) {
+        SHudMarkerPoint p;
+        p.position[0] = x;
+        p.position[1] = y;
+        p.position[2] = z;
+        p.headingDegrees = heading;
+        p.kind = kind;
+        party.markerPoints[5] = p;
+        Hud().unitInfo.SetObjectiveMarker(5);
+    }
+    static inline CPrimSprt mapBlock{};
+    static inline int s_mapDraws = 0;
+    HudPartyStandIn party;
+};
+
+TEST_F(Battle2DDrawTest, TheFullHudMarksTheObjectiveFirstAndShowsTheMessageWindowLast) {
+    PlacePoint(0.0f, -120.0f, 100.0f);
+    Hud().messageWindow.state = CTalkWindow::kOpening;
+    std::vector<Q> q = Queued();
+    ASSERT_GE(q.size(), 2u);
+    EXPECT_EQ(q.front(), Q::Marker);
+    EXPECT_EQ(q.back(), Q::Window);
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), 1);
+    // The event view shows the window first and no marker, nor does any other row.
+    scene.eventView = true;
+    q = Queued();
+    ASSERT_FALSE(q.empty());
+    EXPECT_EQ(q.front(), Q::Window);
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), 0);
+    scene.eventView = false;
+    Hud().titleCard.shown = 1;
+    q = Queued();
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker) + std::count(q.begin(), q.end(), Q::Window), 0);
+    Hud().titleCard.shown = 0;
+    // An idle window queues nothing.
+    Hud().messageWindow.state = CTalkWindow::kIdle;
+    q = Queued();
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Window), 0);
+    // A reset of the HUD closes the window.
+    Hud().messageWindow.state = CTalkWindow::kShown;
+    CBattle2D::Reset();
+    EXPECT_EQ(Hud().messageWindow.state, CTalkWindow::kIdle);
+}
+
+TEST_F(Battle2DDrawTest, TheObjectiveMarkerShowsOnlyWithinItsWindowOfTheScreen) {
+    // Raised by 120: screen y = 540 - (y + 120). The window is 320..1440 by 120..840.
+    struct Case {
+        const char* name;
+        float x, y, z;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"centre", 0.0f, -120.0f, 100.0f, true},
+        {"left edge", -640.0f, -120.0f, 100.0f, true},
+        {"left of it", -641.0f, -120.0f, 100.0f, false},
+        {"right edge", 480.0f, -120.0f, 100.0f, true},
+        {"right of it", 481.0f, -120.0f, 100.0f, false},
+        {"top edge", 0.0f, 300.0f, 100.0f, true},
+        {"above it", 0.0f, 301.0f, 100.0f, false},
+        {"bottom edge", 0.0f, -420.0f, 100.0f, true},
+        {"below it", 0.0f, -421.0f, 100.0f, false},
+        {"behind the camera", 0.0f, -120.0f, -100.0f, false},
+    };
+    const CPrimStretch3& strip = Hud().unitInfo.players[0].markerStrip;
+    for (const Case& c : cases) {
+        PlacePoint(c.x, c.y, c.z);
+        const std::vector<Q> q = Queued();
+        EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), c.drawn ? 1 : 0) << c.name;
+        if (!c.drawn) continue;
+        // At animation frame 0 the strip stands centred on the point, 120 x 40.
+        EXPECT_FLOAT_EQ((strip.rect[0] + strip.rect[2]) / 2.0f, 960.0f + c.x) << c.name;
+        EXPECT_FLOAT_EQ((strip.rect[1] + strip.rect[3]) / 2.0f, 540.0f - (c.y + 120.0f)) << c.name;
+        EXPECT_FLOAT_EQ(strip.rect[2] - strip.rect[0], 120.0f) << c.name;
+    }
+    // Heading 90 degrees turns it a quarter; the kind picks its tint.
+    PlacePoint(0.0f, -120.0f, 100.0f, 90, 1);
+    (void)Queued();
+    EXPECT_NEAR(strip.rotation, 1.5707963f, 1e-5f);
+    const Rgba8 red = strip.color;
+    PlacePoint(0.0f, -120.0f, 100.0f, 90, 0);
+    (void)Queued();
+    EXPECT_NE(red.g, strip.color.g);
+    // No point, a point past 31, a point the battle does not have, or a hidden display.
+    CPlayerInfoDisp& display = Hud().unitInfo.players[0];
+    for (std::int32_t point : {-1, 32, 6}) {
+        PlacePoint(0.0f, -120.0f, 100.0f);
+        display.markerPoint = point;
+        const std::vector<Q> q = Queued();
+        EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), 0) << point;
+    }
+    PlacePoint(0.0f, -120.0f, 100.0f);
+    display.visible = 0;
+    std::vector<Q> q = Queued();
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), 0) << "hidden display";
+    display.visible = 1;
+    // Two updates after the last call the marker is gone; its counter runs on.
+    PlacePoint(0.0f, -120.0f, 100.0f);
+    display.Update();
+    q = Queued();
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), 1) << "one update after";
+    EXPECT_GT(strip.rect[2] - strip.rect[0], 120.0f) << "the strip breathes with the counter";
+    display.Update();
+    EXPECT_EQ(display.markerPoint, -1);
+    q = Queued();
+    EXPECT_EQ(std::count(q.begin(), q.end(), Q::Marker), 0) << "two updates after";
+}
+
+TEST_F(Battle2DDrawTest, TheWorldMapOverlayDrawsInTheInactiveCampAndTheWorldMapState) {
+    SWorldMapQueryState map{};
+    SetWorldMapOverlayDraw(&QueueMapBlock);
+    struct Case {
+        const char* name;
+        std::int32_t sceneType;
+        std::uint64_t flags;
+        bool published, drawn;
+    };
+    const Case cases[] = {
+        {"inactive camp", 0, 0, true, true},
+        {"battle, world map state", 1, kActive | 1ull << 10, true, true},
+        {"inactive camp, no map", 0, 0, false, false},
+        {"inactive battle", 1, 0, true, false},
+        {"plain battle", 1, kActive, true, false},
+        {"camp", 0, kActive, true, false},
+    };
+    for (const Case& c : cases) {
+        UseScene(c.sceneType, 0, c.flags);
+        SetWorldMapShow(c.published ? &map : nullptr);
+        Hud().startDelay = 0;
+        s_mapDraws = 0;
+        const std::vector<Q> q = Queued();
+        EXPECT_EQ(s_mapDraws, c.drawn ? 1 : 0) << c.name;
+        if (c.drawn) {
+            ASSERT_FALSE(q.empty()) << c.name;
+            EXPECT_EQ(q.front(), Q::Map) << c.name << ": the map goes under the rest";
+        }
+    }
 }
 
 TEST_F(Battle2DTest, AMissingFirstSheetEndsInitBeforeAnyOtherSheetOrMemberSetUp) {

@@ -104,6 +104,14 @@ public:
     bool CanTakeCommandRequest(std::uint32_t) const override { return true; }
     void RaiseCommandRequest(std::uint32_t i) override { commandRequests.push_back(i); }
 
+    bool GetMarkerPoint(std::uint32_t point, SHudMarkerPoint& out) const override {
+        const auto it = markerPoints.find(point);
+        if (it == markerPoints.end()) return false;
+        out = it->second;
+        return true;
+    }
+    std::map<std::uint32_t, SHudMarkerPoint> markerPoints;
+
     std::uint32_t GetFeaturedUnit(bool opposite) const override { return opposite ? featuredEnemy : featuredAlly; }
     bool IsNearOpposingFeaturedUnit() const override { return nearEnemy; }
 

@@ -1,15 +1,19 @@
 // The battle HUD sees the field through view 0: the look-at at the screen's centre,
-// a point above it higher on the screen, and nothing without a view.
+// a point above it higher on the screen, and nothing without a view. The objective
+// marker reads the battle's marked points.
+#include "game/battle/Battle.h"
 #include "game/battle/scene/BattleHudServices.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
+#include "tools/fixtures/BattleSetupWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -48,6 +52,30 @@ TEST(BattleHudView, TheHudProjectsThroughViewZero) {
     CViewManager::Destroy();
     SystemHeap::Reset();
     std::free(heap);
+}
+
+// A record is {x, y, z, a word, heading in degrees, kind}; one with x and z both 0 is
+// not a point, whatever its height.
+TEST(BattleHudView, TheMarkerPointsAreTheBattlesMarkedPointRecords) {
+    CBattleHudServices services;
+    SHudMarkerPoint p;
+    EXPECT_FALSE(services.GetMarkerPoint(0, p)) << "no battle";
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    fixtures::AreaGroupWriter groups;
+    groups.StonePoint(4, -1500, 30, 2200, 270, 2).StonePoint(9, 0, 500, 0, 90).StonePoint(31, 0, 0, 10, 0);
+    const fixtures::Bytes bytes = groups.Build();
+    ASSERT_TRUE(battle->LoadAreaGroupBytes(bytes.data(), bytes.size()));
+    ASSERT_TRUE(services.GetMarkerPoint(4, p));
+    EXPECT_FLOAT_EQ(p.position[0], -1500.0f);
+    EXPECT_FLOAT_EQ(p.position[1], 30.0f);
+    EXPECT_FLOAT_EQ(p.position[2], 2200.0f);
+    EXPECT_EQ(p.headingDegrees, 270);
+    EXPECT_EQ(p.kind, 2);
+    EXPECT_FALSE(services.GetMarkerPoint(9, p)) << "height alone";
+    EXPECT_TRUE(services.GetMarkerPoint(31, p)) << "z alone";
+    EXPECT_FALSE(services.GetMarkerPoint(32, p));
+    CBattle::SetInstance(nullptr);
 }
 
 } // namespace

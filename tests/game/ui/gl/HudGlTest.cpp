@@ -344,6 +344,56 @@ TEST_F(HudGlTest, DamageNumbersBounceInTheirColoursAndShrinkWithDistance) {
     if (HasFailure()) WritePpm("damage_numbers.ppm");
 }
 
+// Two objective markers under the forward view: a gold one level at virtual (960, 540)
+// and a red one turned a quarter at (560, 300), each its strip of the gauge sheet.
+TEST_F(HudGlTest, TheObjectiveMarkerStandsOverItsPointTurnedByItsHeading) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudGaugeSheet = MakeSheet("hud_gauge.txt", &gaugePixels);
+    ASSERT_NE(HudGaugeSheet, nullptr);
+    SetUIViewQuery(ForwardHudView);
+    HudPartyStandIn party;
+    SetHudParty(&party);
+    SHudMarkerPoint level, turned;
+    level.position[1] = -120.0f, level.position[2] = 100.0f;
+    turned.position[0] = -400.0f, turned.position[1] = 120.0f, turned.position[2] = 100.0f;
+    turned.headingDegrees = 90, turned.kind = 1;
+    party.markerPoints[0] = level;
+    party.markerPoints[1] = turned;
+    auto displays = std::make_unique<CPlayerInfoDisp[]>(2);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        displays[i].Reset();
+        displays[i].markerPoint = i;
+    }
+    ASSERT_TRUE(BeginSceneRender(0x3F, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(4);
+    for (std::int32_t i = 0; i < 2; ++i) displays[i].DrawObjectiveMarker();
+    list->ClearDefaultLayer();
+    list->DrawLayer(4);
+    Present();
+    SetHudParty(nullptr);
+    SetUIViewQuery(nullptr);
+
+    // Three virtual units a pixel: the level strip spans output x 300..340, y 173..187;
+    // the turned one x 180..194, y 80..120.
+    auto litIn = [this](int x0, int x1, int y0, int y1) {
+        std::uint32_t lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const UiRgb c = Pixel(x, y);
+                lit += c.r + c.g + c.b > 60 ? 1u : 0u;
+            }
+        return lit;
+    };
+    EXPECT_GT(litIn(302, 338, 175, 185), 200u) << "the level strip";
+    EXPECT_GT(litIn(182, 192, 82, 118), 200u) << "the turned strip stands upright";
+    EXPECT_EQ(litIn(150, 230, 60, 75), 0u) << "nothing above the turned strip";
+    EXPECT_EQ(litIn(250, 296, 173, 187), 0u) << "nothing left of the level strip";
+    const UiRgb gold = Pixel(320, 180), red = Pixel(187, 100);
+    EXPECT_GT(gold.g, red.g) << "the kinds' tints";
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "objective_marker", 64u);
+    if (HasFailure()) WritePpm("objective_marker.ppm");
+}
+
 TEST_F(HudGlTest, ThePartyPanelsMidSwitchShowTheOutgoingLeaderFadingAndTheRowsSliding) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
     HudSheet = MakeSheet("hud.txt", &hudPixels);
