@@ -69,19 +69,21 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     if (art == "digits") return (u * 10 / (w ? w : 1)) % 2 == 0 ? 1 : 2;
     // The lists' prompt cursor, pointing right at the row it stands left of: drawn with its
     // right edge on the list frame's edge, so its tip keeps a clear band before that edge
-    // and the arrow keeps to the cell's right part, off whatever lies further left. Its
-    // seven frames (pointer0..pointer6) pull it back and return it to rest, frame 0 resting.
+    // and the arrow keeps to the cell's right part, on the list's own frame and off the
+    // words of a list it stands over. Its seven frames (pointer0..pointer6) run a light
+    // glint from its back to its tip and leave it at rest (frames 0 and 6); the arrow
+    // itself stands still, so it never reaches further left while it plays.
     if (art.size() == 8 && art.compare(0, 7, "pointer") == 0 && art[7] >= '0' && art[7] <= '6') {
-        static constexpr float kPullBack[7] = {0.0f, 0.02f, 0.04f, 0.06f, 0.04f, 0.02f, 0.0f};
-        const float tip = 0.44f - kPullBack[art[7] - '0'];
-        const float length = 0.37f, halfHeight = 0.26f;
+        const int frame = art[7] - '0';
+        const float tip = 0.47f, length = 0.22f, halfHeight = 0.2f, rim = 0.04f;
         const float back = tip - fx; // how far behind the tip, along x
         if (back < 0.0f || back > length) return 0;
         const float reach = halfHeight * back / length; // the arrow's half height at that x
         const float ny = std::fabs(fy);
         if (ny > reach) return 0;
-        const float rim = 0.05f;
-        return back > length - rim || ny > reach - rim ? 2 : 1;
+        if (back > length - rim || ny > reach - rim) return 2;
+        const float glint = length * (1.0f - static_cast<float>(frame) / 6.0f);
+        return frame > 0 && frame < 6 && std::fabs(back - glint) <= 0.03f ? 2 : 1;
     }
     // A pin pointing down at what it marks: a ring for its head, narrowing to a point at
     // the bottom edge (the camp's marker over whom or what the leader would speak to).

@@ -87,14 +87,15 @@ TEST(DefaultSheetLayouts, TheCursorsDrawnOverWhatTheyPickAreRimsThatShowIt) {
 
 // The lists' prompt cursor (common sprites 146..152, the seven frames of its animation,
 // drawn with the cell's right edge on the list frame's left edge): an arrow pointing
-// right, at rest its tip near that edge but clear of it, its ink in the cell's right half (a ring
-// over the whole cell read as a loading spinner and covered the words left of the
-// frame); one colour in every frame, and frames that differ, so it moves as it plays.
+// right, its tip near that edge but clear of it, its ink within the cell's right 30 per cent
+// (a ring over the whole cell read as a loading spinner and, on the diary's settings
+// pages, covered the diary menu's words left of the settings frame); one shape in every
+// frame, so it never reaches further left while it plays, and frames that differ, so the
+// animation shows, coming back to rest.
 TEST(DefaultSheetLayouts, TheListsPromptCursorIsAnArrowPointingRightInEveryFrame) {
     for (const bool asian : {false, true}) {
         const datagen::SheetLayout layout = Layout("common.txt", asian);
-        std::vector<std::vector<std::uint8_t>> frames;
-        std::vector<std::uint8_t> colour;
+        std::vector<std::vector<std::uint8_t>> frames, shapes;
         for (std::uint32_t number = 146; number <= 152; ++number) {
             SCOPED_TRACE(std::string(asian ? "wide" : "Latin") + " sprite " + std::to_string(number));
             const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
@@ -104,14 +105,15 @@ TEST(DefaultSheetLayouts, TheListsPromptCursorIsAnArrowPointingRightInEveryFrame
             const auto at = [&](std::uint32_t u, std::uint32_t v) {
                 return &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
             };
-            // Per column, the painted rows' extent; and the whole cell's texels for comparison.
+            // The painted extent per column; the whole cell's texels and its alpha alone.
             std::uint32_t left = cell->w, right = 0, tipRows = 0, baseRows = 0;
-            std::vector<std::uint8_t> texels;
+            std::vector<std::uint8_t> texels, shape;
             for (std::uint32_t u = 0; u < cell->w; ++u) {
                 std::uint32_t rows = 0;
                 for (std::uint32_t v = 0; v < cell->h; ++v) {
                     const std::uint8_t* p = at(u, v);
                     texels.insert(texels.end(), p, p + 4);
+                    shape.push_back(p[3]);
                     if (p[3] == 0) continue;
                     ++rows;
                     left = std::min(left, u);
@@ -121,21 +123,16 @@ TEST(DefaultSheetLayouts, TheListsPromptCursorIsAnArrowPointingRightInEveryFrame
                 if (rows != 0 && u == left) baseRows = rows;
             }
             ASSERT_LT(left, right) << "painted";
-            EXPECT_GE(left, cell->w / 2) << "the arrow keeps to the right half";
+            EXPECT_GE(left * 10, cell->w * 7) << "the arrow keeps to the cell's right 30 per cent";
             EXPECT_LE(right + 3, cell->w) << "the tip stands clear of the frame's edge";
-            if (number == 146) {
-                EXPECT_GE(right + 8, cell->w) << "at rest the tip points at the row";
-            }
+            EXPECT_GE(right + 6, cell->w) << "the tip points at the row";
             EXPECT_LT(tipRows * 4, baseRows) << "narrow at the tip, broad at the back: pointing right";
-            // Its middle row at the arrow's body carries the cursor's one colour.
-            const std::uint8_t* body = at((left + right) / 2, cell->h / 2);
-            const std::vector<std::uint8_t> here(body, body + 4);
-            if (colour.empty()) colour = here;
-            EXPECT_EQ(here, colour);
             frames.push_back(std::move(texels));
+            shapes.push_back(std::move(shape));
         }
         ASSERT_EQ(frames.size(), 7u);
-        EXPECT_NE(frames[0], frames[3]) << "the animation moves the arrow";
+        for (std::size_t f = 1; f < 7; ++f) EXPECT_EQ(shapes[f], shapes[0]) << "frame " << f << " keeps the shape";
+        EXPECT_NE(frames[0], frames[3]) << "the animation shows";
         EXPECT_EQ(frames[0], frames[6]) << "it comes back to rest";
     }
 }
