@@ -67,9 +67,23 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         return std::fabs(fx) + std::fabs(fy) <= 0.3f ? 1 : 0;
     }
     if (art == "digits") return (u * 10 / (w ? w : 1)) % 2 == 0 ? 1 : 2;
-    if (art == "loading") {
-        const float r = fx * fx + fy * fy;
-        return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
+    // The lists' prompt cursor, pointing right at the row it stands left of: drawn with its
+    // right edge on the list frame's edge, so its tip keeps a clear band before that edge
+    // and the arrow keeps to the cell's right part, on the list's own frame and off the
+    // words of a list it stands over. Its seven frames (pointer0..pointer6) run a light
+    // glint from its back to its tip and leave it at rest (frames 0 and 6); the arrow
+    // itself stands still, so it never reaches further left while it plays.
+    if (art.size() == 8 && art.compare(0, 7, "pointer") == 0 && art[7] >= '0' && art[7] <= '6') {
+        const int frame = art[7] - '0';
+        const float tip = 0.47f, length = 0.22f, halfHeight = 0.2f, rim = 0.04f;
+        const float back = tip - fx; // how far behind the tip, along x
+        if (back < 0.0f || back > length) return 0;
+        const float reach = halfHeight * back / length; // the arrow's half height at that x
+        const float ny = std::fabs(fy);
+        if (ny > reach) return 0;
+        if (back > length - rim || ny > reach - rim) return 2;
+        const float glint = length * (1.0f - static_cast<float>(frame) / 6.0f);
+        return frame > 0 && frame < 6 && std::fabs(back - glint) <= 0.03f ? 2 : 1;
     }
     // A pin pointing down at what it marks: a ring for its head, narrowing to a point at
     // the bottom edge (the camp's marker over whom or what the leader would speak to).
@@ -87,6 +101,15 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         if (e <= 1.0f) return bar || dot || e > 0.72f ? 2 : 1;
         const float t = (fy - 0.1f) / 0.38f;
         return t >= 0.0f && t <= 1.0f && fx >= -0.32f - 0.14f * t && fx <= -0.46f * t ? 1 : 0;
+    }
+    // A list row's box and its pulsing highlight, nine-sliced over the whole row: a clear
+    // band round it (the cell's six outer texel rows at the top and the bottom, two
+    // columns at the sides) keeps it inside the row, off the rows beside it and off the
+    // edge of a plate up to four units shorter than its row, the filtered texels next to
+    // the band included; inside, a rim in the hue round a darker body.
+    if (art == "row") {
+        if (u < 1 || u + 1 >= w || v < 5 || v + 5 >= h) return 0;
+        return u < 3 || u + 3 >= w || v < 8 || v + 8 >= h ? 2 : 1;
     }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
     // The pause sign (a movie held by the start button, a battle paused in a motion
@@ -110,7 +133,9 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
 void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     if (cell.w < 3 || cell.h < 3) return;
     std::uint8_t base[4], light[4];
-    SheetHue(cell.number, base);
+    // The prompt cursor's frames keep one colour, so its animation moves without flashing.
+    const bool pointer = cell.art.compare(0, 7, "pointer") == 0;
+    SheetHue(pointer ? 146 : cell.number, base);
     for (int i = 0; i < 3; ++i) light[i] = static_cast<std::uint8_t>(std::min(255, base[i] + 64));
     // A plate light text is written on: its hue darkened, the edge too, so the words
     // read against it. The name plates carry the talk's light names.
@@ -124,6 +149,14 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     // whatever picture it pauses.
     if (cell.art == "pause") {
         for (int i = 0; i < 3; ++i) base[i] = static_cast<std::uint8_t>(base[i] / 4);
+    }
+    // A row box carries the row's light words: its body is its hue halved (so the pulsing
+    // highlight drawn with it, added over it, still leaves them readable), its rim the hue.
+    if (cell.art == "row") {
+        for (int i = 0; i < 3; ++i) {
+            light[i] = base[i];
+            base[i] = static_cast<std::uint8_t>(base[i] / 2);
+        }
     }
     light[3] = 255;
     const std::uint32_t w = cell.w - 2, h = cell.h - 2;

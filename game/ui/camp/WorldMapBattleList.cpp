@@ -17,12 +17,13 @@ namespace {
 
 constexpr std::int32_t kAnyLocation = 12;
 
-// A list's frame rectangle and its row height and pitch.
-void PlaceWorldMapList(CMenuWindow& menu, float x, float y, float w, float h, float row) {
-    menu.list.frameX = x;
-    menu.list.frameY = y;
-    menu.list.frameWidth = w;
-    menu.list.frameHeight = h;
+// A list's frame, the rectangle its rows fill (left, top, right, bottom) and its row
+// height and pitch. The rows take the rectangle's width, so it is set before the pitch;
+// left at the window's default the rows would stand centred on the screen, outside
+// the frame.
+void PlaceWorldMapList(CMenuWindow& menu, const float frameAt[2], const float frameSize[2], const std::int32_t rows[4],
+                       float row) {
+    menu.SetListLayout(menu.list.frameStyle, frameAt, frameSize, rows[0], rows[1], rows[2], rows[3]);
     menu.SetLineHeight(row);
     menu.SetLinePitch(row);
 }
@@ -63,7 +64,9 @@ bool HasWorldMapMonsterList(std::int32_t battle) {
 
 void CMenuWMapMonster::Setup() {
     CMenuWindow::Setup();
-    PlaceWorldMapList(*this, 492.0f, 228.0f, 936.0f, 624.0f, 96.0f);
+    const float at[2] = {492.0f, 228.0f}, size[2] = {936.0f, 624.0f};
+    const std::int32_t rows[4] = {508, 252, 1392, 820};
+    PlaceWorldMapList(*this, at, size, rows, 96.0f);
     for (CWMapMonsterPlate& plate : plates) plate.Init({0.0f, 0.0f, 0}, &table);
 }
 
@@ -116,7 +119,9 @@ void CMenuWMapMonster::BuildItems() {
 
 void CMenuWMapBattle::Setup() {
     CMenuWindow::Setup();
-    PlaceWorldMapList(*this, 76.0f, 228.0f, 880.0f, 728.0f, 48.0f);
+    const float at[2] = {76.0f, 228.0f}, size[2] = {880.0f, 728.0f};
+    const std::int32_t rows[4] = {120, 352, 896, 640};
+    PlaceWorldMapList(*this, at, size, rows, 48.0f);
     for (CWMapBattlePlate& plate : plates) plate.Init({0.0f, 0.0f, 0});
     monsterListAvailable = false;
     // A closed monster list was cleared with the battle list: it is set up again.

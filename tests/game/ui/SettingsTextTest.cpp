@@ -140,6 +140,33 @@ TEST_F(OptionPlateTest, TheResolutionPlateLaysOutOnlyTheChosenChoice) {
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_NE(plate.glyphCounts[i], 0u) << "choice " << i;
 }
 
+// The two-choice plate shrinks a label wider than its 128-unit box, so a long label reads
+// squeezed beside its neighbours' full-size letters ("Language A" / "Language B" of the
+// voice row did): every label of every kind, in every language, fits the box as it is.
+TEST_F(OptionPlateTest, EveryTwoChoiceLabelFitsItsBoxUnsqueezedInEveryLanguage) {
+    for (std::uint32_t language = kLanguageEnglish; language <= kLanguageTraditionalChinese; ++language) {
+        CTextDrawer::Destroy();
+        SetTextLanguage(language);
+        // A loaded set stays as it is until unloaded.
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        ASSERT_NE(CTextDrawer::Create(), nullptr);
+        for (std::int32_t kind = 0; kind < 4; ++kind) {
+            for (std::uint32_t i = 0; i < 2; ++i) {
+                const char* text = GetGameText(CAlternativePlate::LabelRow(kind, i));
+                float extent[2] = {0.0f, 0.0f};
+                const float glyph[2] = {32.0f, 32.0f};
+                CTextDrawer::Get()->Measure(text, glyph, 0.0f, extent, 1920.0f);
+                EXPECT_GT(extent[0], 0.0f) << "language " << language << " kind " << kind << " choice " << i;
+                EXPECT_LE(extent[0], 128.0f) << "language " << language << " kind " << kind << " choice " << i << ": \""
+                                             << text << "\"";
+            }
+        }
+    }
+    SetTextLanguage(kLanguageEnglish);
+}
+
 // Each choice is centred in its box, so on the cursor row the arrows stand clear of every
 // value in every language: the widest Latin and Korean values ("1920x1080", "20 fps",
 // "사용자 설정") laid out from the box's x ran under the right arrow.
@@ -172,7 +199,10 @@ TEST_F(OptionPlateTest, TheArrowsStandClearOfEveryChoiceInEveryLanguage) {
                                          kLanguageTraditionalChinese}) {
         CTextDrawer::Destroy();
         SetTextLanguage(language);
+        // A loaded set stays as it is until unloaded.
+        GameTextSet().Unload();
         GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
         ASSERT_NE(CTextDrawer::Create(), nullptr);
         const std::string lang = "language " + std::to_string(language);
         for (std::int32_t kind = 0; kind < 4; ++kind) {

@@ -85,6 +85,92 @@ TEST(DefaultSheetLayouts, TheCursorsDrawnOverWhatTheyPickAreRimsThatShowIt) {
     }
 }
 
+// The lists' prompt cursor (common sprites 146..152, the seven frames of its animation,
+// drawn with the cell's right edge on the list frame's left edge): an arrow pointing
+// right, its tip near that edge but clear of it, its ink within the cell's right 30 per cent
+// (a ring over the whole cell read as a loading spinner and, on the diary's settings
+// pages, covered the diary menu's words left of the settings frame); one shape in every
+// frame, so it never reaches further left while it plays, and frames that differ, so the
+// animation shows, coming back to rest.
+TEST(DefaultSheetLayouts, TheListsPromptCursorIsAnArrowPointingRightInEveryFrame) {
+    for (const bool asian : {false, true}) {
+        const datagen::SheetLayout layout = Layout("common.txt", asian);
+        std::vector<std::vector<std::uint8_t>> frames, shapes;
+        for (std::uint32_t number = 146; number <= 152; ++number) {
+            SCOPED_TRACE(std::string(asian ? "wide" : "Latin") + " sprite " + std::to_string(number));
+            const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                           [&](const datagen::SheetCell& c) { return c.number == number; });
+            ASSERT_NE(cell, layout.cells.end());
+            const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+            const auto at = [&](std::uint32_t u, std::uint32_t v) {
+                return &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+            };
+            // The painted extent per column; the whole cell's texels and its alpha alone.
+            std::uint32_t left = cell->w, right = 0, tipRows = 0, baseRows = 0;
+            std::vector<std::uint8_t> texels, shape;
+            for (std::uint32_t u = 0; u < cell->w; ++u) {
+                std::uint32_t rows = 0;
+                for (std::uint32_t v = 0; v < cell->h; ++v) {
+                    const std::uint8_t* p = at(u, v);
+                    texels.insert(texels.end(), p, p + 4);
+                    shape.push_back(p[3]);
+                    if (p[3] == 0) continue;
+                    ++rows;
+                    left = std::min(left, u);
+                    right = std::max(right, u);
+                }
+                if (rows != 0 && u == right) tipRows = rows;
+                if (rows != 0 && u == left) baseRows = rows;
+            }
+            ASSERT_LT(left, right) << "painted";
+            EXPECT_GE(left * 10, cell->w * 7) << "the arrow keeps to the cell's right 30 per cent";
+            EXPECT_LE(right + 3, cell->w) << "the tip stands clear of the frame's edge";
+            EXPECT_GE(right + 6, cell->w) << "the tip points at the row";
+            EXPECT_LT(tipRows * 4, baseRows) << "narrow at the tip, broad at the back: pointing right";
+            frames.push_back(std::move(texels));
+            shapes.push_back(std::move(shape));
+        }
+        ASSERT_EQ(frames.size(), 7u);
+        for (std::size_t f = 1; f < 7; ++f) EXPECT_EQ(shapes[f], shapes[0]) << "frame " << f << " keeps the shape";
+        EXPECT_NE(frames[0], frames[3]) << "the animation shows";
+        EXPECT_EQ(frames[0], frames[6]) << "it comes back to rest";
+    }
+}
+
+// The lists' row box and cursor highlight (common sprite 10, nine-sliced over the row by
+// style 7: rows 12, 8, 12 texels kept at their size): painted as an arrow, the slices cut it
+// into an uneven lower edge, and a row taller than the plate over it (the action type's
+// 184-unit rows under 180-unit cards) showed a strip of it below the card. Its six outer
+// texel rows are clear, top and bottom (the four units and the texels the filter blends in
+// next to them); its body under the row's light words (224) still
+// lets them read with the highlight added over it at its brightest (alpha 128).
+TEST(DefaultSheetLayouts, TheListRowBoxKeepsInsideItsRowAndLetsItsWordsRead) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& c) { return c.number == 10; });
+    ASSERT_NE(cell, layout.cells.end());
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+    const auto texel = [&](std::uint32_t u, std::uint32_t v) {
+        return &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+    };
+    for (std::uint32_t u = 0; u < cell->w; ++u) {
+        for (std::uint32_t v : {0u, 1u, 2u, 3u, 4u, 5u, cell->h - 6, cell->h - 5, cell->h - 4, cell->h - 3, cell->h - 2,
+                                cell->h - 1})
+            EXPECT_EQ(texel(u, v)[3], 0) << "texel " << u << ", " << v;
+        EXPECT_EQ(texel(u, cell->h / 2)[3], u < 2 || u + 2 >= cell->w ? 0 : 255) << "column " << u;
+    }
+    const auto linear = [](double c) {
+        c /= 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const std::uint8_t* body = texel(cell->w / 2, cell->h / 2);
+    double lit[3];
+    for (int i = 0; i < 3; ++i) lit[i] = std::min(255.0, body[i] * (1.0 + 128.0 / 255.0));
+    const double plate = 0.2126 * linear(lit[0]) + 0.7152 * linear(lit[1]) + 0.0722 * linear(lit[2]);
+    const double words = linear(224);
+    EXPECT_GE((words + 0.05) / (plate + 0.05), 4.5);
+}
+
 // The talk boxes' name plate (common sprite 56, three-slice style 0 along x): the name
 // is written over the left cap and on into the stretched middle, so every row of the cap
 // carries the same colour as the middle there. Painted as a framed box, the cap's body

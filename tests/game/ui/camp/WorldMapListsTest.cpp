@@ -104,6 +104,47 @@ TEST_F(WorldMapListsTest, SelectOpensTheMonsterListOnlyForKindsFourFiveAndSeven)
     list.Terminate();
 }
 
+// Each list's rows fill its own area inside its frame, as wide as the area: the battle
+// list's from (120, 352) to (896, 640) in rows of 48, the monster list's from (508, 252)
+// to (1392, 820) in rows of 96.
+TEST_F(WorldMapListsTest, EachListsRowsStandInsideItsFrame) {
+    Offer(40, 3, 4, 1, false, 0);
+    Offer(41, 3, 1, 1, false, 1);
+    Monster(0, 0);
+    Entry(0, 40, 0);
+    CMenuWMapBattle battles;
+    battles.Initialize();
+    battles.location = 3;
+    battles.Open(true, true);
+    Show(battles.monsters, 40);
+    struct Case {
+        const char* name;
+        CMenuWindow& menu;
+        std::int32_t left, top, right, bottom;
+        float rowHeight;
+    };
+    const Case cases[] = {{"battles", battles, 120, 352, 896, 640, 48.0f},
+                          {"monsters", battles.monsters, 508, 252, 1392, 820, 96.0f}};
+    for (const Case& c : cases) {
+        ASSERT_GT(c.menu.list.count, 0u) << c.name;
+        c.menu.list.cursor = 0;
+        EXPECT_EQ(c.menu.list.rectLeft, c.left) << c.name;
+        EXPECT_EQ(c.menu.list.rectTop, c.top) << c.name;
+        EXPECT_EQ(c.menu.list.rectRight, c.right) << c.name;
+        EXPECT_EQ(c.menu.list.rectBottom, c.bottom) << c.name;
+        EXPECT_FLOAT_EQ(c.menu.lines[0].width, static_cast<float>(c.right - c.left)) << c.name;
+        EXPECT_FLOAT_EQ(c.menu.lines[0].pitch, c.rowHeight) << c.name;
+        float x = 0.0f, y = 0.0f;
+        c.menu.list.GetCursorRowPosition(&x, &y);
+        EXPECT_FLOAT_EQ(x, static_cast<float>(c.left)) << c.name << ": the cursor row's left edge";
+        EXPECT_GE(y, static_cast<float>(c.top)) << c.name;
+        EXPECT_LE(y + c.rowHeight, static_cast<float>(c.bottom)) << c.name << ": the cursor row inside the area";
+        EXPECT_GE(static_cast<float>(c.left), c.menu.list.frameX) << c.name;
+        EXPECT_LE(static_cast<float>(c.right), c.menu.list.frameX + c.menu.list.frameWidth) << c.name;
+    }
+    battles.Terminate();
+}
+
 TEST_F(WorldMapListsTest, MonstersAreListedOncePerGroupAtMostSixteenInEightRows) {
     // Battle 40: monsters 0..19 in 20 groups, then monster 30 of group 0 again; the
     // memo shows monster 5 as 105 with rank 2; an arms entry and a monster beyond the

@@ -12,6 +12,7 @@
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/list/ListElement.h"
+#include "game/ui/UIPrimPool.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/gl/GeneratedTextGl.h"
@@ -28,6 +29,7 @@ class WorldMapListGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
     void TearDown() override {
         CUIWorldMapShow::Destroy();
+        CUIPrimPool::Destroy();
         ReleaseTexture(&PortraitSheet);
         CAllActorFixData::Destroy();
         CAllTalkFixDataManager::Destroy();
@@ -48,11 +50,12 @@ protected:
         ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(r), true));
         block->scenarioStates[battle] = 1;
     }
-    // How many output pixels of a rectangle show anything.
-    std::uint32_t Lit(int x0, int y0, int x1, int y1) const {
+    // How many output pixels of a rectangle show anything (or are brighter than `above`,
+    // channels summed).
+    std::uint32_t Lit(int x0, int y0, int x1, int y1, int above = 30) const {
         std::uint32_t n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += Pixel(x, y).r + Pixel(x, y).g + Pixel(x, y).b > 30 ? 1u : 0u;
+            for (int x = x0; x < x1; ++x) n += Pixel(x, y).r + Pixel(x, y).g + Pixel(x, y).b > above ? 1u : 0u;
         return n;
     }
 
@@ -67,6 +70,9 @@ TEST_F(WorldMapListGlTest, TheBattleListShowsItsTitleHintAndDescription) {
     SetListElementPool(512, elements);
     SetCurrentGameData(block.get());
     SetFrameStep(1);
+    // The rows' names are laid out in the frame's sprite pool, as in the game.
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
     // Location 3 offers "The Old Mine" (kind 4: it has a monster list, so the hint
     // shows; the generated text gives it a description) before "Field Patrol".
     Offer(4, 3, 4, 0);
@@ -89,6 +95,12 @@ TEST_F(WorldMapListGlTest, TheBattleListShowsItsTitleHintAndDescription) {
     EXPECT_GT(Lit(40, 94, 300, 110), 100u) << "the hint";
     // The five description bars from (108, 708) virtual, 816 x 48 each.
     EXPECT_GT(Lit(40, 240, 300, 315), 200u) << "the description on its bars";
+    // The rows fill (120, 352) to (896, 640) virtual, 48 high: the cursor row with
+    // "The Old Mine" in it at the top of the panel, and nothing right of the frame.
+    EXPECT_GT(Lit(50, 118, 150, 132), 60u) << "the cursor row at the top of the panel";
+    EXPECT_GT(Lit(60, 120, 130, 131, 450), 40u) << "the first battle's light name in its row";
+    EXPECT_GT(Lit(60, 136, 130, 147, 450), 40u) << "the second battle's name in the row below";
+    EXPECT_EQ(Lit(322, 60, 640, 360), 0u) << "nothing right of the frame";
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_battle_list", 64u);
     if (HasFailure()) WritePpm("world_map_battle_list.ppm");
     menu.Terminate();
