@@ -1,6 +1,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/G1tWriter.h"
@@ -50,6 +51,8 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     const std::uint32_t border = std::min({kSheetFrameBorder, w / 3, h / 3});
     const bool edge = u < border || v < border || u + border >= w || v + border >= h;
     if (art == "icon") return fx * fx + fy * fy <= 0.25f ? (fx * fx + fy * fy > 0.16f ? 2 : 1) : 0;
+    // Glyphs alone, written by PaintSheetGlyphs after the plates.
+    if (art == "numbers" || art == "level") return 0;
     // A pad button written inside a line of text: the line advances by the whole cell and
     // the next glyph's ink may begin at its own cell's edge (the two-byte pages' glyphs
     // fill their cells), so the disc keeps a clear band on its right and stands beside
@@ -168,6 +171,40 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     }
 }
 
+// One white Latin glyph centred in the w x h tile at (x, y), `drop` texels lower.
+void PutSheetGlyph(SheetCanvas& canvas, std::uint32_t x, std::uint32_t y, std::uint32_t cp, std::uint32_t pixels,
+                   std::uint32_t w, std::uint32_t h, std::uint32_t drop) {
+    std::vector<std::uint8_t> tile;
+    std::string error;
+    if (!LatinGlyphTile(cp, pixels, w, h, &tile, error)) return;
+    for (std::uint32_t v = 0; v + drop < h; ++v) {
+        for (std::uint32_t u = 0; u < w; ++u) {
+            const std::uint8_t a = tile[std::size_t{v} * w + u];
+            if (a == 0) continue;
+            std::uint8_t* p = &canvas.rgba[(std::size_t{y + v + drop} * canvas.w + x + u) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = a;
+        }
+    }
+}
+
+// The figures' strip and the level label: white glyphs the screens tint with a figure's
+// colour (a plate under them drew every level, count and percentage as a block of bars).
+void PaintSheetGlyphs(SheetCanvas& canvas, const SheetCell& cell) {
+    if (cell.art == "numbers") {
+        constexpr std::uint32_t kCell = 36, kSigns[][2] = {{11, 0xD7}, {12, '%'}};
+        for (std::uint32_t d = 0; d < 10 && (d + 1) * kCell <= cell.w; ++d)
+            PutSheetGlyph(canvas, cell.x + d * kCell, cell.y, '0' + d, 30, kCell, cell.h, 0);
+        for (const auto& sign : kSigns)
+            if ((sign[0] + 1) * kCell <= cell.w) PutSheetGlyph(canvas, cell.x + sign[0] * kCell, cell.y, sign[1], 26, kCell, cell.h, 0);
+    } else if (cell.art == "level") {
+        // Each glyph is centred on its own ink: the small v is set down onto the L's line.
+        const std::uint32_t half = cell.w / 2;
+        PutSheetGlyph(canvas, cell.x, cell.y, 'L', 26, half, cell.h, 0);
+        PutSheetGlyph(canvas, cell.x + half, cell.y, 'v', 26, cell.w - half, cell.h, 4);
+    }
+}
+
 } // namespace
 
 bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, std::string& error) {
@@ -220,6 +257,7 @@ std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint
     for (const SheetCell& cell : layout.cells) {
         if (cell.texture != index) continue;
         PaintSheetCell(canvas, cell);
+        PaintSheetGlyphs(canvas, cell);
         if (!cell.words.empty()) LetterMenuCell(canvas.rgba, canvas.w, cell, language);
     }
     return std::move(canvas.rgba);

@@ -16,9 +16,18 @@ namespace {
 
 constexpr std::uint32_t kHudLanguages = 7;
 
-// The glyphs of the strips, cell by cell: digits, then the strip's signs.
-constexpr char kSmallStripGlyphs[] = "0123456789+-%/x:";
+// The glyphs of the strips, cell by cell: digits, then the strip's signs (the small
+// strip's 11 is the mini-map clock's colon). The small strip's cells 12 and 14 are twice
+// as wide (cells 13 and 15 start inside them): the leader panel's labels before its two
+// figures, the game's "HP" and "MP".
+constexpr char kSmallStripGlyphs[] = "0123456789+:";
 constexpr char kBigStripGlyphs[] = "0123456789:.";
+struct StripLabel {
+    std::uint32_t cell;
+    const char* letters;
+};
+constexpr StripLabel kSmallStripLabels[] = {{12, "HP"}, {14, "MP"}};
+constexpr std::uint32_t kLabelLetterLeft = 2, kLabelLetterWidth = 17;
 
 void HudPut(std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y,
             std::uint8_t alpha) {
@@ -144,20 +153,44 @@ void PaintPlateIcon(std::vector<std::uint8_t>& rgba, std::uint32_t width, const 
     }
 }
 
-// A strip of equal cells (wide cells of the small strip are twice as wide).
+// One glyph, white, centred in the w x h tile at (x, y) of the texture.
+bool PaintStripGlyph(std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+                     unsigned char glyph, std::uint32_t pixels, std::uint32_t w, std::uint32_t h, std::string& error) {
+    std::vector<std::uint8_t> tile;
+    if (!LatinGlyphTile(glyph, pixels, w, h, &tile, error)) return false;
+    for (std::uint32_t v = 0; v < h; ++v) {
+        for (std::uint32_t u = 0; u < w; ++u) {
+            const std::uint8_t a = tile[std::size_t{v} * w + u];
+            if (a != 0) HudPut(rgba, width, x + u, y + v, a);
+        }
+    }
+    return true;
+}
+
+// A strip of equal cells, each its glyph alone in white on clear texels: the HUD tints
+// the whole cell with a figure's colour, so the plate the sheet painter lays under every
+// cell drew each digit as a block of that colour with the glyph barely showing.
 bool PaintHudStrip(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, std::string& error) {
+    for (std::uint32_t v = 0; v < cell.h; ++v)
+        std::fill_n(&rgba[(std::size_t{cell.y + v} * width + cell.x) * 4], std::size_t{cell.w} * 4, std::uint8_t{0});
     const bool small = cell.art == "smalldigits";
     const char* glyphs = small ? kSmallStripGlyphs : kBigStripGlyphs;
     const std::uint32_t step = small ? 24 : 72, pixels = small ? 28 : 84;
-    for (std::uint32_t c = 0; glyphs[c] != 0; ++c) {
-        const std::uint32_t w = small && (c == 12 || c == 14) ? 48 : step;
-        std::vector<std::uint8_t> tile;
-        if (!LatinGlyphTile(static_cast<unsigned char>(glyphs[c]), pixels, w, cell.h, &tile, error)) return false;
-        for (std::uint32_t v = 0; v < cell.h; ++v) {
-            for (std::uint32_t u = 0; u < w && c * step + u < cell.w; ++u) {
-                const std::uint8_t a = tile[std::size_t{v} * w + u];
-                if (a != 0) HudPut(rgba, width, cell.x + c * step + u, cell.y + v, a);
-            }
+    for (std::uint32_t c = 0; glyphs[c] != 0 && (c + 1) * step <= cell.w; ++c) {
+        if (!PaintStripGlyph(rgba, width, cell.x + c * step, cell.y, static_cast<unsigned char>(glyphs[c]), pixels, step,
+                             cell.h, error))
+            return false;
+    }
+    if (!small) return true;
+    // The labels' two letters a little smaller and close together at the wide cell's
+    // left, clear of the figure's first digit, which the panel lays over the cell's right.
+    for (const StripLabel& label : kSmallStripLabels) {
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::uint32_t x = label.cell * step + kLabelLetterLeft + i * kLabelLetterWidth;
+            if (x + kLabelLetterWidth > cell.w) continue;
+            if (!PaintStripGlyph(rgba, width, cell.x + x, cell.y, static_cast<unsigned char>(label.letters[i]), 22,
+                                 kLabelLetterWidth, cell.h, error))
+                return false;
         }
     }
     return true;

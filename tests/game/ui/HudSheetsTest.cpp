@@ -6,6 +6,7 @@
 #include "tests/game/ui/PrimFixture.h"
 #include "tests/game/ui/SheetLayoutCheck.h"
 #include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 
@@ -81,7 +82,7 @@ TEST(HudSheetTablesTest, UnitFramesBySizeClass) {
 
 // The gauge mask's soft edge: alpha rising over 48 texels, crossing one half between
 // columns 23 and 24, and white so the cut-out writes only depth.
-TEST(HudSheetTablesTest, TheMaskEdgeIsA48TexelRampAndTheDigitsAreInked) {
+TEST(HudSheetTablesTest, TheMaskEdgeIsA48TexelRampAndTheDigitsAreTheirGlyphsAlone) {
     const datagen::SheetLayout layout = ReadHudLayout("hud_gauge.txt", false);
     std::vector<std::uint8_t> ramp, strips;
     std::string error;
@@ -93,13 +94,53 @@ TEST(HudSheetTablesTest, TheMaskEdgeIsA48TexelRampAndTheDigitsAreInked) {
     EXPECT_GE(alpha(24, 47), 128);
     for (std::uint32_t u = 1; u < 48; ++u) EXPECT_GT(alpha(u, 5), alpha(u - 1, 5)) << u;
     EXPECT_EQ(alpha(50, 5), 0) << "outside the ramp";
+    // Each of the ten digit cells of the small strip (texture 0, 24 x 36 cells) and the
+    // big one (texture 2, 72 x 96) holds its glyph's ink and nothing round it: the HUD
+    // tints the whole cell, so a plate under the glyph drew each figure as a block of
+    // its own colour with the digit barely showing.
+    std::vector<std::uint8_t> big;
     ASSERT_TRUE(datagen::HudSheetPixels(layout, 0, &strips, error)) << error;
-    // Each of the ten digit cells of the small strip holds ink.
-    for (std::uint32_t c = 0; c < 10; ++c) {
-        int inked = 0;
-        for (std::uint32_t v = 0; v < 36; ++v)
-            for (std::uint32_t u = 0; u < 24; ++u) inked += strips[(v * 512 + 24 * c + u) * 4 + 3] > 128;
-        EXPECT_GT(inked, 12) << c;
+    ASSERT_TRUE(datagen::HudSheetPixels(layout, 2, &big, error)) << error;
+    struct Strip {
+        const std::vector<std::uint8_t>& rgba;
+        std::uint32_t sheetWidth, cellWidth, cellHeight;
+    } const both[] = {{strips, 512, 24, 36}, {big, 1024, 72, 96}};
+    for (const Strip& s : both) {
+        for (std::uint32_t c = 0; c < 10; ++c) {
+            const auto alphaAt = [&](std::uint32_t u, std::uint32_t v) {
+                return s.rgba[(std::size_t{v} * s.sheetWidth + s.cellWidth * c + u) * 4 + 3];
+            };
+            std::uint32_t inked = 0;
+            for (std::uint32_t v = 0; v < s.cellHeight; ++v)
+                for (std::uint32_t u = 0; u < s.cellWidth; ++u) inked += alphaAt(u, v) > 128;
+            EXPECT_GT(inked, s.cellWidth * s.cellHeight / 40) << s.cellWidth << " wide, digit " << c;
+            EXPECT_LT(inked, s.cellWidth * s.cellHeight / 2) << s.cellWidth << " wide, digit " << c;
+            EXPECT_EQ(alphaAt(1, 1), 0) << s.cellWidth << " wide, digit " << c << ": the cell's corner";
+            EXPECT_EQ(alphaAt(s.cellWidth - 2, s.cellHeight - 2), 0) << s.cellWidth << " wide, digit " << c;
+        }
+    }
+    // The small strip's cell 11 is the mini-map clock's colon, and its wide cells 12 and
+    // 14 are the leader panel's labels before its figures: "HP" and "MP" in the Latin
+    // face, side by side at the cell's left, where the figure's digits do not reach
+    // (they read "%/" and "x:" before, and the clock showed a dash).
+    struct Letter {
+        std::uint32_t x;
+        char glyph;
+        std::uint32_t pixels, width;
+    } const letters[] = {{264, ':', 28, 24}, {290, 'H', 22, 17}, {307, 'P', 22, 17}, {338, 'M', 22, 17}, {355, 'P', 22, 17}};
+    for (const Letter& l : letters) {
+        std::vector<std::uint8_t> tile;
+        ASSERT_TRUE(datagen::LatinGlyphTile(static_cast<unsigned char>(l.glyph), l.pixels, l.width, 36, &tile, error)) << error;
+        std::uint32_t differing = 0, inked = 0;
+        for (std::uint32_t v = 0; v < 36; ++v) {
+            for (std::uint32_t u = 0; u < l.width; ++u) {
+                const std::uint8_t a = strips[(std::size_t{v} * 512 + l.x + u) * 4 + 3];
+                differing += (a > 128) != (tile[std::size_t{v} * l.width + u] > 128);
+                inked += a > 128;
+            }
+        }
+        EXPECT_GT(inked, 8u) << l.glyph << " at " << l.x;
+        EXPECT_EQ(differing, 0u) << l.glyph << " at " << l.x;
     }
 }
 

@@ -171,6 +171,51 @@ TEST(DefaultSheetLayouts, TheListRowBoxKeepsInsideItsRowAndLetsItsWordsRead) {
     EXPECT_GE((words + 0.05) / (plate + 0.05), 4.5);
 }
 
+// The figures' strip (common sprite 72: the level on the HUD and the menu cards, the
+// collection's percentages, the bag's counts) and the level label (71) are white glyphs
+// on clear texels that the screens tint: painted as plates, every figure drew as a block
+// of bars in its colour and the label as an empty box. Each digit cell is its digit in
+// the Latin face (the multiplication sign and the per-cent sign in cells 11 and 12).
+TEST(DefaultSheetLayouts, TheFiguresStripAndTheLevelLabelAreTheirGlyphsAlone) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const auto find = [&](std::uint32_t number) {
+        return std::find_if(layout.cells.begin(), layout.cells.end(),
+                            [&](const datagen::SheetCell& c) { return c.number == number; });
+    };
+    const auto strip = find(72), label = find(71);
+    ASSERT_NE(strip, layout.cells.end());
+    ASSERT_NE(label, layout.cells.end());
+    ASSERT_EQ(strip->texture, 0u);
+    ASSERT_EQ(label->texture, 0u);
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 0);
+    const std::uint32_t width = layout.width[0];
+    const auto alpha = [&](std::uint32_t x, std::uint32_t y) { return pixels[(std::size_t{y} * width + x) * 4 + 3]; };
+    struct Glyph {
+        std::uint32_t cell, cp, pixels;
+    } const glyphs[] = {{0, '0', 30}, {1, '1', 30}, {5, '5', 30}, {9, '9', 30}, {11, 0xD7, 26}, {12, '%', 26}};
+    for (const Glyph& g : glyphs) {
+        std::vector<std::uint8_t> tile;
+        std::string error;
+        ASSERT_TRUE(datagen::LatinGlyphTile(g.cp, g.pixels, 36, 40, &tile, error)) << error;
+        std::uint32_t differing = 0, inked = 0;
+        for (std::uint32_t v = 0; v < 40; ++v) {
+            for (std::uint32_t u = 0; u < 36; ++u) {
+                const bool on = alpha(strip->x + 36 * g.cell + u, strip->y + v) > 128;
+                differing += on != (tile[std::size_t{v} * 36 + u] > 128);
+                inked += on;
+            }
+        }
+        EXPECT_GT(inked, 20u) << "cell " << g.cell;
+        EXPECT_EQ(differing, 0u) << "cell " << g.cell;
+    }
+    std::uint32_t labelInk = 0;
+    for (std::uint32_t v = 0; v < label->h; ++v)
+        for (std::uint32_t u = 0; u < label->w; ++u) labelInk += alpha(label->x + u, label->y + v) > 128;
+    EXPECT_GT(labelInk, 40u) << "the label's letters";
+    EXPECT_LT(labelInk, label->w * label->h / 3) << "a plate under the letters";
+    EXPECT_EQ(alpha(label->x + 1, label->y + 1), 0) << "the label's corner";
+}
+
 // The talk boxes' name plate (common sprite 56, three-slice style 0 along x): the name
 // is written over the left cap and on into the stretched middle, so every row of the cap
 // carries the same colour as the middle there. Painted as a framed box, the cap's body
