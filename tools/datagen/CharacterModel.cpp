@@ -31,7 +31,7 @@ constexpr float kSin15 = 0.258819044f, kCos15 = 0.965925872f;
 // the braid's first turns x straight down behind the head, the ribbon's sags under the
 // left forearm in three 30-degree bends from the elbow to the wrist.
 constexpr SCharacterJoint kCharacterTableJoints[kSkirtFirstJoint] = {
-    {-1, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 95, 0},    {2, 10, -5, 0},  {2, -10, -5, 0},
+    {-1, 0, 0, 0},    {0, 0, kRootHeight, 0}, {0, 0, 95, 0},    {2, 10, -5, 0},  {2, -10, -5, 0},
     {3, 0, -42, 0},   {4, 0, -42, 0},  {5, 0, -43, 0},   {6, 0, -43, 0},  {2, 0, 8, 0},
     {9, 0, 10, 0},    {10, 0, 10, 0},  {11, 0, 12, 0},   {12, 0, 15, 0},  {12, 6, 5, 0},
     {12, -6, 5, 0},   {14, 12, 0, 0},  {15, -12, 0, 0},  {16, 28, 0, 0},  {17, -28, 0, 0},
@@ -343,7 +343,7 @@ std::array<float, 3> CharacterBindTranslation(std::uint32_t joint) {
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame) {
     const float phase = 2.0f * kWalkPi * frame / kWalkFrames;
     const float s = std::sin(phase);
-    if (joint == 1) return {0.0f, 0.0f, kWalkSpeed * frame};
+    if (joint == 1) return {0.0f, kRootHeight, kWalkSpeed * frame};
     if (joint == 2 && kind == 1) return {0.0f, 95.0f + 2.0f * std::cos(2.0f * phase), 0.0f};
     if (joint == 2) return {0.0f, 0.08f * s, 0.0f};
     if (joint == 3 || joint == 4) return {(joint == 3 ? 0.5f : -0.5f) * s, 0.0f, 0.0f};

@@ -46,6 +46,10 @@ constexpr std::uint32_t kSkirtRows = 3;
 constexpr std::uint32_t kCharacterJointCount = kSkirtFirstJoint + kSkirtColumns * kSkirtRows;
 // Every vertex blends two joints: the sub-meshes' skinning mode (their vertex-format number).
 constexpr std::uint32_t kCharacterSkinningMode = 2;
+// The root joint (joint 1, the motion root beside the hips under joint 0) stands in the
+// body at the hips' height, as the game reads a model's root: the draw position the
+// cameras look at, blows carry from and homing shots aim at is off the ground.
+constexpr float kRootHeight = 95.0f;
 // Frames of one walk cycle at 30 frames a second, and the keys' spacing.
 constexpr std::uint16_t kWalkFrames = 32;
 constexpr std::uint16_t kWalkKeyStep = 4;

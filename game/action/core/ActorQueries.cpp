@@ -124,6 +124,11 @@ std::int32_t GetActorRideTargetId(std::int32_t id) {
     const std::uint32_t partner = system != nullptr ? system->m_pairs.GetPairedActorIdB(id) : kActorIdCount;
     return partner < kActorIdCount ? static_cast<std::int32_t>(partner) : -1;
 }
+std::int32_t GetActorCurrentNodeId(std::int32_t id) {
+    const CVeskDataBase* actor = GetActorById(id);
+    const CVeskModuleActionBase* action = actor != nullptr ? actor->GetActionModule() : nullptr;
+    return action != nullptr ? action->GetCurrentNodeId() : -1;
+}
 bool HasActorRideTarget(std::int32_t id) {
     const std::int32_t target = GetActorRideTargetId(id);
     return target >= 0 && target < static_cast<std::int32_t>(kActorIdCount);

@@ -40,6 +40,8 @@ bool HasActorAttr4Or5Or12(std::int32_t id);
 bool IsActorFreeOfAttrSetB(std::int32_t id);
 std::int32_t GetActorRideTargetId(std::int32_t id);
 bool HasActorRideTarget(std::int32_t id);
+// The id of the actor's current motion node; -1 without an actor or a current node.
+std::int32_t GetActorCurrentNodeId(std::int32_t id);
 
 // --- status, unit and input ---
 bool IsActorModelAvailable(std::int32_t id);

@@ -1,10 +1,12 @@
 #include "game/battle/scene/EventScriptGameServices.h"
 
 #include "game/action/core/ActorCommandInterface.h"
+#include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/battle/scene/GimmickPack.h"
@@ -33,6 +35,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/MiniMap.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/query/WorldMapShow.h"
@@ -52,10 +55,10 @@ constexpr std::uint32_t kScriptView = 0;
 // Requests left to the neutral answers: the seen scripts, the answers and the scripts in
 // use of the story progress and the remembered music (the game keeps none of those
 // records), and the actor groups (the actors have no group links). The player side's
-// readiness, the actors' current motion nodes, the model refresh mark, the crowd actors
-// and the mini-map markers have owners, but answering them can change when the battle's
-// events start or what they show, so they are answered only together with a change that
-// checks the story battle again.
+// readiness stays ready: the side's test holds a script back while no player unit
+// stands, and only battle flag 0 lets a script start without one, which nothing in the
+// game sets yet, so the story's town scripts (run with an empty battle world) would be
+// queued and never start.
 class CGameEventScriptServices final : public IEventScriptServices {
 public:
     std::uint32_t GetFrameStep() const override { return ::GetFrameStep(); }
@@ -86,6 +89,9 @@ public:
     bool TestPlayerActionAttr(std::uint32_t player, std::int32_t code) const override {
         return ::TestPlayerActionAttr(player, code);
     }
+    std::int32_t GetActorCurrentNodeId(std::int32_t actor) const override { return ::GetActorCurrentNodeId(actor); }
+    // A restored named unit's actor rebuilds its model from the unit's type next frame.
+    void MarkActorModelRefresh(std::int32_t actor) override { RefreshActorModel(actor); }
     // A script whose scene holds the players still turns the battle's input off and on
     // as the camp does: the action map, every action and the game stick together.
     void SetBattleInputEnabled(bool enabled) override { ::SetBattleInputEnabled(enabled); }
@@ -93,6 +99,16 @@ public:
     // Script units take the guest slots 520..535; spawn kind 1 puts them on side 1.
     std::uint32_t SpawnUnit(std::uint32_t spawnKind, const Vector4& at, float direction, const CUnitKey& key) override {
         return SpawnGuestUnit(spawnKind == 1 ? 1 : 0, at, direction, key);
+    }
+    // An actor-less unit near a script's centre takes one from the battle's actor pool
+    // where it stands, facing its way; an empty pool leaves it without.
+    void SpawnCrowdActor(std::uint32_t slot) override {
+        CBattle* battle = CBattle::GetInstance();
+        CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance();
+        const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+        if (actors == nullptr || unit == nullptr) return;
+        bool failed = false;
+        (void)actors->AttachActorToUnitSlot(slot, unit->GetPosition(), unit->GetDirection(), &failed);
     }
     void RemoveArmyUnit(std::uint32_t slot) override {
         CBattle* battle = CBattle::GetInstance();
@@ -213,6 +229,17 @@ public:
     }
     void ResetMessagePanel() override {
         if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->Reset();
+    }
+    // The scripts' marks are the mini-map's: fixed markers in its 16 area slots, flashes
+    // in its ring of pings (both for 180 frames), taken only while the map is active.
+    void SetMarker(std::uint32_t slot, float x, float z, std::uint32_t unitSlot) override {
+        if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->SetAreaMarker(slot, x, z, unitSlot);
+    }
+    void AddFlashMarker(float x, float z, std::uint32_t unitSlot) override {
+        if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->AddPing(x, z, unitSlot);
+    }
+    void ClearMarker(std::uint32_t slot) override {
+        if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ClearAreaMarker(slot);
     }
     // The HUD's modal card, which the scripts wait on, is its title card: the name card,
     // or the scenario's picture card with the online notice panel after it.

@@ -96,8 +96,10 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
         object.ApplyMotion(&jointPose, walk, 10.0f / 30.0f); // frame 10
         object.ApplySkeleton(&jointPose);
         object.CalcHierarchy(nullptr);
-        // Root motion: joint 1 has walked 4 cm a frame; the hips bob about 95 cm up.
+        // Root motion: joint 1 has walked 4 cm a frame at the body's height (the draw
+        // position the cameras and aims read is off the ground); the hips bob about 95 cm up.
         EXPECT_NEAR(matrices[1].m[3][2], 40.0f, 0.01f);
+        EXPECT_NEAR(matrices[1].m[3][1], 95.0f, 0.01f);
         // (within the cubic keys' reach of the bob curve, see the walk test below)
         EXPECT_NEAR(matrices[2].m[3][1], 95.0f + 2.0f * std::cos(2.0f * 2.0f * 3.14159265f * 10.0f / 32.0f), 0.04f);
         // The feet stay below the hips and the left one sits left of the right one.

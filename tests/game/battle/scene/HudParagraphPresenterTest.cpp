@@ -21,6 +21,7 @@
 #include "source/system/PadManager.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/ui/StageMapStandIn.h"
 #include "tests/game/ui/TalkLineFixture.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,35 @@ TEST_F(HudPresenterTest, MessagesBecomeTheHeadlineAndAnInactiveMapTakesNoMarks) 
     ASSERT_NE(map, nullptr);
     presenter.AddPing(100.0f, 200.0f, 536);
     EXPECT_EQ(map->pingCount, 0);
+}
+
+// The event scripts' marks are the mini-map's, while it is active: a fixed marker in
+// one of its 16 slots, a flash in its ring of pings, and a cleared slot.
+TEST_F(HudPresenterTest, ScriptMarkersGoToTheActiveMiniMap) {
+    IEventScriptServices& s = GetGameEventScriptServices();
+    CBattleMiniMap& map = *CBattle2D::GetMiniMap();
+    s.SetMarker(2, 100.0f, 200.0f, 7);
+    EXPECT_EQ(map.areaMarkers[2].timer, 0) << "an inactive map takes no marks";
+    InstallCombatScene(env);
+    int standIn = 0;
+    ASSERT_TRUE(UseGeneratedStageMap(reinterpret_cast<TextureList*>(&standIn)));
+    ASSERT_TRUE(IsMiniMapActive(false));
+    s.SetMarker(2, 100.0f, 200.0f, 7);
+    s.SetMarker(16, 100.0f, 200.0f, 7);
+    EXPECT_EQ(map.areaMarkers[2].timer, CBattleMiniMap::kMarkerLife);
+    EXPECT_EQ(map.areaMarkers[2].x, 100.0f);
+    EXPECT_EQ(map.areaMarkers[2].z, 200.0f);
+    EXPECT_EQ(map.areaMarkers[2].unit, 7u);
+    s.AddFlashMarker(300.0f, 400.0f, 536);
+    ASSERT_EQ(map.pingCount, 1);
+    EXPECT_EQ(map.pings[0].x, 300.0f);
+    EXPECT_EQ(map.pings[0].timer, CBattleMiniMap::kMarkerLife);
+    s.ClearMarker(2);
+    EXPECT_EQ(map.areaMarkers[2].timer, 0);
+    EXPECT_EQ(map.areaMarkers[2].x, -1.0f);
+    EXPECT_EQ(map.areaMarkers[2].unit, CBattleMiniMap::kNoUnit);
+    GetStageMapRecord(0)->textures = nullptr; // the stand-in is not a texture to release
+    ResetStageMapRecords();
 }
 
 // A completed objective reaches the HUD's announcement, which then runs its 300 frames
