@@ -70,6 +70,15 @@ protected:
         panel.Update();
         CBackReadScheduler::Update();
     }
+    // Steps until the open help is read (state 4), its pictures loaded on the reading
+    // thread, for at most 20 seconds.
+    void StepUntilReading() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (panel.state != 4 && std::chrono::steady_clock::now() < deadline) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     CBattleEnv env;
     CBattleNoticePanel panel;
 };
@@ -147,11 +156,7 @@ TEST_F(NoticeHelpTest, ARunOfFixedStepsShowsTheFirstPageAtTheSameUpdateWhateverT
 TEST_F(NoticeHelpTest, TheClosingStepReleasesThePictureBesideTheFramesThatDrawIt) {
     panel.Enqueue(1, 4);
     panel.Open();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (panel.state != 4 && std::chrono::steady_clock::now() < deadline) {
-        Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    StepUntilReading();
     ASSERT_EQ(panel.state, 4);
     ASSERT_EQ(panel.picturesHeld, 1);
     ASSERT_NE(GetScenarioPicture(kLargePictureBase + 1), nullptr) << "the first page's picture is held";
@@ -229,11 +234,7 @@ TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
     AddPage(5, 0, 2);
     panel.Enqueue(1, 5);
     panel.Open();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (panel.state != 4 && std::chrono::steady_clock::now() < deadline) {
-        Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    StepUntilReading();
     ASSERT_EQ(panel.state, 4);
     EXPECT_NE(GetScenarioPicture(kLargePictureBase + 2), nullptr) << "picture 2 of the second page";
     EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 60), nullptr) << "index 60 is no help picture";

@@ -71,6 +71,16 @@ protected:
         CPrimDrawList::Destroy();
         SettingsTextTest::TearDown();
     }
+    // The game's texts and the drawer in `language` (a loaded set stays as it is until
+    // unloaded).
+    void ReadIn(std::uint32_t language) {
+        CTextDrawer::Destroy();
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        ASSERT_NE(CTextDrawer::Create(), nullptr);
+    }
     std::uint32_t Queued() {
         const std::uint32_t n = drawList->GetQueued(CPrimDrawList::kNoLayer);
         drawList->ResetQueue();
@@ -145,13 +155,7 @@ TEST_F(OptionPlateTest, TheResolutionPlateLaysOutOnlyTheChosenChoice) {
 // voice row did): every label of every kind, in every language, fits the box as it is.
 TEST_F(OptionPlateTest, EveryTwoChoiceLabelFitsItsBoxUnsqueezedInEveryLanguage) {
     for (std::uint32_t language = kLanguageEnglish; language <= kLanguageTraditionalChinese; ++language) {
-        CTextDrawer::Destroy();
-        SetTextLanguage(language);
-        // A loaded set stays as it is until unloaded.
-        GameTextSet().Unload();
-        GameTextSet().Load(language);
-        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
-        ASSERT_NE(CTextDrawer::Create(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(ReadIn(language));
         for (std::int32_t kind = 0; kind < 4; ++kind) {
             for (std::uint32_t i = 0; i < 2; ++i) {
                 const char* text = GetGameText(CAlternativePlate::LabelRow(kind, i));
@@ -197,13 +201,7 @@ TEST_F(OptionPlateTest, TheArrowsStandClearOfEveryChoiceInEveryLanguage) {
     constexpr float kGraphicSpans[6] = {284.0f, 408.0f, 408.0f, 532.0f, 612.0f, 160.0f};
     for (const std::uint32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman, kLanguageKorean,
                                          kLanguageTraditionalChinese}) {
-        CTextDrawer::Destroy();
-        SetTextLanguage(language);
-        // A loaded set stays as it is until unloaded.
-        GameTextSet().Unload();
-        GameTextSet().Load(language);
-        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
-        ASSERT_NE(CTextDrawer::Create(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(ReadIn(language));
         const std::string lang = "language " + std::to_string(language);
         for (std::int32_t kind = 0; kind < 4; ++kind) {
             CAlternativePlate plate;
