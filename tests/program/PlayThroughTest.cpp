@@ -1035,7 +1035,8 @@ TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
     EXPECT_EQ(FirstStepMissing(log, {"Save Data : read", "Adventure Diary : slot 0 continued into story mode",
                                      "Story Mode : scenario 0 is the camp, which the story resumes in (main scenario 4 open)",
                                      "Camp World : begun", "Camp Main : the signpost ahead", "World Map : state 9",
-                                     "World Map : state 12", "World Map : the start question opens",
+                                     "World Map : state 12", "Input Script : captured world_map_list",
+                                     "World Map : the start question opens",
                                      "World Map : the start question answered 0", "World Map : state 23",
                                      "Camp World : ended", "Story Mode : the camp after scenario -1 ended with result 1, next scenario 4",
                                      "Battle World : scenario 4 loaded", "Battle Units : 11 felled",
@@ -1061,6 +1062,21 @@ TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
     if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
         if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context: " << log;
         GTEST_SKIP() << "no OpenGL 4.5 context: the capture would be empty";
+    }
+    // The place's battle list over the map, its rows inside its frame (the camp's field about
+    // it stands still in a headless run: its steps follow the frames).
+    {
+        gltest::GoldenImage list;
+        ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/world_map_list.rgbz", &list));
+        const std::string listGolden = kGoldens + "/world_map_list.rgbz";
+        if (gltest::UpdatingGoldenImages()) {
+            EXPECT_TRUE(gltest::WriteGoldenImage(listGolden, list)) << listGolden;
+        } else {
+            gltest::GoldenImage expected;
+            ASSERT_TRUE(gltest::ReadGoldenImage(listGolden, &expected)) << listGolden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+            EXPECT_LE(gltest::CountGoldenDifferences(list, expected, 2), 64u)
+                << "the world map's battle list differs from its golden image; the frame is in " << folder;
+        }
     }
     gltest::GoldenImage frame;
     ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/result_second.rgbz", &frame));

@@ -444,6 +444,8 @@ std::string PlayThroughWorldMapScript() {
     w.Wait("World Map : state 9");
     AppendHeldReturn(w, 60);
     w.Wait("World Map : state 12");
+    w.Comment("The place's battle list, open over the map, pictured before its first battle is decided.");
+    w.Capture(30, "world_map_list");
     w.Comment("The list's first battle, decided; the start question opens on no: up onto yes (held, as the");
     w.Comment("camp steps with the battle's step thread), decided.");
     AppendHeldReturn(w, 60);
