@@ -854,6 +854,9 @@ public:
     // The table's 32 marked point records: world x, y and z (i32) first; a record whose
     // x and z are both 0 marks no point.
     static constexpr std::uint32_t kMarkerPointsAt = 6208, kMarkerPointBytes = 24;
+    // Word `word` of marked point `point`: 0..2 x, y, z, 3 a word nobody reads, 4 the heading
+    // in degrees, 5 the kind (little-endian i32); 0 for a point above 31 or a word above 5.
+    std::int32_t GetMarkerPointWord(std::uint32_t point, std::uint32_t word) const;
     CUnitGrid& GetUnitGrid() { return m_unitGrid; }
     const CUnitGrid& GetUnitGrid() const { return m_unitGrid; }
 

@@ -145,9 +145,7 @@ void CBattle::ApplyAreaLost(std::uint32_t area, bool taken) {
 
 namespace {
 
-constexpr std::uint32_t kStonePointsAt = CBattle::kMarkerPointsAt;
 constexpr std::uint32_t kGateRecordsAt = 7744;
-constexpr std::uint32_t kPointSize = CBattle::kMarkerPointBytes;
 constexpr std::uint32_t kGateRecordSize = 48;
 
 std::int32_t ReadGroupWord(const std::uint8_t* table, std::uint32_t offset) {
@@ -165,6 +163,11 @@ float GroupAngle(std::int32_t degrees) {
 
 } // namespace
 
+std::int32_t CBattle::GetMarkerPointWord(std::uint32_t point, std::uint32_t word) const {
+    if (point >= 32 || word >= kMarkerPointBytes / 4) return 0;
+    return ReadGroupWord(m_areaGroups, kMarkerPointsAt + point * kMarkerPointBytes + 4 * word);
+}
+
 void CBattle::PlaceStoneMarkers() {
     const CGameSaveData* save = GetCurrentGameData();
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -173,12 +176,10 @@ void CBattle::PlaceStoneMarkers() {
     for (std::uint32_t i = 0; i < CStoneMarker::kCount; ++i) {
         const SScenarioWords<3>& record = m_objects.table10[i];
         if (record.words[0] < 0 || record.words[0] >= 32 || record.words[1] == 1) continue;
-        const std::uint32_t at = kStonePointsAt + i * kPointSize;
-        Vector4 point = {static_cast<float>(ReadGroupWord(m_areaGroups, at)), 0.0f,
-                         static_cast<float>(ReadGroupWord(m_areaGroups, at + 8)), 1.0f};
+        Vector4 point = {static_cast<float>(GetMarkerPointWord(i, 0)), 0.0f, static_cast<float>(GetMarkerPointWord(i, 2)), 1.0f};
         point.y = GetBattleServices().GetTerrainHeight(point.x, point.z);
         CStoneMarker& marker = m_stoneMarkers[i];
-        if (!marker.Place(static_cast<std::int32_t>(i), point, GroupAngle(ReadGroupWord(m_areaGroups, at + 16)), GetAreaIndexAtXZ(point, true)))
+        if (!marker.Place(static_cast<std::int32_t>(i), point, GroupAngle(GetMarkerPointWord(i, 4)), GetAreaIndexAtXZ(point, true)))
             continue;
         // A placed stone waits for its area before it can be touched.
         marker.state = CStoneMarker::kOff;

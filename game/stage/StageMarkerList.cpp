@@ -17,11 +17,7 @@ void ReadPoint(std::uint32_t point, std::int32_t out[3]) {
     out[0] = out[1] = out[2] = 0;
     const CBattle* battle = CBattle::GetInstance();
     if (battle == nullptr || point >= CStageMarkerList::kPoints) return;
-    const std::uint8_t* r = battle->GetAreaGroupTable() + CBattle::kMarkerPointsAt + point * CBattle::kMarkerPointBytes;
-    for (std::uint32_t i = 0; i < 3; ++i)
-        out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(r[4 * i]) | static_cast<std::uint32_t>(r[4 * i + 1]) << 8 |
-                                           static_cast<std::uint32_t>(r[4 * i + 2]) << 16 |
-                                           static_cast<std::uint32_t>(r[4 * i + 3]) << 24);
+    for (std::uint32_t i = 0; i < 3; ++i) out[i] = battle->GetMarkerPointWord(point, i);
 }
 } // namespace
 

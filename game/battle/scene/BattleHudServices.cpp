@@ -284,20 +284,13 @@ std::int64_t CBattleHudServices::GetSavedGold() const {
     return data ? static_cast<std::int64_t>(data->GetGold()) : 0;
 }
 
-// A marked point record is {x, y, z, a word, heading in degrees, kind}, i32 each.
 bool CBattleHudServices::GetMarkerPoint(std::uint32_t point, SHudMarkerPoint& out) const {
     const CBattle* battle = CBattle::GetInstance();
     if (battle == nullptr || point >= 32) return false;
-    const std::uint8_t* r = battle->GetAreaGroupTable() + CBattle::kMarkerPointsAt + point * CBattle::kMarkerPointBytes;
-    auto word = [r](std::uint32_t i) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(r[4 * i]) | static_cast<std::uint32_t>(r[4 * i + 1]) << 8 |
-                                         static_cast<std::uint32_t>(r[4 * i + 2]) << 16 |
-                                         static_cast<std::uint32_t>(r[4 * i + 3]) << 24);
-    };
-    if (word(0) == 0 && word(2) == 0) return false;
-    for (std::uint32_t i = 0; i < 3; ++i) out.position[i] = static_cast<float>(word(i));
-    out.headingDegrees = word(4);
-    out.kind = word(5);
+    if (battle->GetMarkerPointWord(point, 0) == 0 && battle->GetMarkerPointWord(point, 2) == 0) return false;
+    for (std::uint32_t i = 0; i < 3; ++i) out.position[i] = static_cast<float>(battle->GetMarkerPointWord(point, i));
+    out.headingDegrees = battle->GetMarkerPointWord(point, 4);
+    out.kind = battle->GetMarkerPointWord(point, 5);
     return true;
 }
 
