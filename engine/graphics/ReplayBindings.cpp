@@ -107,7 +107,7 @@ void CReplayState::ExecSetTexture(std::uint32_t stage, std::uint32_t slot, std::
     }
     if (!sameView) {
         dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &view);
-        m_ctx.m_views[stage][slot] = view;
+        plat::GpuHold(m_ctx.m_views[stage][slot], view);
     }
 }
 
@@ -116,20 +116,20 @@ void CReplayState::SetBufferView(std::uint32_t stage, std::uint32_t slot, CDX11B
     if (m_ctx.m_views[stage][slot] == view) return;
     Flush2DBatch();
     m_ctx.m_deviceContext->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &view);
-    m_ctx.m_views[stage][slot] = view;
+    plat::GpuHold(m_ctx.m_views[stage][slot], view);
 }
 
 void CReplayState::SetComputeUav(std::uint32_t slot, plat::GpuUnorderedView* view) {
     if (m_ctx.m_computeUavs[slot] == view) return;
     Flush2DBatch();
-    m_ctx.m_computeUavs[slot] = view;
+    plat::GpuHold(m_ctx.m_computeUavs[slot], view);
     m_ctx.m_deviceContext->SetComputeUnorderedViews(slot, 1, &view);
 }
 
 void CReplayState::SetPixelUav(std::uint32_t slot, plat::GpuUnorderedView* view) {
     if (m_ctx.m_pixelUavs[slot] == view) return;
     Flush2DBatch();
-    m_ctx.m_pixelUavs[slot] = view;
+    plat::GpuHold(m_ctx.m_pixelUavs[slot], view);
     std::uint32_t& used = m_ctx.m_pixelUavCount;
     if (view) {
         if (slot + 1 > used) used = slot + 1;
@@ -179,7 +179,7 @@ void CReplayState::SetVertexDeclaration(CDX11VertexDeclaration* declaration) {
 
 void CReplayState::SetStreamOutput(std::uint32_t slot, plat::GpuBuffer* buffer, std::uint32_t offset) {
     if (m_ctx.m_streamOut[slot] == buffer && m_ctx.m_streamOutOffsets[slot] == offset) return;
-    m_ctx.m_streamOut[slot] = buffer;
+    plat::GpuHold(m_ctx.m_streamOut[slot], buffer);
     m_ctx.m_streamOutOffsets[slot] = offset;
     m_ctx.m_deviceContext->SetStreamOutTargets(4, m_ctx.m_streamOut, m_ctx.m_streamOutOffsets);
 }
@@ -197,7 +197,7 @@ void CReplayState::SetConstantBuffer(std::uint32_t stage, std::uint32_t slot, CD
     plat::GpuBuffer* buffer = object ? object->m_buffer : nullptr;
     if (m_boundConstants[stage][slot] == buffer) return;
     dc->SetConstantBuffers(static_cast<plat::ShaderStage>(stage), slot, 1, &buffer);
-    m_boundConstants[stage][slot] = buffer;
+    plat::GpuHold(m_boundConstants[stage][slot], buffer);
     m_ctx.m_boundConstantSizes[stage][slot] = object ? static_cast<std::uint32_t>(object->m_size) : 0;
     // The caller's buffer holds until the shadow is written again.
     m_ctx.m_constantDirty[stage] &= ~(1u << slot);
@@ -389,7 +389,10 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         }
         ExecBegin2D();
         S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
+        // The copy's own binding replaces the slot's, which may drop the last reference
+        // to the slot's view; it is bound again below.
         plat::GpuShaderView* slotView = m_ctx.m_views[4][0];
+        if (slotView) slotView->AddRef();
         const std::uint64_t slotWord = m_ctx.m_samplerWords[4][0];
         void* override2D = m_ctx.m_vertexShader2D;
         const std::uint32_t index = s.pixelShader2DIndex;
@@ -417,6 +420,7 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         Flush2DBatch();
         if (slotView) {
             ExecSetTexture(4, 0, slotWord, slotView);
+            slotView->Release();
         } else {
             ExecSetTexture(4, 0, 0, nullptr);
         }

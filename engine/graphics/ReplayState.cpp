@@ -30,6 +30,7 @@ constexpr std::uint64_t kReplayDefaultSamplerWord = 0x00110111ull;
 CReplayState::CReplayState(CDX11GraphicsContext& context) : m_ctx(context) {}
 
 CReplayState::~CReplayState() {
+    LetGoOfBindings();
     for (CStateObjectCache& cache : m_caches) cache.Terminate();
     if (m_defaultSampler) m_defaultSampler->Release();
     if (m_batchVertices || m_batchIndices) {
@@ -229,7 +230,7 @@ void CReplayState::FlushStageConstants(std::uint32_t stage, const S_REPLAY_SHADE
         if (m_boundConstants[stage][record.slot] != record.buffer) {
             plat::GpuBuffer* buffer = record.buffer;
             dc->SetConstantBuffers(static_cast<plat::ShaderStage>(stage), record.slot, 1, &buffer);
-            m_boundConstants[stage][record.slot] = buffer;
+            plat::GpuHold(m_boundConstants[stage][record.slot], buffer);
             m_ctx.m_boundConstantSizes[stage][record.slot] = record.size;
         }
     }
@@ -355,7 +356,25 @@ void CReplayState::RestoreDeviceState() {
     m_ctx.m_states.dirty |= kReplayDirtyRasterizer | kReplayDirtyBlend | kReplayDirtyDepthStencil;
 }
 
+void CReplayState::LetGoOfBindings() {
+    for (auto& stage : m_ctx.m_views) {
+        for (plat::GpuShaderView*& view : stage) plat::GpuHold(view, static_cast<plat::GpuShaderView*>(nullptr));
+    }
+    for (plat::GpuUnorderedView*& view : m_ctx.m_computeUavs) {
+        plat::GpuHold(view, static_cast<plat::GpuUnorderedView*>(nullptr));
+    }
+    for (plat::GpuUnorderedView*& view : m_ctx.m_pixelUavs) {
+        plat::GpuHold(view, static_cast<plat::GpuUnorderedView*>(nullptr));
+    }
+    for (plat::GpuBuffer*& buffer : m_ctx.m_streamOut) plat::GpuHold(buffer, static_cast<plat::GpuBuffer*>(nullptr));
+    for (auto& stage : m_boundConstants) {
+        for (plat::GpuBuffer*& buffer : stage) plat::GpuHold(buffer, static_cast<plat::GpuBuffer*>(nullptr));
+    }
+}
+
 void CReplayState::ResetBindingCaches() {
+    // The mirror's references go before ForgetBindings clears the slots that name them.
+    LetGoOfBindings();
     // ForgetBindings clears every stream's stride and offset; replay keeps them.
     std::uint32_t strides[kGfxStreamSlots], offsets[kGfxStreamSlots];
     std::memcpy(strides, m_ctx.m_strides, sizeof(strides));
@@ -363,7 +382,6 @@ void CReplayState::ResetBindingCaches() {
     m_ctx.ForgetBindings();
     std::memcpy(m_ctx.m_strides, strides, sizeof(strides));
     std::memcpy(m_ctx.m_offsets, offsets, sizeof(offsets));
-    std::memset(m_boundConstants, 0, sizeof(m_boundConstants));
     m_ctx.m_vertexShader2D = nullptr;
     m_ctx.m_customPixelShader2D = nullptr;
     m_controlPoints = 0;

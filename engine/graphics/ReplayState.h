@@ -9,6 +9,13 @@
 // A replay state belongs to one context and is used by one thread at a time (the
 // dispatcher while it replays, the recording thread for the frame-start transfer
 // before the frame's first kick): it takes no lock.
+//
+// The mirror's shader views, unordered views, stream-output buffers and bound constant
+// buffers each carry one reference of the mirror's own, taken when the binding is
+// mirrored and dropped when it is replaced or forgotten. A segment ends in a command
+// list that lets go of what the device context had bound, and the next segment binds
+// the mirror again: an owner that released its view in between must not leave the
+// mirror naming freed memory.
 #include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/ReplayStateCache.h"
 
@@ -76,6 +83,8 @@ public:
     // --- control ---
     void RestoreDeviceState();
     void ResetBindingCaches();
+    // Drops the mirror's references and clears the slots they were in.
+    void LetGoOfBindings();
     bool ExecEnableMarkers(bool on);
     void ExecBeginMarker(std::uint32_t color, const char* text);
     void ExecEndMarker();

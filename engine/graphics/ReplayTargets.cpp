@@ -160,7 +160,7 @@ void CReplayState::UnbindViewSlot(std::uint32_t stage, std::uint32_t slot) {
     plat::GpuShaderView* none = nullptr;
     dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &none);
     dc->SetSamplers(static_cast<plat::ShaderStage>(stage), slot, 1, &m_defaultSampler);
-    m_ctx.m_views[stage][slot] = nullptr;
+    plat::GpuHold(m_ctx.m_views[stage][slot], static_cast<plat::GpuShaderView*>(nullptr));
     m_ctx.m_samplerWords[stage][slot] = ~0ull;
 }
 

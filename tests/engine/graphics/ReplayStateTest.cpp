@@ -322,6 +322,65 @@ TEST_F(Replay, RestoreStateReissuesTheMirrorAfterAListBoundary) {
     r->ExecPopRenderTargets(0);
 }
 
+// A segment ends in a command list, which lets go of everything bound on the deferred
+// context; the owners may drop their views before the next segment's restore binds the
+// mirror again. The mirror's own references keep them alive until replay replaces or
+// forgets them.
+TEST_F(Replay, TheMirrorKeepsItsBindingsAliveAcrossAListBoundaryAndLetsGoWhenTheyChange) {
+    ASSERT_NE(r->GetSamplerState(0x0111ull), nullptr); // the cache's, alive past the test body
+    const int before = gpu->LiveObjects();
+    // The unordered view has a texture of its own: binding it for output would unbind
+    // the other's shader views.
+    plat::GpuTexture2D* texture = nullptr;
+    plat::GpuTexture2D* uavTexture = nullptr;
+    const plat::GpuTexture2DDesc desc{2, 2, 1, 1, plat::GpuFormat::R8G8B8A8Unorm, {1, 0}, 0,
+                                      plat::kBindShaderResource | plat::kBindUnorderedAccess, 0, 0};
+    ASSERT_EQ(gpu->CreateTexture2D(desc, nullptr, &texture), plat::kGpuOk);
+    ASSERT_EQ(gpu->CreateTexture2D(desc, nullptr, &uavTexture), plat::kGpuOk);
+    plat::GpuShaderView* view = nullptr;
+    plat::GpuShaderView* replaced = nullptr;
+    plat::GpuUnorderedView* uav = nullptr;
+    ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &view), plat::kGpuOk);
+    ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &replaced), plat::kGpuOk);
+    ASSERT_EQ(gpu->CreateUnorderedView(uavTexture, nullptr, &uav), plat::kGpuOk);
+    plat::GpuBuffer* streamOut = nullptr;
+    const plat::GpuBufferDesc soDesc{64, 0, plat::kBindStreamOutput, 0, 0, 0};
+    ASSERT_EQ(gpu->CreateBuffer(soDesc, nullptr, &streamOut), plat::kGpuOk);
+    r->ExecSetTexture(4, 3, 0x0111ull, replaced);
+    r->ExecSetTexture(4, 3, 0x0111ull, view); // the slot's first view is given up
+    r->ExecSetTexture(0, 9, 0x0111ull, view);
+    r->SetComputeUav(2, uav);
+    r->SetStreamOutput(1, streamOut, 16);
+    plat::GpuCommandList* list = nullptr;
+    ASSERT_EQ(ctx->m_deviceContext->FinishCommandList(false, &list), plat::kGpuOk);
+    list->Release();
+    // The owners let go between the two segments.
+    view->Release();
+    replaced->Release();
+    uav->Release();
+    streamOut->Release();
+    texture->Release();
+    uavTexture->Release();
+    EXPECT_EQ(gpu->LiveObjects(), before + 5) << "the bound view, the unordered view, their textures and the buffer";
+    Forget();
+    Run(Cmd(0x55, 0, {}));
+    std::size_t viewsNamed = 0;
+    bool uavNamed = false, streamOutNamed = false;
+    for (const plat::GpuCall& call : Trace()) {
+        if (call.op == GpuOp::SetShaderViews && call.objects[0] == view) ++viewsNamed;
+        if (call.op == GpuOp::SetComputeUnorderedViews && call.start == 2) uavNamed = call.objects[0] == uav;
+        if (call.op == GpuOp::SetStreamOutTargets) streamOutNamed = call.objects[1] == streamOut;
+    }
+    EXPECT_EQ(viewsNamed, 2u) << "the pixel and the vertex slot";
+    EXPECT_TRUE(uavNamed);
+    EXPECT_TRUE(streamOutNamed);
+    // The end of the scene forgets the mirror; the last list lets go of the rest.
+    r->ResetBindingCaches();
+    ASSERT_EQ(ctx->m_deviceContext->FinishCommandList(false, &list), plat::kGpuOk);
+    list->Release();
+    EXPECT_EQ(gpu->LiveObjects(), before);
+}
+
 TEST_F(Replay, CommandsNamingNothingAreSkipped) {
     BindDrawable();
     ASSERT_TRUE(r->PrepareDraw(3));

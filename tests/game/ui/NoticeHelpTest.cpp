@@ -152,14 +152,10 @@ TEST_F(NoticeHelpTest, ARunOfFixedStepsShowsTheFirstPageAtTheSameUpdateWhateverT
 // the help's closing step lets its picture go while a frame may be drawing that picture.
 // The main thread here draws the page under the graphics lock every frame, as the frame
 // loop draws, and reads the picture's slot afresh each time; the step thread takes the
-// help from its first page through the close to finished.
-// Not run by default (`--gtest_also_run_disabled_tests` runs it): it shows a fault of the
-// graphics replay, not of the panel. The dispatcher keeps the bindings of the segments it
-// replayed and binds them again at the start of the next one, so a view freed between two
-// segments is read after it was freed (the sanitizers report it in about one run in three to
-// six). Once the replay's bindings hold their views, the case runs again, under the thread
-// checker too.
-TEST_F(NoticeHelpTest, DISABLED_TheClosingStepReleasesThePictureBesideTheFramesThatDrawIt) {
+// help from its first page through the close to finished. Each frame ends as the frame
+// loop's present ends it: the device takes a handful of display lists a frame, and a
+// release past them would not wait for the words that name its picture.
+TEST_F(NoticeHelpTest, TheClosingStepReleasesThePictureBesideTheFramesThatDrawIt) {
     panel.Enqueue(1, 4);
     panel.Open();
     StepUntilReading();
@@ -190,6 +186,7 @@ TEST_F(NoticeHelpTest, DISABLED_TheClosingStepReleasesThePictureBesideTheFramesT
         drawn.Draw();
         list->DrawLayer(CPrimDrawList::kNoLayer);
         Flush();
+        gfx->SubmitFrame(nullptr);
         withPicture += drawn.prims.picture.IsHidden() ? 0u : 1u;
         UnlockGraphics();
         frames.fetch_add(1);
