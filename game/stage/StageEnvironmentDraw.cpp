@@ -403,6 +403,24 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     s.counts.grassBlocks = blocks;
 }
 
+void DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
+                                         fzgl::CGrassShader* shader, CStageGrass* grass) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s) || !s.grass || grass == nullptr || shader == nullptr || shader->m_stateManager == nullptr) return;
+    // The blades bend as in the view pass of the same frame.
+    fzgl::grass::CWind* wind = s.drawGrassWind[view % CStageWind::kViews];
+    if (!CStageWind::ReadFrame(s.windFrames[buffer % kStageFrameBuffers], view, wind)) wind = nullptr;
+    fzgl::S_CAMERA sceneCamera = camera;
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    scene.m_camera = &sceneCamera;
+    fzgl::CShaderStateManager* state = shader->m_stateManager;
+    fzgl::S_SCENE_VIEW_BLOCK* previous = state->GetSceneContext();
+    state->SetSceneContext(&scene);
+    if (grass->DrawSecondPass(view, shader, camera, wind, s.reducedDetail) != 0) ++s.counts.grassSecondDraws;
+    state->SetSceneContext(previous);
+}
+
 void SetStageEnvironmentGrassCells(std::uint32_t cells) { g_grassCells.store(cells); }
 
 void SetStageEnvironmentStars(bool enabled, float amount) {

@@ -10,6 +10,7 @@
 
 namespace fzgl {
 class CDX11TexContext;
+class CGrassShader;
 class CShader;
 class MaterialTextureList;
 struct S_CAMERA;
@@ -75,6 +76,10 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera,
 // (`intoGBuffer`), else lit; the caller keeps the grass alive while it draws.
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
                                bool intoGBuffer, CStageGrass* grass);
+// The grass's second pass of the view through `shader`, into the targets its caller
+// bound: the view scene as the view pass grew it.
+void DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
+                                         fzgl::CGrassShader* shader, CStageGrass* grass);
 // Loading side: the placed cells of the grass the stage manager loaded (0: none), which the
 // draw side makes the grass's shaders for and logs.
 void SetStageEnvironmentGrassCells(std::uint32_t cells);
@@ -111,5 +116,7 @@ struct SStageEnvironmentDrawCounts {
     // Frames the reduced stage detail drew no grass in.
     std::uint64_t grassReduced = 0;
     std::uint64_t skyDraws = 0, cloudDraws = 0, oceanDraws = 0, grassDraws = 0, grassBlocks = 0, fogDraws = 0;
+    // Second passes of the grass that drew blades.
+    std::uint64_t grassSecondDraws = 0;
 };
 SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts();

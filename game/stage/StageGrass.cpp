@@ -185,12 +185,8 @@ void CStageGrass::Release() {
     m_placedCells = 0;
 }
 
-std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
-                                    const fzgl::grass::CWind* wind, bool reduced) {
-    if (reduced || m_viewScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
-    m_viewScene->SetCamera(camera);
-    m_viewScene->Update(m_device);
-    ApplyStageStencilWrite(m_device, 1, 129);
+std::uint32_t CStageGrass::DrawScene(fzgl::grass::CScene& scene, fzgl::CGrassShader* shader,
+                                     const fzgl::S_CAMERA& camera, const fzgl::grass::CWind* wind, bool shadowPass) {
     fzgl::RecordDepthTest(m_device, true);
     fzgl::RecordDepthWrite(m_device, true);
     fzgl::RecordCullMode(m_device, 1);
@@ -198,7 +194,7 @@ std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* 
     fzgl::RecordBlendEnable(m_device, 0, false);
     fzgl::RecordAlphaTest(m_device, true);
     fzgl::RecordAlphaFunc(m_device, kAlphaGreater, 128);
-    stage_env::UseCamera(shader, camera);
+    if (!shadowPass) stage_env::UseCamera(shader, camera);
     if (wind != nullptr) shader->SetWind(*wind);
     shader->SetEyePosition(camera.eye);
     shader->SetFarClipEnd(m_values.far);
@@ -215,13 +211,37 @@ std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* 
         for (std::uint32_t pass = 0; pass < shader->GetPassCount(); ++pass) {
             if (!shader->BeginPass(pass)) continue;
             shader->Apply();
-            draws += fzgl::grass::DrawSceneBlocks(m_device, *m_viewScene);
+            draws += fzgl::grass::DrawSceneBlocks(m_device, scene);
             shader->ResetPass();
             shader->EndPass();
         }
         shader->End();
     }
     fzgl::RecordAlphaTest(m_device, false);
+    return draws;
+}
+
+std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
+                                    const fzgl::grass::CWind* wind, bool reduced) {
+    if (reduced || m_viewScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
+    m_viewScene->SetCamera(camera);
+    m_viewScene->Update(m_device);
+    ApplyStageStencilWrite(m_device, 1, 129);
+    const std::uint32_t draws = DrawScene(*m_viewScene, shader, camera, wind, false);
     ApplyStageStencilWrite(m_device, 1, 1);
     return draws;
+}
+
+std::uint32_t CStageGrass::DrawSecondPass(std::uint32_t /*view*/, fzgl::CGrassShader* shader,
+                                          const fzgl::S_CAMERA& camera, const fzgl::grass::CWind* wind, bool reduced) {
+    if (reduced || m_viewScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
+    return DrawScene(*m_viewScene, shader, camera, wind, false);
+}
+
+std::uint32_t CStageGrass::DrawShadow(std::uint32_t /*view*/, fzgl::CGrassShader* shader,
+                                      const fzgl::S_CAMERA& shadowCamera, const fzgl::grass::CWind* wind, bool reduced) {
+    if (reduced || m_shadowScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
+    m_shadowScene->SetCamera(shadowCamera);
+    m_shadowScene->Update(m_device);
+    return DrawScene(*m_shadowScene, shader, shadowCamera, wind, true);
 }

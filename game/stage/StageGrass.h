@@ -69,10 +69,20 @@ public:
     void Release();
     bool IsLoaded() const { return m_viewScene != nullptr; }
 
-    // Draw side: the view scene grown around `camera` and drawn with `shader` in `wind`;
-    // nothing in the reduced stage detail (read on the step side: `reduced`).
+    // Draw side, each nothing in the reduced stage detail (read on the step side:
+    // `reduced`) and each returning the blocks drawn. The view pass: the view scene grown
+    // around `camera` and drawn with `shader` in `wind`, its pixels marking stencil 129
+    // (the stage's 1 again after it).
     std::uint32_t DrawView(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
                            const fzgl::grass::CWind* wind, bool reduced);
+    // The second pass of the view: the view scene as its view pass grew it, drawn again
+    // with the second shader into the target its caller bound, the stencil left alone.
+    std::uint32_t DrawSecondPass(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
+                                 const fzgl::grass::CWind* wind, bool reduced);
+    // The shadow pass: the shadow scene grown around the shadow camera and drawn with the
+    // shadow shader in the scene its caller (the shadow map's pass) began.
+    std::uint32_t DrawShadow(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& shadowCamera,
+                             const fzgl::grass::CWind* wind, bool reduced);
     // The atlas the shader binds.
     fzgl::CDX11TexContext* GetTextures() const { return m_textures; }
     fzgl::grass::CScene* GetViewScene() const { return m_viewScene; }
@@ -82,6 +92,11 @@ public:
 
 private:
     bool BuildScene(const SGrassLayout& layout, fzgl::grass::CScene** out);
+    // One scene through one shader: the blades' cut-out, the shader's distances and wind,
+    // then every pass of the shader over the scene's blocks. The view passes begin the
+    // shader's scene with `camera`; the shadow pass draws in the one its caller began.
+    std::uint32_t DrawScene(fzgl::grass::CScene& scene, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
+                            const fzgl::grass::CWind* wind, bool shadowPass);
 
     fzgl::CDX11GraphicsDevice* m_device = nullptr;
     fzgl::grass::CScene* m_viewScene = nullptr;

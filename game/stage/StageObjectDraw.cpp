@@ -273,6 +273,7 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
         if (CStageAreaData* area = GetStageAreaData(); area != nullptr && area->IsLoaded())
             area->UpdateOccluders(v, *cameras[v]);
+        (void)manager->UpdateEyeTrack(v, cameras[v]->eye, cameras[v]->target);
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
                                            CStageObjectManager::ViewEyeRegion(v), &frame.casters);
         TakeClothDraws(frame, *manager);

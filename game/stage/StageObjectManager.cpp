@@ -626,7 +626,31 @@ bool CStageObjectManager::Build(std::int32_t stageId) {
     return true;
 }
 
+bool CStageObjectManager::UpdateEyeTrack(std::uint32_t view, const Vector4& eye, const Vector4& target) {
+    SEyeTrack& track = m_eyeTrack[view & 1];
+    const float tx = target.x - eye.x, ty = target.y - eye.y, tz = target.z - eye.z;
+    const float length = std::sqrt(tx * tx + ty * ty + tz * tz);
+    // An eye on its target looks nowhere: no kept direction matches it.
+    const float scale = length > 0.0f && std::isfinite(length) ? 1.0f / length : 0.0f;
+    const Vector4 direction{tx * scale, ty * scale, tz * scale, 0.0f};
+    const float dot = direction.x * track.direction.x + direction.y * track.direction.y + direction.z * track.direction.z;
+    bool moved = !(dot >= SEyeTrack::kDirectionDot);
+    if (!moved) {
+        const float ex = eye.x - track.eye.x, ey = eye.y - track.eye.y, ez = eye.z - track.eye.z;
+        moved = !(ex * ex + ey * ey + ez * ez <= SEyeTrack::kEyeReach * SEyeTrack::kEyeReach);
+    }
+    if (moved) {
+        track.eye = Vector4{eye.x, eye.y, eye.z, 1.0f};
+        track.direction = direction;
+    }
+    track.moved = moved ? 1 : 0;
+    return moved;
+}
+
 void CStageObjectManager::Start() {
+    // The track starts empty: its zero direction matches none, so the first step moves,
+    // and until then every object is classified.
+    for (SEyeTrack& track : m_eyeTrack) track = SEyeTrack{};
     CRandomSequenceScope ownSequence(&m_loadRandom);
     for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].ResetClock();
     m_cloth->Start(m_objects, m_objectCount, GetStageResourceManager());
@@ -848,7 +872,7 @@ std::int32_t CStageObjectManager::ClassifyObjectForView(SStageObject& object, st
     const bool anyDistance = cls >= 9 || (how.alternate && cls >= how.alternateFrom);
     std::int32_t state = 0;
     if (!anyDistance) {
-        const float reach = m_distance[cls < 0 ? 0 : cls] + object.diagonal * 0.5f;
+        const float reach = m_distance[cls < 0 ? 0 : cls] + how.margin + object.diagonal * 0.5f;
         if (distanceSquared > reach * reach) state = 1;
     }
     if (state == 0 && IsBoxOutsideClip(*how.viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax))
@@ -889,6 +913,8 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
         return dx * dx + dy * dy + dz * dz;
     };
+    // A still view keeps what it drew (see UpdateEyeTrack).
+    const bool moved = m_eyeTrack[view].moved != 0;
     for (std::uint16_t node = m_grid->visibleHead[view]; node != SStageSectorGrid::kNone && m_drawCount < kMaxDraws;
          node = m_grid->NextVisible(view, node)) {
         const SStageObjectGroup* visible = m_grid->GroupOf(node);
@@ -899,16 +925,22 @@ std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4&
         // Groups holding a class-9 object are never skipped here.
         if ((group.flags & SStageObjectGroup::kFarClass) == 0 && !(alternate && group.largestClass >= 4)) {
             const std::int32_t cls = group.largestClass < 0 ? 0 : group.largestClass > 9 ? 9 : group.largestClass;
-            const float reach = m_distance[cls] + group.diagonal * 0.5f;
+            const float reach = m_distance[cls] + how.margin + group.diagonal * 0.5f;
             if (squared(group.centre) > reach * reach) continue;
         }
+        // The groups whose gimmicks move their objects are looked at every step.
+        const bool alwaysListed = (group.flags & SStageObjectGroup::kAlwaysListed) != 0;
         for (std::uint32_t i = 0; i < group.objectCount; ++i) {
             SStageObject& object = group.firstObject[i];
-            object.drawState[view & 1] = 1;
+            const std::int32_t last = object.drawState[view];
+            // A hidden object is not drawn, so once shown again it is classified anew.
+            object.drawState[view] = 1;
             if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel)) != 0) continue;
             const std::int32_t cls = object.DistanceClass();
             const float d2 = squared(object.centre);
-            const std::int32_t state = ClassifyObjectForView(object, view, d2, how);
+            const bool classify = moved || alwaysListed || last != 0;
+            if (!classify) object.drawState[view] = 0;
+            const std::int32_t state = classify ? ClassifyObjectForView(object, view, d2, how) : 0;
             if (state == 1) continue;
             // A caster need not be in view to shadow what is; the cloth casts through its
             // own sheets, the water not at all.

@@ -311,6 +311,21 @@ public:
     // shadow casters too, each taking one of the frame's draws after the view's own.
     std::uint32_t RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
                              std::uint32_t capacity, std::int32_t eyeRegion = -1, SViewCasters* casters = nullptr);
+    // Each view's eye as its objects were last classified from it: while the view looks
+    // about the same way (its direction within a dot of 0.95 of the kept one) from about
+    // the same place (within 500 of the kept eye), what it drew stays drawn without being
+    // classified again, and only what it did not draw is looked at anew.
+    struct SEyeTrack {
+        static constexpr float kDirectionDot = 0.95f, kEyeReach = 500.0f;
+        Vector4 eye{0.0f, 0.0f, 0.0f, 0.0f};
+        Vector4 direction{0.0f, 0.0f, 0.0f, 0.0f};
+        std::uint8_t moved = 1;
+    };
+    // The view's eye and target of this step: moved when it turned or went far enough
+    // from the kept eye, which only then is replaced. The moved byte is returned and kept
+    // for the view's next RecordView. (Start clears the track, so the first step moves.)
+    bool UpdateEyeTrack(std::uint32_t view, const Vector4& eye, const Vector4& target);
+    const SEyeTrack& GetEyeTrack(std::uint32_t view) const { return m_eyeTrack[view & 1]; }
     // The eye region the stage environment tracks for the view (-1 none).
     static std::int32_t ViewEyeRegion(std::uint32_t view);
     std::uint32_t GetDrawCount() const { return m_drawCount; }
@@ -323,6 +338,8 @@ private:
         const fzgl::COccluder* occluders;
         bool alternate;
         std::int32_t alternateFrom;
+        // Added to every class's reach (the view's own walk adds none).
+        float margin = 0.0f;
     };
     // The object's draw state for the view (also written to it) from its squared distance
     // to the eye: 1 beyond its class's reach, 2 outside the clip space, 3 wholly behind an
@@ -364,6 +381,7 @@ private:
     float m_distance[kDistances] = {};
     float m_streamTimer = -1.0f;
     std::uint32_t m_drawCount = 0;
+    SEyeTrack m_eyeTrack[2];
     // The objects' clocks and the gimmicks' set-up draw from the stage's own sequence,
     // seeded by the stage id at each build: how many pieces a stage holds, however far
     // from a fight, leaves the shared sequence the battle's rolls come from alone, and the

@@ -21,6 +21,7 @@
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvironmentDraw.h"
+#include "engine/environment/GrassShader.h"
 #include "game/stage/StageGrass.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
@@ -38,6 +39,7 @@
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/DeferredRenderingBase.h"
 #include "game/render/ViewManager.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainShader.h"
@@ -666,7 +668,26 @@ void DrawStageGrass(std::uint32_t view) {
     // and sky marked as stage would take the height fog.
     ApplyStageStencilWrite(device, 0, 0);
 }
-void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
+// The grass's second pass, for the view's second geometry pass (the one with the view's
+// cascade): the view scene again through the renderer's second grass shader, into the
+// targets that pass bound. No pass calls it yet: the reflective shadow maps draw their
+// stage casters themselves, map by map, and the generated second grass row carries the
+// lit forward program, not one that writes the maps' flux, normal and colour.
+constexpr std::int32_t kGrassShaderKind = 13;
+void DrawStageGrassSecondPass(std::uint32_t view) {
+    using Base = CDeferredRenderingBase;
+    // The renderer makes every row of the grass kind as a grass shader.
+    if (Base::PassShaderRow(Base::kGrassReflectiveShadowMapPass).kind != kGrassShaderKind) return;
+    auto* shader = static_cast<fzgl::CGrassShader*>(GetGrassReflectiveShadowMapShader());
+    fzgl::S_CAMERA camera;
+    if (shader == nullptr || !DrawsStage() || !TakeDrawCamera(view, &camera)) return;
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    CStageGrass* grass = g_systemManager != nullptr && g_systemManager->IsReady() ? g_systemManager->GetGrass() : nullptr;
+    if (grass != nullptr) DrawStageEnvironmentGrassSecondPass(view, camera, DrawFrameBuffer(), shader, grass);
+}
+// The grass's shadow pass, for the shadow render system's cascade passes: a named slot.
+// The cascades' shader set holds no grass program, so the shadow scene (CStageGrass::
+// DrawShadow) has no shader to draw with and no pass asks for it.
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
 
 bool StageGroundDrawsDeferred() {

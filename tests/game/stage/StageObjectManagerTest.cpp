@@ -803,6 +803,74 @@ TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
     EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u) << "a new frame";
 }
 
+// The eye track: a view moves when its direction's dot with the kept one falls below 0.95
+// or its eye lies more than 500 from the kept eye; only a move replaces what is kept, so
+// small steps add up. Each row follows the one before it.
+TEST_F(StageObjects, TheEyeTrackMovesOnATurnPastTheDotOrAWalkPastTheReach) {
+    struct Step {
+        Vector4 eye, target;
+        bool moved;
+        Vector4 keptEye;
+        const char* why;
+    };
+    const Vector4 e0{0, 100, 0, 1};
+    const Step steps[] = {
+        {e0, {0, 100, -1000, 1}, true, e0, "the empty track matches no direction"},
+        // (0.3, 0, -1) normalised: dot 1 / sqrt(1.09) = 0.9578.
+        {e0, {300, 100, -1000, 1}, false, e0, "a turn of 16.7 degrees"},
+        // (0.34, 0, -1): dot 1 / sqrt(1.1156) = 0.9468.
+        {e0, {340, 100, -1000, 1}, true, e0, "a turn of 18.8 degrees"},
+        {e0, {340, 100, -1000, 1}, false, e0, "the new direction is kept"},
+        {e0, {0, 100, -1000, 1}, true, e0, "back by 18.8 degrees"},
+        {{0, 100, 400, 1}, {0, 100, -600, 1}, false, e0, "400 from the kept eye"},
+        {{0, 100, 520, 1}, {0, 100, -480, 1}, true, {0, 100, 520, 1}, "520 from the kept eye, 120 from the last"},
+        {{0, 599, 520, 1}, {0, 599, -480, 1}, false, {0, 100, 520, 1}, "499 up: the height counts"},
+        {{0, 601, 520, 1}, {0, 601, -480, 1}, true, {0, 601, 520, 1}, "501 up"},
+        {{0, 601, 520, 1}, {0, 601, 520, 1}, true, {0, 601, 520, 1}, "an eye on its target looks nowhere"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Manager().UpdateEyeTrack(1, step.eye, step.target), step.moved) << step.why;
+        const CStageObjectManager::SEyeTrack& track = Manager().GetEyeTrack(1);
+        EXPECT_EQ(track.moved, step.moved ? 1 : 0) << step.why;
+        EXPECT_EQ(track.eye.y, step.keptEye.y) << step.why;
+        EXPECT_EQ(track.eye.z, step.keptEye.z) << step.why;
+    }
+    EXPECT_EQ(Manager().GetEyeTrack(0).moved, 1) << "view 0's track is its own";
+}
+
+// A still view draws again what it drew without classifying it; what it did not draw is
+// classified every step, and a moved view or an always-listed group classifies all. A
+// narrow view turning 16.7 degrees (still) loses the object straight ahead and gains the
+// one at 16.7 degrees; turning 18.8 (moved) drops the first.
+TEST_F(StageObjects, AStillViewKeepsWhatItDrewAndLooksAnewAtWhatItDidNot) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1, 3)};
+    file.types = {{0, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, -3000.0f), At(0, 900.0f, -3000.0f)};
+    ASSERT_TRUE(Load(file));
+    Manager().Start();
+    using Drawn = std::vector<std::uint32_t>;
+    const auto drawnLooking = [&](float x) {
+        fzgl::CCamera camera;
+        camera.Set({0, 100, 0, 1}, {x, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.2f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+        camera.Update(true, true);
+        (void)Manager().UpdateEyeTrack(0, camera.eye, camera.target);
+        return DrawnObjects(camera);
+    };
+    EXPECT_EQ(drawnLooking(0.0f), Drawn{0}) << "the one ahead";
+    EXPECT_EQ(Manager().GetObject(1)->drawState[0], 2);
+    EXPECT_EQ(drawnLooking(300.0f), (Drawn{0, 1})) << "still: the first kept, the second looked at anew";
+    EXPECT_EQ(Manager().GetObject(0)->drawState[0], 0);
+    EXPECT_EQ(drawnLooking(340.0f), Drawn{1}) << "moved: the first is outside the view";
+    EXPECT_EQ(Manager().GetObject(0)->drawState[0], 2);
+
+    // A group whose gimmick moves its objects is classified on a still view too.
+    EXPECT_EQ(drawnLooking(0.0f), (Drawn{0})) << "moved back";
+    EXPECT_EQ(drawnLooking(300.0f), (Drawn{0, 1})) << "still";
+    Manager().GetObject(0)->group->flags |= SStageObjectGroup::kAlwaysListed;
+    EXPECT_EQ(drawnLooking(300.0f), (Drawn{1})) << "still, but always listed";
+}
+
 // Under the alternate lighting the far classes (4 and up, 5 and up on the battle's stage 4)
 // are drawn past their distance; the nearer classes keep theirs, and switching it off
 // culls them again. The switch's flag is the marker list's, as the switch writes it.
