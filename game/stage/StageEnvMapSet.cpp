@@ -4,6 +4,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
+#include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StagePatternMap.h"
@@ -99,9 +100,16 @@ void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool s
 }
 
 void BindStagePattern(fzgl::CShader* shader) {
+    if (const StagePatternMap* pattern = GetStagePatternMap()) {
+        pattern->Bind(shader, 1.0f, nullptr, 0);
+        return;
+    }
+    // Without the stage's pattern the action system's own (white) one is bound.
+    if (const CVeskActorDrawCoordinator* holder = GetActionPatternHolder()) holder->BindWhitePattern(shader);
+}
+void BindStagePatternEx(fzgl::CShader* shader) {
     if (const StagePatternMap* pattern = GetStagePatternMap()) pattern->Bind(shader, 1.0f, nullptr, 0);
 }
-void BindStagePatternEx(fzgl::CShader* shader) { BindStagePattern(shader); }
 void BindStagePatternExValue(fzgl::CShader* shader, float value) {
     if (const StagePatternMap* pattern = GetStagePatternMap()) pattern->Bind(shader, value, nullptr, 0);
 }

@@ -56,7 +56,8 @@ void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool s
 
 // The stage pattern map's wrappers, beside the env-map binds because they serve the same
 // callers (game/stage/StagePatternMap.h): while it does not exist they bind nothing, and
-// the pattern matrix reads as the identity with false.
+// the pattern matrix reads as the identity with false. BindStagePattern alone then binds
+// the action system's white pattern (none without the action system).
 void BindStagePattern(fzgl::CShader* shader);
 void BindStagePatternEx(fzgl::CShader* shader);
 void BindStagePatternExValue(fzgl::CShader* shader, float value);

@@ -4,14 +4,17 @@
 #include "engine/environment/GrassShader.h"
 #include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/environment/TerrainShader.h"
+#include "engine/environment/TerrainShadowMapShader.h"
 #include "engine/environment/TreeShader.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/shader/ConstantColorShader.h"
 #include "engine/shader/GeneralShader.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/ShaderFromMemory.h"
 #include "engine/shader/WaterShader.h"
 #include "engine/shader/WriteDepthShader.h"
 #include "game/action/core/ActionRenderManager.h"
+#include "game/render/RenderManager.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StagePatternMap.h"
 
@@ -36,11 +39,19 @@ fzgl::CShader* MakeStageShader(const void* bytes, std::uint64_t size) {
     return MakeStageShaderFromLibrary<T>(bytes, size, TableOf<T>());
 }
 
+// The terrain's shadow-map form is made for the render manager's shadow mapper of the
+// buffer being filled (the one the reflective maps are drawn with); without a render
+// manager it has none and never begins.
+fzgl::CShader* MakeTerrainShadowMapShader(const void* bytes, std::uint64_t size) {
+    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
+    const CRenderManager* render = CRenderManager::Get();
+    fzgl::CShadowMapper* mapper = render != nullptr ? render->GetPlainShadowMapper(render->GetUpdateIndex()) : nullptr;
+    return fzgl::CreateShadowMapShaderFromMemory<fzgl::CReflectiveTerrainShadowMapShader>(bytes, size, mapper, true, 0,
+                                                                                         nullptr);
+}
+
 // 8 and 11 start without a creator: their classes sit above the stage's engine classes,
-// and the environment's drawing registers them as it sets up. 7 and 13 have none: the
-// engine has no constant-colour shader and no terrain shadow-map form of the terrain
-// shader, and no slot of the stage's data is of either kind (the common set's slots
-// are 6, 8, 11, 14 and 15, the terrain's 12), so a slot of those kinds stays empty.
+// and the environment's drawing registers them as it sets up.
 StageShaderCreator g_creators[kStageShaderKinds] = {
     MakeStageShader<fzgl::CStandardShader>,
     MakeStageShader<fzgl::CGeneralShader>,
@@ -49,13 +60,13 @@ StageShaderCreator g_creators[kStageShaderKinds] = {
     MakeStageShader<fzgl::CBlendMapTerrainShader>,
     nullptr,
     MakeStageShader<fzgl::CStreamWaterShader>,
-    nullptr,
+    MakeStageShader<fzgl::CConstantColorShader>,
     nullptr,
     MakeStageShader<fzgl::CTreeShader>,
     MakeStageShader<fzgl::CGrassShader>,
     nullptr,
     MakeStageShader<fzgl::CPhysicallyBasedBlendMapTerrainShader>,
-    nullptr,
+    MakeTerrainShadowMapShader,
     MakeStageShader<fzgl::CPhysicallyBasedStandardShader>,
     MakeStageShader<fzgl::CPhysicallyBasedTreeShader>,
     MakeStageShader<fzgl::CPhysicallyBasedGrassShader>,

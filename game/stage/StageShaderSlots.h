@@ -4,8 +4,10 @@
 // and the kinds model materials ask for are registered with the scene's shader table
 // under the slot's shader id. The stage manager keeps three (its terrain's), the common
 // shader set thirty-seven. Kinds whose class lives above the stage or comes later (the
-// ocean, the height fog, the terrain shadow map) register their creator here; until
-// they do, their slot is made empty, as a shader that fails to build leaves it.
+// ocean, the height fog) register their creator here; until they do, their slot is made
+// empty, as a shader that fails to build leaves it. No slot of the stage's own tables is
+// of kind 7 (constant colour) or 13 (the terrain's shadow-map form); both are made when
+// a table names them.
 #include "engine/shader/ShaderFromMemory.h"
 
 #include <cstdint>

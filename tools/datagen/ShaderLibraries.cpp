@@ -218,6 +218,7 @@ std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     case kStageWaving: return shaderlib::WavingDescription(name);
     case kStageWavingDepth: return shaderlib::WavingDepthDescription(name);
     case kStageWavingShadowMap: return shaderlib::WavingShadowMapDescription(name);
+    case kStageConstantColor: return shaderlib::ConstantColorDescription(name);
     default: return {};
     }
 }

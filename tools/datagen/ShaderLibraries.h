@@ -54,7 +54,7 @@ bool WriteSkinFilter(EntrySink& sink);
 // The rows of file 7006.
 enum E_STAGE_SHADER_ROW : std::uint32_t {
     kStageGeneral, kStageWater, kStageStreamWater, kStageHeightFog, kStageWriteDepth, kStageNoise,
-    kStageWaving, kStageWavingDepth, kStageWavingShadowMap, kStageShaderCount
+    kStageWaving, kStageWavingDepth, kStageWavingShadowMap, kStageConstantColor, kStageShaderCount
 };
 // The rows of file 7008.
 enum E_SCENE_SHADER_ROW : std::uint32_t {

@@ -75,6 +75,10 @@ std::string WriteDepthDescription(const std::string& name) {
     return Standard(name, "parameters 4\n" + Words({0}) + Words({1}), pass + pass);
 }
 
+std::string ConstantColorDescription(const std::string& name) {
+    return Standard(name, "", "pass vs=StandardMaterial.vs.hlsl ps=ConstantColor.ps.hlsl\n");
+}
+
 std::string NoiseDescription(const std::string& name) {
     return Standard(name, "", "pass vs=Noise.vs.hlsl ps=Noise.ps.hlsl tex=sPermutation:128:0\n");
 }

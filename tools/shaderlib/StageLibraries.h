@@ -23,6 +23,8 @@ std::string StreamWaterDescription(const std::string& name);
 std::string HeightFogDescription(const std::string& name, bool heightVariant = false);
 std::string MotionBlurDescription(const std::string& name);
 std::string WriteDepthDescription(const std::string& name);
+// The standard material's vertex side with the material's diffuse colour as every pixel.
+std::string ConstantColorDescription(const std::string& name);
 std::string NoiseDescription(const std::string& name);
 std::string WavingDescription(const std::string& name);
 std::string WavingDepthDescription(const std::string& name);

@@ -74,6 +74,8 @@ void CreateActionSystem() {
     if (g_actionSystem == nullptr) g_actionSystem = NewOnSystemHeap<CVeskActionSystem>();
     // The assist and the effect modules read the running nodes while the system lives.
     if (g_actionSystem != nullptr) InstallMotionNodeReaders();
+    // Its coordinator holds the pattern a stage without one binds to the characters.
+    if (g_actionSystem != nullptr) SetActionPatternHolder(&g_actionSystem->m_drawCoordinator);
     if (g_resourceLoader == nullptr) g_resourceLoader = NewOnSystemHeap<CVeskResourceLoader>();
 }
 
@@ -131,6 +133,7 @@ void ResetActionSystem() {
 
 void DestroyActionSystem() {
     RemoveMotionNodeReaders();
+    SetActionPatternHolder(nullptr);
     if (g_resourceLoader != nullptr) {
         g_resourceLoader->DestroyMembers();
         DeleteOnSystemHeap(g_resourceLoader);

@@ -151,14 +151,24 @@ void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t view) {
     if (m_shader == nullptr || (m_flags & kNoShader) != 0) return;
     const IActionStage& stage = GetActionStage();
     if ((m_flags & kViewEnvMap) != 0) stage.BindStageEnvMap(view, m_shader);
+    // The pattern entries sample the stage's pattern as resource 7, or the action
+    // system's white one while the stage has none.
+    if ((m_flags & kPattern) != 0) stage.BindStageProjectedTexture(m_shader);
     if ((m_flags & kOc) != 0) BindFrameCopy();
-    // The physically based standard materials light their ambient from the view's map.
-    if (m_type == 4 || m_type == 7) stage.BindEnvironmentMap(view, m_shader);
-    // Nothing more is bound per view: the pattern entries (bit 1) get no resource 7 from
-    // the stage, and the anisotropic and fur types no view set-up of their own, so they
-    // draw with the map above and the resources their entries were made with. Binding
-    // the stage's pattern here would change how nearly every character is lit (most rows
-    // carry bit 1), which the pictures the game is checked against do not show.
+    // The physically based materials light their ambient from the view's map: its third
+    // texture as resource 26 and its first as ambient specular map 0. Type 8 is made as
+    // the plain standard shader, which has neither input.
+    if (m_type != 4 && m_type != 5 && m_type != 7 && m_type != 10) return;
+    stage.BindEnvironmentMap(view, m_shader);
+    const fzgl::CDX11TexContext* map = stage.GetStageEnvMapEntry(view);
+    if (map == nullptr) return;
+    if (m_type == 5) {
+        fzgl::BindStageEnvMapSpecular(map, static_cast<fzgl::CPhysicallyBasedAnisotropicShader*>(m_shader));
+    } else if (m_type == 10) {
+        fzgl::BindStageEnvMapSpecular(map, static_cast<fzgl::CPhysicallyBasedFurShader*>(m_shader));
+    } else {
+        fzgl::BindStageEnvMapSpecular(map, static_cast<fzgl::CPhysicallyBasedStandardShader*>(m_shader));
+    }
 }
 
 void CVeskCharacterShaderEntry::BindFrameCopy() {
@@ -168,12 +178,35 @@ void CVeskCharacterShaderEntry::BindFrameCopy() {
     static_cast<CVeskOcShader*>(m_shader)->SetFrameCopyTexture(copy != nullptr ? &copy->m_binding : nullptr);
 }
 
+void CVeskCharacterShaderEntry::ClearViewResources() {
+    if (m_shader == nullptr || (m_flags & kNoShader) != 0) return;
+    // Before the references go: nothing may sample the maps, the pattern or the copy
+    // once the stage or the coordinator has let them go.
+    if ((m_flags & (kViewEnvMap | kClearMap)) != 0) m_shader->SetResource(kMapResource, nullptr, nullptr);
+    if ((m_flags & (kPattern | kClearPattern)) != 0) m_shader->SetResource(kPatternResource, nullptr, nullptr);
+    if ((m_flags & kOc) != 0 && m_type == 1) static_cast<CVeskOcShader*>(m_shader)->SetFrameCopyTexture(nullptr);
+}
+
 void CVeskCharacterShaderEntry::Clear() {
     if (m_shader != nullptr && (m_flags & kNoShader) == 0) m_shader->Release();
     *this = CVeskCharacterShaderEntry{};
 }
 
 // --- the coordinator ---
+
+namespace {
+const CVeskActorDrawCoordinator* g_patternHolder = nullptr;
+} // namespace
+
+void SetActionPatternHolder(const CVeskActorDrawCoordinator* holder) { g_patternHolder = holder; }
+const CVeskActorDrawCoordinator* GetActionPatternHolder() { return g_patternHolder; }
+
+void CVeskActorDrawCoordinator::BindWhitePattern(fzgl::CShader* shader) const {
+    if (shader == nullptr || m_whiteTexture == nullptr) return;
+    shader->SetResource(CVeskCharacterShaderEntry::kPatternResource, &m_whiteTexture->m_binding, m_whiteTexture);
+    const float one = 1.0f;
+    (void)shader->SetConstantByName("fPtn", fzgl::kShaderFloat, 1, &one);
+}
 
 IActionRenderManager* CVeskActorDrawCoordinator::RenderManager() const {
     return m_renderManager != nullptr ? m_renderManager : GetActionRenderManager();
@@ -270,7 +303,7 @@ void CVeskActorDrawCoordinator::Reset() {
             if (manager != nullptr) manager->UnregisterShader(entry.m_slot);
             m_shaderTable[entry.m_slot] = nullptr;
         }
-        if (entry.m_type == 1 && entry.m_shader != nullptr) static_cast<CVeskOcShader*>(entry.m_shader)->SetFrameCopyTexture(nullptr);
+        entry.ClearViewResources();
         entry.Clear();
     }
     if (m_overlayTextures != nullptr) fzgl::ReleaseRefLocked(m_overlayTextures);

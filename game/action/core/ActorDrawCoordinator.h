@@ -36,7 +36,13 @@ public:
         kRim = 1u << 3,
         kDirtRate = 1u << 4,
         kNoShader = 1u << 5,
+        // Clear slot 6 or 7 at reset even without bit 0 or 1.
+        kClearMap = 1u << 7,
+        kClearPattern = 1u << 8,
     };
+    // The shader resources the entries bind: the view's stage map and the pattern.
+    static constexpr std::uint32_t kMapResource = 6;
+    static constexpr std::uint32_t kPatternResource = 7;
     static constexpr std::uint32_t kNoHandle = 0xFFFFFFFFu;
     // The material shader types that make no shader here.
     static constexpr std::uint32_t kTessellatedHairType = 9;
@@ -50,6 +56,9 @@ public:
     void ApplyViewResources(std::uint32_t view);
     // An OC entry's shader reads work texture 1 as its frame copy (none without it).
     void BindFrameCopy();
+    // What the view's binding left in the shader, cleared before the coordinator's or
+    // the stage's references go: slot 6 (bit 0 or 7), slot 7 (bit 1 or 8), the copy.
+    void ClearViewResources();
     // Drops the shader's reference (unless the entry holds none) and empties the entry.
     void Clear();
 
@@ -112,6 +121,9 @@ public:
     // File 175's overlay textures and the white texture; null while absent.
     const fzgl::CDX11TexContext* GetOverlayTextures() const { return m_overlayTextures; }
     fzgl::CDX11Texture* GetWhiteTexture() const { return m_whiteTexture; }
+    // The action system's own pattern, for a stage without one: the white texture as
+    // resource 7 and "fPtn" 1; nothing before the white texture exists.
+    void BindWhitePattern(fzgl::CShader* shader) const;
 
     // Per-buffer tables: the update side writes the render manager's update buffer.
     std::uint8_t AddOcBlend(const Vector4& colour, float a, float b);
@@ -209,3 +221,8 @@ private:
     std::uint32_t m_scarCount[kBuffers] = {};
     SAttachedLight m_attachedLights[kAttachedLights];
 };
+
+// The action system's pattern holder: the coordinator whose white pattern the stage binds
+// while it has no pattern of its own; null (the default) binds nothing.
+void SetActionPatternHolder(const CVeskActorDrawCoordinator* holder);
+const CVeskActorDrawCoordinator* GetActionPatternHolder();

@@ -10,6 +10,7 @@
 #include "engine/graphics/Texture.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
+#include "engine/shader/FurShader.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/ShaderConstantSet.h"
 #include "game/action/model/OcShader.h"
@@ -253,8 +254,9 @@ TEST_F(ActorDrawCoordinatorTest, PassesRecordTheirStateOnlyWhereTheContextDiffer
 }
 
 // A character shader entry takes the view's environment maps from the stage: the stage
-// map for the entries flagged for it, the ambient map for the standard physically based
-// types 4 and 7; an entry without a shader, or flagged as none, takes nothing.
+// map for the entries flagged for it, the pattern for the pattern entries, the ambient
+// map for the physically based types 4, 5, 7 and 10; an entry without a shader, or
+// flagged as none, takes nothing.
 class EnvMapStage final : public IActionStage {
 public:
     void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override {
@@ -263,12 +265,15 @@ public:
     void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override {
         calls.push_back({26, view, shader});
     }
+    void BindStageProjectedTexture(fzgl::CShader* shader) const override { calls.push_back({7, 0, shader}); }
+    const fzgl::CDX11TexContext* GetStageEnvMapEntry(std::uint32_t /*view*/) const override { return entry; }
     struct Call {
         std::uint32_t resource, view;
         const fzgl::CShader* shader;
         bool operator==(const Call&) const = default;
     };
     mutable std::vector<Call> calls;
+    const fzgl::CDX11TexContext* entry = nullptr;
 };
 
 TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
@@ -276,18 +281,24 @@ TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
     SetActionStage(&stage);
     fzgl::CShader shader;
     CVeskOcShader oc;
+    constexpr std::uint32_t kMap = CVeskCharacterShaderEntry::kViewEnvMap;
+    constexpr std::uint32_t kPattern = CVeskCharacterShaderEntry::kPattern;
     struct Case {
         std::uint32_t type, flags;
         bool hasShader;
         std::vector<EnvMapStage::Call> calls;
     };
     const Case cases[] = {
-        {4, CVeskCharacterShaderEntry::kViewEnvMap, true, {{6, 1, &shader}, {26, 1, &shader}}},
+        {4, kMap, true, {{6, 1, &shader}, {26, 1, &shader}}},
+        {4, kPattern | 64, true, {{7, 0, &shader}, {26, 1, &shader}}},
         {7, 0, true, {{26, 1, &shader}}},
-        {5, CVeskCharacterShaderEntry::kViewEnvMap, true, {{6, 1, &shader}}},
+        {5, kMap | kPattern, true, {{6, 1, &shader}, {7, 0, &shader}, {26, 1, &shader}}},
+        {10, 0, true, {{26, 1, &shader}}},
+        {8, kPattern, true, {{7, 0, &shader}}},
+        {0, 0, true, {}},
         {1, CVeskCharacterShaderEntry::kOc, true, {}},
-        {4, CVeskCharacterShaderEntry::kViewEnvMap | CVeskCharacterShaderEntry::kNoShader, true, {}},
-        {4, CVeskCharacterShaderEntry::kViewEnvMap, false, {}},
+        {4, kMap | kPattern | CVeskCharacterShaderEntry::kNoShader, true, {}},
+        {4, kMap | kPattern, false, {}},
     };
     for (const Case& c : cases) {
         stage.calls.clear();
@@ -300,6 +311,73 @@ TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
         entry.m_shader = nullptr;
     }
     EXPECT_EQ(oc.GetFrameCopyTexture(), nullptr) << "no work textures, no frame copy";
+    SetActionStage(nullptr);
+}
+
+// At reset the entry's bound maps are cleared before their owners go: slot 6 for bits 0
+// and 7, slot 7 for bits 1 and 8; an entry flagged as holding no shader is not touched.
+TEST(CharacterShaderEntries, ResetClearsTheSlotsTheFlagsName) {
+    class Clearing final : public fzgl::CShader {
+    public:
+        void SetResource(std::uint32_t id, const fzgl::S_TEXTURE_BINDING* texture, fzgl::CResource*) override {
+            if (texture == nullptr) cleared.push_back(id);
+        }
+        std::vector<std::uint32_t> cleared;
+    };
+    struct Case {
+        std::uint32_t flags;
+        std::vector<std::uint32_t> cleared;
+    };
+    const Case cases[] = {{0, {}},       {1, {6}},    {2, {7}},    {66, {7}}, {3, {6, 7}},
+                          {128, {6}},    {256, {7}},  {384, {6, 7}}, {32 | 3, {}}};
+    for (const Case& c : cases) {
+        Clearing shader;
+        CVeskCharacterShaderEntry entry;
+        entry.m_type = 4;
+        entry.m_flags = c.flags;
+        entry.m_shader = &shader;
+        entry.ClearViewResources();
+        EXPECT_EQ(shader.cleared, c.cleared) << "flags " << c.flags;
+        entry.m_shader = nullptr;
+    }
+}
+
+// The physically based types' view set-up: the view's entry's first texture becomes
+// ambient specular map 0 at full weight, for the standard, anisotropic and fur classes
+// alike; the plain standard shader of type 8 has no such map and is not touched.
+TEST(CharacterShaderEntries, ThePhysicallyBasedSetUpsTakeTheViewsFirstMapAsSpecularZero) {
+    EnvMapStage stage;
+    SetActionStage(&stage);
+    std::vector<fzgl::S_TEXTURE_BINDING> records(3);
+    std::vector<fzgl::S_TEXTURE_BINDING*> slots = {&records[0], &records[1], &records[2]};
+    fzgl::CDX11TexContext map;
+    map.m_count = 3;
+    map.m_slots = slots.data();
+    fzgl::AddRefLocked(&map);
+    stage.entry = &map;
+    fzgl::CPhysicallyBasedStandardShader standard;
+    fzgl::CPhysicallyBasedAnisotropicShader anisotropic;
+    fzgl::CPhysicallyBasedFurShader fur;
+    struct Case {
+        std::uint32_t type;
+        fzgl::S_PB_AMBIENT_STATE* pb;
+        fzgl::CShader* shader;
+    };
+    const Case cases[] = {{4, &standard.m_pb, &standard}, {7, &standard.m_pb, &standard},
+                          {5, &anisotropic.m_pb, &anisotropic}, {10, &fur.m_pb, &fur}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        c.pb->SetTexture(0, nullptr, nullptr, 0.0f);
+        CVeskCharacterShaderEntry entry;
+        entry.m_type = c.type;
+        entry.m_shader = c.shader;
+        entry.ApplyViewResources(0);
+        EXPECT_EQ(c.pb->specularMaps[0], &records[0]);
+        EXPECT_EQ(c.pb->specularHolders[0], &map);
+        EXPECT_FLOAT_EQ(c.pb->weights[0], 1.0f);
+        entry.m_shader = nullptr;
+    }
+    for (fzgl::S_PB_AMBIENT_STATE* pb : {&standard.m_pb, &anisotropic.m_pb, &fur.m_pb}) pb->Clear();
     SetActionStage(nullptr);
 }
 

@@ -10,6 +10,10 @@
 #include "game/stage/StageShaderSlots.h"
 #include "tests/game/main/SystemHeapScope.h"
 
+#include "engine/environment/TerrainShadowMapShader.h"
+#include "engine/shader/ConstantColorShader.h"
+#include "tests/engine/shader/ShaderRig.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -96,8 +100,8 @@ TEST_F(StageShaderSlots, KindsWithoutAShaderTakeNoEntryAndAFilledSlotRefusesASec
         std::int32_t kind;
         bool registers;
     };
-    // 2 makes nothing but announces it; 5 and 20 make and announce nothing; 13 has no
-    // creator (no class makes it); 14 from bytes that are no library builds nothing.
+    // 2 makes nothing but announces it; 5 and 20 make and announce nothing; 13 and 14
+    // from bytes that are no library build nothing (only 14 is announced).
     const std::uint8_t junk[16] = {1, 2, 3};
     for (const Case c : {Case{2, true}, Case{5, false}, Case{13, false}, Case{20, false}, Case{14, true}}) {
         StageShaderSlot slot;
@@ -181,6 +185,30 @@ TEST_F(StageShaderSlots, TheEnvMapGoesToSlotSixAtTheFrameClampedOnlyToKindsThatT
     slot.Release();
     ReleaseStageEnvMaps(GetStageEnvMapSet());
     DestroyStageEnvMapSet();
+}
+
+// Kinds 7 and 13 from a real library: the constant-colour shader, announced under the
+// slot's id, and the terrain's shadow-map form, not announced, made with the shadow-map
+// flag clear and without a mapper (no render manager) unable to begin.
+TEST(StageShaderKinds, ConstantColourAndTheTerrainShadowMapMakeTheirClasses) {
+    shadertest::ShaderRig rig;
+    TableRecorder table;
+    SetActionRenderManager(&table);
+    const fixtures::Bytes library = fixtures::WriteShaderLibrary(shadertest::StandardProgramLibrary());
+    StageShaderSlot colour, terrain;
+    ASSERT_TRUE(colour.Create(library.data(), library.size(), kStageShaderConstantColor, 120));
+    ASSERT_TRUE(terrain.Create(library.data(), library.size(), kStageShaderTerrainShadowMap, 121));
+    EXPECT_NE(dynamic_cast<fzgl::CConstantColorShader*>(colour.shader), nullptr);
+    auto* shadow = dynamic_cast<fzgl::CReflectiveTerrainShadowMapShader*>(terrain.shader);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(table.ids, std::vector<std::uint32_t>{120u}) << "only kind 7 is announced";
+    EXPECT_EQ(shadow->m_flags & fzgl::kShaderFlagShadowMap, 0u);
+    EXPECT_EQ(shadow->GetShadowMapper(), nullptr);
+    EXPECT_FALSE(shadow->Begin()) << "no mapper, no light kind to draw with";
+    colour.Release();
+    terrain.Release();
+    EXPECT_EQ(table.Live(), 0u);
+    SetActionRenderManager(nullptr);
 }
 
 // Texture coordinates of a world point through the row-vector matrix.

@@ -9,6 +9,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/AmbientOcclusionShader.h"
 #include "engine/shader/CalmWaterShader.h"
+#include "engine/shader/ConstantColorShader.h"
 #include "engine/shader/DeferredShadingShader.h"
 #include "engine/shader/EnvMapShader.h"
 #include "engine/shader/EyeShader.h"
@@ -296,6 +297,9 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
              a.extraSets = &wave;
              return CreateShaderFromFile<CWavingAnimationShadowMapShader>(a);
          }},
+        // The flat material colour.
+        {datagen::kStageShaderFileId, 9, "StageShader9", 1,
+         [](W a, S) -> CShader* { return CreateShaderFromFile<CConstantColorShader>(a); }},
         // One block per sample count.
         {datagen::kSceneShaderFileId, 0, "SceneShader0", 8, [](W a, S) -> CShader* {
              a.table = &CMotionBlurShader::ConstantTable();
@@ -359,7 +363,7 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
         ASSERT_EQ(ShaderWord(record + 24), 0u); // stored raw
         const std::uint8_t* file = body.data() + ShaderWord(record);
         const std::uint32_t fileSize = ShaderWord(record + 8);
-        ASSERT_EQ(ShaderWord(file), r.file == datagen::kStageShaderFileId ? 9u : 13u);
+        ASSERT_EQ(ShaderWord(file), r.file == datagen::kStageShaderFileId ? 10u : 13u);
         const std::uint32_t offset = ShaderWord(file + 4 + 8 * r.row), size = ShaderWord(file + 8 + 8 * r.row);
         ASSERT_LE(std::uint64_t{offset} + size, fileSize);
         CByteArrayInputStream stream;
