@@ -22,33 +22,6 @@ namespace {
 // The character shader row whose scene slot the bodies' G-buffer writer fills.
 constexpr std::uint32_t kBodyShaderRow = 0;
 
-// The view's light into the write buffer: a grey sky and a white sun from above the
-// camera's left shoulder until the stage's environment has a time of day; then the sun
-// and ambient of the light manager it feeds, so that the picture follows the day.
-void RecordLight(CRenderManager& manager, std::uint32_t view) {
-    SRenderFrameData* frame = manager.GetWriteFrame();
-    if (frame == nullptr || view >= SRenderFrameData::kViews) return;
-    frame->ambient[view] = {0.2f, 0.2f, 0.24f, 1.0f};
-    frame->sunDirection[view] = {0.4f, -0.8f, -0.45f, 0.0f};
-    frame->sunColour[view] = {0.55f, 0.55f, 0.5f, 1.0f};
-    frame->shaftColour[view] = {};
-    frame->lit[view] = 1;
-    const CStageEnvSystem* env = GetStageEnvSystem();
-    const CLightManager* lights = GetStageEnvLightManager();
-    if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
-    const SStageEnvParam& look = env->GetViewRecord(view).env;
-    frame->shaftColour[view] = {look.F(SStageEnvParam::kShaftColour), look.F(SStageEnvParam::kShaftColour + 4),
-                                look.F(SStageEnvParam::kShaftColour + 8), look.F(SStageEnvParam::kShaftColour + 20)};
-    const CDirectionalLightSet& set = lights->GetDirectionalLights();
-    const SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
-    if (sun == nullptr) return;
-    const float k = sun->intensity > 0.0f ? sun->intensity : 1.0f;
-    frame->sunDirection[view] = sun->direction;
-    frame->sunColour[view] = {sun->colour.x * k, sun->colour.y * k, sun->colour.z * k, 1.0f};
-    const Vector4& ambient = lights->GetEnvironmentColour(0);
-    frame->ambient[view] = {ambient.x, ambient.y, ambient.z, 1.0f};
-}
-
 // The units receive the sun's shadow from the cascades this frame's shadow pass drew.
 fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
     const CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
@@ -72,8 +45,6 @@ bool PrepareView(CRenderManager& manager, std::uint32_t view) {
     if (frame == nullptr || manager.GetListCamera(view) == nullptr) return false;
     if (manager.GetDrawContext() == nullptr) manager.SetDrawContext(fzgl::CDX11GraphicsDevice::GetInstance());
     if (manager.GetDrawContext() == nullptr) return false;
-    if (frame->lit[view] != 0)
-        manager.SetViewLighting(view, frame->ambient[view], frame->sunDirection[view], frame->sunColour[view]);
     manager.SetViewShadowReceiver(view, ReceiverOf(view));
     return true;
 }
@@ -103,16 +74,13 @@ CBattleActorDraw::~CBattleActorDraw() {
     Release();
 }
 
-void CBattleActorDraw::RecordViewLight(CRenderManager* manager, std::uint32_t view) {
-    if (manager == nullptr) return;
-    RecordLight(*manager, view);
-    if (view != 0) return;
+void CBattleActorDraw::RecordWorldStep(CRenderManager* manager, std::uint32_t view) {
+    if (manager == nullptr || view != 0) return;
     if (SRenderFrameData* frame = manager->GetWriteFrame()) frame->worldStep = m_recordedSteps;
 }
 
 void CBattleActorDraw::Record(CRenderManager& manager, std::uint32_t view, bool worldStepped) {
     if (view >= SRenderFrameData::kViews) return;
-    RecordLight(manager, view);
     BeginActorDrawLists(view);
     SubmitActorDrawLists(view);
     if (view != 0) return;
@@ -255,12 +223,6 @@ void CBattleActorDraw::StepHair(CRenderManager* manager, std::uint32_t view) {
     const Vector4 eye1 = second != nullptr ? Vector4{second->eye.x, second->eye.y, second->eye.z, 1.0f} : eye0;
     std::lock_guard<std::mutex> lock(m_hairLock);
     if (m_hair != nullptr) m_hair->Step(fzgl::CDX11GraphicsDevice::GetInstance(), eye0, eye1);
-}
-
-void CBattleActorDraw::LightShading(CRenderManager* manager, std::uint32_t view) {
-    const SRenderFrameData* frame = manager != nullptr ? manager->GetDrawFrame() : nullptr;
-    if (frame == nullptr || view >= SRenderFrameData::kViews || frame->lit[view] == 0) return;
-    manager->SetViewLighting(view, frame->ambient[view], frame->sunDirection[view], frame->sunColour[view]);
 }
 
 void CBattleActorDraw::Release() {

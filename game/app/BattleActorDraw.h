@@ -37,14 +37,13 @@ public:
     CBattleActorDraw& operator=(const CBattleActorDraw&) = delete;
 
     // Step thread, inside the update frame of `manager`, after the world's step: the
-    // view's posed models into the actors' lists, handed to the manager, and the light
-    // they are seen by into its write buffer. View 0 counts a recorded world step when
+    // view's posed models into the actors' lists, handed to the manager. View 0 counts a recorded world step when
     // `worldStepped` (a record of the units standing after the fight counts none).
     void Record(CRenderManager& manager, std::uint32_t view, bool worldStepped = true);
-    // Step thread, inside an update frame: only the view's light into the write buffer;
-    // view 0's buffer keeps the last recorded world step (a frame with the world held,
-    // as under the camp's world map, is still a frame of that step).
-    void RecordViewLight(CRenderManager* manager, std::uint32_t view);
+    // Step thread, inside an update frame without a Record: view 0's buffer keeps the
+    // last recorded world step (a frame with the world held, as under the camp's world
+    // map, is still a frame of that step).
+    void RecordWorldStep(CRenderManager* manager, std::uint32_t view);
     // Step thread, as each record step begins: the actors' lists are handed to the
     // manager again only by that step's Record, so a step that records no actors
     // publishes none (nor lists of actors that may have gone since).
@@ -74,9 +73,6 @@ public:
     // Main thread, before the shadow pass of `view` (view 0 only): the hair's step of
     // the draw buffer's captured records, seen from the draw buffer's cameras.
     void StepHair(CRenderManager* manager, std::uint32_t view);
-    // Main thread, before the deferred shading of `view`: the manager's view lighting
-    // from the draw buffer's light, which the shading lights the G-buffer by.
-    static void LightShading(CRenderManager* manager, std::uint32_t view);
     // Whether the bodies go through the G-buffer (Draw then draws nothing).
     static bool DrawsDeferred();
     // Main thread: the sheets' streams go.

@@ -141,7 +141,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         // would vanish), without counting a world step.
         const bool standing = !fighting && self->m_worldBegun && !self->IsCamp();
         if (args.view != 0 || (!fighting && !standing)) {
-            if (args.view == 0) self->m_draw.RecordViewLight(self->m_scene.GetRenderManager(), 0);
+            if (args.view == 0) self->m_draw.RecordWorldStep(self->m_scene.GetRenderManager(), 0);
             break;
         }
         if (CRenderManager* manager = self->m_scene.GetRenderManager()) self->m_draw.Record(*manager, args.view, fighting);
@@ -203,9 +203,6 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // The overlay's set goes with its depth copied into the readable texture.
     case EBattleCall::kOverlayPop:
         PopRenderTargets(0x40000001u);
-        break;
-    case EBattleCall::kGBufferEnd:
-        CBattleActorDraw::LightShading(self->m_scene.GetRenderManager(), args.view);
         break;
     // The effects: the action effect manager's requests become running effects after
     // the action jobs, each view's are recorded on the step thread and drawn on the

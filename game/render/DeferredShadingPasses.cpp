@@ -133,7 +133,9 @@ void CClusteredShadingMgr::HandDeferredShadingToScreenTargets(std::uint32_t view
     const CRenderManager* frames = GetFrameSource();
     if (shader == nullptr || frames == nullptr) return;
     Vector4 ambient{}, direction{}, colour{};
-    (void)frames->GetViewLighting(view, &ambient, &direction, &colour);
+    // The draw buffer's first directional light of the view; a frame recorded without
+    // the light manager's lights gives the view's one sun.
+    if (!frames->FrameMainLight(view, &direction, &colour)) (void)frames->GetViewLighting(view, &ambient, &direction, &colour);
     (void)GetScreenTargetSet().Transmission(view, direction, colour, shader,
                                             frames->GetCascadeShadowMapper(frames->GetDrawIndex()));
 }

@@ -97,7 +97,13 @@ bool BuildEffectSceneLights(std::uint32_t view, SEffectSceneLights* out) {
     if (frame == nullptr || camera == nullptr) return false;
     SEffectSceneSun sun{};
     Vector4 ambient{0, 0, 0, 0};
-    const bool hasSun = frames->GetViewLighting(view, &ambient, &sun.direction, &sun.colour);
+    // The frame's first published directional light and its environment colour of the
+    // view; a frame recorded without the light manager's lights gives the view's one sun.
+    bool hasSun = frames->FrameMainLight(view, &sun.direction, &sun.colour);
+    if (hasSun)
+        ambient = frame->environment[view];
+    else
+        hasSun = frames->GetViewLighting(view, &ambient, &sun.direction, &sun.colour);
     CollectEffectSceneLights(frame->points, frame->spots, view, camera->target, hasSun ? &sun : nullptr, ambient, out);
     g_lastCounts.store(out->counts, std::memory_order_relaxed);
     g_recordsBuilt.fetch_add(1, std::memory_order_relaxed);

@@ -551,15 +551,21 @@ void CFZGLPfxManager::UpdateViewParameters(std::uint32_t view, std::uint32_t slo
     }
     // The light shafts stream from the sun's place on screen, strongest when the view
     // looks along the sun's line (toward it or away).
-    if (frame != nullptr && frame->lit[view] != 0) {
+    // The sun is the first directional light the frame published for the view; the
+    // colour is the view's environment record's.
+    Vector4 sun{};
+    const SFrameEnvironmentRecord* look = m_frameSource != nullptr ? m_frameSource->GetFrameEnvironmentRecord(view) : nullptr;
+    if (frame != nullptr && look != nullptr && m_frameSource->FrameMainLight(view, &sun, nullptr)) {
         const fzgl::CCamera& c = listCamera != nullptr ? *listCamera : frame->cameras[view];
-        const Vector4& sun = frame->sunDirection[view];
         const float direction[3] = {sun.x, sun.y, sun.z};
         float position[3] = {};
         LightViewPosition(c, direction, position);
         SetValue(i, "vLightViewPos", position, 12);
+        using R = SFrameEnvironmentRecord;
+        const Vector4 colour{look->F(R::kShaftColour), look->F(R::kShaftColour + 4), look->F(R::kShaftColour + 8),
+                             look->F(R::kShaftValue)};
         float power[4] = {};
-        LightShaftPower(c, direction, frame->shaftColour[view], power);
+        LightShaftPower(c, direction, colour, power);
         SetValue(i, "vLightShaftPower", power, 16);
     }
     if (fzgl::CPostEffect* mid = m_packages[view][1]; mid != nullptr && mid->TextureList() != nullptr)

@@ -17,6 +17,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/MaterialAccessors.h"
 #include "game/render/ModelSceneCoordinators.h"
+#include "game/render/PreLightAccessories.h"
 #include "game/render/RenderMath.h"
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
@@ -100,6 +101,7 @@ void CRenderManager::ResetFrameContent() {
         frame.occlusionScale = SFrameSnapshot::kOcclusionScale;
         frame.lightsCommitted = 0;
         for (SFrameEnvironmentLights& record : frame.environmentLights) record = SFrameEnvironmentLights{};
+        for (SFrameEnvironmentRecord& record : frame.environmentRecords) record.present = 0;
     }
 }
 
@@ -422,6 +424,7 @@ void CRenderManager::CommitFrameSnapshot(const CLightManager* lights, bool battl
         }
     }
     for (SFrameEnvironmentLights& record : frame.environmentLights) record.present = 0;
+    for (SFrameEnvironmentRecord& record : frame.environmentRecords) record.present = 0;
     frame.lightsCommitted = lights != nullptr ? 1 : 0;
     if (lights == nullptr) return;
     for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) frame.environment[v] = lights->GetEnvironmentColour(v);
@@ -495,6 +498,47 @@ void CRenderManager::SetFrameEnvironmentLights(std::uint32_t view, const SFrameE
     if (writing < 0 || m_snapshots == nullptr || view >= SFrameSnapshot::kViews) return;
     m_snapshots[writing].environmentLights[view] = lights;
     m_snapshots[writing].environmentLights[view].present = 1;
+}
+
+float SFrameEnvironmentRecord::F(std::uint32_t offset) const {
+    float value;
+    std::memcpy(&value, &words[(offset / 4) % kWords], sizeof value);
+    return value;
+}
+
+void CRenderManager::SetFrameEnvironmentRecord(std::uint32_t view, const std::uint32_t* words) {
+    std::int32_t writing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        writing = m_writing;
+    }
+    if (writing < 0 || m_snapshots == nullptr || view >= SFrameSnapshot::kViews || words == nullptr) return;
+    SFrameEnvironmentRecord& record = m_snapshots[writing].environmentRecords[view];
+    std::memcpy(record.words, words, sizeof record.words);
+    record.present = 1;
+}
+
+const SFrameEnvironmentRecord* CRenderManager::GetFrameEnvironmentRecord(std::uint32_t view) const {
+    const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
+    return frame != nullptr && frame->environmentRecords[view].present != 0 ? &frame->environmentRecords[view] : nullptr;
+}
+
+bool CRenderManager::ApplyPreLightColor(std::uint32_t view, std::uint32_t which) const {
+    const SFrameEnvironmentRecord* record = GetFrameEnvironmentRecord(view);
+    if (record == nullptr) return false;
+    const std::uint32_t at = which == 0 ? SFrameEnvironmentRecord::kPreLightFirst : SFrameEnvironmentRecord::kPreLightSecond;
+    const float colour[4] = {record->F(at), record->F(at + 4), record->F(at + 8), record->F(at + 12)};
+    SetPreLightAmbientScaler(colour);
+    return true;
+}
+
+bool CRenderManager::FrameMainLight(std::uint32_t view, Vector4* direction, Vector4* colour) const {
+    const SFrameSnapshot* frame = view < kViews && OpenShowcase(view) == nullptr ? GetFrameSnapshot(true) : nullptr;
+    if (frame == nullptr || frame->lightsCommitted == 0 || frame->directional.GetPublishedCount(view) == 0) return false;
+    const SPublishedDirectionalLight& sun = frame->directional.GetPublished(view, 0);
+    if (direction != nullptr) *direction = sun.direction;
+    if (colour != nullptr) *colour = sun.colour;
+    return true;
 }
 
 std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,

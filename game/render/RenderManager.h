@@ -115,6 +115,19 @@ struct SFrameEnvironmentLights {
     std::uint32_t words[kScaledLights] = {};
 };
 
+// The stage environment's record of a view as the battle's commit handed it: its 280
+// words in the stage's layout, of which the draw side reads the pre-light colours and the
+// light shafts' colour. Absent in a frame the commit gave none.
+struct SFrameEnvironmentRecord {
+    static constexpr std::uint32_t kWords = 280;
+    // Byte offsets the draw side reads: the two pre-light colours (four values each), the
+    // light shafts' colour (three values) and its fourth value.
+    static constexpr std::uint32_t kPreLightFirst = 0, kPreLightSecond = 16, kShaftColour = 672, kShaftValue = 692;
+    std::uint8_t present = 0;
+    std::uint32_t words[kWords] = {};
+    float F(std::uint32_t offset) const;
+};
+
 struct SFrameSnapshot {
     static constexpr std::uint32_t kViews = 2;
     static constexpr std::uint32_t kFogRecords = 3;
@@ -126,6 +139,7 @@ struct SFrameSnapshot {
     // without one carries the sets' defaults, which light nothing of the scene's.
     std::uint8_t lightsCommitted = 0;
     SFrameEnvironmentLights environmentLights[kViews];
+    SFrameEnvironmentRecord environmentRecords[kViews];
     CDirectionalLightSet directional;
     CPointLightPool points;
     CSpotLightPool spots;
@@ -161,15 +175,6 @@ struct SRenderFrameData {
     // its record step listed for view 0.
     std::uint64_t worldStep = 0;
     std::uint32_t actorModels = 0;
-    // Per view the ambient light and the sun (travelling along its direction) the step
-    // took from the stage, which the view's shading lights its surfaces by; lit: set.
-    Vector4 ambient[kViews] = {};
-    Vector4 sunDirection[kViews] = {};
-    Vector4 sunColour[kViews] = {};
-    // Per view the light shafts' colour (rgb) and fourth value from the view's stage
-    // set; zero power draws no shafts.
-    Vector4 shaftColour[kViews] = {};
-    std::uint8_t lit[kViews] = {};
 };
 
 // What the showcase (the models the menus show, each into its work texture) records of
@@ -474,6 +479,20 @@ public:
     // buffer (the battle's commit hands them after CommitFrameSnapshot; a commit clears
     // what the last one left, so a frame without them lights as published).
     void SetFrameEnvironmentLights(std::uint32_t view, const SFrameEnvironmentLights& lights);
+    // Update side: the stage environment's record of the view (its 280 words) into the
+    // write buffer, after CommitFrameSnapshot, which clears what the last commit left.
+    void SetFrameEnvironmentRecord(std::uint32_t view, const std::uint32_t* words);
+    // Draw side: the draw buffer's environment record of the view; null outside a draw
+    // frame or when its commit gave none.
+    const SFrameEnvironmentRecord* GetFrameEnvironmentRecord(std::uint32_t view) const;
+    // Draw side, per model draw: the first (which 0) or second (which 1) colour of the
+    // view's environment record to the pre-light accessory's shared colour. False, the
+    // colour as it was, without a record.
+    bool ApplyPreLightColor(std::uint32_t view, std::uint32_t which) const;
+    // Draw side: the first directional light the draw buffer published for the view (the
+    // sun), as published. False outside a draw frame, for a buffer committed without a
+    // light manager, or when the view published none.
+    bool FrameMainLight(std::uint32_t view, Vector4* direction, Vector4* colour) const;
     // Draw side, where a pass begins its scene: the draw buffer's directional lights of
     // the view go into the scene light set (ApplyFrameDirectionalLights) and the scene's
     // view block takes that set's lights and the buffer's environment colour of the view

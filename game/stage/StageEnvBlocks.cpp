@@ -271,6 +271,32 @@ void ApplyDirectionalLight(CLightManager* lights, std::uint32_t view, const EnvW
     record->intensity = intensity;
 }
 
+namespace {
+Vector4 BlockVector(const EnvWord* v, float w) { return {F(v[0]), F(v[1]), F(v[2]), w}; }
+void FillScatteringRecord(EngineFogRecord* record, float start, const EnvWord* block, float density) {
+    SetEngineFogKind4(record, start, F(block[12]), BlockVector(block, 0.0f), BlockVector(block + 4, 0.0f), F(block[9]),
+                      F(block[10]), density);
+}
+} // namespace
+
+void Apply46Light(CLightManager* lights, std::uint32_t view, const EnvWord* block) {
+    if (lights == nullptr || block == nullptr) return;
+    const float start = Difference(F(block[5]), F(block[4]), lights->GetFogBlendFactor());
+    SetEngineFog(&lights->GetFogRecord(0, view), 1, start, F(block[5]),
+                 {F(block[0]), F(block[1]), F(block[2]), F(block[3])});
+}
+
+void ApplySpotLight(CLightManager* lights, std::uint32_t view, const EnvWord* block) {
+    if (lights == nullptr || block == nullptr) return;
+    const float start = Difference(F(block[12]), F(block[11]), lights->GetFogBlendFactor());
+    for (std::uint32_t i = 0; i < 2; ++i) FillScatteringRecord(&lights->GetFogRecord(i, view), start, block, F(block[8]));
+}
+
+void ApplySpotLightRecord2(CLightManager* lights, std::uint32_t view, const EnvWord* block) {
+    if (lights == nullptr || block == nullptr) return;
+    FillScatteringRecord(&lights->GetFogRecord(2, view), F(block[11]), block, 0.0f);
+}
+
 void SetViewEnvironment(std::uint32_t view, std::uint64_t id, bool immediate) {
     if (CStageEnvSystem* env = GetStageEnvSystem())
         env->SetSky(view, static_cast<std::int8_t>(static_cast<std::uint8_t>(id)), immediate);

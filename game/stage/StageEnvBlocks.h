@@ -103,6 +103,16 @@ void ApplyAmbient(CLightManager* lights, std::uint32_t view, const EnvWord* colo
 // added to the azimuth, the pitch taken from the elevation), its colour and intensity.
 void ApplyDirectionalLight(CLightManager* lights, std::uint32_t view, const EnvWord* light, std::uint32_t slot,
                            bool cameraRelative, float intensity);
+// The view's three light records (the light manager's fog records). The 4+2 block fills
+// record 0 as a linear one: its colour, its start moved from value 5 towards value 4 by
+// the light manager's blend factor, its end value 5. The spot block fills records 0 and
+// 1 as scattering ones: start moved from value 12 towards value 11 by the blend factor,
+// end value 12, the two colours values 0-3 and 4-7 carrying values 9 and 10, density
+// value 8. The gated spot block fills record 2 the same way, but with start value 11
+// and density 0.
+void Apply46Light(CLightManager* lights, std::uint32_t view, const EnvWord* block);
+void ApplySpotLight(CLightManager* lights, std::uint32_t view, const EnvWord* block);
+void ApplySpotLightRecord2(CLightManager* lights, std::uint32_t view, const EnvWord* block);
 // A view's environment controller asked for an id: without immediate the environment
 // system's sky change waits as pending (its flag 0x2000); with it the view is recombined
 // at once. Nothing without the environment system.

@@ -17,6 +17,7 @@ struct SStageEnvParam {
     static constexpr std::uint32_t kAmbient = 176;
     static constexpr std::uint32_t kFog = 208;
     static constexpr std::uint32_t kHeightFog = 272;
+    static constexpr std::uint32_t kSky = 304;          // 13 values
     static constexpr std::uint32_t kPostEffect = 608;   // 64 bytes
     // The light shafts' colour (three values), its fourth value 20 bytes on.
     static constexpr std::uint32_t kShaftColour = 672;

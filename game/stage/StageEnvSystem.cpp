@@ -851,8 +851,9 @@ void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SSt
     for (std::uint32_t i = 0; i < 4; ++i)
         ApplyDirectionalLight(lights, view, &set.words[(SStageEnvParam::kLights + i * SStageEnvParam::kLightRecord) / 4], i,
                               i != 0, set.F(704 + 4 * i));
-    // The view's light record, its fog block and its spot record are the light manager's
-    // environment records, which it does not hold yet.
+    // The view's light records: the fog block fills the first two, the sky block the third.
+    ApplySpotLight(lights, view, &set.words[SStageEnvParam::kFog / 4]);
+    ApplySpotLightRecord2(lights, view, &set.words[SStageEnvParam::kSky / 4]);
 }
 
 // The view's post-effect block, value by value, into the manager's setters of the

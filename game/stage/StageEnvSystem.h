@@ -320,7 +320,8 @@ void RequestStageTimeOfDay(STG_TIME_ID time);
 // The step's side of the request: the time asked since the last call, or -1.
 STG_TIME_ID TakeRequestedStageTimeOfDay();
 // A parameter set's directional lights (direction from elevation and azimuth, colour,
-// intensity) to the light manager's four default lights of the view.
+// intensity) to the light manager's four default lights of the view, and its fog and sky
+// blocks to the view's three light records.
 void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SStageEnvParam& set);
 // The scene director's darkening of the view's environment under a scene light (1: none),
 // and the view's four default lights and ambient scaled by such a factor.

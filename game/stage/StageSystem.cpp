@@ -40,6 +40,7 @@
 #include "game/stage/StageShadowReceiving.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/DeferredRenderingBase.h"
+#include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainShader.h"
@@ -619,6 +620,8 @@ void DrawStageObjectsWith(std::uint32_t view, EStageObjectPass pass, fzgl::CShad
     if (!TakeDrawCamera(view, &camera)) return;
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);
     if (g_systemManager == nullptr || !g_systemManager->IsReady()) return;
+    // The pre-lit objects' ambient is the first colour of the frame's environment record.
+    if (const CRenderManager* frames = GetDeferredRendererFrameSource()) (void)frames->ApplyPreLightColor(view, 0);
     const std::uint32_t drawn = DrawStageObjectPass(pass, view, DrawFrameBuffer(), camera, writer, stencil);
     const CStageObjectManager* objects = GetStageObjectManager();
     const std::uint32_t placed = objects != nullptr ? objects->GetObjectCount() : 0u;

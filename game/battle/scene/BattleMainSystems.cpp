@@ -472,6 +472,7 @@ void CommitSceneFrameSnapshot(CRenderManager& manager) {
             lights.words[i] = record.U(SStageEnvParam::kLightWords + 4 * i);
         }
         manager.SetFrameEnvironmentLights(v, lights);
+        manager.SetFrameEnvironmentRecord(v, record.words);
     }
 }
 

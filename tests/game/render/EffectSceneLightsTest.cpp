@@ -133,25 +133,49 @@ protected:
     std::unique_ptr<CRenderManager> frames;
 };
 
+// The sun is the first directional light the frame published for the view, the ambient
+// its environment colour; a frame committed without the light manager's lights takes the
+// view's one sun and ambient.
 TEST_F(EffectSceneLightsOfTheDrawFrame, TheEffectsTakeTheDrawFramesLightsAndSun) {
     const std::uint32_t near = lights->AddPointLight(Vector4{0, 0, 250, 1}, -1, -1, -1, 0);
     lights->GetPointLights().GetRecord(near).colour = Vector4{1, 0.5f, 0.25f, 1};
+    CDirectionalLightSet& set = lights->GetDirectionalLights();
+    SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
+    ASSERT_NE(sun, nullptr);
+    sun->direction = {0, -1, 0, 0};
+    sun->colour = {0.6f, 0.5f, 0.4f, 1};
+    sun->intensity = 1.0f;
+    lights->SetEnvironmentColour(0, {0.25f, 0.35f, 0.45f, 1});
     lights->UpdateFrame();
     ASSERT_EQ(lights->GetPointLights().GetVisibleCount(0), 1u);
     frames->SetViewLighting(0, {0.1f, 0.2f, 0.3f, 1}, {0, -1, 0, 0}, {0.9f, 0.8f, 0.7f, 1});
     SEffectSceneLights record;
     EXPECT_FALSE(BuildEffectSceneLights(0, &record)) << "no draw frame yet";
-    ASSERT_TRUE(frames->BeginUpdateFrame());
-    frames->CommitFrameSnapshot(lights.get(), true);
-    frames->EndUpdateFrame();
-    ASSERT_TRUE(frames->BeginDrawFrame());
-    ASSERT_TRUE(BuildEffectSceneLights(0, &record));
-    EXPECT_EQ(record.counts, 1u | 1u << 4 | 1u << 12);
-    ExpectVector(record.entries[1], 0.9f, 0.8f, 0.7f, 1, "the sun's colour");
-    ExpectVector(record.entries[2], 0, 0, 250, 1, "the lamp");
-    EXPECT_FLOAT_EQ(record.entries[3].x, 1.0f);
-    ExpectVector(record.entries[7], 0.1f, 0.2f, 0.3f, 1, "the ambient");
-    frames->EndDrawFrame();
+    struct Case {
+        bool withLights;
+        Vector4 sun, ambient;
+    } cases[] = {{true, {0.6f, 0.5f, 0.4f, 1}, {0.25f, 0.35f, 0.45f, 1}}, {false, {0.9f, 0.8f, 0.7f, 1}, {0.1f, 0.2f, 0.3f, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withLights ? "the frame's lights" : "the view's one sun");
+        ASSERT_TRUE(frames->BeginUpdateFrame());
+        frames->CommitFrameSnapshot(c.withLights ? lights.get() : nullptr, true);
+        frames->EndUpdateFrame();
+        ASSERT_TRUE(frames->BeginDrawFrame());
+        ASSERT_TRUE(BuildEffectSceneLights(0, &record));
+        ExpectVector(record.entries[0], 0, -1, 0, 0, "the sun's direction");
+        ExpectVector(record.entries[1], c.sun.x, c.sun.y, c.sun.z, 1, "the sun's colour");
+        if (c.withLights) {
+            EXPECT_EQ(record.counts, 1u | 1u << 4 | 1u << 12);
+            ExpectVector(record.entries[2], 0, 0, 250, 1, "the lamp");
+            EXPECT_FLOAT_EQ(record.entries[3].x, 1.0f);
+            ExpectVector(record.entries[7], c.ambient.x, c.ambient.y, c.ambient.z, 1, "the ambient");
+        } else {
+            // The next buffer, never given the manager's lights, lists no lamp.
+            EXPECT_EQ(record.counts, 1u | 1u << 12);
+            ExpectVector(record.entries[3], c.ambient.x, c.ambient.y, c.ambient.z, 1, "the ambient");
+        }
+        frames->EndDrawFrame();
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/shader/ToneMapAccessory.h"
 #include "game/battle/BattleEnv.h"
+#include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "source/system/WorkTexManager.h"
 #include "tests/engine/graphics/GfxDecoder.h"
@@ -287,6 +288,13 @@ TEST(PostEffectManager, TheShaftsStreamFromTheSunOfTheFrameDrawn) {
         // Half way (cos 45 degrees cubed) and no mid-frame run: the old shafts do not count.
         {{10, 0, 10, 1}, false, {0.8f * 0.35355339f, 0.6f * 0.35355339f, 0.4f * 0.35355339f, 0.5f}, 0.0f},
     };
+    CLightManager lights;
+    lights.Init();
+    CDirectionalLightSet& set = lights.GetDirectionalLights();
+    set.GetRecord(0, set.GetDefaultLightIndex(0, 0))->direction = {0.0f, 0.0f, -1.0f, 0.0f};
+    std::uint32_t record[SFrameEnvironmentRecord::kWords] = {};
+    const float shaft[6] = {0.8f, 0.6f, 0.4f, 9.0f, 9.0f, 0.5f};
+    std::memcpy(&record[SFrameEnvironmentRecord::kShaftColour / 4], shaft, sizeof shaft);
     for (const Case& c : cases) {
         ASSERT_TRUE(frames.BeginUpdateFrame());
         SRenderFrameData* frame = frames.GetWriteFrame();
@@ -294,10 +302,11 @@ TEST(PostEffectManager, TheShaftsStreamFromTheSunOfTheFrameDrawn) {
         fzgl::CCamera camera;
         camera.Set({0, 0, 0, 1}, c.target, {0, 1, 0, 0}, 0.0f, 0.7853982f, 1.0f, 1000.0f, 16.0f / 9.0f, 0);
         frames.SetViewCamera(0, camera);
-        // The light travels toward the eye along -z: the sun stands ahead of it.
-        frame->sunDirection[0] = {0.0f, 0.0f, -1.0f, 0.0f};
-        frame->shaftColour[0] = {0.8f, 0.6f, 0.4f, 0.5f};
-        frame->lit[0] = 1;
+        // The frame's first published light travels toward the eye along -z: the sun
+        // stands ahead of it. The colour is the environment record's.
+        lights.UpdateFrame();
+        frames.CommitFrameSnapshot(&lights, true);
+        frames.SetFrameEnvironmentRecord(0, record);
         pfx.PublishFrame(*frame);
         frames.EndUpdateFrame();
         ASSERT_TRUE(frames.BeginDrawFrame());

@@ -3,6 +3,7 @@
 // view's part stays as it was while that view is off.
 #include "game/main/Main.h"
 #include "game/render/LightManager.h"
+#include "game/render/PreLightAccessories.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "engine/model/Scene.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -275,6 +277,53 @@ TEST(RenderFrameValues, ViewportsAndFlagsGoWithTheirBufferAndStartClearWhenItIsT
         EXPECT_EQ(manager->GetFrameFlagByte(), 0u) << i;
         manager->EndDrawFrame();
     }
+}
+
+// The battle's commit hands the stage's record of a view; the draw side gives its first
+// or second colour to the pre-light accessory and reads the first published light as the
+// frame's sun. A commit without a record, or without the light manager, gives neither.
+TEST_F(RenderFrameSnapshot, TheEnvironmentRecordGivesThePreLightColourAndTheSunIsTheFirstPublishedLight) {
+    CDirectionalLightSet& set = lights->GetDirectionalLights();
+    SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
+    ASSERT_NE(sun, nullptr);
+    sun->direction = {0.0f, -0.6f, 0.8f, 0.0f};
+    sun->colour = {0.5f, 0.4f, 0.3f, 1.0f};
+    sun->intensity = 2.0f;
+    std::uint32_t record[SFrameEnvironmentRecord::kWords] = {};
+    const float colours[8] = {0.9f, 0.8f, 0.7f, 1.0f, 0.3f, 0.2f, 0.1f, 0.5f};
+    std::memcpy(record, colours, sizeof colours);
+    const float start[4] = {1, 1, 1, 1};
+    SetPreLightAmbientScaler(start);
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    lights->UpdateFrame();
+    manager->CommitFrameSnapshot(lights.get(), true);
+    manager->SetFrameEnvironmentRecord(0, record);
+    manager->EndUpdateFrame();
+    EXPECT_FALSE(manager->ApplyPreLightColor(0, 0)) << "outside a draw frame";
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_FALSE(manager->ApplyPreLightColor(1, 0)) << "view 1 got no record";
+    for (std::uint32_t which = 0; which < 2; ++which) {
+        ASSERT_TRUE(manager->ApplyPreLightColor(0, which));
+        for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(GetPreLightAmbientScaler()[k], colours[4 * which + k]) << which;
+    }
+    Vector4 direction{}, colour{};
+    ASSERT_TRUE(manager->FrameMainLight(0, &direction, &colour));
+    const SPublishedDirectionalLight& published = lights->GetDirectionalLights().GetPublished(0, 0);
+    EXPECT_EQ(direction.z, 0.8f);
+    EXPECT_EQ(colour.x, published.colour.x);
+    EXPECT_EQ(colour.z, published.colour.z);
+    manager->EndDrawFrame();
+    // The next buffer: committed without the manager and without a record.
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    manager->CommitFrameSnapshot(nullptr, true);
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->GetFrameEnvironmentRecord(0), nullptr);
+    EXPECT_FALSE(manager->ApplyPreLightColor(0, 0));
+    EXPECT_EQ(GetPreLightAmbientScaler()[0], colours[4]) << "the colour stays as it was";
+    EXPECT_FALSE(manager->FrameMainLight(0, &direction, &colour));
+    manager->EndDrawFrame();
+    SetPreLightAmbientScaler(start);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the blocks' own edge cases (clamped and wrapped angles, the cyclic turn, ids, the
 // post-effect limits, the two blend forms).
 #include "game/stage/StageEnvBlocks.h"
+#include "game/render/LightManager.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageEnvUtilities.h"
 
@@ -164,6 +166,67 @@ TEST(StageEnvBlocks, AnglesIdsAndLimitsFollowTheirRules) {
     BlendEnvBlock4Plus2(fr, fa, fb, t);
     EXPECT_EQ(fr[0], W((1.0f - t) * a + t * b));
     EXPECT_EQ(fr[4], W(a + (b - a) * t));
+}
+
+void ExpectRecord(const EngineFogRecord& r, std::uint32_t kind, float start, float end, float density,
+                  const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(r.kind, kind);
+    EXPECT_FLOAT_EQ(r.start, start);
+    EXPECT_FLOAT_EQ(r.end, end);
+    EXPECT_FLOAT_EQ(r.density, density);
+}
+
+// The fog block fills records 0 and 1 of the view with its start moved by the light
+// manager's blend factor, the sky block record 2 with its own start and no density; the
+// 4+2 block fills record 0 as linear fog. Values worked by hand: start = 5000 + (1000 -
+// 5000) x 0.25 = 4000 and 8000 + (2000 - 8000) x 0.25 = 6500.
+TEST(StageEnvBlocks, TheLightBlocksFillTheViewsThreeLightRecords) {
+    CLightManager lights;
+    lights.Init();
+    lights.SetFogBlendFactor(0.25f);
+    const float spot[13] = {0.1f, 0.2f, 0.3f, 0.9f, 0.7f, 1.5f, 2.1f, 0.9f, 0.6f, 0.8f, 0.5f, 1000.0f, 5000.0f};
+    EnvWord block[13];
+    for (int i = 0; i < 13; ++i) block[i] = W(spot[i]);
+    const float untouchedEnd = lights.GetFogRecord(2, 1).end;
+
+    ApplySpotLight(&lights, 1, block);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const EngineFogRecord& r = lights.GetFogRecord(i, 1);
+        ExpectRecord(r, 4, 4000.0f, 5000.0f, 0.6f, "a fog-block record");
+        // Values 0-3 are the second colour, carrying value 9; values 4-7 the first, value 10.
+        EXPECT_FLOAT_EQ(r.secondColour.x, 0.1f);
+        EXPECT_FLOAT_EQ(r.secondColour.z, 0.3f);
+        EXPECT_FLOAT_EQ(r.secondColour.w, 0.8f);
+        EXPECT_FLOAT_EQ(r.firstColour.y, 1.5f);
+        EXPECT_FLOAT_EQ(r.firstColour.w, 0.5f);
+    }
+    EXPECT_FLOAT_EQ(lights.GetFogRecord(2, 1).end, untouchedEnd) << "record 2 is the sky block's";
+    EXPECT_FLOAT_EQ(lights.GetFogRecord(0, 0).end, untouchedEnd) << "the other view keeps its records";
+
+    ApplySpotLightRecord2(&lights, 1, block);
+    ExpectRecord(lights.GetFogRecord(2, 1), 4, 1000.0f, 5000.0f, 0.0f, "the sky block's record");
+    EXPECT_FLOAT_EQ(lights.GetFogRecord(2, 1).firstColour.x, 0.7f);
+
+    const EnvWord linear[6] = {W(0.2f), W(0.3f), W(0.4f), W(1.0f), W(2000.0f), W(8000.0f)};
+    Apply46Light(&lights, 1, linear);
+    ExpectRecord(lights.GetFogRecord(0, 1), 1, 6500.0f, 8000.0f, 0.6f, "the 4+2 block's record");
+    EXPECT_FLOAT_EQ(lights.GetFogRecord(0, 1).colour.y, 0.3f);
+    EXPECT_FLOAT_EQ(lights.GetFogRecord(1, 1).start, 4000.0f) << "record 1 stays";
+
+    // The whole set: its fog block at 208 and its sky block at 304.
+    SStageEnvParam set;
+    lights.SetFogBlendFactor(1.0f);
+    for (int i = 0; i < 13; ++i) set.words[(SStageEnvParam::kFog / 4) + i] = block[i];
+    for (int i = 0; i < 13; ++i) set.words[(SStageEnvParam::kSky / 4) + i] = W(i == 11 ? 300.0f : i == 12 ? 900.0f : 0.0f);
+    ApplyEnvironmentLights(&lights, 0, set);
+    ExpectRecord(lights.GetFogRecord(0, 0), 4, 1000.0f, 5000.0f, 0.6f, "the set's first record");
+    ExpectRecord(lights.GetFogRecord(1, 0), 4, 1000.0f, 5000.0f, 0.6f, "the set's second record");
+    ExpectRecord(lights.GetFogRecord(2, 0), 4, 300.0f, 900.0f, 0.0f, "the set's third record");
+    // Without a light manager nothing happens.
+    ApplySpotLight(nullptr, 0, block);
+    Apply46Light(nullptr, 0, linear);
+    ApplySpotLightRecord2(nullptr, 0, block);
 }
 
 } // namespace
