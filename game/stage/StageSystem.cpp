@@ -191,6 +191,9 @@ void CreateStageSystem() {
 }
 
 void DestroyStageSystem() {
+    // The start image belongs to the stage system that took it: the next system's first
+    // start takes its own.
+    g_startStatesTaken = false;
     CStageMarkerList::Destroy();
     ReleaseStageObjectDraws();
     CStageObjectManager::Destroy();
