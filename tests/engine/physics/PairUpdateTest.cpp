@@ -83,7 +83,7 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
     UpdatePairs();
     S_PHYS_CONTACT_RECORD* record = PairOf(ground, ball);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->state, kPhysContactStale);  // handed to the narrow phase
+    EXPECT_EQ(record->m_state, kPhysPairStale);  // handed to the narrow phase
     // Unmoved but reported again (its shape refreshed): no new narrow test, the
     // contacts keep their frames and the record stays.
     ball->SetPosition(Vector4{0, 1.9f, 0, 1});
@@ -92,10 +92,10 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
     ball->SetPosition(Vector4{0, 1.9f, 0, 1});
     UpdatePairs();
     ASSERT_EQ(PairOf(ground, ball), record);
-    EXPECT_EQ(record->narrowRequested, 0);
+    EXPECT_EQ(record->m_narrowRequested, 0);
     EXPECT_EQ(ContactsBetween(ground, ball), 1u);
     EXPECT_EQ(static_cast<CPhysContactConstraint*>(record->link->constraint)->m_frameCacheable, 1);
-    EXPECT_EQ(record->state, kPhysContactStale);
+    EXPECT_EQ(record->m_state, kPhysPairStale);
     // Far apart: no report, so the record that was not tested this time goes.
     ball->SetPosition(Vector4{0, 50, 0, 1});
     UpdatePairs();
@@ -106,10 +106,10 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
     UpdatePairs();
     record = PairOf(ground, ball);
     ASSERT_NE(record, nullptr);
-    record->state = kPhysContactKept;
+    record->m_state = kPhysPairPersistent;
     for (int i = 0; i < 3; ++i) UpdatePairs();
     EXPECT_EQ(PairOf(ground, ball), record);
-    EXPECT_EQ(record->state, kPhysContactKept);
+    EXPECT_EQ(record->m_state, kPhysPairPersistent);
 }
 
 TEST_F(PairUpdateTest, ANarrowTestWithoutContactRetiresThePairAtOnce) {
@@ -156,7 +156,7 @@ TEST_F(PairUpdateTest, ARelativePoseThatFlipsTheQuaternionCountsAsMoved) {
     CPhysEntity* b = AddBall(kPhysBodyDynamic, Vector4{1.5f, 0, 0, 1}, 1.0f);
     ASSERT_TRUE(a && b);
     S_PHYS_CONTACT_RECORD record{};
-    record.state = kPhysContactAwake;
+    record.m_state = kPhysPairSeen;
     record.graph = graph;
     record.bodyA = a;
     record.bodyB = b;
@@ -170,10 +170,10 @@ TEST_F(PairUpdateTest, ARelativePoseThatFlipsTheQuaternionCountsAsMoved) {
     b->GetMotion()->m_rotation = Quaternion{0, 0, 0, -1};
     EXPECT_TRUE(graph->NeedsNarrowPhase(&record));
     EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
-    record.state = kPhysContactStale;
+    record.m_state = kPhysPairStale;
     EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
-    for (uint32_t state : {kPhysContactNew, kPhysContactKept}) {
-        record.state = state;
+    for (uint32_t state : {kPhysPairNew, kPhysPairPersistent}) {
+        record.m_state = state;
         EXPECT_TRUE(graph->NeedsNarrowPhase(&record)) << state;
     }
 }
@@ -230,7 +230,7 @@ TEST_F(PairUpdateTest, IslandEntriesNameTheirBodySlots) {
     EXPECT_EQ(island->m_bodies[1], ground);
     EXPECT_EQ(box->m_globalIndex, 0);
     ASSERT_EQ(island->m_entries.Count(), 4u);
-    EXPECT_EQ(CountIslandRows(*island), 12);
+    EXPECT_EQ(CountRows(*island), 12);
     for (uint64_t i = 0; i < 4; ++i) {
         const CPhysConstraint* c = island->m_entries[i];
         EXPECT_EQ(c->m_bodyIndexA, c->m_bodyA == box ? 0 : 1);

@@ -453,8 +453,8 @@ TEST_F(StepGraphTest, ParkedContactRecordsLieBehindTheMarker) {
         S_PHYS_GRAPH_EDGE* edge = graph->AddContactEdge(pair.first, pair.second);
         ASSERT_NE(edge, nullptr);
         S_PHYS_CONTACT_RECORD record{};
-        record.state = kPhysContactAwake;
-        record.touched = 1;
+        record.m_state = kPhysPairSeen;
+        record.m_contactReported = 1;
         auto* entry = records.PushFront(record);
         entry->payload.entry = entry;
         edge->contactRecord = &entry->payload;
@@ -465,15 +465,15 @@ TEST_F(StepGraphTest, ParkedContactRecordsLieBehindTheMarker) {
     ASSERT_TRUE(graph->CheckListOrder());
     auto* marker = graph->GetContactMarker();
     for (S_PHYS_CONTACT_RECORD* r : made) {
-        EXPECT_EQ(r->state, kPhysContactAsleep);
-        EXPECT_EQ(r->touched, 0);
+        EXPECT_EQ(r->m_state, kPhysPairPersistent);
+        EXPECT_EQ(r->m_contactReported, 0);
     }
     const S_PHYS_SLEEPING_GROUP& group = graph->GetSleepingGroupPool().First()->payload;
     EXPECT_EQ(group.firstParked, marker->next);
     EXPECT_EQ(group.lastParked, marker->next->next);
     EXPECT_EQ(records.First(), marker);
     scene->SetSleepingEnabled(0);
-    for (S_PHYS_CONTACT_RECORD* r : made) EXPECT_EQ(r->state, kPhysContactAwake);
+    for (S_PHYS_CONTACT_RECORD* r : made) EXPECT_EQ(r->m_state, kPhysPairSeen);
     EXPECT_EQ(records.Last(), marker);
 }
 
