@@ -56,7 +56,8 @@ public:
 
     S_PHYS_GRAPH_NODE* AddNode(CPhysEntity* body);
     void RemoveNode(S_PHYS_GRAPH_NODE* node);
-    static S_PHYS_GRAPH_EDGE* InitLink(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a, S_PHYS_GRAPH_NODE* b);
+    static S_PHYS_GRAPH_EDGE* InitLink(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
+                                       S_PHYS_GRAPH_NODE* b);
     S_PHYS_GRAPH_EDGE* AddJointEdge(CPhysJointConstraint* joint);
     S_PHYS_GRAPH_EDGE* AddContactEdge(CPhysEntity* bodyA, CPhysEntity* bodyB);
     static void SetEdgeConstraints(S_PHYS_GRAPH_EDGE* edge, CPhysConstraint* first, uint32_t count);

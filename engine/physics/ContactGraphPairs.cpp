@@ -186,7 +186,8 @@ void CPhysContactGraph::UpdatePairs() {
             continue;
         }
         const bool bodiesKeep = PairsKeepsRecord(record->bodyA) || PairsKeepsRecord(record->bodyB);
-        if (bodiesKeep && record->m_state != kPhysPairStale && (!record->m_narrowRequested || record->m_contactReported)) {
+        const bool answered = !record->m_narrowRequested || record->m_contactReported;
+        if (bodiesKeep && record->m_state != kPhysPairStale && answered) {
             if (record->m_contactReported) {
                 record->m_state = kPhysPairStale;
                 record->m_narrowRequested = 0;

@@ -21,7 +21,8 @@ public:
     }
     void Leave() {
         uint32_t expected = 1;
-        const bool held = m_word.compare_exchange_strong(expected, 0, std::memory_order_release, std::memory_order_relaxed);
+        const bool held =
+            m_word.compare_exchange_strong(expected, 0, std::memory_order_release, std::memory_order_relaxed);
         OVT_ASSERT(held);
         (void)held;
     }
