@@ -3,11 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/DebugLog.h"
 #include "engine/physics/CollisionPairRecords.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverBlocks.h"
 
 namespace fzgl {
 
@@ -21,6 +23,14 @@ typename CPhysPooledList<Payload>::Element* GraphElementOf(Payload* payload) {
     return reinterpret_cast<typename CPhysPooledList<Payload>::Element*>(payload);
 }
 
+bool GraphDynamic(const CPhysEntity* body) { return body->m_kind == kPhysBodyDynamic && body->m_kinematic == 0; }
+
+char GraphKindLetter(const CPhysEntity* body) { return GraphDynamic(body) ? 'd' : 'k'; }
+
+S_PHYS_GRAPH_NODE* GraphRepresentative(S_PHYS_GRAPH_NODE* node) {
+    return node->clusterRepresentative != nullptr ? node->clusterRepresentative : node;
+}
+
 PhysCell* GraphCellAfter(PhysCell* first, uint32_t count) {
     PhysCell* last = first;
     for (uint32_t i = 1; i < count; ++i) last = last->next;
@@ -31,9 +41,9 @@ PhysCell* GraphCellAfter(PhysCell* first, uint32_t count) {
 
 uint64_t CPhysGraphCallback::Invoke() {
     if (m_resultHandler) {
-        return m_graph->OnContactResult(static_cast<S_CE_BNP_INPUT*>(m_arguments[0]), m_arguments[1]);
+        return m_graph->OnPairContact(static_cast<S_CE_BNP_INPUT*>(m_arguments[0]), m_arguments[1]);
     }
-    return m_graph->OnPair(static_cast<CCollisionBpPair*>(m_arguments[0]));
+    return m_graph->OnPairFound(static_cast<CCollisionBpPair*>(m_arguments[0]));
 }
 
 gp::S_FUNCTIONOID_ARGUMENT CPhysGraphCallback::GetArgumentBlock(uint32_t index) {
@@ -60,8 +70,6 @@ CPhysContactGraph::CPhysContactGraph(CPhysScene* scene, IMemoryAllocator* alloca
       m_resultCallback(this, true),
       m_pending(physicsAllocator) {
     m_sleepingGroups.UsedSentinel().payload.asleep = 1;
-    m_pairLock.Initialize();
-    m_contactLock.Initialize();
 }
 
 CPhysContactGraph::~CPhysContactGraph() {
@@ -74,13 +82,11 @@ CPhysContactGraph::~CPhysContactGraph() {
     m_workQueue.Free();
     m_results.Free();
     m_pending.Free();
-    m_contactLock.Delete();
-    m_pairLock.Delete();
 }
 
 bool CPhysContactGraph::Initialize() {
     S_PHYS_CONTACT_RECORD marker{};
-    marker.state = kPhysContactMarker;
+    marker.m_state = kPhysPairMarker;
     marker.graph = this;
     m_contactMarker = m_contactRecords.PushBack(marker);
     if (m_contactMarker == nullptr) return false;
@@ -99,6 +105,10 @@ void CPhysContactGraph::Clear() {
     m_contactMarker = nullptr;
     Initialize();
 }
+
+CPhysSpinWord& CPhysContactGraph::GetPairLock() { return m_scene->m_pairLockWord; }
+
+CPhysSpinWord& CPhysContactGraph::GetContactLock() { return m_scene->m_contactLockWord; }
 
 uint64_t CPhysContactGraph::MakePairKey(uint32_t a, uint32_t b) {
     const uint64_t lo = a < b ? a : b;
@@ -151,7 +161,7 @@ void CPhysContactGraph::RemoveNode(S_PHYS_GRAPH_NODE* node) {
     m_scene->GetGraphNodePool().Free(node);
 }
 
-S_PHYS_GRAPH_EDGE* CPhysContactGraph::SetUpEdge(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
+S_PHYS_GRAPH_EDGE* CPhysContactGraph::InitLink(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
                                                 S_PHYS_GRAPH_NODE* b) {
     std::memset(static_cast<void*>(edge), 0, sizeof *edge);
     edge->kind = kind;
@@ -201,7 +211,7 @@ S_PHYS_GRAPH_EDGE* CPhysContactGraph::AddJointEdge(CPhysJointConstraint* joint) 
     const int32_t kind = joint->m_kind <= kPhysBallJoint ? int32_t(joint->m_kind) : kPhysEdgeOther;
     void* block = m_scene->GetGraphEdgePool().Alloc(sizeof(S_PHYS_GRAPH_EDGE), kGraphAllocInfo);
     if (block == nullptr) return nullptr;
-    auto* edge = SetUpEdge(static_cast<S_PHYS_GRAPH_EDGE*>(block), kind, joint->m_bodyA->m_graphNode,
+    auto* edge = InitLink(static_cast<S_PHYS_GRAPH_EDGE*>(block), kind, joint->m_bodyA->m_graphNode,
                            joint->m_bodyB->m_graphNode);
     edge->constraint = joint;
     edge->constraintCount = 1;
@@ -232,7 +242,7 @@ S_PHYS_GRAPH_EDGE* CPhysContactGraph::AddContactEdge(CPhysEntity* bodyA, CPhysEn
     if (bodyA == bodyB || bodyA->m_graphNode == nullptr || bodyB->m_graphNode == nullptr) return nullptr;
     void* block = m_scene->GetGraphEdgePool().Alloc(sizeof(S_PHYS_GRAPH_EDGE), kGraphAllocInfo);
     if (block == nullptr) return nullptr;
-    auto* edge = SetUpEdge(static_cast<S_PHYS_GRAPH_EDGE*>(block), kPhysEdgeContact, bodyA->m_graphNode,
+    auto* edge = InitLink(static_cast<S_PHYS_GRAPH_EDGE*>(block), kPhysEdgeContact, bodyA->m_graphNode,
                            bodyB->m_graphNode);
     PhysCell* cell = m_edgeList.PushFront(edge);
     if (cell == nullptr) {
@@ -409,8 +419,8 @@ void CPhysContactGraph::WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group) {
         edge->disabled = 0;
         edge->sleepingGroup = nullptr;
         if (edge->contactRecord != nullptr) {
-            edge->contactRecord->state = kPhysContactAwake;
-            edge->contactRecord->touched = 0;
+            edge->contactRecord->m_state = kPhysPairSeen;
+            edge->contactRecord->m_contactReported = 0;
             foundRecord = true;
         }
     }
@@ -422,6 +432,31 @@ void CPhysContactGraph::WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group) {
         m_contactRecords.MoveRangeBefore(m_contactRecords.First(), group->firstParked, group->lastParked);
     if (changed) m_scene->m_topologyChanged = 1;
     m_sleepingGroups.Erase(GraphElementOf(group));
+}
+
+void CPhysContactGraph::DumpOpenEdges() {
+    const uint64_t count = m_edgeList.Count();
+    PhysCell* cell = m_edgeList.First();
+    for (uint64_t i = 0; i < count && cell != m_edgeList.End(); ++i, cell = cell->next) {
+        const auto* link = static_cast<const S_PHYS_GRAPH_EDGE*>(cell->payload);
+        if (link->kind == kPhysEdgeRigid || link->taken || !GraphDynamic(link->nodeA->body)) continue;
+        const CPhysEntity* ra = GraphRepresentative(link->nodeA)->body;
+        const CPhysEntity* rb = GraphRepresentative(link->nodeB)->body;
+        const CPhysEntity* a = link->nodeA->body;
+        const CPhysEntity* b = link->nodeB->body;
+        if (rb->m_id < ra->m_id) {
+            const CPhysEntity* t = ra;
+            ra = rb;
+            rb = t;
+            t = a;
+            a = b;
+            b = t;
+        }
+        DebugPrintf("EDGE = (%d%c[%d%c], %d%c[%d%c])\n", int32_t(ra->m_id), GraphKindLetter(ra), int32_t(a->m_id),
+                    GraphKindLetter(a), int32_t(rb->m_id), GraphKindLetter(rb), int32_t(b->m_id), GraphKindLetter(b));
+    }
+    const CPhysBlockSolver* solver = m_scene->m_blockSolver;
+    DebugPrintf("Rest DOC = %d\n\n", solver != nullptr ? solver->GetOpenRows() : 0);
 }
 
 }  // namespace fzgl

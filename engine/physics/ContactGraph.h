@@ -10,7 +10,7 @@
 #include "engine/physics/PhysArray.h"
 #include "engine/physics/PhysGraphTypes.h"
 #include "engine/physics/PhysKeySet.h"
-#include "platform/Sync.h"
+#include "engine/physics/PhysSpinWord.h"
 
 namespace fzgl {
 
@@ -56,7 +56,8 @@ public:
 
     S_PHYS_GRAPH_NODE* AddNode(CPhysEntity* body);
     void RemoveNode(S_PHYS_GRAPH_NODE* node);
-    static S_PHYS_GRAPH_EDGE* SetUpEdge(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a, S_PHYS_GRAPH_NODE* b);
+    static S_PHYS_GRAPH_EDGE* InitLink(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
+                                       S_PHYS_GRAPH_NODE* b);
     S_PHYS_GRAPH_EDGE* AddJointEdge(CPhysJointConstraint* joint);
     S_PHYS_GRAPH_EDGE* AddContactEdge(CPhysEntity* bodyA, CPhysEntity* bodyB);
     static void SetEdgeConstraints(S_PHYS_GRAPH_EDGE* edge, CPhysConstraint* first, uint32_t count);
@@ -107,8 +108,8 @@ public:
 
     // The two world callbacks: a pair worth testing gets its record and a narrow-test
     // request; a reported contact marks the record and wakes what sleeps.
-    uint64_t OnPair(CCollisionBpPair* pair);
-    uint64_t OnContactResult(S_CE_BNP_INPUT* input, void* output);
+    uint64_t OnPairFound(CCollisionBpPair* pair);
+    uint64_t OnPairContact(S_CE_BNP_INPUT* input, void* output);
     // False when the pair's relative pose has not moved since its last test (its
     // contacts then keep their frames); a rotation to -q counts as moved.
     bool NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record);
@@ -125,11 +126,15 @@ public:
     uint32_t ReleasePairContacts(S_PHYS_CONTACT_RECORD* record);
     // The active pair records (the marker record excluded).
     uint64_t GetPairCount() const { return m_contactRecords.Count() - (m_contactMarker != nullptr ? 1 : 0); }
-    // Pair first when both are taken.
-    plat::CriticalSection& GetPairLock() { return m_pairLock; }
-    plat::CriticalSection& GetContactLock() { return m_contactLock; }
+    // The scene's pair and contact spin words; pair first when both are taken.
+    CPhysSpinWord& GetPairLock();
+    CPhysSpinWord& GetContactLock();
     CPhysGraphCallback* GetPairCallback() { return &m_pairCallback; }
     CPhysGraphCallback* GetResultCallback() { return &m_resultCallback; }
+
+    // Debug print of the links the block solver has not yet placed in a block (not rigid,
+    // not taken, first end dynamic), then its count of rows still open.
+    void DumpOpenEdges();
 
     CPhysScene* GetScene() const { return m_scene; }
     CPhysRefList& GetNodeList() { return m_nodeList; }
@@ -164,8 +169,6 @@ private:
     int32_t m_stackSeedCount = 0;
     CPhysGraphCallback m_pairCallback;
     CPhysGraphCallback m_resultCallback;
-    plat::CriticalSection m_pairLock;
-    plat::CriticalSection m_contactLock;
     // The pair update's pending list, shared by the narrow-phase jobs.
     CPhysArray<S_PHYS_CONTACT_RECORD*> m_pending;
     std::atomic<uint32_t> m_pendingCursor{0};

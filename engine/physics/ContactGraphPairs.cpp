@@ -59,10 +59,10 @@ bool CPhysContactGraph::FindPairRecord(const CPhysEntity* a, const CPhysEntity* 
 }
 
 bool CPhysContactGraph::NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record) {
-    record->touched = 0;
+    record->m_contactReported = 0;
     record->manifold = nullptr;
-    if (record->state == kPhysContactStale) return false;
-    if (record->state != kPhysContactAwake) return true;
+    if (record->m_state == kPhysPairStale) return false;
+    if (record->m_state != kPhysPairSeen) return true;
     const CPhysEntity* a = record->bodyA;
     const CPhysEntity* b = record->bodyB;
     const Quaternion& qa = a->GetRotation();
@@ -97,7 +97,7 @@ bool CPhysContactGraph::NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record) {
     return true;
 }
 
-uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
+uint64_t CPhysContactGraph::OnPairFound(CCollisionBpPair* pair) {
     auto* a = static_cast<CPhysEntity*>(pair->objectA->m_physicsOwner);
     auto* b = static_cast<CPhysEntity*>(pair->objectB->m_physicsOwner);
     if (a == nullptr || b == nullptr || a->m_graphNode == nullptr || b->m_graphNode == nullptr) return 0;
@@ -109,7 +109,7 @@ uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
     if (m_jointExclusion.Contains(MakePairKey(a->m_id, b->m_id))) return 0;
     S_PHYS_CONTACT_RECORD* record = nullptr;
     if (FindPairRecord(a, b, &record)) {
-        record->state = kPhysContactAwake;
+        record->m_state = kPhysPairSeen;
     } else {
         if (b->GetShape() != nullptr && b->GetShape()->GetKind() == kPairsFirstShapeKind) {
             CPhysEntity* t = a;
@@ -117,7 +117,7 @@ uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
             b = t;
         }
         S_PHYS_CONTACT_RECORD fresh{};
-        fresh.state = kPhysContactNew;
+        fresh.m_state = kPhysPairNew;
         fresh.graph = this;
         fresh.bodyA = a;
         fresh.bodyB = b;
@@ -135,15 +135,15 @@ uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
     if (shapeA == nullptr || shapeB == nullptr) return 0;
     const uint64_t words[4] = {reinterpret_cast<uint64_t>(shapeA), reinterpret_cast<uint64_t>(shapeB),
                                reinterpret_cast<uint64_t>(record), uint64_t(kPairManifold)};
-    if (m_world->QueueContactPair(words)) record->narrowRequested = 1;
+    if (m_world->QueueContactPair(words)) record->m_narrowRequested = 1;
     return 0;
 }
 
-uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, void* output) {
+uint64_t CPhysContactGraph::OnPairContact(S_CE_BNP_INPUT* input, void* output) {
     // Only the contact queue's records carry our record in their user word.
     auto* record = input->kind == kPairManifold ? reinterpret_cast<S_PHYS_CONTACT_RECORD*>(input->userWord) : nullptr;
     if (record != nullptr && record->graph == this) {
-        record->touched = 1;
+        record->m_contactReported = 1;
         record->manifold = static_cast<const S_CONTACT_MANIFOLD*>(output);
     }
     // Touching bodies wake whatever sleeps among them.
@@ -158,15 +158,17 @@ uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, void* output)
 }
 
 uint32_t CPhysContactGraph::ReleasePairContacts(S_PHYS_CONTACT_RECORD* record) {
-    m_pairLock.Enter();
-    m_contactLock.Enter();
+    CPhysSpinWord& pairs = GetPairLock();
+    CPhysSpinWord& contacts = GetContactLock();
+    pairs.Enter();
+    contacts.Enter();
     if (S_PHYS_GRAPH_EDGE* link = record->link) {
         record->link = nullptr;
         link->contactRecord = nullptr;
         RemoveEdge(nullptr, link->edgeCell, true, false);
     }
-    m_contactLock.Leave();
-    m_pairLock.Leave();
+    contacts.Leave();
+    pairs.Leave();
     return 1;
 }
 
@@ -179,18 +181,19 @@ void CPhysContactGraph::UpdatePairs() {
     CPhysContactRecordPool::Element* cell = m_contactRecords.First();
     while (cell != m_contactRecords.End()) {
         S_PHYS_CONTACT_RECORD* record = &cell->payload;
-        if (record->state == kPhysContactMarker) {
+        if (record->m_state == kPhysPairMarker) {
             cell = cell->next;
             continue;
         }
         const bool bodiesKeep = PairsKeepsRecord(record->bodyA) || PairsKeepsRecord(record->bodyB);
-        if (bodiesKeep && record->state != kPhysContactStale && (!record->narrowRequested || record->touched)) {
-            if (record->touched) {
-                record->state = kPhysContactStale;
-                record->narrowRequested = 0;
-                if (!m_pending.PushBack(record)) record->touched = 0;
-            } else if (record->state != kPhysContactKept) {
-                record->state = kPhysContactStale;
+        const bool answered = !record->m_narrowRequested || record->m_contactReported;
+        if (bodiesKeep && record->m_state != kPhysPairStale && answered) {
+            if (record->m_contactReported) {
+                record->m_state = kPhysPairStale;
+                record->m_narrowRequested = 0;
+                if (!m_pending.PushBack(record)) record->m_contactReported = 0;
+            } else if (record->m_state != kPhysPairPersistent) {
+                record->m_state = kPhysPairStale;
             }
             cell = cell->next;
             continue;
@@ -224,9 +227,9 @@ void CPhysContactGraph::RunNarrowPhase() {
             m_edgeList.MoveBefore(m_edgeList.First(), record->link->edgeCell);
         record->freshLink = 0;
         // The world's output lives only until its next update.
-        record->touched = 0;
+        record->m_contactReported = 0;
         record->manifold = nullptr;
-        if (failed) record->state = kPhysContactStale;
+        if (failed) record->m_state = kPhysPairStale;
     }
     m_pending.Resize(0);
 }

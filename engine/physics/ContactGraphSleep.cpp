@@ -40,8 +40,8 @@ PhysCell* CPhysContactGraph::DisableEdges(S_PHYS_GRAPH_EDGE* const* edges, uint3
         edge->disabled = 1;
         edge->sleepingGroup = group;
         if (S_PHYS_CONTACT_RECORD* record = edge->contactRecord) {
-            record->state = kPhysContactAsleep;
-            record->touched = 0;
+            record->m_state = kPhysPairPersistent;
+            record->m_contactReported = 0;
             auto* entry = static_cast<CPhysContactRecordPool::Element*>(record->entry);
             // The block must end right before the record that followed the marker.
             if (entry == follower) follower = follower->next;
@@ -140,12 +140,12 @@ bool CPhysContactGraph::CheckListOrder() {
         const S_PHYS_GRAPH_EDGE* edge = node->firstEdge;
         for (int32_t i = 0; i < node->edgeCount && edge != nullptr; ++i, edge = edge->NextAround(node)) {
             const S_PHYS_GRAPH_NODE* other = edge->Other(node);
-            const uint32_t state = edge->contactRecord != nullptr ? edge->contactRecord->state : 0;
+            const uint32_t state = edge->contactRecord != nullptr ? edge->contactRecord->m_state : 0;
             if (node->frozen) {
-                if (!edge->disabled || (edge->contactRecord != nullptr && state != kPhysContactAsleep)) return false;
+                if (!edge->disabled || (edge->contactRecord != nullptr && state != kPhysPairPersistent)) return false;
                 if (!other->frozen && !other->body->m_clusterAnchored && other->dynamic) return false;
             } else if (free) {
-                if (edge->disabled || state == kPhysContactAsleep || other->frozen) return false;
+                if (edge->disabled || state == kPhysPairPersistent || other->frozen) return false;
             }
         }
     }

@@ -93,25 +93,27 @@ struct S_PHYS_GRAPH_EDGE {
     void SetPrevAround(const S_PHYS_GRAPH_NODE* end, S_PHYS_GRAPH_EDGE* e) { (end == nodeA ? prevAtA : prevAtB) = e; }
 };
 
-inline constexpr uint32_t kPhysContactNew = 2;
-inline constexpr uint32_t kPhysContactAwake = 1;
-inline constexpr uint32_t kPhysContactAsleep = 3;
-inline constexpr uint32_t kPhysContactMarker = 4;
-
-inline constexpr uint32_t kPhysContactStale = 0;
-inline constexpr uint32_t kPhysContactKept = 3;
+// A pair record's state. Stale: not reported by the broad phase since the last pair
+// update (retired at the next one unless reported again). Seen: reported again this
+// step. New: first reported this step. Persistent: kept without reports (a sleeping
+// group parks its records so). The marker record only marks a place in the list.
+inline constexpr uint32_t kPhysPairStale = 0;
+inline constexpr uint32_t kPhysPairSeen = 1;
+inline constexpr uint32_t kPhysPairNew = 2;
+inline constexpr uint32_t kPhysPairPersistent = 3;
+inline constexpr uint32_t kPhysPairMarker = 4;
 
 // One pair of bodies the broad phase reported close. Bodies in the order the narrow
 // test saw them; the cached pose is B's in A's frame when it was last tested.
 struct alignas(16) S_PHYS_CONTACT_RECORD {
-    uint32_t state;
+    uint32_t m_state;
     CPhysContactGraph* graph;
     S_PHYS_GRAPH_EDGE* link;  // the contact link, once contacts exist
     CPhysEntity* bodyA;
     CPhysEntity* bodyB;
     const S_CONTACT_MANIFOLD* manifold;  // the world's contact job's, until its next update
-    uint8_t touched;  // the world's contact job found contacts this step
-    uint8_t narrowRequested;
+    uint8_t m_contactReported;  // the world's contact job found contacts this step
+    uint8_t m_narrowRequested;  // the pair filter asked the world for a narrow test this step
     uint8_t freshLink;  // its contact link was made by this step's narrow phase
     float cachedRotation[4];
     float cachedPosition[4];

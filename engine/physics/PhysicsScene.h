@@ -12,6 +12,7 @@
 #include "engine/physics/PhysEvents.h"
 #include "engine/physics/PhysGraphTypes.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysSpinWord.h"
 
 namespace fzgl {
 
@@ -224,6 +225,10 @@ public:
     CCollisionContext* m_collisionContext = nullptr;
     CPhysContactGraph* m_contactGraph = nullptr;
     std::atomic<uint64_t> m_solverLock{0};
+    // Taken by whatever makes or removes links and contacts while the narrow-phase jobs
+    // run, always the pair word first.
+    CPhysSpinWord m_pairLockWord;
+    CPhysSpinWord m_contactLockWord;
     float m_contactTolerance = 0.0005f;
     float m_contactToleranceSq = 2.5e-7f;
     float m_timeStep = 0.016666668f;

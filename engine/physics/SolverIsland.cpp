@@ -33,7 +33,7 @@ void IslandCopyDelta(Vector4* linear, Vector4* angular, const float* slot) {
 
 }  // namespace
 
-int32_t CountIslandRows(const CPhysIsland& island) {
+int32_t CountRows(const CPhysIsland& island) {
     int64_t rows = 0;
     for (uint64_t l = 0; l < island.m_links.Count(); ++l)
         ForEachLinkConstraint(island.m_links[l], [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
@@ -43,7 +43,7 @@ int32_t CountIslandRows(const CPhysIsland& island) {
 bool BuildIslandEntries(CPhysIsland* island, CPhysScene* scene) {
     island->m_entries.Resize(0);
     island->m_bodies.Resize(0);
-    const uint64_t rows = uint64_t(CountIslandRows(*island));
+    const uint64_t rows = uint64_t(CountRows(*island));
     if (rows > island->m_entries.Capacity() && !island->m_entries.Reserve(rows)) return false;
     if (island->m_nodes.Count() > island->m_bodies.Capacity() && !island->m_bodies.Reserve(island->m_nodes.Count()))
         return false;
@@ -83,7 +83,7 @@ bool SolveIsland(CPhysIsland* island, CPhysScene* scene, bool singlePass) {
         UpdateAngularVelocity(bodies[i]);
     }
     CPhysLcp& lcp = island->m_lcp;
-    const int32_t rows = CountIslandRows(*island);
+    const int32_t rows = CountRows(*island);
     if (!lcp.Setup(int32_t(bodyCount), rows, int32_t(island->m_entries.Count()))) return false;
     lcp.SetStepParameters(*scene);
     lcp.m_singlePass = island->m_singlePass;

@@ -44,7 +44,7 @@ public:
 };
 
 // Rows the island's links carry, counted from their constraints' kinds.
-int32_t CountIslandRows(const CPhysIsland& island);
+int32_t CountRows(const CPhysIsland& island);
 // Local body indices, the entity's global index, and one entry per constraint of every
 // link (in link order, shuffled when the scene asks); false when a list cannot grow.
 bool BuildIslandEntries(CPhysIsland* island, CPhysScene* scene);

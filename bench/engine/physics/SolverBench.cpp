@@ -125,7 +125,7 @@ struct OurPile {
     // The island's solve phase: rows built, both passes.
     bool SolveRows() {
         CPhysLcp& lcp = island->m_lcp;
-        if (!lcp.Setup(int32_t(island->m_bodies.Count()), CountIslandRows(*island), int32_t(island->m_entries.Count())))
+        if (!lcp.Setup(int32_t(island->m_bodies.Count()), CountRows(*island), int32_t(island->m_entries.Count())))
             return false;
         lcp.SetStepParameters(*scene);
         if (!lcp.LoadBodiesAndRows(island->m_bodies.Data(), island->m_entries.Data())) return false;
@@ -183,7 +183,7 @@ void BM_PileSolveBesideBullet(benchmark::State& state) {
         state.SkipWithError("the peer's pile does not rest on its slab");
         return;
     }
-    const double ourRows = double(CountIslandRows(*ours->island));
+    const double ourRows = double(CountRows(*ours->island));
     double oursSeconds = 0.0;
     double peerSeconds = 0.0;
     double peerRows = 0.0;

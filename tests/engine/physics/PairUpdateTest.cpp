@@ -18,6 +18,14 @@ S_PHYS_CONTACT_RECORD* PairOf(CPhysEntity* a, CPhysEntity* b) {
     return record;
 }
 
+// The newest record: a new one goes first in the active list.
+S_PHYS_CONTACT_RECORD* NewestRecord(CPhysContactGraph* graph) {
+    CPhysContactRecordPool& pool = graph->GetContactRecordPool();
+    for (CPhysContactRecordPool::Element* e = pool.First(); e != pool.End(); e = e->next)
+        if (e->payload.m_state != kPhysPairMarker) return &e->payload;
+    return nullptr;
+}
+
 TEST_F(PairUpdateTest, OnlyPairsWithAMovingBodyAreTested) {
     scene = MakeScene(16, 8, 2);
     ASSERT_NE(scene, nullptr);
@@ -83,7 +91,7 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
     UpdatePairs();
     S_PHYS_CONTACT_RECORD* record = PairOf(ground, ball);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->state, kPhysContactStale);  // handed to the narrow phase
+    EXPECT_EQ(record->m_state, kPhysPairStale);  // handed to the narrow phase
     // Unmoved but reported again (its shape refreshed): no new narrow test, the
     // contacts keep their frames and the record stays.
     ball->SetPosition(Vector4{0, 1.9f, 0, 1});
@@ -92,10 +100,10 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
     ball->SetPosition(Vector4{0, 1.9f, 0, 1});
     UpdatePairs();
     ASSERT_EQ(PairOf(ground, ball), record);
-    EXPECT_EQ(record->narrowRequested, 0);
+    EXPECT_EQ(record->m_narrowRequested, 0);
     EXPECT_EQ(ContactsBetween(ground, ball), 1u);
     EXPECT_EQ(static_cast<CPhysContactConstraint*>(record->link->constraint)->m_frameCacheable, 1);
-    EXPECT_EQ(record->state, kPhysContactStale);
+    EXPECT_EQ(record->m_state, kPhysPairStale);
     // Far apart: no report, so the record that was not tested this time goes.
     ball->SetPosition(Vector4{0, 50, 0, 1});
     UpdatePairs();
@@ -106,10 +114,196 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
     UpdatePairs();
     record = PairOf(ground, ball);
     ASSERT_NE(record, nullptr);
-    record->state = kPhysContactKept;
+    record->m_state = kPhysPairPersistent;
     for (int i = 0; i < 3; ++i) UpdatePairs();
     EXPECT_EQ(PairOf(ground, ball), record);
-    EXPECT_EQ(record->state, kPhysContactKept);
+    EXPECT_EQ(record->m_state, kPhysPairPersistent);
+}
+
+// The record's state as the pair callbacks leave it (before the pair update) and as the
+// update leaves it, frame by frame.
+TEST_F(PairUpdateTest, PairRecordStatesAcrossSteps) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysContactGraph* graph = scene->GetContactGraph();
+    CPhysEntity* ground = AddBall(1, Vector4{0, 0, 0, 1}, 1.0f);
+    CPhysEntity* ball = AddBall(kPhysBodyDynamic, Vector4{0, 1.9f, 0, 1}, 1.0f);
+    ASSERT_TRUE(ground && ball);
+    const auto callbacks = [&] {
+        world->Update(false, false, false, true, nullptr);
+        world->ProcessPairs();
+    };
+
+    // First report: a new record, a narrow test asked for and a contact found.
+    callbacks();
+    ASSERT_EQ(graph->GetPairCount(), 1u);
+    S_PHYS_CONTACT_RECORD* record = NewestRecord(graph);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->link, nullptr);  // the narrow phase makes it
+    EXPECT_EQ(record->m_state, kPhysPairNew);
+    EXPECT_EQ(record->m_narrowRequested, 1);
+    EXPECT_EQ(record->m_contactReported, 1);
+    graph->UpdatePairs();
+    EXPECT_EQ(record->m_state, kPhysPairStale);
+    EXPECT_EQ(record->m_narrowRequested, 0);
+    ASSERT_NE(record->link, nullptr);
+    EXPECT_EQ(ContactsBetween(ground, ball), 1u);
+
+    // Reported again: seen. A new pair's pose is first measured now, so it is tested
+    // once more; the next report with the same pose is not tested, and the record kept.
+    ball->SetPosition(Vector4{0, 1.9f, 0, 1});
+    callbacks();
+    ASSERT_EQ(PairOf(ground, ball), record);
+    EXPECT_EQ(record->m_state, kPhysPairSeen);
+    EXPECT_EQ(record->m_narrowRequested, 1);
+    graph->UpdatePairs();
+    EXPECT_EQ(record->m_state, kPhysPairStale);
+    ball->SetPosition(Vector4{0, 1.9f, 0, 1});
+    callbacks();
+    ASSERT_EQ(PairOf(ground, ball), record);
+    EXPECT_EQ(record->m_state, kPhysPairSeen);
+    EXPECT_EQ(record->m_narrowRequested, 0);
+    EXPECT_EQ(record->m_contactReported, 0);
+    graph->UpdatePairs();
+    ASSERT_EQ(PairOf(ground, ball), record);
+    EXPECT_EQ(record->m_state, kPhysPairStale);
+
+    // Not reported: the stale record is retired with its contacts.
+    graph->UpdatePairs();
+    EXPECT_EQ(PairOf(ground, ball), nullptr);
+    EXPECT_EQ(graph->GetPairCount(), 0u);
+    EXPECT_EQ(ContactsBetween(ground, ball), 0u);
+
+    // Persistent: kept through updates without reports or tests.
+    ball->SetPosition(Vector4{0, 1.9f, 0, 1});
+    callbacks();
+    graph->UpdatePairs();
+    record = PairOf(ground, ball);
+    ASSERT_NE(record, nullptr);
+    record->m_state = kPhysPairPersistent;
+    for (int i = 0; i < 3; ++i) graph->UpdatePairs();
+    EXPECT_EQ(PairOf(ground, ball), record);
+    EXPECT_EQ(record->m_state, kPhysPairPersistent);
+    EXPECT_EQ(ContactsBetween(ground, ball), 1u);
+}
+
+// The broad-phase filter, case by case: each case gets two fresh overlapping balls far
+// from the others and hands their pair to the filter directly.
+TEST_F(PairUpdateTest, PairFilterCases) {
+    struct Case {
+        const char* name;
+        int32_t kindA;
+        uint8_t kinematicA;
+        int32_t kindB;
+        uint8_t kinematicB;
+        int32_t groupA, groupB;
+        uint32_t maskA, maskB;
+        bool excluded;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"static and static", 1, 0, 1, 0, -1, -1, 1, 1, false, false},
+        {"static and kinematic", 1, 0, 0, 1, -1, -1, 1, 1, false, false},
+        {"kinematic and kinematic", 0, 1, 0, 1, -1, -1, 1, 1, false, false},
+        {"dynamic and static", 0, 0, 1, 0, -1, -1, 1, 1, false, true},
+        {"dynamic and kinematic", 0, 0, 0, 1, -1, -1, 1, 1, false, true},
+        {"no-contact static state and dynamic", 2, 0, 0, 0, -1, -1, 1, 1, false, true},
+        {"one group, common mask bit", 0, 0, 0, 0, 5, 5, 3, 2, false, false},
+        {"one group, disjoint masks", 0, 0, 0, 0, 5, 5, 1, 2, false, true},
+        {"two groups, common mask bit", 0, 0, 0, 0, 5, 6, 1, 1, false, true},
+        {"no group, common mask bit", 0, 0, 0, 0, -1, -1, 1, 1, false, true},
+        {"key in the exclusion table", 0, 0, 0, 0, -1, -1, 1, 1, true, false},
+    };
+    scene = MakeScene(32, 32, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysContactGraph* graph = scene->GetContactGraph();
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 10.0f;
+        CPhysEntity* a = AddBall(c.kindA, Vector4{x, 0, 0, 1}, 1.0f);
+        CPhysEntity* b = AddBall(c.kindB, Vector4{x + 1.5f, 0, 0, 1}, 1.0f);
+        ASSERT_TRUE(a && b);
+        a->m_kinematic = c.kinematicA;
+        b->m_kinematic = c.kinematicB;
+        a->m_graphNode->jointGroup = c.groupA;
+        b->m_graphNode->jointGroup = c.groupB;
+        a->m_collisionMask = c.maskA;
+        b->m_collisionMask = c.maskB;
+        const uint64_t key = CPhysContactGraph::MakePairKey(a->m_id, b->m_id);
+        if (c.excluded) {
+            ASSERT_TRUE(graph->GetJointExclusionSet().Insert(key));
+        }
+        const uint64_t before = graph->GetPairCount();
+        CCollisionBpPair pair{a->GetShape(), b->GetShape(), 0};
+        EXPECT_EQ(graph->OnPairFound(&pair), 0u);
+        if (c.paired) {
+            // First in the active list, fresh from its template.
+            EXPECT_EQ(graph->GetPairCount(), before + 1);
+            ASSERT_NE(NewestRecord(graph), nullptr);
+            const S_PHYS_CONTACT_RECORD& made = *NewestRecord(graph);
+            EXPECT_EQ(made.m_state, kPhysPairNew);
+            EXPECT_EQ(made.graph, graph);
+            EXPECT_EQ(made.link, nullptr);
+            EXPECT_TRUE((made.bodyA == a && made.bodyB == b) || (made.bodyA == b && made.bodyB == a));
+            EXPECT_EQ(made.m_contactReported, 0);
+        } else {
+            EXPECT_EQ(graph->GetPairCount(), before);
+        }
+        if (c.excluded) graph->GetJointExclusionSet().Remove(key);
+        // Leave nothing for the next case: the update retires the untested records.
+        graph->UpdatePairs();
+        graph->UpdatePairs();
+    }
+}
+
+// The exclusion probe runs from key mod capacity and wraps past the last slot; key 0
+// lives beside the slots and excludes only itself.
+TEST_F(PairUpdateTest, ExclusionProbeWrapsAndKeyZeroStandsApart) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysContactGraph* graph = scene->GetContactGraph();
+    // Not the scene's first body, so the pair key has both halves.
+    ASSERT_NE(AddBall(1, Vector4{0, -50, 0, 1}, 1.0f), nullptr);
+    CPhysEntity* a = AddBall(kPhysBodyDynamic, Vector4{0, 0, 0, 1}, 1.0f);
+    CPhysEntity* b = AddBall(kPhysBodyDynamic, Vector4{1.5f, 0, 0, 1}, 1.0f);
+    CPhysEntity* d = AddBall(kPhysBodyDynamic, Vector4{0, 1.5f, 0, 1}, 1.0f);
+    ASSERT_TRUE(a && b && d);
+    CPhysKeySet& table = graph->GetJointExclusionSet();
+    ASSERT_EQ(table.Count(), 0u);
+    const uint64_t key = CPhysContactGraph::MakePairKey(a->m_id, b->m_id);
+    ASSERT_GT(key >> 32, 0u);
+    // A capacity that puts the key's home slot among the last three.
+    uint64_t capacity = 76;
+    while (capacity < 4000 && key % capacity < capacity - 3) ++capacity;
+    ASSERT_LT(capacity, 4000u);
+    ASSERT_TRUE(table.Rehash(capacity - 11));
+    ASSERT_EQ(table.Capacity(), capacity);
+    for (uint64_t slot = key % capacity; slot < capacity; ++slot) {
+        const uint64_t filler = slot + capacity * 1000;
+        ASSERT_NE(filler, key);
+        ASSERT_TRUE(table.Insert(filler));
+        ASSERT_EQ(table.Find(filler).slot, slot);
+    }
+    ASSERT_TRUE(table.Insert(key));
+    ASSERT_EQ(table.Capacity(), capacity);
+    const CPhysKeySet::S_FIND at = table.Find(key);
+    ASSERT_TRUE(at.found);
+    EXPECT_EQ(at.slot, 0u);  // wrapped
+    ASSERT_TRUE(table.Insert(0));
+    EXPECT_TRUE(table.Contains(0));
+
+    CCollisionBpPair excluded{a->GetShape(), b->GetShape(), 0};
+    CCollisionBpPair tested{a->GetShape(), d->GetShape(), 0};
+    graph->OnPairFound(&excluded);
+    EXPECT_EQ(graph->GetPairCount(), 0u);
+    graph->OnPairFound(&tested);
+    EXPECT_EQ(graph->GetPairCount(), 1u);
+    // Without its key the pair is tested.
+    ASSERT_TRUE(table.Remove(key));
+    graph->OnPairFound(&excluded);
+    ASSERT_EQ(graph->GetPairCount(), 2u);
+    EXPECT_EQ(NewestRecord(graph)->bodyA == b ? NewestRecord(graph)->bodyB : NewestRecord(graph)->bodyA, a);
 }
 
 TEST_F(PairUpdateTest, ANarrowTestWithoutContactRetiresThePairAtOnce) {
@@ -156,7 +350,7 @@ TEST_F(PairUpdateTest, ARelativePoseThatFlipsTheQuaternionCountsAsMoved) {
     CPhysEntity* b = AddBall(kPhysBodyDynamic, Vector4{1.5f, 0, 0, 1}, 1.0f);
     ASSERT_TRUE(a && b);
     S_PHYS_CONTACT_RECORD record{};
-    record.state = kPhysContactAwake;
+    record.m_state = kPhysPairSeen;
     record.graph = graph;
     record.bodyA = a;
     record.bodyB = b;
@@ -170,10 +364,10 @@ TEST_F(PairUpdateTest, ARelativePoseThatFlipsTheQuaternionCountsAsMoved) {
     b->GetMotion()->m_rotation = Quaternion{0, 0, 0, -1};
     EXPECT_TRUE(graph->NeedsNarrowPhase(&record));
     EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
-    record.state = kPhysContactStale;
+    record.m_state = kPhysPairStale;
     EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
-    for (uint32_t state : {kPhysContactNew, kPhysContactKept}) {
-        record.state = state;
+    for (uint32_t state : {kPhysPairNew, kPhysPairPersistent}) {
+        record.m_state = state;
         EXPECT_TRUE(graph->NeedsNarrowPhase(&record)) << state;
     }
 }
@@ -230,7 +424,7 @@ TEST_F(PairUpdateTest, IslandEntriesNameTheirBodySlots) {
     EXPECT_EQ(island->m_bodies[1], ground);
     EXPECT_EQ(box->m_globalIndex, 0);
     ASSERT_EQ(island->m_entries.Count(), 4u);
-    EXPECT_EQ(CountIslandRows(*island), 12);
+    EXPECT_EQ(CountRows(*island), 12);
     for (uint64_t i = 0; i < 4; ++i) {
         const CPhysConstraint* c = island->m_entries[i];
         EXPECT_EQ(c->m_bodyIndexA, c->m_bodyA == box ? 0 : 1);

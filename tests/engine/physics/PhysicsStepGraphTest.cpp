@@ -1,9 +1,12 @@
 // The passes of phase 1 on hand-built graphs: islands, rigid clusters and their
 // composite bodies, stack levels, joint groups, rigid groups, loads and sleeping.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/physics/SolverIsland.h"
+#include "platform/DebugOutput.h"
 #include "tests/engine/physics/PhysicsSceneTestSupport.h"
 
 namespace physicstest {
@@ -87,6 +90,86 @@ TEST_F(StepGraphTest, IslandsPackComponentsUpToAHundredNodes) {
     // A rebuild starts over rather than stacking on the last one.
     ASSERT_TRUE(graph->BuildIslands());
     EXPECT_EQ(graph->GetIslandCount(), 2);
+}
+
+// A record is full at 101 bodies: a component found while it holds 100 still joins it,
+// one found while it holds 101 starts the next record.
+TEST_F(StepGraphTest, AnIslandRecordIsFullAtAHundredAndOneBodies) {
+    struct Case {
+        int chain;
+        int islands;
+    };
+    for (const Case& c : {Case{100, 1}, Case{101, 2}}) {
+        SCOPED_TRACE(c.chain);
+        // The walk seeds from the newest node: the chain is made last so it is found first.
+        CPhysEntity* x = Dynamic();
+        CPhysEntity* y = Dynamic();
+        Touch(x, y);
+        std::vector<CPhysEntity*> chain;
+        for (int i = 0; i < c.chain; ++i) {
+            chain.push_back(Dynamic());
+            if (i > 0) Touch(chain[uint64_t(i) - 1], chain.back());
+        }
+        ASSERT_TRUE(graph->BuildIslands());
+        ASSERT_EQ(graph->GetIslandCount(), c.islands);
+        EXPECT_EQ(graph->GetIsland(0)->m_nodes.Count(), uint64_t(c.chain + (c.islands == 1 ? 2 : 0)));
+        // The pair lies in the last record either way.
+        const CPhysIsland* last = graph->GetIsland(c.islands - 1);
+        int pairMembers = 0;
+        for (uint64_t n = 0; n < last->m_nodes.Count(); ++n)
+            pairMembers += last->m_nodes[n]->body == x || last->m_nodes[n]->body == y;
+        EXPECT_EQ(pairMembers, 2);
+        for (CPhysEntity* body : chain) scene->RemoveEntity(nullptr, body);
+        scene->RemoveEntity(nullptr, x);
+        scene->RemoveEntity(nullptr, y);
+    }
+}
+
+std::string DumpOf(CPhysContactGraph* graph) {
+    std::string text;
+    plat::SetDebugSink([](const char* line, void* out) { static_cast<std::string*>(out)->append(line); }, &text);
+    graph->DumpOpenEdges();
+    plat::SetDebugSink(nullptr, nullptr);
+    return text;
+}
+
+std::string EdgeLine(const CPhysEntity* ra, char ka, const CPhysEntity* a, char la, const CPhysEntity* rb, char kb,
+                     const CPhysEntity* b, char lb) {
+    char line[96];
+    std::snprintf(line, sizeof line, "EDGE = (%u%c[%u%c], %u%c[%u%c])\n", ra->m_id, ka, a->m_id, la, rb->m_id, kb,
+                  b->m_id, lb);
+    return line;
+}
+
+// The dump lists the links still open for the block solver (newest first, as the link
+// list holds them): not rigid, not taken, first end dynamic; each end as its
+// representative and itself, the end with the smaller representative index first.
+TEST_F(StepGraphTest, OpenEdgeDump) {
+    EXPECT_EQ(DumpOf(graph), "Rest DOC = 0\n\n");
+
+    CPhysEntity* low = Dynamic();
+    CPhysEntity* rep = Dynamic();
+    CPhysEntity* member = Dynamic();
+    CPhysEntity* a = Dynamic();
+    CPhysEntity* b = Dynamic();
+    CPhysEntity* kinematic = Dynamic();
+    kinematic->m_kinematic = 1;
+    Touch(a, ground);                 // printed, the ground first
+    Touch(ground, b);                 // first end static: left out
+    Touch(a, b);                      // taken: left out
+    static_cast<S_PHYS_GRAPH_EDGE*>(graph->GetEdgeList().First()->payload)->taken = 1;
+    Rigid(a, low);                    // rigid: left out
+    Touch(b, kinematic);              // printed with a "k"
+    member->m_graphNode->clusterRepresentative = rep->m_graphNode;
+    Touch(member, low);               // printed: low's index is below rep's
+    ASSERT_LT(low->m_id, rep->m_id);
+    ASSERT_LT(ground->m_id, a->m_id);
+
+    const std::string expected = EdgeLine(low, 'd', low, 'd', rep, 'd', member, 'd') +
+                                 EdgeLine(b, 'd', b, 'd', kinematic, 'k', kinematic, 'k') +
+                                 EdgeLine(ground, 'k', ground, 'k', a, 'd', a, 'd') + "Rest DOC = 0\n\n";
+    EXPECT_EQ(DumpOf(graph), expected);
+    member->m_graphNode->clusterRepresentative = nullptr;
 }
 
 TEST_F(StepGraphTest, IslandRestFlagAndFrozenNodes) {
@@ -453,8 +536,8 @@ TEST_F(StepGraphTest, ParkedContactRecordsLieBehindTheMarker) {
         S_PHYS_GRAPH_EDGE* edge = graph->AddContactEdge(pair.first, pair.second);
         ASSERT_NE(edge, nullptr);
         S_PHYS_CONTACT_RECORD record{};
-        record.state = kPhysContactAwake;
-        record.touched = 1;
+        record.m_state = kPhysPairSeen;
+        record.m_contactReported = 1;
         auto* entry = records.PushFront(record);
         entry->payload.entry = entry;
         edge->contactRecord = &entry->payload;
@@ -465,15 +548,15 @@ TEST_F(StepGraphTest, ParkedContactRecordsLieBehindTheMarker) {
     ASSERT_TRUE(graph->CheckListOrder());
     auto* marker = graph->GetContactMarker();
     for (S_PHYS_CONTACT_RECORD* r : made) {
-        EXPECT_EQ(r->state, kPhysContactAsleep);
-        EXPECT_EQ(r->touched, 0);
+        EXPECT_EQ(r->m_state, kPhysPairPersistent);
+        EXPECT_EQ(r->m_contactReported, 0);
     }
     const S_PHYS_SLEEPING_GROUP& group = graph->GetSleepingGroupPool().First()->payload;
     EXPECT_EQ(group.firstParked, marker->next);
     EXPECT_EQ(group.lastParked, marker->next->next);
     EXPECT_EQ(records.First(), marker);
     scene->SetSleepingEnabled(0);
-    for (S_PHYS_CONTACT_RECORD* r : made) EXPECT_EQ(r->state, kPhysContactAwake);
+    for (S_PHYS_CONTACT_RECORD* r : made) EXPECT_EQ(r->m_state, kPhysPairSeen);
     EXPECT_EQ(records.Last(), marker);
 }
 

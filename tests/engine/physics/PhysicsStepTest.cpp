@@ -141,6 +141,33 @@ TEST_F(PhysicsStepTest, EachIslandIsSolvedOncePerSubstep) {
     }
 }
 
+// An island whose bodies all rest is not solved while the sleep setting is on: the body
+// in the air gets no gravity that step.
+TEST_F(PhysicsStepTest, AnIslandAtRestIsSkippedWhileSleepIsOn) {
+    ReleaseRefLocked(scene);
+    const S_PHYS_THREAD_DESC threads{0, -2, 0};
+    scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 4, 1, 1, &threads);
+    ASSERT_NE(scene, nullptr);
+    CPhysEntity* body = AddSphere(scene, 0, 0);
+    ASSERT_NE(body, nullptr);
+    const float g = scene->m_gravity.y / 60.0f;
+    struct Case {
+        uint8_t sleep;
+        uint8_t lowEnergySteps;
+        uint8_t risingEnergySteps;
+        float speed;
+    };
+    for (const Case& c : {Case{1, 6, 0, 0.0f}, Case{1, 5, 0, g}, Case{1, 6, 6, g}, Case{0, 6, 0, g}}) {
+        scene->SetSleepingEnabled(c.sleep);
+        body->SetLinearVelocityQuiet(Vector4{});
+        body->GetMotion()->m_lowEnergySteps = c.lowEnergySteps;
+        body->GetMotion()->m_risingEnergySteps = c.risingEnergySteps;
+        ASSERT_TRUE(scene->Step());
+        EXPECT_NEAR(body->m_linearVelocity.y, c.speed, 1e-5f)
+            << int(c.sleep) << " " << int(c.lowEnergySteps) << " " << int(c.risingEnergySteps);
+    }
+}
+
 TEST_F(PhysicsStepTest, OnlyBreakableFixedJointsOverTheirLimitBreak) {
     CPhysEntity* body[4];
     for (int i = 0; i < 4; ++i) body[i] = AddSphere(scene, 0, float(3 * i));
