@@ -812,6 +812,17 @@ TEST_F(DefaultPictureSet, TheLocationsNamePicturesCarryTheirNames) {
         }
     }
     EXPECT_NE(datagen::ScenarioPictureFile(3, 4, names[4][3].c_str()), datagen::ScenarioPictureFile(3, 6, names[6][3].c_str()));
+    // The map's own name plates of those locations (world-map sheet cells 28 and its
+    // variant 39 for location 2, 29 for location 3) are lettered with the same names.
+    const datagen::SheetLayout map = Layout("worldmap.txt");
+    for (const auto& plate : {std::pair{28u, 2u}, std::pair{39u, 2u}, std::pair{29u, 3u}}) {
+        const auto cell = std::find_if(map.cells.begin(), map.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == plate.first; });
+        ASSERT_NE(cell, map.cells.end());
+        for (std::uint32_t language : {0u, 1u, 4u, 6u})
+            EXPECT_EQ(datagen::MenuCellWords(cell->words, language), names[language][plate.second])
+                << "plate " << plate.first << " in language " << language;
+    }
 }
 
 } // namespace
