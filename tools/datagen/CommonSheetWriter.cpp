@@ -43,6 +43,92 @@ void SheetHue(std::uint32_t number, std::uint8_t out[4]) {
     out[3] = 255;
 }
 
+// The emblems' own shapes, in a frame where the emblem spans -1..1 on both axes.
+// A five-pointed star, one point up.
+bool StarCovers(float x, float y) {
+    constexpr float kPi = 3.14159265f, kSector = 2.0f * kPi / 5.0f, kInner = 0.42f;
+    const float rho = std::sqrt(x * x + y * y);
+    if (rho > 1.0f) return false;
+    float phi = std::fmod(std::atan2(x, -y) + 2.0f * kPi, kSector);
+    if (phi > kSector * 0.5f) phi = kSector - phi;
+    // Inside when on the centre's side of the edge from the outer point (1, 0) to the
+    // inner corner at half the sector.
+    const float ix = kInner * std::cos(kSector * 0.5f) - 1.0f, iy = kInner * std::sin(kSector * 0.5f);
+    const float px = rho * std::cos(phi) - 1.0f, py = rho * std::sin(phi);
+    return ix * py - iy * px >= 0.0f;
+}
+// A rolled sheet: the sheet and a roll across each end.
+bool ScrollCovers(float x, float y) {
+    const bool sheet = std::fabs(x) <= 0.6f && std::fabs(y) <= 0.72f;
+    const float ry = std::fabs(y) - 0.74f;
+    const bool roll = std::fabs(x) <= 0.84f && std::fabs(ry) <= 0.17f;
+    return sheet || roll;
+}
+// A round-topped arch of a given half width, from y = 0.85 up.
+bool ArchCovers(float x, float y, float half) {
+    if (y > 0.85f) return false;
+    if (y >= -0.15f) return std::fabs(x) <= half;
+    return x * x + (y + 0.15f) * (y + 0.15f) <= half * half;
+}
+bool GateCovers(float x, float y) { return ArchCovers(x, y, 0.82f); }
+// Two blades crossed, hilt down on each side.
+bool BladesCovers(float x, float y) {
+    if (std::fabs(x) > 0.86f || std::fabs(y) > 0.86f) return false;
+    const float a = std::fabs(x - y), b = std::fabs(x + y);
+    return a <= 0.2f || b <= 0.2f;
+}
+
+// A small emblem that stands in the left part of its cell, clear texels round it: the
+// world map's battle list stretches the cell over its row's first 60 units and sets the
+// battle's name from the 48th, so the emblem keeps left of the name's first letter and
+// is centred on the name's line. 1 its body, 2 its light inner rim, 3 its dark outline
+// or the dark parts drawn on it.
+int SheetEmblemTexel(const std::string& art, float fx, float fy) {
+    constexpr float kCentreX = -0.12f, kCentreY = -0.08f, kHalf = 0.3f;
+    const float x = (fx - kCentreX) / kHalf, y = (fy - kCentreY) / kHalf;
+    bool (*covers)(float, float) = nullptr;
+    if (art == "kindstar") covers = StarCovers;
+    else if (art == "kindscroll") covers = ScrollCovers;
+    else if (art == "kindgate") covers = GateCovers;
+    else if (art == "kindblades") covers = BladesCovers;
+    if (covers == nullptr) return 0;
+    // The outline: the shape grown by an eighth.
+    if (!covers(x, y)) return covers(x * 0.88f, y * 0.88f) ? 3 : 0;
+    if (art == "kindscroll") {
+        // Lines of writing on the sheet.
+        const bool line = std::fabs(x) <= 0.4f && (std::fabs(y + 0.3f) <= 0.06f || std::fabs(y) <= 0.06f ||
+                                                   std::fabs(y - 0.3f) <= 0.06f);
+        if (line) return 3;
+    }
+    // The gate's dark doorway.
+    if (art == "kindgate" && ArchCovers(x, y, 0.4f)) return 3;
+    return covers(x / 0.8f, y / 0.8f) ? 1 : 2;
+}
+
+// One gold coin: a darker rim round a lit face, a shine at its upper left and a square
+// stamped in its middle; clear outside. 1 face, 2 rim, 3 shine.
+int SheetCoinTexel(float fx, float fy) {
+    const float x = fx / 0.46f, y = fy / 0.46f, d = x * x + y * y;
+    if (d > 1.0f) return 0;
+    if (d > 0.7f) return 2;
+    if (std::fabs(x) <= 0.22f && std::fabs(y) <= 0.22f && (std::fabs(x) >= 0.1f || std::fabs(y) >= 0.1f)) return 2;
+    if (x > -0.6f && x < -0.25f && y > -0.6f && y < -0.25f) return 3;
+    return 1;
+}
+
+// A medal: a ribbon from the top edge to a disc with its rim and a star on it. 1 the
+// disc, 2 its rim and star, 3 the ribbon.
+int SheetMedalTexel(float fx, float fy) {
+    const float cy = 0.12f, x = fx / 0.3f, y = (fy - cy) / 0.3f, d = x * x + y * y;
+    if (d <= 1.0f) {
+        if (d > 0.7f || StarCovers(x / 0.6f, y / 0.6f)) return 2;
+        return 1;
+    }
+    // The ribbon's two tails narrow towards the disc.
+    if (fy < cy && fy >= -0.46f && std::fabs(fx) <= 0.2f - 0.06f * (fy + 0.46f) / (cy + 0.46f)) return 3;
+    return 0;
+}
+
 // Whether texel (u, v) of a w x h sprite (inside its empty texel ring) is painted, and
 // how: 0 nothing, 1 the sprite's colour, 2 its light edge.
 int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h) {
@@ -130,7 +216,34 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     // A cursor drawn over what it picks (the name keyboard's cell): only its rim, so
     // the letter under it shows.
     if (art == "ring") return edge ? 2 : 0;
+    if (art.compare(0, 4, "kind") == 0) return SheetEmblemTexel(art, fx, fy);
+    // Round things stay round in a cell wider than high: x measured in the cell's height.
+    const float round = fx * static_cast<float>(w) / static_cast<float>(h);
+    if (art == "coin") return SheetCoinTexel(round, fy);
+    if (art == "medal") return SheetMedalTexel(round, fy);
     return edge ? 2 : 1; // frame: a plate with its slice border
+}
+
+struct SheetArtColours {
+    std::uint8_t body[4], rim[4], third[4];
+};
+// A battle's kind emblems: a gold star, a parchment scroll with dark writing, a stone
+// gate round a dark doorway, steel blades; each with a dark outline so it reads on the
+// list's row box. The coin gold, the medal silver on a red ribbon.
+const SheetArtColours* SheetArtColoursOf(const std::string& art) {
+    static constexpr SheetArtColours kStar{{240, 196, 64, 255}, {252, 234, 150, 255}, {40, 28, 16, 255}};
+    static constexpr SheetArtColours kScroll{{228, 212, 172, 255}, {246, 238, 214, 255}, {70, 48, 30, 255}};
+    static constexpr SheetArtColours kGate{{150, 148, 160, 255}, {196, 194, 206, 255}, {22, 18, 30, 255}};
+    static constexpr SheetArtColours kBlades{{190, 202, 220, 255}, {236, 242, 250, 255}, {28, 30, 40, 255}};
+    static constexpr SheetArtColours kCoin{{232, 184, 56, 255}, {150, 102, 24, 255}, {252, 236, 160, 255}};
+    static constexpr SheetArtColours kMedal{{200, 204, 214, 255}, {120, 126, 140, 255}, {178, 44, 52, 255}};
+    if (art == "kindstar") return &kStar;
+    if (art == "kindscroll") return &kScroll;
+    if (art == "kindgate") return &kGate;
+    if (art == "kindblades") return &kBlades;
+    if (art == "coin") return &kCoin;
+    if (art == "medal") return &kMedal;
+    return nullptr;
 }
 
 void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
@@ -162,11 +275,21 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
         }
     }
     light[3] = 255;
+    // The third colour: the dark outline and marks of the drawn pictures.
+    std::uint8_t third[4] = {24, 20, 30, 255};
+    // The pictures that show a thing keep its own colours rather than the cell's hue.
+    const SheetArtColours* own = SheetArtColoursOf(cell.art);
+    if (own != nullptr) {
+        std::copy(own->body, own->body + 4, base);
+        std::copy(own->rim, own->rim + 4, light);
+        std::copy(own->third, own->third + 4, third);
+    }
+    const std::uint8_t* colours[4] = {nullptr, base, light, third};
     const std::uint32_t w = cell.w - 2, h = cell.h - 2;
     for (std::uint32_t v = 0; v < h; ++v) {
         for (std::uint32_t u = 0; u < w; ++u) {
             const int texel = SheetArtTexel(cell.art, u, v, w, h);
-            if (texel != 0) canvas.Put(cell.x + 1 + u, cell.y + 1 + v, texel == 2 ? light : base);
+            if (texel > 0 && texel < 4) canvas.Put(cell.x + 1 + u, cell.y + 1 + v, colours[texel]);
         }
     }
 }

@@ -74,7 +74,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteStageObjects(sourceFolder, sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
-           WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
+           WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
            WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
            WritePersonalData(sourceFolder, sink) && WriteEffectFiles(sourceFolder, sink) &&

@@ -111,6 +111,68 @@ void DrawMenuCoins(std::vector<std::uint8_t>& rgba, std::uint32_t width, const S
     }
 }
 
+void MenuBannerTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h, const std::uint8_t body[4],
+                     std::uint8_t out[4]) {
+    const float fu = static_cast<float>(u) + 0.5f, fv = static_cast<float>(v) + 0.5f;
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    const float end = H * 0.45f;                        // each folded end's length
+    const float fromEnd = std::min(fu, W - fu);         // distance to the nearer end
+    const float fromMiddle = std::fabs(fv - H * 0.5f);  // distance to the middle row
+    for (int i = 0; i < 4; ++i) out[i] = 0;
+    // A clear band along the top and the bottom, and the ends' swallowtail notches.
+    if (fv < H * 0.05f || fv > H * 0.95f) return;
+    if (fromEnd < end && fromMiddle < (end - fromEnd) * 0.9f) return;
+    // The ends fold under the ribbon: a darker cloth; the ribbon itself carries a light
+    // stitched line near its top and bottom.
+    const bool folded = fromEnd < end;
+    const bool stitch = !folded && std::fabs(fromMiddle - H * 0.36f) < H * 0.025f;
+    for (int i = 0; i < 3; ++i) {
+        const int c = body[i];
+        out[i] = static_cast<std::uint8_t>(stitch ? std::min(255, c + 120) : folded ? c * 2 / 3 : c);
+    }
+    out[3] = 255;
+}
+
+void MenuSceneTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h, std::uint8_t out[4]) {
+    const float x = (static_cast<float>(u) + 0.5f) / static_cast<float>(w);
+    const float y = (static_cast<float>(v) + 0.5f) / static_cast<float>(h);
+    const auto mix = [&](const float a[3], const float b[3], float t) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(a[i] + (b[i] - a[i]) * t + 0.5f);
+        out[3] = 255;
+    };
+    const auto put = [&](int r, int g, int b) {
+        out[0] = static_cast<std::uint8_t>(r), out[1] = static_cast<std::uint8_t>(g), out[2] = static_cast<std::uint8_t>(b);
+        out[3] = 255;
+    };
+    static constexpr float kSkyTop[3] = {78, 130, 200}, kSkyLow[3] = {192, 212, 230};
+    static constexpr float kGroundNear[3] = {66, 94, 46}, kGroundFar[3] = {108, 142, 74};
+    const float horizon = 0.62f + 0.025f * std::sin(x * 5.0f + 1.0f);
+    // The landmark: a stone tower with a pointed roof and a dark window, right of the
+    // middle, standing on the ground.
+    const float towerLeft = 0.64f, towerRight = 0.72f, towerTop = 0.32f, roofTop = 0.2f;
+    const float towerMiddle = (towerLeft + towerRight) * 0.5f;
+    if (x >= towerLeft && x <= towerRight && y >= towerTop && y <= horizon + 0.02f) {
+        if (std::fabs(x - towerMiddle) <= 0.01f && y >= 0.38f && y <= 0.45f) return put(36, 30, 44);
+        return put(x < towerMiddle ? 118 : 88, x < towerMiddle ? 108 : 80, x < towerMiddle ? 120 : 94);
+    }
+    if (y >= roofTop && y < towerTop &&
+        std::fabs(x - towerMiddle) <= (towerRight - towerLeft) * 0.62f * (y - roofTop) / (towerTop - roofTop))
+        return put(128, 52, 46);
+    if (y >= horizon) {
+        // A light track from the near ground up to the tower's foot.
+        const float t = (y - horizon) / (1.0f - horizon);
+        const float track = towerMiddle + (0.46f - towerMiddle) * t;
+        if (std::fabs(x - track) <= 0.012f + 0.07f * t) return put(172, 156, 114);
+        return mix(kGroundFar, kGroundNear, t);
+    }
+    // Far hills along the horizon, then the sky with a low sun at the upper left.
+    if (y >= 0.5f + 0.05f * std::sin(x * 9.0f) + 0.03f * std::sin(x * 23.0f + 2.0f)) return put(98, 130, 142);
+    const float sx = (x - 0.2f) * static_cast<float>(w) / static_cast<float>(h), sy = y - 0.22f;
+    if (sx * sx + sy * sy <= 0.0036f) return put(250, 238, 184);
+    mix(kSkyTop, kSkyLow, y / horizon);
+}
+
 const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h,
                                   const std::uint8_t hair[3], const std::uint8_t cloth[3]) {
     const float x = (static_cast<float>(u) + 0.5f) / static_cast<float>(w) - 0.5f;
@@ -148,6 +210,17 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
             for (std::uint32_t u = 0; u < cell.w; ++u) {
                 std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
                 for (int i = 0; i < 4; ++i) p[i] = c[i];
+            }
+        }
+        if (cell.art == "banner" || cell.art == "scene") {
+            for (std::uint32_t v = 0; v < cell.h; ++v) {
+                for (std::uint32_t u = 0; u < cell.w; ++u) {
+                    std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+                    std::uint8_t texel[4];
+                    if (cell.art == "banner") MenuBannerTexel(u, v, cell.w, cell.h, c, texel);
+                    else MenuSceneTexel(u, v, cell.w, cell.h, texel);
+                    for (int i = 0; i < 4; ++i) p[i] = texel[i];
+                }
             }
         }
         if (cell.art == "face") DrawMenuFace(rgba, width, cell);

@@ -67,6 +67,16 @@ inline constexpr std::uint8_t kMenuCoinShine[4] = {252, 236, 160, 255};
 // The colour texel (u, v) of a w x h heap of coins takes, or null where it is see-through.
 const std::uint8_t* MenuCoinTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h);
 void DrawMenuCoins(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell);
+// A "banner" cell (the world map's preview title banner) is a ribbon in the cell's
+// colour with a light stitched line near its top and bottom, its ends folded under
+// (darker) and cut in a swallowtail; clear along its top and bottom edges and in the
+// notches. The texel (u, v) of a w x h banner of colour `body`:
+void MenuBannerTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h, const std::uint8_t body[4],
+                     std::uint8_t out[4]);
+// A "scene" cell (the location previews' still) is a plain outdoor picture: a sky
+// with a low sun, far hills, the ground with a track up to a stone tower right of the
+// middle. The texel (u, v) of a w x h scene:
+void MenuSceneTexel(std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h, std::uint8_t out[4]);
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
 // "paper" cell takes kMenuSheetPaper, a "dark" one its colour darkened to a quarter; a
 // cell with words has them lettered over it.

@@ -4,9 +4,11 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FlatCanvas.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/TextSetWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -65,10 +67,50 @@ void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]) {
     out[0] = kColours[g][0], out[1] = kColours[g][1], out[2] = kColours[g][2], out[3] = 255;
 }
 
-std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, std::uint32_t language) {
+namespace {
+
+// A location's name as the map's preview title and the title card show it: light
+// letters with a dark edge on clear texels, so it reads on the banner it is drawn over
+// and on any picture behind that. False (the canvas left clear) without the face.
+bool LetterName(FlatCanvas& canvas, const SPictureSize& size, std::uint32_t language, const char* name) {
+    std::vector<std::uint8_t> alpha;
+    std::string error;
+    if (!LanguageTextTile(language, name, size.height * 5 / 8, size.width, size.height, &alpha, error)) return false;
+    // The edge: the letters' coverage grown by kEdge texels every way.
+    constexpr int kEdge = 3;
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    std::vector<std::uint8_t> edge(alpha.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t most = 0;
+            for (int dy = -kEdge; dy <= kEdge; ++dy)
+                for (int dx = -kEdge; dx <= kEdge; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h || dx * dx + dy * dy > kEdge * kEdge) continue;
+                    most = std::max(most, alpha[static_cast<std::size_t>(sy) * size.width + static_cast<std::size_t>(sx)]);
+                }
+            edge[static_cast<std::size_t>(y) * size.width + static_cast<std::size_t>(x)] = most;
+        }
+    }
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const std::uint32_t a = alpha[i], e = edge[i];
+        std::uint8_t* p = &canvas.rgba[((i / size.width) * canvas.w + i % size.width) * 4];
+        // The light letter over its dark edge, the edge's coverage the texel's.
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>((kScenarioNameLetter[c] * a + kScenarioNameEdge[c] * (255 - a)) / 255);
+        p[3] = static_cast<std::uint8_t>(e);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, std::uint32_t language, const char* name) {
     const bool latin = PictureScript(language) == 0;
     const SPictureSize size = ScenarioPictureSize(index, latin);
     FlatCanvas canvas(Side(size.width), Side(size.height));
+    if (name != nullptr && name[0] != '\0' && LetterName(canvas, size, latin ? 0 : language, name))
+        return FlatTextureFile(canvas);
     std::uint8_t c[4];
     ScenarioPictureColour(index, c);
     canvas.Fill(0, 0, size.width, size.height, c);
@@ -87,36 +129,60 @@ std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, std::uint32_t
     return FlatTextureFile(canvas);
 }
 
-std::vector<std::uint8_t> ScenarioPictureItem(std::uint32_t index, std::uint32_t language) {
-    const std::vector<std::uint8_t> file = ScenarioPictureFile(index, language);
+std::vector<std::uint8_t> ScenarioPictureItem(std::uint32_t index, std::uint32_t language, const char* name) {
+    const std::vector<std::uint8_t> file = ScenarioPictureFile(index, language, name);
     return fixtures::BuildChunkedZlib(file.data(), file.size(), kChunkSize);
 }
 
-std::vector<std::uint8_t> ScenarioPictureContainer(std::uint32_t language) {
+std::int32_t LocationNamePictureItem(std::uint32_t location) {
+    return location < kLocationNamePictures ? TitlePictureItem(static_cast<std::int32_t>(location)) : -1;
+}
+
+std::vector<std::uint8_t> ScenarioPictureContainer(std::uint32_t language, const std::vector<std::string>& locationNames) {
+    const char* names[kScenarioPictures] = {};
+    for (std::uint32_t location = 0; location < locationNames.size() && location < kLocationNamePictures; ++location) {
+        if (!locationNames[location].empty())
+            names[LocationNamePictureItem(location)] = locationNames[location].c_str();
+    }
     std::vector<std::uint8_t> groups[6];
     for (std::uint32_t g = 0; g < 6; ++g) groups[g] = ScenarioPictureItem(kGroupPlain[g], language);
     fixtures::PackedContainerWriter container(0);
-    for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
-        container.Add(ScenarioPictureWords(i, language) ? ScenarioPictureItem(i, language) : groups[GroupOf(i)]);
+    for (std::uint32_t i = 0; i < kScenarioPictures; ++i) {
+        const bool own = names[i] != nullptr || ScenarioPictureWords(i, language) != nullptr;
+        container.Add(own ? ScenarioPictureItem(i, language, names[i]) : groups[GroupOf(i)]);
+    }
     return container.Build();
 }
 
-bool WriteScenarioPictures(EntrySink& sink) {
-    // Painted once per process: the tests write the archive many times.
+bool WriteScenarioPictures(const std::string& sourceFolder, EntrySink& sink) {
+    // Painted once per process and source folder: the tests write the archive many times.
+    // Languages of one script whose location names match share a container.
+    struct Stored {
+        std::string folder;
+        std::string keys[7];
+        std::vector<std::uint8_t> containers[7];
+    };
     static std::mutex lock;
-    // The Latin-script languages share the English words; Korean and Chinese have their own.
-    static std::vector<std::uint8_t> containers[3];
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (containers[0].empty()) {
-            containers[0] = ScenarioPictureContainer(0);
-            containers[1] = ScenarioPictureContainer(4);
-            containers[2] = ScenarioPictureContainer(6);
+    static Stored stored;
+    std::lock_guard<std::mutex> guard(lock);
+    if (stored.folder != sourceFolder || stored.containers[0].empty()) {
+        for (std::uint32_t language = 0; language < 7; ++language) {
+            std::vector<std::string> names;
+            std::string error;
+            if (!ReadMainTextColumn(sourceFolder, language, kLocationNameTextRow, kLocationNamePictures, 0, &names, error))
+                return sink.Fail(error);
+            std::string key = std::to_string(PictureScript(language)) + '\n';
+            for (const std::string& name : names) key += name + '\n';
+            stored.keys[language] = key;
+            std::uint32_t same = 0;
+            while (same < language && stored.keys[same] != key) ++same;
+            stored.containers[language] =
+                same < language ? stored.containers[same] : ScenarioPictureContainer(language, names);
         }
+        stored.folder = sourceFolder;
     }
     for (std::uint32_t language = 0; language < 7; ++language) {
-        if (!sink.PutCompressed(Writer::ScenarioPictures, kScenarioPictureFirstId + language,
-                                containers[PictureScript(language)]))
+        if (!sink.PutCompressed(Writer::ScenarioPictures, kScenarioPictureFirstId + language, stored.containers[language]))
             return false;
     }
     return true;

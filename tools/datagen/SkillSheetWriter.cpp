@@ -7,13 +7,20 @@ namespace datagen {
 
 namespace {
 
+// The radius squared (in cell sizes) inside which a disc is its dark body.
+constexpr float kDiscBody = 0.16f;
+
 // A ring keeps an 8-texel border and leaves its inside clear; a disc fills the circle
 // the cell holds; everything else is flat.
-bool IsSkillSheetTexelPainted(const SheetCell& cell, std::uint32_t u, std::uint32_t v) {
+bool IsSkillSheetTexelPainted(const SheetCell& cell, std::uint32_t u, std::uint32_t v, bool* dark) {
+    *dark = false;
     if (cell.art == "ring") return u < 8 || v < 8 || u + 8 >= cell.w || v + 8 >= cell.h;
     if (cell.art == "disc") {
         const float dx = (static_cast<float>(u) + 0.5f) / static_cast<float>(cell.w) - 0.5f;
         const float dy = (static_cast<float>(v) + 0.5f) / static_cast<float>(cell.h) - 0.5f;
+        // The cost badge: the light number drawn on it reads on a dark body inside its
+        // rim in the cell's colour (on a body of that colour it was lost).
+        *dark = dx * dx + dy * dy <= kDiscBody;
         return dx * dx + dy * dy <= 0.25f;
     }
     return true;
@@ -38,9 +45,10 @@ std::vector<std::uint8_t> SkillSheetPixels(const SheetLayout& layout, std::uint3
         SkillSheetColour(fileId, cell.number, c);
         for (std::uint32_t v = 0; v < cell.h; ++v) {
             for (std::uint32_t u = 0; u < cell.w; ++u) {
-                if (!IsSkillSheetTexelPainted(cell, u, v)) continue;
+                bool dark = false;
+                if (!IsSkillSheetTexelPainted(cell, u, v, &dark)) continue;
                 std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * layout.width[0] + cell.x + u) * 4];
-                for (int i = 0; i < 4; ++i) p[i] = c[i];
+                for (int i = 0; i < 4; ++i) p[i] = dark && i < 3 ? static_cast<std::uint8_t>(c[i] / 5) : c[i];
             }
         }
     }

@@ -163,4 +163,30 @@ bool WriteTextSet(const std::string& sourceFolder, std::uint32_t allyCount, Entr
     return true;
 }
 
+bool ReadMainTextColumn(const std::string& sourceFolder, std::uint32_t language, std::uint32_t first,
+                        std::uint32_t count, std::uint32_t column, std::vector<std::string>* out, std::string& error) {
+    if (language >= fixtures::kTextLanguageCount) {
+        error = "no such text language";
+        return false;
+    }
+    const std::string textFolder = sourceFolder + "/text/";
+    TextCells english, own;
+    if (!ReadTextCells(textFolder + fixtures::kTextLanguageFiles[0].file, CGameTextSet::kAllyTables, english, error) ||
+        !ReadTextCells(textFolder + fixtures::kTextLanguageFiles[language].file, CGameTextSet::kAllyTables, own, error))
+        return false;
+    const auto cellOf = [&](const TextCells& cells, std::uint32_t row, std::string* text) {
+        const auto table = cells.find("main");
+        if (table == cells.end()) return false;
+        const auto it = table->second.find(row);
+        if (it == table->second.end() || column >= it->second.size()) return false;
+        *text = it->second[column];
+        return true;
+    };
+    out->assign(count, std::string());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!cellOf(own, first + i, &(*out)[i])) cellOf(english, first + i, &(*out)[i]);
+    }
+    return true;
+}
+
 } // namespace datagen

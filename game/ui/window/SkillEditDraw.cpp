@@ -214,9 +214,10 @@ void SetupSkillBadge(CPrimSprt& badge, CPrimSprt digits[2], const float pos[2], 
     badge.SetHidden(false);
     const float k = size / 60.0f;
     const std::int32_t shown = std::min(number, 99);
+    // The number centred on the badge, its digits side by side a digit's width apart.
     const float width = (shown >= 10 ? 2.0f : 1.0f) * 36.0f * k;
-    const float at[2] = {pos[0] + (size + width) * 0.5f, pos[1] + (size - 40.0f * k) * 0.5f};
-    const SDigitStyle style{{36.0f * k, 40.0f * k}, 0.0f, 57, static_cast<std::uint32_t>(colour), false};
+    const float at[2] = {pos[0] + (size - width) * 0.5f, pos[1] + (size - 40.0f * k) * 0.5f};
+    const SDigitStyle style{{36.0f * k, 40.0f * k}, 36.0f * k, 57, static_cast<std::uint32_t>(colour), true};
     DrawDigitSprites(digits, 2, shown, at, style);
 }
 

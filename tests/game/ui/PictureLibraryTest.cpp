@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         PrimFixture::SetUp();
         datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteScenarioPictures(sink)) << sink.Error();
+        ASSERT_TRUE(datagen::WriteScenarioPictures(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
         ASSERT_TRUE(datagen::WriteMenuSheets(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
         CloseDataArchive();
         WriteArchive(sink.Archive());

@@ -68,6 +68,42 @@ protected:
     static inline CListElement pool[64];
 };
 
+// The cost badge's number stands centred on its badge, its digits side by side: at the
+// cells' badge size 32 a digit is 36 x 40 x 32 / 60, the badge at (500, 300).
+TEST_F(SkillEditDrawTest, TheCostBadgesNumberIsCentredOnTheBadge) {
+    constexpr float k = 32.0f / 60.0f, digitW = 36.0f * k, digitH = 40.0f * k;
+    struct Case {
+        std::int32_t number;
+        float left; // the first digit's left edge
+        std::uint32_t digits;
+    } cases[] = {
+        {1, 500.0f + (32.0f - digitW) / 2.0f, 1},
+        {12, 500.0f + (32.0f - 2.0f * digitW) / 2.0f, 2},
+        {250, 500.0f + (32.0f - 2.0f * digitW) / 2.0f, 2}, // shown as 99
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        CPrimSprt badge, digits[2];
+        const float at[2] = {500.0f, 300.0f};
+        SetupSkillBadge(badge, digits, at, c.number, 80, 32.0f);
+        ASSERT_FALSE(badge.IsHidden());
+        EXPECT_FLOAT_EQ(CentreX(badge), 516.0f);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            ASSERT_EQ(digits[i].IsHidden(), i >= c.digits) << i;
+            if (i >= c.digits) continue;
+            EXPECT_NEAR(digits[i].rect[0], c.left + digitW * static_cast<float>(i), 1e-3f) << i;
+            EXPECT_NEAR(Width(digits[i]), digitW, 1e-3f) << i;
+            EXPECT_NEAR(CentreY(digits[i]), 316.0f, 1e-3f) << i;
+            EXPECT_NEAR(digits[i].rect[3] - digits[i].rect[1], digitH, 1e-3f) << i;
+        }
+    }
+    // Of 12 the one stands before the two.
+    CPrimSprt badge, digits[2];
+    const float at[2] = {500.0f, 300.0f};
+    SetupSkillBadge(badge, digits, at, 12, 80, 32.0f);
+    EXPECT_LT(digits[0].uv[0], digits[1].uv[0]) << "1 before 2 on the strip";
+}
+
 TEST_F(SkillEditDrawTest, CellsSitOnTheirBlocksAndShowTheirState) {
     Browse();
     window->DrawMain();

@@ -11,6 +11,7 @@
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
+#include "tools/datagen/TextSetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,101 @@ TEST(DefaultSheetLayouts, TheResultsGoldPictureIsAHeapOfCoins) {
     EXPECT_GT(gold, cell->w * cell->h / 4) << "a heap, not a dot";
 }
 
+// The world map's battle list stretches a battle's kind sprite (common 73..76) over the
+// row's first 60 units and sets the name from the 48th: each is a small emblem in the
+// cell's left part, clear right of 0.8 of its width (a filled square there hid the
+// name's first letter) and round its edges, opaque at its own middle; the four kinds
+// differ in shape. The gold and medal pictures (156, 189) are round things on clear
+// corners, the coin gold.
+TEST(DefaultSheetLayouts, TheBattleKindsEmblemsStandLeftOfTheNameAndTheCoinIsACoin) {
+    for (const bool asian : {false, true}) {
+        const datagen::SheetLayout layout = Layout("common.txt", asian);
+        const auto cellOf = [&](std::uint32_t number) {
+            return std::find_if(layout.cells.begin(), layout.cells.end(),
+                                [&](const datagen::SheetCell& c) { return c.number == number; });
+        };
+        std::vector<std::vector<std::uint8_t>> shapes;
+        for (std::uint32_t number = 73; number <= 76; ++number) {
+            SCOPED_TRACE("common sprite " + std::to_string(number));
+            const auto cell = cellOf(number);
+            ASSERT_NE(cell, layout.cells.end());
+            const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+            const auto alpha = [&](std::uint32_t u, std::uint32_t v) {
+                return pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4 + 3];
+            };
+            std::uint32_t inkRight = 0, inkTop = cell->h, inkBottom = 0, ink = 0;
+            for (std::uint32_t v = 0; v < cell->h; ++v) {
+                for (std::uint32_t u = 0; u < cell->w; ++u) {
+                    if (alpha(u, v) == 0) continue;
+                    ++ink;
+                    inkRight = std::max(inkRight, u);
+                    inkTop = std::min(inkTop, v);
+                    inkBottom = std::max(inkBottom, v);
+                }
+            }
+            EXPECT_LT(inkRight * 10, cell->w * 8) << "clear right of 0.8 of the cell";
+            EXPECT_GT(inkTop, 0u);
+            EXPECT_LT(inkBottom + 1, cell->h);
+            EXPECT_GT(ink, cell->w * cell->h / 10) << "an emblem, not a speck";
+            EXPECT_EQ(alpha(cell->w * 38 / 100, cell->h * 42 / 100), 255) << "its middle";
+            // Its shape on a 24 x 24 grid of the cell, for the kinds to be told apart.
+            std::vector<std::uint8_t> shape;
+            for (std::uint32_t gv = 0; gv < 24; ++gv)
+                for (std::uint32_t gu = 0; gu < 24; ++gu)
+                    shape.push_back(alpha((gu * 2 + 1) * cell->w / 48, (gv * 2 + 1) * cell->h / 48) != 0);
+            for (const auto& other : shapes) EXPECT_NE(shape, other) << "a shape of its own";
+            shapes.push_back(shape);
+        }
+        for (const std::uint32_t number : {156u, 189u}) {
+            SCOPED_TRACE("common sprite " + std::to_string(number));
+            const auto cell = cellOf(number);
+            ASSERT_NE(cell, layout.cells.end());
+            const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+            const auto rgba = [&](float fu, float fv) { return CellTexel(layout, pixels, *cell, fu, fv, 4); };
+            for (const auto& corner : {std::pair{0.03f, 0.03f}, std::pair{0.96f, 0.03f}, std::pair{0.03f, 0.96f}, std::pair{0.96f, 0.96f}})
+                EXPECT_EQ(rgba(corner.first, corner.second)[3], 0u) << corner.first << ", " << corner.second;
+            const std::vector<std::uint8_t> middle = rgba(0.5f, number == 156 ? 0.4f : 0.62f);
+            EXPECT_EQ(middle[3], 255u);
+            if (number == 156) {
+                EXPECT_TRUE(middle[0] > middle[1] && middle[1] > middle[2] + 60) << "gold";
+            }
+        }
+    }
+}
+
+// The preview title's banner is a ribbon in the sheet cell's colour with clear notches
+// at its ends and a clear band along its edges; the preview still is a picture, not one
+// flat colour: a sky above, the ground below, something standing between them.
+TEST(DefaultSheetLayouts, ThePreviewBannerIsARibbonAndItsStillAScene) {
+    const std::uint8_t body[4] = {16, 16, 144, 255};
+    std::uint8_t t[4];
+    datagen::MenuBannerTexel(480, 30, 960, 120, body, t);
+    EXPECT_EQ(std::vector<std::uint8_t>(t, t + 4), std::vector<std::uint8_t>(body, body + 4)) << "the ribbon";
+    for (const auto& clear : {std::pair{2u, 60u}, std::pair{957u, 60u}, std::pair{480u, 1u}, std::pair{480u, 118u}}) {
+        datagen::MenuBannerTexel(clear.first, clear.second, 960, 120, body, t);
+        EXPECT_EQ(t[3], 0u) << clear.first << ", " << clear.second;
+    }
+    datagen::MenuBannerTexel(4, 10, 960, 120, body, t);
+    EXPECT_EQ(t[3], 255u) << "the end's tail above its notch";
+    EXPECT_LT(t[2], body[2]) << "the folded end darker";
+
+    std::uint8_t sky[4], ground[4];
+    datagen::MenuSceneTexel(100, 20, 480, 270, sky);
+    datagen::MenuSceneTexel(100, 260, 480, 270, ground);
+    EXPECT_GT(sky[2], sky[1]) << "blue above";
+    EXPECT_GT(ground[1], ground[2] + 20) << "green below";
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t v = 0; v < 270; v += 6) {
+        for (std::uint32_t u = 0; u < 480; u += 6) {
+            datagen::MenuSceneTexel(u, v, 480, 270, t);
+            EXPECT_EQ(t[3], 255u);
+            const std::uint32_t c = t[0] << 16 | t[1] << 8 | t[2];
+            if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+        }
+    }
+    EXPECT_GT(colours.size(), 20u);
+}
+
 // Plates light words are written on are dark under them: the guide bars (common sprite
 // 8, whatever slices of it a bar stretches) under text colour 14, the title bars (7)
 // under 25, the talk boxes' name plates (56) under the names' 14, and the twins' cards in either shade under their names' colours. Light
@@ -657,6 +753,76 @@ TEST(DefaultScenarioPictures, TheTitleCardsPicturesCarryTheirWords) {
     for (std::uint32_t item : {51u, 151u})
         EXPECT_NE(datagen::ScenarioPictureFile(item, 4), datagen::ScenarioPictureFile(item, 6)) << item;
     EXPECT_EQ(datagen::ScenarioPictureFile(51, 0), datagen::ScenarioPictureFile(51, 2)) << "French reads the English";
+}
+
+// The RGBA8 texels of a one-texture picture file (its pixels end it) and their count
+// that are clear and that are opaque.
+void ClearAndOpaque(const std::vector<std::uint8_t>& file, std::uint32_t* clear, std::uint32_t* opaque) {
+    std::uint32_t w = 0, h = 0;
+    FirstTextureSize(file, &w, &h);
+    ASSERT_GE(file.size(), std::size_t{w} * h * 4);
+    *clear = *opaque = 0;
+    for (std::size_t i = file.size() - std::size_t{w} * h * 4 + 3; i < file.size(); i += 4) {
+        *clear += file[i] == 0 ? 1u : 0u;
+        *opaque += file[i] == 255 ? 1u : 0u;
+    }
+}
+
+// The map's preview title and the title card show a location's name texture: the set's
+// items for the locations (0..12 at their own number, 13..36 from item 300) carry the
+// game text's names (row 2230 + location) lettered on clear texels, in each language's
+// own names and script; a location without a name keeps the plain block.
+TEST_F(DefaultPictureSet, TheLocationsNamePicturesCarryTheirNames) {
+    EXPECT_EQ(datagen::LocationNamePictureItem(3), 3);
+    EXPECT_EQ(datagen::LocationNamePictureItem(12), 12);
+    EXPECT_EQ(datagen::LocationNamePictureItem(13), 300);
+    EXPECT_EQ(datagen::LocationNamePictureItem(36), 323);
+    EXPECT_EQ(datagen::LocationNamePictureItem(37), -1);
+    std::vector<std::string> names[7];
+    for (std::uint32_t language : {0u, 1u, 4u, 6u}) {
+        std::string error;
+        ASSERT_TRUE(datagen::ReadMainTextColumn(OVT_DATAGEN_SOURCES, language, datagen::kLocationNameTextRow,
+                                                datagen::kLocationNamePictures, 0, &names[language], error))
+            << error;
+        ASSERT_EQ(names[language].size(), 37u);
+    }
+    EXPECT_EQ(names[0][3], "Stone Circle");
+    EXPECT_EQ(names[1][3], "Stone Circle") << "French reads the English where it gives none";
+    EXPECT_NE(names[4][3], names[0][3]);
+    EXPECT_EQ(names[0][20], "") << "no name given";
+    for (std::uint32_t language : {0u, 4u, 6u}) {
+        SCOPED_TRACE(language);
+        const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(3, language, names[language][3].c_str());
+        EXPECT_NE(file, datagen::ScenarioPictureFile(3, language));
+        std::uint32_t clear = 0, opaque = 0;
+        ASSERT_NO_FATAL_FAILURE(ClearAndOpaque(file, &clear, &opaque));
+        EXPECT_GT(opaque, 512u * 96u / 20u) << "the name's letters";
+        EXPECT_GT(clear, 512u * 96u / 3u) << "clear round them";
+        // The container letters the item of each named location only.
+        std::vector<std::uint8_t> bytes = datagen::ScenarioPictureContainer(language, names[language]);
+        CPackedContainer container;
+        container.Attach(0, bytes.data(), bytes.size());
+        ASSERT_EQ(container.GetCount(), 330u);
+        for (const std::uint32_t item : {3u, 4u}) {
+            const std::uint8_t* at = container.GetItem(item);
+            ASSERT_NE(at, nullptr);
+            std::vector<std::uint8_t> stored(GetChunkedZlibSize(at));
+            ASSERT_TRUE(DecodeChunkedZlibSized(at, container.GetItemSize(item), stored.data(), stored.size()));
+            EXPECT_EQ(stored, item == 3 ? file : datagen::ScenarioPictureFile(item, language)) << item;
+        }
+    }
+    EXPECT_NE(datagen::ScenarioPictureFile(3, 4, names[4][3].c_str()), datagen::ScenarioPictureFile(3, 6, names[6][3].c_str()));
+    // The map's own name plates of those locations (world-map sheet cells 28 and its
+    // variant 39 for location 2, 29 for location 3) are lettered with the same names.
+    const datagen::SheetLayout map = Layout("worldmap.txt");
+    for (const auto& plate : {std::pair{28u, 2u}, std::pair{39u, 2u}, std::pair{29u, 3u}}) {
+        const auto cell = std::find_if(map.cells.begin(), map.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == plate.first; });
+        ASSERT_NE(cell, map.cells.end());
+        for (std::uint32_t language : {0u, 1u, 4u, 6u})
+            EXPECT_EQ(datagen::MenuCellWords(cell->words, language), names[language][plate.second])
+                << "plate " << plate.first << " in language " << language;
+    }
 }
 
 } // namespace

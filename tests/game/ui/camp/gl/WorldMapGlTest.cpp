@@ -10,6 +10,8 @@
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
+#include "tools/datagen/TextSetWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "source/system/FrameStep.h"
 
@@ -177,9 +179,10 @@ TEST_F(WorldMapGlTest, AFullyShownPreviewBurstsIntoSixteenCopiesOverTheStill) {
 
     ASSERT_TRUE(DrawMap(*map));
     EXPECT_EQ(map->GetBurstCopies(), 16u) << "copies 0..16 would be seventeen: the burst holds sixteen";
-    // The still covers the screen at full alpha: cell 0 of the still's layout.
+    // The still covers the screen at full alpha: the screen's middle shows the scene's
+    // middle texel.
     std::uint8_t c[4];
-    datagen::MenuSheetColour(0, 0, c);
+    datagen::MenuSceneTexel(240, 135, 480, 270, c);
     EXPECT_TRUE(Near(Pixel(320, 180), UiRgb{c[0], c[1], c[2]})) << Pixel(320, 180).r << " " << Pixel(320, 180).g;
     map->Term();
     ReleaseTexture(&scene.still);
@@ -206,8 +209,14 @@ TEST_F(WorldMapGlTest, ThePreviewsTitleIsTheBannerWithTheLocationsName) {
     file = datagen::SheetFileOf(banner, pixels, srgb);
     WorldMapBannerSheet = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(WorldMapBannerSheet, nullptr);
-    // Location 3's name picture: the map sheet's first tile stands in for it.
-    SetScenarioPicture(3, TextureOfList(WorldMapSheet, 0), 360, 72);
+    // Location 3's name picture as the generator letters it.
+    std::vector<std::string> names;
+    ASSERT_TRUE(datagen::ReadMainTextColumn(OVT_DATAGEN_SOURCES, 0, datagen::kLocationNameTextRow, 4, 0, &names, error))
+        << error;
+    file = datagen::ScenarioPictureFile(3, 0, names[3].c_str());
+    TextureList* name = CreateTexContextFromMemory(file.data(), file.size());
+    ASSERT_NE(name, nullptr);
+    SetScenarioPicture(3, TextureOfList(name, 0), 512, 96);
     SetCurrentGameData(block.get());
     SetFrameStep(1);
     Offer(40, 3, 1);
@@ -230,12 +239,25 @@ TEST_F(WorldMapGlTest, ThePreviewsTitleIsTheBannerWithTheLocationsName) {
     // Output pixels are three virtual pixels.
     EXPECT_TRUE(Near(Pixel(200, 33), bannerColour)) << "the banner at (600, 100)";
     EXPECT_TRUE(Near(Pixel(400, 29), bannerColour)) << "the banner right of the name, at (1200, 88)";
-    EXPECT_FALSE(Near(Pixel(320, 29), bannerColour)) << "the name over the banner at (960, 88)";
-    datagen::MenuSheetColour(0, 0, b);
+    // The name's light letters over the banner in (780, 52)-(1140, 124), none outside it.
+    const UiRgb letter{datagen::kScenarioNameLetter[0], datagen::kScenarioNameLetter[1], datagen::kScenarioNameLetter[2]};
+    std::uint32_t inside = 0, outside = 0;
+    for (int y = 10; y < 50; ++y) {
+        for (int x = 150; x < 490; ++x) {
+            if (!Near(Pixel(x, y), letter)) continue;
+            const bool in = x >= 260 && x < 380 && y >= 17 && y < 42;
+            ++(in ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 60u) << "the name's letters";
+    EXPECT_EQ(outside, 0u);
+    datagen::MenuSceneTexel(105, 24, 480, 270, b);
     EXPECT_TRUE(Near(Pixel(140, 33), UiRgb{b[0], b[1], b[2]})) << "the still left of the banner's 480";
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_preview_title", 64u);
     if (HasFailure()) WritePpm("world_map_preview_title.ppm");
     map->Term();
+    ClearScenarioPictures();
+    ReleaseTexture(&name);
     ReleaseTexture(&scene.still);
 }
 
