@@ -215,7 +215,11 @@ IActionRenderManager* CVeskActorDrawCoordinator::RenderManager() const {
 CVeskActorDrawCoordinator::CVeskActorDrawCoordinator() { TraceActionService("CVeskActorDrawCoordinator"); }
 
 CVeskActorDrawCoordinator::~CVeskActorDrawCoordinator() {
-    for (CVeskCharacterShaderEntry& entry : m_entries) entry.Clear();
+    // A shader the scene still holds must not keep the white texture released below.
+    for (CVeskCharacterShaderEntry& entry : m_entries) {
+        entry.ClearViewResources();
+        entry.Clear();
+    }
     if (m_overlayTextures != nullptr) fzgl::ReleaseRefLocked(m_overlayTextures);
     if (m_whiteTexture != nullptr) fzgl::ReleaseRefLocked(m_whiteTexture);
     TraceActionService("~CVeskActorDrawCoordinator");
