@@ -10,7 +10,21 @@
 namespace physicstest {
 namespace {
 
-class PairUpdateTest : public SolverSceneTest {};
+class PairUpdateTest : public SolverSceneTest {
+protected:
+    // A ball resting just off a static ball: the pair the broad phase reports every step.
+    void MakeBallOverGround() {
+        scene = MakeScene(16, 8, 2);
+        ASSERT_NE(scene, nullptr);
+        graph = scene->GetContactGraph();
+        ground = AddBall(1, Vector4{0, 0, 0, 1}, 1.0f);
+        ball = AddBall(kPhysBodyDynamic, Vector4{0, 1.9f, 0, 1}, 1.0f);
+        ASSERT_TRUE(ground && ball);
+    }
+    CPhysContactGraph* graph = nullptr;
+    CPhysEntity* ground = nullptr;
+    CPhysEntity* ball = nullptr;
+};
 
 S_PHYS_CONTACT_RECORD* PairOf(CPhysEntity* a, CPhysEntity* b) {
     S_PHYS_CONTACT_RECORD* record = nullptr;
@@ -82,12 +96,7 @@ TEST_F(PairUpdateTest, EachTouchingPairIsTestedOnceThroughTheContactQueue) {
 }
 
 TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
-    scene = MakeScene(16, 8, 2);
-    ASSERT_NE(scene, nullptr);
-    CPhysContactGraph* graph = scene->GetContactGraph();
-    CPhysEntity* ground = AddBall(1, Vector4{0, 0, 0, 1}, 1.0f);
-    CPhysEntity* ball = AddBall(kPhysBodyDynamic, Vector4{0, 1.9f, 0, 1}, 1.0f);
-    ASSERT_TRUE(ground && ball);
+    ASSERT_NO_FATAL_FAILURE(MakeBallOverGround());
     UpdatePairs();
     S_PHYS_CONTACT_RECORD* record = PairOf(ground, ball);
     ASSERT_NE(record, nullptr);
@@ -123,12 +132,7 @@ TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
 // The record's state as the pair callbacks leave it (before the pair update) and as the
 // update leaves it, frame by frame.
 TEST_F(PairUpdateTest, PairRecordStatesAcrossSteps) {
-    scene = MakeScene(16, 8, 2);
-    ASSERT_NE(scene, nullptr);
-    CPhysContactGraph* graph = scene->GetContactGraph();
-    CPhysEntity* ground = AddBall(1, Vector4{0, 0, 0, 1}, 1.0f);
-    CPhysEntity* ball = AddBall(kPhysBodyDynamic, Vector4{0, 1.9f, 0, 1}, 1.0f);
-    ASSERT_TRUE(ground && ball);
+    ASSERT_NO_FATAL_FAILURE(MakeBallOverGround());
     const auto callbacks = [&] {
         world->Update(false, false, false, true, nullptr);
         world->ProcessPairs();
