@@ -28,6 +28,10 @@ protected:
         SetFrameStep(1);
         ASSERT_NE(CPrimDrawList::Create(), nullptr);
         CBattleEnv::SetInstance(&env);
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.scenarioId = 2;
+        setup.sceneType = 1;
+        env.SetScenarioSetupUnchecked(setup);
         CBattle2D::Create();
         ASSERT_NE(CBattle2D::GetInstance(), nullptr);
         const char* text = GetGameText(kTextRow);
@@ -39,6 +43,20 @@ protected:
         CBattleEnv::SetInstance(nullptr);
         CPrimDrawList::Destroy();
         GeneratedTextDrawerFixture::TearDown();
+    }
+    // What the HUD's screen pass records of its talk window.
+    static std::uint32_t RecordedWindowEntries() {
+        CPrimDrawList* list = CPrimDrawList::Get();
+        list->ResetQueue();
+        CBattle2D::GetInstance()->startDelay = 0;
+        CBattle2D::DrawScreen();
+        const auto* window = reinterpret_cast<const std::uint8_t*>(CBattle2D::GetHudMessageWindow());
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < list->Count(); ++i) {
+            const auto* at = reinterpret_cast<const std::uint8_t*>(list->Entries()[i].first);
+            n += at >= window && at < window + sizeof(CTalkWindow) ? 1u : 0u;
+        }
+        return n;
     }
     // The actor's event as an actor job makes it: on a thread of its own.
     static void OnActorJob(void (*call)(IActionWorld&)) {
@@ -57,6 +75,7 @@ TEST_F(HudTalkTest, AnActorsTextWaitsForTheHudsStepAndItsCloseFollowsInOrder) {
     hud.Begin(false);
     CTalkWindow& window = *CBattle2D::GetHudMessageWindow();
     ASSERT_EQ(window.state, CTalkWindow::kIdle);
+    ASSERT_EQ(RecordedWindowEntries(), 0u) << "an idle window records nothing";
 
     OnActorJob([](IActionWorld& w) { w.ShowMessage(-1, kTextRow, true, 0.5f); });
     EXPECT_EQ(window.state, CTalkWindow::kIdle) << "the job only leaves the request";
@@ -66,6 +85,7 @@ TEST_F(HudTalkTest, AnActorsTextWaitsForTheHudsStepAndItsCloseFollowsInOrder) {
     EXPECT_FLOAT_EQ(window.textBox.speedScale, 0.5f);
     EXPECT_EQ(window.speakerName, nullptr) << "no speaker, no name plate";
     EXPECT_GT(window.textBox.glyphCount[0] + window.textBox.glyphCount[1], 0u) << "the row's text is laid out";
+    EXPECT_GT(RecordedWindowEntries(), 0u) << "the full HUD records the window";
 
     // Shown, then closed within one step: both apply, in the order they came.
     OnActorJob([](IActionWorld& w) {
