@@ -35,13 +35,17 @@ void MarkScenarioReached(std::int32_t scenario) {
 bool StoryQuitRequested() { return CMain::Instance()->GetQuitFlag() != 0; }
 
 // The scenario's start record in the environment before its town event: the town rules
-// and the gossip frame's load read the scenario from there.
+// and the gossip frame's load read the scenario from there. Battle flag 0 tells the
+// battle code that no fight is on: the town event's scripts start without a player
+// unit, and the stones and areas change quietly. The battle scene starts its own flags
+// afresh.
 void StoreStoryStartRecord(std::int32_t scenario) {
     CBattleEnv* env = CBattleEnv::GetInstance();
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
     if (env == nullptr || !setup.SetupFromScenario(scenario, 0)) return;
     env->SetScenarioSetup(setup);
+    env->MergeFlags(1ull << 0);
 }
 
 // The camp: camp scenario 0 on the field with the signpost, entered by the leader alone.

@@ -56,6 +56,24 @@ public:
         const DirectorEventSink sink = s_directorEvents.load(std::memory_order_acquire);
         if (sink != nullptr) sink(actorId, kind, node);
     }
+    // The player's motion-node events write the battle HUD's talk window, which sits
+    // above this layer: the scene installs where the requests go; without it they are
+    // dropped. The actors' update jobs call these off the stepping thread, so the sink
+    // only takes the request and the HUD applies it in its own step.
+    using TalkShowSink = void (*)(std::int32_t speaker, std::int32_t textId, bool interactive, float speed);
+    using TalkCloseSink = void (*)();
+    static void SetTalkWindowSinks(TalkShowSink show, TalkCloseSink close) {
+        s_talkShow.store(show, std::memory_order_release);
+        s_talkClose.store(close, std::memory_order_release);
+    }
+    void ShowMessage(std::int32_t speaker, std::int32_t textId, bool interactive, float speed) override {
+        const TalkShowSink sink = s_talkShow.load(std::memory_order_acquire);
+        if (sink != nullptr) sink(speaker, textId, interactive, speed);
+    }
+    void CloseTalkWindow() override {
+        const TalkCloseSink sink = s_talkClose.load(std::memory_order_acquire);
+        if (sink != nullptr) sink();
+    }
     using DirectorForgetSink = void (*)(std::int32_t actorId);
     static void SetDirectorForgetSink(DirectorForgetSink sink) { s_directorForget.store(sink, std::memory_order_release); }
     void ForgetDirectorActor(std::int32_t actorId) override {
@@ -282,6 +300,8 @@ private:
     static inline std::atomic<ViewShownQuery> s_viewShown{nullptr};
     static inline std::atomic<DirectorEventSink> s_directorEvents{nullptr};
     static inline std::atomic<DirectorForgetSink> s_directorForget{nullptr};
+    static inline std::atomic<TalkShowSink> s_talkShow{nullptr};
+    static inline std::atomic<TalkCloseSink> s_talkClose{nullptr};
     static inline std::atomic<ViewActorQuery> s_viewCulled{nullptr};
     static inline std::atomic<ViewActorQuery> s_viewHidden{nullptr};
     static inline std::atomic<ViewFadeQuery> s_viewFade{nullptr};

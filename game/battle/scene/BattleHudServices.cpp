@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/scene/HudTalkRequests.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
@@ -327,12 +328,17 @@ void CBattleHudServices::Begin(bool sheetsLoaded) {
     // The title card waits for the scenario's start (the frame's battle state starts it).
     SetUIViewQuery(GetBattleHudView);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
+    // The player's motion nodes write the HUD's talk window; a retry starts with no
+    // request of the lost fight waiting.
+    InstallHudTalkSinks();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
 }
 
 void CBattleHudServices::Step() {
     if (!m_running) return;
     FollowControlledUnit();
+    // The talk the actors asked for since the last step, before the window steps.
+    m_talkShows += GetHudTalkRequests().Apply(CBattle2D::GetHudMessageWindow());
     CBattle2D::Update();
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
@@ -383,6 +389,9 @@ void CBattleHudServices::End(std::uint32_t damageNumbers) {
     LogPrintf(GetLog(), "Battle HUD : mini-map %d %s, drawn %u times, at most %u unit icons\n",
               record ? record->mapNumber : -1, IsMiniMapActive(true) ? "active" : "inactive", m_mapDraws,
               m_mostMapIcons);
+    LogPrintf(GetLog(), "Battle HUD : talk window given %u texts by the actors' motion nodes (%u requests dropped)\n",
+              m_talkShows, GetHudTalkRequests().GetDropped());
+    RemoveHudTalkSinks();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance(); paragraphs && &paragraphs->GetPresenter() == &m_presenter)

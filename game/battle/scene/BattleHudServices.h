@@ -101,6 +101,7 @@ private:
     std::uint32_t m_speakerSteps = 0;
     std::uint32_t m_announcementSteps = 0;
     std::uint32_t m_namedPointSteps = 0;
+    std::uint32_t m_talkShows = 0;
     char m_firstPointName[32] = {};
     // The paragraphs' and the talk queue's talks, messages and map marks into the HUD.
     CHudParagraphPresenter m_presenter;

@@ -6,6 +6,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleStop.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/EventScriptServices.h"
@@ -54,14 +55,13 @@ constexpr std::uint32_t kScriptView = 0;
 
 // Requests left to the neutral answers: the seen scripts, the answers and the scripts in
 // use of the story progress and the remembered music (the game keeps none of those
-// records), and the actor groups (the actors have no group links). The player side's
-// readiness stays ready: the side's test holds a script back while no player unit
-// stands, and only battle flag 0 lets a script start without one, which nothing in the
-// game sets yet, so the story's town scripts (run with an empty battle world) would be
-// queued and never start.
+// records), and the actor groups (the actors have no group links).
 class CGameEventScriptServices final : public IEventScriptServices {
 public:
     std::uint32_t GetFrameStep() const override { return ::GetFrameStep(); }
+    // A script waits while the player's side is down; the story's town event, run with
+    // an empty battle world, passes on battle flag 0, which its scenario step sets.
+    bool IsPlayerSideReadyForEvent() const override { return IsPlayerSideIntact(); }
     // The world map's picture as an overlay, once the map has loaded it.
     bool ShowWorldMap() override {
         const SWorldMapQueryState* display = GetWorldMapShow();

@@ -15,6 +15,13 @@ constexpr float kWorldMapNoHeading = 6.2831853f;
 void DrawInstanceOverlay() {
     if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->DrawMapOverlay();
 }
+void InitInstance() {
+    if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->Init();
+}
+void TermInstance() {
+    if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->Term();
+}
+const SWorldMapLifetimeCalls kInstanceLifetime = {&InitInstance, &TermInstance};
 
 } // namespace
 
@@ -22,12 +29,14 @@ CUIWorldMapShow::CUIWorldMapShow() : m_scene(&g_neutralWorldMapScene), m_query{}
     Init();
     SetWorldMapShow(&m_query);
     SetWorldMapOverlayDraw(&DrawInstanceOverlay);
+    SetWorldMapLifetimeCalls(&kInstanceLifetime);
 }
 
 CUIWorldMapShow::~CUIWorldMapShow() {
     if (GetWorldMapShow() == &m_query) {
         SetWorldMapShow(nullptr);
         SetWorldMapOverlayDraw(nullptr);
+        SetWorldMapLifetimeCalls(nullptr);
     }
 }
 

@@ -38,6 +38,8 @@ constexpr std::uint32_t kWorldMapBit = 10, kEventViewRewardsBit = 13, kScript2DB
                         kHiddenBit = 51, kDestinationConfirmedBit = 26;
 // Set while a scene's camera motion holds the view: the title card waits behind the shot.
 constexpr std::uint32_t kSceneCameraBit = 35;
+// The one battle scenario whose HUD also sets up the world map.
+constexpr std::int32_t kWorldMapScenario = 5;
 constexpr std::uint8_t kScriptMiniMap = 4, kScriptUnitInfo = 8, kScriptCards = 16, kScriptCounters = 32;
 
 // What one step or pass reads of the scene, taken once at its start.
@@ -220,6 +222,10 @@ bool CBattle2D::Init() {
     LoadStageMapRecordsFor(scene.miniMapNumber);
     hud->SetUpMembers();
     if (!scene.combat) CallCampScreen(&SCampScreenCalls::create);
+    if (!scene.combat || scene.scenario == kWorldMapScenario) {
+        InitWorldMapShow();
+        hud->worldMapSetUp = true;
+    }
     return true;
 }
 
@@ -235,12 +241,17 @@ bool CBattle2D::InitForTalkScreen() {
     Trace(SHudTrace::Setup, EHudPart::HudMessageWindow);
     hud->messagePanel.Init();
     hud->messageWindow.Reset();
+    InitWorldMapShow();
+    hud->worldMapSetUp = true;
     return true;
 }
 
 void CBattle2D::Term() {
     CBattle2D* hud = g_instance;
     if (!hud) return;
+    // The map first: its start question is the camp's window, which goes with the camp.
+    TermWorldMapShow();
+    hud->worldMapSetUp = false;
     CallCampScreen(&SCampScreenCalls::destroy);
     hud->noticePanel.ReleasePictures();
     hud->armsOperate.shown = 0;
@@ -256,6 +267,8 @@ void CBattle2D::Term() {
 void CBattle2D::TermForTalkScreen() {
     CBattle2D* hud = g_instance;
     if (!hud) return;
+    TermWorldMapShow();
+    hud->worldMapSetUp = false;
     hud->messagePanel.HideSign();
     ReleaseMemberPictureSheet();
     ReleaseFaceSheet();
@@ -268,6 +281,7 @@ void CBattle2D::Reset() {
     hud->SetUpMembers();
     hud->startDelay = kStartDelay;
     if (GetCampMain()) CallCampScreen(&SCampScreenCalls::reset);
+    if (hud->worldMapSetUp) InitWorldMapShow();
 }
 
 void CBattle2D::Update() {

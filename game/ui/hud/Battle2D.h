@@ -243,6 +243,9 @@ public:
 
     // Frames during which the screen pass shows no HUD after an init or reset.
     std::uint32_t startDelay = kStartDelay;
+    // The world map was set up by this HUD's init (a scene without combat, scenario 5,
+    // the talk screen): its reset sets it up again, its term ends it.
+    bool worldMapSetUp = false;
 
     // The member set-ups of init and reset, in construction order.
     void SetUpMembers();

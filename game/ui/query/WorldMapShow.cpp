@@ -3,6 +3,15 @@
 namespace {
 SWorldMapQueryState* g_worldMapShow = nullptr;
 WorldMapOverlayDraw g_worldMapOverlayDraw = nullptr;
+const SWorldMapLifetimeCalls* g_worldMapLifetime = nullptr;
+} // namespace
+
+void SetWorldMapLifetimeCalls(const SWorldMapLifetimeCalls* calls) { g_worldMapLifetime = calls; }
+void InitWorldMapShow() {
+    if (g_worldMapLifetime != nullptr && g_worldMapLifetime->init != nullptr) g_worldMapLifetime->init();
+}
+void TermWorldMapShow() {
+    if (g_worldMapLifetime != nullptr && g_worldMapLifetime->term != nullptr) g_worldMapLifetime->term();
 }
 
 void SetWorldMapShow(SWorldMapQueryState* display) { g_worldMapShow = display; }

@@ -20,6 +20,18 @@ using WorldMapOverlayDraw = void (*)();
 void SetWorldMapOverlayDraw(WorldMapOverlayDraw draw);
 void DrawWorldMapOverlay();
 
+// The map's set-up and ending as the battle HUD calls them: set up with the HUD's init
+// in a scene without combat or in scenario 5 and with the talk screen's init (and again
+// with the HUD's reset after such an init), ended with either term. The map installs
+// them while it exists; without them the calls do nothing.
+struct SWorldMapLifetimeCalls {
+    void (*init)();
+    void (*term)();
+};
+void SetWorldMapLifetimeCalls(const SWorldMapLifetimeCalls* calls);
+void InitWorldMapShow();
+void TermWorldMapShow();
+
 // The monsters the world map lists for a battle, two to a row: a monster id and its
 // size class byte (0 small, 1 medium, 2 large) per entry.
 struct WorldMapMonsterList {

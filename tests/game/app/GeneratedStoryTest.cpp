@@ -903,8 +903,21 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     EXPECT_EQ(map->GetResultBattle(), offered);
     EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, offered) << "the play log names the chosen battle";
     EXPECT_NE(env->GetPendingSetMask() & (1ull << 10), 0u) << "the scene is asked to leave";
+    ASSERT_NE(map->GetBattleList().state, CPartWindow::kNotSetUp) << "the visit set the battle list up";
 
     run->Stop();
+    ASSERT_NE(map->GetState(), CUIWorldMapShow::kStopped) << "the departure leaves the map at its end";
+    CBattle2D::Term();
+    EXPECT_EQ(map->GetBattleList().state, CPartWindow::kNotSetUp)
+        << "the HUD's term ends the map: its list's rows came from the camp's pools, which go with the camp";
+    // The next stay in the camp: the HUD's init sets the map up again, stopped and with
+    // no battle chosen, so the signpost opens it once more rather than leaving at once
+    // for the last stay's battle.
+    ASSERT_TRUE(CBattle2D::Init()) << Log();
+    EXPECT_EQ(map->GetState(), CUIWorldMapShow::kStopped);
+    EXPECT_EQ(map->GetResultBattle(), CUIWorldMapShow::kNone);
+    map->Start();
+    EXPECT_EQ(map->GetNextState(), 0u) << "the second visit starts the map";
     CBattle2D::Term();
     run.reset();
     world.Destroy();

@@ -48,6 +48,9 @@ protected:
         ASSERT_NE(CTownManager::GetInstance(), nullptr);
         ASSERT_TRUE(CBackReadScheduler::Initialize());
         CBattleEnv::SetInstance(&m_env);
+        // As the story's scenario step leaves it: no fight on, so the town event's
+        // scripts start without a player unit.
+        m_env.MergeFlags(1ull << 0);
         CMain::Instance()->SetQuitFlag(0);
         // The frame lends the town rules its own way of starting a script.
         SetTownServices(nullptr);

@@ -422,6 +422,35 @@ TEST_F(Battle2DTest, AMissingFirstSheetEndsInitBeforeAnyOtherSheetOrMemberSetUp)
     EXPECT_FALSE(Screen().empty());
 }
 
+int s_mapInits = 0, s_mapTerms = 0;
+void CountMapInit() { ++s_mapInits; }
+void CountMapTerm() { ++s_mapTerms; }
+
+// The world map is set up again by a reset only after an init that set it up, and every
+// term ends it, the talk screen's too.
+TEST_F(Battle2DTest, TheWorldMapIsSetUpAgainOnlyByTheResetOfAHudThatSetItUpAndEndsWithEitherTerm) {
+    const SWorldMapLifetimeCalls calls = {&CountMapInit, &CountMapTerm};
+    SetWorldMapLifetimeCalls(&calls);
+    s_mapInits = s_mapTerms = 0;
+    CBattle2D::Reset();
+    EXPECT_EQ(s_mapInits, 0) << "a battle HUD's reset leaves the map alone";
+    Hud().worldMapSetUp = true;
+    CBattle2D::Reset();
+    EXPECT_EQ(s_mapInits, 1);
+    CBattle2D::Term();
+    EXPECT_EQ(s_mapTerms, 1);
+    EXPECT_FALSE(Hud().worldMapSetUp);
+    CBattle2D::Reset();
+    EXPECT_EQ(s_mapInits, 1) << "ended: the next reset sets nothing up";
+    Hud().worldMapSetUp = true;
+    CBattle2D::TermForTalkScreen();
+    EXPECT_EQ(s_mapTerms, 2);
+    EXPECT_FALSE(Hud().worldMapSetUp);
+    SetWorldMapLifetimeCalls(nullptr);
+    CBattle2D::Term();
+    EXPECT_EQ(s_mapTerms, 2) << "no map installed: nothing to end";
+}
+
 TEST_F(Battle2DTest, AccessorsAnswerNullWithoutAnInstance) {
     EXPECT_EQ(GetBattle2D(), CBattle2D::GetInstance());
     EXPECT_NE(CBattle2D::GetDamagePopupLayer(), nullptr);

@@ -2,6 +2,7 @@
 // flights, swings, talk shots and shakes through the camera manager; the speakers'
 // faces and names come from the data tables; the play record keeps what a skip passes
 // over; the movies go to the player the program installs.
+#include "game/battle/BattleEnv.h"
 #include "game/battle/scene/EventScriptGameServices.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/data/CameraPathFixData.h"
@@ -223,6 +224,36 @@ TEST_F(EventScriptGameServicesTest, BattleInputFollowsTheScriptThroughThePads) {
     EXPECT_EQ(pads->IsActionMapEnabled(), 0u);
     EXPECT_EQ(pads->IsAllActionsEnabled(), 0u);
     TermPadManager();
+}
+
+} // namespace
+
+namespace {
+
+// A script waits while the player's side does not stand; battle flag 0 (no fight on, as
+// in the story's town event) lets it start without a player unit, and a battle that is
+// ending holds it back.
+TEST(EventScriptGameReadiness, TheScriptsWaitForThePlayersSideUnlessNoFightIsOn) {
+    IEventScriptServices& services = GetGameEventScriptServices();
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    struct Case {
+        const char* name;
+        std::uint64_t flags;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"no player unit", 0, false},
+        {"no fight on", 1ull << 0, true},
+        {"no fight on, the scene leaving", (1ull << 0) | (1ull << 10), true},
+        {"the battle ending", 1ull << 10, false},
+        {"the battle stopped", 1ull << 8, false},
+    };
+    for (const Case& c : cases) {
+        env.SetFlags(c.flags);
+        EXPECT_EQ(services.IsPlayerSideReadyForEvent(), c.ready) << c.name;
+    }
+    CBattleEnv::SetInstance(nullptr);
 }
 
 } // namespace
