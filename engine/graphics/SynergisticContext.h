@@ -93,6 +93,11 @@ public:
     bool PollDisplayList(std::uint64_t handle, bool flush);
     bool PollDisplayListAndFlush(std::uint64_t handle) { return PollDisplayList(handle, true); }
     void WaitDisplayList(std::uint64_t handle);
+    // Returns once every command recorded so far has been replayed and handed to the
+    // device: a display list closed and waited for, or, when the frame has none left,
+    // a kick, the dispatcher's idle and the submission. What goes after it (a texture,
+    // a program) is named by no unreplayed word.
+    void WaitRecordedCommands();
     std::uint64_t InsertFence();
     bool IsFenceDone(std::uint64_t handle) const;
     bool PollFence(std::uint64_t handle);

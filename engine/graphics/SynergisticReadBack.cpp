@@ -16,14 +16,7 @@ std::uint64_t CDX11SynergisticGraphicsContext::WaitAndReadBackRenderTarget(IGfxO
     const CDX11Surface* surface = GetRenderTarget(index);
     auto* device = static_cast<CDX11GraphicsDevice*>(m_device);
     if (!surface || !surface->m_resource || !device) return 0;
-    const std::uint64_t list = CloseDisplayList();
-    if (list != 0) {
-        WaitDisplayList(list); // submits up to the list and flushes
-    } else {
-        // No query left this frame: end the list all the same and submit it.
-        Kick(true);
-        SubmitCommandLists(m_submissionUsed, false, nullptr);
-    }
+    WaitRecordedCommands(); // even with no display list left this frame
 
     plat::GpuTexture2DDesc desc{surface->m_width, surface->m_height, 1, 1, surface->m_resource->Format(), {1, 0},
                                 plat::kUsageStaging, 0, plat::kCpuRead, 0};

@@ -174,6 +174,20 @@ void CDX11SynergisticGraphicsContext::WaitDisplayList(std::uint64_t handle) {
     }
 }
 
+void CDX11SynergisticGraphicsContext::WaitRecordedCommands() {
+    if (const std::uint64_t list = CloseDisplayList()) {
+        WaitDisplayList(list);
+        return;
+    }
+    // The frame's display lists are used up (or the submission entries): nothing was
+    // kicked, so the words recorded since the last kick are still unreplayed.
+    Kick(true);
+    WaitDispatcherIdle();
+    SubmitCommandLists(m_submissionUsed, false, nullptr);
+    SubmitDeviceLock lock(m_lock);
+    if (m_deviceContext) m_deviceContext->Flush();
+}
+
 std::uint64_t CDX11SynergisticGraphicsContext::InsertFence() {
     std::uint32_t* p = Reserve(2);
     if (!p) return 0;

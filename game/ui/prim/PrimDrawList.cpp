@@ -269,9 +269,21 @@ void CPrimDrawList::LoadShaderFile(const void* bytes, std::uint64_t size, const 
 
 void CPrimDrawList::ReleaseShaders() {
     // Recorded words may still name the programs: they are replayed before the
-    // programs go.
+    // programs go. Replay binds what is bound again at each segment, so the ones still
+    // bound are taken off first.
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (device && (defaultShader || transformShader)) device->WaitDisplayList(device->CloseDisplayList());
+    bool loaded = defaultShader || transformShader;
+    for (fzgl::CDX11HLPixelShader* shader : pixelShaders) loaded = loaded || shader;
+    if (device && loaded) {
+        UnbindVertexShader(device);
+        for (fzgl::CDX11HLPixelShader* shader : pixelShaders) {
+            if (shader && device->m_customPixelShader2D == shader) {
+                ListRecord2DPixel(device, kListBuiltinPixel[0], nullptr);
+                break;
+            }
+        }
+        device->WaitRecordedCommands();
+    }
     for (fzgl::CDX11HLPixelShader*& shader : pixelShaders) ListDropShader(shader);
     ListDropShader(transformShader);
     ListDropShader(defaultShader);

@@ -43,7 +43,7 @@ bool BeginImmediate(bool inScene) {
 void EndImmediate(bool inScene) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (inScene) EndSceneRender();
-    if (device) device->WaitDisplayList(device->CloseDisplayList());
+    if (device) device->WaitRecordedCommands();
     if (inScene) UnlockGraphics();
 }
 
@@ -67,7 +67,7 @@ void ReleaseTexture(TextureList** list) {
         for (std::uint32_t i = 0; i < (*list)->m_count; ++i) {
             if (const fzgl::S_TEXTURE_BINDING* t = (*list)->Slot(i)) device->UnbindSurfaceTexture(t->m_resource);
         }
-        device->WaitDisplayList(device->CloseDisplayList());
+        device->WaitRecordedCommands();
     }
     if (CPrimDrawList* drawList = CPrimDrawList::Get()) drawList->ResetStateCache();
     fzgl::ReleaseRefLocked(*list);
@@ -360,7 +360,7 @@ bool CaptureLastFrame() {
             device->PopRenderTargets(1);
         }
         device->EndScene(1);
-        device->WaitDisplayList(device->CloseDisplayList());
+        device->WaitRecordedCommands();
     }
     UnlockGraphics();
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetStateCache();

@@ -206,6 +206,22 @@ TEST_F(GfxDisplayList, TheNinthCloseAnswersZeroAndDoesNotKick) {
     EXPECT_TRUE(gfx->IsDisplayListDone(0));
 }
 
+// With the frame's lists used up, the wait for everything recorded still replays and
+// submits it: releases rely on it.
+TEST_F(GfxDisplayList, WaitingForTheRecordedCommandsPastTheLastListKicksAndReplays) {
+    for (std::uint32_t i = 0; i < 8; ++i) ASSERT_NE(gfx->CloseDisplayList(), 0u);
+    ASSERT_EQ(gfx->CloseDisplayList(), 0u);
+    GfxRect(gfx);
+    const std::uint64_t fence = gfx->InsertFence();
+    const std::uint32_t head = gfx->m_ringHead.load();
+    gfx->WaitRecordedCommands();
+    EXPECT_EQ(gfx->m_ringHead.load(), head + 1) << "the recorded words were kicked";
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    EXPECT_TRUE(gfx->IsFenceDone(fence)) << "and replayed";
+    EXPECT_EQ(gfx->m_submissionDone, gfx->m_submissionUsed) << "and handed to the device";
+    EXPECT_EQ(Capture().CountOf(kGfxDrawRect2D), 1u);
+}
+
 TEST_F(GfxDisplayList, WaitsSubmitUpToTheListAndOldSlotsCountAsDone) {
     GfxRect(gfx);
     const std::uint64_t first = gfx->CloseDisplayList();

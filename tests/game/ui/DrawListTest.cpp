@@ -1,6 +1,9 @@
+#include "game/action/model/ModelRscManagers.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIServices.h"
 #include "tests/game/ui/PrimFixture.h"
+#include "tools/datagen/CommonSheetWriter.h"
 
 #include <atomic>
 #include <cstring>
@@ -200,6 +203,40 @@ TEST_F(DrawListTest, ThreadedDrawingReplaysSnapshotsWhileTheUpdateAddsAnew) {
     EXPECT_GT(frames, 0u);
     EXPECT_GT(standIn->ReplayedBlocks(), 0u);
     EXPECT_EQ(list->Count(), 0u) << "every snapshot emptied the live queue";
+}
+
+// A frame has a few display lists; once they are used up a close answers none and kicks
+// nothing. Releasing a texture or the list's programs then must still wait until the
+// recorded words naming them are replayed (under the address sanitizer, replaying them
+// after the release reads freed memory).
+TEST_F(DrawListTest, ReleasesWaitForReplayEvenPastTheFramesLastDisplayList) {
+    datagen::SheetLayout small;
+    for (int t = 0; t < 7; ++t) small.width[t] = small.height[t] = 8;
+    const std::vector<std::uint8_t> file = datagen::CommonSheetFile(small);
+    TextureList* sheet = CreateTexContextFromMemory(file.data(), file.size());
+    ASSERT_NE(sheet, nullptr);
+    fzgl::S_TEXTURE_BINDING* texture = sheet->Slot(0);
+    ASSERT_NE(texture, nullptr);
+
+    for (std::uint32_t i = 0; i < gfx->m_deviceParam.displayListsPerFrame; ++i) ASSERT_NE(gfx->CloseDisplayList(), 0u);
+    ASSERT_EQ(gfx->CloseDisplayList(), 0u) << "the frame's display lists are used up";
+
+    Enter2D(); // names the default programs
+    const std::uint32_t* from = gfx->m_write;
+    gfx->SetTexture(4, 0, texture, texture->FormatKind());
+    ASSERT_NE(gfx->m_write, from) << "the binding was recorded";
+    ReleaseTexture(&sheet);
+    EXPECT_EQ(sheet, nullptr);
+
+    Leave2D();
+    Enter2D();
+    ASSERT_NE(list->pixelShaders[0], nullptr);
+    RecordPrimPixelShader(gfx, list, 4); // a loaded pixel program, still bound as it goes
+    CPrimDrawList::Destroy();
+    gfx->End2D();
+    // What is still recorded is replayed: nothing of it may name what went.
+    gfx->Kick(true);
+    gfx->WaitDispatcherIdle();
 }
 
 } // namespace
