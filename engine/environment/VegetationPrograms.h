@@ -13,6 +13,9 @@ extern const std::size_t kGrassPixelProgramSize;
 // The blades' pixel program of the deferred renderer's G-buffer pass.
 extern const std::uint8_t kGrassGBufferPixelProgram[];
 extern const std::size_t kGrassGBufferPixelProgramSize;
+// The blades' pixel program of the cascades' shadow maps (depth, the alpha cut kept).
+extern const std::uint8_t kGrassShadowPixelProgram[];
+extern const std::size_t kGrassShadowPixelProgramSize;
 extern const std::uint8_t kTreeVertexProgram[];
 extern const std::size_t kTreeVertexProgramSize;
 extern const std::uint8_t kTreePixelProgram[];

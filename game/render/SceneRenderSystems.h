@@ -12,6 +12,7 @@ class CLightManager;
 class CRenderManager;
 struct SPrimSetScene;
 namespace fzgl {
+class CGrassShader;
 class CShadowMapChannel;
 class CShadowMapChannelResult;
 class CShadowMapper;
@@ -131,6 +132,15 @@ public:
     using HairShadowDraw = std::uint32_t (*)(void* owner, std::uint32_t view, fzgl::CShader* shader);
     static void SetHairShadowCaster(void* owner, HairShadowDraw draw);
     std::uint64_t HairPatchesCast() const { return m_hairPatches; }
+    // The stage's grass into the sun's cascades: `draw` draws the view's grass through
+    // `shader` (the shadow file's grass caster) inside the open cascade pass, which has set
+    // the cascade's transform, and returns the blade batches drawn. Null (the stage gone,
+    // or none installed): no grass casts.
+    using GrassShadowDraw = std::uint32_t (*)(std::uint32_t view, fzgl::CGrassShader* shader);
+    static void SetStageGrassShadowDrawer(GrassShadowDraw draw);
+    std::uint64_t GrassCastersDrawn() const { return m_grassDrawn; }
+    // The grass caster library (the shadow file's item 2) made; true once one is held.
+    bool LoadGrassCaster(const std::uint8_t* bytes, std::uint32_t size);
     std::uint64_t ClothCastersDrawnIntoCubes() const { return m_clothCubeDrawn; }
     // The stage's model casters (null hooks: none).
     static void SetStageModelShadowHooks(const SStageModelShadowHooks& hooks);
@@ -272,6 +282,8 @@ private:
     // The hair's strands into the open cascade, after the scene's shader has ended; true
     // when any patch was drawn.
     bool DrawHairCasters(std::uint32_t view, SPrimSetScene& scene);
+    // The stage's grass into the open cascade, the same way; true when any batch was drawn.
+    bool DrawGrassCasters(std::uint32_t view, SPrimSetScene& scene);
     // The cloth casters list `list` (as FileClothCaster files them) holds for the draw
     // buffer, drawn; true when any.
     bool DrawClothCasters(std::uint32_t buffer, std::uint32_t view, std::uint32_t list, SPrimSetScene& scene);
@@ -312,6 +324,7 @@ private:
     std::uint64_t m_clothSent = 0;
     std::uint64_t m_clothDrawn = 0;
     std::uint64_t m_hairPatches = 0;
+    std::uint64_t m_grassDrawn = 0;
     std::uint64_t m_clothCubeDrawn = 0;
     // The stage's model casters: their tags, and per frame buffer, view and list the ones
     // listed (as the cloth's).

@@ -12,6 +12,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shader/ShadowMapShader.h"
+#include "engine/environment/GrassShader.h"
 #include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shadow/CubeShadowMapper.h"
@@ -36,6 +37,8 @@ constexpr std::uint32_t kShadowShaderFile = 168;
 constexpr std::uint32_t kCubeFaces = 6;
 // The cascade set's slot of the hair's shadow form.
 constexpr std::uint32_t kHairShadowSlot = 5;
+// The file's item of the grass's cascade caster.
+constexpr std::uint32_t kGrassShadowItem = 2;
 } // namespace
 
 struct CShadowRenderSystem::SDrawSide {
@@ -61,6 +64,8 @@ struct CShadowRenderSystem::SDrawSide {
     // The plain shadow shader per buffer's cascade mapper, in place of every material.
     fzgl::CShadowMapShader* shaders[kShadowShaders] = {};
     fzgl::CShadowMapShader* pointShaders[kShadowShaders] = {};
+    // The grass's caster (file item 2): the blades' programs, drawn by the stage's hook.
+    fzgl::CGrassShader* grass = nullptr;
     bool shadersTried = false;
     bool targetsTried = false;
     bool cubeTried = false;
@@ -104,6 +109,7 @@ std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
 std::atomic<decltype(SStageModelShadowHooks::draw)> g_modelDrawer{nullptr};
 // The hair caster: set and cleared by its owner's thread, called by the draw side, both
 // under the lock so that no draw runs into an owner that has gone.
+std::atomic<CShadowRenderSystem::GrassShadowDraw> g_grassDrawer{nullptr};
 std::mutex g_hairCasterLock;
 void* g_hairOwner = nullptr;
 CShadowRenderSystem::HairShadowDraw g_hairDraw = nullptr;
@@ -189,6 +195,21 @@ bool CShadowRenderSystem::DrawModelCasters(std::uint32_t buffer, std::uint32_t v
     draw(buffer % kFrameBuffers, view, m_stageListed[buffer % kFrameBuffers][view][list], count, scene);
     (list < kCascades ? m_stageDrawn : m_stageCubeDrawn) += count;
     return true;
+}
+
+void CShadowRenderSystem::SetStageGrassShadowDrawer(GrassShadowDraw draw) { g_grassDrawer.store(draw); }
+
+bool CShadowRenderSystem::DrawGrassCasters(std::uint32_t view, SPrimSetScene& scene) {
+    const GrassShadowDraw draw = g_grassDrawer.load();
+    fzgl::CGrassShader* shader = m_draw != nullptr ? m_draw->grass : nullptr;
+    if (draw == nullptr || shader == nullptr) return false;
+    // The grass begins and ends its own shader: the casters' open one is closed first.
+    if (scene.current != nullptr) scene.current->End();
+    scene.current = nullptr;
+    const std::uint32_t count = draw(view, shader);
+    SetShadowRenderStates(scene.context);
+    m_grassDrawn += count;
+    return count != 0;
 }
 
 void CShadowRenderSystem::SetHairShadowCaster(void* owner, HairShadowDraw draw) {
@@ -418,6 +439,8 @@ bool CShadowRenderSystem::LoadShaders(CRenderManager& manager) {
         return false;
     }
     (void)LoadShaderSet(manager.GetCubeShadowMapper(0, 0), file.GetItem(1), file.GetItemSize(1), 1);
+    if (file.GetCountHeld() > kGrassShadowItem)
+        (void)LoadGrassCaster(file.GetItem(kGrassShadowItem), file.GetItemSize(kGrassShadowItem));
     return LoadShaderSet(manager.GetCascadeShadowMapper(0), file.GetItem(0), file.GetItemSize(0), 0);
 }
 
@@ -447,6 +470,15 @@ bool CShadowRenderSystem::LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_
     return shaders[0] != nullptr;
 }
 
+bool CShadowRenderSystem::LoadGrassCaster(const std::uint8_t* bytes, std::uint32_t size) {
+    if (m_draw == nullptr || bytes == nullptr) return false;
+    if (m_draw->grass != nullptr) return true;
+    m_draw->grass = fzgl::CreateShaderFromMemoryWithTable<fzgl::CGrassShader>(bytes, size, &fzgl::CGrassShader::ConstantTable(),
+                                                                              true, 0, nullptr);
+    LogPrintf(GetLog(), "Shadow Render System : grass caster %s\n", m_draw->grass != nullptr ? "loaded" : "not made");
+    return m_draw->grass != nullptr;
+}
+
 fzgl::CDX11Texture* CShadowRenderSystem::GetCascadeMap(std::uint32_t cascade) const {
     return m_draw != nullptr && cascade < kCascades ? m_draw->colour[cascade] : nullptr;
 }
@@ -459,6 +491,8 @@ void CShadowRenderSystem::ReleaseShaders() {
             set[i] = nullptr;
         }
     }
+    if (m_draw->grass != nullptr) m_draw->grass->Release();
+    m_draw->grass = nullptr;
     m_draw->shadersTried = false;
 }
 
@@ -512,6 +546,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
             drawn |= DrawClothCasters(d, view, list, scene);
             drawn |= DrawModelCasters(d, view, list, scene);
             if (mode == 0) drawn |= DrawHairCasters(view, scene);
+            if (mode == 0) drawn |= DrawGrassCasters(view, scene);
         }
         if (scene.current != nullptr) scene.current->End();
         scene.current = nullptr;

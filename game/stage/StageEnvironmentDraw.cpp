@@ -421,6 +421,25 @@ void DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMER
     state->SetSceneContext(previous);
 }
 
+std::uint32_t DrawStageEnvironmentGrassShadow(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
+                                             fzgl::CGrassShader* shader, CStageGrass* grass) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s) || !s.grass || grass == nullptr || shader == nullptr || shader->m_stateManager == nullptr) return 0;
+    fzgl::grass::CWind* wind = s.drawGrassWind[view % CStageWind::kViews];
+    if (!CStageWind::ReadFrame(s.windFrames[buffer % kStageFrameBuffers], view, wind)) wind = nullptr;
+    // No scene context while the blades cast: the open cascade pass has set the transform,
+    // and a scene's camera would put the view's back. The blades still face the view's eye
+    // (the camera given), so the shadow has the blades' shape as the view sees them.
+    fzgl::CShaderStateManager* state = shader->m_stateManager;
+    fzgl::S_SCENE_VIEW_BLOCK* previous = state->GetSceneContext();
+    state->SetSceneContext(nullptr);
+    const std::uint32_t draws = grass->DrawShadow(view, shader, camera, wind, s.reducedDetail);
+    state->SetSceneContext(previous);
+    if (draws != 0) ++s.counts.grassShadowDraws;
+    return draws;
+}
+
 void SetStageEnvironmentGrassCells(std::uint32_t cells) { g_grassCells.store(cells); }
 
 void SetStageEnvironmentStars(bool enabled, float amount) {

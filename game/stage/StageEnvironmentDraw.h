@@ -78,6 +78,10 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
                                bool intoGBuffer, CStageGrass* grass);
 // The grass's second pass of the view through `shader`, into the targets its caller
 // bound: the view scene as the view pass grew it.
+// The view's grass into the open cascade pass through the shadow caster `shader`; the
+// batches drawn (0 with reduced detail, no grass or no shader).
+std::uint32_t DrawStageEnvironmentGrassShadow(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
+                                             fzgl::CGrassShader* shader, CStageGrass* grass);
 void DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
                                          fzgl::CGrassShader* shader, CStageGrass* grass);
 // Loading side: the placed cells of the grass the stage manager loaded (0: none), which the
@@ -118,5 +122,7 @@ struct SStageEnvironmentDrawCounts {
     std::uint64_t skyDraws = 0, cloudDraws = 0, oceanDraws = 0, grassDraws = 0, grassBlocks = 0, fogDraws = 0;
     // Second passes of the grass that drew blades.
     std::uint64_t grassSecondDraws = 0;
+    // Cascade passes the grass cast into.
+    std::uint64_t grassShadowDraws = 0;
 };
 SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts();

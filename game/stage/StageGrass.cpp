@@ -47,6 +47,9 @@ bool BattleStateByte(std::uint32_t* state) {
     return true;
 }
 
+// Cameras equal to the byte (the record has no padding): a frame's cascades pass one.
+bool SameCamera(const fzgl::S_CAMERA& a, const fzgl::S_CAMERA& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 } // namespace
 
 bool IsReducedStageDetail() {
@@ -180,6 +183,7 @@ void CStageGrass::Release() {
     if (m_shadowScene != nullptr) m_shadowScene->Release();
     if (m_textures != nullptr) fzgl::ReleaseRefLocked(m_textures);
     m_viewScene = m_shadowScene = nullptr;
+    m_shadowGrown = false;
     m_textures = nullptr;
     m_values = SDrawValues{};
     m_placedCells = 0;
@@ -241,7 +245,13 @@ std::uint32_t CStageGrass::DrawSecondPass(std::uint32_t /*view*/, fzgl::CGrassSh
 std::uint32_t CStageGrass::DrawShadow(std::uint32_t /*view*/, fzgl::CGrassShader* shader,
                                       const fzgl::S_CAMERA& shadowCamera, const fzgl::grass::CWind* wind, bool reduced) {
     if (reduced || m_shadowScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
-    m_shadowScene->SetCamera(shadowCamera);
+    const bool same = m_shadowGrown && SameCamera(m_shadowCamera, shadowCamera);
+    if (!same) {
+        m_shadowScene->SetCamera(shadowCamera);
+        m_shadowCamera = shadowCamera;
+        m_shadowGrown = true;
+    }
+    // Still updated every time: a grass kind changed since gets rebuilt.
     m_shadowScene->Update(m_device);
     return DrawScene(*m_shadowScene, shader, shadowCamera, wind, true);
 }

@@ -5,6 +5,7 @@
 // the wind of the view, marking grass pixels with stencil 129 so that the height fog
 // (read mask 3) still covers them.
 #include "engine/math/MathTypes.h"
+#include "engine/shader/SceneInputs.h"
 
 #include <cstdint>
 
@@ -80,7 +81,8 @@ public:
     std::uint32_t DrawSecondPass(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
                                  const fzgl::grass::CWind* wind, bool reduced);
     // The shadow pass: the shadow scene grown around the shadow camera and drawn with the
-    // shadow shader in the scene its caller (the shadow map's pass) began.
+    // shadow shader in the scene its caller (the shadow map's pass) began. Every cascade of
+    // a frame passes the same camera: the scene grows once for it, not once a cascade.
     std::uint32_t DrawShadow(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& shadowCamera,
                              const fzgl::grass::CWind* wind, bool reduced);
     // The atlas the shader binds.
@@ -101,6 +103,9 @@ private:
     fzgl::CDX11GraphicsDevice* m_device = nullptr;
     fzgl::grass::CScene* m_viewScene = nullptr;
     fzgl::grass::CScene* m_shadowScene = nullptr;
+    // The camera the shadow scene last grew around (valid once `m_shadowGrown`).
+    fzgl::S_CAMERA m_shadowCamera{};
+    bool m_shadowGrown = false;
     fzgl::CDX11TexContext* m_textures = nullptr;
     SDrawValues m_values;
     std::uint32_t m_placedCells = 0;

@@ -25,6 +25,7 @@
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
+#include "game/stage/StageSystem.h"
 
 #include <array>
 #include <cstring>
@@ -662,10 +663,12 @@ void DrawStageModelShadows(std::uint32_t buffer, std::uint32_t view, const std::
 void InstallStageShadowCasters() {
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ListStageClothCasters, &DrawStageClothShadows});
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ListStageModelCasters, &DrawStageModelShadows});
+    CShadowRenderSystem::SetStageGrassShadowDrawer(&DrawStageGrassThirdPass);
 }
 void RemoveStageShadowCasters() {
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
+    CShadowRenderSystem::SetStageGrassShadowDrawer(nullptr);
 }
 
 void ClearStageObjectFrames() {

@@ -691,10 +691,16 @@ void DrawStageGrassSecondPass(std::uint32_t view) {
     CStageGrass* grass = g_systemManager != nullptr && g_systemManager->IsReady() ? g_systemManager->GetGrass() : nullptr;
     if (grass != nullptr) DrawStageEnvironmentGrassSecondPass(view, camera, DrawFrameBuffer(), shader, grass);
 }
-// The grass's shadow pass, for the shadow render system's cascade passes: a named slot.
-// The cascades' shader set holds no grass program, so the shadow scene (CStageGrass::
-// DrawShadow) has no shader to draw with and no pass asks for it.
-void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
+// The grass's shadow pass, for each of the shadow render system's cascade passes: the
+// shadow scene through the shadow file's grass caster, with the view's camera choosing the
+// blocks and the blades' facing. The stage's ground must draw (no stage, no grass shadow).
+std::uint32_t DrawStageGrassThirdPass(std::uint32_t view, fzgl::CGrassShader* shader) {
+    fzgl::S_CAMERA camera;
+    if (shader == nullptr || !DrawsStage() || !TakeDrawCamera(view, &camera)) return 0;
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    CStageGrass* grass = g_systemManager != nullptr && g_systemManager->IsReady() ? g_systemManager->GetGrass() : nullptr;
+    return grass != nullptr ? DrawStageEnvironmentGrassShadow(view, camera, DrawFrameBuffer(), shader, grass) : 0;
+}
 
 bool StageGroundDrawsDeferred() {
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);

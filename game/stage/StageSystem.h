@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+namespace fzgl {
+class CGrassShader;
+} // namespace fzgl
+
 void CreateStageSystem();
 void DestroyStageSystem();
 // False at the first part that fails (a log line names it); what the earlier parts
@@ -63,7 +67,8 @@ void DrawStageOcean(std::uint32_t view, bool overShading);
 void DrawStageHeightFog(std::uint32_t view);
 void DrawStageGrass(std::uint32_t view);
 void DrawStageGrassSecondPass(std::uint32_t view);
-void DrawStageGrassThirdPass(std::uint32_t view);
+// The shadow render system's hook for each cascade pass; the blade batches drawn.
+std::uint32_t DrawStageGrassThirdPass(std::uint32_t view, fzgl::CGrassShader* shader);
 // The main view's opaque point: the environment, the terrain to its work target, the
 // objects, the terrain, the sky and its clouds, in that order. While the ground draws
 // deferred only the environment, the work target and the sky: the objects' pre-pass, the

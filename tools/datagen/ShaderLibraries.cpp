@@ -83,6 +83,9 @@ shaderlib::ProgramSource PassShaderPrograms() {
         if (name == "GrassGBuffer.ps.hlsl")
             return fixtures::Bytes(fzgl::kGrassGBufferPixelProgram,
                                    fzgl::kGrassGBufferPixelProgram + fzgl::kGrassGBufferPixelProgramSize);
+        if (name == "GrassShadow.ps.hlsl")
+            return fixtures::Bytes(fzgl::kGrassShadowPixelProgram,
+                                   fzgl::kGrassShadowPixelProgram + fzgl::kGrassShadowPixelProgramSize);
         if (name == "Tree.vs.hlsl")
             return fixtures::Bytes(fzgl::kTreeVertexProgram, fzgl::kTreeVertexProgram + fzgl::kTreeVertexProgramSize);
         if (name == "Tree.ps.hlsl")
@@ -97,6 +100,13 @@ std::string GrassShaderDescription(const std::string& name, bool gbufferWriter) 
            "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\nparameters 24\nblock 0 1 0 0 0 0\n"
            "pass vs=Grass.vs.hlsl ps=" + (gbufferWriter ? "GrassGBuffer" : "Grass") +
            ".ps.hlsl tex=tGrassAtlas:128:0\n";
+}
+
+std::string GrassShadowDescription(const std::string& name) {
+    std::string d = GrassShaderDescription(name, false);
+    const std::string view = "ps=Grass.ps.hlsl";
+    d.replace(d.find(view), view.size(), "ps=GrassShadow.ps.hlsl");
+    return d;
 }
 
 std::string TreeShaderDescription(const std::string& name) {
@@ -379,8 +389,11 @@ bool WriteCommonStageShaders(EntrySink& sink) {
 // File 168: the cascade set and the point-light set, each six shadow-map libraries (the
 // plain, alpha-tested and translucent slots all draw through the same two variants here:
 // window depth for the cascades, the scaled distance from the light for the cubes; the
-// cascade set's last slot casts the tessellated hair, the cubes' draws no hair). Without
-// the programs the file is not written and no shadow is drawn.
+// cascade set's last slot casts the tessellated hair, the cubes' draws no hair). Item 2 is
+// the grass's caster in the cascades: the blades' own vertex program, so the shadow bends
+// and faces as the blades do, and a pixel program that keeps the view pass's alpha cut and
+// writes the window depth. Without the programs the file is not written and no shadow is
+// drawn.
 bool WriteShadowShaders(EntrySink& sink) {
     if (fzgl::FindStandardMaterialProgram("ShadowMap.ps.cso") == nullptr) return true;
     fixtures::PackedContainerWriter file(0);
@@ -399,6 +412,12 @@ bool WriteShadowShaders(EntrySink& sink) {
             libraries.Add(std::move(built.file));
         }
         file.Add(libraries.Build());
+    }
+    if (HasGrassPrograms() && fzgl::kGrassShadowPixelProgramSize != 0) {
+        const std::string name = "GrassShadow";
+        shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(GrassShadowDescription(name), PassShaderPrograms());
+        if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+        file.Add(std::move(built.file));
     }
     return sink.PutRaw(Writer::ShaderLibraries, kShadowShaderFileId, file.Build());
 }

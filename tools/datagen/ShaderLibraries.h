@@ -36,11 +36,13 @@ inline constexpr std::uint32_t kCommonStageOceanSlot = 35;
 std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& name);
 inline constexpr std::uint32_t kSceneShaderFileId = 7008;
 // The shadow render system's shaders: items 0 (the cascades') and 1 (the point lights')
-// are containers of six shadow-map libraries, for the global slots 129-134.
+// are containers of six shadow-map libraries, for the global slots 129-134; item 2 (when
+// the grass programs exist) the grass's cascade caster library.
 inline constexpr std::uint32_t kShadowShaderFileId = 168;
 inline constexpr std::uint32_t kShadowShaderSetSize = 6;
 // The set's slot of the hair's shadow form (the cascade set's sixth).
 inline constexpr std::uint32_t kShadowShaderHairSlot = 5;
+inline constexpr std::uint32_t kShadowShaderGrassItem = 2;
 // The effect shaders: items 0 and 1 the two effect shader libraries, item 2 the offscreen
 // pixel program.
 inline constexpr std::uint32_t kEffectShaderFileId = 4371;
@@ -105,6 +107,8 @@ shaderlib::ProgramSource PassShaderPrograms();
 // blade atlas at resource 128; row 54's pixel program writes the G-buffer.
 inline constexpr std::uint32_t kGrassGBufferPassRow = 54;
 std::string GrassShaderDescription(const std::string& name, bool gbufferWriter);
+// The grass's cascade caster: the blades' vertex program, the depth-writing cut-out pixel.
+std::string GrassShadowDescription(const std::string& name);
 // The physically based tree library of rows 48-53: the tree programs.
 std::string TreeShaderDescription(const std::string& name);
 

@@ -105,6 +105,27 @@ TEST_F(GrassPasses, TheViewSecondAndShadowPassesDrawInTheirOrder) {
     EXPECT_EQ(events, Draws(n));
 }
 
+// Every cascade of a frame passes the same camera: the shadow scene grows once for it and
+// each cascade draws the same batches; a camera that moved grows it anew (the scene lets
+// the blocks it left go over a few updates), drawing the ground far off, not the field;
+// coming back brings the field back.
+TEST_F(GrassPasses, TheShadowSceneGrowsOncePerCameraAndAgainWhenItMoves) {
+    std::uint32_t first = 0, second = 0;
+    std::vector<std::string> events = Recorded([&] { return grass.DrawShadow(0, shader, sun, nullptr, false); }, &first);
+    ASSERT_GT(first, 0u);
+    events = Recorded([&] { return grass.DrawShadow(0, shader, sun, nullptr, false); }, &second);
+    EXPECT_EQ(second, first) << "the next cascade draws what the first grew";
+    EXPECT_EQ(events, Draws(first));
+    const S_CAMERA bare = Looking({1000.0f, 2000.0f, 1000.0f, 1.0f}, {1300.0f, 220.0f, 300.0f, 1.0f});
+    const auto settled = [&](const S_CAMERA& camera) {
+        std::uint32_t n = 0;
+        for (int frame = 0; frame < 8; ++frame) n = grass.DrawShadow(0, shader, camera, nullptr, false);
+        return n;
+    };
+    EXPECT_NE(settled(bare), first) << "a moved camera grows the scene anew";
+    EXPECT_EQ(settled(sun), first);
+}
+
 TEST_F(GrassPasses, NothingIsRecordedInTheReducedDetailWithoutAShaderOrBeforeALoad) {
     CStageGrass empty;
     struct Case {

@@ -9,6 +9,8 @@
 // and tessellated on the GPU, cast into both cascades through the hair caster and the
 // cascade set's hair slot, and receive the sun through the cascades in the G-buffer.
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/environment/GrassShader.h"
+#include "engine/environment/VegetationPrograms.h"
 #include "engine/model/Hair.h"
 #include "engine/model/HairSimulator.h"
 #include "engine/model/HairTessellator.h"
@@ -84,6 +86,7 @@ protected:
     }
     void TearDown() override {
         CShadowRenderSystem::SetHairShadowCaster(nullptr, nullptr);
+        CShadowRenderSystem::SetStageGrassShadowDrawer(nullptr);
         stillHair.Release();
         shadows.End(manager.get());
         lights.reset();
@@ -303,6 +306,47 @@ TEST_F(ShadowRenderSystemGl, TheHairCasterDrawsTheStrandsIntoBothCascades) {
     for (std::size_t t = 0; t < again.size(); ++t) differ += std::fabs(again[t] - body[0][t]) > 1e-4f;
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(hairCalls, 4u);
+}
+
+// The grass drawer the stage installs is called inside each cascade pass with the shadow
+// file's grass caster (the generated library: the blades' programs, the cut-out depth);
+// its batches are counted. Setting 3, no caster or no drawer: it is never called.
+struct SGrassCalls {
+    std::uint32_t calls = 0;
+    CGrassShader* shader = nullptr;
+    bool passOpen = false;
+};
+SGrassCalls g_grassCalls;
+CCascadeShadowMapper* g_grassMapper = nullptr;
+std::uint32_t CastGrass(std::uint32_t view, CGrassShader* shader) {
+    ++g_grassCalls.calls;
+    g_grassCalls.shader = shader;
+    g_grassCalls.passOpen = g_grassMapper != nullptr && g_grassMapper->m_currentCascade >= 0;
+    return view == 0 ? 3u : 0u;
+}
+TEST_F(ShadowRenderSystemGl, TheGrassDrawerCastsIntoEachCascadeThroughTheGrassCaster) {
+    if (fzgl::kGrassShadowPixelProgramSize == 0) GTEST_SKIP() << "no grass programs in this build";
+    g_grassCalls = {};
+    g_grassMapper = manager->GetCascadeShadowMapper(manager->GetDrawIndex());
+    CShadowRenderSystem::SetStageGrassShadowDrawer(CastGrass);
+    (void)Frame(1, 0);
+    EXPECT_EQ(g_grassCalls.calls, 0u) << "no caster loaded: the grass does not cast";
+
+    shaderlib::BuildResult built =
+        shaderlib::BuildShaderLibrary(datagen::GrassShadowDescription("GrassShadow"), datagen::PassShaderPrograms());
+    ASSERT_TRUE(built.ok) << built.message;
+    ASSERT_TRUE(shadows.LoadGrassCaster(built.file.data(), static_cast<std::uint32_t>(built.file.size())));
+    (void)Frame(1, 0);
+    EXPECT_EQ(g_grassCalls.calls, 2u) << "once a cascade";
+    EXPECT_NE(g_grassCalls.shader, nullptr);
+    EXPECT_TRUE(g_grassCalls.passOpen) << "inside the cascade's pass, its transform set";
+    EXPECT_EQ(shadows.GrassCastersDrawn(), 6u);
+
+    (void)Frame(3, 0);
+    EXPECT_EQ(g_grassCalls.calls, 2u) << "setting 3 draws no caster";
+    CShadowRenderSystem::SetStageGrassShadowDrawer(nullptr);
+    (void)Frame(1, 0);
+    EXPECT_EQ(g_grassCalls.calls, 2u);
 }
 
 // The strands' sun in the G-buffer comes from the receiver's cascades: after a frame's
