@@ -35,6 +35,13 @@ void StepCountRemovedJoint(CPhysJointConstraint*) { ++g_jointsRemoved; }
 
 class PhysicsStepTest : public SceneTest {
 protected:
+    // The serial path: a scene without workers solves its islands on the stepping thread.
+    void RemakeSceneWithoutWorkers() {
+        ReleaseRefLocked(scene);
+        const S_PHYS_THREAD_DESC threads{0, -2, 0};
+        scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 4, 1, 1, &threads);
+        ASSERT_NE(scene, nullptr);
+    }
     void SetUp() override {
         SceneTest::SetUp();
         scene = MakeScene(16, 4, 8);
@@ -120,10 +127,7 @@ TEST_F(PhysicsStepTest, AFailingPhaseKeepsThePostStepQueueForTheNextStep) {
 
 TEST_F(PhysicsStepTest, EachIslandIsSolvedOncePerSubstep) {
     // Without workers the islands are solved on the stepping thread.
-    ReleaseRefLocked(scene);
-    const S_PHYS_THREAD_DESC threads{0, -2, 0};
-    scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 4, 1, 1, &threads);
-    ASSERT_NE(scene, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RemakeSceneWithoutWorkers());
     CPhysEntity* body = AddSphere(scene, 0, 0);
     const float g = scene->m_gravity.y;
     struct Case {
@@ -144,10 +148,7 @@ TEST_F(PhysicsStepTest, EachIslandIsSolvedOncePerSubstep) {
 // An island whose bodies all rest is not solved while the sleep setting is on: the body
 // in the air gets no gravity that step.
 TEST_F(PhysicsStepTest, AnIslandAtRestIsSkippedWhileSleepIsOn) {
-    ReleaseRefLocked(scene);
-    const S_PHYS_THREAD_DESC threads{0, -2, 0};
-    scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 4, 1, 1, &threads);
-    ASSERT_NE(scene, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RemakeSceneWithoutWorkers());
     CPhysEntity* body = AddSphere(scene, 0, 0);
     ASSERT_NE(body, nullptr);
     const float g = scene->m_gravity.y / 60.0f;
