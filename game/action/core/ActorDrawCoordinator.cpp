@@ -539,10 +539,16 @@ void CVeskActorDrawCoordinator::ApplyFrameParameters(bool ocEntries) {
             entry.m_shader->SetConstantByName("ParamRimDir", fzgl::kShaderFloat4, 1, &m_viewVectors[1]);
         }
         if ((entry.m_flags & CVeskCharacterShaderEntry::kPattern) != 0) {
-            const float one = 1.0f;
-            entry.m_shader->SetConstantByName("fPtn", fzgl::kShaderFloat, 1, &one);
+            const float value = PatternSwitchedOff() ? 0.0f : 1.0f;
+            entry.m_shader->SetConstantByName("fPtn", fzgl::kShaderFloat, 1, &value);
         }
     }
+}
+
+// Bit 30 of the battle environment's flag word switches the characters' pattern off.
+bool CVeskActorDrawCoordinator::PatternSwitchedOff() {
+    std::uint64_t flags = 0;
+    return HasActionWorld() && GetActionWorld().GetBattleEnvFlags(&flags) && (flags >> kPatternOffFlagBit & 1u) != 0;
 }
 
 void CVeskActorDrawCoordinator::RunPass(std::int32_t pass, std::uint32_t view, std::uint32_t operation,

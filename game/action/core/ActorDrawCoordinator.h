@@ -188,6 +188,10 @@ public:
     // A coordinator of its own draw (one drawing on another thread than the step's)
     // passes through `manager`; null: the installed render manager.
     void SetRenderManager(IActionRenderManager* manager) { m_renderManager = manager; }
+    // The pattern entries' "fPtn" each pass: 1, or 0 while bit 30 of the battle
+    // environment's flag word is set (read through the installed action world).
+    static constexpr std::uint32_t kPatternOffFlagBit = 30;
+    static bool PatternSwitchedOff();
 
 private:
     IActionRenderManager* RenderManager() const;

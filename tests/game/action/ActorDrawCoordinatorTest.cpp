@@ -31,8 +31,13 @@ class BufferWorld final : public IActionWorld {
 public:
     std::uint32_t GetRenderUpdateIndex() const override { return update; }
     std::uint32_t GetRenderDrawIndex() const override { return draw; }
+    bool GetBattleEnvFlags(std::uint64_t* flags) const override {
+        *flags = battleFlags;
+        return true;
+    }
     std::uint32_t update = 0;
     std::uint32_t draw = 0;
+    std::uint64_t battleFlags = 0;
 };
 
 class ActorDrawCoordinatorTest : public ::testing::Test {
@@ -465,6 +470,22 @@ TEST(CharacterShaderEntries, PhysicallyBasedTypesHoldTheAmbientConstants) {
         }
         entry.Clear();
     }
+}
+
+// The characters' pattern goes off only while bit 30 of the battle environment's flags is set.
+TEST_F(ActorDrawCoordinatorTest, ThePatternGoesOffWithBitThirtyOfTheBattleFlags) {
+    struct Case {
+        std::uint64_t flags;
+        bool off;
+    };
+    for (const Case& c : {Case{0, false}, Case{1ull << 30, true}, Case{1ull << 29 | 1ull << 31, false},
+                          Case{~0ull, true}}) {
+        world.battleFlags = c.flags;
+        EXPECT_EQ(CVeskActorDrawCoordinator::PatternSwitchedOff(), c.off) << std::hex << c.flags;
+    }
+    SetActionWorld(nullptr);
+    EXPECT_FALSE(CVeskActorDrawCoordinator::PatternSwitchedOff()) << "no battle, no switch";
+    SetActionWorld(&world);
 }
 
 } // namespace
