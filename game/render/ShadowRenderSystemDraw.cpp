@@ -107,9 +107,9 @@ std::uint32_t CascadeMapSizeFor(std::uint32_t shadowSetting) {
 }
 std::atomic<decltype(SStageClothShadowHooks::draw)> g_clothDrawer{nullptr};
 std::atomic<decltype(SStageModelShadowHooks::draw)> g_modelDrawer{nullptr};
+std::atomic<CShadowRenderSystem::GrassShadowDraw> g_grassDrawer{nullptr};
 // The hair caster: set and cleared by its owner's thread, called by the draw side, both
 // under the lock so that no draw runs into an owner that has gone.
-std::atomic<CShadowRenderSystem::GrassShadowDraw> g_grassDrawer{nullptr};
 std::mutex g_hairCasterLock;
 void* g_hairOwner = nullptr;
 CShadowRenderSystem::HairShadowDraw g_hairDraw = nullptr;

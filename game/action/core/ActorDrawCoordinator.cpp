@@ -529,6 +529,7 @@ void CVeskActorDrawCoordinator::SetPassState() {
 }
 
 void CVeskActorDrawCoordinator::ApplyFrameParameters(bool ocEntries) {
+    const float pattern = PatternSwitchedOff() ? 0.0f : 1.0f;
     for (const CVeskCharacterShaderEntry& entry : m_entries) {
         if (entry.m_shader == nullptr || entry.m_slot >= 256) continue;
         if ((entry.m_flags & CVeskCharacterShaderEntry::kNoShader) != 0) continue;
@@ -539,8 +540,7 @@ void CVeskActorDrawCoordinator::ApplyFrameParameters(bool ocEntries) {
             entry.m_shader->SetConstantByName("ParamRimDir", fzgl::kShaderFloat4, 1, &m_viewVectors[1]);
         }
         if ((entry.m_flags & CVeskCharacterShaderEntry::kPattern) != 0) {
-            const float value = PatternSwitchedOff() ? 0.0f : 1.0f;
-            entry.m_shader->SetConstantByName("fPtn", fzgl::kShaderFloat, 1, &value);
+            entry.m_shader->SetConstantByName("fPtn", fzgl::kShaderFloat, 1, &pattern);
         }
     }
 }
