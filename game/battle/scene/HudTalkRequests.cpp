@@ -64,6 +64,8 @@ void CHudTalkRequests::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_head = 0;
     m_count = 0;
+    // The count the battle's end logs is the battle's own.
+    m_dropped = 0;
 }
 
 std::uint32_t CHudTalkRequests::GetDropped() const {

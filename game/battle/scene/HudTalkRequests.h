@@ -19,6 +19,7 @@ public:
     // Every waiting request applied to the window in order (dropped without one); the
     // number of texts shown.
     std::uint32_t Apply(CTalkWindow* window);
+    // Empties the queue and its count of dropped requests.
     void Clear();
     std::uint32_t GetDropped() const;
 
