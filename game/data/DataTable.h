@@ -158,21 +158,23 @@ public:
     }
 
     // Ids read from other records are plain integers: tables keyed by an enumeration
-    // take them as they are.
-    const TRecord* GetById(std::int32_t id) const
-        requires(!std::is_same_v<TId, std::int32_t>)
-    {
-        return GetById(static_cast<TId>(id));
+    // take them as they are. Member templates, so that a table's explicit instantiation
+    // (OVT_FIX_TABLE) leaves them out where the key is the integer itself: some compilers
+    // instantiate a constrained member whose constraint fails along with the class.
+    template <typename TKey = TId>
+        requires(!std::is_same_v<TKey, std::int32_t>)
+    const TRecord* GetById(std::int32_t id) const {
+        return GetById(static_cast<TKey>(id));
     }
-    bool Exists(std::int32_t id) const
-        requires(!std::is_same_v<TId, std::int32_t>)
-    {
-        return Exists(static_cast<TId>(id));
+    template <typename TKey = TId>
+        requires(!std::is_same_v<TKey, std::int32_t>)
+    bool Exists(std::int32_t id) const {
+        return Exists(static_cast<TKey>(id));
     }
-    bool RemoveById(std::int32_t id)
-        requires(!std::is_same_v<TId, std::int32_t>)
-    {
-        return RemoveById(static_cast<TId>(id));
+    template <typename TKey = TId>
+        requires(!std::is_same_v<TKey, std::int32_t>)
+    bool RemoveById(std::int32_t id) {
+        return RemoveById(static_cast<TKey>(id));
     }
 
     virtual void OnLoaded() {}
