@@ -3,6 +3,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/WorldMapPicture.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
 #include <algorithm>
@@ -193,6 +194,27 @@ const std::uint8_t* MenuFaceTexel(std::uint32_t u, std::uint32_t v, std::uint32_
     return nullptr;
 }
 
+namespace {
+
+// A "map" cell holds one quarter of the world map's picture, the picture twice the
+// cell's size each way: cell 0 its upper left, 1 upper right, 2 lower left, 3 lower
+// right. Cut from one painting, the four tiles meet without a seam.
+void DrawMenuMapQuarter(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+    const bool sheetSize = cell.w * 2 == kWorldMapPictureWidth && cell.h * 2 == kWorldMapPictureHeight;
+    WorldMapPicture other;
+    if (!sheetSize) other = PaintWorldMap(cell.w * 2, cell.h * 2);
+    const WorldMapPicture& picture = sheetSize ? SheetWorldMapPicture() : other;
+    const std::uint32_t quarter = cell.number % 4;
+    const std::uint32_t left = quarter % 2 * cell.w, top = quarter / 2 * cell.h;
+    for (std::uint32_t v = 0; v < cell.h && top + v < picture.height; ++v) {
+        const std::uint8_t* from = &picture.rgba[(std::size_t{top + v} * picture.width + left) * 4];
+        std::copy(from, from + std::size_t{std::min(cell.w, picture.width - left)} * 4,
+                  &rgba[(std::size_t{cell.y + v} * width + cell.x) * 4]);
+    }
+}
+
+} // namespace
+
 std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index,
                                           std::uint32_t language) {
     const std::uint32_t width = layout.width[index];
@@ -225,6 +247,7 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
         }
         if (cell.art == "face") DrawMenuFace(rgba, width, cell);
         if (cell.art == "coins") DrawMenuCoins(rgba, width, cell);
+        if (cell.art == "map") DrawMenuMapQuarter(rgba, width, cell);
         if (!cell.words.empty()) LetterMenuCell(rgba, width, cell, language);
     }
     return rgba;

@@ -36,6 +36,7 @@
 #include "game/battle/BattleAccessors.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/WorldMapShow.h"
+#include "tools/datagen/WorldMapPicture.h"
 #include "source/system/PadKeyMap.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageEnvSystem.h"
@@ -1215,14 +1216,54 @@ TEST_F(StoryBattleGl, AfterTheCounterTheFieldCameraTakesTheViewBack) {
 // the glints and the glow of the marker's crystal). The map's picture lies in the view
 // under those effects, and its frame, the current location's icon under the cursor and
 // the name plates lie over both.
-constexpr SProbe kMapPictureProbe{"the map's picture", 20, 230, 110, 90};
+constexpr SProbe kMapSeaProbe{"the map's western sea", 8, 150, 30, 100};
+constexpr SProbe kMapLandProbe{"the plain by that sea", 100, 190, 30, 40};
 constexpr SProbe kMapFrameProbe{"the map's left frame", 0, 40, 4, 280};
 constexpr SProbe kMapInsideProbe{"the map inside its frame", 8, 8, 624, 344};
 
-// Pixels pale in every channel: the glints' white and the beacon's cream (the generated
-// picture, its plates and icons are dark or strongly tinted).
-std::uint32_t CountPalePixels(const gltest::GoldenImage& frame, const SProbe& probe) {
-    return CountPixelsWhere(frame, probe, [](const std::uint8_t* p) { return std::min({p[0], p[1], p[2]}) > 110; });
+// The map picture is drawn at zoom 1 with no scroll: an output pixel spans four virtual
+// pixels of 3840 x 2160, three quarters of a texel of the 960 x 540 picture.
+const std::uint8_t* MapPictureTexel(std::uint32_t u, std::uint32_t v) {
+    const datagen::WorldMapPicture& picture = datagen::SheetWorldMapPicture();
+    return &picture.rgba[(std::size_t{std::min(v, picture.height - 1)} * picture.width + std::min(u, picture.width - 1)) * 4];
+}
+SProbeColour MapPictureUnder(const SProbe& probe) {
+    SProbeColour c;
+    double sum[3] = {};
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* t = MapPictureTexel(x * 3 / 4, y * 3 / 4);
+            for (int k = 0; k < 3; ++k) sum[k] += t[k];
+        }
+    }
+    const double count = probe.width * probe.height;
+    c.r = static_cast<float>(sum[0] / count), c.g = static_cast<float>(sum[1] / count), c.b = static_cast<float>(sum[2] / count);
+    return c;
+}
+
+// Pixels brighter in every channel, by more than 30, than each of the picture's texels
+// under them: nothing the picture holds (its plates and icons lie only over small parts)
+// but the glints' white and the beacon's cream laid over it.
+std::uint32_t CountLitOverPicture(const gltest::GoldenImage& frame, const SProbe& probe) {
+    std::uint32_t lit = 0;
+    for (std::uint32_t y = probe.y; y < probe.y + probe.height; ++y) {
+        for (std::uint32_t x = probe.x; x < probe.x + probe.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            // The two texels each way that the filter blends for the pixel's middle.
+            const auto below = [](std::uint32_t at) {
+                return static_cast<std::uint32_t>(std::max(0.0f, std::floor((static_cast<float>(at) + 0.5f) * 0.75f - 0.5f)));
+            };
+            const std::uint32_t u = below(x), v = below(y);
+            bool brighter = true;
+            for (int k = 0; k < 3 && brighter; ++k) {
+                const int under = std::max({MapPictureTexel(u, v)[k], MapPictureTexel(u + 1, v)[k], MapPictureTexel(u, v + 1)[k],
+                                            MapPictureTexel(u + 1, v + 1)[k]});
+                brighter = p[k] > under + 30;
+            }
+            lit += brighter ? 1u : 0u;
+        }
+    }
+    return lit;
 }
 
 TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
@@ -1236,13 +1277,20 @@ TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
                                     << kAllMapEffects << "; frames drawn " << g_capture.endedFrames << "\n" << text;
     EXPECT_NE(text.find("Camp Main : mode 4"), std::string::npos) << text;
     const gltest::GoldenImage map = FrameOf(g_capture.map);
-    // The generated picture's sea is a flat dark blue, where the field would show sky and grass.
-    const SProbeColour sea = ProbeColour(map, kMapPictureProbe);
-    EXPECT_TRUE(sea.b > 90.0f && sea.r < 40.0f && sea.g < 40.0f && sea.spread < 8) << Describe(kMapPictureProbe, sea);
+    // The generated picture's western sea and the plain beside it, where the field would
+    // show sky or grass across both. The frame's passes leave the picture a little darker
+    // (by 5 to 10 a channel).
+    for (const SProbe& probe : {kMapSeaProbe, kMapLandProbe}) {
+        const SProbeColour seen = ProbeColour(map, probe), painted = MapPictureUnder(probe);
+        EXPECT_TRUE(std::fabs(seen.r - painted.r) < 14.0f && std::fabs(seen.g - painted.g) < 14.0f &&
+                    std::fabs(seen.b - painted.b) < 14.0f)
+            << Describe(probe, seen) << "; the picture there (" << painted.r << ", " << painted.g << ", " << painted.b << ")";
+    }
     const SProbeColour frame = ProbeColour(map, kMapFrameProbe);
     EXPECT_TRUE(frame.r > 180.0f && frame.r > frame.b && frame.spread < 8) << Describe(kMapFrameProbe, frame);
-    // The effects play over the picture (1,453 pale pixels; none with the picture over them).
-    EXPECT_GT(CountPalePixels(map, kMapInsideProbe), 600u) << "the map's glints and beacon are hidden";
+    // The effects play over the picture (737 pixels lit above it; none with the picture
+    // over them).
+    EXPECT_GT(CountLitOverPicture(map, kMapInsideProbe), 400u) << "the map's glints and beacon are hidden";
     ExpectMatchesGolden(map, "camp_world_map.rgbz");
 }
 

@@ -12,6 +12,7 @@
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
 #include "tools/datagen/TextSetWriter.h"
+#include "tools/datagen/WorldMapPicture.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "source/system/FrameStep.h"
 
@@ -80,6 +81,21 @@ protected:
         Present();
         return true;
     }
+    // The map picture's colour under output pixel (x, y) at half zoom with no scroll:
+    // the mean of the texels round its middle. Neighbouring texels differ by the brush's
+    // grain (up to 9 a channel), so the drawn pixel lies within 6 of it.
+    bool NearPicture(UiRgb drawn, std::uint32_t x, std::uint32_t y) const {
+        const datagen::WorldMapPicture& picture = datagen::SheetWorldMapPicture();
+        const std::uint32_t u = static_cast<std::uint32_t>((static_cast<float>(x) + 0.5f) * 1.5f - 0.5f);
+        const std::uint32_t v = static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) * 1.5f - 0.5f);
+        int mean[3] = {};
+        for (std::uint32_t t = 0; t < 4; ++t)
+            for (int c = 0; c < 3; ++c) mean[c] += picture.rgba[(std::size_t{v + t / 2} * picture.width + u + t % 2) * 4 + c];
+        const int at[3] = {drawn.r, drawn.g, drawn.b};
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(at[c] - mean[c] / 4) > 6) return false;
+        return true;
+    }
     bool Near(UiRgb a, UiRgb b) const {
         return std::abs(a.r - b.r) <= uigltest::kUiTolerance && std::abs(a.g - b.g) <= uigltest::kUiTolerance &&
                std::abs(a.b - b.b) <= uigltest::kUiTolerance;
@@ -117,9 +133,11 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     ASSERT_TRUE(DrawMap(*map));
 
     // Output pixels are three virtual pixels. The map's four tiles each fill a quarter
-    // of the screen at half zoom: tile 1 upper right, tile 2 lower left.
-    EXPECT_TRUE(Near(Pixel(600, 40), CellColour(1))) << "upper right tile";
-    EXPECT_TRUE(Near(Pixel(40, 320), CellColour(2))) << "lower left tile";
+    // of the screen at half zoom, so the picture shows whole, each output pixel one and
+    // a half of its texels: tile 1 upper right (plain land by the north-east coast),
+    // tile 2 lower left (the south-western sea).
+    EXPECT_TRUE(NearPicture(Pixel(600, 40), 600, 40)) << "upper right tile";
+    EXPECT_TRUE(NearPicture(Pixel(40, 320), 40, 320)) << "lower left tile";
     // Location 3 selected: its highlighted icon (7 + 1) at (977, 597) / 2 / 3, brightened
     // by the additive glow copy over it.
     const UiRgb selected = Pixel(163, 99), highlighted = CellColour(8);
