@@ -184,7 +184,8 @@ bool IsBoxClear(const CAlgNavGrid& grid, const SAlgPlace& place, float r, const 
     coarse.checkObstacles = 1;
     auto clampTo = [](float v) { return v < 0.0f ? 0.0f : (v > 63999.0f ? 63999.0f : v); };
     const Vector4& p = place.position;
-    if (!(p.x == p.x) || !(p.z == p.z) || !(r == r)) return false;
+    // An unbounded place or radius covers no cell range (its corners would not be numbers).
+    if (!std::isfinite(p.x) || !std::isfinite(p.z) || !std::isfinite(r)) return false;
     const float x0 = clampTo(p.x - r), x1 = clampTo(p.x + r), z0 = clampTo(p.z - r), z1 = clampTo(p.z + r);
     const auto cx0 = static_cast<std::uint32_t>(x0 / 500.0f), cx1 = static_cast<std::uint32_t>(x1 / 500.0f);
     const auto cz0 = static_cast<std::uint32_t>(z0 / 500.0f), cz1 = static_cast<std::uint32_t>(z1 / 500.0f);

@@ -7,6 +7,8 @@
 #include "game/battle/ai/navigation/RouteCells.h"
 #include "tests/game/battle/ai/navigation/BoxZones.h"
 
+#include <limits>
+
 namespace {
 
 // The two linked areas and the unlinked third of the fixture, routed.
@@ -208,6 +210,11 @@ TEST_F(NavPoolTest, StraightStepsCrossingsAroundAnAreaAndItsExit) {
     // A box is clear inside its area and not once it reaches over the border.
     EXPECT_TRUE(IsBoxClear(Grid(), {{3250.0f, 0.0f, 3250.0f, 1.0f}, 1}, 300.0f, rules));
     EXPECT_FALSE(IsBoxClear(Grid(), {{9900.0f, 0.0f, 3250.0f, 1.0f}, 1}, 300.0f, rules));
+    // An unbounded place or radius is no box (its corners, infinity minus infinity, are
+    // not numbers to turn into cells).
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(IsBoxClear(Grid(), {{inf, 0.0f, 3250.0f, 1.0f}, 1}, inf, rules));
+    EXPECT_FALSE(IsBoxClear(Grid(), {{3250.0f, 0.0f, -inf, 1.0f}, 1}, 300.0f, rules));
 }
 
 } // namespace
