@@ -375,17 +375,17 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
         w.AddEffectEvent(special, std::move(hand));
     }
     // The leader cries out as its special's light is armed (event 51): the line in the
-    // battle HUD's talk window, typed at the window's own pace and taking no press, so the
-    // fight goes on under it. The special takes it down (event 52) once its blow is well
-    // away. A special cut short must not leave its line standing over the fight: the nodes
+    // battle HUD's talk window, typed quickly and taking no press, so the fight goes on
+    // under it. The special takes it down (event 52) once its blow is well away. A
+    // special cut short must not leave its line standing over the fight: the nodes
     // it can be cut into (the first swing, a stagger, the fall) take it down as they begin
     // (start 0, the node's default start). Only a player's unit speaks or closes so.
     if (file == kLeaderMotionSet) {
         constexpr std::uint8_t kShowMessage = 51, kCloseMessage = 52;
-        constexpr std::uint8_t kTakesNoPress = 0, kOwnPace = 255;
+        constexpr std::uint8_t kTakesNoPress = 0;
         w.AddNodeEvent(special, {.start = static_cast<std::uint16_t>(kSpecialLightFrame),
                                  .kind = kShowMessage,
-                                 .params = {kSpecialCryRow, kTakesNoPress, kOwnPace, 255, 255}});
+                                 .params = {kSpecialCryRow, kTakesNoPress, kSpecialCryPaceTenths, 255, 255}});
         w.AddNodeEvent(special, {.start = kSpecialCryEndFrame, .kind = kCloseMessage});
         for (std::size_t node : {first, reactions[0], reactions[1], reactions[2], reactions[3], down})
             w.AddNodeEvent(node, {.kind = kCloseMessage});

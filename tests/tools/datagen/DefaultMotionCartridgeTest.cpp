@@ -339,7 +339,7 @@ public:
 };
 
 // The leader's special cries its line (the game text's cry row) in the battle HUD's talk
-// window as its light is armed, typed at the window's own pace and taking no press, and
+// window as its light is armed, typed at its own quick pace and taking no press, and
 // takes it down once its blow is well away. Cut short into the first swing, the swing
 // takes it down; a stagger and the fall, the special's other ways out, do as they begin.
 // Only a player's unit speaks, and only with the leader's set.
@@ -381,7 +381,7 @@ TEST(DefaultMotionCartridges, TheLeadersSpecialCriesItsLineAndTakesItDown) {
             EXPECT_EQ(show.speaker, -1) << "no name plate";
             EXPECT_EQ(show.textId, datagen::kSpecialCryRow);
             EXPECT_FALSE(show.interactive) << "the fight is not held for it";
-            EXPECT_FLOAT_EQ(show.speed, 1.0f);
+            EXPECT_FLOAT_EQ(show.speed, datagen::kSpecialCryPaceTenths / 10.0f);
             EXPECT_EQ(show.node, 12);
             EXPECT_NEAR(show.clock, static_cast<float>(datagen::kSpecialLightFrame), 1.0f);
             EXPECT_TRUE(world.calls[1].close);
