@@ -332,6 +332,16 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(count(" ends its special attack"), 1u) << log;
     EXPECT_EQ(count(" enters its special state"), 1u) << log;
     EXPECT_EQ(count("'s special attack sends its blow"), 1u) << log;
+    // The leader cries its line in the HUD's talk window as the special's light is armed:
+    // it types out (the 13 glyphs of "For Orvanthe!") while the special plays, and the
+    // battle's end counts the one text the actors' motion nodes gave the window, none
+    // dropped (the swings and staggers that take a line down ask on every swing).
+    EXPECT_EQ(FirstStepMissing(log, {"Scene Director : scene light armed on view 0 at frame 2",
+                                     "Talk Window : page typed out (13 glyphs)",
+                                     "Battle Units : 14 (side 0) ends its special attack",
+                                     "Battle HUD : talk window given 1 texts by the actors' motion nodes (0 requests dropped)"}),
+              "")
+        << log;
     // Its wave strikes the enemy leader ahead as a special's hit: the one hit its own
     // node lets through, dealt as the special damage of the leader's level.
     std::smatch special;
@@ -914,6 +924,10 @@ TEST_P(PlayThroughInLanguage, TheScreensThroughTheStoryBattleReadInTheLanguage) 
     std::smatch special;
     ASSERT_TRUE(std::regex_search(log, special, std::regex("player 0's special attacks landed ([0-9]+) hits"))) << log;
     EXPECT_GE(std::stoi(special[1].str()), 1) << log;
+    // The special's cry is the one text the HUD's talk window is given, in either language.
+    EXPECT_NE(log.find("Battle HUD : talk window given 1 texts by the actors' motion nodes (0 requests dropped)"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("Battle Units : 16 felled by 16"), std::string::npos) << log;
     if (language == 4) {
         EXPECT_EQ(log.find("special attack struck out"), std::string::npos) << log;

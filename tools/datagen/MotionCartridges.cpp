@@ -374,6 +374,22 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
         hand[26] = 6;
         w.AddEffectEvent(special, std::move(hand));
     }
+    // The leader cries out as its special's light is armed (event 51): the line in the
+    // battle HUD's talk window, typed quickly and taking no press, so the fight goes on
+    // under it. The special takes it down (event 52) once its blow is well away. A
+    // special cut short must not leave its line standing over the fight: the nodes
+    // it can be cut into (the first swing, a stagger, the fall) take it down as they begin
+    // (start 0, the node's default start). Only a player's unit speaks or closes so.
+    if (file == kLeaderMotionSet) {
+        constexpr std::uint8_t kShowMessage = 51, kCloseMessage = 52;
+        constexpr std::uint8_t kTakesNoPress = 0;
+        w.AddNodeEvent(special, {.start = static_cast<std::uint16_t>(kSpecialLightFrame),
+                                 .kind = kShowMessage,
+                                 .params = {kSpecialCryRow, kTakesNoPress, kSpecialCryPaceTenths, 255, 255}});
+        w.AddNodeEvent(special, {.start = kSpecialCryEndFrame, .kind = kCloseMessage});
+        for (std::size_t node : {first, reactions[0], reactions[1], reactions[2], reactions[3], down})
+            w.AddNodeEvent(node, {.kind = kCloseMessage});
+    }
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();
 }

@@ -28,6 +28,14 @@ inline constexpr std::int16_t kSpecialLength = 90;
 inline constexpr std::uint32_t kSpecialLightFrame = 2;
 inline constexpr std::uint16_t kSpecialBlowFrame = 15;
 inline constexpr std::int16_t kSpecialCutFrame = 40;
+// The leader's cry as its special's light is armed: main row kSpecialCryRow of the game
+// text, in the battle HUD's talk window until the special's frame kSpecialCryEndFrame, when
+// its blow is well away. It types at three times the window's pace (the event's pace is
+// in tenths): the special's 90 frames pass in a second and a half, and at the window's
+// own pace the line would only just have typed out as it went.
+inline constexpr std::uint8_t kSpecialCryRow = 20;
+inline constexpr std::uint8_t kSpecialCryPaceTenths = 30;
+inline constexpr std::uint16_t kSpecialCryEndFrame = 80;
 // The swings' sounds: effect category 2, indices 1-3 (first swing, second, special).
 inline constexpr std::uint8_t kSwingSoundCategory = 2;
 // Voices: the category whose index is the voice kind.

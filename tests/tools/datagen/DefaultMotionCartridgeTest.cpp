@@ -4,6 +4,8 @@
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/MotionNodeHooks.h"
 #include "game/action/actions/MotionNodeReaders.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/effect/EffectModules.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/main/PackedContainer.h"
@@ -309,6 +311,117 @@ TEST(DefaultMotionCartridges, OnlyTheGaugeLeadsIntoTheSpecialAttack) {
         g_defaultCartridgePressed = -1;
         controller.Term();
     }
+    SetMotionNodeConditionHook(nullptr);
+    SetTestActionHook(nullptr);
+}
+
+// The talk window's requests the motion nodes make, each with the node and the clock
+// it was made at.
+class TalkRecordingWorld final : public IActionWorld {
+public:
+    struct SCall {
+        bool close;
+        std::int32_t speaker, textId;
+        bool interactive;
+        float speed;
+        std::int32_t node;
+        float clock;
+    };
+    void ShowMessage(std::int32_t speaker, std::int32_t textId, bool interactive, float speed) override {
+        calls.push_back({false, speaker, textId, interactive, speed, controller->GetCurrentNodeId(),
+                         controller->GetActionTime()});
+    }
+    void CloseTalkWindow() override {
+        calls.push_back({true, -1, -1, false, 0.0f, controller->GetCurrentNodeId(), controller->GetActionTime()});
+    }
+    const CVeskModuleActionMotNode* controller = nullptr;
+    std::vector<SCall> calls;
+};
+
+// The leader's special cries its line (the game text's cry row) in the battle HUD's talk
+// window as its light is armed, typed at its own quick pace and taking no press, and
+// takes it down once its blow is well away. Cut short into the first swing, the swing
+// takes it down; a stagger and the fall, the special's other ways out, do as they begin.
+// Only a player's unit speaks, and only with the leader's set.
+TEST(DefaultMotionCartridges, TheLeadersSpecialCriesItsLineAndTakesItDown) {
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    SetTestActionHook(&DefaultCartridgePress);
+    SetMotionNodeConditionHook(&DefaultCartridgeCondition);
+    TalkRecordingWorld world;
+    SetActionWorld(&world);
+    for (std::uint32_t i = 0; i < datagen::kMotionCartridgeCount; ++i) {
+        const std::uint8_t* record = archive->index.data() + 32u * (datagen::kFirstMotionCartridgeId + i);
+        std::vector<std::uint8_t> file(archive->body.begin() + DefaultCartridgeWord(record),
+                                       archive->body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
+        CVeskMotionCartridgeData set;
+        ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
+        for (const bool player : {true, false}) {
+            CVeskModuleStatusBase status;
+            if (player) status.SetState(1); // state bit 0: a player controls the unit
+            CVeskModuleActionMotNode controller;
+            controller.SetNodeSet(&set);
+            controller.Init();
+            controller.OnSpawned();
+            controller.m_status = &status;
+            world.controller = &controller;
+            world.calls.clear();
+            EnterOnCondition(controller, 124, 12);
+            ASSERT_EQ(controller.GetCurrentNodeId(), 12) << "set " << i;
+            PlayOut(controller, 12);
+            if (!player || i != datagen::kLeaderMotionSet) {
+                EXPECT_TRUE(world.calls.empty()) << "set " << i << (player ? ", a player's unit" : ", the AI's unit");
+                controller.Term();
+                continue;
+            }
+            ASSERT_EQ(world.calls.size(), 2u);
+            const TalkRecordingWorld::SCall& show = world.calls[0];
+            EXPECT_FALSE(show.close);
+            EXPECT_EQ(show.speaker, -1) << "no name plate";
+            EXPECT_EQ(show.textId, datagen::kSpecialCryRow);
+            EXPECT_FALSE(show.interactive) << "the fight is not held for it";
+            EXPECT_FLOAT_EQ(show.speed, datagen::kSpecialCryPaceTenths / 10.0f);
+            EXPECT_EQ(show.node, 12);
+            EXPECT_NEAR(show.clock, static_cast<float>(datagen::kSpecialLightFrame), 1.0f);
+            EXPECT_TRUE(world.calls[1].close);
+            EXPECT_EQ(world.calls[1].node, 12) << "the special itself takes its line down";
+            EXPECT_NEAR(world.calls[1].clock, static_cast<float>(datagen::kSpecialCryEndFrame), 1.0f);
+
+            // Cut short by the attack: the first swing takes the line down as it begins.
+            world.calls.clear();
+            EnterOnCondition(controller, 124, 12);
+            ASSERT_EQ(controller.GetCurrentNodeId(), 12);
+            g_defaultCartridgePressed = 1;
+            PlayOut(controller, 12);
+            g_defaultCartridgePressed = -1;
+            ASSERT_EQ(controller.GetCurrentNodeId(), 10);
+            for (int frame = 0; frame < 8; ++frame) {
+                controller.UpdateFromMotion(nullptr);
+                controller.UpdateAfterInput(0);
+                controller.Update(0);
+            }
+            ASSERT_EQ(world.calls.size(), 2u);
+            EXPECT_FALSE(world.calls[0].close);
+            EXPECT_TRUE(world.calls[1].close);
+            EXPECT_EQ(world.calls[1].node, 10);
+            controller.Term();
+        }
+        // The stagger's four ways and the fall take it down at their start (their node's
+        // default start, 0).
+        for (const std::int16_t node : {20, 21, 22, 23, 30}) {
+            const CVeskMotionEntry* entry = set.GetMotion(node);
+            ASSERT_NE(entry, nullptr) << node;
+            const bool closes = i == datagen::kLeaderMotionSet;
+            ASSERT_EQ(entry->item3.count, closes ? 1u : 0u) << "set " << i << ", node " << node;
+            if (!closes) continue;
+            const std::uint8_t* event = set.GetItem3Record(entry->item3.start);
+            ASSERT_NE(event, nullptr);
+            EXPECT_EQ(event[0] | event[1] << 8, 0) << node;
+            EXPECT_EQ(event[2], 52) << node;
+        }
+    }
+    SetActionWorld(nullptr);
     SetMotionNodeConditionHook(nullptr);
     SetTestActionHook(nullptr);
 }
