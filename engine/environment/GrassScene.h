@@ -356,6 +356,12 @@ private:
 // One indexed draw per block holding a vertex buffer, six indices per blade, over the
 // scene's index buffer and declaration; the number of draws recorded.
 std::uint32_t DrawSceneBlocks(CDX11SynergisticGraphicsContext* context, const CScene& scene);
+// The same for the blocks a map drawn with `worldToClip` (row vectors) may show: a block
+// is left out when its cell's box, grown on every side by the larger of its kind's blade
+// height and the cell's size (a bent blade leans, the ground rises and falls within the
+// cell), lies wholly beyond the map's left, right, top or bottom edge.
+std::uint32_t DrawSceneBlocksWithin(CDX11SynergisticGraphicsContext* context, const CScene& scene,
+                                    const Matrix44& worldToClip);
 
 } // namespace grass
 } // namespace fzgl

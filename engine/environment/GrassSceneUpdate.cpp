@@ -2,6 +2,7 @@
 
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/SynergisticContext.h"
+#include "engine/math/MathVector.h"
 #include "platform/Assert.h"
 
 #include <algorithm>
@@ -223,12 +224,40 @@ void CScene::Update(CDX11GraphicsDevice* device) {
     m_needsUpdate = 0;
 }
 
-std::uint32_t DrawSceneBlocks(CDX11SynergisticGraphicsContext* context, const CScene& scene) {
+namespace {
+
+// Whether the grown box of the block's cell lies wholly beyond one side of the clip
+// volume's x and y extent (its depth is left to the pass).
+bool BlockOutsideClip(const CScene& scene, const CBlock& block, const Matrix44& worldToClip) {
+    S_AABB box;
+    if (!scene.GetCellBounds(block.m_row, block.m_column, &box)) return false;
+    const CGrassResource* kind = block.m_resource;
+    const float margin = std::max({kind != nullptr ? kind->m_maxBladeHeight : 0.0f, scene.GetCellWidth(), scene.GetCellDepth()});
+    const Vector4 lo{box.minimum.x + scene.m_origin.x - margin, box.minimum.y + scene.m_origin.y - margin,
+                     box.minimum.z + scene.m_origin.z - margin, 1.0f};
+    const Vector4 hi{box.maximum.x + scene.m_origin.x + margin, box.maximum.y + scene.m_origin.y + margin,
+                     box.maximum.z + scene.m_origin.z + margin, 1.0f};
+    // Bit k of a corner: beyond side k (x < -w, x > w, y < -w, y > w); out when all share one.
+    std::uint32_t beyondAll = 0xFu;
+    for (std::uint32_t c = 0; c < 8; ++c) {
+        const Vector4 corner{(c & 1u) ? hi.x : lo.x, (c & 2u) ? hi.y : lo.y, (c & 4u) ? hi.z : lo.z, 1.0f};
+        Vector4 clip;
+        Vector4Transform(&clip, &worldToClip, &corner);
+        const std::uint32_t beyond = (clip.x < -clip.w ? 1u : 0u) | (clip.x > clip.w ? 2u : 0u) |
+                                     (clip.y < -clip.w ? 4u : 0u) | (clip.y > clip.w ? 8u : 0u);
+        beyondAll &= beyond;
+        if (beyondAll == 0) return false;
+    }
+    return true;
+}
+
+std::uint32_t DrawBlocks(CDX11SynergisticGraphicsContext* context, const CScene& scene, const Matrix44* worldToClip) {
     if (!context || !scene.GetVertexDeclaration() || !scene.GetIndexBuffer()) return 0;
     std::uint32_t draws = 0;
     for (std::uint32_t i = 0; i < scene.GetBlockCount(); ++i) {
         const CBlock* block = scene.GetBlock(i);
         if (!block->m_slot || !block->m_slot->buffer || block->m_bladeCount == 0) continue;
+        if (worldToClip != nullptr && BlockOutsideClip(scene, *block, *worldToClip)) continue;
         context->SetVertexDeclaration(scene.GetVertexDeclaration());
         context->SetVertexStream(0, block->m_slot->buffer, kGrassVertexBytes, 0);
         context->SetIndexStream(scene.GetIndexBuffer());
@@ -242,6 +271,17 @@ std::uint32_t DrawSceneBlocks(CDX11SynergisticGraphicsContext* context, const CS
         context->EndCommand();
     }
     return draws;
+}
+
+} // namespace
+
+std::uint32_t DrawSceneBlocks(CDX11SynergisticGraphicsContext* context, const CScene& scene) {
+    return DrawBlocks(context, scene, nullptr);
+}
+
+std::uint32_t DrawSceneBlocksWithin(CDX11SynergisticGraphicsContext* context, const CScene& scene,
+                                    const Matrix44& worldToClip) {
+    return DrawBlocks(context, scene, &worldToClip);
 }
 
 } // namespace fzgl::grass

@@ -16,6 +16,10 @@ extern const std::size_t kGrassGBufferPixelProgramSize;
 // The blades' pixel program of the cascades' shadow maps (depth, the alpha cut kept).
 extern const std::uint8_t kGrassShadowPixelProgram[];
 extern const std::size_t kGrassShadowPixelProgramSize;
+// The blades' pixel program of the reflective shadow maps: the flux, normal and colour
+// maps written at once (targets 0-2), cut as the view pass cuts.
+extern const std::uint8_t kGrassReflectiveShadowMapPixelProgram[];
+extern const std::size_t kGrassReflectiveShadowMapPixelProgramSize;
 extern const std::uint8_t kTreeVertexProgram[];
 extern const std::size_t kTreeVertexProgramSize;
 extern const std::uint8_t kTreePixelProgram[];

@@ -1,6 +1,7 @@
 #include "game/app/BattleShadowCalls.h"
 #include "game/app/BattleActorDraw.h"
 
+#include "engine/environment/GrassShader.h"
 #include "engine/shader/ShadowMapShader.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
@@ -13,9 +14,13 @@
 
 namespace {
 
+// The renderer builds every pass shader row of this kind as a grass shader.
+constexpr std::int32_t kGrassShaderKind = 13;
+
 // The reflective shadow maps are drawn only while the deferred renderer drives its
-// propagation volume; their three programs are the renderer's pass shaders 74-76, and the
-// maps are made on the drawing side by the first frame that draws them.
+// propagation volume; their three programs are the renderer's pass shaders 74-76, the
+// stage's grass in them pass shader 77, and the maps are made on the drawing side by the
+// first frame that draws them.
 bool RenderReflectiveShadowMapsOf(CRenderManager& manager, std::uint32_t view) {
     CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
     CClusteredShadingMgr* renderer = GetDeferredRenderer();
@@ -25,6 +30,9 @@ bool RenderReflectiveShadowMapsOf(CRenderManager& manager, std::uint32_t view) {
         maps->SetShader(static_cast<fzgl::CShadowMapShader*>(
                             renderer->GetPassShader(CDeferredRenderingBase::kReflectiveShadowMapPass + m)),
                         m);
+    const bool grassKind =
+        CDeferredRenderingBase::PassShaderRow(CDeferredRenderingBase::kGrassReflectiveShadowMapPass).kind == kGrassShaderKind;
+    maps->SetGrassShader(grassKind ? static_cast<fzgl::CGrassShader*>(GetGrassReflectiveShadowMapShader()) : nullptr);
     return maps->Render(manager, view);
 }
 

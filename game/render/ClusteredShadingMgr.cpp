@@ -249,7 +249,7 @@ bool CClusteredShadingMgr::CreateResources() {
     const bool pattern = CDeferredRenderingBase::CreateResources();
     // The reflective-shadow-map renderer is made and ended with the battle's render
     // systems (it needs the render manager they hold); its three programs are kept here as
-    // pass shaders 74-76 and handed to it by the frame that draws the maps.
+    // pass shaders 74-76, with the grass's (77), and handed to it by the frame that draws the maps.
     // The pass shaders' programs are made at once: nothing to build them on without a device.
     if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return false;
     CPackedContainer passes;

@@ -1,5 +1,6 @@
 #include "game/render/ReflectiveShadowMapRenderer.h"
 
+#include "engine/environment/GrassShader.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
@@ -42,6 +43,7 @@ namespace rsm {
 namespace {
 
 std::atomic<CReflectiveShadowMapRenderer*> g_renderer{nullptr};
+std::atomic<CReflectiveShadowMapRenderer::GrassDraw> g_grassDrawer{nullptr};
 constexpr std::uint32_t kPoolEntries = 6184;
 constexpr std::uint32_t kLevels = 255;
 // The colour maps' format (four half floats) and the depth map's (a sampled 32-bit depth).
@@ -90,6 +92,7 @@ CReflectiveShadowMapRenderer::~CReflectiveShadowMapRenderer() {
         if (shader != nullptr) shader->Release();
         shader = nullptr;
     }
+    SetGrassShader(nullptr);
 }
 
 bool CReflectiveShadowMapRenderer::Setup() {
@@ -173,6 +176,21 @@ void CReflectiveShadowMapRenderer::SetShader(fzgl::CShadowMapShader* shader, std
     if (shader != nullptr) shader->AddRef();
     if (m_shaders[slot] != nullptr) m_shaders[slot]->Release();
     m_shaders[slot] = shader;
+}
+
+void CReflectiveShadowMapRenderer::SetGrassShader(fzgl::CGrassShader* shader) {
+    if (shader == m_grassShader) return;
+    if (shader != nullptr) shader->AddRef();
+    if (m_grassShader != nullptr) m_grassShader->Release();
+    m_grassShader = shader;
+}
+
+void CReflectiveShadowMapRenderer::SetStageGrassDrawer(GrassDraw draw) {
+    rsm::g_grassDrawer.store(draw, std::memory_order_release);
+}
+
+CReflectiveShadowMapRenderer::GrassDraw CReflectiveShadowMapRenderer::StageGrassDrawer() {
+    return rsm::g_grassDrawer.load(std::memory_order_acquire);
 }
 
 void CReflectiveShadowMapRenderer::PlaceLightCamera(fzgl::CCamera& camera, float pullBack, float nearDistance,
@@ -343,6 +361,9 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
             if (view < kViews &&
                 CShadowRenderSystem::DrawStageCloth(d, view, m_clothListed[d][view], m_clothCount[d][view], scene))
                 m_clothDrawn += m_clothCount[d][view];
+            // Every map's pass draws the same casters over the same depth: the grass goes
+            // into all three at once, after the last map's casters, as it would after each's.
+            if (m + 1 == kMaps) (void)DrawGrass(view, *mapper, scene);
             if (scene.current != nullptr) scene.current->End();
             fzgl::EndShadowMapperPass(mapper, context);
             drawn = true;
@@ -358,6 +379,33 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
         fzgl::RecordColorWrite(context, t, saved.colorWrite[t], saved.alphaWrite[t] != 0);
     }
     return drawn;
+}
+
+bool CReflectiveShadowMapRenderer::DrawGrass(std::uint32_t view, const fzgl::CShadowMapper& mapper,
+                                             SPrimSetScene& scene) {
+    const GrassDraw draw = rsm::g_grassDrawer.load(std::memory_order_acquire);
+    fzgl::CDX11SynergisticGraphicsContext* context = scene.context;
+    if (draw == nullptr || m_grassShader == nullptr || context == nullptr || m_parts == nullptr) return false;
+    SParts& p = *m_parts;
+    // The grass begins and ends its own shader: the casters' open one ends first.
+    if (scene.current != nullptr) scene.current->End();
+    scene.current = nullptr;
+    // The three maps over the pass's depth, kept as drawn, within the pass's scissor.
+    fzgl::CDX11Surface* maps[kMaps];
+    for (std::uint32_t m = 0; m < kMaps; ++m) maps[m] = &p.colour[m]->m_surfaces[0];
+    if (!context->PushRenderTargetsWithDepth(maps, &p.depth->m_surfaces[0], kMaps, 1, 0, 0, 1.0f, 0)) return false;
+    const std::int32_t rect[4] = {1, 1, static_cast<std::int32_t>(kMapSize) - 2, static_cast<std::int32_t>(kMapSize) - 2};
+    context->SetScissorRect(rect);
+    // The blades cut their outline with the alpha test and cull as the view pass does:
+    // what the pass draws after them draws as before.
+    const std::uint32_t cullMode = context->m_states.cullMode;
+    const bool alphaTest = context->m_states.alphaTest != 0;
+    const std::uint32_t batches = draw(view, m_grassShader, mapper.m_viewProjection);
+    fzgl::RecordCullMode(context, cullMode);
+    fzgl::RecordAlphaTest(context, alphaTest);
+    context->PopRenderTargets(0);
+    m_grassDrawn += batches;
+    return batches != 0;
 }
 
 fzgl::S_TEXTURE_BINDING* CReflectiveShadowMapRenderer::GetMap(std::uint32_t i) const {
@@ -389,9 +437,9 @@ std::uint32_t CReflectiveShadowMapRenderer::ClothCastersListed(std::uint32_t buf
 void CReflectiveShadowMapRenderer::LogFigures() const {
     LogPrintf(GetLog(),
               "Reflective Shadow Maps : %llu requests, %llu casters listed, %llu slices drawn, %llu stage main-list "
-              "casters sent, %llu drawn, %llu cloth casters sent, %llu drawn\n",
+              "casters sent, %llu drawn, %llu cloth casters sent, %llu drawn, %llu grass batches drawn\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_listed),
               static_cast<unsigned long long>(m_slicesDrawn), static_cast<unsigned long long>(m_stageSent),
               static_cast<unsigned long long>(m_stageDrawn), static_cast<unsigned long long>(m_clothSent),
-              static_cast<unsigned long long>(m_clothDrawn));
+              static_cast<unsigned long long>(m_clothDrawn), static_cast<unsigned long long>(m_grassDrawn));
 }

@@ -5,7 +5,8 @@
 // shadow mappers and their results: the update side asks the channel to cull the casters
 // for a light camera pulled back along the view's line of sight and sorts what it listed
 // into display-list categories 74 (actors) and 75 (the stage); the draw side renders them
-// with the three shaders its owner gives it.
+// with the three shaders its owner gives it, and has the stage draw its grass into all three
+// maps at once through the owner's grass shader.
 #include "engine/math/MathTypes.h"
 #include "engine/model/Camera.h"
 
@@ -15,10 +16,13 @@
 
 class CLightManager;
 class CRenderManager;
+struct SPrimSetScene;
 namespace fzgl {
 class CDX11Surface;
 class CDX11Texture;
+class CGrassShader;
 class CShadowMapShader;
+class CShadowMapper;
 struct S_TEXTURE_BINDING;
 } // namespace fzgl
 
@@ -67,6 +71,17 @@ public:
     // Slot 0 draws the flux map, 1 the normal map, 2 the colour map. A shader made without
     // a mapper draws for the plain mappers (whichever one's pass is open).
     void SetShader(fzgl::CShadowMapShader* shader, std::uint32_t slot);
+    // The grass's shader of the maps, which writes the flux, normal and colour maps at once
+    // (targets 0-2).
+    void SetGrassShader(fzgl::CGrassShader* shader);
+    // The stage's grass into the maps: `draw` draws the view's grass through `shader`
+    // inside the open pass of the slice, which has set the light's transform `lightToClip`
+    // (the world to the maps' clip space) and the three maps over the slice's depth, and
+    // returns the blade batches drawn. Null (the stage gone, or none installed): no grass
+    // is drawn into the maps.
+    using GrassDraw = std::uint32_t (*)(std::uint32_t view, fzgl::CGrassShader* shader, const Matrix44& lightToClip);
+    static void SetStageGrassDrawer(GrassDraw draw);
+    static GrassDraw StageGrassDrawer();
 
     // The view's camera with the stage's near and far distances (clamped to at least 32 and
     // at most 6400) and moved back along its line of sight by the pull-back (at most
@@ -111,6 +126,7 @@ public:
     std::uint32_t ClothCastersListed(std::uint32_t buffer, std::uint32_t view, const std::uint8_t** indices) const;
     std::uint64_t ClothCastersSent() const { return m_clothSent; }
     std::uint64_t ClothCastersDrawn() const { return m_clothDrawn; }
+    std::uint64_t GrassBatchesDrawn() const { return m_grassDrawn; }
     // "Reflective Shadow Maps : ..." with the figures above.
     void LogFigures() const;
 
@@ -121,6 +137,9 @@ public:
 private:
     // Lets a shader go of the mapper Render gave it.
     void DetachMapper(std::uint32_t slot);
+    // The stage's grass into the three maps, in the slice's last map pass of `mapper`; true
+    // when any batch was drawn.
+    bool DrawGrass(std::uint32_t view, const fzgl::CShadowMapper& mapper, SPrimSetScene& scene);
     struct SLists;
     struct SParts;
     std::unique_ptr<SLists> m_lists;
@@ -128,6 +147,8 @@ private:
     // Set once Initialize has bound every mapper's target, cleared before Terminate lets them go.
     std::atomic<bool> m_mapsReady{false};
     fzgl::CShadowMapShader* m_shaders[kMaps] = {};
+    fzgl::CGrassShader* m_grassShader = nullptr;
+    std::uint64_t m_grassDrawn = 0;
     std::uint8_t m_gaveMapper[kMaps] = {};
     fzgl::CCamera m_lightCamera;
     Matrix44 m_viewWorld[kViews] = {};

@@ -403,22 +403,21 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     s.counts.grassBlocks = blocks;
 }
 
-void DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
-                                         fzgl::CGrassShader* shader, CStageGrass* grass) {
+std::uint32_t DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera,
+                                                  std::uint32_t buffer, fzgl::CGrassShader* shader, CStageGrass* grass,
+                                                  const Matrix44& lightToClip) {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!EnsureBuilt(s) || !s.grass || grass == nullptr || shader == nullptr || shader->m_stateManager == nullptr) return;
+    if (!EnsureBuilt(s) || !s.grass || grass == nullptr || shader == nullptr || shader->m_stateManager == nullptr) return 0;
     // The blades bend as in the view pass of the same frame.
     fzgl::grass::CWind* wind = s.drawGrassWind[view % CStageWind::kViews];
     if (!CStageWind::ReadFrame(s.windFrames[buffer % kStageFrameBuffers], view, wind)) wind = nullptr;
-    fzgl::S_CAMERA sceneCamera = camera;
-    fzgl::S_SCENE_VIEW_BLOCK scene;
-    scene.m_camera = &sceneCamera;
-    fzgl::CShaderStateManager* state = shader->m_stateManager;
-    fzgl::S_SCENE_VIEW_BLOCK* previous = state->GetSceneContext();
-    state->SetSceneContext(&scene);
-    if (grass->DrawSecondPass(view, shader, camera, wind, s.reducedDetail) != 0) ++s.counts.grassSecondDraws;
-    state->SetSceneContext(previous);
+    // The scene context stays the caller's: a scene of the view's camera would put the
+    // view's transform in place of the light's, and the maps' light is the caller's. The
+    // blades face the view's eye (the camera given), as the view sees them.
+    const std::uint32_t draws = grass->DrawSecondPass(view, shader, camera, wind, s.reducedDetail, &lightToClip);
+    if (draws != 0) ++s.counts.grassSecondDraws;
+    return draws;
 }
 
 std::uint32_t DrawStageEnvironmentGrassShadow(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,

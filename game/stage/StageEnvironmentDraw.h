@@ -76,14 +76,16 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera,
 // (`intoGBuffer`), else lit; the caller keeps the grass alive while it draws.
 void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
                                bool intoGBuffer, CStageGrass* grass);
-// The grass's second pass of the view through `shader`, into the targets its caller
-// bound: the view scene as the view pass grew it.
 // The view's grass into the open cascade pass through the shadow caster `shader`; the
 // batches drawn (0 with reduced detail, no grass or no shader).
 std::uint32_t DrawStageEnvironmentGrassShadow(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
                                              fzgl::CGrassShader* shader, CStageGrass* grass);
-void DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
-                                         fzgl::CGrassShader* shader, CStageGrass* grass);
+// The grass's second pass of the view through `shader` into the open reflective shadow
+// map pass, its transform (`lightToClip`) and lights the caller's: the view scene as the
+// view pass grew it, the blocks the map may show. The batches drawn, as above.
+std::uint32_t DrawStageEnvironmentGrassSecondPass(std::uint32_t view, const fzgl::S_CAMERA& camera,
+                                                  std::uint32_t buffer, fzgl::CGrassShader* shader, CStageGrass* grass,
+                                                  const Matrix44& lightToClip);
 // Loading side: the placed cells of the grass the stage manager loaded (0: none), which the
 // draw side makes the grass's shaders for and logs.
 void SetStageEnvironmentGrassCells(std::uint32_t cells);

@@ -190,7 +190,8 @@ void CStageGrass::Release() {
 }
 
 std::uint32_t CStageGrass::DrawScene(fzgl::grass::CScene& scene, fzgl::CGrassShader* shader,
-                                     const fzgl::S_CAMERA& camera, const fzgl::grass::CWind* wind, bool shadowPass) {
+                                     const fzgl::S_CAMERA& camera, const fzgl::grass::CWind* wind, bool callersPass,
+                                     const Matrix44* within) {
     fzgl::RecordDepthTest(m_device, true);
     fzgl::RecordDepthWrite(m_device, true);
     fzgl::RecordCullMode(m_device, 1);
@@ -198,7 +199,7 @@ std::uint32_t CStageGrass::DrawScene(fzgl::grass::CScene& scene, fzgl::CGrassSha
     fzgl::RecordBlendEnable(m_device, 0, false);
     fzgl::RecordAlphaTest(m_device, true);
     fzgl::RecordAlphaFunc(m_device, kAlphaGreater, 128);
-    if (!shadowPass) stage_env::UseCamera(shader, camera);
+    if (!callersPass) stage_env::UseCamera(shader, camera);
     if (wind != nullptr) shader->SetWind(*wind);
     shader->SetEyePosition(camera.eye);
     shader->SetFarClipEnd(m_values.far);
@@ -215,7 +216,8 @@ std::uint32_t CStageGrass::DrawScene(fzgl::grass::CScene& scene, fzgl::CGrassSha
         for (std::uint32_t pass = 0; pass < shader->GetPassCount(); ++pass) {
             if (!shader->BeginPass(pass)) continue;
             shader->Apply();
-            draws += fzgl::grass::DrawSceneBlocks(m_device, scene);
+            draws += within != nullptr ? fzgl::grass::DrawSceneBlocksWithin(m_device, scene, *within)
+                                       : fzgl::grass::DrawSceneBlocks(m_device, scene);
             shader->ResetPass();
             shader->EndPass();
         }
@@ -237,9 +239,10 @@ std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* 
 }
 
 std::uint32_t CStageGrass::DrawSecondPass(std::uint32_t /*view*/, fzgl::CGrassShader* shader,
-                                          const fzgl::S_CAMERA& camera, const fzgl::grass::CWind* wind, bool reduced) {
+                                          const fzgl::S_CAMERA& camera, const fzgl::grass::CWind* wind, bool reduced,
+                                          const Matrix44* within) {
     if (reduced || m_viewScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
-    return DrawScene(*m_viewScene, shader, camera, wind, false);
+    return DrawScene(*m_viewScene, shader, camera, wind, true, within);
 }
 
 std::uint32_t CStageGrass::DrawShadow(std::uint32_t /*view*/, fzgl::CGrassShader* shader,

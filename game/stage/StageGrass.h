@@ -76,10 +76,12 @@ public:
     // (the stage's 1 again after it).
     std::uint32_t DrawView(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
                            const fzgl::grass::CWind* wind, bool reduced);
-    // The second pass of the view: the view scene as its view pass grew it, drawn again
-    // with the second shader into the target its caller bound, the stencil left alone.
+    // The second pass of the view (the reflective shadow maps'): the view scene as its view
+    // pass grew it (not grown again), drawn with the second shader in the pass its caller
+    // began, under that pass's transform, the stencil left alone. With `within` (that
+    // transform) only the blocks its map may show are drawn.
     std::uint32_t DrawSecondPass(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
-                                 const fzgl::grass::CWind* wind, bool reduced);
+                                 const fzgl::grass::CWind* wind, bool reduced, const Matrix44* within = nullptr);
     // The shadow pass: the shadow scene grown around the shadow camera and drawn with the
     // shadow shader in the scene its caller (the shadow map's pass) began. Every cascade of
     // a frame passes the same camera: the scene grows once for it, not once a cascade.
@@ -95,10 +97,12 @@ public:
 private:
     bool BuildScene(const SGrassLayout& layout, fzgl::grass::CScene** out);
     // One scene through one shader: the blades' cut-out, the shader's distances and wind,
-    // then every pass of the shader over the scene's blocks. The view passes begin the
-    // shader's scene with `camera`; the shadow pass draws in the one its caller began.
+    // then every pass of the shader over the scene's blocks. The view pass begins the
+    // shader's scene with `camera`; the shadow and second passes (`callersPass`) draw in
+    // the one their caller began, `camera` only facing the blades. `within`: only the
+    // blocks that transform's map may show.
     std::uint32_t DrawScene(fzgl::grass::CScene& scene, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
-                            const fzgl::grass::CWind* wind, bool shadowPass);
+                            const fzgl::grass::CWind* wind, bool callersPass, const Matrix44* within = nullptr);
 
     fzgl::CDX11GraphicsDevice* m_device = nullptr;
     fzgl::grass::CScene* m_viewScene = nullptr;

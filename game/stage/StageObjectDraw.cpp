@@ -14,6 +14,7 @@
 #include "game/render/DisplayListMgr.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/LightManager.h"
+#include "game/render/ReflectiveShadowMapRenderer.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageAreaData.h"
@@ -664,11 +665,13 @@ void InstallStageShadowCasters() {
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{&ListStageClothCasters, &DrawStageClothShadows});
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{&ListStageModelCasters, &DrawStageModelShadows});
     CShadowRenderSystem::SetStageGrassShadowDrawer(&DrawStageGrassThirdPass);
+    CReflectiveShadowMapRenderer::SetStageGrassDrawer(&DrawStageGrassSecondPass);
 }
 void RemoveStageShadowCasters() {
     CShadowRenderSystem::SetStageClothShadowHooks(SStageClothShadowHooks{});
     CShadowRenderSystem::SetStageModelShadowHooks(SStageModelShadowHooks{});
     CShadowRenderSystem::SetStageGrassShadowDrawer(nullptr);
+    CReflectiveShadowMapRenderer::SetStageGrassDrawer(nullptr);
 }
 
 void ClearStageObjectFrames() {

@@ -57,7 +57,8 @@ std::uint32_t ListStageModelCasters(std::uint32_t buffer, std::uint32_t view, SS
                                     std::uint32_t capacity);
 void DrawStageModelShadows(std::uint32_t buffer, std::uint32_t view, const std::uint16_t* indices, std::uint32_t count,
                            SPrimSetScene& scene);
-// Both kinds of the stage's casters handed to the shadow render system, or taken back.
+// The stage's casters (its objects, cloth and grass) handed to the shadow render system
+// and its grass to the reflective shadow maps, or taken back.
 void InstallStageShadowCasters();
 void RemoveStageShadowCasters();
 // The draw side's coordinators and objects, on the drawing thread's way out.

@@ -39,7 +39,6 @@
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
 #include "game/render/DeferredRendererEntries.h"
-#include "game/render/DeferredRenderingBase.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "engine/environment/Terrain.h"
@@ -674,22 +673,17 @@ void DrawStageGrass(std::uint32_t view) {
     // and sky marked as stage would take the height fog.
     ApplyStageStencilWrite(device, 0, 0);
 }
-// The grass's second pass, for the view's second geometry pass (the one with the view's
-// cascade): the view scene again through the renderer's second grass shader, into the
-// targets that pass bound. No pass calls it yet: the reflective shadow maps draw their
-// stage casters themselves, map by map, and the generated second grass row carries the
-// lit forward program, not one that writes the maps' flux, normal and colour.
-constexpr std::int32_t kGrassShaderKind = 13;
-void DrawStageGrassSecondPass(std::uint32_t view) {
-    using Base = CDeferredRenderingBase;
-    // The renderer makes every row of the grass kind as a grass shader.
-    if (Base::PassShaderRow(Base::kGrassReflectiveShadowMapPass).kind != kGrassShaderKind) return;
-    auto* shader = static_cast<fzgl::CGrassShader*>(GetGrassReflectiveShadowMapShader());
+// The grass's second pass, for each map of the reflective shadow maps: the view scene
+// again, as the view pass grew it, through the renderer's grass program of the maps,
+// with the view's camera facing the blades; only its blocks the map may show. The stage's
+// ground must draw (no stage, no grass in the maps).
+std::uint32_t DrawStageGrassSecondPass(std::uint32_t view, fzgl::CGrassShader* shader, const Matrix44& lightToClip) {
     fzgl::S_CAMERA camera;
-    if (shader == nullptr || !DrawsStage() || !TakeDrawCamera(view, &camera)) return;
+    if (shader == nullptr || !DrawsStage() || !TakeDrawCamera(view, &camera)) return 0;
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);
     CStageGrass* grass = g_systemManager != nullptr && g_systemManager->IsReady() ? g_systemManager->GetGrass() : nullptr;
-    if (grass != nullptr) DrawStageEnvironmentGrassSecondPass(view, camera, DrawFrameBuffer(), shader, grass);
+    return grass != nullptr ? DrawStageEnvironmentGrassSecondPass(view, camera, DrawFrameBuffer(), shader, grass, lightToClip)
+                            : 0;
 }
 // The grass's shadow pass, for each of the shadow render system's cascade passes: the
 // shadow scene through the shadow file's grass caster, with the view's camera choosing the

@@ -6,6 +6,7 @@
 // marker list. A singleton that does not exist (yet) skips its step. Creation, load,
 // unload and destruction run on the scene's loading and teardown paths, never while
 // the scene is stepped.
+#include "engine/math/MathTypes.h"
 #include "game/render/ScreenSpaceSettings.h"
 
 #include <cstdint>
@@ -66,7 +67,9 @@ void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade);
 void DrawStageOcean(std::uint32_t view, bool overShading);
 void DrawStageHeightFog(std::uint32_t view);
 void DrawStageGrass(std::uint32_t view);
-void DrawStageGrassSecondPass(std::uint32_t view);
+// The reflective shadow maps' hook for each map pass (`lightToClip` the pass's transform);
+// the blade batches drawn.
+std::uint32_t DrawStageGrassSecondPass(std::uint32_t view, fzgl::CGrassShader* shader, const Matrix44& lightToClip);
 // The shadow render system's hook for each cascade pass; the blade batches drawn.
 std::uint32_t DrawStageGrassThirdPass(std::uint32_t view, fzgl::CGrassShader* shader);
 // The main view's opaque point: the environment, the terrain to its work target, the

@@ -15,6 +15,8 @@
 #include "tools/shaderlib/StageLibraries.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
+#include <utility>
+
 namespace datagen {
 
 namespace {
@@ -86,6 +88,10 @@ shaderlib::ProgramSource PassShaderPrograms() {
         if (name == "GrassShadow.ps.hlsl")
             return fixtures::Bytes(fzgl::kGrassShadowPixelProgram,
                                    fzgl::kGrassShadowPixelProgram + fzgl::kGrassShadowPixelProgramSize);
+        if (name == "GrassReflectiveShadowMap.ps.hlsl")
+            return fixtures::Bytes(fzgl::kGrassReflectiveShadowMapPixelProgram,
+                                   fzgl::kGrassReflectiveShadowMapPixelProgram +
+                                       fzgl::kGrassReflectiveShadowMapPixelProgramSize);
         if (name == "Tree.vs.hlsl")
             return fixtures::Bytes(fzgl::kTreeVertexProgram, fzgl::kTreeVertexProgram + fzgl::kTreeVertexProgramSize);
         if (name == "Tree.ps.hlsl")
@@ -106,6 +112,15 @@ std::string GrassShadowDescription(const std::string& name) {
     std::string d = GrassShaderDescription(name, false);
     const std::string view = "ps=Grass.ps.hlsl";
     d.replace(d.find(view), view.size(), "ps=GrassShadow.ps.hlsl");
+    return d;
+}
+
+std::string GrassReflectiveShadowMapDescription(const std::string& name) {
+    // The view pass's library with the maps' pixel program and one directional light.
+    std::string d = GrassShaderDescription(name, false);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ps=Grass.ps.hlsl", "ps=GrassReflectiveShadowMap.ps.hlsl"},
+                                   {"technique 0 0 ", "technique 0 1 "}})
+        d.replace(d.find(from), from.size(), to);
     return d;
 }
 
@@ -310,9 +325,14 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
     case 12: return HasTreePrograms() ? TreeShaderDescription(name) : std::string();
-    // Row 54 is the grass of the G-buffer pass; the others draw the blades lit, forward.
+    // Row 54 is the grass of the G-buffer pass, 77 the reflective shadow maps'; 55 draws
+    // the blades lit, forward.
     case 13:
-        return HasGrassPrograms() ? GrassShaderDescription(name, index == kGrassGBufferPassRow) : std::string();
+        if (!HasGrassPrograms()) return std::string();
+        if (index == kGrassReflectiveShadowMapPassRow)
+            return fzgl::kGrassReflectiveShadowMapPixelProgramSize != 0 ? GrassReflectiveShadowMapDescription(name)
+                                                                        : std::string();
+        return GrassShaderDescription(name, index == kGrassGBufferPassRow);
     default: return {};
     }
 }

@@ -103,10 +103,15 @@ std::string CharacterShaderDescription(std::uint32_t index, const std::string& n
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the
 // standard material's.
 shaderlib::ProgramSource PassShaderPrograms();
-// The physically based grass library of rows 54, 55 and 77: the grass programs with the
+// The physically based grass library of rows 54 and 55: the grass programs with the
 // blade atlas at resource 128; row 54's pixel program writes the G-buffer.
 inline constexpr std::uint32_t kGrassGBufferPassRow = 54;
 std::string GrassShaderDescription(const std::string& name, bool gbufferWriter);
+// Row 77's, the grass of the reflective shadow maps: the blades' vertex program and a pixel
+// program writing the flux, normal and colour maps at once; one directional light, the
+// maps' light, for the flux.
+inline constexpr std::uint32_t kGrassReflectiveShadowMapPassRow = 77;
+std::string GrassReflectiveShadowMapDescription(const std::string& name);
 // The grass's cascade caster: the blades' vertex program, the depth-writing cut-out pixel.
 std::string GrassShadowDescription(const std::string& name);
 // The physically based tree library of rows 48-53: the tree programs.

@@ -1,14 +1,20 @@
 // The stage grass's three passes on the recording backend, over the generated grass of
 // stage 0: the view pass marks its blades with stencil 129 and gives the stage's 1 back
-// after its draws; the second pass draws the view scene as the view pass grew it (wherever
-// its own camera stands) and leaves the stencil alone; the shadow pass grows the shadow
-// scene around the shadow camera and draws in the scene its caller began. In the reduced
-// stage detail, or before a load, none of them records a word.
+// after its draws; the second pass (the reflective shadow maps') draws the view scene as
+// the view pass grew it (wherever its own camera stands), in the scene its caller began,
+// and leaves the stencil alone; the shadow pass grows the shadow scene around the shadow
+// camera and draws in the scene its caller began. In the reduced stage detail, or before
+// a load, none of them records a word. The stage hands its second pass to the reflective
+// shadow maps with its shadow casters and takes it back with them; with no stage it draws
+// nothing.
 #include "engine/environment/GrassScene.h"
 #include "engine/environment/GrassShader.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/render/ReflectiveShadowMapRenderer.h"
 #include "game/stage/StageGrass.h"
+#include "game/stage/StageObjectDraw.h"
+#include "game/stage/StageSystem.h"
 #include "tests/engine/shader/AccessoryRig.h"
 #include "tools/datagen/StageEnvironmentData.h"
 
@@ -85,20 +91,22 @@ TEST_F(GrassPasses, TheViewSecondAndShadowPassesDrawInTheirOrder) {
     EXPECT_EQ(shader->m_stateManager->m_defaultCamera.eye.x, view.eye.x) << "the view pass begins with the view's camera";
 
     // Drawn from a camera over bare ground far off, the second pass still draws what the
-    // view pass grew, and sets no stencil.
+    // view pass grew, sets no stencil and keeps the scene its caller began (here the view
+    // pass's): the maps' pass has set the light's transform.
     const S_CAMERA elsewhere = Looking({1000.0f, 380.0f, 1000.0f, 1.0f}, {1300.0f, 220.0f, 300.0f, 1.0f});
     std::uint32_t second = 0;
     events = Recorded([&] { return grass.DrawSecondPass(0, shader, elsewhere, nullptr, false); }, &second);
     EXPECT_EQ(events, Draws(n));
     EXPECT_EQ(second, n);
+    EXPECT_EQ(shader->m_stateManager->m_defaultCamera.eye.x, view.eye.x);
 
     // The shadow scene grows around the sun's camera; the shader's scene stays the one the
-    // caller began (here the second pass's).
+    // caller began.
     std::uint32_t shadow = 0;
     events = Recorded([&] { return grass.DrawShadow(0, shader, sun, nullptr, false); }, &shadow);
     EXPECT_EQ(events, Draws(shadow));
     EXPECT_GT(shadow, 0u);
-    EXPECT_EQ(shader->m_stateManager->m_defaultCamera.eye.x, elsewhere.eye.x);
+    EXPECT_EQ(shader->m_stateManager->m_defaultCamera.eye.x, view.eye.x);
 
     // The view scene is the views' alone: the shadow pass left it as the view pass grew it.
     events = Recorded([&] { return grass.DrawSecondPass(0, shader, view, nullptr, false); }, &second);
@@ -124,6 +132,21 @@ TEST_F(GrassPasses, TheShadowSceneGrowsOncePerCameraAndAgainWhenItMoves) {
     };
     EXPECT_NE(settled(bare), first) << "a moved camera grows the scene anew";
     EXPECT_EQ(settled(sun), first);
+}
+
+TEST_F(GrassPasses, TheStageHandsItsSecondPassToTheReflectiveShadowMapsWithItsCasters) {
+    ASSERT_EQ(CReflectiveShadowMapRenderer::StageGrassDrawer(), nullptr);
+    InstallStageShadowCasters();
+    const CReflectiveShadowMapRenderer::GrassDraw draw = CReflectiveShadowMapRenderer::StageGrassDrawer();
+    EXPECT_EQ(draw, &DrawStageGrassSecondPass);
+    // No stage system: the drawer draws nothing and records no word.
+    if (draw != nullptr) {
+        const std::uint32_t* from = rig.Mark();
+        EXPECT_EQ(draw(0, shader, Matrix44{}), 0u);
+        EXPECT_TRUE(rig.Since(from).empty());
+    }
+    RemoveStageShadowCasters();
+    EXPECT_EQ(CReflectiveShadowMapRenderer::StageGrassDrawer(), nullptr);
 }
 
 TEST_F(GrassPasses, NothingIsRecordedInTheReducedDetailWithoutAShaderOrBeforeALoad) {
