@@ -102,6 +102,59 @@ TEST_F(GpuContextTest, ClearsActOnTheBytesOfTheViewedSubresourcesOnly) {
     EXPECT_EQ(immediate->DroppedCalls(), 1);
 }
 
+// The backend keeps a whole clear unwritten until the bytes are read or partly written;
+// whatever comes after it must still see exactly what the writes in order left.
+TEST_F(GpuContextTest, ClearsReadAsWrittenThroughLaterUpdatesCopiesAndMaps) {
+    using Bytes = std::vector<std::uint8_t>;
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const Bytes r{255, 0, 0, 255}, b{0, 0, 255, 255};
+    const auto pixels = [](std::initializer_list<Bytes> each) {
+        Bytes out;
+        for (const Bytes& p : each) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const GpuTexture2DDesc colour = Tex2D(2, 2, GpuFormat::R8G8B8A8Unorm, kBindShaderResource | kBindRenderTarget);
+    GpuTexture2D* a = Texture(colour);
+    GpuTexture2D* c = Texture(colour);
+    GpuTargetView* aw = TargetView(a);
+
+    immediate->ClearTargetView(aw, red);
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    const GpuBox lowerRight{1, 1, 0, 2, 2, 1};
+    immediate->UpdateSubresource(a, 0, &lowerRight, pixel, 4, 4);
+    EXPECT_EQ(BytesOf(a), pixels({r, r, r, {1, 2, 3, 4}}));
+
+    // A whole copy takes the clear as it was; clearing the source again leaves it.
+    immediate->ClearTargetView(aw, blue);
+    immediate->CopyResource(c, a);
+    immediate->ClearTargetView(aw, red);
+    EXPECT_EQ(BytesOf(c), pixels({b, b, b, b}));
+    const GpuBox leftColumn{0, 0, 0, 1, 2, 1};
+    immediate->CopySubresourceRegion(c, 0, 1, 0, 0, a, 0, &leftColumn);
+    EXPECT_EQ(BytesOf(c), pixels({b, r, b, r}));
+    immediate->CopySubresourceRegion(c, 0, 0, 0, 0, a, 0, nullptr);
+    EXPECT_EQ(BytesOf(c), pixels({r, r, r, r}));
+
+    // Read back through a staging copy and a map.
+    immediate->ClearTargetView(aw, blue);
+    GpuTexture2D* staging = Staging(2, 2, GpuFormat::R8G8B8A8Unorm);
+    immediate->CopyResource(staging, a);
+    GpuMapped mapped{};
+    ASSERT_EQ(immediate->Map(staging, 0, GpuMap::Read, 0, &mapped), kGpuOk);
+    const auto* read = static_cast<const std::uint8_t*>(mapped.data);
+    EXPECT_EQ(Bytes(read, read + 16), pixels({b, b, b, b}));
+    immediate->Unmap(staging, 0);
+
+    // Clears of part of each element: stencil alone, then depth alone, from the zeros a
+    // resource starts as.
+    GpuTexture2D* d = Texture(Tex2D(2, 1, GpuFormat::D32FloatS8X24Uint, kBindDepthStencil));
+    GpuDepthView* dsv = DepthView(d);
+    immediate->ClearDepthView(dsv, kClearStencil, 0.0f, 7);
+    EXPECT_EQ(BytesOf(d), (Bytes{0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}));
+    immediate->ClearDepthView(dsv, kClearDepth, 1.0f, 0);
+    EXPECT_EQ(BytesOf(d), (Bytes{0, 0, 0x80, 0x3F, 7, 0, 0, 0, 0, 0, 0x80, 0x3F, 7, 0, 0, 0}));
+}
+
 TEST_F(GpuContextTest, RegionCopiesMoveBytesAndBadBoxesAreDroppedWhole) {
     std::uint8_t pixels[4 * 4 * 4];
     for (int i = 0; i < 64; ++i) pixels[i] = static_cast<std::uint8_t>(i);
@@ -364,6 +417,35 @@ TEST_F(GpuListTest, DeferredMapsAreDiscardThenNoOverwriteNeverRead) {
     EXPECT_EQ(ops, expected); // uploads stay in order with the draws
     const std::vector<std::uint8_t> bytes = BytesOf(dynamic);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ABCDEFGZ");
+}
+
+// An unmap's update reads the mapped bytes where the map left them, so a later
+// no-overwrite map must not change what the earlier update uploads; and lists made in
+// the room earlier lists gave back hold only their own records.
+TEST_F(GpuListTest, EachUpdateUploadsItsUnmapsBytesAndListsInReusedRoomStartEmpty) {
+    GpuBuffer* dynamic = Buffer(8, kUsageDynamic, kBindVertexBuffer);
+    GpuBuffer* snapshot = Buffer(8, kUsageDefault, kBindVertexBuffer);
+    const char* const firsts[] = {"ABCDEFGH", "abcdefgh", "01234567", "IJKLMNOP"};
+    for (const char* first : firsts) {
+        SCOPED_TRACE(first);
+        GpuMapped m{};
+        ASSERT_EQ(deferred->Map(dynamic, 0, GpuMap::WriteDiscard, 0, &m), kGpuOk);
+        std::memcpy(m.data, first, 8);
+        deferred->Unmap(dynamic, 0);
+        deferred->CopyResource(snapshot, dynamic);
+        ASSERT_EQ(deferred->Map(dynamic, 0, GpuMap::WriteNoOverwrite, 0, &m), kGpuOk);
+        EXPECT_EQ(std::memcmp(m.data, first, 8), 0);
+        static_cast<char*>(m.data)[7] = 'Z';
+        deferred->Unmap(dynamic, 0);
+        GpuCommandList* list = nullptr;
+        ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
+        EXPECT_EQ(list->Calls().size(), 3u); // update, copy, update
+        immediate->ExecuteCommandList(list, false);
+        list->Release();
+        const std::vector<std::uint8_t> copied = BytesOf(snapshot), last = BytesOf(dynamic);
+        EXPECT_EQ(std::string(copied.begin(), copied.end()), std::string(first, 8));
+        EXPECT_EQ(std::string(last.begin(), last.end()), std::string(first, 7) + "Z");
+    }
 }
 
 // A record keeps its first few arguments in itself and the rest beside it, and a list
