@@ -93,11 +93,21 @@ bool ContextSameShape(const GpuResource& a, const GpuResource& b) {
 
 } // namespace
 
+GpuCommandList::GpuCommandList(GpuDevice* device) : GpuObject(device) {
+    GpuListRoom room = device->ListRooms().Take();
+    m_calls = std::move(room.calls);
+    m_spareChunks = std::move(room.chunks);
+}
+
 GpuCommandList::~GpuCommandList() {
     for (const GpuCall& call : m_calls)
         for (GpuObject* o : call.objects)
             if (o) o->Release();
     if (m_hasInitial) GpuResetState(m_initial);
+    m_calls.clear();
+    GpuListRoom room{std::move(m_calls), std::move(m_spareChunks)};
+    for (auto& chunk : m_chunks) room.chunks.push_back(std::move(chunk));
+    Device()->ListRooms().Give(std::move(room));
 }
 
 void GpuCommandList::Append(const GpuCall& call) {
@@ -110,16 +120,21 @@ std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
     // Carved from chunks the list owns: a frame's list stores every constant buffer it
     // maps, and one allocation each was most of a deferred list's cost. A piece larger
     // than a chunk gets a block of its own; pieces keep 16-byte alignment.
-    constexpr std::size_t kChunk = 64 * 1024;
+    constexpr std::size_t kChunk = kGpuListChunkBytes;
     const std::size_t n = ((size ? size : 1) + 15) & ~static_cast<std::size_t>(15);
     std::uint8_t* block;
     if (n > kChunk / 4) {
-        m_blocks.emplace_back(new std::uint8_t[n]);
-        block = m_blocks.back().get();
+        m_largeBlocks.emplace_back(new std::uint8_t[n]);
+        block = m_largeBlocks.back().get();
     } else {
         if (m_chunkLeft < n) {
-            m_blocks.emplace_back(new std::uint8_t[kChunk]);
-            m_chunk = m_blocks.back().get();
+            if (m_spareChunks.empty()) {
+                m_chunks.emplace_back(new std::uint8_t[kChunk]);
+            } else {
+                m_chunks.push_back(std::move(m_spareChunks.back()));
+                m_spareChunks.pop_back();
+            }
+            m_chunk = m_chunks.back().get();
             m_chunkLeft = kChunk;
         }
         block = m_chunk;
@@ -768,19 +783,24 @@ GpuResult GpuContext::Map(GpuResource* resource, std::uint32_t sub, GpuMap type,
             for (auto& m : m_list->m_maps)
                 if (m.resource == resource && m.subresource == sub) found = &m;
             const GpuSubresourceShape shape = resource->Shape(sub);
+            const std::size_t size = static_cast<std::size_t>(shape.depthPitch) * shape.depth;
             if (type == GpuMap::WriteNoOverwrite && !found) {
                 c.result = kGpuDeferredNeedsDiscard;
             } else {
                 if (type == GpuMap::WriteDiscard) {
-                    std::uint8_t* memory = m_list->Store(nullptr, static_cast<std::size_t>(shape.depthPitch) * shape.depth);
+                    std::uint8_t* memory = m_list->Store(nullptr, size);
                     if (found)
                         found->memory = memory;
                     else
-                        m_list->m_maps.push_back({resource, sub, memory, false});
+                        m_list->m_maps.push_back({resource, sub, memory, false, false});
                     found = &m_list->m_maps.back();
                     for (auto& m : m_list->m_maps)
                         if (m.resource == resource && m.subresource == sub) found = &m;
+                } else if (found->sealed) {
+                    // The earlier update keeps the bytes of its unmap; this one sees them too.
+                    found->memory = m_list->Store(found->memory, size);
                 }
+                found->sealed = false;
                 found->open = true;
                 *out = GpuMapped{found->memory, shape.rowPitch, shape.depthPitch};
             }
@@ -829,7 +849,10 @@ void GpuContext::Unmap(GpuResource* resource, std::uint32_t sub) {
     update.hasBox = true;
     update.box = GpuBox{0, 0, 0, s.width, s.height, s.depth};
     update.byteSize = s.depthPitch * s.depth;
-    update.bytes = m_list->Store(found->memory, update.byteSize);
+    // The update reads the mapped bytes where they are; a later no-overwrite map of
+    // the resource copies them before writing (see Map).
+    update.bytes = found->memory;
+    found->sealed = true;
     Apply(update);
 }
 
@@ -917,7 +940,6 @@ GpuResult GpuContext::FinishCommandList(bool restoreState, GpuCommandList** out)
     // The next frame's list is about as long as this one: room made once, not regrown
     // call by call.
     next->m_calls.reserve(m_list->m_calls.size());
-    next->m_blocks.reserve(m_list->m_blocks.size());
     if (restoreState) {
         GpuCopyState(next->m_initial, m_state);
         next->m_hasInitial = true;

@@ -27,7 +27,8 @@ namespace plat {
 
 class GpuCommandList final : public GpuObject {
 public:
-    explicit GpuCommandList(GpuDevice* device) : GpuObject(device) {}
+    // Starts in room an earlier list gave back, when there is some.
+    explicit GpuCommandList(GpuDevice* device);
     const std::vector<GpuCall>& Calls() const { return m_calls; }
     // The state the list starts from when its context kept state across a finish.
     const GpuPipelineState* Initial() const { return m_hasInitial ? &m_initial : nullptr; }
@@ -42,10 +43,13 @@ private:
         std::uint32_t subresource;
         std::uint8_t* memory;
         bool open;
+        bool sealed; // an update of the list reads `memory`: a later write goes to a copy
     };
     std::vector<GpuCall> m_calls;
-    std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
-    std::uint8_t* m_chunk = nullptr; // the free end of the last chunk of m_blocks
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks; // in use, the last one being filled
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_spareChunks;
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_largeBlocks; // pieces beyond a chunk's share
+    std::uint8_t* m_chunk = nullptr; // the free end of the last chunk
     std::size_t m_chunkLeft = 0;
     std::vector<DeferredMap> m_maps;
     GpuPipelineState m_initial;
