@@ -169,8 +169,8 @@ GpuResult GpuNullBackend::CreateStorage(GpuResource& resource, const GpuSubresou
 }
 
 void GpuNullBackend::Trace(std::uint32_t contextId, const GpuCall& call) {
+    if (!m_keepRecords.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_keepRecords) return;
     m_trace.push_back(Traced{contextId, call});
     m_trace.back().call.bytes = nullptr; // the caller's bytes do not outlive the call
 }
