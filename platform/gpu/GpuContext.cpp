@@ -119,7 +119,7 @@ void GpuCommandList::Append(const GpuCall& call) {
 std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
     // Carved from chunks the list owns: a frame's list stores every constant buffer it
     // maps, and one allocation each was most of a deferred list's cost. A piece larger
-    // than a chunk gets a block of its own; pieces keep 16-byte alignment.
+    // than a quarter of a chunk gets a block of its own; pieces keep 16-byte alignment.
     constexpr std::size_t kChunk = kGpuListChunkBytes;
     const std::size_t n = ((size ? size : 1) + 15) & ~static_cast<std::size_t>(15);
     std::uint8_t* block;
@@ -192,24 +192,39 @@ bool GpuContext::BoundForOutput(const GpuResource* r) const {
 
 void GpuContext::UnbindInputs(const GpuResource* r) {
     if (!r) return;
-    for (GpuStageBindings& stage : m_state.stages) {
-        for (GpuShaderView*& v : stage.views)
-            if (v && v->Resource() == r) GpuHold(v, static_cast<GpuShaderView*>(nullptr));
-        for (GpuBuffer*& b : stage.constants)
-            if (b == r) GpuHold(b, static_cast<GpuBuffer*>(nullptr));
+    for (int stage = 0; stage < kShaderStageCount; ++stage) {
+        GpuStageBindings& bindings = m_state.stages[stage];
+        for (std::uint32_t i = 0; i < m_viewsEnd[stage]; ++i)
+            if (bindings.views[i] && bindings.views[i]->Resource() == r)
+                GpuHold(bindings.views[i], static_cast<GpuShaderView*>(nullptr));
+        for (std::uint32_t i = 0; i < m_constantsEnd[stage]; ++i)
+            if (bindings.constants[i] == r) GpuHold(bindings.constants[i], static_cast<GpuBuffer*>(nullptr));
     }
-    for (GpuBuffer*& b : m_state.vertexBuffers)
-        if (b == r) GpuHold(b, static_cast<GpuBuffer*>(nullptr));
+    for (std::uint32_t i = 0; i < m_vertexBuffersEnd; ++i)
+        if (m_state.vertexBuffers[i] == r) GpuHold(m_state.vertexBuffers[i], static_cast<GpuBuffer*>(nullptr));
     if (m_state.indexBuffer == r) GpuHold(m_state.indexBuffer, static_cast<GpuBuffer*>(nullptr));
 }
 
-void GpuContext::ResetToDefaults() { GpuResetState(m_state); }
+void GpuContext::ResetToDefaults() {
+    GpuResetState(m_state);
+    for (int stage = 0; stage < kShaderStageCount; ++stage) m_viewsEnd[stage] = m_constantsEnd[stage] = 0;
+    m_vertexBuffersEnd = 0;
+}
+
+void GpuContext::AssumeEveryInputBound() {
+    for (int stage = 0; stage < kShaderStageCount; ++stage) {
+        m_viewsEnd[stage] = kMaxShaderViews;
+        m_constantsEnd[stage] = kMaxConstantBuffers;
+    }
+    m_vertexBuffersEnd = kMaxVertexBuffers;
+}
 
 void GpuContext::ApplyBindings(const GpuCall& c) {
     GpuPipelineState& s = m_state;
     switch (c.op) {
     case GpuOp::SetShader: GpuHold(s.stages[c.stage].shader, ContextAs<GpuShader>(c, 0)); break;
     case GpuOp::SetShaderViews:
+        m_viewsEnd[c.stage] = std::max(m_viewsEnd[c.stage], c.start + c.count);
         for (std::uint32_t i = 0; i < c.count; ++i) {
             GpuShaderView* v = ContextAs<GpuShaderView>(c, i);
             if (v && BoundForOutput(v->Resource())) v = nullptr;
@@ -221,6 +236,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuHold(s.stages[c.stage].samplers[c.start + i], ContextAs<GpuSamplerState>(c, i));
         break;
     case GpuOp::SetConstantBuffers:
+        m_constantsEnd[c.stage] = std::max(m_constantsEnd[c.stage], c.start + c.count);
         for (std::uint32_t i = 0; i < c.count; ++i) {
             GpuBuffer* b = ContextAs<GpuBuffer>(c, i);
             if (BoundForOutput(b)) b = nullptr;
@@ -229,6 +245,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
         break;
     case GpuOp::SetInputLayout: GpuHold(s.inputLayout, ContextAs<GpuInputLayout>(c, 0)); break;
     case GpuOp::SetVertexBuffers:
+        m_vertexBuffersEnd = std::max(m_vertexBuffersEnd, c.start + c.count);
         for (std::uint32_t i = 0; i < c.count; ++i) {
             GpuBuffer* b = ContextAs<GpuBuffer>(c, i);
             if (BoundForOutput(b)) b = nullptr;
@@ -973,11 +990,13 @@ void GpuContext::ExecuteCommandList(GpuCommandList* list, bool restoreState) {
     backend.Execute(GpuCall{GpuOp::ClearState}, m_state);
     if (const GpuPipelineState* initial = list->Initial()) {
         GpuCopyState(m_state, *initial);
+        AssumeEveryInputBound();
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     }
     for (const GpuCall& call : list->Calls()) Apply(call);
     if (restoreState) {
         GpuCopyState(m_state, saved);
+        AssumeEveryInputBound();
         GpuResetState(saved);
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     } else {

@@ -150,6 +150,8 @@ private:
     void UnbindInputs(const GpuResource* resource);
     bool BoundForOutput(const GpuResource* resource) const;
     void ResetToDefaults();
+    // After the state was copied in whole: any input slot may hold something.
+    void AssumeEveryInputBound();
     void TraceOnly(GpuCall& call);
 
     bool m_deferred;
@@ -157,6 +159,13 @@ private:
     std::atomic<int> m_entered{0};
     std::atomic<int> m_dropped{0};
     GpuPipelineState m_state;
+    // One past the highest input slot bound since the state was last reset, per stage
+    // (views, constant buffers) and of the vertex buffers: binding a resource for output
+    // unbinds it from the inputs, and a look at every slot of every stage was a large
+    // part of each change of targets.
+    std::uint32_t m_viewsEnd[kShaderStageCount] = {};
+    std::uint32_t m_constantsEnd[kShaderStageCount] = {};
+    std::uint32_t m_vertexBuffersEnd = 0;
     GpuCommandList* m_list = nullptr;
 };
 

@@ -14,8 +14,9 @@
 
 namespace plat {
 
-// The bytes a list keeps for its updates are carved from chunks of this size.
-constexpr std::size_t kGpuListChunkBytes = 64 * 1024;
+// The bytes a list keeps for its updates are carved from chunks of this size, pieces
+// of up to a quarter of one (a frame's larger vertex buffers among them).
+constexpr std::size_t kGpuListChunkBytes = 256 * 1024;
 
 struct GpuListRoom {
     std::vector<GpuCall> calls;                          // empty; its capacity is the room

@@ -44,6 +44,29 @@ TEST_F(GpuBindingTest, BindingForOutputUnbindsEveryShaderViewOfTheResource) {
     EXPECT_EQ(trace[4].objects[0], a.read);
 }
 
+// The unbinding reaches high slots, and slots the state got back whole when a list
+// ran with the immediate context's state kept.
+TEST_F(GpuBindingTest, BindingForOutputUnbindsHighSlotsAndRestoredOnes) {
+    ColourTarget a = Target();
+    GpuBuffer* vb = Buffer(64, kUsageDefault, kBindVertexBuffer | kBindStreamOutput);
+    const std::uint32_t stride = 16, offset = 0;
+    GpuContext* deferred = Deferred();
+    GpuCommandList* list = nullptr;
+    ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
+    for (const bool throughAList : {false, true}) {
+        SCOPED_TRACE(throughAList);
+        immediate->ClearState();
+        immediate->SetShaderViews(ShaderStage::kCompute, kMaxShaderViews - 1, 1, &a.read);
+        immediate->SetVertexBuffers(kMaxVertexBuffers - 1, 1, &vb, &stride, &offset);
+        if (throughAList) immediate->ExecuteCommandList(list, true);
+        immediate->SetRenderTargets(1, &a.write, nullptr);
+        immediate->SetStreamOutTargets(1, &vb, &offset);
+        EXPECT_EQ(immediate->State().stages[5].views[kMaxShaderViews - 1], nullptr);
+        EXPECT_EQ(immediate->State().vertexBuffers[kMaxVertexBuffers - 1], nullptr);
+    }
+    list->Release();
+}
+
 TEST_F(GpuBindingTest, OtherOutputsUnbindTheirInputsToo) {
     GpuBuffer* so = Buffer(64, kUsageDefault, kBindVertexBuffer | kBindStreamOutput);
     const std::uint32_t stride = 16, offset = 0;
@@ -466,10 +489,10 @@ TEST_F(GpuListTest, WideBindingsAndManyUpdatesComeThroughAListWhole) {
         const std::vector<std::uint8_t> bytes(24, static_cast<std::uint8_t>(i + 1));
         deferred->UpdateSubresource(small.back(), 0, nullptr, bytes.data(), 24, 0);
     }
-    GpuBuffer* large = Buffer(40000, kUsageDefault, kBindVertexBuffer);
-    std::vector<std::uint8_t> largeBytes(40000);
+    GpuBuffer* large = Buffer(70000, kUsageDefault, kBindVertexBuffer);
+    std::vector<std::uint8_t> largeBytes(70000);
     for (std::size_t i = 0; i < largeBytes.size(); ++i) largeBytes[i] = static_cast<std::uint8_t>(i * 7);
-    deferred->UpdateSubresource(large, 0, nullptr, largeBytes.data(), 40000, 0);
+    deferred->UpdateSubresource(large, 0, nullptr, largeBytes.data(), 70000, 0);
     deferred->Draw(3, 0);
     GpuCommandList* list = nullptr;
     ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
