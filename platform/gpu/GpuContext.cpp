@@ -190,33 +190,69 @@ bool GpuContext::BoundForOutput(const GpuResource* r) const {
     return false;
 }
 
+void GpuContext::NoteInput(std::uint64_t* mask, std::uint32_t slot, bool bound) {
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    if (bound)
+        mask[slot / 64] |= bit;
+    else
+        mask[slot / 64] &= ~bit;
+}
+
+namespace {
+
+// Calls `unbind(slot)` for each bit of the mask, lowest first.
+template <class Unbind>
+void ContextEachBit(std::uint64_t mask, std::uint32_t base, Unbind unbind) {
+    while (mask) {
+        const int bit = __builtin_ctzll(mask);
+        mask &= mask - 1;
+        unbind(base + static_cast<std::uint32_t>(bit));
+    }
+}
+
+} // namespace
+
 void GpuContext::UnbindInputs(const GpuResource* r) {
     if (!r) return;
     for (int stage = 0; stage < kShaderStageCount; ++stage) {
         GpuStageBindings& bindings = m_state.stages[stage];
-        for (std::uint32_t i = 0; i < m_viewsEnd[stage]; ++i)
-            if (bindings.views[i] && bindings.views[i]->Resource() == r)
+        for (int word = 0; word < kViewMaskWords; ++word)
+            ContextEachBit(m_viewsBound[stage][word], static_cast<std::uint32_t>(word * 64), [&](std::uint32_t i) {
+                if (bindings.views[i]->Resource() != r) return;
                 GpuHold(bindings.views[i], static_cast<GpuShaderView*>(nullptr));
-        for (std::uint32_t i = 0; i < m_constantsEnd[stage]; ++i)
-            if (bindings.constants[i] == r) GpuHold(bindings.constants[i], static_cast<GpuBuffer*>(nullptr));
+                NoteInput(m_viewsBound[stage], i, false);
+            });
+        ContextEachBit(m_constantsBound[stage], 0, [&](std::uint32_t i) {
+            if (bindings.constants[i] != r) return;
+            GpuHold(bindings.constants[i], static_cast<GpuBuffer*>(nullptr));
+            NoteInput(&m_constantsBound[stage], i, false);
+        });
     }
-    for (std::uint32_t i = 0; i < m_vertexBuffersEnd; ++i)
-        if (m_state.vertexBuffers[i] == r) GpuHold(m_state.vertexBuffers[i], static_cast<GpuBuffer*>(nullptr));
+    ContextEachBit(m_vertexBuffersBound, 0, [&](std::uint32_t i) {
+        if (m_state.vertexBuffers[i] != r) return;
+        GpuHold(m_state.vertexBuffers[i], static_cast<GpuBuffer*>(nullptr));
+        NoteInput(&m_vertexBuffersBound, i, false);
+    });
     if (m_state.indexBuffer == r) GpuHold(m_state.indexBuffer, static_cast<GpuBuffer*>(nullptr));
 }
 
 void GpuContext::ResetToDefaults() {
     GpuResetState(m_state);
-    for (int stage = 0; stage < kShaderStageCount; ++stage) m_viewsEnd[stage] = m_constantsEnd[stage] = 0;
-    m_vertexBuffersEnd = 0;
+    std::memset(m_viewsBound, 0, sizeof(m_viewsBound));
+    std::memset(m_constantsBound, 0, sizeof(m_constantsBound));
+    m_vertexBuffersBound = 0;
 }
 
-void GpuContext::AssumeEveryInputBound() {
+void GpuContext::RecountInputs() {
     for (int stage = 0; stage < kShaderStageCount; ++stage) {
-        m_viewsEnd[stage] = kMaxShaderViews;
-        m_constantsEnd[stage] = kMaxConstantBuffers;
+        const GpuStageBindings& bindings = m_state.stages[stage];
+        for (std::uint32_t i = 0; i < kMaxShaderViews; ++i)
+            NoteInput(m_viewsBound[stage], i, bindings.views[i] != nullptr);
+        for (std::uint32_t i = 0; i < kMaxConstantBuffers; ++i)
+            NoteInput(&m_constantsBound[stage], i, bindings.constants[i] != nullptr);
     }
-    m_vertexBuffersEnd = kMaxVertexBuffers;
+    for (std::uint32_t i = 0; i < kMaxVertexBuffers; ++i)
+        NoteInput(&m_vertexBuffersBound, i, m_state.vertexBuffers[i] != nullptr);
 }
 
 void GpuContext::ApplyBindings(const GpuCall& c) {
@@ -224,11 +260,11 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
     switch (c.op) {
     case GpuOp::SetShader: GpuHold(s.stages[c.stage].shader, ContextAs<GpuShader>(c, 0)); break;
     case GpuOp::SetShaderViews:
-        m_viewsEnd[c.stage] = std::max(m_viewsEnd[c.stage], c.start + c.count);
         for (std::uint32_t i = 0; i < c.count; ++i) {
             GpuShaderView* v = ContextAs<GpuShaderView>(c, i);
             if (v && BoundForOutput(v->Resource())) v = nullptr;
             GpuHold(s.stages[c.stage].views[c.start + i], v);
+            NoteInput(m_viewsBound[c.stage], c.start + i, v != nullptr);
         }
         break;
     case GpuOp::SetSamplers:
@@ -236,20 +272,20 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuHold(s.stages[c.stage].samplers[c.start + i], ContextAs<GpuSamplerState>(c, i));
         break;
     case GpuOp::SetConstantBuffers:
-        m_constantsEnd[c.stage] = std::max(m_constantsEnd[c.stage], c.start + c.count);
         for (std::uint32_t i = 0; i < c.count; ++i) {
             GpuBuffer* b = ContextAs<GpuBuffer>(c, i);
             if (BoundForOutput(b)) b = nullptr;
             GpuHold(s.stages[c.stage].constants[c.start + i], b);
+            NoteInput(&m_constantsBound[c.stage], c.start + i, b != nullptr);
         }
         break;
     case GpuOp::SetInputLayout: GpuHold(s.inputLayout, ContextAs<GpuInputLayout>(c, 0)); break;
     case GpuOp::SetVertexBuffers:
-        m_vertexBuffersEnd = std::max(m_vertexBuffersEnd, c.start + c.count);
         for (std::uint32_t i = 0; i < c.count; ++i) {
             GpuBuffer* b = ContextAs<GpuBuffer>(c, i);
             if (BoundForOutput(b)) b = nullptr;
             GpuHold(s.vertexBuffers[c.start + i], b);
+            NoteInput(&m_vertexBuffersBound, c.start + i, b != nullptr);
             s.strides[c.start + i] = c.u[i];
             s.offsets[c.start + i] = c.u[c.count + i];
         }
@@ -990,13 +1026,13 @@ void GpuContext::ExecuteCommandList(GpuCommandList* list, bool restoreState) {
     backend.Execute(GpuCall{GpuOp::ClearState}, m_state);
     if (const GpuPipelineState* initial = list->Initial()) {
         GpuCopyState(m_state, *initial);
-        AssumeEveryInputBound();
+        RecountInputs();
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     }
     for (const GpuCall& call : list->Calls()) Apply(call);
     if (restoreState) {
         GpuCopyState(m_state, saved);
-        AssumeEveryInputBound();
+        RecountInputs();
         GpuResetState(saved);
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     } else {

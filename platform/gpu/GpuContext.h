@@ -150,8 +150,9 @@ private:
     void UnbindInputs(const GpuResource* resource);
     bool BoundForOutput(const GpuResource* resource) const;
     void ResetToDefaults();
-    // After the state was copied in whole: any input slot may hold something.
-    void AssumeEveryInputBound();
+    // The masks of bound input slots, read again from a state copied in whole.
+    void RecountInputs();
+    void NoteInput(std::uint64_t* mask, std::uint32_t slot, bool bound);
     void TraceOnly(GpuCall& call);
 
     bool m_deferred;
@@ -159,13 +160,15 @@ private:
     std::atomic<int> m_entered{0};
     std::atomic<int> m_dropped{0};
     GpuPipelineState m_state;
-    // One past the highest input slot bound since the state was last reset, per stage
-    // (views, constant buffers) and of the vertex buffers: binding a resource for output
-    // unbinds it from the inputs, and a look at every slot of every stage was a large
-    // part of each change of targets.
-    std::uint32_t m_viewsEnd[kShaderStageCount] = {};
-    std::uint32_t m_constantsEnd[kShaderStageCount] = {};
-    std::uint32_t m_vertexBuffersEnd = 0;
+    // A bit per input slot that holds something, per stage (views, constant buffers)
+    // and of the vertex buffers: binding a resource for output unbinds it from the
+    // inputs, and a look at every slot of every stage was a large part of each change of
+    // targets.
+    static constexpr int kViewMaskWords = (kMaxShaderViews + 63) / 64;
+    static_assert(kMaxConstantBuffers <= 64 && kMaxVertexBuffers <= 64, "one mask word each");
+    std::uint64_t m_viewsBound[kShaderStageCount][kViewMaskWords] = {};
+    std::uint64_t m_constantsBound[kShaderStageCount] = {};
+    std::uint64_t m_vertexBuffersBound = 0;
     GpuCommandList* m_list = nullptr;
 };
 
