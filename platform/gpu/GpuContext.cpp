@@ -178,16 +178,27 @@ void GpuContext::Execute(const GpuCall& call) {
 
 bool GpuContext::BoundForOutput(const GpuResource* r) const {
     if (!r) return false;
-    for (const GpuTargetView* v : m_state.targets)
-        if (v && v->Resource() == r) return true;
-    if (m_state.depth && m_state.depth->Resource() == r) return true;
-    for (const GpuUnorderedView* v : m_state.outputUnordered)
-        if (v && v->Resource() == r) return true;
-    for (const GpuUnorderedView* v : m_state.computeUnordered)
-        if (v && v->Resource() == r) return true;
-    for (const GpuBuffer* b : m_state.streamOut)
-        if (b == r) return true;
+    for (std::uint32_t i = 0; i < m_outputCount; ++i)
+        if (m_outputs[i] == r) return true;
     return false;
+}
+
+void GpuContext::RecountOutputs() {
+    m_outputCount = 0;
+    const auto add = [this](const GpuResource* r) {
+        if (!r) return;
+        for (std::uint32_t i = 0; i < m_outputCount; ++i)
+            if (m_outputs[i] == r) return;
+        m_outputs[m_outputCount++] = r;
+    };
+    for (const GpuTargetView* v : m_state.targets)
+        if (v) add(v->Resource());
+    if (m_state.depth) add(m_state.depth->Resource());
+    for (const GpuUnorderedView* v : m_state.outputUnordered)
+        if (v) add(v->Resource());
+    for (const GpuUnorderedView* v : m_state.computeUnordered)
+        if (v) add(v->Resource());
+    for (const GpuBuffer* b : m_state.streamOut) add(b);
 }
 
 void GpuContext::NoteInput(std::uint64_t* mask, std::uint32_t slot, bool bound) {
@@ -241,9 +252,11 @@ void GpuContext::ResetToDefaults() {
     std::memset(m_viewsBound, 0, sizeof(m_viewsBound));
     std::memset(m_constantsBound, 0, sizeof(m_constantsBound));
     m_vertexBuffersBound = 0;
+    m_outputCount = 0;
 }
 
-void GpuContext::RecountInputs() {
+void GpuContext::RecountBindings() {
+    RecountOutputs();
     for (int stage = 0; stage < kShaderStageCount; ++stage) {
         const GpuStageBindings& bindings = m_state.stages[stage];
         for (std::uint32_t i = 0; i < kMaxShaderViews; ++i)
@@ -332,6 +345,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             if (i >= uavStart && i < uavStart + uavCount) v = ContextAs<GpuUnorderedView>(c, c.count + 1 + i - uavStart);
             GpuHold(s.outputUnordered[i], v);
         }
+        RecountOutputs();
         for (GpuObject* o : c.objects)
             if (o) UnbindInputs(static_cast<GpuView*>(o)->Resource());
         break;
@@ -342,6 +356,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuHold(s.computeUnordered[c.start + i], v);
             if (v) UnbindInputs(v->Resource());
         }
+        RecountOutputs();
         break;
     case GpuOp::SetStreamOutTargets:
         for (std::uint32_t i = 0; i < kMaxStreamOutTargets; ++i) {
@@ -349,6 +364,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             s.streamOutOffsets[i] = i < c.count ? c.u[i] : 0;
             if (s.streamOut[i]) UnbindInputs(s.streamOut[i]);
         }
+        RecountOutputs();
         break;
     default: break;
     }
@@ -1026,13 +1042,13 @@ void GpuContext::ExecuteCommandList(GpuCommandList* list, bool restoreState) {
     backend.Execute(GpuCall{GpuOp::ClearState}, m_state);
     if (const GpuPipelineState* initial = list->Initial()) {
         GpuCopyState(m_state, *initial);
-        RecountInputs();
+        RecountBindings();
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     }
     for (const GpuCall& call : list->Calls()) Apply(call);
     if (restoreState) {
         GpuCopyState(m_state, saved);
-        RecountInputs();
+        RecountBindings();
         GpuResetState(saved);
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     } else {

@@ -150,9 +150,11 @@ private:
     void UnbindInputs(const GpuResource* resource);
     bool BoundForOutput(const GpuResource* resource) const;
     void ResetToDefaults();
-    // The masks of bound input slots, read again from a state copied in whole.
-    void RecountInputs();
+    // The masks of bound inputs and the list of outputs, read again from a state copied in whole.
+    void RecountBindings();
     void NoteInput(std::uint64_t* mask, std::uint32_t slot, bool bound);
+    // The list of resources bound for output, made again whenever an output changes.
+    void RecountOutputs();
     void TraceOnly(GpuCall& call);
 
     bool m_deferred;
@@ -169,6 +171,11 @@ private:
     std::uint64_t m_viewsBound[kShaderStageCount][kViewMaskWords] = {};
     std::uint64_t m_constantsBound[kShaderStageCount] = {};
     std::uint64_t m_vertexBuffersBound = 0;
+    // The resources of the bound outputs (targets, depth, unordered views, stream
+    // output), each once: every input bound is looked up here, far more often than the
+    // outputs change.
+    const GpuResource* m_outputs[kMaxRenderTargets + 1 + 2 * kMaxUnorderedViews + kMaxStreamOutTargets] = {};
+    std::uint32_t m_outputCount = 0;
     GpuCommandList* m_list = nullptr;
 };
 

@@ -44,8 +44,8 @@ TEST_F(GpuBindingTest, BindingForOutputUnbindsEveryShaderViewOfTheResource) {
     EXPECT_EQ(trace[4].objects[0], a.read);
 }
 
-// The unbinding reaches high slots, and slots the state got back whole when a list
-// ran with the immediate context's state kept.
+// The unbinding reaches high slots, and slots and outputs the state got back whole when
+// a list ran with the immediate context's state kept.
 TEST_F(GpuBindingTest, BindingForOutputUnbindsHighSlotsAndRestoredOnes) {
     ColourTarget a = Target();
     GpuBuffer* vb = Buffer(64, kUsageDefault, kBindVertexBuffer | kBindStreamOutput);
@@ -63,6 +63,10 @@ TEST_F(GpuBindingTest, BindingForOutputUnbindsHighSlotsAndRestoredOnes) {
         immediate->SetStreamOutTargets(1, &vb, &offset);
         EXPECT_EQ(immediate->State().stages[5].views[kMaxShaderViews - 1], nullptr);
         EXPECT_EQ(immediate->State().vertexBuffers[kMaxVertexBuffers - 1], nullptr);
+        // The outputs come back with the kept state, and still keep their views out.
+        immediate->ExecuteCommandList(list, true);
+        immediate->SetShaderViews(ShaderStage::kPixel, 0, 1, &a.read);
+        EXPECT_EQ(immediate->State().stages[4].views[0], nullptr);
     }
     list->Release();
 }
