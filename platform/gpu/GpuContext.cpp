@@ -149,7 +149,7 @@ std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
 }
 
 GpuContext::GpuContext(GpuDevice* device, bool deferred)
-    : GpuObject(device), m_deferred(deferred), m_id(device->NextContextId()) {
+    : GpuObject(device), m_backend(device->Backend()), m_deferred(deferred), m_id(device->NextContextId()) {
     if (m_deferred) m_list = new GpuCommandList(device);
 }
 
@@ -159,7 +159,7 @@ GpuContext::~GpuContext() {
 }
 
 void GpuContext::TraceOnly(GpuCall& call) {
-    Device()->Backend().Trace(m_id, call);
+    m_backend.Trace(m_id, call);
     if (GpuFailed(call.result)) m_dropped.fetch_add(1);
 }
 
@@ -173,7 +173,7 @@ void GpuContext::Execute(const GpuCall& call) {
     if (m_deferred)
         m_list->Append(call);
     else
-        Device()->Backend().Execute(call, m_state);
+        m_backend.Execute(call, m_state);
 }
 
 bool GpuContext::BoundForOutput(const GpuResource* r) const {
@@ -886,7 +886,7 @@ GpuResult GpuContext::Map(GpuResource* resource, std::uint32_t sub, GpuMap type,
     case GpuMap::WriteNoOverwrite: allowed = usage == kUsageDynamic && isBuffer; break;
     }
     if (!allowed || (flags & ~kMapDoNotWait)) c.result = kGpuInvalidArg;
-    if (c.result == kGpuOk) c.result = Device()->Backend().Map(*resource, sub, type, flags, out);
+    if (c.result == kGpuOk) c.result = m_backend.Map(*resource, sub, type, flags, out);
     TraceOnly(c);
     return c.result;
 }
@@ -899,7 +899,7 @@ void GpuContext::Unmap(GpuResource* resource, std::uint32_t sub) {
     if (!resource || sub >= resource->SubresourceCount()) c.result = kGpuInvalidArg;
     if (!m_deferred) {
         TraceOnly(c);
-        if (c.result == kGpuOk) Device()->Backend().Unmap(*resource, sub);
+        if (c.result == kGpuOk) m_backend.Unmap(*resource, sub);
         return;
     }
     GpuCommandList::DeferredMap* found = nullptr;
@@ -958,19 +958,19 @@ GpuResult GpuContext::GetData(GpuQuery* query, void* data, std::uint32_t size, s
     if (m_deferred || !query || !query->ended || query->begun) c.result = kGpuInvalidCall;
     else if ((size != 0 && size != query->DataSize()) || (size && !data) || (flags & ~kGetDataDoNotFlush))
         c.result = kGpuInvalidArg;
-    if (c.result == kGpuOk) c.result = Device()->Backend().QueryData(*query, data, size, flags);
+    if (c.result == kGpuOk) c.result = m_backend.QueryData(*query, data, size, flags);
     TraceOnly(c);
     return c.result;
 }
 
 void GpuContext::WaitQuery(GpuQuery* query) {
-    if (query && query->ended && !m_deferred) Device()->Backend().WaitQuery(*query);
+    if (query && query->ended && !m_deferred) m_backend.WaitQuery(*query);
 }
 
 GpuResult GpuContext::WaitData(GpuQuery* query, void* data, std::uint32_t size) {
     GpuResult result = GetData(query, data, size, 0);
     while (result == kGpuFalse) {
-        Device()->Backend().WaitQuery(*query);
+        m_backend.WaitQuery(*query);
         result = GetData(query, data, size, 0);
     }
     return result;
@@ -980,7 +980,7 @@ void GpuContext::Flush() {
     Entry entry(*this);
     GpuCall c{GpuOp::Flush};
     TraceOnly(c);
-    if (!m_deferred) Device()->Backend().Execute(c, m_state);
+    if (!m_deferred) m_backend.Execute(c, m_state);
 }
 
 void GpuContext::ClearState() {
@@ -1003,7 +1003,7 @@ GpuResult GpuContext::FinishCommandList(bool restoreState, GpuCommandList** out)
     }
     for (const auto& m : m_list->m_maps)
         if (m.open) c.result = kGpuInvalidCall; // a list cannot end with a resource still mapped
-    if (c.result == kGpuOk && Device()->Backend().FinishRefused()) c.result = kGpuFail;
+    if (c.result == kGpuOk && m_backend.FinishRefused()) c.result = kGpuFail;
     TraceOnly(c);
     GpuCommandList* next = new GpuCommandList(Device());
     // The next frame's list is about as long as this one: room made once, not regrown
@@ -1034,7 +1034,7 @@ void GpuContext::ExecuteCommandList(GpuCommandList* list, bool restoreState) {
     TraceOnly(c);
     if (GpuFailed(c.result)) return;
     list->AddRef(); // the list may lose its caller's reference to a release inside
-    GpuBackend& backend = Device()->Backend();
+    GpuBackend& backend = m_backend;
     GpuPipelineState saved;
     if (restoreState) GpuCopyState(saved, m_state);
     // A list runs from the defaults (or the state its context kept), never from ours.

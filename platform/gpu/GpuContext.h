@@ -25,6 +25,8 @@
 
 namespace plat {
 
+class GpuBackend;
+
 class GpuCommandList final : public GpuObject {
 public:
     // Starts in room an earlier list gave back, when there is some.
@@ -157,6 +159,7 @@ private:
     void RecountOutputs();
     void TraceOnly(GpuCall& call);
 
+    GpuBackend& m_backend; // the device's, looked up once: every call goes there
     bool m_deferred;
     std::uint32_t m_id;
     std::atomic<int> m_entered{0};
