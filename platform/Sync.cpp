@@ -94,6 +94,8 @@ struct Event {
     bool set;
     // `set` as a spinning waiter may read it without the mutex; written under the mutex.
     std::atomic<bool> setHint;
+    // Threads in WaitAny on this event: only a set they may be waiting for wakes them.
+    std::atomic<std::uint32_t> anyWaiters;
 };
 
 Event* CreateEvent(bool manualReset, bool initiallySet) {
@@ -104,6 +106,7 @@ Event* CreateEvent(bool manualReset, bool initiallySet) {
     event->manualReset = manualReset;
     event->set = initiallySet;
     event->setHint.store(initiallySet, std::memory_order_relaxed);
+    event->anyWaiters.store(0, std::memory_order_relaxed);
     return event;
 }
 
@@ -124,7 +127,7 @@ bool SetEvent(Event* event) {
     else
         pthread_cond_signal(&event->cond);
     pthread_mutex_unlock(&event->mutex);
-    detail::NoteWaitableSignalled();
+    if (event->anyWaiters.load(std::memory_order_seq_cst) != 0) detail::NoteWaitableSignalled();
     return true;
 }
 
@@ -166,6 +169,7 @@ struct Semaphore {
     pthread_cond_t cond;
     std::int32_t count;
     std::int32_t maximum;
+    std::atomic<std::uint32_t> anyWaiters; // as the event's
 };
 
 Semaphore* CreateSemaphore(std::int32_t initial, std::int32_t maximum) {
@@ -176,6 +180,7 @@ Semaphore* CreateSemaphore(std::int32_t initial, std::int32_t maximum) {
     InitMonotonicCond(&s->cond);
     s->count = initial;
     s->maximum = maximum;
+    s->anyWaiters.store(0, std::memory_order_relaxed);
     return s;
 }
 
@@ -196,7 +201,7 @@ bool ReleaseSemaphore(Semaphore* s, std::int32_t count, std::int32_t* previous) 
         pthread_cond_broadcast(&s->cond);
     }
     pthread_mutex_unlock(&s->mutex);
-    if (ok) detail::NoteWaitableSignalled();
+    if (ok && s->anyWaiters.load(std::memory_order_seq_cst) != 0) detail::NoteWaitableSignalled();
     return ok;
 }
 
@@ -208,5 +213,17 @@ WaitResult WaitSemaphore(Semaphore* s, std::uint32_t timeoutMs) {
     pthread_mutex_unlock(&s->mutex);
     return result;
 }
+
+namespace detail {
+
+void WatchForAny(Event* event, Semaphore* semaphore, bool watch) {
+    std::atomic<std::uint32_t>& count = event ? event->anyWaiters : semaphore->anyWaiters;
+    if (watch)
+        count.fetch_add(1, std::memory_order_seq_cst);
+    else
+        count.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+} // namespace detail
 
 } // namespace plat

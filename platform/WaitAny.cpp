@@ -7,13 +7,17 @@
 
 namespace plat {
 
+namespace detail {
+void WatchForAny(Event* event, Semaphore* semaphore, bool watch); // Sync.cpp
+}
+
 namespace {
 
-// Every set of an event and every release of a semaphore counts here; a waiter for
-// several targets sleeps on the count, so any signal anywhere ends its sleep and it
-// looks at its targets again. The wake is only asked for while someone waits.
+// A signal of a target some WaitAny waits on counts here; a waiter for several targets
+// sleeps on the count, so such a signal ends its sleep and it looks at its targets
+// again. Targets count their WaitAny waiters, and a signal of a target nobody waits
+// on that way wakes nobody: a frame sets thousands of events meant for plain waits.
 std::atomic<std::uint32_t> g_waitAnySignals{0};
-std::atomic<std::uint32_t> g_waitAnyWaiters{0};
 
 bool WaitAnyTryTake(const WaitTarget& target) {
     if (target.event) return WaitEvent(target.event, 0) == WaitResult::Signalled;
@@ -22,23 +26,32 @@ bool WaitAnyTryTake(const WaitTarget& target) {
 
 class CWaitAnyRegistration {
 public:
-    CWaitAnyRegistration() { g_waitAnyWaiters.fetch_add(1, std::memory_order_seq_cst); }
-    ~CWaitAnyRegistration() { g_waitAnyWaiters.fetch_sub(1, std::memory_order_seq_cst); }
+    CWaitAnyRegistration(const WaitTarget* targets, std::uint32_t count) : m_targets(targets), m_count(count) {
+        for (std::uint32_t i = 0; i < m_count; ++i) detail::WatchForAny(m_targets[i].event, m_targets[i].semaphore, true);
+    }
+    ~CWaitAnyRegistration() {
+        for (std::uint32_t i = 0; i < m_count; ++i) detail::WatchForAny(m_targets[i].event, m_targets[i].semaphore, false);
+    }
     CWaitAnyRegistration(const CWaitAnyRegistration&) = delete;
     CWaitAnyRegistration& operator=(const CWaitAnyRegistration&) = delete;
+
+private:
+    const WaitTarget* m_targets;
+    std::uint32_t m_count;
 };
 
 } // namespace
 
 namespace detail {
 
-// The signaller counts after its target is set; the waiter registers, reads the count,
-// then looks at its targets. Both sides are sequentially consistent, so either the
-// signaller sees the waiter registered and wakes it, or the waiter's look comes after
-// the count and finds the target set.
+// The signaller sets its target, then reads the target's count of WaitAny waiters and
+// counts here when there is one; the waiter counts itself on each target, reads the
+// count here, then looks at its targets. Both sides are sequentially consistent, so
+// either the signaller sees the waiter and wakes it, or the waiter's look comes after
+// the set and finds the target set.
 void NoteWaitableSignalled() {
     g_waitAnySignals.fetch_add(1, std::memory_order_seq_cst);
-    if (g_waitAnyWaiters.load(std::memory_order_seq_cst) != 0) WakeAllOnWord(g_waitAnySignals);
+    WakeAllOnWord(g_waitAnySignals);
 }
 
 } // namespace detail
@@ -52,7 +65,7 @@ WaitResult WaitAny(const WaitTarget* targets, std::uint32_t count, std::uint32_t
         if ((targets[i].event == nullptr) == (targets[i].semaphore == nullptr)) return WaitResult::Failed;
     }
     const auto start = std::chrono::steady_clock::now();
-    const CWaitAnyRegistration registration;
+    const CWaitAnyRegistration registration(targets, count);
     for (;;) {
         const std::uint32_t signals = g_waitAnySignals.load(std::memory_order_seq_cst);
         for (std::uint32_t i = 0; i < count; ++i) {

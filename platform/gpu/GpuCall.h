@@ -6,6 +6,7 @@
 #include "platform/Assert.h"
 #include "platform/gpu/GpuResource.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -39,10 +40,18 @@ class GpuCallItems {
 public:
     GpuCallItems() = default;
     GpuCallItems(std::initializer_list<T> items) { assign(items.begin(), items.end()); }
-    GpuCallItems(const GpuCallItems& other) { assign(other.begin(), other.end()); }
+    GpuCallItems(const GpuCallItems& other) { *this = other; }
     GpuCallItems(GpuCallItems&& other) noexcept { *this = std::move(other); }
+    // Copied whole, not item by item: a deferred list copies every record it keeps.
     GpuCallItems& operator=(const GpuCallItems& other) {
-        if (this != &other) assign(other.begin(), other.end());
+        if (this == &other) return *this;
+        m_size = other.m_size;
+        if (m_size <= N) {
+            m_spill.clear();
+            std::copy(other.m_inline, other.m_inline + m_size, m_inline);
+        } else {
+            m_spill = other.m_spill;
+        }
         return *this;
     }
     GpuCallItems& operator=(GpuCallItems&& other) noexcept {

@@ -93,11 +93,21 @@ bool ContextSameShape(const GpuResource& a, const GpuResource& b) {
 
 } // namespace
 
+GpuCommandList::GpuCommandList(GpuDevice* device) : GpuObject(device) {
+    GpuListRoom room = device->ListRooms().Take();
+    m_calls = std::move(room.calls);
+    m_spareChunks = std::move(room.chunks);
+}
+
 GpuCommandList::~GpuCommandList() {
     for (const GpuCall& call : m_calls)
         for (GpuObject* o : call.objects)
             if (o) o->Release();
     if (m_hasInitial) GpuResetState(m_initial);
+    m_calls.clear();
+    GpuListRoom room{std::move(m_calls), std::move(m_spareChunks)};
+    for (auto& chunk : m_chunks) room.chunks.push_back(std::move(chunk));
+    Device()->ListRooms().Give(std::move(room));
 }
 
 void GpuCommandList::Append(const GpuCall& call) {
@@ -109,17 +119,22 @@ void GpuCommandList::Append(const GpuCall& call) {
 std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
     // Carved from chunks the list owns: a frame's list stores every constant buffer it
     // maps, and one allocation each was most of a deferred list's cost. A piece larger
-    // than a chunk gets a block of its own; pieces keep 16-byte alignment.
-    constexpr std::size_t kChunk = 64 * 1024;
+    // than a quarter of a chunk gets a block of its own; pieces keep 16-byte alignment.
+    constexpr std::size_t kChunk = kGpuListChunkBytes;
     const std::size_t n = ((size ? size : 1) + 15) & ~static_cast<std::size_t>(15);
     std::uint8_t* block;
     if (n > kChunk / 4) {
-        m_blocks.emplace_back(new std::uint8_t[n]);
-        block = m_blocks.back().get();
+        m_largeBlocks.emplace_back(new std::uint8_t[n]);
+        block = m_largeBlocks.back().get();
     } else {
         if (m_chunkLeft < n) {
-            m_blocks.emplace_back(new std::uint8_t[kChunk]);
-            m_chunk = m_blocks.back().get();
+            if (m_spareChunks.empty()) {
+                m_chunks.emplace_back(new std::uint8_t[kChunk]);
+            } else {
+                m_chunks.push_back(std::move(m_spareChunks.back()));
+                m_spareChunks.pop_back();
+            }
+            m_chunk = m_chunks.back().get();
             m_chunkLeft = kChunk;
         }
         block = m_chunk;
@@ -134,7 +149,7 @@ std::uint8_t* GpuCommandList::Store(const void* bytes, std::size_t size) {
 }
 
 GpuContext::GpuContext(GpuDevice* device, bool deferred)
-    : GpuObject(device), m_deferred(deferred), m_id(device->NextContextId()) {
+    : GpuObject(device), m_backend(device->Backend()), m_deferred(deferred), m_id(device->NextContextId()) {
     if (m_deferred) m_list = new GpuCommandList(device);
 }
 
@@ -144,7 +159,7 @@ GpuContext::~GpuContext() {
 }
 
 void GpuContext::TraceOnly(GpuCall& call) {
-    Device()->Backend().Trace(m_id, call);
+    m_backend.Trace(m_id, call);
     if (GpuFailed(call.result)) m_dropped.fetch_add(1);
 }
 
@@ -158,37 +173,100 @@ void GpuContext::Execute(const GpuCall& call) {
     if (m_deferred)
         m_list->Append(call);
     else
-        Device()->Backend().Execute(call, m_state);
+        m_backend.Execute(call, m_state);
 }
 
 bool GpuContext::BoundForOutput(const GpuResource* r) const {
     if (!r) return false;
-    for (const GpuTargetView* v : m_state.targets)
-        if (v && v->Resource() == r) return true;
-    if (m_state.depth && m_state.depth->Resource() == r) return true;
-    for (const GpuUnorderedView* v : m_state.outputUnordered)
-        if (v && v->Resource() == r) return true;
-    for (const GpuUnorderedView* v : m_state.computeUnordered)
-        if (v && v->Resource() == r) return true;
-    for (const GpuBuffer* b : m_state.streamOut)
-        if (b == r) return true;
+    for (std::uint32_t i = 0; i < m_outputCount; ++i)
+        if (m_outputs[i] == r) return true;
     return false;
 }
 
+void GpuContext::RecountOutputs() {
+    m_outputCount = 0;
+    const auto add = [this](const GpuResource* r) {
+        if (!r) return;
+        for (std::uint32_t i = 0; i < m_outputCount; ++i)
+            if (m_outputs[i] == r) return;
+        m_outputs[m_outputCount++] = r;
+    };
+    for (const GpuTargetView* v : m_state.targets)
+        if (v) add(v->Resource());
+    if (m_state.depth) add(m_state.depth->Resource());
+    for (const GpuUnorderedView* v : m_state.outputUnordered)
+        if (v) add(v->Resource());
+    for (const GpuUnorderedView* v : m_state.computeUnordered)
+        if (v) add(v->Resource());
+    for (const GpuBuffer* b : m_state.streamOut) add(b);
+}
+
+void GpuContext::NoteInput(std::uint64_t* mask, std::uint32_t slot, bool bound) {
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    if (bound)
+        mask[slot / 64] |= bit;
+    else
+        mask[slot / 64] &= ~bit;
+}
+
+namespace {
+
+// Calls `unbind(slot)` for each bit of the mask, lowest first.
+template <class Unbind>
+void ContextEachBit(std::uint64_t mask, std::uint32_t base, Unbind unbind) {
+    while (mask) {
+        const int bit = __builtin_ctzll(mask);
+        mask &= mask - 1;
+        unbind(base + static_cast<std::uint32_t>(bit));
+    }
+}
+
+} // namespace
+
 void GpuContext::UnbindInputs(const GpuResource* r) {
     if (!r) return;
-    for (GpuStageBindings& stage : m_state.stages) {
-        for (GpuShaderView*& v : stage.views)
-            if (v && v->Resource() == r) GpuHold(v, static_cast<GpuShaderView*>(nullptr));
-        for (GpuBuffer*& b : stage.constants)
-            if (b == r) GpuHold(b, static_cast<GpuBuffer*>(nullptr));
+    for (int stage = 0; stage < kShaderStageCount; ++stage) {
+        GpuStageBindings& bindings = m_state.stages[stage];
+        for (int word = 0; word < kViewMaskWords; ++word)
+            ContextEachBit(m_viewsBound[stage][word], static_cast<std::uint32_t>(word * 64), [&](std::uint32_t i) {
+                if (bindings.views[i]->Resource() != r) return;
+                GpuHold(bindings.views[i], static_cast<GpuShaderView*>(nullptr));
+                NoteInput(m_viewsBound[stage], i, false);
+            });
+        ContextEachBit(m_constantsBound[stage], 0, [&](std::uint32_t i) {
+            if (bindings.constants[i] != r) return;
+            GpuHold(bindings.constants[i], static_cast<GpuBuffer*>(nullptr));
+            NoteInput(&m_constantsBound[stage], i, false);
+        });
     }
-    for (GpuBuffer*& b : m_state.vertexBuffers)
-        if (b == r) GpuHold(b, static_cast<GpuBuffer*>(nullptr));
+    ContextEachBit(m_vertexBuffersBound, 0, [&](std::uint32_t i) {
+        if (m_state.vertexBuffers[i] != r) return;
+        GpuHold(m_state.vertexBuffers[i], static_cast<GpuBuffer*>(nullptr));
+        NoteInput(&m_vertexBuffersBound, i, false);
+    });
     if (m_state.indexBuffer == r) GpuHold(m_state.indexBuffer, static_cast<GpuBuffer*>(nullptr));
 }
 
-void GpuContext::ResetToDefaults() { GpuResetState(m_state); }
+void GpuContext::ResetToDefaults() {
+    GpuResetState(m_state);
+    std::memset(m_viewsBound, 0, sizeof(m_viewsBound));
+    std::memset(m_constantsBound, 0, sizeof(m_constantsBound));
+    m_vertexBuffersBound = 0;
+    m_outputCount = 0;
+}
+
+void GpuContext::RecountBindings() {
+    RecountOutputs();
+    for (int stage = 0; stage < kShaderStageCount; ++stage) {
+        const GpuStageBindings& bindings = m_state.stages[stage];
+        for (std::uint32_t i = 0; i < kMaxShaderViews; ++i)
+            NoteInput(m_viewsBound[stage], i, bindings.views[i] != nullptr);
+        for (std::uint32_t i = 0; i < kMaxConstantBuffers; ++i)
+            NoteInput(&m_constantsBound[stage], i, bindings.constants[i] != nullptr);
+    }
+    for (std::uint32_t i = 0; i < kMaxVertexBuffers; ++i)
+        NoteInput(&m_vertexBuffersBound, i, m_state.vertexBuffers[i] != nullptr);
+}
 
 void GpuContext::ApplyBindings(const GpuCall& c) {
     GpuPipelineState& s = m_state;
@@ -199,6 +277,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuShaderView* v = ContextAs<GpuShaderView>(c, i);
             if (v && BoundForOutput(v->Resource())) v = nullptr;
             GpuHold(s.stages[c.stage].views[c.start + i], v);
+            NoteInput(m_viewsBound[c.stage], c.start + i, v != nullptr);
         }
         break;
     case GpuOp::SetSamplers:
@@ -210,6 +289,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuBuffer* b = ContextAs<GpuBuffer>(c, i);
             if (BoundForOutput(b)) b = nullptr;
             GpuHold(s.stages[c.stage].constants[c.start + i], b);
+            NoteInput(&m_constantsBound[c.stage], c.start + i, b != nullptr);
         }
         break;
     case GpuOp::SetInputLayout: GpuHold(s.inputLayout, ContextAs<GpuInputLayout>(c, 0)); break;
@@ -218,6 +298,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuBuffer* b = ContextAs<GpuBuffer>(c, i);
             if (BoundForOutput(b)) b = nullptr;
             GpuHold(s.vertexBuffers[c.start + i], b);
+            NoteInput(&m_vertexBuffersBound, c.start + i, b != nullptr);
             s.strides[c.start + i] = c.u[i];
             s.offsets[c.start + i] = c.u[c.count + i];
         }
@@ -264,6 +345,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             if (i >= uavStart && i < uavStart + uavCount) v = ContextAs<GpuUnorderedView>(c, c.count + 1 + i - uavStart);
             GpuHold(s.outputUnordered[i], v);
         }
+        RecountOutputs();
         for (GpuObject* o : c.objects)
             if (o) UnbindInputs(static_cast<GpuView*>(o)->Resource());
         break;
@@ -274,6 +356,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             GpuHold(s.computeUnordered[c.start + i], v);
             if (v) UnbindInputs(v->Resource());
         }
+        RecountOutputs();
         break;
     case GpuOp::SetStreamOutTargets:
         for (std::uint32_t i = 0; i < kMaxStreamOutTargets; ++i) {
@@ -281,6 +364,7 @@ void GpuContext::ApplyBindings(const GpuCall& c) {
             s.streamOutOffsets[i] = i < c.count ? c.u[i] : 0;
             if (s.streamOut[i]) UnbindInputs(s.streamOut[i]);
         }
+        RecountOutputs();
         break;
     default: break;
     }
@@ -768,19 +852,24 @@ GpuResult GpuContext::Map(GpuResource* resource, std::uint32_t sub, GpuMap type,
             for (auto& m : m_list->m_maps)
                 if (m.resource == resource && m.subresource == sub) found = &m;
             const GpuSubresourceShape shape = resource->Shape(sub);
+            const std::size_t size = static_cast<std::size_t>(shape.depthPitch) * shape.depth;
             if (type == GpuMap::WriteNoOverwrite && !found) {
                 c.result = kGpuDeferredNeedsDiscard;
             } else {
                 if (type == GpuMap::WriteDiscard) {
-                    std::uint8_t* memory = m_list->Store(nullptr, static_cast<std::size_t>(shape.depthPitch) * shape.depth);
+                    std::uint8_t* memory = m_list->Store(nullptr, size);
                     if (found)
                         found->memory = memory;
                     else
-                        m_list->m_maps.push_back({resource, sub, memory, false});
+                        m_list->m_maps.push_back({resource, sub, memory, false, false});
                     found = &m_list->m_maps.back();
                     for (auto& m : m_list->m_maps)
                         if (m.resource == resource && m.subresource == sub) found = &m;
+                } else if (found->sealed) {
+                    // The earlier update keeps the bytes of its unmap; this one sees them too.
+                    found->memory = m_list->Store(found->memory, size);
                 }
+                found->sealed = false;
                 found->open = true;
                 *out = GpuMapped{found->memory, shape.rowPitch, shape.depthPitch};
             }
@@ -797,7 +886,7 @@ GpuResult GpuContext::Map(GpuResource* resource, std::uint32_t sub, GpuMap type,
     case GpuMap::WriteNoOverwrite: allowed = usage == kUsageDynamic && isBuffer; break;
     }
     if (!allowed || (flags & ~kMapDoNotWait)) c.result = kGpuInvalidArg;
-    if (c.result == kGpuOk) c.result = Device()->Backend().Map(*resource, sub, type, flags, out);
+    if (c.result == kGpuOk) c.result = m_backend.Map(*resource, sub, type, flags, out);
     TraceOnly(c);
     return c.result;
 }
@@ -810,7 +899,7 @@ void GpuContext::Unmap(GpuResource* resource, std::uint32_t sub) {
     if (!resource || sub >= resource->SubresourceCount()) c.result = kGpuInvalidArg;
     if (!m_deferred) {
         TraceOnly(c);
-        if (c.result == kGpuOk) Device()->Backend().Unmap(*resource, sub);
+        if (c.result == kGpuOk) m_backend.Unmap(*resource, sub);
         return;
     }
     GpuCommandList::DeferredMap* found = nullptr;
@@ -829,7 +918,10 @@ void GpuContext::Unmap(GpuResource* resource, std::uint32_t sub) {
     update.hasBox = true;
     update.box = GpuBox{0, 0, 0, s.width, s.height, s.depth};
     update.byteSize = s.depthPitch * s.depth;
-    update.bytes = m_list->Store(found->memory, update.byteSize);
+    // The update reads the mapped bytes where they are; a later no-overwrite map of
+    // the resource copies them before writing (see Map).
+    update.bytes = found->memory;
+    found->sealed = true;
     Apply(update);
 }
 
@@ -866,19 +958,19 @@ GpuResult GpuContext::GetData(GpuQuery* query, void* data, std::uint32_t size, s
     if (m_deferred || !query || !query->ended || query->begun) c.result = kGpuInvalidCall;
     else if ((size != 0 && size != query->DataSize()) || (size && !data) || (flags & ~kGetDataDoNotFlush))
         c.result = kGpuInvalidArg;
-    if (c.result == kGpuOk) c.result = Device()->Backend().QueryData(*query, data, size, flags);
+    if (c.result == kGpuOk) c.result = m_backend.QueryData(*query, data, size, flags);
     TraceOnly(c);
     return c.result;
 }
 
 void GpuContext::WaitQuery(GpuQuery* query) {
-    if (query && query->ended && !m_deferred) Device()->Backend().WaitQuery(*query);
+    if (query && query->ended && !m_deferred) m_backend.WaitQuery(*query);
 }
 
 GpuResult GpuContext::WaitData(GpuQuery* query, void* data, std::uint32_t size) {
     GpuResult result = GetData(query, data, size, 0);
     while (result == kGpuFalse) {
-        Device()->Backend().WaitQuery(*query);
+        m_backend.WaitQuery(*query);
         result = GetData(query, data, size, 0);
     }
     return result;
@@ -888,7 +980,7 @@ void GpuContext::Flush() {
     Entry entry(*this);
     GpuCall c{GpuOp::Flush};
     TraceOnly(c);
-    if (!m_deferred) Device()->Backend().Execute(c, m_state);
+    if (!m_deferred) m_backend.Execute(c, m_state);
 }
 
 void GpuContext::ClearState() {
@@ -911,13 +1003,12 @@ GpuResult GpuContext::FinishCommandList(bool restoreState, GpuCommandList** out)
     }
     for (const auto& m : m_list->m_maps)
         if (m.open) c.result = kGpuInvalidCall; // a list cannot end with a resource still mapped
-    if (c.result == kGpuOk && Device()->Backend().FinishRefused()) c.result = kGpuFail;
+    if (c.result == kGpuOk && m_backend.FinishRefused()) c.result = kGpuFail;
     TraceOnly(c);
     GpuCommandList* next = new GpuCommandList(Device());
     // The next frame's list is about as long as this one: room made once, not regrown
     // call by call.
     next->m_calls.reserve(m_list->m_calls.size());
-    next->m_blocks.reserve(m_list->m_blocks.size());
     if (restoreState) {
         GpuCopyState(next->m_initial, m_state);
         next->m_hasInitial = true;
@@ -943,7 +1034,7 @@ void GpuContext::ExecuteCommandList(GpuCommandList* list, bool restoreState) {
     TraceOnly(c);
     if (GpuFailed(c.result)) return;
     list->AddRef(); // the list may lose its caller's reference to a release inside
-    GpuBackend& backend = Device()->Backend();
+    GpuBackend& backend = m_backend;
     GpuPipelineState saved;
     if (restoreState) GpuCopyState(saved, m_state);
     // A list runs from the defaults (or the state its context kept), never from ours.
@@ -951,11 +1042,13 @@ void GpuContext::ExecuteCommandList(GpuCommandList* list, bool restoreState) {
     backend.Execute(GpuCall{GpuOp::ClearState}, m_state);
     if (const GpuPipelineState* initial = list->Initial()) {
         GpuCopyState(m_state, *initial);
+        RecountBindings();
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     }
     for (const GpuCall& call : list->Calls()) Apply(call);
     if (restoreState) {
         GpuCopyState(m_state, saved);
+        RecountBindings();
         GpuResetState(saved);
         backend.Execute(GpuCall{GpuOp::RestoreState}, m_state);
     } else {

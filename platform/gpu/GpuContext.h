@@ -25,9 +25,12 @@
 
 namespace plat {
 
+class GpuBackend;
+
 class GpuCommandList final : public GpuObject {
 public:
-    explicit GpuCommandList(GpuDevice* device) : GpuObject(device) {}
+    // Starts in room an earlier list gave back, when there is some.
+    explicit GpuCommandList(GpuDevice* device);
     const std::vector<GpuCall>& Calls() const { return m_calls; }
     // The state the list starts from when its context kept state across a finish.
     const GpuPipelineState* Initial() const { return m_hasInitial ? &m_initial : nullptr; }
@@ -42,10 +45,13 @@ private:
         std::uint32_t subresource;
         std::uint8_t* memory;
         bool open;
+        bool sealed; // an update of the list reads `memory`: a later write goes to a copy
     };
     std::vector<GpuCall> m_calls;
-    std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
-    std::uint8_t* m_chunk = nullptr; // the free end of the last chunk of m_blocks
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks; // in use, the last one being filled
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_spareChunks;
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_largeBlocks; // pieces beyond a chunk's share
+    std::uint8_t* m_chunk = nullptr; // the free end of the last chunk
     std::size_t m_chunkLeft = 0;
     std::vector<DeferredMap> m_maps;
     GpuPipelineState m_initial;
@@ -146,13 +152,33 @@ private:
     void UnbindInputs(const GpuResource* resource);
     bool BoundForOutput(const GpuResource* resource) const;
     void ResetToDefaults();
+    // The masks of bound inputs and the list of outputs, read again from a state copied in whole.
+    void RecountBindings();
+    void NoteInput(std::uint64_t* mask, std::uint32_t slot, bool bound);
+    // The list of resources bound for output, made again whenever an output changes.
+    void RecountOutputs();
     void TraceOnly(GpuCall& call);
 
+    GpuBackend& m_backend; // the device's, looked up once: every call goes there
     bool m_deferred;
     std::uint32_t m_id;
     std::atomic<int> m_entered{0};
     std::atomic<int> m_dropped{0};
     GpuPipelineState m_state;
+    // A bit per input slot that holds something, per stage (views, constant buffers)
+    // and of the vertex buffers: binding a resource for output unbinds it from the
+    // inputs, and a look at every slot of every stage was a large part of each change of
+    // targets.
+    static constexpr int kViewMaskWords = (kMaxShaderViews + 63) / 64;
+    static_assert(kMaxConstantBuffers <= 64 && kMaxVertexBuffers <= 64, "one mask word each");
+    std::uint64_t m_viewsBound[kShaderStageCount][kViewMaskWords] = {};
+    std::uint64_t m_constantsBound[kShaderStageCount] = {};
+    std::uint64_t m_vertexBuffersBound = 0;
+    // The resources of the bound outputs (targets, depth, unordered views, stream
+    // output), each once: every input bound is looked up here, far more often than the
+    // outputs change.
+    const GpuResource* m_outputs[kMaxRenderTargets + 1 + 2 * kMaxUnorderedViews + kMaxStreamOutTargets] = {};
+    std::uint32_t m_outputCount = 0;
     GpuCommandList* m_list = nullptr;
 };
 

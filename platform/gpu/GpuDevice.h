@@ -4,6 +4,7 @@
 // deferred ones. Descriptions are checked as the engine's drivers check them; a
 // refused one answers a failure and makes nothing.
 #include "platform/gpu/GpuBackend.h"
+#include "platform/gpu/GpuListRoom.h"
 #include "platform/gpu/GpuResource.h"
 #include "platform/gpu/GpuStateRegistry.h"
 
@@ -84,6 +85,7 @@ public:
     std::uint32_t NextContextId() { return m_nextContextId.fetch_add(1); }
     void CountObject(int delta) { m_liveObjects.fetch_add(delta); }
     GpuStateRegistry& States() { return m_states; }
+    CGpuListRoomStore& ListRooms() { return m_listRooms; }
 
 private:
     GpuDevice();
@@ -100,6 +102,7 @@ private:
     std::atomic<int> m_concurrentUse{0};
     std::atomic<std::uint32_t> m_nextContextId{0};
     GpuStateRegistry m_states;
+    CGpuListRoomStore m_listRooms;
 };
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/gpu/GpuNullBackend.h"
 
 #include "platform/gpu/GpuDisplay.h"
+#include "platform/gpu/GpuNullStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,7 @@ namespace plat {
 
 namespace {
 
-struct NullStorage final : GpuBacking {
-    std::vector<std::vector<std::uint8_t>> subresources;
-};
-
-NullStorage* NullStorageOf(const GpuResource& r) { return static_cast<NullStorage*>(r.Backing()); }
+GpuNullStorage* NullStorageOf(const GpuResource& r) { return static_cast<GpuNullStorage*>(r.Backing()); }
 
 std::uint32_t NullSliceOf(const GpuResource& r, std::uint32_t sub) {
     return r.Kind() == GpuResourceKind::Texture2D ? sub / static_cast<const GpuTexture2D&>(r).Desc().mipLevels : 0;
@@ -23,12 +20,6 @@ std::uint32_t NullMipOf(const GpuResource& r, std::uint32_t sub) {
     if (r.Kind() == GpuResourceKind::Texture2D) return sub % static_cast<const GpuTexture2D&>(r).Desc().mipLevels;
     return sub;
 }
-std::uint32_t NullMipCount(const GpuResource& r) {
-    if (r.Kind() == GpuResourceKind::Texture2D) return static_cast<const GpuTexture2D&>(r).Desc().mipLevels;
-    if (r.Kind() == GpuResourceKind::Texture3D) return static_cast<const GpuTexture3D&>(r).Desc().mipLevels;
-    return 1;
-}
-
 // Byte offset of pixel column x (a block column when compressed) and the row index
 // of pixel row y, for copies inside one subresource.
 std::uint32_t NullColumnBytes(const GpuResource& r, std::uint32_t x) {
@@ -39,19 +30,6 @@ std::uint32_t NullColumnBytes(const GpuResource& r, std::uint32_t x) {
 std::uint32_t NullRowIndex(const GpuResource& r, std::uint32_t y) {
     if (r.Kind() == GpuResourceKind::Buffer) return y;
     return GetFormatInfo(r.Format())->blockCompressed ? y / 4 : y;
-}
-
-// Clears run over whole targets every frame: the filled run is doubled, so a frame's
-// clears cost a few block copies instead of one copy an element.
-void NullFill(std::vector<std::uint8_t>& bytes, const std::uint8_t* element, std::size_t elementBytes) {
-    if (elementBytes == 0 || bytes.size() < elementBytes) return;
-    const std::size_t whole = bytes.size() / elementBytes * elementBytes;
-    std::memcpy(bytes.data(), element, elementBytes);
-    for (std::size_t filled = elementBytes; filled < whole;) {
-        const std::size_t run = filled < whole - filled ? filled : whole - filled;
-        std::memcpy(bytes.data() + filled, bytes.data(), run);
-        filled += run;
-    }
 }
 
 bool NullIsWork(GpuOp op) {
@@ -123,15 +101,16 @@ void GpuNullBackend::ClearRecords() {
 
 std::vector<std::uint8_t> GpuNullBackend::Bytes(const GpuResource& resource, std::uint32_t subresource) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const NullStorage* storage = NullStorageOf(resource);
+    const GpuNullStorage* storage = NullStorageOf(resource);
     if (!storage || subresource >= storage->subresources.size()) return {};
-    return storage->subresources[subresource];
+    return storage->subresources[subresource].Snapshot();
 }
 
 std::uint8_t* GpuNullBackend::BytesPointer(const GpuResource& resource, std::uint32_t subresource) {
-    NullStorage* storage = NullStorageOf(resource);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    GpuNullStorage* storage = NullStorageOf(resource);
     if (!storage || subresource >= storage->subresources.size()) return nullptr;
-    return storage->subresources[subresource].data();
+    return storage->subresources[subresource].Bytes();
 }
 
 std::uint64_t GpuNullBackend::GpuClock() const {
@@ -164,23 +143,23 @@ GpuResult GpuNullBackend::BeforeCreate() {
 }
 
 GpuResult GpuNullBackend::CreateStorage(GpuResource& resource, const GpuSubresourceData* initial) {
-    auto* storage = new NullStorage();
+    auto* storage = new GpuNullStorage();
     storage->subresources.resize(resource.SubresourceCount());
     for (std::uint32_t sub = 0; sub < resource.SubresourceCount(); ++sub) {
         const GpuSubresourceShape s = resource.Shape(sub);
-        std::vector<std::uint8_t>& bytes = storage->subresources[sub];
-        const std::size_t size = static_cast<std::size_t>(s.depthPitch) * s.depth;
+        CNullSubresource& target = storage->subresources[sub];
+        target.InitZero(static_cast<std::size_t>(s.depthPitch) * s.depth);
         const auto* from = initial ? static_cast<const std::uint8_t*>(initial[sub].data) : nullptr;
-        // Tightly packed initial data is taken in one copy, without clearing first.
-        if (from && initial[sub].rowPitch == s.rowPitch && (s.depth == 1 || initial[sub].slicePitch == s.depthPitch)) {
-            bytes.assign(from, from + size);
+        if (!from) continue;
+        // Tightly packed initial data is taken in one copy.
+        if (initial[sub].rowPitch == s.rowPitch && (s.depth == 1 || initial[sub].slicePitch == s.depthPitch)) {
+            if (target.Size()) std::memcpy(target.BytesForWholeWrite(), from, target.Size());
             continue;
         }
-        bytes.assign(size, 0);
-        if (!from) continue;
+        std::uint8_t* bytes = target.Bytes();
         for (std::uint32_t z = 0; z < s.depth; ++z)
             for (std::uint32_t row = 0; row < s.rowCount; ++row)
-                std::memcpy(bytes.data() + z * s.depthPitch + row * s.rowPitch,
+                std::memcpy(bytes + static_cast<std::size_t>(z) * s.depthPitch + static_cast<std::size_t>(row) * s.rowPitch,
                             from + static_cast<std::size_t>(z) * initial[sub].slicePitch +
                                 static_cast<std::size_t>(row) * initial[sub].rowPitch,
                             s.rowPitch);
@@ -190,8 +169,8 @@ GpuResult GpuNullBackend::CreateStorage(GpuResource& resource, const GpuSubresou
 }
 
 void GpuNullBackend::Trace(std::uint32_t contextId, const GpuCall& call) {
+    if (!m_keepRecords.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_keepRecords) return;
     m_trace.push_back(Traced{contextId, call});
     m_trace.back().call.bytes = nullptr; // the caller's bytes do not outlive the call
 }
@@ -230,7 +209,7 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
     case GpuOp::ClearUnorderedUint: {
         auto* view = static_cast<GpuView*>(c.objects[0]);
         GpuResource& r = *view->Resource();
-        NullStorage* storage = NullStorageOf(r);
+        GpuNullStorage* storage = NullStorageOf(r);
         const GpuViewDesc& d = view->Desc();
         std::uint8_t element[16] = {};
         std::size_t elementBytes = 0;
@@ -253,10 +232,10 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
                                          : (static_cast<GpuBuffer&>(r).Desc().miscFlags & kMiscStructured)
                                              ? static_cast<GpuBuffer&>(r).Desc().structureStride
                                              : 4;
-            std::vector<std::uint8_t>& bytes = storage->subresources[0];
+            std::uint8_t* bytes = storage->subresources[0].Bytes();
             for (std::uint32_t e = 0; e < d.elementCount; ++e)
                 for (std::uint32_t at = 0; at < stride; at += static_cast<std::uint32_t>(elementBytes))
-                    std::memcpy(bytes.data() + (static_cast<std::size_t>(d.firstElement) + e) * stride + at, element,
+                    std::memcpy(bytes + (static_cast<std::size_t>(d.firstElement) + e) * stride + at, element,
                                 elementBytes);
             return;
         }
@@ -267,22 +246,26 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
             return;
         }
         elementBytes = GetFormatInfo(d.format)->bitsPerElement / 8;
-        const std::uint32_t mips = NullMipCount(r);
+        const bool volumeTarget = r.Kind() == GpuResourceKind::Texture3D && view->ViewKind() == GpuViewKind::Target;
         for (std::uint32_t sub = 0; sub < r.SubresourceCount(); ++sub) {
             if (!view->Covers(NullMipOf(r, sub), NullSliceOf(r, sub))) continue;
-            std::vector<std::uint8_t>& bytes = storage->subresources[sub];
-            if (r.Kind() == GpuResourceKind::Texture3D && view->ViewKind() == GpuViewKind::Target) {
-                const GpuSubresourceShape s = r.Shape(sub);
+            CNullSubresource& target = storage->subresources[sub];
+            const GpuSubresourceShape s = r.Shape(sub);
+            // A target view of a volume fills its slices one by one, each from its start;
+            // over all of them that is one fill of the whole.
+            if (volumeTarget &&
+                (d.firstSlice != 0 || d.arraySize < s.depth || elementBytes == 0 || s.depthPitch % elementBytes != 0)) {
+                std::uint8_t* bytes = target.Bytes();
+                const std::size_t whole = elementBytes ? s.depthPitch / elementBytes * elementBytes : 0;
                 for (std::uint32_t z = d.firstSlice; z < d.firstSlice + d.arraySize && z < s.depth; ++z) {
-                    std::vector<std::uint8_t> slice(s.depthPitch);
-                    NullFill(slice, element, elementBytes);
-                    std::memcpy(bytes.data() + z * s.depthPitch, slice.data(), s.depthPitch);
+                    std::uint8_t* slice = bytes + static_cast<std::size_t>(z) * s.depthPitch;
+                    GpuNullFillRange(slice, s.depthPitch, element, elementBytes);
+                    std::memset(slice + whole, 0, s.depthPitch - whole);
                 }
                 continue;
             }
-            NullFill(bytes, element, elementBytes);
+            target.Fill(element, elementBytes);
         }
-        (void)mips;
         return;
     }
     case GpuOp::ClearDepth: {
@@ -293,7 +276,7 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
         const std::uint8_t s = static_cast<std::uint8_t>(c.u[1]);
         for (std::uint32_t sub = 0; sub < r.SubresourceCount(); ++sub) {
             if (!view->Covers(NullMipOf(r, sub), NullSliceOf(r, sub))) continue;
-            std::vector<std::uint8_t>& bytes = NullStorageOf(r)->subresources[sub];
+            CNullSubresource& target = NullStorageOf(r)->subresources[sub];
             switch (view->Desc().format) {
             case GpuFormat::D24UnormS8Uint:
                 if (depth && stencil) {
@@ -301,36 +284,37 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
                                                static_cast<std::uint32_t>(s) << 24;
                     std::uint8_t element[4];
                     std::memcpy(element, &word, 4);
-                    NullFill(bytes, element, 4);
+                    target.Fill(element, 4);
                     break;
                 }
-                for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+                target.ForEachElement(4, [&](std::uint8_t* at) {
                     std::uint32_t word;
-                    std::memcpy(&word, &bytes[at], 4);
+                    std::memcpy(&word, at, 4);
                     if (depth) word = (word & 0xFF000000u) | static_cast<std::uint32_t>(std::lround(z * 16777215.0f));
                     if (stencil) word = (word & 0x00FFFFFFu) | static_cast<std::uint32_t>(s) << 24;
-                    std::memcpy(&bytes[at], &word, 4);
-                }
+                    std::memcpy(at, &word, 4);
+                });
                 break;
             case GpuFormat::D32Float:
                 if (depth) {
                     std::uint8_t element[4];
                     std::memcpy(element, &z, 4);
-                    NullFill(bytes, element, 4);
+                    target.Fill(element, 4);
                 }
                 break;
             case GpuFormat::D16Unorm:
-                if (depth)
-                    for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
-                        const auto v = static_cast<std::uint16_t>(std::lround(z * 65535.0f));
-                        std::memcpy(&bytes[at], &v, 2);
-                    }
+                if (depth) {
+                    const auto v = static_cast<std::uint16_t>(std::lround(z * 65535.0f));
+                    std::uint8_t element[2];
+                    std::memcpy(element, &v, 2);
+                    target.Fill(element, 2);
+                }
                 break;
             case GpuFormat::D32FloatS8X24Uint:
-                for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
-                    if (depth) std::memcpy(&bytes[at], &z, 4);
-                    if (stencil) bytes[at + 4] = s;
-                }
+                target.ForEachElement(8, [&](std::uint8_t* at) {
+                    if (depth) std::memcpy(at, &z, 4);
+                    if (stencil) at[4] = s;
+                });
                 break;
             default: break;
             }
@@ -338,9 +322,10 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
         return;
     }
     case GpuOp::CopyResource: {
-        auto* dst = static_cast<GpuResource*>(c.objects[0]);
-        auto* src = static_cast<GpuResource*>(c.objects[1]);
-        NullStorageOf(*dst)->subresources = NullStorageOf(*src)->subresources;
+        GpuNullStorage* dst = NullStorageOf(*static_cast<GpuResource*>(c.objects[0]));
+        GpuNullStorage* src = NullStorageOf(*static_cast<GpuResource*>(c.objects[1]));
+        for (std::size_t sub = 0; sub < dst->subresources.size() && sub < src->subresources.size(); ++sub)
+            dst->subresources[sub].CopyFrom(src->subresources[sub]);
         return;
     }
     case GpuOp::CopySubresourceRegion:
@@ -351,15 +336,19 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
         const std::uint32_t dx = update ? c.box.left : c.u[1], dy = update ? c.box.top : c.u[2],
                             dz = update ? c.box.front : c.u[3];
         const GpuSubresourceShape ds = dst->Shape(dstSub);
-        std::vector<std::uint8_t>& to = NullStorageOf(*dst)->subresources[dstSub];
+        CNullSubresource& to = NullStorageOf(*dst)->subresources[dstSub];
         const GpuBox& b = c.box;
         const bool isBuffer = dst->Kind() == GpuResourceKind::Buffer;
         const std::uint32_t rowBytes = isBuffer ? b.right - b.left : FormatRowBytes(dst->Format(), b.right - b.left);
         const std::uint32_t rowCount = isBuffer ? 1 : FormatRowCount(dst->Format(), b.bottom - b.top);
+        // A write over every byte needs none of what was there (a pending fill stays unwritten).
+        const bool wholeDestination = dx == 0 && dy == 0 && dz == 0 && rowBytes == ds.rowPitch &&
+                                      rowCount == ds.rowCount && b.back - b.front == ds.depth;
         if (update) {
+            std::uint8_t* bytes = wholeDestination ? to.BytesForWholeWrite() : to.Bytes();
             for (std::uint32_t z = 0; z < b.back - b.front; ++z)
                 for (std::uint32_t row = 0; row < rowCount; ++row)
-                    std::memcpy(to.data() + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
+                    std::memcpy(bytes + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
                                     NullColumnBytes(*dst, dx),
                                 c.bytes + static_cast<std::size_t>(z) * c.u[2] + static_cast<std::size_t>(row) * c.u[1],
                                 rowBytes);
@@ -368,15 +357,19 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
         auto* src = static_cast<GpuResource*>(c.objects[1]);
         const std::uint32_t srcSub = c.u[4];
         const GpuSubresourceShape ss = src->Shape(srcSub);
-        // Copied aside only when a subresource copies within itself: frames copy whole
-        // targets, and a copy of the source each time would allocate it anew.
-        const std::vector<std::uint8_t>& source = NullStorageOf(*src)->subresources[srcSub];
-        std::vector<std::uint8_t> within;
-        if (&source == &to) within = source;
-        const std::uint8_t* const fromBytes = &source == &to ? within.data() : source.data();
+        CNullSubresource& source = NullStorageOf(*src)->subresources[srcSub];
+        // The front end refuses a copy of a subresource onto itself.
+        OVT_ASSERT(&source != &to);
+        if (wholeDestination && b.left == 0 && b.top == 0 && b.front == 0 && ss.rowPitch == ds.rowPitch &&
+            ss.rowCount == ds.rowCount && ss.depth == ds.depth) {
+            to.CopyFrom(source); // frames copy whole targets: a pending clear travels as it is
+            return;
+        }
+        const std::uint8_t* const fromBytes = source.Bytes();
+        std::uint8_t* const toBytes = wholeDestination ? to.BytesForWholeWrite() : to.Bytes();
         for (std::uint32_t z = 0; z < b.back - b.front; ++z)
             for (std::uint32_t row = 0; row < rowCount; ++row)
-                std::memcpy(to.data() + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
+                std::memcpy(toBytes + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
                                 NullColumnBytes(*dst, dx),
                             fromBytes + (b.front + z) * ss.depthPitch + (NullRowIndex(*src, b.top) + row) * ss.rowPitch +
                                 NullColumnBytes(*src, b.left),
@@ -387,7 +380,7 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
         auto* dst = static_cast<GpuResource*>(c.objects[0]);
         auto* src = static_cast<GpuResource*>(c.objects[1]);
         // One sample is stored per pixel here, so the resolve is that sample.
-        NullStorageOf(*dst)->subresources[c.u[0]] = NullStorageOf(*src)->subresources[c.u[1]];
+        NullStorageOf(*dst)->subresources[c.u[0]].CopyFrom(NullStorageOf(*src)->subresources[c.u[1]]);
         return;
     }
     default: return;
@@ -398,11 +391,14 @@ GpuResult GpuNullBackend::Map(GpuResource& resource, std::uint32_t subresource, 
                               GpuMapped* out) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const GpuSubresourceShape s = resource.Shape(subresource);
-    *out = GpuMapped{NullStorageOf(resource)->subresources[subresource].data(), s.rowPitch, s.depthPitch};
+    *out = GpuMapped{NullStorageOf(resource)->subresources[subresource].OpenMap(), s.rowPitch, s.depthPitch};
     return kGpuOk;
 }
 
-void GpuNullBackend::Unmap(GpuResource&, std::uint32_t) {}
+void GpuNullBackend::Unmap(GpuResource& resource, std::uint32_t subresource) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    NullStorageOf(resource)->subresources[subresource].CloseMap();
+}
 
 GpuResult GpuNullBackend::QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t flags) {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -8,6 +8,7 @@
 // clock gives time stamps; knobs make it fail the ways a driver can.
 #include "platform/gpu/GpuBackend.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -90,7 +91,9 @@ private:
     std::vector<GpuNullDraw> m_draws;
     std::vector<GpuNullPresent> m_presents;
     std::vector<std::u16string> m_markers;
-    bool m_keepRecords = false;
+    // Read without the lock by Trace: every call of every context passes there, the
+    // recording threads' and the immediate context's at once.
+    std::atomic<bool> m_keepRecords{false};
     std::uint64_t m_presentCount = 0;
     std::uint64_t m_clock = 1000000;
     std::uint64_t m_submitted = 0;

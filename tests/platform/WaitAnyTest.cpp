@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -45,27 +46,49 @@ TEST(WaitAny, LowestSignalledIndexWinsAndOnlyItIsConsumed) {
 }
 
 struct WaitAnySetter {
-    plat::Event* event;
+    plat::Event* event;         // one of the two is signalled
+    plat::Semaphore* semaphore;
+    plat::Event* unrelated;     // set first: a waiter not waiting on it keeps waiting
 };
 
 std::uint32_t WaitAnySetLater(void* raw) {
+    auto* setter = static_cast<WaitAnySetter*>(raw);
     plat::SleepMs(20);
-    plat::SetEvent(static_cast<WaitAnySetter*>(raw)->event);
+    plat::SetEvent(setter->unrelated);
+    plat::SleepMs(20);
+    if (setter->event) plat::SetEvent(setter->event);
+    else plat::ReleaseSemaphore(setter->semaphore, 1, nullptr);
     return 0;
 }
 
+// A waiter is woken by a signal of any of its targets, events and semaphores alike. A
+// lost wake would still find the target set once the time limit ran out: the limit is
+// far beyond the signal, and reaching it is the failure (rather than a hang).
 TEST(WaitAny, WakesWhenAnotherThreadSignals) {
     plat::Semaphore* semaphore = plat::CreateSemaphore(0, 1);
-    WaitAnySetter setter{plat::CreateEvent(false, false)};
-    const plat::WaitTarget targets[2] = {{nullptr, semaphore}, {setter.event, nullptr}};
-    plat::Thread* thread = plat::CreateThreadSuspended(WaitAnySetLater, &setter, 0);
-    plat::ResumeThread(thread);
-    std::uint32_t index = 99;
-    EXPECT_EQ(plat::WaitAny(targets, 2, plat::kInfinite, &index), plat::WaitResult::Signalled);
-    EXPECT_EQ(index, 1u);
-    plat::JoinThread(thread);
-    plat::CloseThread(thread);
-    plat::CloseEvent(setter.event);
+    plat::Event* event = plat::CreateEvent(false, false);
+    plat::Event* unrelated = plat::CreateEvent(false, false);
+    const plat::WaitTarget targets[2] = {{nullptr, semaphore}, {event, nullptr}};
+    const struct {
+        WaitAnySetter setter;
+        std::uint32_t index;
+    } cases[] = {{{event, nullptr, unrelated}, 1u}, {{nullptr, semaphore, unrelated}, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        WaitAnySetter setter = c.setter;
+        plat::Thread* thread = plat::CreateThreadSuspended(WaitAnySetLater, &setter, 0);
+        plat::ResumeThread(thread);
+        std::uint32_t index = 99;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(plat::WaitAny(targets, 2, 20000, &index), plat::WaitResult::Signalled);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "woken by the time limit";
+        EXPECT_EQ(index, c.index);
+        plat::JoinThread(thread);
+        plat::CloseThread(thread);
+        EXPECT_EQ(plat::WaitEvent(unrelated, 0), plat::WaitResult::Signalled); // left for its own waiter
+    }
+    plat::CloseEvent(unrelated);
+    plat::CloseEvent(event);
     plat::CloseSemaphore(semaphore);
 }
 

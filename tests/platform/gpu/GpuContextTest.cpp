@@ -44,6 +44,33 @@ TEST_F(GpuBindingTest, BindingForOutputUnbindsEveryShaderViewOfTheResource) {
     EXPECT_EQ(trace[4].objects[0], a.read);
 }
 
+// The unbinding reaches high slots, and slots and outputs the state got back whole when
+// a list ran with the immediate context's state kept.
+TEST_F(GpuBindingTest, BindingForOutputUnbindsHighSlotsAndRestoredOnes) {
+    ColourTarget a = Target();
+    GpuBuffer* vb = Buffer(64, kUsageDefault, kBindVertexBuffer | kBindStreamOutput);
+    const std::uint32_t stride = 16, offset = 0;
+    GpuContext* deferred = Deferred();
+    GpuCommandList* list = nullptr;
+    ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
+    for (const bool throughAList : {false, true}) {
+        SCOPED_TRACE(throughAList);
+        immediate->ClearState();
+        immediate->SetShaderViews(ShaderStage::kCompute, kMaxShaderViews - 1, 1, &a.read);
+        immediate->SetVertexBuffers(kMaxVertexBuffers - 1, 1, &vb, &stride, &offset);
+        if (throughAList) immediate->ExecuteCommandList(list, true);
+        immediate->SetRenderTargets(1, &a.write, nullptr);
+        immediate->SetStreamOutTargets(1, &vb, &offset);
+        EXPECT_EQ(immediate->State().stages[5].views[kMaxShaderViews - 1], nullptr);
+        EXPECT_EQ(immediate->State().vertexBuffers[kMaxVertexBuffers - 1], nullptr);
+        // The outputs come back with the kept state, and still keep their views out.
+        immediate->ExecuteCommandList(list, true);
+        immediate->SetShaderViews(ShaderStage::kPixel, 0, 1, &a.read);
+        EXPECT_EQ(immediate->State().stages[4].views[0], nullptr);
+    }
+    list->Release();
+}
+
 TEST_F(GpuBindingTest, OtherOutputsUnbindTheirInputsToo) {
     GpuBuffer* so = Buffer(64, kUsageDefault, kBindVertexBuffer | kBindStreamOutput);
     const std::uint32_t stride = 16, offset = 0;
@@ -100,6 +127,59 @@ TEST_F(GpuContextTest, ClearsActOnTheBytesOfTheViewedSubresourcesOnly) {
     EXPECT_EQ(BytesOf(d), (std::vector<std::uint8_t>{0, 0, 0, 0x5A, 0, 0, 0, 0x5A}));
     immediate->ClearDepthView(dsv, kClearDepth, 1.5f, 0); // outside 0..1: refused
     EXPECT_EQ(immediate->DroppedCalls(), 1);
+}
+
+// The backend keeps a whole clear unwritten until the bytes are read or partly written;
+// whatever comes after it must still see exactly what the writes in order left.
+TEST_F(GpuContextTest, ClearsReadAsWrittenThroughLaterUpdatesCopiesAndMaps) {
+    using Bytes = std::vector<std::uint8_t>;
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const Bytes r{255, 0, 0, 255}, b{0, 0, 255, 255};
+    const auto pixels = [](std::initializer_list<Bytes> each) {
+        Bytes out;
+        for (const Bytes& p : each) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const GpuTexture2DDesc colour = Tex2D(2, 2, GpuFormat::R8G8B8A8Unorm, kBindShaderResource | kBindRenderTarget);
+    GpuTexture2D* a = Texture(colour);
+    GpuTexture2D* c = Texture(colour);
+    GpuTargetView* aw = TargetView(a);
+
+    immediate->ClearTargetView(aw, red);
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    const GpuBox lowerRight{1, 1, 0, 2, 2, 1};
+    immediate->UpdateSubresource(a, 0, &lowerRight, pixel, 4, 4);
+    EXPECT_EQ(BytesOf(a), pixels({r, r, r, {1, 2, 3, 4}}));
+
+    // A whole copy takes the clear as it was; clearing the source again leaves it.
+    immediate->ClearTargetView(aw, blue);
+    immediate->CopyResource(c, a);
+    immediate->ClearTargetView(aw, red);
+    EXPECT_EQ(BytesOf(c), pixels({b, b, b, b}));
+    const GpuBox leftColumn{0, 0, 0, 1, 2, 1};
+    immediate->CopySubresourceRegion(c, 0, 1, 0, 0, a, 0, &leftColumn);
+    EXPECT_EQ(BytesOf(c), pixels({b, r, b, r}));
+    immediate->CopySubresourceRegion(c, 0, 0, 0, 0, a, 0, nullptr);
+    EXPECT_EQ(BytesOf(c), pixels({r, r, r, r}));
+
+    // Read back through a staging copy and a map.
+    immediate->ClearTargetView(aw, blue);
+    GpuTexture2D* staging = Staging(2, 2, GpuFormat::R8G8B8A8Unorm);
+    immediate->CopyResource(staging, a);
+    GpuMapped mapped{};
+    ASSERT_EQ(immediate->Map(staging, 0, GpuMap::Read, 0, &mapped), kGpuOk);
+    const auto* read = static_cast<const std::uint8_t*>(mapped.data);
+    EXPECT_EQ(Bytes(read, read + 16), pixels({b, b, b, b}));
+    immediate->Unmap(staging, 0);
+
+    // Clears of part of each element: stencil alone, then depth alone, from the zeros a
+    // resource starts as.
+    GpuTexture2D* d = Texture(Tex2D(2, 1, GpuFormat::D32FloatS8X24Uint, kBindDepthStencil));
+    GpuDepthView* dsv = DepthView(d);
+    immediate->ClearDepthView(dsv, kClearStencil, 0.0f, 7);
+    EXPECT_EQ(BytesOf(d), (Bytes{0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}));
+    immediate->ClearDepthView(dsv, kClearDepth, 1.0f, 0);
+    EXPECT_EQ(BytesOf(d), (Bytes{0, 0, 0x80, 0x3F, 7, 0, 0, 0, 0, 0, 0x80, 0x3F, 7, 0, 0, 0}));
 }
 
 TEST_F(GpuContextTest, RegionCopiesMoveBytesAndBadBoxesAreDroppedWhole) {
@@ -366,6 +446,35 @@ TEST_F(GpuListTest, DeferredMapsAreDiscardThenNoOverwriteNeverRead) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ABCDEFGZ");
 }
 
+// An unmap's update reads the mapped bytes where the map left them, so a later
+// no-overwrite map must not change what the earlier update uploads; and lists made in
+// the room earlier lists gave back hold only their own records.
+TEST_F(GpuListTest, EachUpdateUploadsItsUnmapsBytesAndListsInReusedRoomStartEmpty) {
+    GpuBuffer* dynamic = Buffer(8, kUsageDynamic, kBindVertexBuffer);
+    GpuBuffer* snapshot = Buffer(8, kUsageDefault, kBindVertexBuffer);
+    const char* const firsts[] = {"ABCDEFGH", "abcdefgh", "01234567", "IJKLMNOP"};
+    for (const char* first : firsts) {
+        SCOPED_TRACE(first);
+        GpuMapped m{};
+        ASSERT_EQ(deferred->Map(dynamic, 0, GpuMap::WriteDiscard, 0, &m), kGpuOk);
+        std::memcpy(m.data, first, 8);
+        deferred->Unmap(dynamic, 0);
+        deferred->CopyResource(snapshot, dynamic);
+        ASSERT_EQ(deferred->Map(dynamic, 0, GpuMap::WriteNoOverwrite, 0, &m), kGpuOk);
+        EXPECT_EQ(std::memcmp(m.data, first, 8), 0);
+        static_cast<char*>(m.data)[7] = 'Z';
+        deferred->Unmap(dynamic, 0);
+        GpuCommandList* list = nullptr;
+        ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
+        EXPECT_EQ(list->Calls().size(), 3u); // update, copy, update
+        immediate->ExecuteCommandList(list, false);
+        list->Release();
+        const std::vector<std::uint8_t> copied = BytesOf(snapshot), last = BytesOf(dynamic);
+        EXPECT_EQ(std::string(copied.begin(), copied.end()), std::string(first, 8));
+        EXPECT_EQ(std::string(last.begin(), last.end()), std::string(first, 7) + "Z");
+    }
+}
+
 // A record keeps its first few arguments in itself and the rest beside it, and a list
 // keeps the bytes of its updates in shared chunks: a wide binding, several viewports and
 // many updates (one larger than a chunk's share) all come through a list intact.
@@ -384,10 +493,10 @@ TEST_F(GpuListTest, WideBindingsAndManyUpdatesComeThroughAListWhole) {
         const std::vector<std::uint8_t> bytes(24, static_cast<std::uint8_t>(i + 1));
         deferred->UpdateSubresource(small.back(), 0, nullptr, bytes.data(), 24, 0);
     }
-    GpuBuffer* large = Buffer(40000, kUsageDefault, kBindVertexBuffer);
-    std::vector<std::uint8_t> largeBytes(40000);
+    GpuBuffer* large = Buffer(70000, kUsageDefault, kBindVertexBuffer);
+    std::vector<std::uint8_t> largeBytes(70000);
     for (std::size_t i = 0; i < largeBytes.size(); ++i) largeBytes[i] = static_cast<std::uint8_t>(i * 7);
-    deferred->UpdateSubresource(large, 0, nullptr, largeBytes.data(), 40000, 0);
+    deferred->UpdateSubresource(large, 0, nullptr, largeBytes.data(), 70000, 0);
     deferred->Draw(3, 0);
     GpuCommandList* list = nullptr;
     ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
