@@ -126,8 +126,10 @@ bool SetEvent(Event* event) {
         pthread_cond_broadcast(&event->cond);
     else
         pthread_cond_signal(&event->cond);
+    // Read before the unlock: a waiter this set wakes may close the event at once.
+    const bool anyWaiting = event->anyWaiters.load(std::memory_order_seq_cst) != 0;
     pthread_mutex_unlock(&event->mutex);
-    if (event->anyWaiters.load(std::memory_order_seq_cst) != 0) detail::NoteWaitableSignalled();
+    if (anyWaiting) detail::NoteWaitableSignalled();
     return true;
 }
 
@@ -200,8 +202,10 @@ bool ReleaseSemaphore(Semaphore* s, std::int32_t count, std::int32_t* previous) 
         s->count += count;
         pthread_cond_broadcast(&s->cond);
     }
+    // Read before the unlock, as an event's set does.
+    const bool anyWaiting = ok && s->anyWaiters.load(std::memory_order_seq_cst) != 0;
     pthread_mutex_unlock(&s->mutex);
-    if (ok && s->anyWaiters.load(std::memory_order_seq_cst) != 0) detail::NoteWaitableSignalled();
+    if (anyWaiting) detail::NoteWaitableSignalled();
     return ok;
 }
 
