@@ -31,6 +31,7 @@
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tests/engine/shadow/gl/ReadBackSink.h"
+#include "tests/game/render/gl/ReflectiveShadowMapShadersGl.h"
 #include "tests/game/render/gl/ShadowMapGl.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/fixtures/PackedContainerWriter.h"
@@ -390,23 +391,7 @@ TEST_F(ShadowRenderSystemGl, TheReflectiveShadowMapsHoldTheListedCharacter) {
     // binding writes the fits the preparation reads.
     EXPECT_FALSE(maps.PrepareView(*manager, lights.get(), 0));
     ASSERT_TRUE(maps.Initialize(*manager));
-    for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
-        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-            datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m), shaderlib::StandardMaterialPrograms());
-        ASSERT_TRUE(built.ok) << built.message;
-        CShaderFile* file = OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
-        ASSERT_NE(file, nullptr);
-        S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.table = CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
-        args.createPrograms = true;
-        auto* shader = static_cast<CShadowMapShader*>(CreateShaderFromFile<CPhysicallyBasedReflectiveShadowMapShader>(args));
-        file->Release();
-        ASSERT_NE(shader, nullptr);
-        maps.SetShader(shader, m);
-        shader->Release();
-    }
+    ASSERT_NO_FATAL_FAILURE(rsmgl::GiveMapShaders(maps, gfx));
     std::vector<Matrix44> joints;
     CVeskMainModelObject object;
     ListCharacter(object, joints);

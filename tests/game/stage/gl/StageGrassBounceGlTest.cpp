@@ -29,6 +29,7 @@
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tests/engine/model/gl/CharacterFrameRig.h"
 #include "tests/engine/shadow/gl/ReadBackSink.h"
+#include "tests/game/render/gl/ReflectiveShadowMapShadersGl.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/StageEnvironmentData.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
@@ -110,23 +111,7 @@ protected:
 
         ASSERT_TRUE(maps.Setup());
         ASSERT_TRUE(maps.Initialize(*manager));
-        for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
-            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m), shaderlib::StandardMaterialPrograms());
-            ASSERT_TRUE(built.ok) << built.message;
-            CShaderFile* file = OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
-            ASSERT_NE(file, nullptr);
-            S_SHADER_FACTORY_ARGS args;
-            args.context = gfx;
-            args.file = file;
-            args.table = CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
-            args.createPrograms = true;
-            auto* shader = static_cast<CShadowMapShader*>(CreateShaderFromFile<CPhysicallyBasedReflectiveShadowMapShader>(args));
-            file->Release();
-            ASSERT_NE(shader, nullptr);
-            maps.SetShader(shader, m);
-            shader->Release();
-        }
+        ASSERT_NO_FATAL_FAILURE(rsmgl::GiveMapShaders(maps, gfx));
         // Row 77 as the generator writes it, made as the renderer makes its grass rows.
         const shaderlib::BuildResult grassLibrary = shaderlib::BuildShaderLibrary(
             datagen::PassShaderDescription(datagen::kGrassReflectiveShadowMapPassRow, "GrassBounce"),
