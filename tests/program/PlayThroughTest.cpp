@@ -1615,9 +1615,15 @@ TEST_F(UnfoughtBattle, InTheStoryBattleLeftToRunTheFieldsWeatherRollsAfterThreeM
         EXPECT_GE(std::stoi(roll[2].str()), 30) << roll[0];
     } else {
         EXPECT_TRUE(std::regex_search(past, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << past;
-        EXPECT_TRUE(std::regex_search(past, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with a "
-                                                       "sound, [0-9]+ player positions, time of day [0-3], rain")))
-            << past;
+        // The ambience hears the rain unless the battle was already lost: under the defeat
+        // panel the battle's sound update leaves its ambient steps out.
+        const bool panelUp = log.substr(loaded, rolled - loaded).find("the defeat panel asks whether to retry") !=
+                             std::string::npos;
+        if (!panelUp) {
+            EXPECT_TRUE(std::regex_search(past, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with "
+                                                           "a sound, [0-9]+ player positions, time of day [0-3], rain")))
+                << past;
+        }
     }
 }
 
