@@ -23,6 +23,7 @@
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tests/engine/shadow/gl/ReadBackSink.h"
+#include "tests/game/render/gl/ReflectiveShadowMapShadersGl.h"
 #include "tests/game/render/gl/ShadowMapGl.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/stage/GimmickStandIns.h"
@@ -196,25 +197,7 @@ protected:
     void LoadBounceMaps(CReflectiveShadowMapRenderer& maps) {
         ASSERT_TRUE(maps.Setup());
         ASSERT_TRUE(maps.Initialize(*manager));
-        for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
-            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m),
-                shaderlib::StandardMaterialPrograms());
-            ASSERT_TRUE(built.ok) << built.message;
-            fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
-            ASSERT_NE(file, nullptr);
-            fzgl::S_SHADER_FACTORY_ARGS args;
-            args.context = gfx;
-            args.file = file;
-            args.table = fzgl::CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
-            args.createPrograms = true;
-            auto* shader = static_cast<fzgl::CShadowMapShader*>(
-                fzgl::CreateShaderFromFile<fzgl::CPhysicallyBasedReflectiveShadowMapShader>(args));
-            file->Release();
-            ASSERT_NE(shader, nullptr);
-            maps.SetShader(shader, m);
-            shader->Release();
-        }
+        ASSERT_NO_FATAL_FAILURE(rsmgl::GiveMapShaders(maps, gfx));
     }
     // One frame of the maps: the stage records view 0, the light camera's map is asked,
     // built and committed, the maps drawn and the normal map's texels written counted.
