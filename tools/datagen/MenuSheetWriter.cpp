@@ -3,6 +3,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/WorldMapArt.h"
 #include "tools/datagen/WorldMapPicture.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
@@ -221,6 +222,12 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
     std::vector<std::uint8_t> rgba(std::size_t{width} * layout.height[index] * 4, 0);
     for (const SheetCell& cell : layout.cells) {
         if (cell.texture != index) continue;
+        // The world map's icons, marks and plates are drawn pictures, lettered by
+        // their own painter inside their borders.
+        if (IsWorldMapArt(cell.art)) {
+            PaintWorldMapArt(rgba, width, cell, language);
+            continue;
+        }
         std::uint8_t c[4];
         MenuSheetColour(sheet, cell.number, c);
         if (cell.art == "paper") std::copy(std::begin(kMenuSheetPaper), std::end(kMenuSheetPaper), c);

@@ -6,7 +6,8 @@
 // drawn cell tells which cell it is. Menu parts are files 5597..5603, the letter sheet
 // 5604..5610, the portraits 5647 (the speakers' cells drawn faces), the commendation icons 5648, the result sheet
 // 5670..5676, the signs 5663..5669, the accessory, guard and 120-pixel pictures 5651..5653, the world-map
-// sheets 5617..5623 (their four map tiles painted as the world map, WorldMapPicture.h)
+// sheets 5617..5623 (their four map tiles painted as the world map, WorldMapPicture.h,
+// and their icons, marks and plates drawn, WorldMapArt.h)
 // with their banner sheets 5624..5630 and the preview stills
 // 5700..5722 and 5595 (worldmap.txt, worldmap_banner.txt, preview_still.txt), the
 // commendation medals 5654..5655 (commendation_medals.txt) and the theater's movie

@@ -1287,7 +1287,10 @@ TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
             << Describe(probe, seen) << "; the picture there (" << painted.r << ", " << painted.g << ", " << painted.b << ")";
     }
     const SProbeColour frame = ProbeColour(map, kMapFrameProbe);
-    EXPECT_TRUE(frame.r > 180.0f && frame.r > frame.b && frame.spread < 8) << Describe(kMapFrameProbe, frame);
+    // The frame's slate blue: red and green alike (the sea beside it is far greener),
+    // blue above them; shaded as a rounded bar, so not one flat colour either.
+    EXPECT_TRUE(std::fabs(frame.g - frame.r) < 8.0f && frame.b > frame.r + 15.0f && frame.r < 110.0f && frame.spread < 48)
+        << Describe(kMapFrameProbe, frame);
     // The effects play over the picture (737 pixels lit above it; none with the picture
     // over them).
     EXPECT_GT(CountLitOverPicture(map, kMapInsideProbe), 400u) << "the map's glints and beacon are hidden";

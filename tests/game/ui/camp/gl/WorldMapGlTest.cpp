@@ -66,11 +66,6 @@ protected:
         ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(r), true));
         block->scenarioStates[battle] = 1;
     }
-    UiRgb CellColour(std::uint32_t number) const {
-        std::uint8_t c[4];
-        datagen::MenuSheetColour(WorldMapSheetIndex(), number, c);
-        return {c[0], c[1], c[2]};
-    }
     // The map's frame in the screen pass's layer, presented.
     bool DrawMap(CUIWorldMapShow& map) {
         if (!BeginSceneRender(15, 0xFF000000u, 1.0f, 0)) return false;
@@ -138,15 +133,23 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     // tile 2 lower left (the south-western sea).
     EXPECT_TRUE(NearPicture(Pixel(600, 40), 600, 40)) << "upper right tile";
     EXPECT_TRUE(NearPicture(Pixel(40, 320), 40, 320)) << "lower left tile";
-    // Location 3 selected: its highlighted icon (7 + 1) at (977, 597) / 2 / 3, brightened
-    // by the additive glow copy over it.
-    const UiRgb selected = Pixel(163, 99), highlighted = CellColour(8);
-    EXPECT_GT(selected.r, highlighted.r + 16) << "the selected icon under its glow";
-    EXPECT_GT(selected.b, highlighted.b + 16);
-    // Location 9's plain icon (21) at (2425, 310) / 6.
-    EXPECT_TRUE(Near(Pixel(404, 52), CellColour(21))) << "an unselected icon";
-    // The guide box frame at (212, 884) 676 x 152 virtual.
-    EXPECT_TRUE(Near(Pixel(150, 320), CellColour(89))) << "the guide box";
+    // Location 3 selected: its highlighted icon (7 + 1) at (977, 597) / 2 / 3 stands in
+    // its golden glow, which the additive copy over it brightens further: above the
+    // stones, where the plain icon leaves the field showing (some 190, 180, 125), the
+    // field turns bright gold.
+    const UiRgb glow = Pixel(163, 96);
+    EXPECT_GT(glow.r, 235) << "the selected icon's glow";
+    EXPECT_GT(glow.g, 215);
+    EXPECT_GT(glow.r, glow.b + 60);
+    // Location 9's plain icon (21) at (2425, 310) / 6: the grey stone of its castle
+    // where the field about it is yellow-green.
+    const UiRgb castle = Pixel(404, 52);
+    EXPECT_LE(std::max({castle.r, castle.g, castle.b}) - std::min({castle.r, castle.g, castle.b}), 16) << "an unselected icon";
+    EXPECT_TRUE(castle.r > 110 && castle.r < 200) << castle.r;
+    // The guide box at (212, 884) 676 x 152 virtual: its dark fill over the sea.
+    const UiRgb box = Pixel(150, 320);
+    EXPECT_LT(std::max({box.r, box.g, box.b}), 70) << "the guide box";
+    EXPECT_GT(box.b, box.r + 8);
     // Edges of the turned cursor may move a pixel here and there: at most 64 pixels
     // beyond the per-channel tolerance.
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_half_zoom", 64u);
