@@ -5,13 +5,16 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/shader/ShadowMapShader.h"
+#include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "engine/shadow/ShadowMapChannel.h"
 #include "engine/shadow/ShadowMapper.h"
 #include "engine/shadow/ShadowMath.h"
 #include "engine/math/MathMatrix.h"
 #include "game/action/core/ShadowCasters.h"
 #include "game/action/model/MainModelObject.h"
+#include "game/render/DirectionalLightSet.h"
 #include "game/render/LightManager.h"
 #include "game/render/ModelSceneCoordinators.h"
 #include "game/render/RenderManager.h"
@@ -52,6 +55,8 @@ constexpr std::uint32_t kColourFormat = 3, kDepthFormat = 78;
 } // namespace
 } // namespace rsm
 
+static_assert(CReflectiveShadowMapRenderer::kSliceLights == CDirectionalLightSet::kLights,
+              "the slices take as many directional lights as the light set publishes");
 static_assert(CReflectiveShadowMapRenderer::kClothCasters == CShadowRenderSystem::kClothCasters,
               "the main list has room for every cloth caster the stage names");
 
@@ -315,6 +320,33 @@ void CReflectiveShadowMapRenderer::WaitPending(CRenderManager& manager) {
     for (std::uint32_t view = 0; view < kViews; ++view) (void)BuildLists(manager, view);
 }
 
+std::uint32_t CReflectiveShadowMapRenderer::LightOfSlices(const CRenderManager& manager, std::uint32_t view,
+                                                          fzgl::S_DIRECTIONAL_LIGHT (&lights)[kSliceLights],
+                                                          fzgl::S_SCENE_VIEW_BLOCK* scene) {
+    *scene = fzgl::S_SCENE_VIEW_BLOCK{};
+    scene->m_camera = manager.GetDrawView(view);
+    std::uint32_t count = 0;
+    const SFrameSnapshot* frame = view < kViews ? manager.GetFrameSnapshot(true) : nullptr;
+    if (frame != nullptr && frame->lightsCommitted != 0) {
+        // As published: the stage's factors scale the light the view's passes shade with,
+        // not the light the casters send on.
+        count = std::min(frame->directional.GetPublishedCount(view), kSliceLights);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const SPublishedDirectionalLight& published = frame->directional.GetPublished(view, i);
+            lights[i] = fzgl::S_DIRECTIONAL_LIGHT{published.direction, published.colour};
+        }
+        const Vector4& ambient = frame->environment[view];
+        scene->m_ambient = Vector4{ambient.x, ambient.y, ambient.z, 1.0f};
+    } else if (manager.GetViewLighting(view, &scene->m_ambient, &lights[0].direction, &lights[0].color)) {
+        // A frame recorded without the light manager's lights: the view's one sun, as the
+        // view's shading takes it.
+        count = 1;
+    }
+    scene->m_lightCounts[fzgl::kLightDirectional] = count;
+    scene->m_lights[fzgl::kLightDirectional] = count != 0 ? lights : nullptr;
+    return count;
+}
+
 bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t view) {
     if (view >= kViews || m_parts == nullptr) return false;
     SParts& p = *m_parts;
@@ -323,6 +355,15 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
     fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(manager.GetDrawIndex());
     if (context == nullptr || mapper == nullptr || p.depth == nullptr) return false;
     const fzgl::S_RENDER_STATE_MIRROR saved = context->m_states;
+    // Every slice's casters and grass are lit by the frame's lights of the view: their
+    // flux programs read directional light 0, and without a scene they would send on
+    // black. Whatever scene the caller had is its own again after the slices.
+    fzgl::S_DIRECTIONAL_LIGHT lights[kSliceLights];
+    fzgl::S_SCENE_VIEW_BLOCK lit;
+    m_sliceLights = LightOfSlices(manager, view, lights, &lit);
+    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
+    fzgl::S_SCENE_VIEW_BLOCK* const previous = state != nullptr ? state->GetSceneContext() : nullptr;
+    if (state != nullptr) state->SetSceneContext(&lit);
     bool drawn = false;
     for (std::uint32_t s = 0; s < mapper->m_passCount; ++s) {
         // The first map's pass settles whether the slice is cleared: every map of the slice
@@ -335,6 +376,12 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
             (void)mapper->SetTargetKeepMasks(p.depth, &p.colour[m]->m_surfaces[0]);
             // A slice that cannot be begun is skipped (nothing was pushed to end).
             if (!fzgl::BeginShadowMapperPass(mapper, context, s)) continue;
+            // The map's depth is where the injection puts each texel's light. The casters'
+            // bias the pass sets keeps a shadow test off its own surface; at the maps'
+            // 32-bit depth it is worth about the whole depth range, and would push every
+            // texel off its surface to the far side of the map. The pass's end puts back
+            // the bias it found.
+            fzgl::SetDepthBiasCached(context, 0.0f, 0.0f);
             // The mapper's pass writes depth alone: the map's colours are written too.
             fzgl::RecordDepthTest(context, true);
             fzgl::RecordDepthWrite(context, true);
@@ -370,6 +417,7 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
         }
         ++m_slicesDrawn;
     }
+    if (state != nullptr) state->SetSceneContext(previous);
     m_lightMatrix = mapper->m_viewProjection;
     (void)mapper->SetTargetKeepMasks(p.depth, &p.colour[0]->m_surfaces[0]);
     fzgl::RecordDepthTest(context, saved.depthTest != 0);

@@ -5,8 +5,9 @@
 // shadow mappers and their results: the update side asks the channel to cull the casters
 // for a light camera pulled back along the view's line of sight and sorts what it listed
 // into display-list categories 74 (actors) and 75 (the stage); the draw side renders them
-// with the three shaders its owner gives it, and has the stage draw its grass into all three
-// maps at once through the owner's grass shader.
+// with the three shaders its owner gives it, lit by the frame's directional lights of the
+// view, and has the stage draw its grass into all three maps at once through the owner's
+// grass shader.
 #include "engine/math/MathTypes.h"
 #include "engine/model/Camera.h"
 
@@ -18,6 +19,8 @@ class CLightManager;
 class CRenderManager;
 struct SPrimSetScene;
 namespace fzgl {
+class S_SCENE_VIEW_BLOCK;
+struct S_DIRECTIONAL_LIGHT;
 class CDX11Surface;
 class CDX11Texture;
 class CGrassShader;
@@ -98,8 +101,19 @@ public:
     // Update side: the coordinators into the write buffer's categories 74 and 75.
     bool CommitLists(CRenderManager& manager, std::uint32_t view);
     // Draw side: each slice of the draw buffer's plain mapper, each map in turn, from the
-    // draw buffer's categories; true when any slice was drawn.
+    // draw buffer's categories, under the scene LightOfSlices gives; true when any slice
+    // was drawn.
     bool Render(CRenderManager& manager, std::uint32_t view);
+    // The scene the slices are drawn in: the draw buffer's camera of the view and its
+    // directional lights as published (at most the light set's five) into `lights`, with
+    // its environment colour; a frame committed without the light manager's lights takes
+    // the view's one sun the manager was given, and without that the scene has no light
+    // (the flux is black). Answers the lights given.
+    static constexpr std::uint32_t kSliceLights = 5;
+    static std::uint32_t LightOfSlices(const CRenderManager& manager, std::uint32_t view,
+                                       fzgl::S_DIRECTIONAL_LIGHT (&lights)[kSliceLights], fzgl::S_SCENE_VIEW_BLOCK* scene);
+    // The directional lights the last Render lit its slices by.
+    std::uint32_t SliceLights() const { return m_sliceLights; }
     // A started request never waited for is waited for here, before the set is released.
     void WaitPending(CRenderManager& manager);
 
@@ -149,6 +163,7 @@ private:
     fzgl::CShadowMapShader* m_shaders[kMaps] = {};
     fzgl::CGrassShader* m_grassShader = nullptr;
     std::uint64_t m_grassDrawn = 0;
+    std::uint32_t m_sliceLights = 0;
     std::uint8_t m_gaveMapper[kMaps] = {};
     fzgl::CCamera m_lightCamera;
     Matrix44 m_viewWorld[kViews] = {};

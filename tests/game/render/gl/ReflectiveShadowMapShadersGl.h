@@ -3,6 +3,7 @@
 // colour), made and given to a renderer as the battle's deferred renderer gives its own.
 #include "engine/shader/ReflectiveShadowMapShader.h"
 #include "engine/shader/ShaderFromMemory.h"
+#include "game/render/LightManager.h"
 #include "game/render/ReflectiveShadowMapRenderer.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
@@ -34,6 +35,19 @@ inline void GiveMapShaders(CReflectiveShadowMapRenderer& maps, fzgl::CDX11Graphi
         maps.SetShader(shader, m);
         shader->Release();
     }
+}
+
+// The view's main light (the sun the maps are lit by) given `direction` (the way it
+// travels) and `colour`, and published as the light manager's frame publishes it. False
+// without the light manager's default main light.
+inline bool SetMainLight(CLightManager& lights, const Vector4& direction, const Vector4& colour, std::uint32_t view = 0) {
+    CDirectionalLightSet& set = lights.GetDirectionalLights();
+    SDirectionalLight* sun = set.GetRecord(view, set.GetDefaultLightIndex(view, 0));
+    if (sun == nullptr) return false;
+    sun->direction = direction;
+    sun->colour = colour;
+    lights.UpdateFrame();
+    return set.GetPublishedCount(view) != 0;
 }
 
 } // namespace rsmgl

@@ -5,7 +5,7 @@
 // maps' pass there; the caster itself (the character, posed at the origin) lies outside
 // the map, so every texel written is a blade's. Read back, the colour map holds the
 // blades' green, the normal map the ground's normal exactly where the colour is, and the
-// flux map the colour lit by the scene's sun at 60 degrees from straight down: half of it.
+// flux map the colour lit by the frame's sun at 60 degrees from straight down: half of it.
 // Only the blocks the map may show are drawn, the texels the same as drawing them all.
 // Without the drawer or the grass program the maps keep their clear value.
 #include "engine/environment/GrassScene.h"
@@ -107,7 +107,8 @@ protected:
         g_bounceCamera = *CViewManager::Get()->GetCamera(0);
         lights = std::make_unique<CLightManager>();
         lights->Init();
-        lights->UpdateFrame();
+        // The maps' light, the view's main light: white, 60 degrees from straight down.
+        ASSERT_TRUE(rsmgl::SetMainLight(*lights, Vector4{0.0f, -0.5f, -0.8660254f, 0.0f}, Vector4{1.0f, 1.0f, 1.0f, 0.0f}));
 
         ASSERT_TRUE(maps.Setup());
         ASSERT_TRUE(maps.Initialize(*manager));
@@ -154,7 +155,7 @@ protected:
     }
 
     // One frame of the maps: the posed character listed with a caster's box over the field
-    // (the maps' pass covers the box), the maps drawn under the scene's sun, each of the
+    // (the maps' pass covers the box), the maps drawn under the frame's sun, each of the
     // three read back into `read` (flux, normal, colour).
     void Frame() {
         std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
@@ -164,6 +165,8 @@ protected:
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
         EXPECT_TRUE(manager->BeginUpdateFrame());
+        // The frame takes the view's camera and lights, as the battle's commit hands them.
+        manager->CommitFrameSnapshot(lights.get(), true);
         SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
         record->boxMin[0] = Vector4{31620, -20, 31580, 1};
         record->boxMax[0] = Vector4{32520, 300, 32480, 1};
@@ -177,14 +180,7 @@ protected:
         EXPECT_TRUE(manager->BeginDrawFrame());
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
-        // The maps' light: white, 60 degrees from straight down.
-        S_DIRECTIONAL_LIGHT sun{Vector4{0.0f, -0.5f, -0.8660254f, 0.0f}, Vector4{1.0f, 1.0f, 1.0f, 1.0f}};
-        S_SCENE_VIEW_BLOCK lit;
-        lit.m_lightCounts[kLightDirectional] = 1;
-        lit.m_lights[kLightDirectional] = &sun;
-        CShaderStateManager::GetInstance()->SetSceneContext(&lit);
         EXPECT_TRUE(maps.Render(*manager, 0));
-        CShaderStateManager::GetInstance()->SetSceneContext(nullptr);
         for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
             CDX11Surface* surface = maps.GetMapSurface(m);
             read[m].clear();
