@@ -220,11 +220,17 @@ protected:
     // OVT headless on the data folder with the generated script of that name, drawn by
     // OpenGL, or recorded only (`gpu` "null") for a run whose checks read no picture:
     // the software rasteriser's frames are most of a battle's time.
+    // The address sanitizer keeps freed memory aside before it hands it out again, 256 MB
+    // by default, and what it keeps shows in the resident memory the run logs until it is
+    // full: a program that frees little a frame fills it for many minutes. The runs keep
+    // 16 MB aside, so the readings rise only with what the program itself holds.
     int RunScript(const char* script, const char* gpu = "gl", int frames = 20000) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
         return RunProgram({OVT_PROGRAM_PATH},
                           {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                            "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=" + std::to_string(frames), std::string("OVT_GPU=") + gpu,
-                           "OVT_INPUT_SCRIPT=" + data + "/" + script},
+                           "OVT_INPUT_SCRIPT=" + data + "/" + script,
+                           std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=16"},
                           data);
     }
 
