@@ -23,12 +23,12 @@ constexpr WmArtName kWmArtNames[] = {
     {"edgearrow", false, WmMarkKind::kEdgeArrow, {}},
     {"newmark", false, WmMarkKind::kNewMark, {}},
     {"starbadge", false, WmMarkKind::kStarBadge, {}},
+    {"staricon", false, WmMarkKind::kStarIcon, {}},
     {"scrollbadge", false, WmMarkKind::kScrollBadge, {}},
     {"battlearrow", false, WmMarkKind::kBattleArrow, {}},
     {"noticering", false, WmMarkKind::kNoticeRing, {}},
     {"nameplate", true, {}, WmPanelKind::kNamePlate},
     {"hintbar", true, {}, WmPanelKind::kHintBar},
-    {"guidebox", true, {}, WmPanelKind::kGuideBox},
     {"screenframe", true, {}, WmPanelKind::kScreenFrame},
 };
 

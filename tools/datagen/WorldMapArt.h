@@ -1,9 +1,9 @@
 #pragma once
 // The world map sheet's drawn cells, by the art their layout names: the location
 // icons ("site:<kind>", their highlighted form "site:<kind>:lit", WorldMapIcons.h),
-// the marks over the map ("pin", "edgearrow", "newmark", "starbadge", "scrollbadge",
+// the marks over the map ("pin", "edgearrow", "newmark", "starbadge", "staricon", "scrollbadge",
 // "battlearrow", "noticering", WorldMapMarks.h) and its plates and frames
-// ("nameplate", "hintbar", "guidebox", "screenframe", WorldMapPanels.h).
+// ("nameplate", "hintbar", "screenframe", WorldMapPanels.h).
 #include <cstdint>
 #include <string>
 #include <vector>

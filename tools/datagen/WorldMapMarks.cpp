@@ -136,7 +136,8 @@ void WmMarkDesignBox(WmMarkKind kind, float out[2]) {
     switch (kind) {
     case WmMarkKind::kPin: out[0] = 48.0f, out[1] = 64.0f; return;
     case WmMarkKind::kEdgeArrow: out[0] = out[1] = 64.0f; return;
-    case WmMarkKind::kNewMark: out[0] = out[1] = 72.0f; return;
+    case WmMarkKind::kNewMark:
+    case WmMarkKind::kStarIcon: out[0] = out[1] = 72.0f; return;
     case WmMarkKind::kStarBadge:
     case WmMarkKind::kScrollBadge: out[0] = 104.0f, out[1] = 40.0f; return;
     case WmMarkKind::kBattleArrow:
@@ -159,6 +160,7 @@ void PaintWmMark(WmArtCell& cell, WmMarkKind kind) {
         return;
     case WmMarkKind::kBattleArrow: WmMarkBattleArrow(cell); return;
     case WmMarkKind::kNoticeRing: WmMarkNotice(cell); return;
+    case WmMarkKind::kStarIcon: WmMarkStar(cell, 36.0f, 36.0f, 30.0f, 12.5f, kWmMarkGold); return;
     }
 }
 

@@ -7,14 +7,16 @@
 // list's emblems of those kinds on a tab), the arrow towards a star battle off the
 // screen (pointing down and right, the 45 degrees the map turns it from) and the ring
 // that flashes on a newly noticed place (clear in its middle, so the place's icon
-// shows through).
+// shows through), and the star battle's 72 x 72 icon that stands beside that arrow in
+// its screen corner.
 #include <cstdint>
 
 namespace datagen {
 
 class WmArtCell;
 
-enum class WmMarkKind : std::uint8_t { kPin, kEdgeArrow, kNewMark, kStarBadge, kScrollBadge, kBattleArrow, kNoticeRing };
+enum class WmMarkKind : std::uint8_t { kPin, kEdgeArrow, kNewMark, kStarBadge, kScrollBadge, kBattleArrow, kNoticeRing,
+                                     kStarIcon };
 
 // The box the mark is drawn in (the cell's size in the world-map sheet), which a cell
 // of another size scales.

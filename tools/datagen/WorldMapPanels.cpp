@@ -24,10 +24,11 @@ struct WmPanelShape {
     float radius;     // the corners' rounding, screen pixels
 };
 
-WmPanelShape WmPanelShapeOf(WmPanelKind kind, const SheetCell& cell) {
+WmPanelShape WmPanelShapeOf(WmPanelKind kind) {
     switch (kind) {
-    case WmPanelKind::kHintBar: return {{560.0f / static_cast<float>(cell.w), 48.0f / static_cast<float>(cell.h)}, 0.0f};
-    case WmPanelKind::kGuideBox: return {{676.0f / static_cast<float>(cell.w), 152.0f / static_cast<float>(cell.h)}, 0.0f};
+    case WmPanelKind::kHintBar:
+    // The bar's ends keep their size on the screen and its middle stretches along x
+    // only, where a plate's bands do not change; so it is painted as a plate is.
     default: return {{1.0f, 1.0f}, 8.0f};
     }
 }
@@ -114,14 +115,29 @@ void WmLetterPlate(std::vector<std::uint8_t>& rgba, std::uint32_t width, const S
 
 } // namespace
 
+SheetCell WmNamePlateBand(const SheetCell& cell) {
+    SheetCell band = cell;
+    band.h = std::min(cell.h, kWmNamePlateBand);
+    band.y = cell.y + cell.h - band.h;
+    return band;
+}
+
 void PaintWmPanel(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, WmPanelKind kind,
                   std::uint32_t language) {
     if (kind == WmPanelKind::kScreenFrame) {
         WmPaintFrame(rgba, width, cell);
         return;
     }
-    WmPaintPlate(rgba, width, cell, WmPanelShapeOf(kind, cell));
-    if (kind == WmPanelKind::kNamePlate) WmLetterPlate(rgba, width, cell, language);
+    if (kind != WmPanelKind::kNamePlate) {
+        WmPaintPlate(rgba, width, cell, WmPanelShapeOf(kind));
+        return;
+    }
+    // The plate's band at the foot of its tall cell; the cell above it stays clear.
+    const SheetCell band = WmNamePlateBand(cell);
+    for (std::uint32_t v = cell.y; v < band.y; ++v)
+        std::fill_n(&rgba[(std::size_t{v} * width + cell.x) * 4], std::size_t{cell.w} * 4, std::uint8_t{0});
+    WmPaintPlate(rgba, width, band, WmPanelShapeOf(kind));
+    WmLetterPlate(rgba, width, band, language);
 }
 
 } // namespace datagen

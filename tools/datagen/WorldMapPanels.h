@@ -1,21 +1,28 @@
 #pragma once
 // The world map's plates and frames, in the menus' style (a dark outline, a border in
 // the frames' slate, a light inner line, a darker translucent fill): the name plates
-// with the place's name lettered inside the border, the zoom hint's bar and the guide
-// box. The map draws the bar and the box as single sprites stretched to 560 x 48 and
-// 676 x 152, so their borders are laid out for that stretch and come out about as
-// thick on the screen as a name plate's. The screen frame's one piece is stretched to
+// with the place's name lettered inside the border, and the zoom hint's bar. A plate is
+// centred on its place's label point, so it is painted as a band at the foot of its
+// tall cell, clear above, where it lies under the icon and the badge row. The map
+// draws the bar in three slices whose ends keep their size, so it is painted at one
+// texel a screen pixel, as a plate. The screen frame's one piece is stretched to
 // every corner and edge, so it is opaque to its edges and shaded as a rounded bar
 // along both of its axes.
+#include "tools/datagen/CommonSheetWriter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace datagen {
 
-struct SheetCell;
+enum class WmPanelKind : std::uint8_t { kNamePlate, kHintBar, kScreenFrame };
 
-enum class WmPanelKind : std::uint8_t { kNamePlate, kHintBar, kGuideBox, kScreenFrame };
+// A name plate's lettered band: the foot of its cell, this many texels high.
+inline constexpr std::uint32_t kWmNamePlateBand = 48;
+
+// The band of a name plate's cell (all of a cell no taller than the band).
+SheetCell WmNamePlateBand(const SheetCell& cell);
 
 // Paints the panel over its cell of an RGBA8 texture `width` texels wide; a name plate
 // letters the cell's words in the language inside its border.

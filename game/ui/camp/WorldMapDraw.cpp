@@ -30,6 +30,10 @@ constexpr std::int32_t kWorldMapGuideSpeaker = 15;
 constexpr std::int32_t kWorldMapNamePlateSprite = 56;
 constexpr std::uint32_t kWorldMapNamePlateStyle = 0;
 constexpr float kGuideBox[2] = {212.0f, 884.0f};
+// The guide's face covers the box's left end up to box x + 146, so the text starts to
+// its right and ends 24 px inside the box's right edge.
+constexpr float kGuideText[2] = {kGuideBox[0] + 170.0f, kGuideBox[1] + 24.0f};
+constexpr float kGuideTextWidth = kGuideBox[0] + 676.0f - 24.0f - kGuideText[0];
 // The guide talk's record and text: the camp talks.
 constexpr std::uint32_t kWorldMapCampTalks = 3;
 
@@ -99,7 +103,9 @@ void CUIWorldMapShow::LayOutNamePlates(std::uint8_t alpha) {
         // Label points sit on whole pixels before and after scaling.
         const float x = static_cast<float>(static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(p.labelX + 0.5f)) * m_zoom - m_scroll[0] + 0.5f));
         const float y = static_cast<float>(static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(p.labelY + 0.5f)) * m_zoom - m_scroll[1] + 0.5f));
-        PlaceWorldMapSprite(plate, n, x, y + 48.0f * m_zoom, def->w * m_zoom, def->h * m_zoom, alpha);
+        // The plate is centred on its label point; its cell letters the name in its
+        // lower part, below the icon and the badge row under it.
+        PlaceWorldMapSprite(plate, n, x, y, def->w * m_zoom, def->h * m_zoom, alpha);
     }
     QueueSprites(m_plates, kQueue);
 }
@@ -251,7 +257,7 @@ void CUIWorldMapShow::LayOutKind1Arrow() {
     // The sprite points at 45 degrees; it turns to point from its corner at the battle.
     const float angle = std::atan2(y - corner[1], x - corner[0]) - kWorldMapPi / 4.0f;
     PlaceWorldMapQuad(m_kind1Arrow, kWorldMapKind1Arrow, corner[0], corner[1], -angle);
-    PlaceWorldMapSprite(m_kind1Icon, kWorldMapKind1Badge, right ? 1812.0f : 116.0f, below ? 910.0f : 114.0f, 72.0f, 72.0f, 255);
+    PlaceWorldMapSprite(m_kind1Icon, kWorldMapKind1Icon, right ? 1812.0f : 116.0f, below ? 910.0f : 114.0f, 72.0f, 72.0f, 255);
     QueueBlock(m_kind1Arrow);
     QueueSprites(&m_kind1Icon, 1);
 }
@@ -278,8 +284,7 @@ void CUIWorldMapShow::Draw(std::uint32_t pictureLayer) {
     if (!m_previewActive) LayOutNamePlates(255);
     if (s == 9 && !m_previewActive && !IsZooming()) LayOutIcons();
     if (s == 9 && IsZoomAllowed()) {
-        PlaceWorldMapSprite(m_hintBar, kWorldMapHintBarSprite, 1420.0f + 280.0f, 968.0f + 24.0f, 560.0f, 48.0f, 255);
-        QueueSprites(&m_hintBar, 1);
+        LayOutHintBar();
         std::uint32_t n = 0;
         const CPrimSprt* hint = LayoutPooledText(&n, GetGameText(m_targetZoom == 1.0f ? 4338 : 4339), 1488.0f, 982.0f,
                                                  PlateStyle(28, 28, 14), false, FitLatin(480.0f));
@@ -300,8 +305,9 @@ void CUIWorldMapShow::Draw(std::uint32_t pictureLayer) {
     }
     LayOutKind1Arrow();
     if (s == 9 && m_guideState >= 1 && !m_battleList.IsRegistered()) {
-        PlaceWorldMapSprite(m_guideFrame, kWorldMapGuideFrameSprite, 212.0f + 338.0f, 884.0f + 76.0f, 676.0f, 152.0f, 255);
-        QueueSprites(&m_guideFrame, 1);
+        const float size[2] = {676.0f, 152.0f};
+        m_guideFrame.SetPlain(kGuideBox, size, 0, false);
+        m_guideFrame.Draw();
         // The location's description (the third column of its game-text row) told by the
         // guide, or the events' guide talk by the speaker of its camp talk record.
         const char* text = nullptr;
@@ -315,10 +321,29 @@ void CUIWorldMapShow::Draw(std::uint32_t pictureLayer) {
         }
         LayOutGuideSpeaker(speaker);
         std::uint32_t n = 0;
-        const CPrimSprt* glyphs = LayoutPooledText(&n, text != nullptr ? text : "", 244.0f, 908.0f, PlateStyle(32, 32, 14),
-                                                   false, FitLatin(612.0f));
+        const CPrimSprt* glyphs = LayoutPooledText(&n, text != nullptr ? text : "", kGuideText[0], kGuideText[1],
+                                                   PlateStyle(32, 32, 14), false, FitLatin(kGuideTextWidth));
         QueueSprites(glyphs, n);
     }
+}
+
+// The bar runs from (1420, 968) past the screen's right edge, so it reads as a tab
+// coming in from that side; only its left end shows.
+void CUIWorldMapShow::LayOutHintBar() {
+    const SpriteDef* def = GetWorldMapSprite(kWorldMapHintBarSprite);
+    if (def == nullptr || WorldMapSheet == nullptr) {
+        m_hintBar.SetHidden(true);
+        return;
+    }
+    m_hintBar.SetSpriteRect(def, WorldMapSheet, {1420.0f, 968.0f}, {560.0f, static_cast<float>(def->h)});
+    m_hintBar.capA = m_hintBar.capB = kWorldMapHintBarCap;
+    m_hintBar.middle = def->w - 2.0f * kWorldMapHintBarCap;
+    m_hintBar.capScale = 1.0f;
+    m_hintBar.horizontal = 1;
+    m_hintBar.sheetWidth = def->sheetWidth;
+    m_hintBar.sheetHeight = def->sheetHeight;
+    m_hintBar.SetHidden(false);
+    QueueBlock(m_hintBar);
 }
 
 // The face (288 x 288 of the portrait sheet) and the personal name on a 312 px plate;

@@ -12,7 +12,10 @@ constexpr std::int32_t kWorldMapCursorSprite = 4;
 constexpr std::int32_t kWorldMapArrowSprite = 27;
 constexpr std::int32_t kWorldMapMarkedBadge = 40, kWorldMapKind1Badge = 41, kWorldMapKind2Badge = 42;
 constexpr std::int32_t kWorldMapKind1Arrow = 43, kWorldMapNoticeSprite = 44, kWorldMapFrameSprite = 45;
-constexpr std::int32_t kWorldMapHintBarSprite = 88, kWorldMapGuideFrameSprite = 89;
+constexpr std::int32_t kWorldMapHintBarSprite = 88, kWorldMapKind1Icon = 90;
+// The hint bar's ends, in texels of its cell, which keep their size as its middle
+// stretches to the bar's length.
+constexpr float kWorldMapHintBarCap = 24.0f;
 
 // The loaded sheet, or null; set by the map's picture load (or a test).
 extern TextureList* WorldMapSheet;

@@ -6,6 +6,7 @@
 // preview with its battle list, checks the party and asks for confirmation. The camp
 // starts it, steps and draws it until state 44 and reads the result battle.
 #include "game/main/Singleton.h"
+#include "game/ui/TalkWindow.h"
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/prim/Prim.h"
@@ -224,13 +225,16 @@ private:
     CPrimSprt m_badges[kQueue][3];
     CPrimQuad m_cursorSprite;
     CPrimQuad m_arrows[4];
-    CPrimSprt m_hintBar;
-    CPrimSprt m_guideFrame;
+    // The zoom hint's bar: its two ends keep their size, its middle stretches.
+    CPrimStretch3 m_hintBar;
+    // The guide box wears the talk box's frame.
+    CTalkBoxFrame m_guideFrame;
     // The guide's face above the box's left end and its name on a plate below it.
     static constexpr std::uint32_t kGuideNameGlyphs = 24;
     CPrimSprt m_guidePortrait;
     CPrimStretch3 m_guidePlate;
     CPrimSprt m_guideName[kGuideNameGlyphs];
     void LayOutGuideSpeaker(std::int32_t speaker);
+    void LayOutHintBar();
     CPrimSprt m_frame[8];
 };

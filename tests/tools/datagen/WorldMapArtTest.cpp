@@ -38,15 +38,18 @@ const WorldMapArtSheet& ArtSheet() {
     return kSheet;
 }
 
-// Texture 1 of the sheet, the drawn cells, in a language.
-const std::vector<std::uint8_t>& ArtPixels(std::uint32_t language = 0) {
-    static std::vector<std::uint8_t> painted[7];
-    if (painted[language].empty()) painted[language] = datagen::MenuSheetPixels(ArtSheet().layout, ArtSheet().sheet, 1, language);
-    return painted[language];
+// A texture of the sheet (0: the map picture and most name plates, 1: the other drawn
+// cells) in a language.
+const std::vector<std::uint8_t>& ArtPixels(std::uint32_t language = 0, std::uint32_t texture = 1) {
+    static std::vector<std::uint8_t> painted[2][7];
+    std::vector<std::uint8_t>& p = painted[texture][language];
+    if (p.empty()) p = datagen::MenuSheetPixels(ArtSheet().layout, ArtSheet().sheet, texture, language);
+    return p;
 }
 
+// Texel (u, v) of the cell in the pixels of the cell's texture.
 const std::uint8_t* ArtTexel(const std::vector<std::uint8_t>& pixels, const datagen::SheetCell& cell, std::uint32_t u, std::uint32_t v) {
-    return &pixels[(std::size_t{cell.y + v} * ArtSheet().layout.width[1] + cell.x + u) * 4];
+    return &pixels[(std::size_t{cell.y + v} * ArtSheet().layout.width[cell.texture] + cell.x + u) * 4];
 }
 
 const datagen::SheetCell& ArtCell(std::uint32_t number) {
@@ -62,60 +65,93 @@ int Luma(const std::uint8_t* p) { return (p[0] * 3 + p[1] * 6 + p[2]) / 10; }
 TEST(WorldMapArt, EveryDrawnCellIsAVisiblePictureInsideItsOwnRectangle) {
     const datagen::SheetLayout& layout = ArtSheet().layout;
     ASSERT_LT(ArtSheet().sheet, std::size(datagen::kMenuSheetFiles));
-    const std::vector<std::uint8_t>& pixels = ArtPixels();
     // Painted again, the same texels.
-    EXPECT_EQ(pixels, datagen::MenuSheetPixels(layout, ArtSheet().sheet, 1, 0));
-    const std::uint32_t width = layout.width[1];
-    std::vector<std::uint8_t> inside(std::size_t{width} * layout.height[1], 0);
+    EXPECT_EQ(ArtPixels(), datagen::MenuSheetPixels(layout, ArtSheet().sheet, 1, 0));
     std::uint32_t cells = 0;
-    for (const datagen::SheetCell& cell : layout.cells) {
-        if (cell.texture != 1) continue;
-        ++cells;
-        SCOPED_TRACE("cell " + std::to_string(cell.number) + " (" + cell.art + ")");
-        EXPECT_TRUE(datagen::IsWorldMapArt(cell.art)) << "a cell left a flat block";
-        std::uint32_t opaque = 0, edgeSeen = 0;
-        std::set<std::uint32_t> colours;
-        int darkest = 255, lightest = 0;
-        std::uint32_t box[4] = {cell.w, cell.h, 0, 0};
-        for (std::uint32_t v = 0; v < cell.h; ++v) {
-            for (std::uint32_t u = 0; u < cell.w; ++u) {
-                inside[std::size_t{cell.y + v} * width + cell.x + u] = 1;
-                const std::uint8_t* p = ArtTexel(pixels, cell, u, v);
-                const bool edge = u == 0 || v == 0 || u + 1 == cell.w || v + 1 == cell.h;
-                edgeSeen += edge && p[3] != 0 ? 1u : 0u;
-                if (p[3] < 128) continue;
-                ++opaque;
-                colours.insert(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
-                darkest = std::min(darkest, Luma(p)), lightest = std::max(lightest, Luma(p));
-                box[0] = std::min(box[0], u), box[1] = std::min(box[1], v), box[2] = std::max(box[2], u), box[3] = std::max(box[3], v);
+    for (std::uint32_t texture = 0; texture < 2; ++texture) {
+        const std::vector<std::uint8_t>& pixels = ArtPixels(0, texture);
+        const std::uint32_t width = layout.width[texture];
+        std::vector<std::uint8_t> inside(std::size_t{width} * layout.height[texture], 0);
+        for (const datagen::SheetCell& whole : layout.cells) {
+            if (whole.texture != texture) continue;
+            for (std::uint32_t v = 0; v < whole.h; ++v)
+                std::fill_n(&inside[std::size_t{whole.y + v} * width + whole.x], whole.w, std::uint8_t{1});
+            if (whole.art == "map") continue;
+            ++cells;
+            SCOPED_TRACE("cell " + std::to_string(whole.number) + " (" + whole.art + ")");
+            EXPECT_TRUE(datagen::IsWorldMapArt(whole.art)) << "a cell left a flat block";
+            // A name plate's picture is its band at the foot of its cell; above it the
+            // cell is clear.
+            const bool plate = whole.art == "nameplate";
+            const datagen::SheetCell cell = plate ? datagen::WmNamePlateBand(whole) : whole;
+            if (plate) {
+                EXPECT_GT(whole.h, cell.h);
+                std::uint32_t above = 0;
+                for (std::uint32_t v = 0; v < whole.h - cell.h; ++v)
+                    for (std::uint32_t u = 0; u < whole.w; ++u) above += ArtTexel(pixels, whole, u, v)[3] != 0 ? 1u : 0u;
+                EXPECT_EQ(above, 0u) << "drawn above the band";
+            }
+            std::uint32_t opaque = 0, edgeSeen = 0;
+            std::set<std::uint32_t> colours;
+            int darkest = 255, lightest = 0;
+            std::uint32_t box[4] = {cell.w, cell.h, 0, 0};
+            for (std::uint32_t v = 0; v < cell.h; ++v) {
+                for (std::uint32_t u = 0; u < cell.w; ++u) {
+                    const std::uint8_t* p = ArtTexel(pixels, cell, u, v);
+                    const bool edge = u == 0 || v == 0 || u + 1 == cell.w || v + 1 == cell.h;
+                    edgeSeen += edge && p[3] != 0 ? 1u : 0u;
+                    if (p[3] < 128) continue;
+                    ++opaque;
+                    colours.insert(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+                    darkest = std::min(darkest, Luma(p)), lightest = std::max(lightest, Luma(p));
+                    box[0] = std::min(box[0], u), box[1] = std::min(box[1], v), box[2] = std::max(box[2], u), box[3] = std::max(box[3], v);
+                }
+            }
+            const std::uint32_t area = cell.w * cell.h;
+            EXPECT_GE(opaque * 8, area) << "hidden by its alpha: " << opaque << " of " << area << " texels show";
+            EXPECT_GE(colours.size(), 6u) << "one flat colour";
+            EXPECT_GE(lightest - darkest, 30) << "no shading or outline";
+            if (cell.art == "screenframe") {
+                // Stretched to the screen's edges: opaque to its own edges, or the frame
+                // would show a gap at every joint.
+                EXPECT_EQ(opaque, area);
+            } else {
+                EXPECT_EQ(edgeSeen, 0u) << "the clear edge the filter fades out on is drawn over";
+                // The picture fills its cell about its middle (within an eighth of it): a
+                // picture drawn off its rectangle leaves one side empty.
+                const int middle[2] = {static_cast<int>(box[0] + box[2]), static_cast<int>(box[1] + box[3])};
+                EXPECT_LE(std::abs(middle[0] - static_cast<int>(cell.w)), static_cast<int>(cell.w) / 4) << "off centre across";
+                EXPECT_LE(std::abs(middle[1] - static_cast<int>(cell.h)), static_cast<int>(cell.h) / 4) << "off centre down";
+                const float span[2] = {static_cast<float>(box[2] - box[0] + 1) / static_cast<float>(cell.w),
+                                       static_cast<float>(box[3] - box[1] + 1) / static_cast<float>(cell.h)};
+                EXPECT_GE(std::max(span[0], span[1]), 0.6f) << "a speck in its cell";
+                EXPECT_GE(std::min(span[0], span[1]), 0.35f) << "a sliver in its cell";
             }
         }
-        const std::uint32_t area = cell.w * cell.h;
-        EXPECT_GE(opaque * 8, area) << "hidden by its alpha: " << opaque << " of " << area << " texels show";
-        EXPECT_GE(colours.size(), 6u) << "one flat colour";
-        EXPECT_GE(lightest - darkest, 30) << "no shading or outline";
-        if (cell.art == "screenframe") {
-            // Stretched to the screen's edges: opaque to its own edges, or the frame
-            // would show a gap at every joint.
-            EXPECT_EQ(opaque, area);
-        } else {
-            EXPECT_EQ(edgeSeen, 0u) << "the clear edge the filter fades out on is drawn over";
-            // The picture fills its cell about its middle (within an eighth of it): a
-            // picture drawn off its rectangle leaves one side empty.
-            const int middle[2] = {static_cast<int>(box[0] + box[2]), static_cast<int>(box[1] + box[3])};
-            EXPECT_LE(std::abs(middle[0] - static_cast<int>(cell.w)), static_cast<int>(cell.w) / 4) << "off centre across";
-            EXPECT_LE(std::abs(middle[1] - static_cast<int>(cell.h)), static_cast<int>(cell.h) / 4) << "off centre down";
-            const float span[2] = {static_cast<float>(box[2] - box[0] + 1) / static_cast<float>(cell.w),
-                                   static_cast<float>(box[3] - box[1] + 1) / static_cast<float>(cell.h)};
-            EXPECT_GE(std::max(span[0], span[1]), 0.6f) << "a speck in its cell";
-            EXPECT_GE(std::min(span[0], span[1]), 0.35f) << "a sliver in its cell";
-        }
+        // Nothing is drawn between the cells.
+        std::uint32_t stray = 0;
+        for (std::size_t i = 0; i < inside.size(); ++i) stray += inside[i] == 0 && pixels[i * 4 + 3] != 0 ? 1u : 0u;
+        EXPECT_EQ(stray, 0u) << "texture " << texture;
     }
     EXPECT_EQ(cells, 86u);
-    // Nothing is drawn between the cells.
-    std::uint32_t stray = 0;
-    for (std::size_t i = 0; i < inside.size(); ++i) stray += inside[i] == 0 && pixels[i * 4 + 3] != 0 ? 1u : 0u;
-    EXPECT_EQ(stray, 0u);
+}
+
+// A plate is centred on its label point, and the icon and the badge row under it are
+// centred on the icon point (the same point for all but two places): the lettered band
+// must lie below the row, which reaches 52 px under the point, or the badges hide the
+// name. The corner's star icon is drawn 72 x 72, so its cell is square.
+TEST(WorldMapArt, TheCellsFitTheSizesTheMapDrawsThemAt) {
+    for (const datagen::SheetCell& cell : ArtSheet().layout.cells) {
+        if (cell.art != "nameplate") continue;
+        SCOPED_TRACE("plate " + std::to_string(cell.number));
+        const datagen::SheetCell band = datagen::WmNamePlateBand(cell);
+        EXPECT_EQ(cell.h % 2, 0u);
+        EXPECT_GE(static_cast<int>(band.y - cell.y) - static_cast<int>(cell.h / 2), 52) << "the band's top below the badges";
+    }
+    const datagen::SheetCell& star = ArtCell(90);
+    EXPECT_EQ(star.art, "staricon");
+    EXPECT_EQ(star.w, 72u);
+    EXPECT_EQ(star.h, 72u);
 }
 
 // The map sets the cursor on its point and turns the arrows from the way they point.
@@ -211,11 +247,13 @@ TEST(WorldMapArt, EachPlaceShowsItsKindAndItsHighlightIsThatPictureLit) {
 // A plate's name stands in light letters on the fill, inside the border; a place the
 // game text does not name keeps the plain plate; each script letters its own name.
 TEST(WorldMapArt, NamePlatesLetterTheirNamesOnTheFillInsideTheBorder) {
-    const std::vector<std::uint8_t>& pixels = ArtPixels();
-    const datagen::SheetCell& named = ArtCell(29);
-    const datagen::SheetCell& blank = ArtCell(30);
-    ASSERT_FALSE(named.words.empty());
-    ASSERT_TRUE(blank.words.empty());
+    // Plate 33, which every place from 13 on shares, is the one left blank.
+    const datagen::SheetCell named = datagen::WmNamePlateBand(ArtCell(29));
+    const datagen::SheetCell blank = datagen::WmNamePlateBand(ArtCell(33));
+    ASSERT_EQ(named.texture, blank.texture);
+    const std::vector<std::uint8_t>& pixels = ArtPixels(0, named.texture);
+    ASSERT_FALSE(ArtCell(29).words.empty());
+    ASSERT_TRUE(ArtCell(33).words.empty());
     ASSERT_EQ(named.w, blank.w);
     const std::uint8_t* fill = ArtTexel(pixels, blank, blank.w / 2, blank.h / 2);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(fill[i], datagen::kWmPanelFill[i], 2) << "the blank plate's middle";
@@ -238,7 +276,7 @@ TEST(WorldMapArt, NamePlatesLetterTheirNamesOnTheFillInsideTheBorder) {
     // Korean and Traditional Chinese letter their own names over the same plate.
     const auto plate = [&](std::uint32_t language) {
         std::vector<std::uint8_t> texels;
-        const std::vector<std::uint8_t>& p = ArtPixels(language);
+        const std::vector<std::uint8_t>& p = ArtPixels(language, named.texture);
         for (std::uint32_t v = 0; v < named.h; ++v) texels.insert(texels.end(), ArtTexel(p, named, 0, v), ArtTexel(p, named, named.w, v));
         return texels;
     };

@@ -70,3 +70,19 @@ TEST(WorldMapTablesTest, TheSpriteTableIsTheGeneratedSheetsLayout) {
     }
     EXPECT_EQ(GetWorldMapSprite(1000), nullptr);
 }
+
+// The sprites the map draws at a fixed size (times the zoom) have cells of that size,
+// so none is stretched out of its shape: the new-battle mark and the corner's star icon
+// 72 x 72, the star and scroll badges 104 x 40.
+TEST(WorldMapTablesTest, TheFixedSizeSpritesHaveCellsOfTheirDrawnSize) {
+    const struct {
+        std::int32_t sprite;
+        std::uint16_t w, h;
+    } kDrawn[] = {{kWorldMapMarkedBadge, 72, 72}, {kWorldMapKind1Icon, 72, 72}, {kWorldMapKind1Badge, 104, 40}, {kWorldMapKind2Badge, 104, 40}};
+    for (const auto& d : kDrawn) {
+        const SpriteDef* def = GetWorldMapSprite(d.sprite);
+        ASSERT_NE(def, nullptr) << d.sprite;
+        EXPECT_EQ(def->w, d.w) << d.sprite;
+        EXPECT_EQ(def->h, d.h) << d.sprite;
+    }
+}

@@ -5,8 +5,10 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/PictureLibrary.h"
+#include "game/ui/UIPrimPool.h"
 #include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/camp/WorldMapShow.h"
+#include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
@@ -32,16 +34,17 @@ std::uint32_t MenuSheetIndex(const char* layout) {
 }
 std::uint32_t WorldMapSheetIndex() { return MenuSheetIndex("worldmap.txt"); }
 
-class WorldMapGlTest : public uigltest::UiGlFixture {
+class WorldMapGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
     void TearDown() override {
         CUIWorldMapShow::Destroy();
+        CUIPrimPool::Destroy();
         ClearScenarioPictures();
         ReleaseTexture(&WorldMapSheet);
         ReleaseTexture(&WorldMapBannerSheet);
         SetCurrentGameData(nullptr);
         CAllBtlSnFixData::Destroy();
-        UiGlFixture::TearDown();
+        GeneratedTextGlFixture::TearDown();
     }
     bool MakeSheet() {
         datagen::SheetLayout layout;
@@ -91,6 +94,14 @@ protected:
             if (std::abs(at[c] - mean[c] / 4) > 6) return false;
         return true;
     }
+    // Output pixels of [x0, x1) x [y0, y1) that pass the test.
+    template <class Test>
+    std::uint32_t Count(int x0, int y0, int x1, int y1, Test test) const {
+        std::uint32_t n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(Pixel(x, y)) ? 1u : 0u;
+        return n;
+    }
     bool Near(UiRgb a, UiRgb b) const {
         return std::abs(a.r - b.r) <= uigltest::kUiTolerance && std::abs(a.g - b.g) <= uigltest::kUiTolerance &&
                std::abs(a.b - b.b) <= uigltest::kUiTolerance;
@@ -101,6 +112,11 @@ protected:
 
 TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    // The generated English text: the plates' names, the guide's description and the
+    // zoom hint; the common sheet for the guide box's talk frame.
+    UseLanguage(kLanguageEnglish);
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
     ASSERT_TRUE(MakeSheet());
     SetCurrentGameData(block.get());
     SetFrameStep(1);
@@ -146,10 +162,25 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     const UiRgb castle = Pixel(404, 52);
     EXPECT_LE(std::max({castle.r, castle.g, castle.b}) - std::min({castle.r, castle.g, castle.b}), 16) << "an unselected icon";
     EXPECT_TRUE(castle.r > 110 && castle.r < 200) << castle.r;
-    // The guide box at (212, 884) 676 x 152 virtual: its dark fill over the sea.
-    const UiRgb box = Pixel(150, 320);
-    EXPECT_LT(std::max({box.r, box.g, box.b}), 70) << "the guide box";
-    EXPECT_GT(box.b, box.r + 8);
+    // Location 3's name plate is centred on its label point (489, 299): its lettered
+    // band, 96 x 24 at half zoom, lies 28..52 px below the point, under the badge row
+    // (6..26 px below): output row 113 crosses the band's dark fill.
+    EXPECT_GE(Count(147, 113, 180, 114, [](UiRgb c) { return std::max({c.r, c.g, c.b}) < 90; }), 12u) << "the plate's band";
+    EXPECT_EQ(Count(147, 119, 180, 120, [](UiRgb c) { return std::max({c.r, c.g, c.b}) < 60; }), 0u) << "nothing below it";
+    // The guide box wears the talk frame, its fill dark; the description's two lines
+    // stand right of where the guide's face goes, from (382, 908) virtual.
+    const UiRgb box = Pixel(280, 335);
+    EXPECT_LT(std::max({box.r, box.g, box.b}), 90) << "the guide box";
+    EXPECT_FALSE(NearPicture(box, 280, 335));
+    const auto light = [](UiRgb c) { return c.r + c.g + c.b > 450; };
+    EXPECT_GT(Count(127, 302, 290, 312, light), 80u) << "the description's first line";
+    EXPECT_GT(Count(127, 312, 290, 323, light), 80u) << "its second line";
+    EXPECT_EQ(Count(70, 300, 120, 330, light), 0u) << "no text where the face stands";
+    // The zoom hint's bar from (1420, 968) virtual runs past the right edge: its left end
+    // at output x 473, the picture showing just left of it, its text on it.
+    EXPECT_TRUE(NearPicture(Pixel(470, 330), 470, 330)) << "left of the bar";
+    EXPECT_LT(std::max({Pixel(476, 330).r, Pixel(476, 330).g, Pixel(476, 330).b}), 90) << "the bar's left end";
+    EXPECT_GT(Count(490, 324, 640, 338, light), 60u) << "the hint's text";
     // Edges of the turned cursor may move a pixel here and there: at most 64 pixels
     // beyond the per-channel tolerance.
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_half_zoom", 64u);

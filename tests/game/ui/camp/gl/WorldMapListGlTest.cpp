@@ -131,6 +131,9 @@ TEST_F(WorldMapListGlTest, TheGuideBoxShowsTheGuidesFaceAndName) {
     querytest::AddFixtureRecord<CAllActorFixData>(guide);
     ASSERT_TRUE(CreateMenuValuePool(512));
     SetListElementPool(512, elements);
+    // The description's glyphs come from the frame's pool.
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
     SetCurrentGameData(block.get());
     SetFrameStep(1);
     Offer(40, 3, 1, 0);
