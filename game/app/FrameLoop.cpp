@@ -26,6 +26,7 @@
 #include "source/system/RealTimeUpdater.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -180,6 +181,27 @@ void WaitForDrawOfLastStep(CMain* main) {
     }
 }
 
+// The step thread's whole step: the world's update, then the input it reads at its end,
+// where a scripted capture is asked. Where steps are drawn one by one (see
+// WaitForDrawOfLastStep), the main thread takes a step's picture only once that step
+// has ended: a capture asked at a step's input is then taken at the present of that
+// step, not at the next one when the draw happened to reach its present first.
+std::mutex g_stepSpanLock;
+bool g_stepRunning = false; // guarded by g_stepSpanLock
+
+void MarkStepRunning(bool running) {
+    std::lock_guard<std::mutex> lock(g_stepSpanLock);
+    g_stepRunning = running;
+}
+
+// The check and the take under one lock: a step that begins after it cannot hand the
+// draw its picture before it ends.
+bool TakeThreadedPicture(CMain* main, CFrame* frame) {
+    if (!main->IsFixedFrameStep() && !plat::IsInputScriptCaptureDue()) return frame->DrawsWhileThreaded();
+    std::lock_guard<std::mutex> lock(g_stepSpanLock);
+    return !g_stepRunning && frame->DrawsWhileThreaded();
+}
+
 } // namespace
 
 void SetThreadedPollWait(ThreadedPollWait wait) { g_threadedPollWait.store(wait); }
@@ -247,7 +269,7 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
         if (frame->IsThreadedStepDone()) break;
         for (;;) {
             const std::uint32_t seen = FrameLoopNoticeCount();
-            if (frame->DrawsWhileThreaded()) {
+            if (TakeThreadedPicture(this, frame)) {
                 ThreadedDraw(this, frame);
                 break;
             }
@@ -337,7 +359,11 @@ std::uint32_t CMain::FrameStepLoop(void*) {
     SFrameLimiter pacing;
     FrameLimiterReset(&pacing);
     FrameLimiterStart(&pacing);
-    while (!main->StepFrame(nullptr)) {
+    for (;;) {
+        MarkStepRunning(true);
+        const bool ended = main->StepFrame(nullptr);
+        MarkStepRunning(false);
+        if (ended) break;
         // The main thread waits for this step's render buffer.
         NoteFrameLoopChange();
         FrameLimiter(&pacing, GetFrameStep());

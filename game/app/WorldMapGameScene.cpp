@@ -11,6 +11,7 @@
 #include "game/effect/EffectPlayInterface.h"
 #include "game/effect/NormalEffectObject.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
 #include "game/render/CameraManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/stage/StageManager.h"
@@ -50,6 +51,18 @@ void ReadWorldMapPreview() {
     TextureList* picture = LoadTextureById(g_worldMapPreviewFile);
     ReleaseTexture(&g_worldMapPreview);
     g_worldMapPreview = picture;
+}
+
+// A read goes to the loading thread, or is made at once where no thread would run it.
+// A run that counts a fixed step a frame reads at once too: the map waits over its steps
+// for the pictures (its opening for the map, the preview and its banner's clock for the
+// still), and a read on the loading thread takes as many of them as the machine's load
+// makes it, which would move everything the map shows after it.
+void RequestWorldMapRead(CBackReadScheduler::Job job) {
+    const CMain* main = CMain::Instance();
+    const bool byStep = main != nullptr && main->IsFixedFrameStep();
+    if (CBackReadScheduler::HasThread() && !byStep) CBackReadScheduler::AddRequest(job, nullptr, kWorldMapReadPriority);
+    else job();
 }
 
 // True once the read has ended (or none is queued); an ended request is removed.
@@ -176,15 +189,13 @@ public:
 
     void RequestPreview(std::uint32_t fileId) override {
         g_worldMapPreviewFile = fileId;
-        if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPreview, nullptr, kWorldMapReadPriority);
-        else ReadWorldMapPreview();
+        RequestWorldMapRead(ReadWorldMapPreview);
     }
     bool IsPreviewLoaded() override { return TakeFinishedWorldMapRead(ReadWorldMapPreview); }
     TextureList* GetPreviewPicture() override { return IsPreviewLoaded() ? g_worldMapPreview : nullptr; }
     void RequestMapTextures(std::uint32_t fileId) override {
         g_worldMapLanguage = fileId - kWorldMapSheetFileId;
-        if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPictures, nullptr, kWorldMapReadPriority);
-        else ReadWorldMapPictures();
+        RequestWorldMapRead(ReadWorldMapPictures);
     }
     bool AreMapTexturesLoaded() override { return TakeFinishedWorldMapRead(ReadWorldMapPictures); }
     void ReleaseMapTextures() override {

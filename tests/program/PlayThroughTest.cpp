@@ -1071,6 +1071,9 @@ TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
               "")
         << log;
     EXPECT_EQ(log.find("World Map : the start question answered 1"), std::string::npos) << log;
+    // A headless run reads the preview at once: the banner's clock starts at the list's
+    // first step, not when the loading thread got to the still.
+    EXPECT_NE(log.find(" shown 0 frames into the list\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Battle Result : lost"), std::string::npos) << log;
     // The second battle's pages show its own record, not the first battle's: its one
     // monster's coins reach the leader before the battle ends, so the page shows its gold.

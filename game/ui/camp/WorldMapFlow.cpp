@@ -306,6 +306,8 @@ void CUIWorldMapShow::RunState() {
             m_previewStarted = true;
             if (worldmap::IsPreviewMovie(m_lastPreviewFile)) s.StartPreviewMovie(m_lastPreviewFile);
             m_stateTimer = 0;
+            // The banner's clock starts here: the log tells how long the still was waited for.
+            LogPrintf(GetLog(), "World Map : preview %u shown %u frames into the list\n", m_lastPreviewFile, m_framesInState);
         }
         m_cursor[0] = 1680.0f;
         m_cursor[1] = 800.0f;

@@ -2,6 +2,7 @@
 // sequence, the switch between inline and threaded stepping on the real
 // "FrameStepLoop" thread, and the cancel of background reads at the end of a run.
 #include "AppFixture.h"
+#include "HeadlessStepping.h"
 #include "game/app/Frame.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Gameflow.h"
@@ -304,6 +305,51 @@ TEST_F(ThreadedFrameLoopTest, FirstTickAfterEachSwitchIsSkipped) {
     const int counted = 1 + (frame.threadedDraws - 1) + 1;
     EXPECT_EQ(frame.countAtEnd, static_cast<std::uint64_t>(counted));
     EXPECT_EQ(RenderRecord::Get().ticks.load(), counted + 3);
+}
+
+TEST_F(ThreadedFrameLoopTest, AFixedStepRunDrawsAStepOnlyOnceTheStepHasEnded) {
+    // A scripted capture is asked at the end of a step (its input) and taken at the next
+    // present: the draw must not present the step before it has ended, or the capture
+    // shows the step after it. Each threaded step hands its picture over, wakes the main
+    // thread and waits a while at its end check for a draw to take it: a loop that took
+    // the picture of a step still running would be seen doing so there.
+    struct EndCheckedFrame : ScriptFrame {
+        std::atomic<std::uint32_t> ended{0};
+        std::atomic<std::uint32_t> polls{0};
+        std::atomic<int> takenBeforeTheEnd{0};
+        std::atomic<int> taken{0};
+        bool IsFinished() override {
+            if (IsFrameStepThread()) {
+                const std::uint32_t seen = polls.load();
+                NoteFrameLoopChange();
+                for (int i = 0; i < 50 && polls.load() == seen; ++i) SleepMs(2);
+            }
+            ended = steps.load();
+            return ScriptFrame::IsFinished();
+        }
+        bool DrawsWhileThreaded() override {
+            ++polls;
+            const bool has = ScriptFrame::DrawsWhileThreaded();
+            if (has && drawingThreaded) {
+                ++taken;
+                if (ended.load() != steps.load()) ++takenBeforeTheEnd;
+            }
+            return has;
+        }
+        // Each step is drawn before the next one starts, as the battle's are.
+        bool HoldsUndrawnStep() override { return picture.load(); }
+    };
+    const HeadlessStepping headless;
+    EndCheckedFrame frame;
+    frame.logging = false;
+    frame.threadedFrom = 2;
+    frame.threadedUntil = 6;
+    frame.endAfter = 8;
+    EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kFinished);
+    EXPECT_EQ(frame.takenBeforeTheEnd.load(), 0);
+    // Steps 3..6 ran on the thread: 3..5 were each drawn once they had ended (6 ends the
+    // thread's run, and its picture may be drawn after it, inline).
+    EXPECT_GE(frame.taken.load(), 3);
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 #include "game/effect/EffectPlayInterface.h"
 #include "game/effect/EffectSystem.h"
 #include "game/effect/NormalEffectObject.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/DataArchive.h"
+#include "game/main/Main.h"
 #include "game/render/CameraManager.h"
 #include "game/ui/camp/WorldMapScene.h"
+#include "game/ui/camp/WorldMapTables.h"
 #include "game/ui/prim/UIServices.h"
 #include "tests/game/effect/PooledAttributeFixture.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -14,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -164,6 +171,47 @@ TEST_F(WorldMapGameScene, AScreenPointMeetsTheMapsPlaneThroughTheFirstView) {
     EXPECT_NEAR(out[2], 200.0f, 0.01f);
     EXPECT_FALSE(scene.ProjectScreenToPlane(100.0f, 200.0f, 6000.0f, out)) << "above the near plane";
     SetUIViewQuery(nullptr);
+}
+
+// The map waits over its steps for its pictures: the map sheets before it opens, the
+// preview before the banner's clock starts. A run of fixed steps reads them at once, so
+// that wait is the same however long the loading thread takes (here it is kept busy by
+// another job throughout); a player's run leaves them to the loading thread.
+std::atomic<bool> g_worldMapLoaderHeld{false};
+void HoldTheWorldMapLoader() {
+    while (g_worldMapLoaderHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(WorldMapGameScene, ARunOfFixedStepsReadsTheMapsPicturesAtOnceWhateverTheLoadingThreadDoes) {
+    // An archive without the pictures: each read answers none, but ends.
+    WriteArchive(fixtures::LinkDataWriter{});
+    ASSERT_TRUE(OpenDataArchive());
+    IWorldMapScene& scene = GetGameWorldMapScene();
+    g_worldMapLoaderHeld.store(true);
+    CBackReadScheduler::AddRequest(HoldTheWorldMapLoader, nullptr, 0);
+    CBackReadScheduler::Update();
+    ASSERT_TRUE(CBackReadScheduler::IsRequestInState(HoldTheWorldMapLoader, CBackReadScheduler::kRunning));
+
+    const bool wasFixed = CMain::Instance()->IsFixedFrameStep();
+    CMain::Instance()->SetFixedFrameStep(true);
+    scene.RequestMapTextures(worldmap::kMapSheetFile);
+    scene.RequestPreview(5703);
+    const bool mapRead = scene.AreMapTexturesLoaded(), previewRead = scene.IsPreviewLoaded();
+    CMain::Instance()->SetFixedFrameStep(false);
+    scene.RequestMapTextures(worldmap::kMapSheetFile);
+    scene.RequestPreview(5703);
+    CBackReadScheduler::Update();
+    const bool mapQueued = !scene.AreMapTexturesLoaded(), previewQueued = !scene.IsPreviewLoaded();
+    CMain::Instance()->SetFixedFrameStep(wasFixed);
+    g_worldMapLoaderHeld.store(false);
+    CBackReadScheduler::RemoveRequestAndWait(HoldTheWorldMapLoader);
+    ReleaseWorldMapScene();
+
+    EXPECT_TRUE(mapRead) << "the map sheets waited for the loading thread";
+    EXPECT_TRUE(previewRead) << "the preview waited for the loading thread";
+    EXPECT_TRUE(mapQueued) << "a player's run reads the map sheets on the loading thread";
+    EXPECT_TRUE(previewQueued) << "a player's run reads the preview on the loading thread";
+    EXPECT_EQ(scene.GetPreviewPicture(), nullptr);
 }
 
 } // namespace
