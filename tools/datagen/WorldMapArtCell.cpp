@@ -142,7 +142,7 @@ void WmArtCell::Layer(const WmArtShape& s, bool outline) {
     const WmArtPaint& paint = s.paint;
     const float soft = std::max(paint.soft, 0.25f);
     const float grow = outline ? paint.outlineWidth : 0.0f;
-    float box[4];
+    float box[4] = {}; // a shape of no known kind stays an empty box
     WmArtBounds(s, box);
     const float reach = (grow + soft + 1.0f) / m_scale;
     const auto texel = [&](float design, int axis) { return design * m_scale + m_offset[axis]; };
