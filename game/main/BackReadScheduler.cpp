@@ -243,30 +243,58 @@ void CBackReadScheduler::CancelAllAndWait() {
     (void)WaitFinished(true);
 }
 
-void CBackReadScheduler::Update() {
-    SScheduler& s = Scheduler();
-    plat::Lock guard(s.lock);
+namespace {
+
+// The pump's hand-over, under the scheduler's lock: a job whose run has ended is marked
+// finished, and the queued job of best priority starts when the thread is free.
+void AdvanceSlots(SScheduler& s) {
     if (s.active && s.thread.IsIdle()) {
         s.active = 0;
         s.cancelled = 0;
     }
-    if (!s.active && !s.holding) {
-        if (Job done = s.current.load()) {
-            if (BackReadRequest* r = Find(s, done)) r->state = kFinished;
-            SortSlots(s);
-            s.current = nullptr;
-        }
-        BackReadRequest& first = s.slots[0];
-        if (first.job && first.state == kQueued) {
-            s.active = 1;
-            s.cancelled = 0;
-            s.holding = 0;
-            s.current = first.job;
-            first.state = kRunning;
-            first.elapsed = 0;
-            s.thread.Kick();
-        }
+    if (s.active || s.holding) return;
+    if (CBackReadScheduler::Job done = s.current.load()) {
+        if (BackReadRequest* r = Find(s, done)) r->state = CBackReadScheduler::kFinished;
+        SortSlots(s);
+        s.current = nullptr;
     }
+    BackReadRequest& first = s.slots[0];
+    if (first.job && first.state == CBackReadScheduler::kQueued) {
+        s.active = 1;
+        s.cancelled = 0;
+        s.holding = 0;
+        s.current = first.job;
+        first.state = CBackReadScheduler::kRunning;
+        first.elapsed = 0;
+        s.thread.Kick();
+    }
+}
+
+} // namespace
+
+bool CBackReadScheduler::WaitForRequest(Job job) {
+    SScheduler& s = Scheduler();
+    if (!job || !s.thread.HasThread()) return false;
+    // Each pass either finds the job finished or waits out the run in progress: at most
+    // one pass per request queued before it, then one for the job itself.
+    for (;;) {
+        {
+            plat::Lock guard(s.lock);
+            AdvanceSlots(s);
+            const BackReadRequest* r = Find(s, job);
+            if (r == nullptr) return false;
+            if (r->state == kFinished) return true;
+            // Nothing runs and nothing will start (the cancel holds the queue).
+            if (!s.active) return false;
+        }
+        s.thread.WaitIdle();
+    }
+}
+
+void CBackReadScheduler::Update() {
+    SScheduler& s = Scheduler();
+    plat::Lock guard(s.lock);
+    AdvanceSlots(s);
     const std::uint32_t step = GetFrameStep();
     BackReadRequest copy[kSlotCount];
     for (std::uint32_t i = 0; i < kSlotCount; ++i) {

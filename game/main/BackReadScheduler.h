@@ -49,6 +49,11 @@ public:
     static void CancelAllAndWait();
     // The pump: main thread, once per pass of the frame loop.
     static void Update();
+    // Waits, inside the caller's frame, until the job has run: what the pump would start
+    // (the job, or a job queued before it) is started and waited for in turn. The next
+    // pump tells the clients. True once the job has finished; false without the thread,
+    // or when its request is gone or can no longer start (all cancelled).
+    static bool WaitForRequest(Job job);
 };
 
 // A background read of one archive file on top of the scheduler.

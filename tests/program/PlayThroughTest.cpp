@@ -1593,11 +1593,13 @@ TEST_F(UnfoughtBattle, WithoutItsBattleKeysThePlayThroughLosesTheBattle) {
 // minutes of clear sky, three in ten for rain, drawn from the game's one seeded sequence.
 // Left to run from its first message with nothing pressed, the battle is lost long before
 // (its leader falls about a minute in) and its defeat panel waits over the field, whose
-// stage runs on: three minutes after the stage loads its weather rolls once. Whatever the
-// sequence draws, the roll is told and its outcome follows it: under 30 the rain comes
-// (the weather turns, the rain's effects start around the leader, the ambience hears the
-// rain), else the sky stays clear. The frame cap leaves room for a slower load, not for a
-// second roll, so a field whose weather never rolls fails within it.
+// stage runs on: three minutes after the stage loads its weather rolls once, always under
+// the panel. Whatever the sequence draws, the roll is told and its outcome follows it:
+// under 30 the rain comes (the weather turns, the rain's effects start around the leader;
+// under the panel the battle's sound update leaves its ambient steps out, so the ambience
+// hearing the rain is the camp's case), else the sky stays clear. The frame cap leaves
+// room for a slower load, not for a second roll, so a field whose weather never rolls
+// fails within it.
 TEST_F(UnfoughtBattle, InTheStoryBattleLeftToRunTheFieldsWeatherRollsAfterThreeMinutes) {
     const Run& run = TheRun(*this);
     ASSERT_TRUE(run.reached) << "the script never reaches the battle";
@@ -1620,19 +1622,12 @@ TEST_F(UnfoughtBattle, InTheStoryBattleLeftToRunTheFieldsWeatherRollsAfterThreeM
     // One roll in the run, and its outcome as drawn.
     const std::string past = log.substr(rolled + static_cast<std::size_t>(roll.length(0)));
     EXPECT_FALSE(std::regex_search(past, rollLine)) << past;
+    EXPECT_NE(log.substr(loaded, rolled - loaded).find("the defeat panel asks whether to retry"), std::string::npos)
+        << "the roll came before the defeat";
     if (roll[2].matched) {
         EXPECT_GE(std::stoi(roll[2].str()), 30) << roll[0];
     } else {
         EXPECT_TRUE(std::regex_search(past, std::regex("Effects : ids played:[0-9 ]* 2472 2473"))) << past;
-        // The ambience hears the rain unless the battle was already lost: under the defeat
-        // panel the battle's sound update leaves its ambient steps out.
-        const bool panelUp = log.substr(loaded, rolled - loaded).find("the defeat panel asks whether to retry") !=
-                             std::string::npos;
-        if (!panelUp) {
-            EXPECT_TRUE(std::regex_search(past, std::regex("Battle Sound : the stage's ambience: [0-9]+ cell answers with "
-                                                           "a sound, [0-9]+ player positions, time of day [0-3], rain")))
-                << past;
-        }
     }
 }
 

@@ -38,6 +38,16 @@ constexpr std::uint32_t kIntroSkill = 9;
 
 namespace {
 
+// A run that counts a fixed step a frame waits for a load job inside the frame that asks
+// whether it is done. The set-up on the loading thread starts timers that count frames
+// from then on (a scenario wave's delay among them): a job left to the thread would take
+// as many frames as the machine's load makes it, and the wave would come that much
+// sooner or later after the battle's first step.
+void WaitForLoadJobByStep(CBackReadScheduler::Job job) {
+    const CMain* main = CMain::Instance();
+    if (main != nullptr && main->IsFixedFrameStep()) (void)CBackReadScheduler::WaitForRequest(job);
+}
+
 bool IsThreadedState(std::int32_t state) {
     return state == CBattleMain::kIntro || state == CBattleMain::kBattle || state == CBattleMain::kEnd;
 }
@@ -240,6 +250,7 @@ void CBattleMain::UpdateLoadJob(void (*job)(), std::int32_t next) {
         SetEndState(kToTitle);
         return;
     }
+    WaitForLoadJobByStep(job);
     if (CBackReadScheduler::GetRequestState(job) != CBackReadScheduler::kFinished) return;
     CBackReadScheduler::RemoveRequest(job);
     if (job == &CBattleMain::BattleLoadJobB) {
@@ -337,6 +348,7 @@ void CBattleMain::UpdatePrepare() {
         SetEndState(kToTitle);
         return;
     }
+    WaitForLoadJobByStep(kJobC);
     if (CBackReadScheduler::GetRequestState(kJobC) == CBackReadScheduler::kFinished) {
         SetLoadingProgress(17, 17);
         if (IsLoadingDisplayFinished()) {

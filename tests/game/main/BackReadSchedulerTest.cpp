@@ -154,6 +154,41 @@ TEST_F(BackReadSchedulerTest, RemovingWithAWaitWaitsForARunningJob) {
     EXPECT_EQ(S::GetRequestState(&JobA), S::kFree) << "A is not marked finished again";
 }
 
+// The wait inside a frame: with no pump at all, the job queued behind another runs after
+// it and is finished when the wait returns, the next one started as a pump would; the
+// clients hear of it at the next pump. A job
+// no longer asked for, and one the cancel dropped, answer false at once.
+TEST_F(BackReadSchedulerTest, WaitingForAJobRunsWhatIsQueuedBeforeItAndTheJobWithoutAPump) {
+    SetGate(false);
+    S::AddRequest(&JobA, nullptr, 1);
+    S::AddRequest(&JobB, &Tell<1>, 2);
+    S::AddRequest(&JobC, nullptr, 3);
+    std::thread opener([] {
+        WaitEntered('A');
+        SetGate(true);
+    });
+    EXPECT_TRUE(S::WaitForRequest(&JobB));
+    opener.join();
+    EXPECT_EQ(Ran().substr(0, 2), "AB");
+    EXPECT_EQ(S::GetRequestState(&JobA), S::kFinished);
+    EXPECT_EQ(S::GetRequestState(&JobB), S::kFinished);
+    EXPECT_EQ(S::GetRequestState(&JobC), S::kRunning) << "the thread freed takes the next job, as at a pump";
+    EXPECT_TRUE(G().told[1].empty());
+    S::Update();
+    ASSERT_FALSE(G().told[1].empty());
+    EXPECT_EQ(G().told[1].back().first, '3');
+    // Asked again once finished: nothing more runs.
+    EXPECT_TRUE(S::WaitForRequest(&JobB));
+    S::WaitFinished(true);
+    EXPECT_EQ(Ran(), "ABC");
+    S::RemoveRequest(&JobA);
+    EXPECT_FALSE(S::WaitForRequest(&JobA));
+    S::AddRequest(&JobA, nullptr, 1);
+    S::CancelAll();
+    EXPECT_FALSE(S::WaitForRequest(&JobA));
+    EXPECT_EQ(Ran(), "ABC");
+}
+
 TEST_F(BackReadSchedulerTest, CancelTellsEveryClientOnceAndHoldsUntilTheRunningJobEnds) {
     SetGate(false);
     S::AddRequest(&JobA, &Tell<0>, 1);

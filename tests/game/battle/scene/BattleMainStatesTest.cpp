@@ -418,6 +418,33 @@ TEST_F(BattleMainTest, TenBattlesInARowKeepHeapUseFlat) {
     }
 }
 
+// A run that counts a fixed step a frame reaches the battle in the same count of frames
+// however long the loading thread takes over job B: the timers its set-up starts (a
+// scenario wave's delay) count those frames up to the battle's first step.
+TEST_F(BattleMainTest, AFixedStepRunReachesTheBattleInTheSameFramesHoweverSlowItsLoadingThread) {
+    struct SFixedStep {
+        SFixedStep() { CMain::Instance()->SetFixedFrameStep(true); }
+        ~SFixedStep() { CMain::Instance()->SetFixedFrameStep(false); }
+    } fixedStep;
+    std::size_t frames[2] = {};
+    for (int slow = 0; slow < 2; ++slow) {
+        m_recorder.onCall = nullptr;
+        if (slow == 1)
+            m_recorder.onCall = [](EBattleCall call) {
+                if (call == EBattleCall::kLoadJobBStep) SleepMs(15);
+            };
+        m_states.clear();
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        const bool reached = StepUntil(frame, S::kBattle);
+        frames[slow] = m_states.size();
+        frame.Finish();
+        ASSERT_TRUE(reached) << ::testing::PrintToString(Visited());
+    }
+    m_recorder.onCall = nullptr;
+    EXPECT_EQ(frames[1], frames[0]) << "a slower job B took frames of its own";
+}
+
 TEST_F(BattleMainTest, AStoryEventAtBattleStartCountsTenLoadingSteps) {
     m_recorder.Answer(EBattleQuery::kTownTriggerKind2, true);
     CBattleMain frame(&m_host);
