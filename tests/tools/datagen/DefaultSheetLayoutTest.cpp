@@ -803,12 +803,19 @@ TEST_F(DefaultPictureSet, TheLocationsNamePicturesCarryTheirNames) {
         CPackedContainer container;
         container.Attach(0, bytes.data(), bytes.size());
         ASSERT_EQ(container.GetCount(), 330u);
-        for (const std::uint32_t item : {3u, 4u}) {
+        // Locations 3 and 4 lettered with their own names; location 20 (item 307), named
+        // nowhere, keeps its group's plain block.
+        ASSERT_FALSE(names[language][4].empty());
+        for (const std::uint32_t item : {3u, 4u, 307u}) {
             const std::uint8_t* at = container.GetItem(item);
             ASSERT_NE(at, nullptr);
             std::vector<std::uint8_t> stored(GetChunkedZlibSize(at));
             ASSERT_TRUE(DecodeChunkedZlibSized(at, container.GetItemSize(item), stored.data(), stored.size()));
-            EXPECT_EQ(stored, item == 3 ? file : datagen::ScenarioPictureFile(item, language)) << item;
+            const std::vector<std::uint8_t> expected =
+                item == 3 ? file
+                          : item == 4 ? datagen::ScenarioPictureFile(4, language, names[language][4].c_str())
+                                      : datagen::ScenarioPictureFile(300, language);
+            EXPECT_EQ(stored, expected) << item;
         }
     }
     EXPECT_NE(datagen::ScenarioPictureFile(3, 4, names[4][3].c_str()), datagen::ScenarioPictureFile(3, 6, names[6][3].c_str()));
