@@ -148,28 +148,8 @@ protected:
     // side draws the maps, reads them back, and runs the volume's drive over them (one
     // step of amplifier 1 over the stage's cascade), whose "Propagate" result is read.
     void Frame() {
-        std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
-        CVeskMainModelObject object;
-        object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
-        object.jointMatrices = joints.data();
-        const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
-        for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
-        EXPECT_TRUE(manager->BeginUpdateFrame());
-        manager->CommitFrameSnapshot(lights.get(), true);
-        SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
-        record->boxMin[0] = kBoxMin;
-        record->boxMax[0] = kBoxMax;
-        record->objects[0] = &object;
-        record->boxCount = record->objectCount = 1;
-        EXPECT_TRUE(maps->PrepareView(*manager, lights.get(), 0));
-        EXPECT_TRUE(maps->BuildLists(*manager, 0));
-        EXPECT_TRUE(maps->CommitLists(*manager, 0));
-        manager->EndUpdateFrame();
-
-        EXPECT_TRUE(manager->BeginDrawFrame());
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        EXPECT_TRUE(maps->Render(*manager, 0));
+        rsmgl::SListedCharacter caster;
+        rsmgl::ListCharacterAndDrawMaps(*manager, *lights, *maps, gfx, character, walk, kBoxMin, kBoxMax, &caster);
         for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
             read[m].assign(kBounceMapTexels, SBounceRgb{});
             CDX11Surface* surface = maps->GetMapSurface(m);
@@ -196,8 +176,6 @@ protected:
         manager->EndDrawFrame();
         gfx->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx->IsDispatcherIdle());
-        object.jointMatrices = nullptr;
-        object.ReleaseResources();
         ReadDepth(depthMap);
         ReadVolume();
     }

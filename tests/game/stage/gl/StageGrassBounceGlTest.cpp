@@ -158,29 +158,9 @@ protected:
     // (the maps' pass covers the box), the maps drawn under the frame's sun, each of the
     // three read back into `read` (flux, normal, colour).
     void Frame() {
-        std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
-        CVeskMainModelObject object;
-        object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
-        object.jointMatrices = joints.data();
-        const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
-        for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
-        EXPECT_TRUE(manager->BeginUpdateFrame());
-        // The frame takes the view's camera and lights, as the battle's commit hands them.
-        manager->CommitFrameSnapshot(lights.get(), true);
-        SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
-        record->boxMin[0] = Vector4{31620, -20, 31580, 1};
-        record->boxMax[0] = Vector4{32520, 300, 32480, 1};
-        record->objects[0] = &object;
-        record->boxCount = record->objectCount = 1;
-        EXPECT_TRUE(maps.PrepareView(*manager, lights.get(), 0));
-        EXPECT_TRUE(maps.BuildLists(*manager, 0));
-        EXPECT_TRUE(maps.CommitLists(*manager, 0));
-        manager->EndUpdateFrame();
-
-        EXPECT_TRUE(manager->BeginDrawFrame());
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        EXPECT_TRUE(maps.Render(*manager, 0));
+        rsmgl::SListedCharacter caster;
+        rsmgl::ListCharacterAndDrawMaps(*manager, *lights, maps, gfx, character, walk, Vector4{31620, -20, 31580, 1},
+                                        Vector4{32520, 300, 32480, 1}, &caster);
         for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
             CDX11Surface* surface = maps.GetMapSurface(m);
             read[m].clear();
@@ -199,8 +179,6 @@ protected:
         manager->EndDrawFrame();
         gfx->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx->IsDispatcherIdle());
-        object.jointMatrices = nullptr;
-        object.ReleaseResources();
     }
 
     // The blades alone through the maps' program into three map-sized targets of the maps'
