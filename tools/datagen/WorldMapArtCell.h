@@ -26,6 +26,23 @@ struct WmArtPaint {
     float soft = 1.0f; // the edge's blur in texels: 1 anti-aliases, more makes a glow
 };
 
+inline constexpr float kWmArtPi = 3.14159265f;
+
+// A part's solid colour, lit from its upper left by `light`.
+inline WmArtPaint WmArtFill(std::uint8_t r, std::uint8_t g, std::uint8_t b, float light) {
+    WmArtPaint p;
+    p.fill = {r, g, b, 255};
+    p.light = light;
+    return p;
+}
+// A part drawn inside another (a window, a band, a groove): no outline and no light of its own.
+inline WmArtPaint WmArtInlay(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
+    WmArtPaint p = WmArtFill(r, g, b, 0.0f);
+    p.fill.a = a;
+    p.outlineWidth = 0.0f;
+    return p;
+}
+
 struct WmArtShape {
     enum Kind : std::uint8_t { kEllipse, kRing, kBox, kPolygon };
     Kind kind = kBox;

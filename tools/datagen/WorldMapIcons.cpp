@@ -10,20 +10,8 @@ namespace datagen {
 
 namespace {
 
-constexpr float kWmSitePi = 3.14159265f;
-
 WmArtPaint WmSiteFill(std::uint8_t r, std::uint8_t g, std::uint8_t b, float light = 0.2f) {
-    WmArtPaint p;
-    p.fill = {r, g, b, 255};
-    p.light = light;
-    return p;
-}
-// A part drawn inside another (a window, a band, a groove): no outline of its own.
-WmArtPaint WmSiteInlay(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
-    WmArtPaint p = WmSiteFill(r, g, b, 0.0f);
-    p.fill.a = a;
-    p.outlineWidth = 0.0f;
-    return p;
+    return WmArtFill(r, g, b, light);
 }
 
 const WmArtPaint kWmSiteStone = WmSiteFill(158, 154, 148, 0.24f);
@@ -39,7 +27,7 @@ const WmArtPaint kWmSiteRock = WmSiteFill(150, 126, 102, 0.26f);
 const WmArtPaint kWmSiteWindow = WmSiteFill(250, 214, 110, 0.0f);
 
 void WmSiteShadow(WmArtCell& cell) {
-    WmArtPaint shadow = WmSiteInlay(20, 16, 12, 96);
+    WmArtPaint shadow = WmArtInlay(20, 16, 12, 96);
     shadow.soft = 3.0f;
     cell.Draw({WmArtEllipse(32.0f, 55.5f, 25.0f, 5.0f, shadow)});
 }
@@ -69,7 +57,7 @@ void WmPaintStones(WmArtCell& cell) {
         float x, y, height;
     } stones[7];
     for (int i = 0; i < 7; ++i) {
-        const float a = kWmSitePi / 2.0f + (static_cast<float>(i) + 0.5f) * 2.0f * kWmSitePi / 7.5f + 0.21f;
+        const float a = kWmArtPi / 2.0f + (static_cast<float>(i) + 0.5f) * 2.0f * kWmArtPi / 7.5f + 0.21f;
         const float depth = std::sin(a); // 1 at the front
         stones[i] = {32.0f + 23.0f * std::cos(a), 40.0f + 9.0f * depth, 14.0f + 3.5f * depth};
     }
@@ -125,7 +113,7 @@ void WmPaintShrine(WmArtCell& cell) {
 void WmPaintLighthouse(WmArtCell& cell) {
     cell.Draw({WmArtEllipse(32.0f, 53.0f, 21.0f, 6.0f, kWmSiteRock)});
     // The lamp's glow behind the lamp room.
-    WmArtPaint glow = WmSiteInlay(255, 232, 140, 150);
+    WmArtPaint glow = WmArtInlay(255, 232, 140, 150);
     glow.soft = 4.0f;
     cell.Draw({WmArtEllipse(32.0f, 12.5f, 14.0f, 7.0f, glow)});
     // The white tower narrows upwards; two red bands follow its sides.
@@ -134,7 +122,7 @@ void WmPaintLighthouse(WmArtCell& cell) {
         return right ? 41.0f - inset : 23.0f + inset;
     };
     cell.Draw({WmArtPolygon({23.0f, 53.0f, 27.0f, 19.0f, 37.0f, 19.0f, 41.0f, 53.0f}, WmSiteFill(238, 234, 226))});
-    const WmArtPaint band = WmSiteInlay(196, 58, 50);
+    const WmArtPaint band = WmArtInlay(196, 58, 50);
     for (const float y : {43.0f, 30.0f})
         cell.Draw({WmArtPolygon({side(y, false), y, side(y - 6.0f, false), y - 6.0f, side(y - 6.0f, true), y - 6.0f, side(y, true), y},
                                 band)});
@@ -144,7 +132,7 @@ void WmPaintLighthouse(WmArtCell& cell) {
 }
 
 void WmPaintRuins(WmArtCell& cell) {
-    const WmArtPaint groove = WmSiteInlay(168, 148, 112);
+    const WmArtPaint groove = WmArtInlay(168, 148, 112);
     // A broken column, a whole one with its capital, a shorter broken one, and a drum
     // fallen in front with rubble about it.
     cell.Draw({WmArtPolygon({10.0f, 55.0f, 10.0f, 26.0f, 14.5f, 21.0f, 20.0f, 25.0f, 20.0f, 55.0f}, kWmSiteSandstone)});
@@ -174,7 +162,7 @@ bool WmSiteKindOf(const std::string& name, WmSiteKind* kind) {
 
 void PaintWmSite(WmArtCell& cell, WmSiteKind kind, bool highlighted) {
     if (highlighted) {
-        WmArtPaint glow = WmSiteInlay(255, 210, 100, 170);
+        WmArtPaint glow = WmArtInlay(255, 210, 100, 170);
         glow.soft = 6.0f;
         cell.Draw({WmArtEllipse(32.0f, 34.0f, 25.0f, 24.0f, glow)});
     }

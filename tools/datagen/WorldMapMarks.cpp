@@ -8,19 +8,8 @@ namespace datagen {
 
 namespace {
 
-constexpr float kWmMarkPi = 3.14159265f;
-
 WmArtPaint WmMarkFill(std::uint8_t r, std::uint8_t g, std::uint8_t b, float light = 0.25f) {
-    WmArtPaint p;
-    p.fill = {r, g, b, 255};
-    p.light = light;
-    return p;
-}
-WmArtPaint WmMarkInlay(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
-    WmArtPaint p = WmMarkFill(r, g, b, 0.0f);
-    p.fill.a = a;
-    p.outlineWidth = 0.0f;
-    return p;
+    return WmArtFill(r, g, b, light);
 }
 
 const WmArtPaint kWmMarkGold = WmMarkFill(242, 198, 76);
@@ -31,9 +20,9 @@ const WmArtPaint kWmMarkParchment = WmMarkFill(232, 216, 176);
 void WmMarkStar(WmArtCell& cell, float cx, float cy, float outer, float inner, const WmArtPaint& paint) {
     float ox[5], oy[5], ix[5], iy[5];
     for (int k = 0; k < 5; ++k) {
-        const float a = -kWmMarkPi / 2.0f + static_cast<float>(k) * 2.0f * kWmMarkPi / 5.0f;
+        const float a = -kWmArtPi / 2.0f + static_cast<float>(k) * 2.0f * kWmArtPi / 5.0f;
         ox[k] = cx + outer * std::cos(a), oy[k] = cy + outer * std::sin(a);
-        ix[k] = cx + inner * std::cos(a + kWmMarkPi / 5.0f), iy[k] = cy + inner * std::sin(a + kWmMarkPi / 5.0f);
+        ix[k] = cx + inner * std::cos(a + kWmArtPi / 5.0f), iy[k] = cy + inner * std::sin(a + kWmArtPi / 5.0f);
     }
     WmArtShape parts[6];
     for (int k = 0; k < 5; ++k) {
@@ -48,7 +37,7 @@ void WmMarkStar(WmArtCell& cell, float cx, float cy, float outer, float inner, c
 void WmMarkScroll(WmArtCell& cell, float cx, float cy, float size) {
     const float k = size / 26.0f;
     cell.Draw({WmArtBox(cx - 9.0f * k, cy - 10.0f * k, cx + 9.0f * k, cy + 10.0f * k, 0.0f, kWmMarkParchment)});
-    const WmArtPaint writing = WmMarkInlay(92, 66, 44);
+    const WmArtPaint writing = WmArtInlay(92, 66, 44);
     for (const float y : {-5.0f, 0.0f, 5.0f})
         cell.Draw({WmArtBox(cx - 5.5f * k, cy + (y - 0.8f) * k, cx + 5.5f * k, cy + (y + 0.8f) * k, 0.0f, writing)});
     for (const float y : {-10.5f, 10.5f})
@@ -68,12 +57,12 @@ void WmMarkPin(WmArtCell& cell) {
     const WmArtPaint red = WmMarkFill(208, 56, 50, 0.3f);
     cell.Draw({WmArtEllipse(24.0f, 17.0f, 13.5f, 13.5f, red), WmArtPolygon({12.0f, 22.0f, 36.0f, 22.0f, 24.0f, 60.5f}, red)});
     cell.Draw({WmArtEllipse(24.0f, 17.0f, 5.0f, 5.0f, WmMarkFill(120, 28, 30, 0.0f))});
-    cell.Draw({WmArtEllipse(19.0f, 11.5f, 4.0f, 3.0f, WmMarkInlay(255, 236, 228, 210))});
+    cell.Draw({WmArtEllipse(19.0f, 11.5f, 4.0f, 3.0f, WmArtInlay(255, 236, 228, 210))});
 }
 
 void WmMarkEdgeArrow(WmArtCell& cell) {
     cell.Draw({WmArtPolygon({5.0f, 32.0f, 33.0f, 7.0f, 33.0f, 57.0f}, kWmMarkGold), WmArtBox(31.0f, 22.0f, 57.0f, 42.0f, 3.0f, kWmMarkGold)});
-    cell.Draw({WmArtPolygon({14.0f, 32.0f, 28.0f, 20.0f, 28.0f, 44.0f}, WmMarkInlay(255, 236, 160, 200))});
+    cell.Draw({WmArtPolygon({14.0f, 32.0f, 28.0f, 20.0f, 28.0f, 44.0f}, WmArtInlay(255, 236, 160, 200))});
 }
 
 void WmMarkNew(WmArtCell& cell) {
@@ -81,7 +70,7 @@ void WmMarkNew(WmArtCell& cell) {
     const WmArtPaint burst = WmMarkFill(234, 96, 48, 0.25f);
     WmArtShape parts[13];
     for (int k = 0; k < 12; ++k) {
-        const float a = static_cast<float>(k) * kWmMarkPi / 6.0f, half = kWmMarkPi / 12.0f;
+        const float a = static_cast<float>(k) * kWmArtPi / 6.0f, half = kWmArtPi / 12.0f;
         parts[k] = WmArtPolygon({36.0f + 31.0f * std::cos(a), 36.0f + 31.0f * std::sin(a), 36.0f + 19.0f * std::cos(a - half),
                                  36.0f + 19.0f * std::sin(a - half), 36.0f + 19.0f * std::cos(a + half),
                                  36.0f + 19.0f * std::sin(a + half)},
@@ -98,7 +87,7 @@ void WmMarkNew(WmArtCell& cell) {
 void WmMarkBattleArrow(WmArtCell& cell) {
     // Drawn pointing right, then turned by 45 degrees about the cell's middle (y down:
     // towards the lower right).
-    const float c = std::cos(kWmMarkPi / 4.0f), s = std::sin(kWmMarkPi / 4.0f);
+    const float c = std::cos(kWmArtPi / 4.0f), s = std::sin(kWmArtPi / 4.0f);
     const auto turned = [&](float x, float y, float* out) {
         const float dx = x - 48.0f, dy = y - 48.0f;
         out[0] = 48.0f + dx * c - dy * s, out[1] = 48.0f + dx * s + dy * c;
@@ -113,13 +102,13 @@ void WmMarkBattleArrow(WmArtCell& cell) {
 }
 
 void WmMarkNotice(WmArtCell& cell) {
-    WmArtPaint glow = WmMarkInlay(255, 214, 110, 190);
+    WmArtPaint glow = WmArtInlay(255, 214, 110, 190);
     glow.soft = 5.0f;
     cell.Draw({WmArtRing(48.0f, 48.0f, 31.0f, 5.0f, glow)});
-    cell.Draw({WmArtRing(48.0f, 48.0f, 31.0f, 1.8f, WmMarkInlay(255, 250, 226))});
+    cell.Draw({WmArtRing(48.0f, 48.0f, 31.0f, 1.8f, WmArtInlay(255, 250, 226))});
     // Eight short rays outside the ring.
     for (int k = 0; k < 8; ++k) {
-        const float a = static_cast<float>(k) * kWmMarkPi / 4.0f, half = 0.09f;
+        const float a = static_cast<float>(k) * kWmArtPi / 4.0f, half = 0.09f;
         WmArtPaint ray = WmMarkFill(255, 226, 130, 0.0f);
         ray.outlineWidth = 1.0f;
         ray.outline = {170, 112, 40, 255};
