@@ -60,9 +60,7 @@ void ReadWorldMapPreview() {
 // makes it, which would move everything the map shows after it.
 void RequestWorldMapRead(CBackReadScheduler::Job job) {
     const CMain* main = CMain::Instance();
-    const bool byStep = main != nullptr && main->IsFixedFrameStep();
-    if (CBackReadScheduler::HasThread() && !byStep) CBackReadScheduler::AddRequest(job, nullptr, kWorldMapReadPriority);
-    else job();
+    (void)CBackReadScheduler::AddRequestOrRun(job, kWorldMapReadPriority, main != nullptr && main->IsFixedFrameStep());
 }
 
 // True once the read has ended (or none is queued); an ended request is removed.

@@ -127,6 +127,15 @@ void CBackReadScheduler::Terminate() {
     ClearAll(s);
 }
 
+bool CBackReadScheduler::AddRequestOrRun(Job job, std::uint32_t priority, bool now) {
+    if (now || !HasThread()) {
+        job();
+        return false;
+    }
+    AddRequest(job, nullptr, priority);
+    return true;
+}
+
 void CBackReadScheduler::AddRequest(Job job, Callback callback, std::uint32_t priority) {
     if (!job) return;
     SScheduler& s = Scheduler();

@@ -22,6 +22,11 @@ public:
     // Smaller priorities run first. A job already queued is left as it is; a request
     // that finds no free slot is dropped (and logged).
     static void AddRequest(Job job, Callback callback, std::uint32_t priority);
+    // Queues the job, or runs it at once inside the caller's frame: without the thread (a
+    // queued job would never run), or when `now` (a run that counts a fixed step a frame,
+    // whose steps must not wait as long as the machine's load makes the loading thread
+    // take). True when it was queued.
+    static bool AddRequestOrRun(Job job, std::uint32_t priority, bool now);
     // Frees the job's slot unless the job is running.
     static void RemoveRequest(Job job);
     // Frees the job's slot; a running job is first waited for, so that whatever it

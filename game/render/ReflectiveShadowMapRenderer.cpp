@@ -330,11 +330,7 @@ std::uint32_t CReflectiveShadowMapRenderer::LightOfSlices(const CRenderManager& 
     if (frame != nullptr && frame->lightsCommitted != 0) {
         // As published: the stage's factors scale the light the view's passes shade with,
         // not the light the casters send on.
-        count = std::min(frame->directional.GetPublishedCount(view), kSliceLights);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const SPublishedDirectionalLight& published = frame->directional.GetPublished(view, i);
-            lights[i] = fzgl::S_DIRECTIONAL_LIGHT{published.direction, published.colour};
-        }
+        count = static_cast<std::uint32_t>(std::max(manager.FramePublishedDirectionalLights(view, lights), 0));
         const Vector4& ambient = frame->environment[view];
         scene->m_ambient = Vector4{ambient.x, ambient.y, ambient.z, 1.0f};
     } else if (manager.GetViewLighting(view, &scene->m_ambient, &lights[0].direction, &lights[0].color)) {

@@ -541,10 +541,8 @@ bool CRenderManager::FrameMainLight(std::uint32_t view, Vector4* direction, Vect
     return true;
 }
 
-std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
-                                                    fzgl::S_DIRECTIONAL_LIGHT* lights, std::uint32_t* words,
-                                                    bool* hasWords) const {
-    if (hasWords != nullptr) *hasWords = false;
+std::int32_t CRenderManager::FramePublishedDirectionalLights(std::uint32_t view,
+                                                             fzgl::S_DIRECTIONAL_LIGHT* lights) const {
     const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
     if (frame == nullptr) return -1;
     const std::uint32_t count = std::min(frame->directional.GetPublishedCount(view), CDirectionalLightSet::kLights);
@@ -552,6 +550,17 @@ std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uin
         const SPublishedDirectionalLight& published = frame->directional.GetPublished(view, i);
         lights[i] = {published.direction, published.colour};
     }
+    return static_cast<std::int32_t>(count);
+}
+
+std::int32_t CRenderManager::FrameDirectionalLights(std::uint32_t view, std::uint32_t selector,
+                                                    fzgl::S_DIRECTIONAL_LIGHT* lights, std::uint32_t* words,
+                                                    bool* hasWords) const {
+    if (hasWords != nullptr) *hasWords = false;
+    const std::int32_t published = FramePublishedDirectionalLights(view, lights);
+    if (published < 0) return -1;
+    const std::uint32_t count = static_cast<std::uint32_t>(published);
+    const SFrameSnapshot* frame = GetFrameSnapshot(true);
     // The stage's record of the first view scales the first four colours of either view
     // (its first set for a non-zero selector, its second for zero); the rest go as
     // published, and so does every light while the stage gives no record.

@@ -473,6 +473,9 @@ public:
     // hands them on (at most five); -1 outside a draw frame. `words` (four, may be null)
     // takes the stage's per-light words when the buffer carries them; answers through
     // `hasWords` whether it did.
+    // The draw buffer's directional lights of the view as published, unscaled by the
+    // stage's factors (at most five); -1 outside a draw frame.
+    std::int32_t FramePublishedDirectionalLights(std::uint32_t view, fzgl::S_DIRECTIONAL_LIGHT* lights) const;
     std::int32_t FrameDirectionalLights(std::uint32_t view, std::uint32_t selector, fzgl::S_DIRECTIONAL_LIGHT* lights,
                                         std::uint32_t* words = nullptr, bool* hasWords = nullptr) const;
     // Update side: the stage environment's light factors of the view into the write

@@ -131,11 +131,7 @@ void CBattleNoticePanel::RequestPictures() {
     // as the machine's load makes it, which would move every swing after the page.
     const CMain* main = CMain::Instance();
     const bool byStep = main != nullptr && main->IsFixedFrameStep();
-    if (CBackReadScheduler::HasThread() && !byStep) {
-        CBackReadScheduler::AddRequest(LoadHelpPictures, nullptr, kHelpReadPriority);
-    } else {
-        LoadHelpPictures();
-    }
+    (void)CBackReadScheduler::AddRequestOrRun(LoadHelpPictures, kHelpReadPriority, byStep);
 }
 
 // The current page's layout and text into the message window.
