@@ -617,6 +617,7 @@ void CBattleMain::UpdateRetry() {
         SetEndState(kToTitle);
         return;
     }
+    WaitForLoadJobByStep(kJobD);
     if (CBackReadScheduler::GetRequestState(kJobD) != CBackReadScheduler::kFinished) return;
     // Removed once done, so the next retry waits for its own job again.
     CBackReadScheduler::RemoveRequest(kJobD);

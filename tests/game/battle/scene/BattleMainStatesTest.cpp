@@ -445,6 +445,30 @@ TEST_F(BattleMainTest, AFixedStepRunReachesTheBattleInTheSameFramesHoweverSlowIt
     EXPECT_EQ(frames[1], frames[0]) << "a slower job B took frames of its own";
 }
 
+// The retry's job too: held up behind a slow job on the loading thread, a fixed-step run
+// leaves the retry for the intro in the frame after it asked, as it does on a free thread.
+TEST_F(BattleMainTest, AFixedStepRetryReachesTheIntroInOneFrameHoweverBusyItsLoadingThread) {
+    struct SFixedStep {
+        SFixedStep() { CMain::Instance()->SetFixedFrameStep(true); }
+        ~SFixedStep() { CMain::Instance()->SetFixedFrameStep(false); }
+    } fixedStep;
+    static void (*const slowJob)() = [] { SleepMs(60); };
+    for (int busy = 0; busy < 2; ++busy) {
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle)) << busy;
+        if (busy == 1) CBackReadScheduler::AddRequest(slowJob, nullptr, 32);
+        m_env.RequestSetFlags(0x40000);
+        for (int i = 0; i < 10 && frame.GetState() != S::kRetry; ++i) Step(frame);
+        ASSERT_EQ(frame.GetState(), S::kRetry) << busy;
+        Step(frame);
+        EXPECT_EQ(frame.GetState(), S::kIntro) << (busy ? "behind a busy loading thread" : "on a free thread");
+        while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+        CBackReadScheduler::RemoveRequest(slowJob);
+        frame.Finish();
+    }
+}
+
 TEST_F(BattleMainTest, AStoryEventAtBattleStartCountsTenLoadingSteps) {
     m_recorder.Answer(EBattleQuery::kTownTriggerKind2, true);
     CBattleMain frame(&m_host);
