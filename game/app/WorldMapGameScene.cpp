@@ -59,8 +59,7 @@ void ReadWorldMapPreview() {
 // still), and a read on the loading thread takes as many of them as the machine's load
 // makes it, which would move everything the map shows after it.
 void RequestWorldMapRead(CBackReadScheduler::Job job) {
-    const CMain* main = CMain::Instance();
-    (void)CBackReadScheduler::AddRequestOrRun(job, kWorldMapReadPriority, main != nullptr && main->IsFixedFrameStep());
+    (void)CBackReadScheduler::AddRequestOrRun(job, kWorldMapReadPriority, CMain::RunsByFixedStep());
 }
 
 // True once the read has ended (or none is queued); an ended request is removed.

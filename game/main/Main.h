@@ -84,6 +84,13 @@ public:
     // however fast the machine draws them. A window run keeps the clock.
     void SetFixedFrameStep(bool on) { m_fixedFrameStep.store(on); }
     bool IsFixedFrameStep() const { return m_fixedFrameStep.load(); }
+    // The same asked of the running program, false before it has started: a read or a
+    // job that must land in the frame that asks for it in such a run (so that what it
+    // starts counts from the same step however loaded the machine) asks here.
+    static bool RunsByFixedStep() {
+        const CMain* main = Instance();
+        return main != nullptr && main->IsFixedFrameStep();
+    }
 
     CThreadObject& StepThread() { return m_stepThread; }
     bool IsThreadedStepping() const { return m_threadedStepping.load() != 0; }

@@ -44,8 +44,7 @@ namespace {
 // as many frames as the machine's load makes it, and the wave would come that much
 // sooner or later after the battle's first step.
 void WaitForLoadJobByStep(CBackReadScheduler::Job job) {
-    const CMain* main = CMain::Instance();
-    if (main != nullptr && main->IsFixedFrameStep()) (void)CBackReadScheduler::WaitForRequest(job);
+    if (CMain::RunsByFixedStep()) (void)CBackReadScheduler::WaitForRequest(job);
 }
 
 bool IsThreadedState(std::int32_t state) {

@@ -46,14 +46,6 @@ bool BagOverItsLimit(std::int32_t kind) {
 
 bool SheetRequested() { return CBackReadScheduler::HasRequest(LoadBattleResultSheet); }
 
-// A run that counts a fixed step a frame reads the sheet at once: the camp steps on under
-// the loading pages, and a read on the loading thread would take as many of its steps as
-// the machine's load makes it, moving everything the camp does after the pages.
-bool SheetReadByStep() {
-    const CMain* main = CMain::Instance();
-    return main != nullptr && main->IsFixedFrameStep();
-}
-
 } // namespace
 
 void LoadBattleResultSheet() { LoadLanguagePicture(); }
@@ -213,7 +205,10 @@ void CUIBattleResultCtrl::ApplyStateChange() {
     }
     if (state >= kBagMessage && state <= kCleanUp) HideMenu();
     sheetRead = false;
-    if (state == kLoading && SheetReadByStep()) {
+    // A run that counts a fixed step a frame reads the sheet at once: the camp steps on
+    // under the loading pages, and a read on the loading thread would take as many of its
+    // steps as the machine's load makes it, moving everything the camp does after them.
+    if (state == kLoading && CMain::RunsByFixedStep()) {
         LoadBattleResultSheet();
         sheetRead = true;
     } else if (state == kLoading) {

@@ -129,9 +129,7 @@ void CBattleNoticePanel::RequestPictures() {
     // counts a fixed step a frame reads at once too: the fight stays held under the page
     // for as many steps as the read takes, and a read on the loading thread takes as many
     // as the machine's load makes it, which would move every swing after the page.
-    const CMain* main = CMain::Instance();
-    const bool byStep = main != nullptr && main->IsFixedFrameStep();
-    (void)CBackReadScheduler::AddRequestOrRun(LoadHelpPictures, kHelpReadPriority, byStep);
+    (void)CBackReadScheduler::AddRequestOrRun(LoadHelpPictures, kHelpReadPriority, CMain::RunsByFixedStep());
 }
 
 // The current page's layout and text into the message window.
