@@ -12,7 +12,23 @@
 #include "source/system/ProcessEntry.h"
 #include "source/system/Settings.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
+
+// OVT_DRAW_EVERY: the steps of a threaded scene that go to each drawn one in a run by
+// fixed steps, 1 to 60; anything else draws every step.
+std::uint32_t FixedStepDrawIntervalFromEnvironment() {
+    const char* text = std::getenv("OVT_DRAW_EVERY");
+    if (text == nullptr) return 1;
+    std::uint32_t steps = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || steps > 60) return 1;
+        steps = steps * 10 + static_cast<std::uint32_t>(*c - '0');
+    }
+    return steps >= 1 && steps <= 60 ? steps : 1;
+}
 
 bool InitApplication() {
     // The window is made by now: a headless run counts its frames, not the clock (its
@@ -22,6 +38,7 @@ bool InitApplication() {
     // frame's step and turn a fight the script wins into one it loses.
     const bool headless = plat::IsHeadlessWindows();
     CMain::Instance()->SetFixedFrameStep(headless || plat::IsInputScriptPlaying());
+    CMain::Instance()->SetFixedStepDrawInterval(FixedStepDrawIntervalFromEnvironment());
     SetFramePacingOff(headless);
     ReadBackOnlyCapturedPresents(headless);
     return CMain::Instance()->Init();

@@ -41,6 +41,7 @@ public:
     void OnStepThreadExit() override { m_scene.OnStepThreadExit(); }
     bool DrawsWhileThreaded() override { return m_scene.DrawsWhileThreaded(); }
     bool HoldsUndrawnStep() override { return m_scene.HoldsUndrawnStep(); }
+    void OfferNewestStep() override { m_scene.OfferNewestStep(); }
     void OnAfterDraw() override { m_scene.OnAfterDraw(); }
     void OnFrameEnd(bool drawn) override { m_scene.OnFrameEnd(drawn); }
     void OnEnterInline() override { m_scene.OnEnterInline(); }

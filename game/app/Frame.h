@@ -35,6 +35,8 @@ public:
     virtual bool DrawsWhileThreaded() { return false; }
     // True while a step's recording waits to be drawn, or is being drawn.
     virtual bool HoldsUndrawnStep() { return false; }
+    // The step thread, before a draw it waits for: the step just ended is the one drawn.
+    virtual void OfferNewestStep() {}
     virtual void OnAfterDraw() {}
     virtual void OnFrameEnd(bool drawn) { (void)drawn; }
     virtual void OnEnterInline() {}

@@ -107,6 +107,8 @@ void InlineDraw(CFrame* frame) {
     frame->OnFrameEnd(drawn);
 }
 
+void EndAskedDraw();
+
 void ThreadedDraw(CMain* main, CFrame* frame) {
     LockGraphics();
     // The frame's build on the main thread, without the wait for the lock.
@@ -122,6 +124,7 @@ void ThreadedDraw(CMain* main, CFrame* frame) {
     UnlockGraphics();
     frame->OnAfterDraw();
     // The step thread may wait for this draw of its last step.
+    EndAskedDraw();
     NoteFrameLoopChange();
     frame->OnFrameEnd(true);
 }
@@ -163,24 +166,6 @@ void EndSequence(CMain* main, CFrame* frame) {
 
 FrameTimeSamples SamplesOf(const FrameTimeMeter& meter) { return meter.Samples(); }
 
-// A headless run counts a sixtieth a step and takes its captures at drawn frames: each
-// step is drawn before the next one starts, so a picture shows the state its step count
-// fixes (the world, the HUD's and the talk box's clocks together), never how far the
-// step thread got beside the draw. A window run keeps the two threads apart, but for the
-// step before a scripted capture and the capture's own: the picture taken is then the
-// capture's step, as in a headless run. The wait ends as soon as the frame leaves for
-// inline steps or the program quits, when no draw of the threaded loop is coming.
-void WaitForDrawOfLastStep(CMain* main) {
-    if (!main->IsFixedFrameStep() && !plat::IsInputScriptCaptureDue()) return;
-    CFrame* frame = main->GetCurrentFrame();
-    if (frame == nullptr) return;
-    for (;;) {
-        const std::uint32_t seen = FrameLoopNoticeCount();
-        if (!frame->HoldsUndrawnStep() || frame->StepsInline(false) || main->GetQuitFlag() != 0) return;
-        WaitFrameLoopChange(seen, kFrameLoopWaitMs);
-    }
-}
-
 // The step thread's whole step: the world's update, then the input it reads at its end,
 // where a scripted capture is asked. Where steps are drawn one by one (see
 // WaitForDrawOfLastStep), the main thread takes a step's picture only once that step
@@ -194,12 +179,79 @@ void MarkStepRunning(bool running) {
     g_stepRunning = running;
 }
 
+// Where only some steps are drawn (a fixed-step draw interval above 1), the step thread
+// asks for the draw of each step to be drawn and waits until the main thread has taken
+// it or found nothing to take; the main thread draws no other step. Which steps are drawn
+// then follows the step count alone, never how far either thread got.
+bool g_drawAsked = false; // guarded by g_stepSpanLock
+
+bool DrawsSomeStepsOnly(const CMain* main) { return main->IsFixedFrameStep() && main->GetFixedStepDrawInterval() > 1; }
+
+void EndAskedDraw() {
+    std::lock_guard<std::mutex> lock(g_stepSpanLock);
+    g_drawAsked = false;
+}
+
 // The check and the take under one lock: a step that begins after it cannot hand the
 // draw its picture before it ends.
 bool TakeThreadedPicture(CMain* main, CFrame* frame) {
     if (!main->IsFixedFrameStep() && !plat::IsInputScriptCaptureDue()) return frame->DrawsWhileThreaded();
     std::lock_guard<std::mutex> lock(g_stepSpanLock);
-    return !g_stepRunning && frame->DrawsWhileThreaded();
+    if (g_stepRunning) return false;
+    if (!DrawsSomeStepsOnly(main)) return frame->DrawsWhileThreaded();
+    if (!g_drawAsked) return false;
+    if (frame->DrawsWhileThreaded()) return true;
+    // Nothing new to draw: the step goes on undrawn.
+    g_drawAsked = false;
+    NoteFrameLoopChange();
+    return false;
+}
+
+// The step thread's side of the asked draw: every interval-th step and each step a
+// capture is due at are asked for and waited for.
+void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* stepsSinceDrawn) {
+    if (!plat::IsInputScriptCaptureDue() && ++*stepsSinceDrawn < main->GetFixedStepDrawInterval()) return;
+    *stepsSinceDrawn = 0;
+    frame->OfferNewestStep();
+    {
+        std::lock_guard<std::mutex> lock(g_stepSpanLock);
+        g_drawAsked = true;
+    }
+    NoteFrameLoopChange();
+    for (;;) {
+        const std::uint32_t seen = FrameLoopNoticeCount();
+        {
+            std::lock_guard<std::mutex> lock(g_stepSpanLock);
+            if (!g_drawAsked) return;
+        }
+        if (frame->StepsInline(false) || main->GetQuitFlag() != 0) {
+            EndAskedDraw();
+            return;
+        }
+        WaitFrameLoopChange(seen, kFrameLoopWaitMs);
+    }
+}
+
+// A headless run counts a sixtieth a step and takes its captures at drawn frames: each
+// step (or each one its draw interval picks) is drawn before the next one starts, so a picture shows the state its step count
+// fixes (the world, the HUD's and the talk box's clocks together), never how far the
+// step thread got beside the draw. A window run keeps the two threads apart, but for the
+// step before a scripted capture and the capture's own: the picture taken is then the
+// capture's step, as in a headless run. The wait ends as soon as the frame leaves for
+// inline steps or the program quits, when no draw of the threaded loop is coming.
+void WaitForDrawOfLastStep(CMain* main, std::uint32_t* stepsSinceDrawn) {
+    if (!main->IsFixedFrameStep() && !plat::IsInputScriptCaptureDue()) return;
+    CFrame* frame = main->GetCurrentFrame();
+    if (frame == nullptr) return;
+    if (DrawsSomeStepsOnly(main)) {
+        WaitForAskedDraw(main, frame, stepsSinceDrawn);
+        return;
+    }
+    for (;;) {
+        const std::uint32_t seen = FrameLoopNoticeCount();
+        if (!frame->HoldsUndrawnStep() || frame->StepsInline(false) || main->GetQuitFlag() != 0) return;
+        WaitFrameLoopChange(seen, kFrameLoopWaitMs);
+    }
 }
 
 } // namespace
@@ -359,6 +411,8 @@ std::uint32_t CMain::FrameStepLoop(void*) {
     SFrameLimiter pacing;
     FrameLimiterReset(&pacing);
     FrameLimiterStart(&pacing);
+    // The first step of a threaded stretch is drawn.
+    std::uint32_t stepsSinceDrawn = main->GetFixedStepDrawInterval();
     for (;;) {
         MarkStepRunning(true);
         const bool ended = main->StepFrame(nullptr);
@@ -367,7 +421,7 @@ std::uint32_t CMain::FrameStepLoop(void*) {
         // The main thread waits for this step's render buffer.
         NoteFrameLoopChange();
         FrameLimiter(&pacing, GetFrameStep());
-        WaitForDrawOfLastStep(main);
+        WaitForDrawOfLastStep(main, &stepsSinceDrawn);
     }
     if (CFrame* frame = main->GetCurrentFrame()) frame->OnStepThreadExit();
     NoteFrameLoopChange();

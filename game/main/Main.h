@@ -84,6 +84,12 @@ public:
     // however fast the machine draws them. A window run keeps the clock.
     void SetFixedFrameStep(bool on) { m_fixedFrameStep.store(on); }
     bool IsFixedFrameStep() const { return m_fixedFrameStep.load(); }
+    // In a run by fixed steps, how many of a threaded scene's steps go to each one drawn
+    // (1: every step). The steps drawn are fixed by the step count, so the pictures stay
+    // the same run after run; a scripted capture's steps are drawn whatever the count. A
+    // long scripted run on a slow renderer then draws what a slow machine would.
+    void SetFixedStepDrawInterval(std::uint32_t steps) { m_fixedStepDrawInterval.store(steps < 1 ? 1 : steps); }
+    std::uint32_t GetFixedStepDrawInterval() const { return m_fixedStepDrawInterval.load(); }
     // The same asked of the running program, false before it has started: a read or a
     // job that must land in the frame that asks for it in such a run (so that what it
     // starts counts from the same step however loaded the machine) asks here.
@@ -120,6 +126,7 @@ private:
     float m_deltaSeconds = 0.0f;
     float m_deltaFrames = 0.0f;
     std::atomic<bool> m_fixedFrameStep{false};
+    std::atomic<std::uint32_t> m_fixedStepDrawInterval{1};
     std::uint8_t m_blankFrames = 1;
     CThreadObject m_stepThread;
     std::atomic<std::uint8_t> m_threadedStepping{0};

@@ -264,6 +264,13 @@ void CRenderManager::EndUpdateFrame() {
     NoteUndrawnLocked();
 }
 
+void CRenderManager::OfferNewestFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_writing >= 0 || m_lastPublished < 0) return;
+    SetReadyLocked(static_cast<std::uint32_t>(m_lastPublished));
+    NoteUndrawnLocked();
+}
+
 void CRenderManager::NoteUndrawnLocked() {
     const bool undrawn = m_drawing >= 0 || (m_readyIndex != m_drawIndexLocked && MayBeReadyLocked(m_readyIndex));
     m_undrawn.store(undrawn, std::memory_order_relaxed);

@@ -408,6 +408,11 @@ public:
     // that wait must not order the two threads' accesses where the buffers themselves do
     // not, or the race checker would stop seeing what a window run can do.
     bool HoldsUndrawnFrame() const { return m_undrawn.load(std::memory_order_relaxed); }
+    // The update side, between its frames: the newest complete buffer is the one the next
+    // draw takes, though the ring would rewrite it next (behind a buffer the draw may
+    // replay). For a step whose draw is waited for after others went undrawn: without it,
+    // the draw would take the first of them.
+    void OfferNewestFrame();
 
     // The showcase's views ride on the frame buffers. The recording thread fills the
     // view's record between BeginShowcaseRecord (the record emptied; null for a view past

@@ -152,6 +152,7 @@ public:
     void OnStepThreadExit();
     bool DrawsWhileThreaded();
     bool HoldsUndrawnStep() const;
+    void OfferNewestStep();
     void OnAfterDraw();
     void OnFrameEnd(bool drawn);
     void OnEnterInline();

@@ -103,6 +103,10 @@ void CBattleMain::OnStepThreadExit() {
 
 bool CBattleMain::DrawsWhileThreaded() { return m_renderManager != nullptr && m_renderManager->BeginDrawFrame(); }
 
+void CBattleMain::OfferNewestStep() {
+    if (m_renderManager != nullptr) m_renderManager->OfferNewestFrame();
+}
+
 bool CBattleMain::HoldsUndrawnStep() const { return m_renderManager != nullptr && m_renderManager->HoldsUndrawnFrame(); }
 
 void CBattleMain::OnAfterDraw() {

@@ -352,4 +352,41 @@ TEST_F(ThreadedFrameLoopTest, AFixedStepRunDrawsAStepOnlyOnceTheStepHasEnded) {
     EXPECT_GE(frame.taken.load(), 3);
 }
 
+// With a draw interval, a fixed-step run draws the first threaded step and every fourth
+// after it, the same steps whether the draw or the step is the slower side: the pictures
+// taken follow the step count alone.
+TEST_F(ThreadedFrameLoopTest, AFixedStepRunWithADrawIntervalDrawsTheSameStepsHoweverSlowEitherSide) {
+    struct IntervalFrame : ScriptFrame {
+        std::vector<std::uint32_t> drawnSteps; // main thread only
+        int slowDrawMs = 0;
+        int slowStepMs = 0;
+        void PostUpdate() override {
+            if (slowStepMs > 0 && IsFrameStepThread()) SleepMs(slowStepMs);
+            ScriptFrame::PostUpdate();
+        }
+        void Draw() override {
+            if (slowDrawMs > 0 && drawingThreaded) SleepMs(slowDrawMs);
+        }
+        bool DrawsWhileThreaded() override {
+            const bool has = ScriptFrame::DrawsWhileThreaded();
+            if (has && drawingThreaded) drawnSteps.push_back(steps.load());
+            return has;
+        }
+    };
+    const HeadlessStepping headless;
+    CMain::Instance()->SetFixedStepDrawInterval(4);
+    const std::vector<std::uint32_t> expected = {3, 7, 11};
+    for (const int side : {0, 1}) {
+        IntervalFrame frame;
+        frame.logging = false;
+        frame.threadedFrom = 2;
+        frame.threadedUntil = 14;
+        frame.endAfter = 16;
+        (side == 0 ? frame.slowDrawMs : frame.slowStepMs) = 6;
+        EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kFinished);
+        EXPECT_EQ(frame.drawnSteps, expected) << (side == 0 ? "a slow draw" : "a slow step");
+    }
+    CMain::Instance()->SetFixedStepDrawInterval(1);
+}
+
 } // namespace

@@ -148,6 +148,37 @@ TEST(RenderFrameBuffers, TheFourIndicesKeepTheUpdateSideOffTheBuffersTheDrawMayS
 // Every interleaving of the two sides' matched calls, twelve calls long: the update side
 // is never refused, never writes the buffer being drawn nor the one drawn last, and the
 // draw side draws whole buffers, each once, never an older one after a newer.
+// Steps left undrawn behind the last drawn buffer leave the first of them ready while the
+// newest is written over and over; offered, the newest is what the next draw takes, and
+// the update side goes on past it once it is drawn.
+TEST(RenderFrameBuffers, TheNewestBufferOfferedIsTheOneTheNextDrawTakes) {
+    auto owned = std::make_unique<CRenderManager>();
+    CRenderManager& manager = *owned;
+    const auto step = [&manager](std::uint64_t flags) {
+        ASSERT_TRUE(manager.BeginUpdateFrame()) << flags;
+        manager.GetWriteFrame()->battleFlags = flags;
+        manager.EndUpdateFrame();
+    };
+    step(1);
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    manager.EndDrawFrame();
+    for (std::uint64_t f = 2; f <= 5; ++f) step(f);
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 2u) << "unoffered, the first step after the drawn one";
+    manager.EndDrawFrame();
+    for (std::uint64_t f = 6; f <= 9; ++f) step(f);
+    manager.OfferNewestFrame();
+    EXPECT_TRUE(manager.HoldsUndrawnFrame());
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 9u) << "offered, the newest";
+    manager.EndDrawFrame();
+    EXPECT_FALSE(manager.HoldsUndrawnFrame());
+    step(10);
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 10u) << "the ring goes on past the offered buffer";
+    manager.EndDrawFrame();
+}
+
 TEST(RenderFrameBuffers, EveryInterleavingOfTwelveCallsKeepsTheProtocolsPromises) {
     auto owned = std::make_unique<CRenderManager>();
     CRenderManager& manager = *owned;
