@@ -29,7 +29,14 @@ constexpr WmArtName kWmArtNames[] = {
     {"noticering", false, WmMarkKind::kNoticeRing, {}},
     {"nameplate", true, {}, WmPanelKind::kNamePlate},
     {"hintbar", true, {}, WmPanelKind::kHintBar},
-    {"screenframe", true, {}, WmPanelKind::kScreenFrame},
+    {"frame:topleft", true, {}, WmPanelKind::kFrameTopLeft},
+    {"frame:topright", true, {}, WmPanelKind::kFrameTopRight},
+    {"frame:bottomleft", true, {}, WmPanelKind::kFrameBottomLeft},
+    {"frame:bottomright", true, {}, WmPanelKind::kFrameBottomRight},
+    {"frame:top", true, {}, WmPanelKind::kFrameTop},
+    {"frame:bottom", true, {}, WmPanelKind::kFrameBottom},
+    {"frame:left", true, {}, WmPanelKind::kFrameLeft},
+    {"frame:right", true, {}, WmPanelKind::kFrameRight},
 };
 
 const WmArtName* WmArtNameOf(const std::string& art) {

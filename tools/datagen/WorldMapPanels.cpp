@@ -70,19 +70,88 @@ void WmPaintPlate(std::vector<std::uint8_t>& rgba, std::uint32_t width, const Sh
     }
 }
 
-// The frame piece: a rounded bar's light across both axes, darkest at the cell's edges,
-// so each stretched edge reads as a moulding across its width and each corner as a
-// boss where two of them meet.
-void WmPaintFrame(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
-    const auto profile = [](std::uint32_t i, std::uint32_t n) {
-        return 0.72f + 0.28f * std::sin(kWmPanelPi * (static_cast<float>(i) + 0.5f) / static_cast<float>(n));
-    };
+// The frame's light: the light falls from the upper left, so the faces turned up or
+// left catch more of it than those turned down or right.
+float WmFrameSideLight(WmPanelKind kind) {
+    switch (kind) {
+    case WmPanelKind::kFrameTop: return 1.12f;
+    case WmPanelKind::kFrameLeft: return 1.04f;
+    case WmPanelKind::kFrameRight: return 0.9f;
+    case WmPanelKind::kFrameBottom: return 0.84f;
+    default: return 1.0f;
+    }
+}
+
+void WmFramePut(std::uint8_t* p, float k) {
+    for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(std::clamp(kWmFrameBase[i] * k * 1.15f + 0.5f, 0.0f, 255.0f));
+    p[3] = 255;
+}
+
+// The outline on the side a piece turns to the map: an eighth of an edge's thickness,
+// a sixteenth of a corner's (a corner is twice as thick as the edges it joins).
+bool WmFrameOutline(std::uint32_t across, std::uint32_t thickness, std::uint32_t part) {
+    return across + std::max(1u, thickness / part) >= thickness;
+}
+
+// An edge: a rounded bar across its thickness, the same all along its length, which
+// the map stretches to the screen's side. `across` counts from the screen's edge.
+void WmPaintFrameEdge(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, WmPanelKind kind) {
+    const bool horizontal = kind == WmPanelKind::kFrameTop || kind == WmPanelKind::kFrameBottom;
+    const bool far = kind == WmPanelKind::kFrameBottom || kind == WmPanelKind::kFrameRight;
+    const std::uint32_t thickness = horizontal ? cell.h : cell.w;
+    const float side = WmFrameSideLight(kind);
     for (std::uint32_t v = 0; v < cell.h; ++v) {
         for (std::uint32_t u = 0; u < cell.w; ++u) {
             std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
-            const float k = profile(u, cell.w) * profile(v, cell.h);
-            for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(std::min(255.0f, kWmFrameBase[i] * k * 1.15f + 0.5f));
-            p[3] = 255;
+            const std::uint32_t i = horizontal ? v : u;
+            const std::uint32_t across = far ? thickness - 1 - i : i;
+            if (WmFrameOutline(across, thickness, 8)) {
+                WmPanelPut(p, kWmPanelOutline, 1.0f);
+                continue;
+            }
+            const float s = (static_cast<float>(across) + 0.5f) / static_cast<float>(thickness);
+            WmFramePut(p, (0.72f + 0.28f * std::sin(kWmPanelPi * s)) * side);
+        }
+    }
+}
+
+// A corner: a square boss with a bevelled rim, lit from the upper left, and a round
+// stud in its middle; outlined on the two sides it turns to the map.
+void WmPaintFrameCorner(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, WmPanelKind kind) {
+    const bool right = kind == WmPanelKind::kFrameTopRight || kind == WmPanelKind::kFrameBottomRight;
+    const bool bottom = kind == WmPanelKind::kFrameBottomLeft || kind == WmPanelKind::kFrameBottomRight;
+    const std::uint32_t n = std::min(cell.w, cell.h);
+    const std::uint32_t outline = std::max(1u, n / 16);
+    // The face inside the outline, in texels of the cell.
+    const float face[4] = {right ? static_cast<float>(outline) : 0.0f, bottom ? static_cast<float>(outline) : 0.0f,
+                           static_cast<float>(right ? cell.w : cell.w - outline), static_cast<float>(bottom ? cell.h : cell.h - outline)};
+    const float rim = static_cast<float>(n) / 8.0f;
+    const float centre[2] = {(face[0] + face[2]) / 2.0f, (face[1] + face[3]) / 2.0f};
+    const float stud = static_cast<float>(n) * 0.2f;
+    for (std::uint32_t v = 0; v < cell.h; ++v) {
+        for (std::uint32_t u = 0; u < cell.w; ++u) {
+            std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+            const std::uint32_t x = right ? cell.w - 1 - u : u, y = bottom ? cell.h - 1 - v : v;
+            if (WmFrameOutline(x, cell.w, 16) || WmFrameOutline(y, cell.h, 16)) {
+                WmPanelPut(p, kWmPanelOutline, 1.0f);
+                continue;
+            }
+            const float fu = static_cast<float>(u) + 0.5f, fv = static_cast<float>(v) + 0.5f;
+            const float toTop = fv - face[1], toLeft = fu - face[0], toBottom = face[3] - fv, toRight = face[2] - fu;
+            const float nearest = std::min({toTop, toLeft, toBottom, toRight});
+            float k = 1.0f;
+            if (nearest < rim) k = nearest == toTop || nearest == toLeft ? 1.3f : 0.68f;
+            // The stud, a dome lit from the upper left, its rim softened over a texel.
+            const float dx = (fu - centre[0]) / stud, dy = (fv - centre[1]) / stud;
+            const float r2 = dx * dx + dy * dy;
+            if (r2 < 1.0f + 2.0f / stud) {
+                const float dz = std::sqrt(std::max(0.0f, 1.0f - r2));
+                const float lit = std::max(0.0f, -0.5f * dx - 0.6f * dy + 0.62f * dz);
+                const float dome = 0.6f + 0.75f * lit;
+                const float cover = std::clamp((1.0f - std::sqrt(r2)) * stud + 0.5f, 0.0f, 1.0f);
+                k = k * (1.0f - cover) + dome * cover;
+            }
+            WmFramePut(p, k);
         }
     }
 }
@@ -124,8 +193,11 @@ SheetCell WmNamePlateBand(const SheetCell& cell) {
 
 void PaintWmPanel(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, WmPanelKind kind,
                   std::uint32_t language) {
-    if (kind == WmPanelKind::kScreenFrame) {
-        WmPaintFrame(rgba, width, cell);
+    if (IsWmFramePiece(kind)) {
+        if (kind >= WmPanelKind::kFrameTop)
+            WmPaintFrameEdge(rgba, width, cell, kind);
+        else
+            WmPaintFrameCorner(rgba, width, cell, kind);
         return;
     }
     if (kind != WmPanelKind::kNamePlate) {

@@ -5,9 +5,12 @@
 // centred on its place's label point, so it is painted as a band at the foot of its
 // tall cell, clear above, where it lies under the icon and the badge row. The map
 // draws the bar in three slices whose ends keep their size, so it is painted at one
-// texel a screen pixel, as a plate. The screen frame's one piece is stretched to
-// every corner and edge, so it is opaque to its edges and shaded as a rounded bar
-// along both of its axes.
+// texel a screen pixel, as a plate. The screen frame is eight pieces, each in its
+// own cell: four edges, a moulding stretched along its length, and four corner bosses
+// where two edges meet. The light falls from the upper left, so the top and left
+// edges are lighter than the bottom and right ones, and each piece is outlined on the
+// side it turns to the map; every piece is opaque to its cell's edges, so no joint
+// shows a gap.
 #include "tools/datagen/CommonSheetWriter.h"
 
 #include <cstdint>
@@ -16,7 +19,21 @@
 
 namespace datagen {
 
-enum class WmPanelKind : std::uint8_t { kNamePlate, kHintBar, kScreenFrame };
+enum class WmPanelKind : std::uint8_t {
+    kNamePlate,
+    kHintBar,
+    // The frame's pieces, in the order the map places them.
+    kFrameTopLeft,
+    kFrameTopRight,
+    kFrameBottomLeft,
+    kFrameBottomRight,
+    kFrameTop,
+    kFrameBottom,
+    kFrameLeft,
+    kFrameRight,
+};
+
+inline bool IsWmFramePiece(WmPanelKind kind) { return kind >= WmPanelKind::kFrameTopLeft; }
 
 // A name plate's lettered band: the foot of its cell, this many texels high.
 inline constexpr std::uint32_t kWmNamePlateBand = 48;

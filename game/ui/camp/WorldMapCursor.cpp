@@ -275,10 +275,12 @@ void CUIWorldMapShow::UpdateGuideBox() {
         return;
     }
     if (m_hoverTimer < 30) m_hoverTimer += GetFrameStep();
+    if (m_guideState == 2) m_guideText.Update();
     if (m_guideState == 1) m_guideState = 2;
     if (m_hoverTimer >= 30 && m_guideState == 0 && (m_selected != kNone || m_scene->GetGuideTalk() >= 0)) {
         m_guideLocation = m_selected;
         m_guideTalk = m_selected == kNone ? m_scene->GetGuideTalk() : kNone;
         m_guideState = 1;
+        SetGuideText();
     }
 }

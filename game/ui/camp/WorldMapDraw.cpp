@@ -172,14 +172,26 @@ void CUIWorldMapShow::LayOutArrows() {
 }
 
 void CUIWorldMapShow::LayOutFrame(std::uint8_t alpha) {
-    // Four corners and four edges around the screen, thinner when zoomed in.
+    // Four corners and four edges around the screen, in the order of their sprites; the
+    // zoomed-out map takes the corners at their cells' size, the zoomed-in map a
+    // thinner frame that leaves more of the picture showing.
     const float t = m_zoom < 1.0f ? 48.0f : 32.0f;
     const float rects[8][4] = {{0, 0, t, t},           {1920 - t, 0, t, t},         {0, 1080 - t, t, t},
                                {1920 - t, 1080 - t, t, t}, {t, 0, 1920 - 2 * t, t / 2}, {t, 1080 - t / 2, 1920 - 2 * t, t / 2},
                                {0, t, t / 2, 1080 - 2 * t}, {1920 - t / 2, t, t / 2, 1080 - 2 * t}};
     for (int i = 0; i < 8; ++i) {
         const float* r = rects[i];
-        PlaceWorldMapSprite(m_frame[i], kWorldMapFrameSprite, r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f, r[2], r[3], alpha);
+        CPrimSprt& piece = m_frame[i];
+        PlaceWorldMapSprite(piece, kWorldMapFrameSprites[i], r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f, r[2], r[3], alpha);
+        const SpriteDef* def = GetWorldMapSprite(kWorldMapFrameSprites[i]);
+        if (i < 4 || def == nullptr || piece.IsHidden()) continue;
+        // An edge's cell is the same all along its length; stretched over the screen's
+        // side, a texel covers some thirty pixels, so its ends are taken a texel inside
+        // the cell, or the filter would fade them out into the clear texels round it.
+        const int along = i < 6 ? 0 : 1;
+        const float texel = 1.0f / static_cast<float>(along == 0 ? def->sheetWidth : def->sheetHeight);
+        piece.uv[along] += texel;
+        piece.uv[along + 2] -= texel;
     }
     QueueSprites(m_frame, 8);
 }
@@ -308,23 +320,39 @@ void CUIWorldMapShow::Draw(std::uint32_t pictureLayer) {
         const float size[2] = {676.0f, 152.0f};
         m_guideFrame.SetPlain(kGuideBox, size, 0, false);
         m_guideFrame.Draw();
-        // The location's description (the third column of its game-text row) told by the
-        // guide, or the events' guide talk by the speaker of its camp talk record.
-        const char* text = nullptr;
-        std::int32_t speaker = kWorldMapGuideSpeaker;
-        if (static_cast<std::uint32_t>(m_guideLocation) < 50u) {
-            text = GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2);
-        } else if (m_guideTalk >= 0) {
-            const CTalkFixDataCommon* record = GetTalkRecord(kWorldMapCampTalks, m_guideTalk);
-            speaker = record != nullptr ? record->GetActiveSpeakerId() : kNone;
-            text = GameTextSet().GetExtraText(kWorldMapCampTalks, m_guideTalk);
-        }
-        LayOutGuideSpeaker(speaker);
-        std::uint32_t n = 0;
-        const CPrimSprt* glyphs = LayoutPooledText(&n, text != nullptr ? text : "", kGuideText[0], kGuideText[1],
-                                                   PlateStyle(32, 32, 14), false, FitLatin(kGuideTextWidth));
-        QueueSprites(glyphs, n);
+        LayOutGuideSpeaker(m_guideSpeaker);
+        m_guideText.Draw();
     }
+}
+
+// The location's description (the third column of its game-text row) told by the
+// guide, or the events' guide talk by the speaker of its camp talk record, laid out in
+// the box's text body to type out at the talk's pace. The body reads no pad: the map
+// reads decide and cancel itself, and both leave the selection.
+void CUIWorldMapShow::SetGuideText() {
+    const char* text = nullptr;
+    m_guideSpeaker = kWorldMapGuideSpeaker;
+    if (static_cast<std::uint32_t>(m_guideLocation) < 50u) {
+        text = GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2);
+    } else if (m_guideTalk >= 0) {
+        const CTalkFixDataCommon* record = GetTalkRecord(kWorldMapCampTalks, m_guideTalk);
+        m_guideSpeaker = record != nullptr ? record->GetActiveSpeakerId() : kNone;
+        text = GameTextSet().GetExtraText(kWorldMapCampTalks, m_guideTalk);
+    }
+    const float size[2] = {676.0f, 152.0f}, glyph[2] = {28.0f, 28.0f};
+    const float margin[2] = {kGuideText[0] - kGuideBox[0], kGuideText[1] - kGuideBox[1]};
+    TalkTextParams p{};
+    p.text = text != nullptr ? text : "";
+    p.blipKind = kNone;
+    p.lineGap = 8.0f;
+    p.wrapWidth = kGuideTextWidth;
+    p.maxLines = 3;
+    p.speakerUnit = CTalkTextBox::kNoUnit;
+    p.talkMotion = kNone;
+    // A description is two lines of 28 px glyphs, as the other talk boxes beside a face
+    // set theirs; in the Latin scripts the glyphs narrow should its words wrap onto more.
+    p.shrinkLines = 2;
+    m_guideText.SetText(kGuideBox, size, glyph, margin, p);
 }
 
 // The bar runs from (1420, 968) past the screen's right edge, so it reads as a tab

@@ -11,7 +11,10 @@ constexpr std::uint32_t kWorldMapBannerFileId = 5624;
 constexpr std::int32_t kWorldMapCursorSprite = 4;
 constexpr std::int32_t kWorldMapArrowSprite = 27;
 constexpr std::int32_t kWorldMapMarkedBadge = 40, kWorldMapKind1Badge = 41, kWorldMapKind2Badge = 42;
-constexpr std::int32_t kWorldMapKind1Arrow = 43, kWorldMapNoticeSprite = 44, kWorldMapFrameSprite = 45;
+constexpr std::int32_t kWorldMapKind1Arrow = 43, kWorldMapNoticeSprite = 44;
+// The screen frame's eight pieces, each its own cell: the corners top left, top right,
+// bottom left, bottom right, then the edges top, bottom, left, right.
+constexpr std::int32_t kWorldMapFrameSprites[8] = {91, 92, 93, 94, 95, 96, 97, 98};
 constexpr std::int32_t kWorldMapHintBarSprite = 88, kWorldMapKind1Icon = 90;
 // The hint bar's ends, in texels of its cell, which keep their size as its middle
 // stretches to the bar's length.

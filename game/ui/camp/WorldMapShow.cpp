@@ -63,6 +63,8 @@ void CUIWorldMapShow::Init() {
     m_guideState = 0;
     m_hoverTimer = 0;
     m_previousSelected = kNone;
+    m_guideText.Reset();
+    m_guideSpeaker = kNone;
     for (std::int32_t& q : m_queue) q = kNone;
     m_queueCount = 0;
     for (std::uint8_t& f : m_revealedThisVisit) f = 0;

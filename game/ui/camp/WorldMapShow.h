@@ -6,6 +6,7 @@
 // preview with its battle list, checks the party and asks for confirmation. The camp
 // starts it, steps and draws it until state 44 and reads the result battle.
 #include "game/main/Singleton.h"
+#include "game/ui/TalkTextBox.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapScene.h"
@@ -81,6 +82,8 @@ public:
     float GetPreviewAlpha() const { return m_previewAlpha; }
     // Copies of the map picture the last Draw queued for the zoom burst.
     std::uint32_t GetBurstCopies() const { return m_burstCopies; }
+    // The guide box's text as it types out.
+    const CTalkTextBox& GetGuideText() const { return m_guideText; }
 
     // The selection frame's parts, public so the tests can drive them one at a time.
     // Zooming in, the scroll first follows the corner of the zoom anchor's quadrant.
@@ -234,6 +237,11 @@ private:
     CPrimSprt m_guidePortrait;
     CPrimStretch3 m_guidePlate;
     CPrimSprt m_guideName[kGuideNameGlyphs];
+    // The guide's words type out in the box's text body from the update after the box
+    // shows; the speaker is the one who tells them.
+    CTalkTextBox m_guideText;
+    std::int32_t m_guideSpeaker;
+    void SetGuideText();
     void LayOutGuideSpeaker(std::int32_t speaker);
     void LayOutHintBar();
     CPrimSprt m_frame[8];

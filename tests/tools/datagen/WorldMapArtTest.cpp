@@ -111,7 +111,7 @@ TEST(WorldMapArt, EveryDrawnCellIsAVisiblePictureInsideItsOwnRectangle) {
             EXPECT_GE(opaque * 8, area) << "hidden by its alpha: " << opaque << " of " << area << " texels show";
             EXPECT_GE(colours.size(), 6u) << "one flat colour";
             EXPECT_GE(lightest - darkest, 30) << "no shading or outline";
-            if (cell.art == "screenframe") {
+            if (cell.art.compare(0, 6, "frame:") == 0) {
                 // Stretched to the screen's edges: opaque to its own edges, or the frame
                 // would show a gap at every joint.
                 EXPECT_EQ(opaque, area);
@@ -133,7 +133,7 @@ TEST(WorldMapArt, EveryDrawnCellIsAVisiblePictureInsideItsOwnRectangle) {
         for (std::size_t i = 0; i < inside.size(); ++i) stray += inside[i] == 0 && pixels[i * 4 + 3] != 0 ? 1u : 0u;
         EXPECT_EQ(stray, 0u) << "texture " << texture;
     }
-    EXPECT_EQ(cells, 86u);
+    EXPECT_EQ(cells, 93u);
 }
 
 // A plate is centred on its label point, and the icon and the badge row under it are
@@ -155,6 +155,37 @@ TEST(WorldMapArt, TheCellsFitTheSizesTheMapDrawsThemAt) {
 }
 
 // The map sets the cursor on its point and turns the arrows from the way they point.
+// The frame's eight pieces (the corners, then the top, bottom, left and right edges)
+// each turn a dark outline to the map and their lit moulding to the screen's edge; the
+// light falls from the upper left, so the top and left edges are the lighter ones.
+TEST(WorldMapArt, EachFramePieceFacesItsOwnSideOfTheScreen) {
+    struct Piece {
+        std::uint32_t number;
+        int inward[2]; // towards the screen's middle
+    };
+    constexpr Piece kPieces[] = {{91, {1, 1}}, {92, {-1, 1}}, {93, {1, -1}}, {94, {-1, -1}},
+                                 {95, {0, 1}}, {96, {0, -1}}, {97, {1, 0}},  {98, {-1, 0}}};
+    int middle[8] = {};
+    for (std::uint32_t i = 0; i < std::size(kPieces); ++i) {
+        const Piece& piece = kPieces[i];
+        const datagen::SheetCell& cell = ArtCell(piece.number);
+        SCOPED_TRACE("piece " + std::to_string(piece.number) + " (" + cell.art + ")");
+        for (int axis = 0; axis < 2; ++axis) {
+            if (piece.inward[axis] == 0) continue;
+            const std::uint32_t last = (axis == 0 ? cell.w : cell.h) - 1;
+            const std::uint32_t inner = piece.inward[axis] > 0 ? last : 0, outer = last - inner;
+            const std::uint32_t across = (axis == 0 ? cell.h : cell.w) / 2;
+            const std::uint8_t* in = axis == 0 ? ArtTexel(ArtPixels(), cell, inner, across) : ArtTexel(ArtPixels(), cell, across, inner);
+            const std::uint8_t* out = axis == 0 ? ArtTexel(ArtPixels(), cell, outer, across) : ArtTexel(ArtPixels(), cell, across, outer);
+            EXPECT_LT(Luma(in), 25) << "the outline towards the map, axis " << axis;
+            EXPECT_GT(Luma(out), 45) << "the moulding at the screen's edge, axis " << axis;
+        }
+        middle[i] = Luma(ArtTexel(ArtPixels(), cell, cell.w / 2, cell.h / 2));
+    }
+    EXPECT_GT(middle[4], middle[5] + 15) << "top edge against bottom edge";
+    EXPECT_GT(middle[6], middle[7] + 8) << "left edge against right edge";
+}
+
 TEST(WorldMapArt, TheMarksPointWhereTheMapTurnsThemFrom) {
     const std::vector<std::uint8_t>& pixels = ArtPixels();
     const auto opaque = [&](const datagen::SheetCell& c, std::uint32_t u, std::uint32_t v) { return ArtTexel(pixels, c, u, v)[3] >= 128; };

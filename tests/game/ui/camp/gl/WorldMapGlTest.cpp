@@ -4,6 +4,8 @@
 #include "game/action/model/ModelRscManagers.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/main/Main.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/camp/WorldMapSheet.h"
@@ -18,7 +20,9 @@
 #include "tools/fixtures/StoredRecords.h"
 #include "source/system/FrameStep.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -36,7 +40,16 @@ std::uint32_t WorldMapSheetIndex() { return MenuSheetIndex("worldmap.txt"); }
 
 class WorldMapGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
+    // Frames counted by their step: the guide's words type out at the same pace however
+    // fast the machine runs.
+    void SetUp() override {
+        GeneratedTextGlFixture::SetUp();
+        fixedStep = CMain::Instance()->IsFixedFrameStep();
+        CMain::Instance()->SetFixedFrameStep(true);
+        CMain::Instance()->UpdateDeltaTime();
+    }
     void TearDown() override {
+        CMain::Instance()->SetFixedFrameStep(fixedStep);
         CUIWorldMapShow::Destroy();
         CUIPrimPool::Destroy();
         ClearScenarioPictures();
@@ -108,6 +121,7 @@ protected:
     }
 
     std::unique_ptr<CGameSaveData> block = std::make_unique<CGameSaveData>();
+    bool fixedStep = false;
 };
 
 TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
@@ -140,6 +154,31 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     map->SetCursor(977.0f * 0.5f - 20.0f, 597.0f * 0.5f);
     for (int i = 0; i < 40; ++i) map->Update();
     ASSERT_EQ(map->GetView().selected, 3);
+    // The description types out in the box's text body at the talk's pace, 0.8 of a
+    // character a frame (a glyph sprite each) with no wait before the first: 1.25
+    // frames a glyph, and at most one frame more at each space (typing stops after it,
+    // dropping what it had of the next glyph) and at each line end (an update's wait).
+    // It never shows more than a glyph more from one update to the next.
+    const CTalkTextBox& guide = map->GetGuideText();
+    const std::uint32_t glyphs = guide.glyphCount[0], lines = guide.lineCount[0];
+    const char* cell = GameTextSet().GetGameTextCell(2233, 2);
+    const std::string description = cell != nullptr ? cell : "";
+    const float spaces = static_cast<float>(std::count(description.begin(), description.end(), ' '));
+    ASSERT_GT(glyphs, 40u) << "the description is laid out";
+    const std::uint32_t typed = guide.revealedCount;
+    EXPECT_GT(typed, 0u) << "typing by now";
+    EXPECT_LT(typed, 10u) << "typed at once";
+    std::uint32_t frames = 0, shown = typed;
+    while (!guide.pageDone && frames < 1000) {
+        map->Update();
+        ++frames;
+        EXPECT_LE(guide.revealedCount, shown + 1) << "frame " << frames;
+        shown = guide.revealedCount;
+    }
+    const float left = static_cast<float>(glyphs - typed) / 0.8f;
+    EXPECT_GE(static_cast<float>(frames), left - 1.0f) << glyphs << " glyphs, " << typed << " typed before";
+    EXPECT_LE(static_cast<float>(frames), left + spaces + static_cast<float>(lines) + 2.0f) << glyphs << " glyphs, " << typed << " typed before";
+    EXPECT_EQ(guide.revealedCount, glyphs) << "the whole description";
 
     ASSERT_TRUE(DrawMap(*map));
 
@@ -173,14 +212,25 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     EXPECT_LT(std::max({box.r, box.g, box.b}), 90) << "the guide box";
     EXPECT_FALSE(NearPicture(box, 280, 335));
     const auto light = [](UiRgb c) { return c.r + c.g + c.b > 450; };
-    EXPECT_GT(Count(127, 302, 290, 312, light), 80u) << "the description's first line";
-    EXPECT_GT(Count(127, 312, 290, 323, light), 80u) << "its second line";
+    EXPECT_GT(Count(127, 303, 290, 313, light), 80u) << "the description's first line";
+    EXPECT_GT(Count(127, 315, 290, 324, light), 80u) << "its second line, 8 px below the first";
     EXPECT_EQ(Count(70, 300, 120, 330, light), 0u) << "no text where the face stands";
     // The zoom hint's bar from (1420, 968) virtual runs past the right edge: its left end
     // at output x 473, the picture showing just left of it, its text on it.
     EXPECT_TRUE(NearPicture(Pixel(470, 330), 470, 330)) << "left of the bar";
     EXPECT_LT(std::max({Pixel(476, 330).r, Pixel(476, 330).g, Pixel(476, 330).b}), 90) << "the bar's left end";
     EXPECT_GT(Count(490, 324, 640, 338, light), 60u) << "the hint's text";
+    // The frame's eight pieces, each from its own cell, 48 px corners and 24 px edges
+    // at half zoom (16 and 8 output pixels): each corner turns its outline to the map
+    // and its rim to the screen's edge; the light from the upper left shows the top and
+    // left edges lighter than the bottom and right ones.
+    const auto luma = [&](int x, int y) { return (Pixel(x, y).r * 3 + Pixel(x, y).g * 6 + Pixel(x, y).b) / 10; };
+    EXPECT_LT(luma(15, 8), 40) << "the top left corner's outline towards the map";
+    EXPECT_GT(luma(0, 8), 60) << "its rim at the screen's edge";
+    EXPECT_LT(luma(624, 352), 40) << "the bottom right corner's outline towards the map";
+    EXPECT_GT(luma(639, 352), 45) << "its rim at the screen's edge";
+    EXPECT_GT(luma(320, 4), luma(320, 355) + 15) << "top edge against bottom edge";
+    EXPECT_GT(luma(4, 180), luma(635, 180) + 8) << "left edge against right edge";
     // Edges of the turned cursor may move a pixel here and there: at most 64 pixels
     // beyond the per-channel tolerance.
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_half_zoom", 64u);

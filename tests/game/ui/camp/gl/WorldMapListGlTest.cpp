@@ -8,6 +8,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/Archive.h"
+#include "game/main/Main.h"
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -27,7 +28,16 @@ namespace {
 
 class WorldMapListGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
+    // Frames counted by their step: the guide's words type out at the same pace however
+    // fast the machine runs.
+    void SetUp() override {
+        GeneratedTextGlFixture::SetUp();
+        fixedStep = CMain::Instance()->IsFixedFrameStep();
+        CMain::Instance()->SetFixedFrameStep(true);
+        CMain::Instance()->UpdateDeltaTime();
+    }
     void TearDown() override {
+        CMain::Instance()->SetFixedFrameStep(fixedStep);
         CUIWorldMapShow::Destroy();
         CUIPrimPool::Destroy();
         ReleaseTexture(&PortraitSheet);
@@ -61,6 +71,7 @@ protected:
 
     std::unique_ptr<CGameSaveData> block = std::make_unique<CGameSaveData>();
     CListElement elements[512];
+    bool fixedStep = false;
 };
 
 TEST_F(WorldMapListGlTest, TheBattleListShowsItsTitleHintAndDescription) {
@@ -149,6 +160,8 @@ TEST_F(WorldMapListGlTest, TheGuideBoxShowsTheGuidesFaceAndName) {
     map->SetCursor(at[0], at[1]);
     for (int i = 0; i < 40; ++i) map->Update();
     ASSERT_EQ(map->GetView().selected, 3);
+    // The description typed out whole.
+    for (int i = 0; i < 300 && !map->GetGuideText().pageDone; ++i) map->Update();
     DrawDefaultLayer([&] { map->Draw(); });
 
     // Output pixels are three virtual pixels: the face at (70, 720) virtual, 288 x 288;
@@ -207,6 +220,7 @@ TEST_F(WorldMapListGlTest, WithNoLocationTheGuideTalkShowsItsSpeaker) {
     map->SetCursor(1500.0f, 800.0f);
     for (int i = 0; i < 40; ++i) map->Update();
     ASSERT_EQ(map->GetView().selected, -1);
+    for (int i = 0; i < 300 && !map->GetGuideText().pageDone; ++i) map->Update();
     DrawDefaultLayer([&] { map->Draw(); });
     map->SetScene(nullptr);
 
