@@ -455,6 +455,10 @@ void CClusteredShadingMgr::SetPropagationParameters(const std::uint32_t values[1
     if (values != nullptr) std::memcpy(m_propagationValues, values, sizeof m_propagationValues);
 }
 
+void CClusteredShadingMgr::SetPropagationInjection(const float values[3]) {
+    if (values != nullptr) std::memcpy(m_injectionValues, values, sizeof m_injectionValues);
+}
+
 void CClusteredShadingMgr::RenderReflectiveShadowMaps(std::uint32_t view) {
     if (m_lpvEnabled == 0) return;
     (void)view;
@@ -488,9 +492,28 @@ void CClusteredShadingMgr::UpdatePropagationVolume(std::uint32_t view) {
         step.scaleB = shaderScale * AsFloat(m_propagationValues[7]);
         step.lastValue = m_volumeFilled != 0 ? AsFloat(m_propagationValues[8]) : 0.0f;
         step.propagated = 1;
+        SPropagationDrive drive;
+        std::memcpy(drive.extent, step.extent, sizeof drive.extent);
+        drive.steps = step.steps;
+        drive.scaleA = step.scaleA;
+        drive.scaleB = step.scaleB;
+        drive.lastValue = step.lastValue;
+        drive.displacement = AsFloat(m_propagationValues[4]);
+        drive.injectionScale = m_injectionValues[0];
+        drive.injectionFirst = m_injectionValues[1];
+        drive.injectionSecond = m_injectionValues[2];
+        CLightPropagationVolumeSystem::SLightDescription light;
+        CLightPropagationVolumeSystem::SPropagationDescription propagation;
+        DescribePropagationDrive(drive, Matrix44{}, nullptr, &light, &propagation);
+        step.displacement = light.displacement;
+        step.fluxScale = light.fluxScale;
+        step.weighting = light.weighting;
+        step.occlusionA = propagation.occlusionA;
+        step.occlusionB = propagation.occlusionB;
+        step.occlusionAmplifier = propagation.occlusionAmplifier;
         // Clearing, injecting and propagating the cascade are the volume system's, with
         // pass shaders 72 and 73 attached.
-        (void)RunPropagationFrame(m_volumeSystem, ScreenPassCamera(view), step.extent, step.steps, step.scaleA, step.scaleB, step.lastValue);
+        (void)RunPropagationFrame(m_volumeSystem, ScreenPassCamera(view), drive);
         m_volumeFilled = 1;
     }
     m_lastPropagation = step;

@@ -100,6 +100,9 @@ public:
         float scaleA = 0.0f;
         float scaleB = 0.0f;
         float lastValue = 0.0f;
+        // The injection as the stage's values gave it.
+        float displacement = 0.0f, fluxScale = 0.0f, occlusionAmplifier = 0.0f;
+        std::uint8_t weighting = 0, occlusionA = 0, occlusionB = 0;
         std::uint8_t propagated = 0;
         std::uint8_t engineVolumeOff = 0;
     };
@@ -271,6 +274,9 @@ public:
     // The light propagation volume drive.
     bool LoadIrradianceVolume();
     void SetPropagationParameters(const std::uint32_t values[16]);
+    // The view record's injection values: the injection's flux scale, then the two values
+    // whose being positive weights the injection and turns the occlusion on.
+    void SetPropagationInjection(const float values[3]);
     void RenderReflectiveShadowMaps(std::uint32_t view);
     void UpdatePropagationVolume(std::uint32_t view);
     bool IsPropagationEnabled() const { return m_lpvEnabled != 0; }
@@ -416,6 +422,7 @@ private:
     CLightPropagationVolumeSystem* m_volumeSystem = nullptr;
     fzgl::CLPVParameter* m_lpvParameter = nullptr;
     std::uint32_t m_propagationValues[16] = {};
+    float m_injectionValues[3] = {};
     std::uint8_t m_volumeFilled = 0;
     std::uint8_t m_lpvEnabled = 0;
     fzgl::CDX11TexContext* m_irradianceVolume = nullptr;

@@ -215,6 +215,10 @@ void SetPropagationParameters(const std::uint32_t values[16]) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetPropagationParameters(values);
 }
 
+void SetPropagationInjection(const float values[3]) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetPropagationInjection(values);
+}
+
 const fzgl::S_CAMERA* GetDeferredScreenCamera(std::uint32_t view) {
     const CClusteredShadingMgr* renderer = Renderer();
     return renderer != nullptr ? renderer->ScreenPassCamera(view) : nullptr;

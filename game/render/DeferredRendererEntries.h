@@ -74,6 +74,9 @@ void CommitPropagationLists(std::uint32_t view);
 void ApplyDeferredTreeParameters(const void* source);
 void SetRainParameters(const float scale[4], float speedX, float speedY);
 void SetPropagationParameters(const std::uint32_t values[16]);
+// The view record's three injection values (flux scale, then the two switches of the
+// weighting and the occlusion), for the frame being drawn.
+void SetPropagationInjection(const float values[3]);
 // The view's screen-space tuning as the stage's record stores it (reflection, then
 // occlusion: a 16-bit pair and six floats each), for the frame being drawn.
 void SetScreenSpaceRecords(std::uint32_t view, const std::uint32_t reflection[7], const std::uint32_t occlusion[7]);

@@ -12,6 +12,7 @@
 #include "game/render/ReflectiveShadowMapRenderer.h"
 #include "platform/gpu/GpuDevice.h"
 
+#include <cassert>
 #include <cmath>
 #include <new>
 
@@ -507,18 +508,39 @@ CCascadeLightPropagationVolume* CLightPropagationVolumeSystem::EnsureCascadeVolu
     return m_cascade.get();
 }
 
-bool RunPropagationFrame(CLightPropagationVolumeSystem* system, const fzgl::S_CAMERA* camera, const float extent[4],
-                         std::uint32_t steps, float scaleA, float scaleB, float lastValue) {
-    const CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
-    if (system == nullptr || maps == nullptr || camera == nullptr || extent == nullptr) return false;
+void DescribePropagationDrive(const SPropagationDrive& drive, const Matrix44& lightMatrix,
+                              fzgl::CShadowMapper* lightObject, CLightPropagationVolumeSystem::SLightDescription* light,
+                              CLightPropagationVolumeSystem::SPropagationDescription* propagation) {
+    assert(light != nullptr && propagation != nullptr);
+    using S = CLightPropagationVolumeSystem;
+    const bool first = drive.injectionFirst > 0.0f, second = drive.injectionSecond > 0.0f;
+    *light = S::SLightDescription{};
+    light->clearFlags = S::kClearInjection | S::kClearGeometry | S::kClearReflect;
+    light->lightMatrix = lightMatrix;
+    light->lightObject = lightObject;
+    light->fluxScale = drive.injectionScale;
+    light->displacement = drive.displacement;
+    light->weighting = first || second ? 1 : 0;
+    light->geometry = first || second ? 1 : 0;
+    light->scatter = 0.0f;
+    *propagation = S::SPropagationDescription{};
+    propagation->baseSteps = drive.steps;
+    propagation->fluxAmplifier = drive.scaleA;
+    propagation->occlusionA = first ? 1 : 0;
+    propagation->occlusionB = second ? 1 : 0;
+    propagation->occlusionAmplifier = drive.injectionFirst;
+    propagation->reflectAmplifier = drive.scaleB;
+    propagation->stepsPerCascade = 0;
+    propagation->interpolation = drive.lastValue;
+}
+
+bool RunPropagationFrame(CLightPropagationVolumeSystem* system, const fzgl::S_CAMERA* camera,
+                         const SPropagationDrive& drive) {
+    CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
+    if (system == nullptr || maps == nullptr || camera == nullptr) return false;
     CLightPropagationVolumeSystem::SLightDescription light;
-    light.clearFlags = CLightPropagationVolumeSystem::kClearInjection | CLightPropagationVolumeSystem::kClearGeometry |
-                       CLightPropagationVolumeSystem::kClearReflect;
-    light.lightMatrix = maps->GetLightMatrix();
     CLightPropagationVolumeSystem::SPropagationDescription propagation;
-    propagation.baseSteps = steps;
-    propagation.fluxAmplifier = scaleA;
-    propagation.reflectAmplifier = scaleB;
-    propagation.interpolation = lastValue;
-    return system->RunFrame(camera->view, Vector4{extent[0], extent[1], extent[2], 0.0f}, light, propagation);
+    DescribePropagationDrive(drive, maps->GetLightMatrix(), maps->GetLightObject(), &light, &propagation);
+    return system->RunFrame(camera->view, Vector4{drive.extent[0], drive.extent[1], drive.extent[2], 0.0f}, light,
+                            propagation);
 }

@@ -170,10 +170,29 @@ private:
     fzgl::CLPVPropagationShader* m_propagation = nullptr;
 };
 
-// The drive's frame as the clustered shading manager computes it: the base extent, the
-// step count, the two propagation scales and the last value. The light is the reflective
-// shadow map renderer's (its light matrix), the camera the one the drawn frame holds for
-// the view (the view manager's own is the step thread's, which moves on meanwhile); the
-// volumes flagged 25 are cleared.
-bool RunPropagationFrame(CLightPropagationVolumeSystem* system, const fzgl::S_CAMERA* camera, const float extent[4],
-                         std::uint32_t steps, float scaleA, float scaleB, float lastValue);
+// The drive's frame as the clustered shading manager computes it from the stage's
+// values: the base extent, the step count, the two propagation scales and the last value;
+// the displacement of the injected points (cells along their normals, the stage's
+// injection parameter); and the view record's three injection values: the flux scale of
+// the injection, and two values whose being positive weights the injection by the area a
+// map texel covers and has the propagation read the occluders (the first one also
+// amplifies their occlusion).
+struct SPropagationDrive {
+    float extent[4] = {};
+    std::uint32_t steps = 0;
+    float scaleA = 0.0f, scaleB = 0.0f, lastValue = 0.0f;
+    float displacement = 0.0f;
+    float injectionScale = 0.0f, injectionFirst = 0.0f, injectionSecond = 0.0f;
+};
+// The frame's light and propagation descriptions of a drive: the volumes flagged 25
+// cleared; the light's world to clip matrix and the mapper it was drawn with (null: the
+// weighting takes no texel area); the occluders injected only while the propagation reads
+// them, so that a frame without occlusion draws no pass nothing reads.
+void DescribePropagationDrive(const SPropagationDrive& drive, const Matrix44& lightMatrix,
+                              fzgl::CShadowMapper* lightObject, CLightPropagationVolumeSystem::SLightDescription* light,
+                              CLightPropagationVolumeSystem::SPropagationDescription* propagation);
+// The drive's frame over the reflective shadow map renderer's maps (its light matrix and
+// mapper), the camera the one the drawn frame holds for the view (the view manager's own
+// is the step thread's, which moves on meanwhile).
+bool RunPropagationFrame(CLightPropagationVolumeSystem* system, const fzgl::S_CAMERA* camera,
+                         const SPropagationDrive& drive);

@@ -145,6 +145,8 @@ void CReflectiveShadowMapRenderer::Terminate(CRenderManager* manager) {
     m_mapsReady.store(false, std::memory_order_release);
     if (manager != nullptr) WaitPending(*manager);
     m_lists.reset();
+    // The mappers go with the manager's shadow set.
+    m_lightObject = nullptr;
     if (m_parts == nullptr) return;
     SParts& p = *m_parts;
     // The shaders outlive the mappers (their owner releases them later): the mapper this
@@ -415,6 +417,7 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
     }
     if (state != nullptr) state->SetSceneContext(previous);
     m_lightMatrix = mapper->m_viewProjection;
+    m_lightObject = mapper;
     (void)mapper->SetTargetKeepMasks(p.depth, &p.colour[0]->m_surfaces[0]);
     fzgl::RecordDepthTest(context, saved.depthTest != 0);
     fzgl::RecordDepthWrite(context, saved.depthWrite != 0);

@@ -124,6 +124,8 @@ public:
     fzgl::CDX11Surface* GetMapSurface(std::uint32_t i) const;
     // The light's world to clip matrix the maps were drawn with (the draw buffer's mapper).
     const Matrix44& GetLightMatrix() const { return m_lightMatrix; }
+    // The mapper the maps were last drawn with (null before the first Render).
+    fzgl::CShadowMapper* GetLightObject() const { return m_lightObject; }
     const fzgl::CCamera& GetLightCamera() const { return m_lightCamera; }
     std::uint64_t SlicesDrawn() const { return m_slicesDrawn; }
     std::uint64_t CastersListed() const { return m_listed; }
@@ -168,6 +170,7 @@ private:
     fzgl::CCamera m_lightCamera;
     Matrix44 m_viewWorld[kViews] = {};
     Matrix44 m_lightMatrix{};
+    fzgl::CShadowMapper* m_lightObject = nullptr;
     std::uint8_t m_pending[kViews] = {};
     std::uint32_t m_pendingBuffer[kViews] = {};
     std::uint8_t m_built[kViews] = {};

@@ -32,6 +32,9 @@ struct SStageEnvParam {
     static constexpr std::uint32_t kReflection = 896;   // 28 bytes
     static constexpr std::uint32_t kOcclusion = 928;    // 28 bytes
     static constexpr std::uint32_t kDeferred = 960;     // 64 bytes
+    // The light propagation's injection: its flux scale, then two values whose being
+    // positive weights the injection and has the propagation read the occluders.
+    static constexpr std::uint32_t kInjection = 1024;   // 3 values
     static constexpr std::uint32_t kWindStrength = 1104;
     static constexpr std::uint32_t kWindDirection = 1108;
     static constexpr std::uint32_t kTransitionTime = 1112;

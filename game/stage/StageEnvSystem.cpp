@@ -32,6 +32,7 @@ constexpr std::uint32_t kRainEffect = 2;
 constexpr std::uint32_t kRainSpeedX = 868, kRainSpeedY = 872, kRainScale = 880;
 struct SDrawRecord {
     std::uint32_t deferred[16] = {};
+    float injection[3] = {};
     std::uint32_t reflection[7] = {};
     std::uint32_t occlusion[7] = {};
     float rainScale[4] = {};
@@ -806,6 +807,7 @@ void CStageEnvSystem::RecordDrawView(std::uint32_t view, std::uint32_t buffer) c
     const SStageEnvParam& env = m_views[view].env;
     SDrawRecord r;
     std::memcpy(r.deferred, &env.words[SStageEnvParam::kDeferred / 4], sizeof r.deferred);
+    for (std::uint32_t i = 0; i < 3; ++i) r.injection[i] = env.F(SStageEnvParam::kInjection + 4 * i);
     std::memcpy(r.reflection, &env.words[SStageEnvParam::kReflection / 4], sizeof r.reflection);
     std::memcpy(r.occlusion, &env.words[SStageEnvParam::kOcclusion / 4], sizeof r.occlusion);
     const float scale = env.F(kRainScale);
@@ -830,6 +832,7 @@ void ApplyStageEnvDrawView(std::uint32_t view, std::uint32_t buffer) {
     if (!r.valid) return;
     if (r.raining) SetRainParameters(r.rainScale, r.rainSpeed[0], r.rainSpeed[1]);
     SetPropagationParameters(r.deferred);
+    SetPropagationInjection(r.injection);
     SetScreenSpaceRecords(view, r.reflection, r.occlusion);
 }
 

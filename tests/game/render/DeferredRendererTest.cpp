@@ -569,12 +569,23 @@ TEST_F(DeferredRenderer, ThePropagationHalvesWithTheShaderSettingAndStartsFromNo
     values[5] = FloatWord(0.75f);
     values[7] = FloatWord(0.5f);
     values[8] = FloatWord(8.0f);
+    values[4] = FloatWord(1.0f);
     SetPropagationParameters(values);
+    const float injection[3] = {1.5f, 0.25f, 0.0f};
+    SetPropagationInjection(injection);
     const CClusteredShadingMgr* renderer = GetDeferredRenderer();
     GameSettings().Set(SettingId::Shader, 0);
     UpdatePropagationVolume(0);
     CClusteredShadingMgr::SPropagationStep step = renderer->GetLastPropagation();
     EXPECT_EQ(step.steps, 12u);
+    // The injection: value 4 the displacement, the record's values its flux scale, the
+    // weighting and the occlusion, whatever the shader setting.
+    EXPECT_FLOAT_EQ(step.displacement, 1.0f);
+    EXPECT_FLOAT_EQ(step.fluxScale, 1.5f);
+    EXPECT_EQ(step.weighting, 1u);
+    EXPECT_EQ(step.occlusionA, 1u);
+    EXPECT_EQ(step.occlusionB, 0u);
+    EXPECT_FLOAT_EQ(step.occlusionAmplifier, 0.25f);
     EXPECT_FLOAT_EQ(step.extent[0], 64.0f) << "2 x the 32-cell grid";
     EXPECT_FLOAT_EQ(step.scaleA, 0.75f);
     EXPECT_FLOAT_EQ(step.lastValue, 0.0f) << "the first frame";

@@ -144,4 +144,50 @@ TEST(LightPropagationVolumePlacement, TheInjectionFluxScaleStaysFiniteForADegene
     EXPECT_NEAR(degenerate, perCell, 1e-5f);
 }
 
+// The stage's values into the frame's descriptions: the injection's flux scale and
+// displacement as given; either injection value positive weights the injection and
+// injects the occluders, each one turns its occlusion on, and the first amplifies it.
+TEST(LightPropagationVolumeDrive, TheStagesInjectionValuesReachTheDescriptions) {
+    struct Case {
+        float scale, first, second;
+        std::uint8_t weighting, occlusionA, occlusionB;
+    };
+    const Case cases[] = {{1.5f, 0.0f, 0.0f, 0, 0, 0}, {2.0f, 0.25f, 0.0f, 1, 1, 0}, {0.5f, -1.0f, 3.0f, 1, 0, 1},
+                          {0.0f, 0.5f, 0.5f, 1, 1, 1}};
+    CShadowMapper mapper;
+    Matrix44 lightMatrix{};
+    lightMatrix.m[0][0] = 2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << ", " << c.first << ", " << c.second);
+        SPropagationDrive drive;
+        drive.steps = 8;
+        drive.scaleA = 0.75f;
+        drive.scaleB = 0.5f;
+        drive.lastValue = 0.25f;
+        drive.displacement = 1.0f;
+        drive.injectionScale = c.scale;
+        drive.injectionFirst = c.first;
+        drive.injectionSecond = c.second;
+        CLightPropagationVolumeSystem::SLightDescription light;
+        CLightPropagationVolumeSystem::SPropagationDescription steps;
+        DescribePropagationDrive(drive, lightMatrix, &mapper, &light, &steps);
+        EXPECT_EQ(light.clearFlags, 25u);
+        EXPECT_EQ(light.lightMatrix.m[0][0], 2.0f);
+        EXPECT_EQ(light.lightObject, &mapper);
+        EXPECT_EQ(light.fluxScale, c.scale);
+        EXPECT_EQ(light.displacement, 1.0f);
+        EXPECT_EQ(light.weighting, c.weighting);
+        EXPECT_EQ(light.geometry, c.weighting) << "the occluders go in while the propagation reads them";
+        EXPECT_EQ(light.scatter, 0.0f);
+        EXPECT_EQ(steps.baseSteps, 8u);
+        EXPECT_EQ(steps.fluxAmplifier, 0.75f);
+        EXPECT_EQ(steps.occlusionA, c.occlusionA);
+        EXPECT_EQ(steps.occlusionB, c.occlusionB);
+        EXPECT_EQ(steps.occlusionAmplifier, c.first);
+        EXPECT_EQ(steps.reflectAmplifier, 0.5f);
+        EXPECT_EQ(steps.stepsPerCascade, 0u);
+        EXPECT_EQ(steps.interpolation, 0.25f);
+    }
+}
+
 } // namespace

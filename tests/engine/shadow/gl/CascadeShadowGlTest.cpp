@@ -256,6 +256,7 @@ protected:
         if (withBox) AppendBox(casters, boxCentre, 100, 100, 100);
         if (withPillar) AppendBox(casters, pillarCentre, 60, 400, 60);
         const std::vector<Vector4> scene = GroundAnd(casters);
+        if (groundCasts) casters = GroundAnd(casters), std::rotate(casters.begin(), casters.begin() + 12, casters.end());
         CDX11VertexStream* cascadeStreams[2] = {Stream(casters, mapper->m_cascadeMatrices[0]),
                                                 Stream(casters, mapper->m_cascadeMatrices[1])};
         CDX11VertexStream* sceneStream = Stream(scene, viewProjection);
@@ -476,6 +477,7 @@ protected:
     Matrix44 viewProjection{};
     Vector4 sun{};
     std::vector<float> atlasTexels;
+    bool groundCasts = false;
 };
 
 TEST_F(CascadeShadowGl, ABoxAndAPillarShadowThePlaneInTheirCascades) {
@@ -555,6 +557,33 @@ TEST_F(CascadeShadowGl, AWarpedMapShadowsTheGroundByTheBoxAndThePillar) {
     // their own depths in the warped map.
     for (const Vector4& face : {Vector4{0, 100, 300, 1}, Vector4{600, 300, 2940, 1}, Vector4{600, 600, 2940, 1}})
         EXPECT_NEAR(RedAt(image, face), 191, 2) << face.x << ", " << face.y << ", " << face.z;
+}
+
+// The renderer's caster bias (constant 1.0, slope 0.0015) is in depth units of a depth
+// map: the whole range. A cascade that stores its casters' depth in a colour map under a
+// depth partner (32-bit float or 24-bit) takes none of it, so the box drawn before the
+// ground under it keeps its own depth where its top lies, with and without the bias.
+TEST_F(CascadeShadowGl, TheCasterBiasLeavesAColourCascadesDepthOnItsCasters) {
+    const Vector4 top{0, 200, 400, 1};
+    groundCasts = true;
+    for (const std::uint32_t format : {78u, 5u}) {
+        CDX11Surface* depth = gfx->CreateDepthSurface(kGoldenAtlasW, kGoldenAtlasH, format, 0, 0);
+        ASSERT_NE(depth, nullptr);
+        ASSERT_TRUE(mapper->SetTarget(atlas, depth, 0));
+        for (const float constant : {0.0f, 1.0f}) {
+            SetShadowMapperBias(mapper, constant, constant != 0.0f ? 0.0015f : 0.0f, 0.39215687f);
+            (void)Frame(true, false);
+            const Vector4 c = Transform(mapper->m_cascadeMatrices[0], top);
+            const std::uint32_t x = static_cast<std::uint32_t>((c.x / c.w * 0.5f + 0.5f) * 512.0f);
+            const std::uint32_t y = static_cast<std::uint32_t>((0.5f - c.y / c.w * 0.5f) * 512.0f);
+            const Vector4 g = Transform(mapper->m_cascadeMatrices[0], Vector4{0, 0, 400, 1});
+            SCOPED_TRACE(testing::Message() << "depth format " << format << ", constant bias " << constant);
+            EXPECT_NEAR(AtlasAt(x, y), c.z / c.w, 1e-3f) << "the box's top";
+            EXPECT_GT(g.z / g.w - c.z / c.w, 0.5f) << "the ground lies far behind it";
+        }
+        ASSERT_TRUE(mapper->SetTarget(atlas, atlasDepth, 0));
+        ReleaseRefLocked(depth);
+    }
 }
 
 // From 600 above the ground and 400 above the box's top, the box's shadow reaches

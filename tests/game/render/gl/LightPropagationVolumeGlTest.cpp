@@ -67,13 +67,15 @@ protected:
     // the grid spans x, y -16 .. 16 and z -26 .. 6), cleared by flags 25, the texel of
     // light-clip depth 0 (world (0, 0, 0): cell (16, 16, 26)) with normal -z and red flux
     // `red` injected, one step with a flux amplifier of 6 (a neighbour's share is its
-    // whole light).
-    void RunFrame(float red) {
+    // whole light). The injection's flux scale and displacement as given.
+    void RunFrame(float red, float fluxScale = 1.0f, float displacement = 0.0f) {
         const Matrix44 view{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
         CLightPropagationVolumeSystem::UpdateCascades(*volume, view, Vector4{32.0f, 32.0f, 32.0f, 0.0f});
         CLightPropagationVolumeSystem::SLightDescription light;
         light.clearFlags = 25;
         light.lightMatrix = view;
+        light.fluxScale = fluxScale;
+        light.displacement = displacement;
         const float depth[4] = {0, 0, 0, 1}, normal[4] = {0.5f, 0.5f, 0, 0}, flux[4] = {red, 0, 0, 1};
         S_TEXTURE_BINDING* depthMap = Map(depth);
         S_TEXTURE_BINDING* normalMap = Map(normal);
@@ -146,6 +148,32 @@ TEST_F(LightPropagationVolumeGl, OneInjectedTexelReachesItsSixNeighboursAndScale
         EXPECT_EQ(Read(injected->Texture(t), x + 1, y, z), 0.0f) << "injection texture " << t;
     }
     EXPECT_NEAR(Read(volume->Volume(V::kPropagate)->Current(0), x, y, z), kBand0 * 2.0f, 1e-4f);
+}
+
+// The stage's injection values at work: a flux scale of 2.5 injects 2.5 times the light
+// into the same cell, and a displacement of one cell moves the point one cell along its
+// normal (-z: from cell z 26 to 25), its neighbours with it.
+TEST_F(LightPropagationVolumeGl, TheFluxScaleScalesAndTheDisplacementMovesTheInjectedLight) {
+    if (shaderlib::BuildLpvInjectionLibrary("LpvInject").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(MakeSystem());
+    constexpr float kBand0 = 0.886227f;
+    const std::uint32_t x = 16, y = 16;
+    struct Case {
+        float scale, displacement;
+        std::uint32_t litZ;
+    };
+    for (const Case& c : {Case{2.5f, 0.0f, 26}, Case{1.0f, 1.0f, 25}, Case{1.0f, 2.0f, 24}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", displacement " << c.displacement);
+        RunFrame(1.0f, c.scale, c.displacement);
+        CDX11VolumeTexture* sum = volume->Volume(V::kPropagate)->Current(0);
+        ASSERT_NE(sum, nullptr);
+        EXPECT_NEAR(Read(sum, x, y, c.litZ), kBand0 * c.scale, 1e-4f) << "the lit cell";
+        EXPECT_NEAR(Read(sum, x, y, c.litZ - 1), kBand0 * c.scale, 1e-4f) << "its neighbour along the normal";
+        EXPECT_NEAR(Read(sum, x + 1, y, c.litZ), kBand0 * c.scale, 1e-4f) << "its neighbour across";
+        if (c.litZ != 26) {
+            EXPECT_EQ(Read(sum, x + 1, y, 26), 0.0f) << "the surface's own cell row stays dark across";
+        }
+    }
 }
 
 } // namespace

@@ -169,9 +169,12 @@ protected:
         }
         // The depth map the injection reads, the draw buffer's mapper's target.
         CDX11Texture* depthMap = manager->GetPlainShadowMapper(manager->GetDrawIndex())->m_targets[0];
-        const float extent[4] = {kBounceCells * kBounceCellSize, kBounceCells * kBounceCellSize,
-                                 kBounceCells * kBounceCellSize, 0.0f};
-        EXPECT_TRUE(RunPropagationFrame(volumes.get(), manager->GetDrawView(0), extent, 1, 1.0f, 0.0f, 0.0f));
+        SPropagationDrive drive;
+        for (int a = 0; a < 3; ++a) drive.extent[a] = kBounceCells * kBounceCellSize;
+        drive.steps = 1;
+        drive.scaleA = 1.0f;
+        drive.injectionScale = 1.0f;
+        EXPECT_TRUE(RunPropagationFrame(volumes.get(), manager->GetDrawView(0), drive));
         gfx->EndScene(0);
         manager->EndDrawFrame();
         gfx->SubmitFrame(nullptr);
