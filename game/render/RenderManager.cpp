@@ -286,6 +286,16 @@ bool CRenderManager::BeginDrawFrame() {
     return true;
 }
 
+bool CRenderManager::BeginInlineDrawFrame() {
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        // A write buffer open is a step under way: its draw is not inline.
+        if (m_drawing < 0 && m_writing < 0 && m_lastPublished >= 0)
+            SetReadyLocked(static_cast<std::uint32_t>(m_lastPublished));
+    }
+    return BeginDrawFrame();
+}
+
 const SRenderFrameData* CRenderManager::GetDrawFrame() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
     return m_drawing >= 0 ? &m_frames[m_drawing] : nullptr;
