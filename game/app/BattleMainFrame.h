@@ -40,6 +40,7 @@ public:
     bool IsThreadedStepDone() override { return m_scene.IsThreadedStepDone(); }
     void OnStepThreadExit() override { m_scene.OnStepThreadExit(); }
     bool DrawsWhileThreaded() override { return m_scene.DrawsWhileThreaded(); }
+    bool DrawsInline() override { return m_scene.DrawsInline(); }
     bool HoldsUndrawnStep() override { return m_scene.HoldsUndrawnStep(); }
     void OfferNewestStep() override { m_scene.OfferNewestStep(); }
     void OnAfterDraw() override { m_scene.OnAfterDraw(); }

@@ -33,6 +33,8 @@ public:
     virtual bool IsThreadedStepDone() { return false; }
     virtual void OnStepThreadExit() {}
     virtual bool DrawsWhileThreaded() { return false; }
+    // The draw between two inline steps: the step just run is the one shown.
+    virtual bool DrawsInline() { return DrawsWhileThreaded(); }
     // True while a step's recording waits to be drawn, or is being drawn.
     virtual bool HoldsUndrawnStep() { return false; }
     // The step thread, before a draw it waits for: the step just ended is the one drawn.

@@ -97,7 +97,7 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture, bool threaded) {
 }
 
 void InlineDraw(CFrame* frame) {
-    const bool drawn = frame->DrawsWhileThreaded();
+    const bool drawn = frame->DrawsInline();
     LockGraphics();
     const std::uint64_t built = FrameFigureNowMicroseconds();
     DrawFrameScene(frame, false, false);

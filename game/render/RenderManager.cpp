@@ -266,7 +266,8 @@ void CRenderManager::EndUpdateFrame() {
 
 void CRenderManager::OfferNewestFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
-    if (m_writing >= 0 || m_lastPublished < 0) return;
+    // A write buffer open is a step under way, a buffer being drawn the draw's own.
+    if (m_drawing >= 0 || m_writing >= 0 || m_lastPublished < 0) return;
     SetReadyLocked(static_cast<std::uint32_t>(m_lastPublished));
     NoteUndrawnLocked();
 }
@@ -291,6 +292,11 @@ bool CRenderManager::BeginDrawFrame() {
     m_drawIndex.store(r, std::memory_order_release);
     NoteUndrawnLocked();
     return true;
+}
+
+bool CRenderManager::BeginInlineDrawFrame() {
+    OfferNewestFrame();
+    return BeginDrawFrame();
 }
 
 const SRenderFrameData* CRenderManager::GetDrawFrame() const {

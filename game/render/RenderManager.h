@@ -381,6 +381,12 @@ public:
     SRenderFrameData* GetWriteFrame();
     void EndUpdateFrame();
     bool BeginDrawFrame();
+    // The draw between two steps on the one thread: the buffer the step just published,
+    // even where the hand-over left an older one ready. That rule only spares a step
+    // thread a wait on a draw running beside it; kept here, every inline draw would show
+    // the step before the one just run, or the one just run, by how a threaded stretch
+    // before it happened to end.
+    bool BeginInlineDrawFrame();
     const SRenderFrameData* GetDrawFrame() const;
     void EndDrawFrame();
     // The draw side's skip: the current write buffer is the next one drawn.

@@ -151,6 +151,7 @@ public:
     bool IsThreadedStepDone();
     void OnStepThreadExit();
     bool DrawsWhileThreaded();
+    bool DrawsInline();
     bool HoldsUndrawnStep() const;
     void OfferNewestStep();
     void OnAfterDraw();

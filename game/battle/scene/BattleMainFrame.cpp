@@ -103,6 +103,8 @@ void CBattleMain::OnStepThreadExit() {
 
 bool CBattleMain::DrawsWhileThreaded() { return m_renderManager != nullptr && m_renderManager->BeginDrawFrame(); }
 
+bool CBattleMain::DrawsInline() { return m_renderManager != nullptr && m_renderManager->BeginInlineDrawFrame(); }
+
 void CBattleMain::OfferNewestStep() {
     if (m_renderManager != nullptr) m_renderManager->OfferNewestFrame();
 }

@@ -98,6 +98,12 @@ public:
         if (has && drawingThreaded) ++threadedDraws;
         return has;
     }
+    // The inline draw's own take: the step just run, however a threaded stretch left the
+    // hand-over.
+    bool DrawsInline() override {
+        Log("14");
+        return picture.exchange(false);
+    }
     void OnFrameEnd(bool) override { Log("15"); }
     void OnEnterInline() override {
         Log("16");
@@ -151,7 +157,7 @@ TEST_F(FrameLoopTest, InlineStepsAndDrawsCallTheSlotsInOrder) {
     const std::string expected =
         "19 10 "                        // begin, then the mode
         "21 1 2 3 10 tick 4 "           // first step: input, update, post, 2D, tick, end test
-        "10 13 6 7 8 9 scene 5 15 "     // the inline draw
+        "10 14 6 7 8 9 scene 5 15 "     // the inline draw
         "21 1 2 3 10 tick 4 "           // second step ends the frame
         "scene tick scene tick scene tick " // the three blank frames of every end
         "20";

@@ -71,6 +71,38 @@ TEST_F(RenderDrawList, TheDrawReplaysTheCopyOfItsOwnBufferNotTheLiveBlocks) {
     EXPECT_EQ(manager.GetReplayedDrawListBlocks(), 4u) << "layer 4 twice and layer 0 of the first, layer 0 of the second";
 }
 
+// Steps and draws taking turns on one thread after a stretch in which the draw fell a
+// buffer behind (three steps published, one drawn): each inline draw replays the 2D of
+// the step just run. The threaded take keeps showing the step before, for good.
+TEST_F(RenderDrawList, AnInlineDrawReplaysThe2DOfTheStepJustRunEvenAfterTheDrawFellBehind) {
+    CPrimSprt sprite;
+    const auto step = [&](float x) {
+        ASSERT_TRUE(manager.BeginUpdateFrame());
+        sprite.rect[0] = x;
+        list->Add(sprite, 0);
+        list->Snapshot();
+        manager.EndUpdateFrame();
+    };
+    for (const bool inlineTake : {false, true}) {
+        manager.InitFrameData();
+        step(1.0f);
+        step(2.0f);
+        step(3.0f);
+        ASSERT_TRUE(manager.BeginDrawFrame());
+        manager.EndDrawFrame();
+        for (float x = 4.0f; x <= 7.0f; x += 1.0f) {
+            step(x);
+            ASSERT_TRUE(inlineTake ? manager.BeginInlineDrawFrame() : manager.BeginDrawFrame()) << x;
+            // The sprite's owner changes it for the next step only after this draw.
+            EXPECT_EQ(QuadXsOfLayer(0), (std::vector<float>{inlineTake ? x : x - 1.0f})) << x;
+            manager.EndDrawFrame();
+        }
+    }
+    // Between steps nothing is being written: an inline take with nothing new draws nothing.
+    EXPECT_FALSE(manager.BeginInlineDrawFrame());
+    manager.EndDrawFrame();
+}
+
 TEST_F(RenderDrawList, WithoutAWriteBufferOrRoomTheFrameKeepsNoBlocksAndTheQueueStillEmpties) {
     CPrimSprt sprite;
     list->Add(sprite, 0);
