@@ -230,6 +230,9 @@ protected:
                           {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                            "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=" + std::to_string(frames), std::string("OVT_GPU=") + gpu,
                            "OVT_INPUT_SCRIPT=" + data + "/" + script,
+                           // The null device draws nothing costly, and its runs' frame caps and
+                           // readings count presented frames: it draws every step.
+                           std::string(gpu) == "null" ? std::string("OVT_DRAW_EVERY=1") : programrun::kDrawInterval,
                            std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=16"},
                           data);
     }
@@ -274,6 +277,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Camp Main : mode 0"}),
               "")
         << log;
+    // The run draws one battle step in four (and the steps its captures name): about a
+    // quarter of the buffers the steps recorded are drawn, however fast either thread ran.
+    {
+        std::smatch drawn;
+        ASSERT_TRUE(std::regex_search(log, drawn, std::regex("Battle Frame : ended in state 13 .* ([0-9]+) render buffers "
+                                                             "recorded, ([0-9]+) drawn")))
+            << log;
+        const long recorded = std::stol(drawn[1].str()), taken = std::stol(drawn[2].str());
+        EXPECT_GT(taken * 5, recorded) << drawn[0].str();
+        EXPECT_LT(taken * 3, recorded) << drawn[0].str();
+    }
     // The enemy leader's fall is a notable defeat (the scenario counts it): the scene
     // director plays its finish, dimmed and slowed through its frozen moment and blurred
     // at the screen's centre, before the battle ends. It is the battle's only one.

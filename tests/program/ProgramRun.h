@@ -17,6 +17,11 @@ extern char** environ;
 
 namespace programrun {
 
+// A scripted run steps by fixed frames; its threaded scenes are drawn one step in four (and
+// at every step a capture names), which is what the captures need and a quarter of the
+// software renderer's time.
+inline constexpr const char* kDrawInterval = "OVT_DRAW_EVERY=4";
+
 // Starts the program; answers its pid, or -1.
 // Its own process group when `group`, so that what it starts can be ended with it.
 // Its standard error into `errors` when one is named.

@@ -129,7 +129,7 @@ protected:
     }
     std::vector<std::string> Environment(const std::string& script) const {
         return {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
-                "OVT_INPUT_SCRIPT=" + script};
+                "OVT_INPUT_SCRIPT=" + script, programrun::kDrawInterval};
     }
     // A run in the window. A headless request in the caller's environment would keep the
     // window away. The GL driver frees its one-time allocations only while loaded, and a
