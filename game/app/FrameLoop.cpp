@@ -233,9 +233,9 @@ void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* stepsSinceDrawn
 }
 
 // A headless run counts a sixtieth a step and takes its captures at drawn frames: each
-// step (or each one its draw interval picks) is drawn before the next one starts, so a picture shows the state its step count
-// fixes (the world, the HUD's and the talk box's clocks together), never how far the
-// step thread got beside the draw. A window run keeps the two threads apart, but for the
+// step (or each one its draw interval picks) is drawn before the next one starts, so a
+// picture shows the state its step count fixes (the world, the HUD's and the talk box's
+// clocks together), never how far the step thread got beside the draw. A window run keeps the two threads apart, but for the
 // step before a scripted capture and the capture's own: the picture taken is then the
 // capture's step, as in a headless run. The wait ends as soon as the frame leaves for
 // inline steps or the program quits, when no draw of the threaded loop is coming.
