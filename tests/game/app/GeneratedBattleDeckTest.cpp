@@ -7,6 +7,7 @@
 // which the default "Character" detail gives a unit its actor, so the run takes the highest
 // detail, which gives every unit in view its actor at any distance.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/StoryThenQuit.h"
@@ -118,6 +119,9 @@ SFlowFrameRunners g_deckRunners;
 
 class GeneratedBattleDeck : public GeneratedDataFixture {
 protected:
+    // Steps counted, not timed, and one threaded step in four drawn (nothing here looks at
+    // the pictures): the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_{4};
     void TearDown() override {
         GameSettings().Set(SettingId::Character, m_character);
         plat::SetHeadlessInputFrameHook(nullptr);

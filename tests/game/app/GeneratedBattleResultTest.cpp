@@ -2,6 +2,7 @@
 // data: the won side scenario is recorded cleared with the battle's gains, the battle
 // end's automatic save writes them to the save file, and a lost battle clears nothing.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/engine/core/FsFixture.h"
@@ -36,6 +37,9 @@ namespace {
 
 class GeneratedBattleResult : public GeneratedDataFixture {
 protected:
+    // Steps counted, not timed, and one threaded step in four drawn (nothing here looks at
+    // the pictures): the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_{4};
     void TearDown() override {
         SetFlowFrameRunners(nullptr);
         GeneratedDataFixture::TearDown();

@@ -10,6 +10,7 @@
 // fight's longest wait.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/StoryThenQuit.h"
@@ -65,6 +66,9 @@ CGameflow* StoryBattleFromAStartThenQuit(std::int32_t number) {
 
 class GeneratedBattleStarts : public GeneratedDataFixture, public ::testing::WithParamInterface<std::uint32_t> {
 protected:
+    // Steps counted, not timed, and one threaded step in four drawn (nothing here looks at
+    // the pictures): the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_{4};
     void TearDown() override {
         plat::StopInputScript();
         SetGameflowFactory(nullptr);

@@ -4,6 +4,7 @@
 // counter, and its save, answered by key presses, writes the working game into the
 // diary's slot and "SAVEDATA.BIN".
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
@@ -261,6 +262,10 @@ void WatchPeople(int frame) {
 
 class GeneratedCampCounters : public GeneratedDataFixture {
 protected:
+    // Steps counted, not timed, and one threaded step in four drawn as the whole-program
+    // runs draw them (the cauldron's brew still reaches the draws): the case costs its
+    // steps' work, not their real time.
+    HeadlessStepping stepping_{4};
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
         GeneratedDataFixture::TearDown();

@@ -3,6 +3,7 @@
 // keyboard and by the pad, every entry's sub-menu opened and closed, and the camp
 // going on afterwards until it leaves.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
@@ -50,6 +51,9 @@ namespace camp_pause_test {
 
 class GeneratedCampPause : public GeneratedDataFixture {
 protected:
+    // Steps counted, not timed, and one threaded step in four drawn (nothing here looks at
+    // the pictures): the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_{4};
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
         GeneratedDataFixture::TearDown();

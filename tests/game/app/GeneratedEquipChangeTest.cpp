@@ -5,6 +5,7 @@
 // the slot into "SAVEDATA.BIN", and a fresh program start on that file shows the new
 // weapon in the equipment view.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
@@ -386,6 +387,8 @@ void EquipStep(int frame) {
 
 class GeneratedEquipChange : public GeneratedDataFixture {
 protected:
+    // Steps counted, not timed: the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_;
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
         GeneratedDataFixture::TearDown();

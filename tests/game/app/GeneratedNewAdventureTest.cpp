@@ -31,6 +31,7 @@
 #include "source/system/SaveFile.h"
 #include "source/system/Settings.h"
 #include "tools/fixtures/SaveDataBuilder.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,8 @@ CGameflow* WideFlows(std::int32_t number) {
 
 class GeneratedNewAdventure : public FsFixture {
 protected:
+    // Steps counted, not timed: the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_;
     void SetUp() override {
         FsFixture::SetUp();
         log_ = std::tmpfile();

@@ -5,6 +5,7 @@
 // to the system heap all that it took: the stage's singletons, its resources, its
 // objects and its gimmicks leave nothing behind.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "game/app/BattleMainFrame.h"
@@ -48,6 +49,8 @@ std::uint64_t HeapUsed() {
 
 class GeneratedStageRounds : public GeneratedDataFixture {
 protected:
+    // Steps counted, not timed: the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_;
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
         g_campOpen = false;

@@ -160,7 +160,8 @@ protected:
     }
     bool hadGpu_ = false;
     std::string savedGpu_;
-    HeadlessStepping stepping_;
+    // One threaded step in four drawn: nothing here looks at the pictures.
+    HeadlessStepping stepping_{4};
 };
 
 // A new game's story through its first scenario and the camp, on to the next: the

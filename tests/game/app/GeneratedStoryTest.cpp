@@ -68,6 +68,7 @@
 #include "tools/fixtures/SaveDataBuilder.h"
 
 #include "tests/tools/datagen/CapturedLog.h"
+#include "tests/game/app/HeadlessStepping.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "tests/game/app/HeapWatch.h"
 
@@ -88,6 +89,8 @@ namespace {
 
 class GeneratedStory : public FsFixture {
 protected:
+    // Steps counted, not timed: the case costs its steps' work, not their real time.
+    HeadlessStepping stepping_;
     void SetUp() override {
         FsFixture::SetUp();
         log_ = std::tmpfile();
@@ -318,6 +321,9 @@ class GeneratedStoryOnPad : public GeneratedStory {
 protected:
     void SetUp() override {
         GeneratedStory::SetUp();
+        // One threaded step in four drawn (the choice's presses follow the input's step
+        // count); the fixture's stepping gives the interval back.
+        CMain::Instance()->SetFixedStepDrawInterval(4);
         window_ = std::make_unique<HeadlessNullGpuWindow>("GENERATED_PAD");
         ASSERT_TRUE(window_->made);
     }

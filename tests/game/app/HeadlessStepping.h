@@ -6,7 +6,9 @@
 // talk box's clocks beside the world step) depends on the step count, not on how busy
 // the machine was. The step and draw threads still hand each step over as they do, and
 // an off-screen present is not held to sixty a second either (the device made during
-// the case reads the pacing switch).
+// the case reads the pacing switch). A case that checks no drawing may ask for one
+// threaded step in `drawEvery` to be drawn, as the whole-program runs do: which steps are
+// drawn follows the step count, and the world steps the same whichever are drawn.
 #include "game/main/Main.h"
 #include "source/system/FrameLimiter.h"
 
@@ -14,14 +16,18 @@
 
 class HeadlessStepping {
 public:
-    HeadlessStepping() : wasFixed_(CMain::Instance()->IsFixedFrameStep()), wasPacingOff_(IsFramePacingOff()) {
+    explicit HeadlessStepping(std::uint32_t drawEvery = 1)
+        : wasFixed_(CMain::Instance()->IsFixedFrameStep()), wasPacingOff_(IsFramePacingOff()),
+          wasDrawEvery_(CMain::Instance()->GetFixedStepDrawInterval()) {
         CMain::Instance()->SetFixedFrameStep(true);
+        CMain::Instance()->SetFixedStepDrawInterval(drawEvery);
         SetFrameLimiterSleep(NoWait, nullptr);
         SetFramePacingOff(true);
     }
     ~HeadlessStepping() {
         SetFramePacingOff(wasPacingOff_);
         SetFrameLimiterSleep(nullptr, nullptr);
+        CMain::Instance()->SetFixedStepDrawInterval(wasDrawEvery_);
         CMain::Instance()->SetFixedFrameStep(wasFixed_);
     }
     HeadlessStepping(const HeadlessStepping&) = delete;
@@ -31,4 +37,5 @@ private:
     static void NoWait(std::uint32_t, void*) {}
     bool wasFixed_;
     bool wasPacingOff_;
+    std::uint32_t wasDrawEvery_;
 };
