@@ -31,6 +31,7 @@
 namespace {
 
 std::atomic<ThreadedPollWait> g_threadedPollWait{nullptr};
+std::atomic<StepDrawWanted> g_stepDrawWanted{nullptr};
 
 // A frame's worth: the step thread notes every step it records and its exit, so this
 // only bounds a wait for a change made outside the loop.
@@ -207,10 +208,13 @@ bool TakeThreadedPicture(CMain* main, CFrame* frame) {
     return false;
 }
 
-// The step thread's side of the asked draw: every interval-th step and each step a
-// capture is due at are asked for and waited for.
+// The step thread's side of the asked draw: every interval-th step, each step a capture
+// is due at and each one the installed StepDrawWanted names are asked for and waited for.
+// The hook is asked after every step, so that it sees each one.
 void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* stepsSinceDrawn) {
-    if (!plat::IsInputScriptCaptureDue() && ++*stepsSinceDrawn < main->GetFixedStepDrawInterval()) return;
+    const StepDrawWanted wanted = g_stepDrawWanted.load(std::memory_order_relaxed);
+    const bool named = wanted != nullptr && wanted();
+    if (!named && !plat::IsInputScriptCaptureDue() && ++*stepsSinceDrawn < main->GetFixedStepDrawInterval()) return;
     *stepsSinceDrawn = 0;
     frame->OfferNewestStep();
     {
@@ -257,6 +261,7 @@ void WaitForDrawOfLastStep(CMain* main, std::uint32_t* stepsSinceDrawn) {
 } // namespace
 
 void SetThreadedPollWait(ThreadedPollWait wait) { g_threadedPollWait.store(wait); }
+void SetStepDrawWanted(StepDrawWanted wanted) { g_stepDrawWanted.store(wanted); }
 
 std::int32_t CMain::RunFrame(CFrame* frame) {
     SFrameLimiter pacing;

@@ -31,6 +31,7 @@
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/app/Flows.h"
+#include "game/app/FrameLoop.h"
 #include "game/action/core/ActorCommands.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
@@ -93,18 +94,32 @@ constexpr std::uint32_t kAllowedDiffering = 64;
 // The world step whose drawn frame is kept: far enough in that every resource the loader
 // reads in the background is in.
 constexpr std::uint64_t kShownStep = 30;
-// Each world step is drawn through the whole lit pipeline (about a quarter of a second
-// on two cores): the battle ends a little after the last step a case keeps, not at the
-// stories' cap (each step is drawn before the next one runs, so the frame that showed a
-// step is presented within the two steps after it). By default that is the shown step and 60 more; a case that keeps an
-// earlier step ends its battle sooner.
+// A drawn world step goes through the whole lit pipeline (about a quarter of a second on
+// two cores): the battle ends a little after the last step a case keeps, not at the
+// stories' cap (each drawn step is drawn before the next one runs, so the frame that
+// showed a step is presented within the two steps after it). By default that is the
+// shown step and 60 more; a case that keeps an earlier step ends its battle sooner.
 constexpr std::uint32_t kStepsPastTheLastKept = 2;
 constexpr std::uint32_t kDrawnSteps = kShownStep + 60 + kStepsPastTheLastKept;
+
+// A case that reads few of its steps draws only one world step in kDrawEvery (its drawEvery),
+// beside the steps it reads (those whose frames it keeps, those its play and its forced time
+// start at, and the ones it finds while it runs), which the step thread asks
+// WantsTheStepDrawn about: the steps between cost only their world step. Each drawn step
+// is then drawn before the next one runs, where every step drawn lets the next one run
+// beside the draw: a case that draws most of its steps draws them all. What builds up
+// frame by frame (the exposure's adaptation, the GPU particles) builds up at the drawn
+// frames only, and the goldens of such a case show it so.
+constexpr std::uint32_t kDrawEvery = 8;
+// A timeSteps found while the case runs.
+constexpr std::uint32_t kNotYet = 1u << 30;
 
 // What the main thread's frames drew: the battle draw's last frame, read as each scene
 // ends, and the presented image of the first frame that showed kShownStep.
 struct SCapture {
     std::uint64_t endedFrames = 0;
+    // The battle's frames drawn that showed a world step (1 or later).
+    std::uint64_t worldFramesDrawn = 0;
     std::uint64_t serialAtEnd = 0;
     std::uint32_t modelsAtEnd = 0;
     std::uint64_t lastCounted = 0;
@@ -147,12 +162,20 @@ struct SCapture {
     std::size_t played = 0;
     std::vector<std::uint64_t> keep;
     std::vector<plat::GlBackend::Presented> kept;
+    // With drawEvery above 1, only one step in that many is drawn, beside the steps read
+    // and the spans of world steps (first, last) of everyStep: where a golden's frame shows
+    // what builds up frame by frame, the steps before it are drawn as a player's are.
+    std::uint32_t drawEvery = 1;
+    struct SSpan {
+        std::uint64_t first, last;
+    };
+    std::vector<SSpan> everyStep;
     // No cloth worker steps a set: the actors' cloth stays as their models made it.
     bool clothSuspended = false;
     // Drawn so that what changes at the picture's middle stays there (KeepThePictureLocal).
     bool localPicture = false;
-    // With hitsToStrike: the frame drawn kStepsAfterTheHit steps after the one whose end
-    // first saw that many of the leader's blows landed (g_leaderHits) is kept as `struck`.
+    // With hitsToStrike: the frame of the world step kStepsAfterTheHit after the one whose
+    // end first saw that many of the leader's blows landed (g_leaderHits) is kept as `struck`.
     std::uint32_t hitsToStrike = 0;
     std::uint64_t hitSerial = 0;
     bool struckTaken = false;
@@ -193,13 +216,58 @@ constexpr std::uint64_t kMapSteps = 30;
 // The camp's world steps at most, for the walk and the map's fade and opening (the open
 // map holds the world, and the camp is left once the map's frame is kept).
 constexpr std::uint32_t kMapCampSteps = 600;
-// The camp's field is left once its frames are taken, as its signpost leaves it.
+// The camp's field is left once its frames are taken, as its signpost leaves it, or once
+// it has run its steps (the camp's frame has no cap of its own): a frame never taken fails
+// its case instead of holding it.
 bool g_leaveCampWhenTaken = false;
+std::uint32_t g_campSteps = 0;
 constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
 constexpr std::int32_t kCampLeavingResult = 5;
 
 const CBattleMainFrame* CurrentBattleFrame() {
     return dynamic_cast<const CBattleMainFrame*>(CMain::Instance()->GetCurrentFrame());
+}
+
+// The world steps whose frames a case reads, named before its run (NameTheReadSteps), and
+// the one the main thread finds while it runs (the camp's field back after the counter).
+std::vector<std::uint64_t> g_readSteps;
+std::atomic<std::uint64_t> g_laterReadStep{0};
+// The world step whose end first saw hitsToStrike of the leader's blows landed.
+std::atomic<std::uint64_t> g_hitStep{0};
+
+void NameTheReadSteps() {
+    g_readSteps = {kShownStep};
+    if (g_capture.turnSteps != 0) g_readSteps.push_back(kShownStep + g_capture.turnSteps);
+    if (g_capture.timeSteps != 0 && g_capture.timeSteps != kNotYet) g_readSteps.push_back(kShownStep + g_capture.timeSteps);
+    if (g_capture.forcedTime >= 0) g_readSteps.push_back(kShownStep + g_capture.forceSteps);
+    for (const SCapture::SPlay& play : g_capture.plays) g_readSteps.push_back(play.step);
+    g_readSteps.insert(g_readSteps.end(), g_capture.keep.begin(), g_capture.keep.end());
+    CMain::Instance()->SetFixedStepDrawInterval(g_capture.drawEvery);
+    g_laterReadStep.store(0);
+    g_hitStep.store(0);
+}
+
+// Whether the frame recorded at the world step count `world` is of `step`: a battle's frame
+// is recorded in the step its count reaches, the camp's in the step before (the camp counts
+// its step as its showcase's actors are asked for, after the record), and an extra frame
+// drawn costs less than a step missed.
+bool IsOf(std::uint64_t world, std::uint64_t step) { return world == step || world == step + 1; }
+
+// On the step thread, after each of its steps: whether the frame of the step just run is
+// one the case reads.
+bool WantsTheStepDrawn() {
+    const CBattleMainFrame* battle = CurrentBattleFrame();
+    if (battle == nullptr) return false;
+    const std::uint64_t step = battle->GetWorldSteps();
+    for (const SCapture::SSpan& span : g_capture.everyStep)
+        if (step >= span.first && step <= span.last + 1) return true;
+    if (g_capture.hitsToStrike != 0 && g_hitStep.load() == 0 &&
+        g_leaderHits.load(std::memory_order_relaxed) >= g_capture.hitsToStrike)
+        g_hitStep.store(step);
+    if (g_hitStep.load() != 0 && (IsOf(step, g_hitStep.load()) || IsOf(step, g_hitStep.load() + kStepsAfterTheHit)))
+        return true;
+    if (IsOf(step, g_laterReadStep.load())) return true;
+    return std::any_of(g_readSteps.begin(), g_readSteps.end(), [step](std::uint64_t read) { return IsOf(step, read); });
 }
 
 void CaptureEndScene() {
@@ -244,7 +312,6 @@ void VisitTheChurchCounter() {
 
 // Cancel, as a player leaves the keeper's menu and its goodbye, until the field is back.
 constexpr std::uint32_t kStepsOnTheField = 150;
-constexpr std::uint32_t kNotYet = 1u << 30;
 void LeaveTheChurchCounter() {
     CUICampMain* camp = GetCampMainScreen();
     if (camp == nullptr || !g_capture.counterPressed || g_capture.backOnField) return;
@@ -252,6 +319,7 @@ void LeaveTheChurchCounter() {
         if (g_capture.lastCancel == 0) return;
         g_capture.backOnField = true;
         g_capture.timeSteps = static_cast<std::uint32_t>(g_capture.serialAtEnd - kShownStep) + kStepsOnTheField;
+        g_laterReadStep.store(kShownStep + g_capture.timeSteps);
         return;
     }
     const int now = plat::HeadlessInputFrame();
@@ -295,8 +363,10 @@ void CaptureSystemTick() {
     if (g_capture.openMap) OpenTheCampsMap();
     if (g_capture.visitCounter) VisitTheChurchCounter();
     if (g_capture.leaveCounter) LeaveTheChurchCounter();
-    if (g_leaveCampWhenTaken && g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
-        (!g_capture.openMap || g_capture.mapTaken)) {
+    const CBattleMainFrame* battle = CurrentBattleFrame();
+    const bool campRunOut = battle != nullptr && battle->GetWorldSteps() > g_campSteps;
+    if (g_leaveCampWhenTaken && (campRunOut || (g_capture.taken && (g_capture.timeSteps == 0 || g_capture.changedTaken) &&
+                                                (!g_capture.openMap || g_capture.mapTaken)))) {
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
             env->RequestSetFlags(kCampLeaveFlag);
             env->SetBattleResult(kCampLeavingResult);
@@ -306,6 +376,7 @@ void CaptureSystemTick() {
     // A frame the battle drew since the last tick, now presented.
     if (g_capture.endedFrames == g_capture.lastCounted) return;
     g_capture.lastCounted = g_capture.endedFrames;
+    if (g_capture.serialAtEnd != 0) ++g_capture.worldFramesDrawn;
     if (g_capture.serialAtEnd > g_capture.maxSerial) g_capture.maxSerial = g_capture.serialAtEnd;
     plat::GlBackend* backend = GameGlBackend();
     if (backend == nullptr) return;
@@ -349,10 +420,7 @@ void CaptureSystemTick() {
         backend->Drain();
         g_capture.kept.push_back(backend->LastPresent());
     }
-    if (g_capture.hitsToStrike != 0 && g_capture.hitSerial == 0 &&
-        g_leaderHits.load(std::memory_order_relaxed) >= g_capture.hitsToStrike) {
-        g_capture.hitSerial = g_capture.serialAtEnd;
-    }
+    if (g_capture.hitSerial == 0) g_capture.hitSerial = g_hitStep.load();
     if (g_capture.openMap && g_capture.mapStep == 0 &&
         g_mapEffectsListed.load(std::memory_order_relaxed) == kAllMapEffects) {
         g_capture.mapStep = g_capture.endedFrames + kMapSteps;
@@ -566,8 +634,11 @@ protected:
         g_capture = SCapture{};
         StartSequencesAfresh();
         m_character = GameSettings().Get(SettingId::Character);
+        SetStepDrawWanted(WantsTheStepDrawn);
     }
     void TearDown() override {
+        SetStepDrawWanted(nullptr);
+        CMain::Instance()->SetFixedStepDrawInterval(1);
         SetBattleStepTrace(nullptr);
         GameSettings().Set(SettingId::Character, m_character);
         storybattle::CloseHeadlessGameWindow();
@@ -588,6 +659,7 @@ protected:
     bool RunStory() {
         if (!StartWithOpenGl()) return false;
         StartANewGame();
+        NameTheReadSteps();
         storybattle::RunFlowsAndEnd(&kCaptureHooks, StoryThenQuitWithin<Steps>);
         return true;
     }
@@ -595,6 +667,7 @@ protected:
     bool RunStoryWithFactory(CGameflow* (*factory)(std::int32_t)) {
         if (!StartWithOpenGl()) return false;
         StartANewGame();
+        NameTheReadSteps();
         storybattle::RunFlowsAndEnd(&kCaptureHooks, factory);
         return true;
     }
@@ -619,7 +692,9 @@ protected:
         setup.Reset();
         (void)setup.SetupSingleMember(0, 0);
         setup.stageId = 52;
+        NameTheReadSteps();
         SetFrameRenderHooks(&kCaptureHooks);
+        g_campSteps = steps;
         g_leaveCampWhenTaken = true;
         auto* frame = new CBattleMainFrame(setup, steps);
         (void)CMain::Instance()->RunFrame(frame);
@@ -692,12 +767,13 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
     SetActionServiceTrace(nullptr);
     GameSettings().Set(SettingId::Shadow, shadow);
     if (!ran) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
-    // Every drawn frame of the battle draws the bodies' two late passes and their overlay.
-    EXPECT_GE(g_latePassA.load(), kShownStep);
-    EXPECT_GE(g_latePassB.load(), kShownStep);
-    EXPECT_GE(g_overlayPass.load(), kShownStep);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken) << "the last drawn step was " << g_capture.maxSerial;
+    // Every drawn frame of the battle's world draws the bodies' two late passes and their overlay.
+    const std::uint64_t drawn = g_capture.worldFramesDrawn;
+    EXPECT_GE(g_latePassA.load(), drawn);
+    EXPECT_GE(g_latePassB.load(), drawn);
+    EXPECT_GE(g_overlayPass.load(), drawn);
     EXPECT_NE(text.find("Deferred Renderer : 0 point-light volumes drawn"), std::string::npos) << text;
     const std::size_t listed = text.find(" light list assignments, ");
     ASSERT_NE(listed, std::string::npos) << text;
@@ -711,13 +787,13 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
                           &assignments, &points, &spots, &records, &sun, &near, &spot, &ambient),
               8)
         << text.substr(lists, 200);
-    EXPECT_GE(assignments, kShownStep);
+    EXPECT_GE(assignments, drawn);
     EXPECT_GE(points, 32u);
     // The field's two decals lie within the decal reach of the eye: each frame lays them
     // into the G-buffer before it is lit.
     const std::size_t decals = text.find(" decal passes drawn");
     ASSERT_NE(decals, std::string::npos) << text;
-    EXPECT_GE(std::atoll(text.c_str() + text.rfind(", ", decals) + 2), static_cast<long long>(kShownStep))
+    EXPECT_GE(std::atoll(text.c_str() + text.rfind(", ", decals) + 2), static_cast<long long>(drawn))
         << text.substr(text.rfind(", ", decals), 40);
     // The field's three spot lights, and the one the lantern by the fight throws down from
     // its flame, a GPU light particle of its effect appended after them.
@@ -725,7 +801,7 @@ TEST_F(StoryBattleGl, TheLanternsLightTheFieldThroughTheClusterLists) {
     EXPECT_EQ(spots, 4u);
     // The effects are drawn lit by the same frame's lights: the sun, the two lanterns and
     // the spot nearest the field's centre, and the ambient.
-    EXPECT_GE(records, kShownStep);
+    EXPECT_GE(records, drawn);
     EXPECT_EQ(sun + near + spot + ambient, 5u) << sun << " " << near << " " << spot << " " << ambient;
     const gltest::GoldenImage frame = FrameOf(g_capture.shown);
     ExpectMatchesGolden(frame, "story_battle_clustered.rgbz");
@@ -809,9 +885,13 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     WalkOutFromTheWall();
     g_capture.thenStickX = 32767;
     g_capture.keep = {kTurnedStep};
+    // The first frame's golden, which the rain's case reads too, shows every step's
+    // exposure; the walk and the turn between the kept frames are not drawn.
+    g_capture.drawEvery = kDrawEvery;
+    g_capture.everyStep = {{0, kShownStep}};
     const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
-    // As a headless program does, the clock steps a sixtieth a frame and each step is
-    // drawn before the next one runs: the HUD's slides and the speaker box then sit where
+    // As a headless program does, the clock steps a sixtieth a frame and each drawn step
+    // is drawn before the next one runs: the HUD's slides and the speaker box then sit where
     // the step count puts them beside the world step, whatever the machine's load.
     if (!RunStory<kBattleSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const fzgl::S_CLOTH_STEP_THREADS after = fzgl::ReadClothStepThreads();
@@ -877,14 +957,14 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     ASSERT_TRUE(std::regex_search(text, pfx, std::regex("Post Effect Manager : ([0-9]+) package runs, ([0-9]+) luminance "
                                                         "read-backs, view 0 luminance ([0-9.]+)")))
         << text;
-    EXPECT_GE(std::stoull(pfx[1].str()), 2 * kTurnedStep) << pfx[0];
+    EXPECT_GE(std::stoull(pfx[1].str()), 2 * g_capture.worldFramesDrawn) << pfx[0];
     EXPECT_GT(std::stoull(pfx[2].str()), 0u) << pfx[0];
     EXPECT_GT(std::stod(pfx[3].str()), 0.011) << pfx[0];
     ASSERT_TRUE(std::regex_search(text, screenSpace, std::regex("screen space: [0-9]+ reflection traces, [0-9]+ merges, "
                                                                 "([0-9]+) occlusion passes, ([0-9]+) occlusion composites")))
         << text;
-    EXPECT_GE(std::stoull(screenSpace[1].str()), kTurnedStep) << screenSpace[0];
-    EXPECT_GE(std::stoull(screenSpace[2].str()), kTurnedStep) << screenSpace[0];
+    EXPECT_GE(std::stoull(screenSpace[1].str()), g_capture.worldFramesDrawn) << screenSpace[0];
+    EXPECT_GE(std::stoull(screenSpace[2].str()), g_capture.worldFramesDrawn) << screenSpace[0];
     std::printf("story battle: %s; %s\n", pfx[0].str().c_str(), screenSpace[0].str().c_str());
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
@@ -943,11 +1023,13 @@ TEST_F(StoryBattleGlBestShadows, TheLampsShadowCubesAndTheFinerCascadesDrawTheFi
     EXPECT_NE(text.find("Shadow Render System : cascade maps of 2048 x 2048 made"), std::string::npos) << text;
     const std::size_t volumes = text.find(" point-light volumes drawn, ");
     ASSERT_NE(volumes, std::string::npos) << text;
-    EXPECT_GE(std::atoll(text.c_str() + text.rfind(" : ", volumes) + 3), static_cast<long long>(kShownStep)) << text;
+    // Each drawn frame of the world draws its volumes, lit through the cubes it draws.
+    const long long drawn = static_cast<long long>(g_capture.worldFramesDrawn);
+    EXPECT_GE(std::atoll(text.c_str() + text.rfind(" : ", volumes) + 3), drawn) << text;
     const SLampShadowFigures figures = ReadLampShadowFigures(text);
-    EXPECT_GE(figures.cubeLitVolumes, static_cast<long long>(kShownStep)) << text;
+    EXPECT_GE(figures.cubeLitVolumes, drawn) << text;
     EXPECT_GT(figures.casterFaces, 0) << text;
-    EXPECT_GE(figures.facesDrawn, static_cast<long long>(kShownStep)) << text;
+    EXPECT_GE(figures.facesDrawn, drawn) << text;
     ExpectMatchesGolden(FrameOf(g_capture.shown), "story_battle_best_shadows.rgbz");
 }
 
@@ -992,6 +1074,7 @@ TEST_F(StoryBattleGl, TheSkyOverTheFieldDarkensAtNight) {
     g_capture.forcedTime = 3;
     g_capture.forceSteps = 40;
     g_capture.timeSteps = 60;
+    g_capture.drawEvery = kDrawEvery;
     if (!RunStory()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken && g_capture.changedTaken)
@@ -1025,7 +1108,7 @@ std::int32_t RunTheStoryBattleInTheRain(std::int32_t scenario, bool& won) {
     won = false;
     if (!setup.SetupFromScenario(scenario, 0)) return CFrame::kFinished;
     setup.environmentPreset = kRainPreset;
-    auto* frame = new CBattleMainFrame(setup, kDrawnSteps);
+    auto* frame = new CBattleMainFrame(setup, kShownStep + kStepsPastTheLastKept);
     const std::int32_t state = CMain::Instance()->RunFrame(frame);
     won = frame->GetBattleResult() == 0;
     delete frame;
@@ -1088,6 +1171,8 @@ TEST_F(StoryBattleGl, ABattleWhoseSetUpNamesTheWetPresetStartsInTheRain) {
 // and matched against its golden.
 TEST_F(StoryBattleGl, TheCampDrawsItsOwnField) {
     g_capture.timeSteps = 30;
+    g_capture.drawEvery = kDrawEvery;
+    g_capture.everyStep = {{0, kShownStep}};
     if (!RunTheCamp(kDrawnSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.taken && g_capture.changedTaken) << "the last drawn step was " << g_capture.maxSerial;
@@ -1132,6 +1217,7 @@ constexpr SProbe kCounterKeeperProbe{"the church keeper", 290, 130, 60, 120};
 TEST_F(StoryBattleGl, TheCampCounterFramesItsKeeper) {
     g_capture.visitCounter = true;
     g_capture.timeSteps = 150;
+    g_capture.drawEvery = kDrawEvery;
     if (!RunTheCamp(kShownStep + 150 + kStepsPastTheLastKept)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.counterPressed) << "the church keeper never stood ahead of the leader\n" << text;
@@ -1162,6 +1248,7 @@ void RainOnTheCamp(EBattleStep step) {
 
 TEST_F(StoryBattleGl, TheCampsRainFallsOverItsField) {
     g_capture.timeSteps = 60;
+    g_capture.drawEvery = kDrawEvery;
     g_rainSet.store(false);
     SetBattleStepTrace(RainOnTheCamp);
     if (!RunTheCamp(kDrawnSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
@@ -1195,6 +1282,7 @@ TEST_F(StoryBattleGl, AfterTheCounterTheFieldCameraTakesTheViewBack) {
     g_capture.visitCounter = true;
     g_capture.leaveCounter = true;
     g_capture.timeSteps = kNotYet;
+    g_capture.drawEvery = kDrawEvery;
     if (!RunTheCamp(1500)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
     const std::string text = ReadCapturedLog(log_);
     ASSERT_TRUE(g_capture.backOnField) << "the camp never came back to its field\n" << text;
@@ -1211,9 +1299,11 @@ TEST_F(StoryBattleGl, AfterTheCounterTheFieldCameraTakesTheViewBack) {
 }
 
 // The camp's world map, opened as a player opens it: the leader before the signpost,
-// Return. The kept frame is counted in frames drawn: kMapSteps after the first whose
-// lists held all the map's own effects (the beacon, the storm over the unwon fortress,
-// the glints and the glow of the marker's crystal). The map's picture lies in the view
+// Return. The kept frame is counted in frames drawn, which count the open map's steps:
+// the map pauses the field, whose paused steps run on the main thread, each one drawn.
+// It is kMapSteps after the first whose lists held all the map's own effects (the
+// beacon, the storm over the unwon fortress, the glints and the glow of the marker's
+// crystal). The map's picture lies in the view
 // under those effects, and its frame, the current location's icon under the cursor and
 // the name plates lie over both.
 constexpr SProbe kMapSeaProbe{"the map's western sea", 8, 150, 30, 100};
@@ -1268,6 +1358,7 @@ std::uint32_t CountLitOverPicture(const gltest::GoldenImage& frame, const SProbe
 
 TEST_F(StoryBattleGl, TheCampsWorldMapOpensOverTheFieldWithItsEffectsPlaying) {
     g_capture.openMap = true;
+    g_capture.drawEvery = kDrawEvery;
     g_mapEffectsListed.store(0);
     SetBattleStepTrace(NoteTheMapsEffects);
     if (!RunTheCamp(kMapCampSteps)) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
@@ -1344,6 +1435,10 @@ protected:
         for (const SKeptRegion& kept : kRunningFrames) g_capture.keep.push_back(kept.step);
         g_capture.clothSuspended = suspended;
         g_capture.localPicture = true;
+        // The hair is stepped at each drawn frame: the sixteen steps before each kept one
+        // are drawn, which leave it as every step drawn leaves it.
+        g_capture.drawEvery = kDrawEvery;
+        g_capture.everyStep = {{85, 101}, {145, 160}};
         const bool ran = RunStory<kRunningFrames[std::size(kRunningFrames) - 1].step + kStepsPastTheLastKept>();
         fzgl::InstallClothWorkerStep();
         for (const plat::GlBackend::Presented& shown : g_capture.kept) frames->push_back(FrameOf(shown));
@@ -1422,6 +1517,7 @@ TEST_F(StoryBattleGl, TheLeadersBlowsLandAndTheirEffectsShowOverTheUnits) {
         }
     }
     g_capture.hitsToStrike = kHitsBeforeThePicture;
+    g_capture.drawEvery = kDrawEvery;
     g_leaderHits.store(0);
     SetBattleStepTrace(CountTheLeadersHits);
     if (!RunStory<kFightSteps>()) GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
