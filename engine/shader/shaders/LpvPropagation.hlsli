@@ -42,24 +42,16 @@ RWTexture3D<float4> lpvSumOut : register(u4);
 static const int3 kFaces[6] = {int3(1, 0, 0), int3(-1, 0, 0), int3(0, 1, 0), int3(0, -1, 0), int3(0, 0, 1), int3(0, 0, -1)};
 
 #if LPV_OCCLUSION
-// What light moving `dir` (one axis) into `cell` keeps as it crosses the face it enters by.
-float Passing(int3 cell, int3 dir, int first, int3 size) {
-    const int3 along = abs(dir);
-    // The face's corner cells: its plane along `dir`, the cell and the next across.
-    const int3 base = cell + max(-dir, int3(0, 0, 0));
-    const int3 u = along.x != 0 ? int3(0, 1, 0) : int3(1, 0, 0);
-    const int3 v = along.z != 0 ? int3(0, 1, 0) : int3(0, 0, 1);
+// What light keeps as it crosses the cell's face on `side` (0 low, 1 high) of `axis`,
+// from the occluder cells at the cell's eight corners (corner i is i's bits x, y, z on):
+// the four of them on that side stand in the face.
+float Passing(float4 corners[8], int axis, int side) {
     float4 sum = float4(0, 0, 0, 0);
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) {
-            const int3 c = base + i * u + j * v;
-            if (any(c < 0) || any(c >= size)) continue;
-            sum += lpvOcclusion.Load(int4(c.xy, first + c.z, 0));
-        }
-    }
+    for (int i = 0; i < 8; ++i)
+        if (((i >> axis) & 1) == side) sum += corners[i];
     const float4 face = sum * 0.25;
 #if LPV_OCCLUSION == 1
-    const float blocked = dot(face.xyz, float3(along));
+    const float blocked = axis == 0 ? face.x : (axis == 1 ? face.y : face.z);
 #else
     const float blocked = face.w;
 #endif
@@ -76,12 +68,22 @@ void main(uint3 id : SV_DispatchThreadID) {
     if (id.x >= w || id.y >= h || int(id.z) >= depth || first + int(id.z) >= int(d)) return;
     const int3 cell = int3(id.xy, first + int(id.z));
     float4 r = float4(0, 0, 0, 0), g = r, b = r;
+#if LPV_OCCLUSION
+    // Every face's corners are among these eight, each read once.
+    float4 corners[8];
+    for (int i = 0; i < 8; ++i) {
+        const int3 c = int3(id) + int3(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+        const bool inside = c.x < int(w) && c.y < int(h) && c.z < depth;
+        corners[i] = inside ? lpvOcclusion.Load(int4(c.xy, first + c.z, 0)) : float4(0, 0, 0, 0);
+    }
+#endif
     for (int k = 0; k < 6; ++k) {
         const int3 p = int3(id) + kFaces[k];
         if (any(p < 0) || p.x >= int(w) || p.y >= int(h) || p.z >= depth) continue;
         const int4 at = int4(p.xy, first + p.z, 0);
 #if LPV_OCCLUSION
-        const float keep = Passing(int3(id), -kFaces[k], first, int3(int(w), int(h), depth));
+        // The neighbour lies on the high side of axis k / 2 for even k.
+        const float keep = Passing(corners, k / 2, (k & 1) == 0 ? 1 : 0);
 #else
         const float keep = 1.0;
 #endif
