@@ -1,4 +1,4 @@
-// The injection's occluder program: each point of the colour map is a piece of surface
+// The injection's occluder program: each point of the colour map is a patch of surface
 // that stands in its cell and blocks light. The pass keeps each cell's largest values
 // (the blend takes the maximum), so what a point writes is what its surface blocks if it
 // runs on across the cell: into the "Geometry" volume how much of the cell's face across
