@@ -13,6 +13,15 @@
 
 #include <zlib.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime answers it; the compiler ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +51,20 @@ long long ResidentKilobytes() {
     }
     std::fclose(file);
     return kb;
+}
+
+// What the program's allocations hold now, in KB (-1 when the allocator cannot tell):
+// beside the resident set, which the driver's mappings and the allocator's own pages
+// fill as well, it tells a growth of the program's own memory from theirs.
+long long AllocatedKilobytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#elif defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 bool WriteRgbz(const char* path, const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height) {
@@ -154,5 +177,6 @@ void AfterInputScriptPresent(unsigned long long presentedFrames) {
     std::int64_t step = -1;
     if (readBack && plat::TakeInputScriptCapture(name, sizeof name, &step)) WriteCapture(name, step);
     if (presentedFrames % kMemoryLineFrames == 0)
-        LogPrintf(GetLog(), "Memory : resident %lld KB after %llu frames\n", ResidentKilobytes(), presentedFrames);
+        LogPrintf(GetLog(), "Memory : resident %lld KB after %llu frames, %lld KB allocated\n", ResidentKilobytes(),
+                  presentedFrames, AllocatedKilobytes());
 }

@@ -3,7 +3,8 @@
 // OVT_INPUT_SCRIPT names is read at start-up and played, headless or in a window; its
 // quit asks the game to quit; the log's lines reach its waits, its captures are written as "<name>.rgbz" ("RGBZ",
 // width and height as u32 little-endian, then the RGB rows deflated) beside the log,
-// and while it plays the resident memory is logged every 300 presented frames.
+// and while it plays the resident memory (and what the program's allocations hold) is
+// logged every 300 presented frames.
 
 // Reads and starts the script when the variable names one; a file that cannot be read
 // or parsed is named in the log with its line, and the run goes on without input.

@@ -721,8 +721,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // battle ends at the leader's fall, which readings 300 frames apart follow too
     // coarsely, so the readings are the camp's, the scene the run rests in, once the
     // church's visit is over (the loading of a scene is the scene's memory, not a frame's;
-    // the save's music and loading display are the visit's).
+    // the save's music and loading display are the visit's), and the last three the script
+    // waits for: the two before them let the field fill what the camera's turn brought into
+    // view (some 50 to 60 MB of the program's own allocations over two thousand steps; the
+    // readings' phase against it follows the presents each loading screen made).
     std::vector<long long> resident;
+    std::string readings; // the lines, with what the program's allocations held, for a failure
     const std::size_t saved = log.find("Church : state 14", log.find("Input Script : captured result"));
     const std::size_t campFrom = saved != std::string::npos ? log.find("Camp Main : mode 0", saved) : std::string::npos;
     ASSERT_NE(campFrom, std::string::npos) << log;
@@ -730,15 +734,18 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     for (std::string line; std::getline(lines, line);) {
         long long kb = 0;
         unsigned long long frames = 0;
-        if (std::sscanf(line.c_str(), "Memory : resident %lld KB after %llu frames", &kb, &frames) == 2)
+        if (std::sscanf(line.c_str(), "Memory : resident %lld KB after %llu frames", &kb, &frames) == 2) {
             resident.push_back(kb);
+            readings += line + "\n";
+        }
     }
-    ASSERT_GE(resident.size(), 3u) << log;
+    ASSERT_GE(resident.size(), 5u) << log;
+    resident.erase(resident.begin(), resident.end() - 3);
     // What the battle freed may still be leaving at the first reading; a leak shows as a
     // rise above the lowest reading before it.
     long long lowest = resident[0];
     for (long long kb : resident) {
-        EXPECT_LE(kb - lowest, 32 * 1024) << "resident memory rose from " << lowest << " KB to " << kb << " KB";
+        EXPECT_LE(kb - lowest, 32 * 1024) << "resident memory rose from " << lowest << " KB to " << kb << " KB\n" << readings;
         lowest = std::min(lowest, kb);
     }
 

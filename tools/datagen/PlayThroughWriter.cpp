@@ -322,9 +322,10 @@ std::string PlayThroughScript(bool promptedLanguage) {
     for (int f = 140; f < 200; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
-    w.Comment("waits for them rather than counting frames. They follow the camera's turn: the field's");
-    w.Comment("memory rises by some 34 MB over the turn, which is what the scene holds, not a frame's growth.");
-    for (int reading = 0; reading < 3; ++reading) w.Wait("Memory : resident");
+    w.Comment("waits for them rather than counting frames. They follow the camera's turn and two readings");
+    w.Comment("after it: what the turn brought into view fills the field's memory by some 50 to 60 MB over");
+    w.Comment("the next two thousand steps, which is what the scene holds, not a frame's growth.");
+    for (int reading = 0; reading < 5; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
     return w.Text();
 }
