@@ -5,6 +5,7 @@
 #include "game/app/FrameLoop.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Gameflow.h"
 #include "game/main/Main.h"
@@ -106,6 +107,41 @@ void InlineDraw(CFrame* frame) {
     UnlockGraphics();
     if (drawn) frame->OnAfterDraw();
     frame->OnFrameEnd(drawn);
+}
+
+bool DrawsSomeStepsOnly(const CMain* main);
+
+// Where only some steps are drawn (a fixed-step draw interval above 1), inline steps
+// follow the same rule as threaded ones: the first step of an inline stretch, every
+// interval-th after it and each step a capture is due at are drawn; the others end
+// undrawn, their 2D blocks let go as a draw would have. The menus' steps then cost what
+// the threaded ones do, and which of them are drawn follows the step count alone.
+//
+// `undrawn` counts the steps left undrawn since the last draw (kDrawNextStep: the first
+// step of a stretch, drawn); the picture drawn stands for them and its own step. While a
+// showcase is active every step is drawn: its pictures are made by the draws themselves
+// (each renders its models, finishes what they loaded and turns its buffers), so what it
+// shows would follow the draws, not the steps.
+constexpr std::uint32_t kDrawNextStep = ~0u;
+bool DrawsInlineStep(const CMain* main, std::uint32_t* undrawn) {
+    if (!DrawsSomeStepsOnly(main)) {
+        SetDrawnStepSpan(0);
+        return true;
+    }
+    const bool first = *undrawn == kDrawNextStep;
+    const bool due = CExhibitionManager::IsActive() || plat::IsInputScriptCaptureDue();
+    if (first || due || *undrawn + 1 >= main->GetFixedStepDrawInterval()) {
+        SetDrawnStepSpan(first ? 1 : *undrawn + 1);
+        *undrawn = 0;
+        return true;
+    }
+    ++*undrawn;
+    return false;
+}
+
+void LeaveInlineStepUndrawn(CFrame* frame) {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
+    frame->OnFrameEnd(false);
 }
 
 void EndAskedDraw();
@@ -212,10 +248,19 @@ bool TakeThreadedPicture(CMain* main, CFrame* frame) {
 // is due at and each one the installed StepDrawWanted names are asked for and waited for.
 // The hook is asked after every step, so that it sees each one.
 void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* stepsSinceDrawn) {
+    const std::uint32_t interval = main->GetFixedStepDrawInterval();
     const StepDrawWanted wanted = g_stepDrawWanted.load(std::memory_order_relaxed);
     const bool named = wanted != nullptr && wanted();
-    if (!named && !plat::IsInputScriptCaptureDue() && ++*stepsSinceDrawn < main->GetFixedStepDrawInterval()) return;
+    // The stretch's first step (asked for as the one after a draw) and every step since
+    // the last one asked for, which the picture then stands for.
+    const bool first = *stepsSinceDrawn >= interval;
+    const std::uint32_t since = first ? 1 : *stepsSinceDrawn + 1;
+    if (!first && !named && !plat::IsInputScriptCaptureDue() && since < interval) {
+        *stepsSinceDrawn = since;
+        return;
+    }
     *stepsSinceDrawn = 0;
+    SetDrawnStepSpan(since);
     frame->OfferNewestStep();
     {
         std::lock_guard<std::mutex> lock(g_stepSpanLock);
@@ -297,6 +342,8 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
     FrameLoadMonitor::Instance().Reset();
 
     bool inlineMode = frame->StepsInline(true);
+    // The first inline step is drawn.
+    std::uint32_t inlineUndrawn = kDrawNextStep;
     bool stepEnded = false;
     bool keep = true;
     while (keep) {
@@ -311,7 +358,8 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
                 stepEnded = true;
             }
             if (frame->StepsInline(true)) {
-                InlineDraw(frame);
+                if (DrawsInlineStep(this, &inlineUndrawn)) InlineDraw(frame);
+                else LeaveInlineStepUndrawn(frame);
                 continue;
             }
             frame->OnEnterThreaded();
@@ -337,6 +385,7 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
                 frame->OnEnterInline();
                 frame->SetSkipTick();
                 inlineMode = true;
+                inlineUndrawn = kDrawNextStep;
                 break;
             }
             if (frame->IsThreadedStepDone()) {

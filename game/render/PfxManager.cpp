@@ -20,6 +20,7 @@
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/PostEffectFunctorSetVP.h"
 #include "game/render/RenderManager.h"
+#include "source/system/FrameStep.h"
 #include "source/system/Random.h"
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
@@ -470,7 +471,9 @@ bool CFZGLPfxManager::BeginView(std::uint32_t view) {
     StoreExposure(m_toneMap, lum);
     const SPostEffectViewRecord& record = DrawRecord(view);
     if (record.exposureRangeSet) StoreLimits(m_toneMap, record.exposureMin, record.exposureMax);
-    const std::uint32_t step = GetVsyncFrameStep();
+    // A run that draws one step in several adapts by the steps the picture stands for.
+    const std::uint32_t span = GetDrawnStepSpan();
+    const std::uint32_t step = span != 0 ? span : GetVsyncFrameStep();
     SetFloat(Instance(static_cast<std::uint32_t>(-1), view), "fFrameTime", 1.0f / static_cast<float>(step ? step : 1));
     const bool begun = BeginSceneScope(true);
     m_scopeOpen[view] = begun ? 1 : 0;

@@ -14,6 +14,7 @@ std::atomic<std::uint32_t> g_step{1};
 std::atomic<std::uint32_t> g_baseRate{60};
 std::atomic<std::uint32_t> g_rate{60};
 std::atomic<std::uint32_t> g_frameLoopNotices{0};
+std::atomic<std::uint32_t> g_drawnStepSpan{0};
 
 std::uint32_t SetCurrent(std::uint32_t step) {
     // A step of 0 would divide by zero here and stop game time everywhere else.
@@ -38,6 +39,9 @@ std::uint32_t GetFrameStep() { return g_step.load(std::memory_order_relaxed); }
 std::uint32_t GetBaseFrameRate() { return g_baseRate.load(std::memory_order_relaxed); }
 std::uint32_t GetFrameRateInt() { return g_rate.load(std::memory_order_relaxed); }
 float GetFrameRate() { return static_cast<float>(g_rate.load(std::memory_order_relaxed)); }
+
+void SetDrawnStepSpan(std::uint32_t steps) { g_drawnStepSpan.store(steps, std::memory_order_relaxed); }
+std::uint32_t GetDrawnStepSpan() { return g_drawnStepSpan.load(std::memory_order_relaxed); }
 
 void YieldShort() { plat::YieldThread(); }
 void SleepMs(std::uint32_t milliseconds) { plat::SleepMs(milliseconds); }

@@ -15,6 +15,14 @@ std::uint32_t GetFrameRateInt();
 // The integer rate as a float (a step of 7 reads 8.0, not 8.57).
 float GetFrameRate();
 
+// The sixtieths the picture being drawn stands for, where a run by fixed steps draws
+// only some of its steps: the frame loop sets, before each draw, how many steps went by
+// since the last drawn one, so that what moves by the frame step at each draw (the tone
+// map's adapting eye) keeps pace with the steps rather than the draws. 0 (every step
+// drawn, a player's run) leaves the frame step.
+void SetDrawnStepSpan(std::uint32_t steps);
+std::uint32_t GetDrawnStepSpan();
+
 // Short waits of the frame loops; none of them spins.
 void YieldShort();
 void SleepMs(std::uint32_t milliseconds);

@@ -289,9 +289,10 @@ void CAppProtagonistPreviewWorld::DrawShowcase() {
     CExhibitionManager* showcase = CExhibitionManager::GetInstance();
     if (showcase == nullptr || showcase->GetMode() != 1) return;
     // The preview's own manager: the pictures are drawn from the buffer its last step
-    // handed over (nothing new: the newest record, read outside a draw frame).
+    // handed over (nothing new: the newest record, read outside a draw frame), the one
+    // just published even when steps before it went undrawn.
     CRenderManager* render = OwnedRenderManager();
-    const bool opened = render != nullptr && render->BeginDrawFrame();
+    const bool opened = render != nullptr && render->BeginInlineDrawFrame();
     showcase->Draw();
     if (opened) render->EndDrawFrame();
 }

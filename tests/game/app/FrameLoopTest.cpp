@@ -375,13 +375,20 @@ TEST_F(ThreadedFrameLoopTest, AFixedStepRunWithADrawIntervalDrawsTheSameStepsHow
         }
         bool DrawsWhileThreaded() override {
             const bool has = ScriptFrame::DrawsWhileThreaded();
-            if (has && drawingThreaded) drawnSteps.push_back(steps.load());
+            if (has && drawingThreaded) {
+                drawnSteps.push_back(steps.load());
+                spans.push_back(GetDrawnStepSpan());
+            }
             return has;
         }
+        std::vector<std::uint32_t> spans; // main thread only
     };
     const HeadlessStepping headless;
     CMain::Instance()->SetFixedStepDrawInterval(4);
     const std::vector<std::uint32_t> expected = {3, 7, 11};
+    // Each picture stands for the steps since the one before it (the stretch's first
+    // for its own step alone).
+    const std::vector<std::uint32_t> spans = {1, 4, 4};
     for (const int side : {0, 1}) {
         IntervalFrame frame;
         frame.logging = false;
@@ -391,8 +398,40 @@ TEST_F(ThreadedFrameLoopTest, AFixedStepRunWithADrawIntervalDrawsTheSameStepsHow
         (side == 0 ? frame.slowDrawMs : frame.slowStepMs) = 6;
         EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kFinished);
         EXPECT_EQ(frame.drawnSteps, expected) << (side == 0 ? "a slow draw" : "a slow step");
+        EXPECT_EQ(frame.spans, spans) << (side == 0 ? "a slow draw" : "a slow step");
     }
     CMain::Instance()->SetFixedStepDrawInterval(1);
+    SetDrawnStepSpan(0);
+}
+
+// Inline steps follow the same draw interval: the first step and every fourth after it
+// are drawn, each standing for the steps since the last drawn one. Every step is drawn
+// at an interval of 1, standing for the frame step alone.
+TEST_F(FrameLoopTest, AFixedStepRunWithADrawIntervalDrawsEveryFourthInlineStep) {
+    struct InlineFrame : ScriptFrame {
+        std::vector<std::uint32_t> drawnSteps;
+        std::vector<std::uint32_t> spans;
+        void Draw() override {
+            drawnSteps.push_back(steps.load());
+            spans.push_back(GetDrawnStepSpan());
+        }
+    };
+    const HeadlessStepping headless;
+    for (const std::uint32_t interval : {4u, 1u}) {
+        CMain::Instance()->SetFixedStepDrawInterval(interval);
+        InlineFrame frame;
+        frame.logging = false;
+        frame.endAfter = 10;
+        EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kFinished);
+        if (interval == 4) {
+            EXPECT_EQ(frame.drawnSteps, (std::vector<std::uint32_t>{1, 5, 9}));
+            EXPECT_EQ(frame.spans, (std::vector<std::uint32_t>{1, 4, 4}));
+        } else {
+            EXPECT_EQ(frame.drawnSteps, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+            EXPECT_EQ(frame.spans, std::vector<std::uint32_t>(9, 0u));
+        }
+    }
+    SetDrawnStepSpan(0);
 }
 
 } // namespace

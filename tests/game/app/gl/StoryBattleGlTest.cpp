@@ -886,9 +886,10 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsFieldThenTheLampsPoolThenTheTurnedCa
     g_capture.thenStickX = 32767;
     g_capture.keep = {kTurnedStep};
     // The first frame's golden, which the rain's case reads too, shows every step's
-    // exposure; the walk and the turn between the kept frames are not drawn.
+    // exposure, and the walked frame the spawn point's glow, whose GPU particles move at
+    // each drawn frame: the steps up to it are drawn, the turn's after it are not.
     g_capture.drawEvery = kDrawEvery;
-    g_capture.everyStep = {{0, kShownStep}};
+    g_capture.everyStep = {{0, kShownStep + kWalkSteps}};
     const fzgl::S_CLOTH_STEP_THREADS before = fzgl::ReadClothStepThreads();
     // As a headless program does, the clock steps a sixtieth a frame and each drawn step
     // is drawn before the next one runs: the HUD's slides and the speaker box then sit where
