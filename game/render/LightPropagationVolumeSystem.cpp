@@ -297,16 +297,14 @@ float CLightPropagationVolumeSystem::InjectionFluxScale(const CCascadeLightPropa
     float s = 1.0f;
     if (light.weighting == 0) return s;
     if (light.lightObject != nullptr && mapWidth != 0 && mapHeight != 0) {
-        // The area one map texel covers in the world: the light's clip space taken back,
-        // its first two rows are how far one clip unit across and down the map reaches,
-        // whichever way the light turns, and the map spans two. The sun's light is
-        // orthographic, so every texel covers the same. A degenerate light camera keeps 1.
+        // The light's clip space back to its view: the projection's two scale terms give
+        // the area one map texel covers. A degenerate light camera (a zero term) keeps 1.
         const Matrix44 b = Inverse(light.lightMatrix);
-        const auto reach = [&b](int row) {
-            return std::sqrt(b.m[row][0] * b.m[row][0] + b.m[row][1] * b.m[row][1] + b.m[row][2] * b.m[row][2]);
-        };
-        const float area = (2.0f * reach(0) / static_cast<float>(mapWidth)) * (2.0f * reach(1) / static_cast<float>(mapHeight));
-        if (std::isfinite(area) && area > 0.0f) s = area;
+        const float b00 = b.m[0][0], b11 = b.m[1][1];
+        if (b00 != 0.0f && b11 != 0.0f) {
+            const float area = (-2.0f / b00) * (2.0f / b11) / static_cast<float>(mapWidth * mapHeight);
+            if (std::isfinite(area)) s = area;
+        }
     }
     if (volume.m_extent && cascade < volume.m_cascadeCount && volume.m_width && volume.m_height && volume.m_depth) {
         const Vector4& e = volume.m_extent[cascade];
@@ -374,9 +372,6 @@ std::uint32_t CLightPropagationVolumeSystem::Inject(fzgl::CDX11SynergisticGraphi
             Matrix44 half = toGrid;
             half.m[3][0] += 0.5f / volume.m_width, half.m[3][1] += 0.5f / volume.m_height,
                 half.m[3][2] += 0.5f / volume.m_depth;
-            // The occluders' cells need all four values ("Reflect" marks a held cell in
-            // its fourth).
-            for (std::uint32_t t = 0; t < 2; ++t) fzgl::RecordColorWrite(context, t, 7, true);
             if (geometry->Current(0) != nullptr && reflect->Current(0) != nullptr &&
                 context->PushRenderTargets(occluders, 2, 1, 0, 0)) {
                 shader->m_projectionToVolume = half;
@@ -457,15 +452,10 @@ std::uint32_t CLightPropagationVolumeSystem::Propagate(fzgl::CDX11SynergisticGra
             shader->SetParameterWord0(occluded ? propagation.occlusionA : 0);
             shader->SetParameterWord1(occluded ? propagation.occlusionB : 0);
             if (occluded) {
-                // The occluders the injection drew: how much of each face they cover in
-                // "Geometry" (A), which cells hold any in "Reflect" (B), at the one
-                // occlusion slot, B bound last.
                 shader->m_occlusionAmplifier = propagation.occlusionAmplifier;
                 shader->m_reflectAmplifier = propagation.reflectAmplifier;
-                if (propagation.occlusionA != 0 && geometry != nullptr)
-                    shader->SetInputs(in[0], in[1], in[2], BindingOf(geometry->Current(0)));
-                if (propagation.occlusionB != 0 && reflect != nullptr)
-                    shader->SetInputsB(in[0], in[1], in[2], BindingOf(reflect->Current(0)));
+                shader->SetAuxiliaryInput(geometry != nullptr ? BindingOf(geometry->Current(0)) : nullptr);
+                shader->SetAuxiliaryInputB(reflect != nullptr ? BindingOf(reflect->Current(0)) : nullptr);
             }
             if (shader->Begin()) {
                 for (std::uint32_t pass = 0; pass < shader->GetPassCount(); ++pass) {
