@@ -297,14 +297,16 @@ float CLightPropagationVolumeSystem::InjectionFluxScale(const CCascadeLightPropa
     float s = 1.0f;
     if (light.weighting == 0) return s;
     if (light.lightObject != nullptr && mapWidth != 0 && mapHeight != 0) {
-        // The light's clip space back to its view: the projection's two scale terms give
-        // the area one map texel covers. A degenerate light camera (a zero term) keeps 1.
+        // The area one map texel covers in the world: the light's clip space taken back,
+        // its first two rows are how far one clip unit across and down the map reaches,
+        // whichever way the light turns, and the map spans two. The sun's light is
+        // orthographic, so every texel covers the same. A degenerate light camera keeps 1.
         const Matrix44 b = Inverse(light.lightMatrix);
-        const float b00 = b.m[0][0], b11 = b.m[1][1];
-        if (b00 != 0.0f && b11 != 0.0f) {
-            const float area = (-2.0f / b00) * (2.0f / b11) / static_cast<float>(mapWidth * mapHeight);
-            if (std::isfinite(area)) s = area;
-        }
+        const auto reach = [&b](int row) {
+            return std::sqrt(b.m[row][0] * b.m[row][0] + b.m[row][1] * b.m[row][1] + b.m[row][2] * b.m[row][2]);
+        };
+        const float area = (2.0f * reach(0) / static_cast<float>(mapWidth)) * (2.0f * reach(1) / static_cast<float>(mapHeight));
+        if (std::isfinite(area) && area > 0.0f) s = area;
     }
     if (volume.m_extent && cascade < volume.m_cascadeCount && volume.m_width && volume.m_height && volume.m_depth) {
         const Vector4& e = volume.m_extent[cascade];

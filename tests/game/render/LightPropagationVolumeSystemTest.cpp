@@ -125,10 +125,10 @@ TEST(LightPropagationVolumePlacement, TheGridFollowsTheCameraInWholeCells) {
     EXPECT_NEAR(Grid(volume->m_snapped[0], Vector4{1100.0f, 0.0f, -1000.0f, 1.0f}).x, 0.5f, 1e-5f);
 }
 
-// Without weighting the injection's scale is 1; with it, 4 pi over one cell's surface, and
-// a light camera whose matrix has no inverse keeps the texel term at 1 instead of an
-// infinite scale.
-TEST(LightPropagationVolumePlacement, TheInjectionFluxScaleStaysFiniteForADegenerateLight) {
+// Without weighting the injection's scale is 1; with it, 4 pi over one cell's surface
+// times the world area one map texel covers, and a light camera whose matrix has no
+// inverse keeps the texel term at 1 instead of an infinite scale.
+TEST(LightPropagationVolumePlacement, TheInjectionFluxScaleWeighsByATexelsAreaAndStaysFinite) {
     auto volume = PlacedVolume(1, 1.0f);
     CLightPropagationVolumeSystem::UpdateCascades(*volume, ViewAt(0, 0, 0), Vector4{64.0f, 64.0f, 64.0f, 0.0f});
     CLightPropagationVolumeSystem::SLightDescription light;
@@ -142,6 +142,13 @@ TEST(LightPropagationVolumePlacement, TheInjectionFluxScaleStaysFiniteForADegene
     const float degenerate = CLightPropagationVolumeSystem::InjectionFluxScale(*volume, 0, light, 128, 128);
     EXPECT_TRUE(std::isfinite(degenerate));
     EXPECT_NEAR(degenerate, perCell, 1e-5f);
+    // A sun overhead whose map spans 6000 units along x and 3000 along z (world to clip:
+    // x / 3000, z / 1500, y / 10000): a 128-texel map's texel covers 46.875 x 23.4375.
+    Matrix44 sun{};
+    sun.m[0][0] = 1.0f / 3000, sun.m[2][1] = 1.0f / 1500, sun.m[1][2] = 1.0f / 10000, sun.m[3][3] = 1.0f;
+    light.lightMatrix = sun;
+    EXPECT_NEAR(CLightPropagationVolumeSystem::InjectionFluxScale(*volume, 0, light, 128, 128) / perCell,
+                46.875f * 23.4375f, 0.01f);
 }
 
 // The stage's values into the frame's descriptions: the injection's flux scale and
