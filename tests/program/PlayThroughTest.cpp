@@ -722,9 +722,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // coarsely, so the readings are the camp's, the scene the run rests in, once the
     // church's visit is over (the loading of a scene is the scene's memory, not a frame's;
     // the save's music and loading display are the visit's), and the last three the script
-    // waits for: the two before them let the field fill what the camera's turn brought into
-    // view (some 50 to 60 MB of the program's own allocations over two thousand steps; the
-    // readings' phase against it follows the presents each loading screen made).
+    // waits for: the two before them let the rise after the camera's turn settle (some 50 to
+    // 60 MB of the program's own allocations over two thousand steps, then flat; the readings'
+    // phase against it follows the presents each loading screen made).
     std::vector<long long> resident;
     std::string readings; // the lines, with what the program's allocations held, for a failure
     const std::size_t saved = log.find("Church : state 14", log.find("Input Script : captured result"));

@@ -323,8 +323,8 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
     w.Comment("waits for them rather than counting frames. They follow the camera's turn and two readings");
-    w.Comment("after it: what the turn brought into view fills the field's memory by some 50 to 60 MB over");
-    w.Comment("the next two thousand steps, which is what the scene holds, not a frame's growth.");
+    w.Comment("after it: after the turn the program's allocations rise by some 50 to 60 MB over the next");
+    w.Comment("two thousand steps and then stay, which is what the scene holds, not a frame's growth.");
     for (int reading = 0; reading < 5; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
     return w.Text();
