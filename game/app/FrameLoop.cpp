@@ -111,32 +111,40 @@ void InlineDraw(CFrame* frame) {
 
 bool DrawsSomeStepsOnly(const CMain* main);
 
+// The draw interval's count, the same for inline and threaded steps: `undrawn` holds the
+// steps left undrawn since the last drawn one (kDrawNextStep: a stretch's first step,
+// drawn as the one after a draw). A step is drawn when it is the first, when it is asked
+// for or when the interval is reached; its picture then stands for the undrawn steps and
+// its own (the drawn step span).
+constexpr std::uint32_t kDrawNextStep = ~0u;
+bool CountsAsDrawnStep(std::uint32_t* undrawn, std::uint32_t interval, bool asked) {
+    const bool first = *undrawn == kDrawNextStep;
+    const std::uint32_t span = first ? 1 : *undrawn + 1;
+    if (!first && !asked && span < interval) {
+        *undrawn = span;
+        return false;
+    }
+    *undrawn = 0;
+    SetDrawnStepSpan(span);
+    return true;
+}
+
 // Where only some steps are drawn (a fixed-step draw interval above 1), inline steps
 // follow the same rule as threaded ones: the first step of an inline stretch, every
 // interval-th after it and each step a capture is due at are drawn; the others end
 // undrawn, their 2D blocks let go as a draw would have. The menus' steps then cost what
 // the threaded ones do, and which of them are drawn follows the step count alone.
 //
-// `undrawn` counts the steps left undrawn since the last draw (kDrawNextStep: the first
-// step of a stretch, drawn); the picture drawn stands for them and its own step. While a
-// showcase is active every step is drawn: its pictures are made by the draws themselves
-// (each renders its models, finishes what they loaded and turns its buffers), so what it
-// shows would follow the draws, not the steps.
-constexpr std::uint32_t kDrawNextStep = ~0u;
+// While a showcase is active every inline step is drawn: its pictures are made by the
+// draws themselves (each renders its models, finishes what they loaded and turns its
+// buffers), so what it shows would follow the draws, not the steps.
 bool DrawsInlineStep(const CMain* main, std::uint32_t* undrawn) {
     if (!DrawsSomeStepsOnly(main)) {
         SetDrawnStepSpan(0);
         return true;
     }
-    const bool first = *undrawn == kDrawNextStep;
-    const bool due = CExhibitionManager::IsActive() || plat::IsInputScriptCaptureDue();
-    if (first || due || *undrawn + 1 >= main->GetFixedStepDrawInterval()) {
-        SetDrawnStepSpan(first ? 1 : *undrawn + 1);
-        *undrawn = 0;
-        return true;
-    }
-    ++*undrawn;
-    return false;
+    const bool asked = CExhibitionManager::IsActive() || plat::IsInputScriptCaptureDue();
+    return CountsAsDrawnStep(undrawn, main->GetFixedStepDrawInterval(), asked);
 }
 
 void LeaveInlineStepUndrawn(CFrame* frame) {
@@ -247,20 +255,11 @@ bool TakeThreadedPicture(CMain* main, CFrame* frame) {
 // The step thread's side of the asked draw: every interval-th step, each step a capture
 // is due at and each one the installed StepDrawWanted names are asked for and waited for.
 // The hook is asked after every step, so that it sees each one.
-void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* stepsSinceDrawn) {
-    const std::uint32_t interval = main->GetFixedStepDrawInterval();
+void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* undrawn) {
     const StepDrawWanted wanted = g_stepDrawWanted.load(std::memory_order_relaxed);
     const bool named = wanted != nullptr && wanted();
-    // The stretch's first step (asked for as the one after a draw) and every step since
-    // the last one asked for, which the picture then stands for.
-    const bool first = *stepsSinceDrawn >= interval;
-    const std::uint32_t since = first ? 1 : *stepsSinceDrawn + 1;
-    if (!first && !named && !plat::IsInputScriptCaptureDue() && since < interval) {
-        *stepsSinceDrawn = since;
-        return;
-    }
-    *stepsSinceDrawn = 0;
-    SetDrawnStepSpan(since);
+    const bool asked = named || plat::IsInputScriptCaptureDue();
+    if (!CountsAsDrawnStep(undrawn, main->GetFixedStepDrawInterval(), asked)) return;
     frame->OfferNewestStep();
     {
         std::lock_guard<std::mutex> lock(g_stepSpanLock);
@@ -284,16 +283,17 @@ void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* stepsSinceDrawn
 // A headless run counts a sixtieth a step and takes its captures at drawn frames: each
 // step (or each one its draw interval picks) is drawn before the next one starts, so a
 // picture shows the state its step count fixes (the world, the HUD's and the talk box's
-// clocks together), never how far the step thread got beside the draw. A window run keeps the two threads apart, but for the
-// step before a scripted capture and the capture's own: the picture taken is then the
-// capture's step, as in a headless run. The wait ends as soon as the frame leaves for
-// inline steps or the program quits, when no draw of the threaded loop is coming.
-void WaitForDrawOfLastStep(CMain* main, std::uint32_t* stepsSinceDrawn) {
+// clocks together), never how far the step thread got beside the draw. A window run keeps
+// the two threads apart, but for the step before a scripted capture and the capture's own:
+// the picture taken is then the capture's step, as in a headless run. The wait ends as
+// soon as the frame leaves for inline steps or the program quits, when no draw of the
+// threaded loop is coming.
+void WaitForDrawOfLastStep(CMain* main, std::uint32_t* undrawn) {
     if (!main->IsFixedFrameStep() && !plat::IsInputScriptCaptureDue()) return;
     CFrame* frame = main->GetCurrentFrame();
     if (frame == nullptr) return;
     if (DrawsSomeStepsOnly(main)) {
-        WaitForAskedDraw(main, frame, stepsSinceDrawn);
+        WaitForAskedDraw(main, frame, undrawn);
         return;
     }
     for (;;) {
@@ -466,7 +466,7 @@ std::uint32_t CMain::FrameStepLoop(void*) {
     FrameLimiterReset(&pacing);
     FrameLimiterStart(&pacing);
     // The first step of a threaded stretch is drawn.
-    std::uint32_t stepsSinceDrawn = main->GetFixedStepDrawInterval();
+    std::uint32_t undrawn = kDrawNextStep;
     for (;;) {
         MarkStepRunning(true);
         const bool ended = main->StepFrame(nullptr);
@@ -475,7 +475,7 @@ std::uint32_t CMain::FrameStepLoop(void*) {
         // The main thread waits for this step's render buffer.
         NoteFrameLoopChange();
         FrameLimiter(&pacing, GetFrameStep());
-        WaitForDrawOfLastStep(main, &stepsSinceDrawn);
+        WaitForDrawOfLastStep(main, &undrawn);
     }
     if (CFrame* frame = main->GetCurrentFrame()) frame->OnStepThreadExit();
     NoteFrameLoopChange();

@@ -15,8 +15,9 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime answers it; the compiler ships no header that declares it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtimes answer it (their allocator stands in the C library's place);
+// the compiler ships no header that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
@@ -57,7 +58,7 @@ long long ResidentKilobytes() {
 // beside the resident set, which the driver's mappings and the allocator's own pages
 // fill as well, it tells a growth of the program's own memory from theirs.
 long long AllocatedKilobytes() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #elif defined(__GLIBC__)
     const struct mallinfo2 info = mallinfo2();

@@ -7,7 +7,7 @@
 // the machine was. The step and draw threads still hand each step over as they do, and
 // an off-screen present is not held to sixty a second either (the device made during
 // the case reads the pacing switch). A case that checks no drawing may ask for one
-// threaded step in `drawEvery` to be drawn, as the whole-program runs do: which steps are
+// step in `drawEvery` to be drawn, as the whole-program runs do: which steps are
 // drawn follows the step count, and the world steps the same whichever are drawn.
 #include "game/main/Main.h"
 #include "source/system/FrameLimiter.h"
