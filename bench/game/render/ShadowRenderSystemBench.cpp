@@ -53,6 +53,7 @@ struct BenchBattle {
         device = std::make_unique<fixtures::NullGraphics>(32ull << 20);
         manager = std::make_unique<CRenderManager>();
         manager->Init();
+        manager->AllocDeviceFrameBuffers();
         CViewManager::Create();
         CView* view = CViewManager::Get()->GetView(0);
         view->Setup(nullptr);
