@@ -225,6 +225,12 @@ bool ParseLine(const Words& w, InputScriptCommand* c, const char** reason) {
         std::memcpy(c->text, w.word[2], std::strlen(w.word[2]));
         return true;
     }
+    if (std::strcmp(op, "draw") == 0) {
+        if (!need(4) || std::strcmp(w.word[2], "every") != 0) return (*reason = "draw takes every and a step count", false);
+        c->op = InputScriptOp::Draw;
+        if (!ParseNumber(w.word[3], 0, 60, &c->a)) return (*reason = "a draw interval lies in 0..60", false);
+        return true;
+    }
     if (std::strcmp(op, "quit") == 0 || std::strcmp(op, "close") == 0) {
         if (!need(2)) return (*reason = op[0] == 'q' ? "quit takes nothing" : "close takes nothing", false);
         c->op = op[0] == 'q' ? InputScriptOp::Quit : InputScriptOp::Close;
@@ -346,6 +352,7 @@ struct ScriptPlayer {
     PendingCapture captures[kPendingCaptures] = {};
     int captureCount = 0;
     std::int64_t drawnStep = -1;
+    std::uint32_t drawInterval = 0;
     InputScriptQuitHandler quit = nullptr;
     // The rules the script has reached (their `when` commands), the lines each has seen
     // since the last frame step, and the commands they set going.
@@ -438,6 +445,7 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
         AnswerNextMessageBox(kAnswerYes);
         if (Window* w = FirstLiveWindow()) PostMessage(w, kMsgClose, 0, 0);
         break;
+    case InputScriptOp::Draw: p.drawInterval = static_cast<std::uint32_t>(c.a); break;
     case InputScriptOp::Wait:
     case InputScriptOp::When: break;
     }
@@ -500,6 +508,7 @@ void StartInputScript(const InputScript& script) {
     p.releaseCount = 0;
     for (bool& held : p.keysHeld) held = false;
     p.captureCount = 0;
+    p.drawInterval = 0;
     p.seenThrough = -1;
     p.ruleCount = 0;
     p.runCount = 0;
@@ -583,6 +592,18 @@ bool TakeInputScriptCapture(char* name, std::size_t capacity, std::int64_t* step
         return true;
     }
     return false;
+}
+
+std::uint32_t InputScriptDrawInterval() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.playing ? p.drawInterval : 0;
+}
+
+std::int32_t InputScriptFrame() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.playing ? p.lastFrame : -1;
 }
 
 void SetInputScriptDrawnStep(std::int64_t step) {

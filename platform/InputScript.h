@@ -25,6 +25,10 @@
 //                                        set, else by closing the headless window)
 //   <frame> close                        closes the window as its close button does and
 //                                        answers yes to the quit question that follows
+//   <frame> draw every <n>               from that frame on, a run that draws one step in
+//                                        several (OVT_DRAW_EVERY) draws one in n, 1..60, or
+//                                        again as the run began for 0 (a stretch that only
+//                                        waits on the game draws little)
 //   wait <text>                          holds the script until a log line holding the
 //                                        text has been written, then counts frames from 0
 //                                        again at the frame step that sees it
@@ -56,7 +60,9 @@
 
 namespace plat {
 
-enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit, Close, When };
+enum class InputScriptOp : std::uint8_t {
+    Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit, Close, When, Draw
+};
 // A wait whose action is Down cuts the stretch before it short (the `until` line).
 enum class InputScriptAction : std::uint8_t { Up, Down, Tap };
 
@@ -71,7 +77,7 @@ struct InputScriptCommand {
     InputScriptAction action;
     // 1: the command of the `when` line before it, run only when that rule's line is seen.
     std::uint8_t ruled;
-    std::int32_t a; // key code, pad button bit, stick or trigger side, dx, mouse button, steps
+    std::int32_t a; // key code, pad button bit, stick or trigger side, dx, mouse button, steps, draw interval
     std::int32_t b; // stick x, trigger value, dy
     std::int32_t c; // stick y
     char text[kInputScriptTextChars]; // capture name or awaited or watched text, zero-terminated
@@ -116,6 +122,12 @@ bool IsInputScriptCapturePending();
 // draw keeps apart from its steps draws each of those steps before the next one starts,
 // so that the picture taken is the one of the frame the capture names.
 bool IsInputScriptCaptureDue();
+
+// The draw interval the script's last `draw every` line asked for; 0 before any and
+// after a `draw every 0` (the run's own interval holds).
+std::uint32_t InputScriptDrawInterval();
+// The frame step the script last saw (counted from the run's first, 1), -1 before it.
+std::int32_t InputScriptFrame();
 
 // What a script's quit does: the program asks itself to quit, as a close of its window
 // answered yes would, in a headless run and in a window alike (nobody answers a

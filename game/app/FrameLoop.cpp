@@ -117,6 +117,13 @@ bool DrawsSomeStepsOnly(const CMain* main);
 // for or when the interval is reached; its picture then stands for the undrawn steps and
 // its own (the drawn step span).
 constexpr std::uint32_t kDrawNextStep = ~0u;
+// The steps to each drawn one where only some are drawn: the run's, or what its input
+// script's last draw line asked for (a stretch that only waits draws fewer).
+std::uint32_t StepDrawInterval(const CMain* main) {
+    const std::uint32_t asked = plat::InputScriptDrawInterval();
+    return asked != 0 ? asked : main->GetFixedStepDrawInterval();
+}
+
 bool CountsAsDrawnStep(std::uint32_t* undrawn, std::uint32_t interval, bool asked) {
     const bool first = *undrawn == kDrawNextStep;
     const std::uint32_t span = first ? 1 : *undrawn + 1;
@@ -144,7 +151,7 @@ bool DrawsInlineStep(const CMain* main, std::uint32_t* undrawn) {
         return true;
     }
     const bool asked = CExhibitionManager::IsActive() || plat::IsInputScriptCaptureDue();
-    return CountsAsDrawnStep(undrawn, main->GetFixedStepDrawInterval(), asked);
+    return CountsAsDrawnStep(undrawn, StepDrawInterval(main), asked);
 }
 
 void LeaveInlineStepUndrawn(CFrame* frame) {
@@ -259,7 +266,7 @@ void WaitForAskedDraw(CMain* main, CFrame* frame, std::uint32_t* undrawn) {
     const StepDrawWanted wanted = g_stepDrawWanted.load(std::memory_order_relaxed);
     const bool named = wanted != nullptr && wanted();
     const bool asked = named || plat::IsInputScriptCaptureDue();
-    if (!CountsAsDrawnStep(undrawn, main->GetFixedStepDrawInterval(), asked)) return;
+    if (!CountsAsDrawnStep(undrawn, StepDrawInterval(main), asked)) return;
     frame->OfferNewestStep();
     {
         std::lock_guard<std::mutex> lock(g_stepSpanLock);

@@ -228,7 +228,7 @@ void PresentGameFrame() {
     ++g_presentedFrames;
     NoteFrameFigurePresent();
     SampleFrameFigureMemory(g_presentedFrames);
-    AfterInputScriptPresent(g_presentedFrames);
+    AfterInputScriptPresent();
 }
 
 std::uint64_t PresentedGameFrames() { return g_presentedFrames; }

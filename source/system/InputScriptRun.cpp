@@ -32,7 +32,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr unsigned long long kMemoryLineFrames = 300;
+// A scripted run's memory line every 300 frame steps, at the first present at or after
+// each: by steps, not presents, so that a stretch drawn sparsely is read as often as one
+// drawn in full, and a reading's frame number tells the run's time.
+constexpr std::int32_t kMemoryLineFrames = 300;
+std::int32_t g_nextMemoryLine = kMemoryLineFrames;
 
 // Whether the present just made was asked to be read back.
 bool g_presentReadBack = false;
@@ -166,7 +170,7 @@ void BeforeInputScriptPresent() {
 #endif
 }
 
-void AfterInputScriptPresent(unsigned long long presentedFrames) {
+void AfterInputScriptPresent() {
     if (!plat::IsInputScriptPlaying()) return;
     char name[plat::kInputScriptTextChars];
     // A capture asked for after the present began waits for the next one: a window's
@@ -177,7 +181,10 @@ void AfterInputScriptPresent(unsigned long long presentedFrames) {
 #endif
     std::int64_t step = -1;
     if (readBack && plat::TakeInputScriptCapture(name, sizeof name, &step)) WriteCapture(name, step);
-    if (presentedFrames % kMemoryLineFrames == 0)
-        LogPrintf(GetLog(), "Memory : resident %lld KB after %llu frames, %lld KB allocated\n", ResidentKilobytes(),
-                  presentedFrames, AllocatedKilobytes());
+    const std::int32_t frame = plat::InputScriptFrame();
+    if (frame >= g_nextMemoryLine) {
+        LogPrintf(GetLog(), "Memory : resident %lld KB after %d frames, %lld KB allocated\n", ResidentKilobytes(),
+                  static_cast<int>(frame), AllocatedKilobytes());
+        g_nextMemoryLine = (frame / kMemoryLineFrames + 1) * kMemoryLineFrames;
+    }
 }

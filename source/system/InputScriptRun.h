@@ -4,7 +4,7 @@
 // quit asks the game to quit; the log's lines reach its waits, its captures are written as "<name>.rgbz" ("RGBZ",
 // width and height as u32 little-endian, then the RGB rows deflated) beside the log,
 // and while it plays the resident memory (and what the program's allocations hold) is
-// logged every 300 presented frames.
+// logged every 300 frame steps.
 
 // Reads and starts the script when the variable names one; a file that cannot be read
 // or parsed is named in the log with its line, and the run goes on without input.
@@ -18,4 +18,4 @@ void BeforeInputScriptPresent();
 // capture, as a window's are (tests in the process read every present back).
 void ReadBackOnlyCapturedPresents(bool on);
 // After each present: the capture the frame asked for, and the memory line.
-void AfterInputScriptPresent(unsigned long long presentedFrames);
+void AfterInputScriptPresent();

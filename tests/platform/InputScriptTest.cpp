@@ -283,6 +283,29 @@ TEST_F(InputScriptPlay, AQuitGoesToTheProgramsHandlerAtItsFrameOnce) {
     EXPECT_EQ(g_quits, 1) << "a reset removes the handler";
 }
 
+// A stretch's draw line holds from its frame on (counted from the wait before it) until
+// another; a new script starts with none, the run's own interval, as 0 asks again.
+TEST_F(InputScriptPlay, ADrawLineSetsTheIntervalFromItsFrameOn) {
+    Start("2 draw every 16\nwait camp\n1 draw every 1\n2 draw every 0\n");
+    EXPECT_EQ(plat::InputScriptFrame(), -1);
+    Step();
+    EXPECT_EQ(plat::InputScriptDrawInterval(), 0u);
+    Step();
+    EXPECT_EQ(plat::InputScriptDrawInterval(), 16u);
+    EXPECT_EQ(plat::InputScriptFrame(), 2);
+    const char line[] = "camp\n";
+    plat::InputScriptSawLog(line, std::strlen(line));
+    Step();
+    EXPECT_EQ(plat::InputScriptDrawInterval(), 16u);
+    Step();
+    EXPECT_EQ(plat::InputScriptDrawInterval(), 1u);
+    EXPECT_EQ(plat::InputScriptFrame(), 4);
+    Step();
+    EXPECT_EQ(plat::InputScriptDrawInterval(), 0u) << "0: the run's own interval again";
+    Start("9 quit\n");
+    EXPECT_EQ(plat::InputScriptDrawInterval(), 0u);
+}
+
 TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {
     struct Case {
         const char* text;
@@ -303,6 +326,8 @@ TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {
         {"1 mouse button 5 tap\n", 1, "mouse buttons are 0..4"},
         {"1 jump\n", 1, "unknown command"},
         {"1 close now\n", 1, "close takes nothing"},
+        {"1 draw every 61\n", 1, "a draw interval lies in 0..60"},
+        {"1 draw 16\n", 1, "draw takes every and a step count"},
         {"wait\n", 1, "wait without a text"},
         {"1 key return tap\n1 key a\0 tap\n", 2, "a zero byte"},
         {"-1 key a tap\n", 1, "no frame number"},
@@ -331,11 +356,11 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     fixtures::InputScriptWriter w;
     w.Wait("Music : title plays").Key(1, "200", "down").Pad(2, "start", "up").Trigger(3, "left", 7);
     w.MouseMove(4, -3, 4).MouseButton(5, 2, "down").Wheel(6, -1).Capture(7, "mid-battle_2").Line("8 quit  # done");
-    w.Line("9 close").Until("Units : 11 felled");
+    w.Line("9 close").Line("9 draw every 16").Until("Units : 11 felled");
     std::unique_ptr<plat::InputScript> script(new plat::InputScript());
     plat::InputScriptError error;
     ASSERT_TRUE(plat::ParseInputScript(w.Text().data(), w.Text().size(), script.get(), &error)) << error.reason;
-    ASSERT_EQ(script->count, 11);
+    ASSERT_EQ(script->count, 12);
     const plat::InputScriptCommand* c = script->commands;
     EXPECT_STREQ(c[0].text, "Music : title plays");
     EXPECT_EQ(c[1].a, 200);
@@ -351,8 +376,10 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     EXPECT_EQ(c[8].op, plat::InputScriptOp::Quit);
     EXPECT_EQ(c[8].frame, 8);
     EXPECT_EQ(c[9].op, plat::InputScriptOp::Close);
-    EXPECT_EQ(c[10].op, plat::InputScriptOp::Wait);
-    EXPECT_EQ(c[10].action, plat::InputScriptAction::Down);
+    EXPECT_EQ(c[10].op, plat::InputScriptOp::Draw);
+    EXPECT_EQ(c[10].a, 16);
+    EXPECT_EQ(c[11].op, plat::InputScriptOp::Wait);
+    EXPECT_EQ(c[11].action, plat::InputScriptAction::Down);
     EXPECT_EQ(c[0].action, plat::InputScriptAction::Up) << "a plain wait cuts nothing short";
 }
 

@@ -11,6 +11,7 @@
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/tools/datagen/UnfoughtBattleScript.h"
+#include "tools/datagen/PlayThroughWriter.h"
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
 
@@ -718,13 +719,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The
-    // battle ends at the leader's fall, which readings 300 frames apart follow too
-    // coarsely, so the readings are the camp's, the scene the run rests in, once the
-    // church's visit is over (the loading of a scene is the scene's memory, not a frame's;
-    // the save's music and loading display are the visit's), and the last three the script
-    // waits for: the two before them let the rise after the camera's turn settle (some 50 to
-    // 60 MB of the program's own allocations over two thousand steps, then flat; the readings'
-    // phase against it follows the presents each loading screen made).
+    // readings are the camp's, the scene the run rests in, once the church's visit is over
+    // (the loading of a scene is the scene's memory, not a frame's; the save's music and
+    // loading display are the visit's), and the last twelve the script waits for, 3,600
+    // frame steps: the eight before them let the rise after the camera's turn settle (some
+    // 50 to 60 MB of the program's own allocations over two thousand steps, then flat).
     std::vector<long long> resident;
     std::string readings; // the lines, with what the program's allocations held, for a failure
     const std::size_t saved = log.find("Church : state 14", log.find("Input Script : captured result"));
@@ -739,15 +738,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
             readings += line + "\n";
         }
     }
-    ASSERT_GE(resident.size(), 5u) << log;
-    resident.erase(resident.begin(), resident.end() - 3);
-    // What the battle freed may still be leaving at the first reading; a leak shows as a
-    // rise above the lowest reading before it.
-    long long lowest = resident[0];
-    for (long long kb : resident) {
-        EXPECT_LE(kb - lowest, 32 * 1024) << "resident memory rose from " << lowest << " KB to " << kb << " KB\n" << readings;
-        lowest = std::min(lowest, kb);
-    }
+    ASSERT_GE(resident.size(), static_cast<std::size_t>(datagen::kCampMemoryReadings)) << log;
+    resident.erase(resident.begin(), resident.end() - 12);
+    // A leak raises the floor the readings come back to, so the lowest of the last four (the
+    // last 1,200 steps) stays within 32 MB of the lowest of the first four. What a frame or a
+    // load holds for a while lifts single readings by some tens of MB and is let go again.
+    const long long early = *std::min_element(resident.begin(), resident.begin() + 4);
+    const long long late = *std::min_element(resident.end() - 4, resident.end());
+    EXPECT_LE(late - early, 32 * 1024) << "resident memory's floor rose from " << early << " KB to " << late << " KB\n"
+                                       << readings;
 
     // On the camp's field the script turns the camera with the right stick, then with the
     // key map's L and the mouse: the camp's camera manager counts the steps and degrees
@@ -1062,7 +1061,14 @@ TEST_F(PlayThrough, ALostBattleReachesTheDefeatPanelAndItsRetryOpensTheBattleAga
 TEST_F(PlayThrough, TheCampsWorldMapLeadsToTheSecondBattleWhichIsWon) {
     ASSERT_NO_FATAL_FAILURE(Generate());
     const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
-    const int first = RunScript("playthrough.txt", "null");
+    // The play-through up to its return to the camp's field after the church's save: the
+    // field's picture, the camera's turns and the memory readings after it are the
+    // play-through's own checks.
+    const std::string whole = ReadText(data + "/playthrough.txt");
+    const std::size_t field = whole.find("0 capture camp_field");
+    ASSERT_NE(field, std::string::npos);
+    std::ofstream(data + "/playthrough_saved.txt") << whole.substr(0, field) << "60 quit\n";
+    const int first = RunScript("playthrough_saved.txt", "null");
     const std::string saved = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(first, 0) << saved;
     ASSERT_EQ(FirstStepMissing(saved, {"Battle World : scenario 2 loaded", "Battle Result : won (result 0) in scenario 2",

@@ -223,8 +223,12 @@ void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
     for (int i = 0; i < 8; ++i) w.Key(f += kSettle, "return");
     w.Comment("The save and its message; the fade leads into story mode.");
     w.Key(f += kSettle * 2, "return");
-    w.Comment("Story mode: the town event before the first scenario plays out by itself.");
+    w.Comment("Story mode: the town event before the first scenario plays out by itself. Nothing is");
+    w.Comment("pictured from the save to the battle, so a run that draws one step in several draws");
+    w.Comment("one in sixteen there, then again as it began.");
+    w.Line(std::to_string(f + 10) + " draw every 16");
     w.Wait("Gossip Frame : ended");
+    w.Line("0 draw every 0");
     w.Comment("The first scenario's battle: its world is loaded, then its loading display shows (black");
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
@@ -308,8 +312,11 @@ std::string PlayThroughScript(bool promptedLanguage) {
                                  "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
     AppendToTheStoryBattle(w);
     AppendTheWonBattleToTheCamp(w, promptedLanguage);
+    w.Comment("Nothing is pictured in the church's visit: one step in sixteen is drawn there.");
+    w.Line("0 draw every 16");
     AppendTheChurchSave(w, promptedLanguage);
     w.Wait("Camp Main : mode 0");
+    w.Line("0 draw every 0");
     w.Comment("Back on the camp's field, its picture before the camera turns.");
     w.CaptureAtStep(0, "camp_field", kCampFieldStep);
     w.Comment("Back on the camp's field the right stick turns the camera for a second, then the key");
@@ -320,12 +327,13 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Line("100 key l down");
     w.Line("130 key l up");
     for (int f = 140; f < 200; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
-    w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
-    w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
-    w.Comment("waits for them rather than counting frames. They follow the camera's turn and two readings");
-    w.Comment("after it: after the turn the program's allocations rise by some 50 to 60 MB over the next");
-    w.Comment("two thousand steps and then stay, which is what the scene holds, not a frame's growth.");
-    for (int reading = 0; reading < 5; ++reading) w.Wait("Memory : resident");
+    w.Comment("The camp's memory readings (one every 300 frame steps) show the memory the scene holds,");
+    w.Comment("then the run ends. Only the readings are waited for, so the field is drawn one step in");
+    w.Comment("sixteen meanwhile. After the camera's turn the program's allocations rise by some 50 to");
+    w.Comment("60 MB over the next two thousand steps and then stay, which is what the scene holds, not a");
+    w.Comment("frame's growth: the bound is read on the last twelve of the twenty readings.");
+    w.Line("200 draw every 16");
+    for (int reading = 0; reading < kCampMemoryReadings; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
     return w.Text();
 }
@@ -458,7 +466,11 @@ std::string PlayThroughWorldMapScript() {
     w.Comment("scenario 4, which the first one's win opened in its place.");
     w.Wait("Camp World : ended");
     w.Wait("Battle World : scenario 4");
+    w.Comment("Nothing of the second battle is pictured (its result is, in the camp): a run that draws one");
+    w.Comment("step in several draws one in sixteen there.");
+    w.Line("0 draw every 16");
     AppendTheSecondBattle(w);
+    w.Line("0 draw every 0");
     w.Comment("The story rests in the camp again, which opens on the second battle's result pages: the");
     w.Comment("same four as the first battle's, each turned by a decide.");
     w.Wait("Battle Result : page");
@@ -472,6 +484,7 @@ std::string PlayThroughWorldMapScript() {
     w.Comment("The camp's field, the church keeper ahead of the leader again: the adventure is saved at");
     w.Comment("the church as after the first battle (a later visit: the saved story holds the first), and");
     w.Comment("the run ends on the field (the next start continues the save: playthrough_continue.txt).");
+    w.Line("0 draw every 16");
     AppendTheChurchSave(w, true, false);
     w.Wait("Camp Main : mode 0");
     w.Line("60 quit");

@@ -11,6 +11,9 @@
 
 namespace datagen {
 
+// The camp's memory readings the play-through waits for after the camera's turn.
+constexpr int kCampMemoryReadings = 20;
+
 std::string PlayThroughScript(bool promptedLanguage = true);
 // The play-through's fight alone (no captures), from the battle's first message to the
 // enemy leader's fall: what a test that needs the story battle won plays on its keys.
