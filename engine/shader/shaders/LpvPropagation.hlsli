@@ -15,6 +15,11 @@
 // wall blocks the light crossing it and less of what runs along it. Form 2 reads the
 // "Reflect" volume, which keeps only whether a cell holds occluders (its fourth value),
 // and so blocks the same in every direction.
+//
+// The software rasteriser compiles every program it meets, inside sanitized test
+// processes many times slower: the body is written straight, with no local arrays, no
+// loops and no early returns (which the translation turns into loops), so its compiler
+// has nothing to unroll or move to memory.
 #ifndef LPV_OCCLUSION
 #define LPV_OCCLUSION 0
 #endif
@@ -39,58 +44,66 @@ RWTexture3D<float4> lpvOutG : register(u1);
 RWTexture3D<float4> lpvOutB : register(u2);
 RWTexture3D<float4> lpvSumOut : register(u4);
 
-static const int3 kFaces[6] = {int3(1, 0, 0), int3(-1, 0, 0), int3(0, 1, 0), int3(0, -1, 0), int3(0, 0, 1), int3(0, 0, -1)};
+// The cascade's size and where its slices start in the volume.
+struct LpvCascade {
+    int3 size;
+    int first;
+};
 
-#if LPV_OCCLUSION
-// What light keeps as it crosses the cell's face on `side` (0 low, 1 high) of `axis`,
-// from the occluder cells at the cell's eight corners (corner i is i's bits x, y, z on):
-// the four of them on that side stand in the face.
-float Passing(float4 corners[8], int axis, int side) {
-    float4 sum = float4(0, 0, 0, 0);
-    for (int i = 0; i < 8; ++i)
-        if (((i >> axis) & 1) == side) sum += corners[i];
-    const float4 face = sum * 0.25;
-#if LPV_OCCLUSION == 1
-    const float blocked = axis == 0 ? face.x : (axis == 1 ? face.y : face.z);
-#else
-    const float blocked = face.w;
-#endif
-    return 1.0 - saturate(fOcclusionAmplifier * max(blocked, 0.0));
-}
-#endif
+bool LpvInside(int3 p, LpvCascade c) { return all(p >= 0) && all(p < c.size); }
 
-[numthreads(8, 8, 4)]
-void main(uint3 id : SV_DispatchThreadID) {
-    uint w, h, d;
-    lpvInR.GetDimensions(w, h, d);
-    const int depth = nLPV3DDepth > 0 ? min(nLPV3DDepth, int(d)) : int(d);
-    const int first = max(nCasLevel, 0) * depth;
-    if (id.x >= w || id.y >= h || int(id.z) >= depth || first + int(id.z) >= int(d)) return;
-    const int3 cell = int3(id.xy, first + int(id.z));
-    float4 r = float4(0, 0, 0, 0), g = r, b = r;
-#if LPV_OCCLUSION
-    // Every face's corners are among these eight, each read once.
-    float4 corners[8];
-    for (int i = 0; i < 8; ++i) {
-        const int3 c = int3(id) + int3(i & 1, (i >> 1) & 1, (i >> 2) & 1);
-        const bool inside = c.x < int(w) && c.y < int(h) && c.z < depth;
-        corners[i] = inside ? lpvOcclusion.Load(int4(c.xy, first + c.z, 0)) : float4(0, 0, 0, 0);
-    }
-#endif
-    for (int k = 0; k < 6; ++k) {
-        const int3 p = int3(id) + kFaces[k];
-        if (any(p < 0) || p.x >= int(w) || p.y >= int(h) || p.z >= depth) continue;
-        const int4 at = int4(p.xy, first + p.z, 0);
-#if LPV_OCCLUSION
-        // The neighbour lies on the high side of axis k / 2 for even k.
-        const float keep = Passing(corners, k / 2, (k & 1) == 0 ? 1 : 0);
-#else
-        const float keep = 1.0;
-#endif
+// The light the neighbour at `p` gives across the face between them, `keep` of it passing.
+void LpvGather(int3 p, float keep, LpvCascade c, inout float4 r, inout float4 g, inout float4 b) {
+    if (LpvInside(p, c)) {
+        const int4 at = int4(p.xy, c.first + p.z, 0);
         r += lpvInR.Load(at) * keep;
         g += lpvInG.Load(at) * keep;
         b += lpvInB.Load(at) * keep;
     }
+}
+
+#if LPV_OCCLUSION
+float4 LpvOccluder(int3 p, LpvCascade c) {
+    // Only the high corners can fall past the cascade.
+    return all(p < c.size) ? lpvOcclusion.Load(int4(p.xy, c.first + p.z, 0)) : float4(0, 0, 0, 0);
+}
+
+// What light keeps crossing a face whose four corner occluders sum to `blocked`.
+float LpvKeep(float blocked) { return 1.0 - saturate(fOcclusionAmplifier * max(0.25 * blocked, 0.0)); }
+
+#if LPV_OCCLUSION == 1
+#define LPV_BLOCKED(corners, axis) (corners).axis
+#else
+#define LPV_BLOCKED(corners, axis) (corners).w
+#endif
+#endif
+
+// The step for cell `q` of the cascade, which lies inside it.
+void LpvStep(int3 q, LpvCascade c) {
+    const int3 cell = int3(q.xy, c.first + q.z);
+    float4 r = float4(0, 0, 0, 0), g = r, b = r;
+#if LPV_OCCLUSION
+    // The eight occluder cells at the cell's corners (named by their x, y, z offsets),
+    // each read once; every face's four are among them.
+    const float4 o000 = LpvOccluder(q, c), o100 = LpvOccluder(q + int3(1, 0, 0), c);
+    const float4 o010 = LpvOccluder(q + int3(0, 1, 0), c), o110 = LpvOccluder(q + int3(1, 1, 0), c);
+    const float4 o001 = LpvOccluder(q + int3(0, 0, 1), c), o101 = LpvOccluder(q + int3(1, 0, 1), c);
+    const float4 o011 = LpvOccluder(q + int3(0, 1, 1), c), o111 = LpvOccluder(q + int3(1, 1, 1), c);
+    const float keepXHigh = LpvKeep(LPV_BLOCKED(o100 + o110 + o101 + o111, x));
+    const float keepXLow = LpvKeep(LPV_BLOCKED(o000 + o010 + o001 + o011, x));
+    const float keepYHigh = LpvKeep(LPV_BLOCKED(o010 + o110 + o011 + o111, y));
+    const float keepYLow = LpvKeep(LPV_BLOCKED(o000 + o100 + o001 + o101, y));
+    const float keepZHigh = LpvKeep(LPV_BLOCKED(o001 + o101 + o011 + o111, z));
+    const float keepZLow = LpvKeep(LPV_BLOCKED(o000 + o100 + o010 + o110, z));
+#else
+    const float keepXHigh = 1.0, keepXLow = 1.0, keepYHigh = 1.0, keepYLow = 1.0, keepZHigh = 1.0, keepZLow = 1.0;
+#endif
+    LpvGather(q + int3(1, 0, 0), keepXHigh, c, r, g, b);
+    LpvGather(q - int3(1, 0, 0), keepXLow, c, r, g, b);
+    LpvGather(q + int3(0, 1, 0), keepYHigh, c, r, g, b);
+    LpvGather(q - int3(0, 1, 0), keepYLow, c, r, g, b);
+    LpvGather(q + int3(0, 0, 1), keepZHigh, c, r, g, b);
+    LpvGather(q - int3(0, 0, 1), keepZLow, c, r, g, b);
     const float share = fFluxAmplifier / 6.0;
     r *= share;
     g *= share;
@@ -98,10 +111,21 @@ void main(uint3 id : SV_DispatchThreadID) {
     lpvOutR[cell] = r;
     lpvOutG[cell] = g;
     lpvOutB[cell] = b;
-    const int stacked = 3 * max(nCasLevel, 0) * depth + int(id.z);
-    const int3 sr = int3(id.xy, stacked), sg = int3(id.xy, stacked + depth), sb = int3(id.xy, stacked + 2 * depth);
+    const int stacked = 3 * c.first + q.z;
+    const int3 sr = int3(q.xy, stacked), sg = int3(q.xy, stacked + c.size.z), sb = int3(q.xy, stacked + 2 * c.size.z);
     const bool firstStep = nIterateCount == 0;
     lpvSumOut[sr] = r + (firstStep ? lpvInR.Load(int4(cell, 0)) : lpvSum.Load(int4(sr, 0)));
     lpvSumOut[sg] = g + (firstStep ? lpvInG.Load(int4(cell, 0)) : lpvSum.Load(int4(sg, 0)));
     lpvSumOut[sb] = b + (firstStep ? lpvInB.Load(int4(cell, 0)) : lpvSum.Load(int4(sb, 0)));
+}
+
+[numthreads(8, 8, 4)]
+void main(uint3 id : SV_DispatchThreadID) {
+    uint w, h, d;
+    lpvInR.GetDimensions(w, h, d);
+    const int depth = nLPV3DDepth > 0 ? min(nLPV3DDepth, int(d)) : int(d);
+    LpvCascade c;
+    c.size = int3(int(w), int(h), depth);
+    c.first = max(nCasLevel, 0) * depth;
+    if (id.x < w && id.y < h && int(id.z) < depth && c.first + int(id.z) < int(d)) LpvStep(int3(id), c);
 }
