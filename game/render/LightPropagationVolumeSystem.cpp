@@ -374,6 +374,9 @@ std::uint32_t CLightPropagationVolumeSystem::Inject(fzgl::CDX11SynergisticGraphi
             Matrix44 half = toGrid;
             half.m[3][0] += 0.5f / volume.m_width, half.m[3][1] += 0.5f / volume.m_height,
                 half.m[3][2] += 0.5f / volume.m_depth;
+            // The occluders' cells need all four values ("Reflect" marks a held cell in
+            // its fourth).
+            for (std::uint32_t t = 0; t < 2; ++t) fzgl::RecordColorWrite(context, t, 7, true);
             if (geometry->Current(0) != nullptr && reflect->Current(0) != nullptr &&
                 context->PushRenderTargets(occluders, 2, 1, 0, 0)) {
                 shader->m_projectionToVolume = half;
@@ -454,10 +457,15 @@ std::uint32_t CLightPropagationVolumeSystem::Propagate(fzgl::CDX11SynergisticGra
             shader->SetParameterWord0(occluded ? propagation.occlusionA : 0);
             shader->SetParameterWord1(occluded ? propagation.occlusionB : 0);
             if (occluded) {
+                // The occluders the injection drew: how much of each face they cover in
+                // "Geometry" (A), which cells hold any in "Reflect" (B), at the one
+                // occlusion slot, B bound last.
                 shader->m_occlusionAmplifier = propagation.occlusionAmplifier;
                 shader->m_reflectAmplifier = propagation.reflectAmplifier;
-                shader->SetAuxiliaryInput(geometry != nullptr ? BindingOf(geometry->Current(0)) : nullptr);
-                shader->SetAuxiliaryInputB(reflect != nullptr ? BindingOf(reflect->Current(0)) : nullptr);
+                if (propagation.occlusionA != 0 && geometry != nullptr)
+                    shader->SetInputs(in[0], in[1], in[2], BindingOf(geometry->Current(0)));
+                if (propagation.occlusionB != 0 && reflect != nullptr)
+                    shader->SetInputsB(in[0], in[1], in[2], BindingOf(reflect->Current(0)));
             }
             if (shader->Begin()) {
                 for (std::uint32_t pass = 0; pass < shader->GetPassCount(); ++pass) {

@@ -143,17 +143,37 @@ std::string OcDescription(const std::string& name) {
 }
 
 std::string LpvInjectionDescription(const std::string& name) {
+    // Word 0 the variant: the light's points, or the occluders' (the colour map in the
+    // flux map's place) into "Geometry" and "Reflect".
+    const std::string maps = " tex=rsmDepth:128:0 tex=rsmNormal:129:0 tex=rsmFlux:130:0\n";
     return FromStandard(name,
-                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmDepth:128:0 "
-                        "tex=rsmNormal:129:0 tex=rsmFlux:130:0\nbinding 0",
-                        "");
+                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl" + maps +
+                            "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInjectOccluder.ps.hlsl" + maps +
+                            "binding 0",
+                        "parameters 4\nblock 0\nblock 1\n");
 }
 
 std::string LpvPropagationDescription(const std::string& name) {
-    return FromStandard(name,
-                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0 tex=lpvSum:132:0\n"
-                        "binding 4",
-                        "");
+    // Words 0 and 1 the occlusion flags A and B, 2-4 the compute program's group size,
+    // 5 and 6 stay 0. B's volume is bound after A's at the one occlusion slot, so with
+    // both set the step reads B's. Every pass takes the same slots (binding table E is
+    // an occluded pass's).
+    const std::string inputs = " tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0 tex=lpvSum:132:0";
+    struct Form {
+        const char* flags;
+        const char* program;
+        const char* occluders;
+    };
+    static constexpr Form kForms[4] = {{"0 0", "LpvPropagate", ""},
+                                       {"1 0", "LpvPropagateOcclusion", " tex=lpvOcclusion:131:0"},
+                                       {"0 1", "LpvPropagateCoverage", " tex=lpvOcclusion:131:0"},
+                                       {"1 1", "LpvPropagateCoverage", " tex=lpvOcclusion:131:0"}};
+    std::string blocks = "parameters 28\n", passes;
+    for (const Form& f : kForms) {
+        blocks += std::string("block ") + f.flags + " 8 8 4 0 0\n";
+        passes += std::string("pass cs=") + f.program + ".cs.hlsl" + inputs + f.occluders + "\n";
+    }
+    return FromStandard(name, passes + "binding 4", blocks);
 }
 
 fixtures::Bytes BuildLpvInjectionLibrary(const std::string& name) { return Build(LpvInjectionDescription(name)); }
