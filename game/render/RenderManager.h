@@ -154,7 +154,9 @@ struct SRenderFrameData {
     std::uint32_t endSequenceFlags = 0;
     std::int32_t dimCounter = 0;
     std::uint8_t hold2D = 0;
-    std::uint8_t shadowRefresh = 0;
+    // The battle's shadow refresh steps up to this one: a draw refreshes the deferred
+    // renderer's shadows when it differs from the last drawn buffer's.
+    std::uint32_t shadowRefreshes = 0;
     std::uint8_t viewEnabled[kViews] = {};
     fzgl::CCamera cameras[kViews];
     // The step that recorded the buffer, counted from 1.

@@ -322,6 +322,11 @@ private:
     std::uint8_t m_stepOrderLogged = 0;
     std::uint8_t m_shadowRefresh = 1;
     std::int32_t m_shadowCounter = 0;
+    // The refresh steps so far (the first step's counted) and, on the drawing side, the
+    // count the last drawn buffer carried: a draw that follows undrawn steps still
+    // refreshes once if one of them was a refresh step.
+    std::uint32_t m_shadowRefreshes = 1;
+    std::atomic<std::uint32_t> m_drawnShadowRefreshes{0};
 
     // States: read by the main thread's StepsInline while "FrameStepLoop" changes them.
     std::atomic<std::int32_t> m_previousState{-1};

@@ -93,6 +93,8 @@ void CBattleMain::Setup(const S_BATTLE_SCENARIO_SETUP& setup) {
     m_countdown = -1;
     m_shadowRefresh = 1;
     m_shadowCounter = 0;
+    m_shadowRefreshes = 1;
+    m_drawnShadowRefreshes.store(0, std::memory_order_relaxed);
     m_renderInputsBound = m_deviceBuffersAllocated = m_actionResourcesAcquired = 0;
     m_battleLock = m_stageLock = nullptr;
     m_dimCounter = m_pauseFrames = m_pauseRequestCount = 0;

@@ -179,7 +179,7 @@ void CBattleMain::RecordFrame(bool reduced) {
     if (frame != nullptr) {
         frame->battleFlags = Flags();
         frame->hold2D = m_hold2D;
-        frame->shadowRefresh = m_shadowRefresh;
+        frame->shadowRefreshes = m_shadowRefreshes;
         frame->dimCounter = m_dimCounter;
         frame->endSequenceFlags = m_sequenceFlags;
     }
@@ -208,11 +208,15 @@ void CBattleMain::DrawViews(bool reduced) {
     bool drew = false;
     if (frame != nullptr && ((frame->endSequenceFlags & kSceneDimmedBit) == 0 || frame->dimCounter > 0)) {
         const bool movie = (frame->battleFlags & kEventMovieFlag) != 0;
+        // A draw that takes a later buffer than the refresh step's (the steps between went
+        // undrawn) refreshes in its place, so the maps and the light volume never stand still.
+        const bool shadowRefresh =
+            frame->shadowRefreshes != m_drawnShadowRefreshes.exchange(frame->shadowRefreshes, std::memory_order_relaxed);
         Call(EBattleCall::kStepModelReleases);
         for (std::uint32_t view = 0; view < SRenderFrameData::kViews; ++view) {
             if (frame->viewEnabled[view] == 0) continue;
             if (IsExhibitionView(view)) ViewCall(EBattleCall::kExhibitionView, view);
-            else DrawViewPasses(view, movie, reduced, frame->shadowRefresh != 0);
+            else DrawViewPasses(view, movie, reduced, shadowRefresh);
         }
         drew = true;
     }

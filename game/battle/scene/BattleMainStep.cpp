@@ -266,6 +266,7 @@ void CBattleMain::StepBattle(bool reduced) {
     m_shadowCounter += frameStep;
     if (m_shadowCounter > 7) {
         m_shadowRefresh = 1;
+        ++m_shadowRefreshes;
         m_shadowCounter = 0;
     } else {
         m_shadowRefresh = 0;

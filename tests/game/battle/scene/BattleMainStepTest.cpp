@@ -107,6 +107,33 @@ TEST_F(BattleMainStepTest, AtTwentyFramesASecondTheShadowsRefreshOnEveryThirdSte
     frame.Finish();
 }
 
+// A draw that takes a later buffer than a refresh step's, the steps between undrawn (a
+// slow draw, or a run that draws one step in several), still refreshes the maps and the
+// volume once for it: drawn one step in eight at any phase against the refresh's, every
+// draw after the first refreshes.
+TEST_F(BattleMainStepTest, ARefreshStepLeftUndrawnIsRefreshedByTheNextDraw) {
+    for (int phase = 0; phase < 8; ++phase) {
+        SCOPED_TRACE(phase);
+        CBattleMain frame(&m_host);
+        ToBattle(frame);
+        m_recorder.Clear();
+        std::size_t draws = 0;
+        for (int i = 0; i < 64; ++i) {
+            CBackReadScheduler::Update();
+            frame.Update();
+            frame.PostUpdate();
+            if (i % 8 != phase || !frame.DrawsWhileThreaded()) continue;
+            frame.Draw();
+            frame.OnAfterDraw();
+            ++draws;
+        }
+        ASSERT_GE(draws, 6u);
+        EXPECT_GE(m_recorder.Count(C::kShadowRefreshFirst), draws - 2);
+        EXPECT_LE(m_recorder.Count(C::kShadowRefreshFirst), draws);
+        frame.Finish();
+    }
+}
+
 // The renderer's slots in one view's draw, against the renderer's frame order: shadows;
 // the reflective shadow maps, the stage's first pass, the volume, the stage's second pass;
 // the G-buffer (stage, actors, the stage's late part) and its end; decals, light lists,
