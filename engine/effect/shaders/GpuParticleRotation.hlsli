@@ -65,51 +65,6 @@ float3x3 AxisAngle(float3 axis, float sine, float cosine) {
 void TurnRows(inout Rows f, float3x3 r) {
     for (uint k = 0u; k < 3u; ++k) f.r[k].xyz = mul(f.r[k].xyz, r);
 }
-// Rows 0-2 turned by the angle whose tangent is |v x scale| about v; a zero v leaves them.
-void RotateFrameRows(inout Rows f, float3 v, float scale) {
-    const float3 w = v * scale;
-    const float square = dot(w, w);
-    if (!(square > 0.0)) return;
-    const float l = sqrt(square);
-    const float root = sqrt(square + 1.0);
-    TurnRows(f, AxisAngle(w / l, l / root, 1.0 / root));
-}
-
-// Kind 6: axis a turned onto the velocity by the least rotation; against it, rows a and
-// c flip instead of a half turn about an arbitrary axis.
-void AlignAxis(uint n, uint i, uint a, uint c) {
-    const float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
-    if (dot(v, v) < TIME_STEP_THRESHOLD) return;
-    Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
-    const float3 d = f.r[a].xyz;
-    const float cosine = dot(d, v) / (length(d) * length(v));
-    if (1.0 - cosine < ROTATION_ALIGN_EPSILON) return;
-    if (1.0 + cosine < ROTATION_ALIGN_EPSILON) {
-        f.r[a] = -f.r[a];
-        f.r[c] = -f.r[c];
-    } else {
-        TurnRows(f, AxisAngle(cross(d, v), sqrt(max(0.0, 1.0 - cosine * cosine)), cosine));
-    }
-    StoreRows(n, ATTR_ROTATION_FRAME, i, f);
-}
-
-// Kind 7: row a along the velocity, row c level across it, row b their cross; a
-// velocity along axis b alone turns as kind 6.
-void LookAlong(uint n, uint i, uint a, uint b, uint c) {
-    const int o = AttributeOffset(ATTR_VELOCITY);
-    const float4 v = o < 0 ? float4(0, 0, 0, 0) : AttributeRow4(n, ATTR_VELOCITY, i, 0u);
-    if (abs(v[c]) >= TIME_STEP_THRESHOLD || abs(v[a]) >= TIME_STEP_THRESHOLD) {
-        Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
-        f.r[a] = float4(v.xyz / length(v.xyz), v.w);
-        const float3 across = cross(float3(0, 1, 0), f.r[a].xyz);
-        f.r[c] = float4(across / length(across), 0.0);
-        f.r[b] = float4(cross(f.r[a].xyz, f.r[c].xyz), 0.0);
-        StoreRows(n, ATTR_ROTATION_FRAME, i, f);
-    } else if (abs(v[b]) >= TIME_STEP_THRESHOLD) {
-        AlignAxis(n, i, a, c);
-    }
-}
-
 // The matrix S with v S = a x v.
 float3x3 CrossMatrix(float3 a) { return float3x3(0.0, a.z, -a.y, -a.z, 0.0, a.x, a.y, -a.x, 0.0); }
 // The inverse by cofactors, as the CPU's; zero when singular.
@@ -127,36 +82,91 @@ float3x3 Inverse3(float3x3 m) {
                     (m[0][0] * m[1][1] - m[1][0] * m[0][1]) * r);
 }
 
-// Kind 13 with no torque: the implicit step of the gyroscopic term alone, then the frame
-// turned by the new angular velocity and its rigid inverse stored.
-void RigidStep(uint n, uint i) {
-    float4 av = AttributeRow4(n, ATTR_ANGULAR_VELOCITY, i, 0u);
+// The innermost kind on the frame (rows a, b, c the axes its parameter names), in one
+// body so that the frame's load, turn and store are built into the program once:
+// - kind 6 turns axis a onto the velocity by the least rotation; against it, rows a
+//   and c flip instead of a half turn about an arbitrary axis;
+// - kind 7 sets row a along the velocity, row c level across it, row b their cross; a
+//   velocity along axis b alone turns as kind 6;
+// - kind 13 with no torque takes the implicit step of the gyroscopic term alone, turns
+//   the frame by the new angular velocity (by the angle whose tangent is |w dt|; a zero
+//   w leaves it) and stores its rigid inverse.
+void TurnFrame(uint n, uint i, int kind, uint a, uint b, uint c) {
+    const float4 v = AttributeRow4(n, ATTR_VELOCITY, i, 0u);
+    const bool rigid = kind == ROTATION_RIGID;
+    const bool look = kind == ROTATION_LOOK && (abs(v[c]) >= TIME_STEP_THRESHOLD || abs(v[a]) >= TIME_STEP_THRESHOLD);
+    const bool align = kind == ROTATION_ALIGN || (kind == ROTATION_LOOK && !look && abs(v[b]) >= TIME_STEP_THRESHOLD);
+    if (!rigid && !look && !align) return;
+    if (align && dot(v.xyz, v.xyz) < TIME_STEP_THRESHOLD) return;
+    float4 av = rigid ? AttributeRow4(n, ATTR_ANGULAR_VELOCITY, i, 0u) : float4(0, 0, 0, 0);
     Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
-    const float3x3 p = Rows3(LoadRows(n, ATTR_FRAME_INVERSE, i));
-    const float3 d = AttributeVector(n, ATTR_INERTIA, i, float3(0, 0, 0));
-    const float3x3 inertia = mul(mul(p, float3x3(d.x, 0, 0, 0, d.y, 0, 0, 0, d.z)), Rows3(f));
-    const float3 l = mul(av.xyz, inertia);
-    const float3 torque = -cross(av.xyz, l);
-    const float3x3 j = inertia + dt * (mul(inertia, CrossMatrix(av.xyz)) - CrossMatrix(l));
-    av.xyz += dt * mul(torque, Inverse3(j));
-    StoreAttributeVector(n, ATTR_ANGULAR_VELOCITY, i, av.xyz, av.w);
-    RotateFrameRows(f, av.xyz, dt);
+    bool turn = false;
+    float3 axis = float3(0, 0, 0);
+    float sine = 0.0, cosine = 1.0;
+    if (look) {
+        f.r[a] = float4(v.xyz / length(v.xyz), v.w);
+        const float3 across = cross(float3(0, 1, 0), f.r[a].xyz);
+        f.r[c] = float4(across / length(across), 0.0);
+        f.r[b] = float4(cross(f.r[a].xyz, f.r[c].xyz), 0.0);
+    } else if (align) {
+        const float3 d = f.r[a].xyz;
+        cosine = dot(d, v.xyz) / (length(d) * length(v.xyz));
+        if (1.0 - cosine < ROTATION_ALIGN_EPSILON) return;
+        if (1.0 + cosine < ROTATION_ALIGN_EPSILON) {
+            f.r[a] = -f.r[a];
+            f.r[c] = -f.r[c];
+        } else {
+            turn = true;
+            axis = cross(d, v.xyz);
+            sine = sqrt(max(0.0, 1.0 - cosine * cosine));
+        }
+    } else {
+        const float3x3 p = Rows3(LoadRows(n, ATTR_FRAME_INVERSE, i));
+        const float3 d = AttributeVector(n, ATTR_INERTIA, i, float3(0, 0, 0));
+        const float3x3 inertia = mul(mul(p, float3x3(d.x, 0, 0, 0, d.y, 0, 0, 0, d.z)), Rows3(f));
+        const float3 l = mul(av.xyz, inertia);
+        const float3 torque = -cross(av.xyz, l);
+        const float3x3 j = inertia + dt * (mul(inertia, CrossMatrix(av.xyz)) - CrossMatrix(l));
+        av.xyz += dt * mul(torque, Inverse3(j));
+        StoreAttributeVector(n, ATTR_ANGULAR_VELOCITY, i, av.xyz, av.w);
+        const float3 w = av.xyz * dt;
+        const float square = dot(w, w);
+        if (square > 0.0) {
+            const float size = sqrt(square);
+            const float root = sqrt(square + 1.0);
+            turn = true;
+            axis = w / size;
+            sine = size / root;
+            cosine = 1.0 / root;
+        }
+    }
+    if (turn) TurnRows(f, AxisAngle(axis, sine, cosine));
     StoreRows(n, ATTR_ROTATION_FRAME, i, f);
+    if (!rigid) return;
     Rows inverse;
     for (uint k = 0u; k < 3u; ++k) inverse.r[k] = float4(f.r[0][k], f.r[1][k], f.r[2][k], 0.0);
     inverse.r[3] = float4(-dot(f.r[3].xyz, f.r[0].xyz), -dot(f.r[3].xyz, f.r[1].xyz), -dot(f.r[3].xyz, f.r[2].xyz), 1.0);
     StoreRows(n, ATTR_FRAME_INVERSE, i, inverse);
 }
 
-// The pivot through the world matrix's 3 x 3 taken off (-1) or put back on (+1) its
-// translation row.
-void ShiftByPivot(uint n, uint i, float sign) {
-    Rows w = LoadRows(n, ATTR_WORLD_MATRIX, i);
-    const float4 p = AttributeRow4(n, ATTR_PIVOT, i, 0u);
-    w.r[3] += sign * float4(mul(p.xyz, Rows3(w)), p.w);
+// A wrapper's step on the world matrix: the pivot through its 3 x 3 taken off (-1,
+// going in) or put back on (+1, coming out) its translation row; the frame as the world
+// matrix; the world matrix's 3 x 3 turned by the extra rotation.
+void WrapWorld(uint n, uint i, int kind, float sign) {
+    Rows w = LoadRows(n, kind == ROTATION_WORLD_FROM_FRAME ? ATTR_ROTATION_FRAME : ATTR_WORLD_MATRIX, i);
+    if (kind == ROTATION_PIVOT) {
+        const float4 p = AttributeRow4(n, ATTR_PIVOT, i, 0u);
+        w.r[3] += sign * float4(mul(p.xyz, Rows3(w)), p.w);
+    } else if (kind == ROTATION_EXTRA) {
+        const float3x3 turned = mul(Rows3(w), Rows3(LoadRows(n, ATTR_EXTRA_ROTATION, i)));
+        for (uint k = 0u; k < 3u; ++k) w.r[k].xyz = turned[k];
+    }
     StoreRows(n, ATTR_WORLD_MATRIX, i, w);
 }
 
+// The wrappers' steps going in (only the pivot's), the innermost kind, then the
+// wrappers' steps coming out, innermost first: one loop over the steps, so each body is
+// in the program once.
 void RunRotation(uint n, uint i, uint object) {
     uint wrappers[ROTATION_WRAPPERS];
     uint count = 0u;
@@ -164,29 +174,18 @@ void RunRotation(uint n, uint i, uint object) {
     while (count < ROTATION_WRAPPERS && object != 0u &&
            (kind == ROTATION_PIVOT || kind == ROTATION_WORLD_FROM_FRAME || kind == ROTATION_EXTRA)) {
         wrappers[count++] = object;
-        if (kind == ROTATION_PIVOT) ShiftByPivot(n, i, -1.0);
         object = BlockLink(object + 16u);
         kind = object != 0u ? asint(BlockWord(object + 4u)) : 0;
     }
-    if (object != 0u) {
-        const uint axes = BlockWord(object + 16u);
-        const uint a = (axes & 255u) % 3u, b = ((axes >> 8) & 255u) % 3u, c = ((axes >> 16) & 255u) % 3u;
-        if (kind == ROTATION_ALIGN) AlignAxis(n, i, a, c);
-        else if (kind == ROTATION_LOOK) LookAlong(n, i, a, b, c);
-        else if (kind == ROTATION_RIGID) RigidStep(n, i);
-    }
-    while (count > 0u) {
-        const uint wrapper = wrappers[--count];
-        const int outer = asint(BlockWord(wrapper + 4u));
-        if (outer == ROTATION_PIVOT) {
-            ShiftByPivot(n, i, 1.0);
-        } else if (outer == ROTATION_WORLD_FROM_FRAME) {
-            StoreRows(n, ATTR_WORLD_MATRIX, i, LoadRows(n, ATTR_ROTATION_FRAME, i));
-        } else {
-            Rows w = LoadRows(n, ATTR_WORLD_MATRIX, i);
-            const float3x3 turned = mul(Rows3(w), Rows3(LoadRows(n, ATTR_EXTRA_ROTATION, i)));
-            for (uint k = 0u; k < 3u; ++k) w.r[k].xyz = turned[k];
-            StoreRows(n, ATTR_WORLD_MATRIX, i, w);
+    for (uint step = 0u; step <= 2u * count; ++step) {
+        if (step == count) {
+            if (object == 0u) continue;
+            const uint axes = BlockWord(object + 16u);
+            TurnFrame(n, i, kind, (axes & 255u) % 3u, ((axes >> 8) & 255u) % 3u, ((axes >> 16) & 255u) % 3u);
+            continue;
         }
+        const bool goingIn = step < count;
+        const int outer = asint(BlockWord(wrappers[goingIn ? step : 2u * count - step] + 4u));
+        if (!goingIn || outer == ROTATION_PIVOT) WrapWorld(n, i, outer, goingIn ? -1.0 : 1.0);
     }
 }
