@@ -45,6 +45,15 @@ void StoreRows(uint n, uint id, uint i, Rows m) {
     }
 }
 float3x3 Rows3(Rows m) { return float3x3(m.r[0].xyz, m.r[1].xyz, m.r[2].xyz); }
+// Row k (below 3) of the frame and component k of a vector, and row k set, by selects:
+// indexing by a value the program computes would have the compiler branch on each use.
+float4 FrameRow(Rows f, uint k) { return k == 0u ? f.r[0] : k == 1u ? f.r[1] : f.r[2]; }
+float Component(float4 v, uint k) { return k == 0u ? v.x : k == 1u ? v.y : v.z; }
+void SetFrameRow(inout Rows f, uint k, float4 row) {
+    f.r[0] = k == 0u ? row : f.r[0];
+    f.r[1] = k == 1u ? row : f.r[1];
+    f.r[2] = k == 2u ? row : f.r[2];
+}
 
 // The rotation about `axis` by the angle of that sine and cosine; a nearly unit axis is
 // taken as it stands, as the CPU's does.
@@ -94,34 +103,40 @@ float3x3 Inverse3(float3x3 m) {
 void TurnFrame(uint n, uint i, int kind, uint a, uint b, uint c) {
     const float4 v = AttributeRow4(n, ATTR_VELOCITY, i, 0u);
     const bool rigid = kind == ROTATION_RIGID;
-    const bool look = kind == ROTATION_LOOK && (abs(v[c]) >= TIME_STEP_THRESHOLD || abs(v[a]) >= TIME_STEP_THRESHOLD);
-    const bool align = kind == ROTATION_ALIGN || (kind == ROTATION_LOOK && !look && abs(v[b]) >= TIME_STEP_THRESHOLD);
+    const bool look = kind == ROTATION_LOOK && (abs(Component(v, c)) >= TIME_STEP_THRESHOLD || abs(Component(v, a)) >= TIME_STEP_THRESHOLD);
+    const bool align = kind == ROTATION_ALIGN || (kind == ROTATION_LOOK && !look && abs(Component(v, b)) >= TIME_STEP_THRESHOLD);
     if (!rigid && !look && !align) return;
     if (align && dot(v.xyz, v.xyz) < TIME_STEP_THRESHOLD) return;
     float4 av = rigid ? AttributeRow4(n, ATTR_ANGULAR_VELOCITY, i, 0u) : float4(0, 0, 0, 0);
-    Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
+    // The frame, then (kind 13) its inverse, by one load.
+    Rows f = (Rows)0, held = (Rows)0;
+    for (uint k = 0u; k < (rigid ? 2u : 1u); ++k) {
+        const Rows m = LoadRows(n, k == 0u ? ATTR_ROTATION_FRAME : ATTR_FRAME_INVERSE, i);
+        if (k == 0u) f = m;
+        else held = m;
+    }
     bool turn = false;
     float3 axis = float3(0, 0, 0);
     float sine = 0.0, cosine = 1.0;
     if (look) {
-        f.r[a] = float4(v.xyz / length(v.xyz), v.w);
-        const float3 across = cross(float3(0, 1, 0), f.r[a].xyz);
-        f.r[c] = float4(across / length(across), 0.0);
-        f.r[b] = float4(cross(f.r[a].xyz, f.r[c].xyz), 0.0);
+        SetFrameRow(f, a, float4(v.xyz / length(v.xyz), v.w));
+        const float3 across = cross(float3(0, 1, 0), FrameRow(f, a).xyz);
+        SetFrameRow(f, c, float4(across / length(across), 0.0));
+        SetFrameRow(f, b, float4(cross(FrameRow(f, a).xyz, FrameRow(f, c).xyz), 0.0));
     } else if (align) {
-        const float3 d = f.r[a].xyz;
+        const float3 d = FrameRow(f, a).xyz;
         cosine = dot(d, v.xyz) / (length(d) * length(v.xyz));
         if (1.0 - cosine < ROTATION_ALIGN_EPSILON) return;
         if (1.0 + cosine < ROTATION_ALIGN_EPSILON) {
-            f.r[a] = -f.r[a];
-            f.r[c] = -f.r[c];
+            SetFrameRow(f, a, -FrameRow(f, a));
+            SetFrameRow(f, c, -FrameRow(f, c));
         } else {
             turn = true;
             axis = cross(d, v.xyz);
             sine = sqrt(max(0.0, 1.0 - cosine * cosine));
         }
     } else {
-        const float3x3 p = Rows3(LoadRows(n, ATTR_FRAME_INVERSE, i));
+        const float3x3 p = Rows3(held);
         const float3 d = AttributeVector(n, ATTR_INERTIA, i, float3(0, 0, 0));
         const float3x3 inertia = mul(mul(p, float3x3(d.x, 0, 0, 0, d.y, 0, 0, 0, d.z)), Rows3(f));
         const float3 l = mul(av.xyz, inertia);
@@ -141,24 +156,30 @@ void TurnFrame(uint n, uint i, int kind, uint a, uint b, uint c) {
         }
     }
     if (turn) TurnRows(f, AxisAngle(axis, sine, cosine));
-    StoreRows(n, ATTR_ROTATION_FRAME, i, f);
-    if (!rigid) return;
     Rows inverse;
     for (uint k = 0u; k < 3u; ++k) inverse.r[k] = float4(f.r[0][k], f.r[1][k], f.r[2][k], 0.0);
     inverse.r[3] = float4(-dot(f.r[3].xyz, f.r[0].xyz), -dot(f.r[3].xyz, f.r[1].xyz), -dot(f.r[3].xyz, f.r[2].xyz), 1.0);
-    StoreRows(n, ATTR_FRAME_INVERSE, i, inverse);
+    // The frame, then (kind 13) its rigid inverse, by one store.
+    for (uint k = 0u; k < (rigid ? 2u : 1u); ++k)
+        StoreRows(n, k == 0u ? ATTR_ROTATION_FRAME : ATTR_FRAME_INVERSE, i, k == 0u ? f : inverse);
 }
 
 // A wrapper's step on the world matrix: the pivot through its 3 x 3 taken off (-1,
 // going in) or put back on (+1, coming out) its translation row; the frame as the world
 // matrix; the world matrix's 3 x 3 turned by the extra rotation.
 void WrapWorld(uint n, uint i, int kind, float sign) {
-    Rows w = LoadRows(n, kind == ROTATION_WORLD_FROM_FRAME ? ATTR_ROTATION_FRAME : ATTR_WORLD_MATRIX, i);
+    // The matrix it starts from, then (the extra rotation) the rotation, by one load.
+    Rows w = (Rows)0, extra = (Rows)0;
+    for (uint k = 0u; k < (kind == ROTATION_EXTRA ? 2u : 1u); ++k) {
+        const Rows m = LoadRows(n, k == 1u ? ATTR_EXTRA_ROTATION : kind == ROTATION_WORLD_FROM_FRAME ? ATTR_ROTATION_FRAME : ATTR_WORLD_MATRIX, i);
+        if (k == 0u) w = m;
+        else extra = m;
+    }
     if (kind == ROTATION_PIVOT) {
         const float4 p = AttributeRow4(n, ATTR_PIVOT, i, 0u);
         w.r[3] += sign * float4(mul(p.xyz, Rows3(w)), p.w);
     } else if (kind == ROTATION_EXTRA) {
-        const float3x3 turned = mul(Rows3(w), Rows3(LoadRows(n, ATTR_EXTRA_ROTATION, i)));
+        const float3x3 turned = mul(Rows3(w), Rows3(extra));
         for (uint k = 0u; k < 3u; ++k) w.r[k].xyz = turned[k];
     }
     StoreRows(n, ATTR_WORLD_MATRIX, i, w);
