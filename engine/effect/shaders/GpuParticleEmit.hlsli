@@ -162,9 +162,9 @@ void WriteNewParticle(uint n, uint slot, float3 p, float3 world, inout uint stat
             const float3x3 axes = SpawnAxes();
             const float4x4 frame = float4x4(mul(float4(axes[0], 0.0), tracker), mul(float4(axes[1], 0.0), tracker),
                                             mul(float4(axes[2], 0.0), tracker), float4(world, 1.0));
-            StoreAttributeMatrix(n, ATTR_WORLD_MATRIX, slot, frame);
-            if (AttributeOffset(ATTR_ROTATION_FRAME) != AttributeOffset(ATTR_WORLD_MATRIX))
-                StoreAttributeMatrix(n, ATTR_ROTATION_FRAME, slot, frame);
+            // The world matrix, then the frame where it lies apart, by one store.
+            const uint stores = AttributeOffset(ATTR_ROTATION_FRAME) != AttributeOffset(ATTR_WORLD_MATRIX) ? 2u : 1u;
+            for (uint m = 0u; m < stores; ++m) StoreAttributeMatrix(n, m == 0u ? ATTR_WORLD_MATRIX : ATTR_ROTATION_FRAME, slot, frame);
 #endif
         } else if (op == 5u && arg < 8u) {
             const int o = AttributeOffset(kSpawnAttribute[arg]);

@@ -117,20 +117,28 @@ float3 TurnByFieldFrame(uint n, uint i, float3 v) {
     return v.x * r0 + v.y * r1 + v.z * r2;
 }
 
-// The value of the field object `o` (0: none) for particle i.
+// The value of the field object `o` (0: none) for particle i. Every composite it sums is
+// sampled by one loop, so the field code is built into a program once: the at-position
+// kind's one composite, or the frame kind's first a at the position and the rest at the
+// spawn point, turned by the field frame.
 float3 FieldObjectValue(uint n, uint i, uint o) {
     if (o == 0u) return float3(0, 0, 0);
     const int kind = asint(BlockWord(o + 4u));
+    const bool single = kind == FIELD_AT_POSITION;
+    if (!single && kind != FIELD_COMPOSITE_BY_FRAME) return float3(0, 0, 0);
     const float3 position = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0));
-    if (kind == FIELD_AT_POSITION) return CompositeFieldValue(BlockLink(o + 16u), position);
-    if (kind != FIELD_COMPOSITE_BY_FRAME) return float3(0, 0, 0);
-    const uint b = min(BlockWord(o + 20u), MAX_FIELD_SHAPES);
-    const uint a = min(BlockWord(o + 16u), b);
-    float3 sum = float3(0, 0, 0);
-    for (uint k = 0u; k < a; ++k) sum += CompositeFieldValue(BlockLink(o + 24u + 4u * k), position);
-    if (b <= a) return sum;
-    const float3 spawn = AttributeVector(n, ATTR_WORLD_SPAWN, i, float3(0, 0, 0));
+    const uint b = single ? 1u : min(BlockWord(o + 20u), MAX_FIELD_SHAPES);
+    const uint a = single ? 1u : min(BlockWord(o + 16u), b);
+    const uint links = single ? o + 16u : o + 24u;
+    const float3 spawn = b > a ? AttributeVector(n, ATTR_WORLD_SPAWN, i, float3(0, 0, 0)) : float3(0, 0, 0);
+    // The single composite's sum starts at -0, which adding leaves exactly as it was.
+    float3 sum = single ? float3(-0.0, -0.0, -0.0) : float3(0, 0, 0);
     float3 second = float3(0, 0, 0);
-    for (uint q = a; q < b; ++q) second += CompositeFieldValue(BlockLink(o + 24u + 4u * q), spawn);
+    for (uint k = 0u; k < b; ++k) {
+        const float3 value = CompositeFieldValue(BlockLink(links + 4u * k), k < a ? position : spawn);
+        if (k < a) sum += value;
+        else second += value;
+    }
+    if (b <= a) return sum;
     return sum + TurnByFieldFrame(n, i, second);
 }

@@ -27,14 +27,18 @@ float4 VectorNoise1D(float x, uint offset) {
     return (1.0 - s) * _tableVectorNoise[NoisePermutation(i)] + s * _tableVectorNoise[NoisePermutation(i + 1u)];
 }
 
-// Octave k adds the lattice at 2^k x, halved k times; one term below two octaves.
+// The octave count of a fractal sum: one term below two octaves.
+uint NoiseOctaves(uint octaves) { return max(min(octaves, NOISE_MAX_OCTAVES), 1u); }
+
+// Octave k adds the lattice at 2^k x, halved k times. The first octave is the loop's
+// first pass (times 1, plus -0: both exact), so the lattice code is built in once.
 float3 FractalVectorNoise1D(float x, uint octaves, uint offset) {
-    float4 sum = VectorNoise1D(x, offset);
+    float4 sum = float4(-0.0, -0.0, -0.0, -0.0);
     float scale = 1.0, amplitude = 1.0;
-    for (uint k = 1u; k < min(octaves, NOISE_MAX_OCTAVES); ++k) {
+    for (uint k = 0u; k < NoiseOctaves(octaves); ++k) {
+        sum += amplitude * VectorNoise1D(scale * x, offset);
         scale *= 2.0;
         amplitude *= 0.5;
-        sum += amplitude * VectorNoise1D(scale * x, offset);
     }
     return sum.xyz;
 }
@@ -69,13 +73,14 @@ float3 VectorNoiseND(float4 coords, uint dims) {
     return sum;
 }
 
+// The fractal sums below take their first octave in the loop's first pass, as above.
 float3 FractalVectorNoiseND(float4 coords, float amplitude, uint octaves, uint dims) {
-    float3 sum = amplitude * VectorNoiseND(coords, dims);
+    float3 sum = float3(-0.0, -0.0, -0.0);
     float scale = 1.0, weight = amplitude;
-    for (uint k = 1u; k < min(octaves, NOISE_MAX_OCTAVES); ++k) {
+    for (uint k = 0u; k < NoiseOctaves(octaves); ++k) {
+        sum += weight * VectorNoiseND(coords * scale, dims);
         scale *= 2.0;
         weight *= 0.5;
-        sum += weight * VectorNoiseND(coords * scale, dims);
     }
     return sum;
 }
@@ -103,12 +108,12 @@ float3 NoiseDifference4D(float4 p) {
 }
 
 float3 FractalNoiseDifference4D(float4 p, float amplitude, uint octaves) {
-    float3 sum = amplitude * NoiseDifference4D(p);
+    float3 sum = float3(-0.0, -0.0, -0.0);
     float scale = 1.0, weight = amplitude;
-    for (uint k = 1u; k < min(octaves, NOISE_MAX_OCTAVES); ++k) {
+    for (uint k = 0u; k < NoiseOctaves(octaves); ++k) {
+        sum += weight * NoiseDifference4D(scale * p);
         scale *= 2.0;
         weight *= 0.5;
-        sum += weight * NoiseDifference4D(scale * p);
     }
     return sum;
 }

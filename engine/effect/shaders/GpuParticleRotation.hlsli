@@ -45,6 +45,15 @@ void StoreRows(uint n, uint id, uint i, Rows m) {
     }
 }
 float3x3 Rows3(Rows m) { return float3x3(m.r[0].xyz, m.r[1].xyz, m.r[2].xyz); }
+// Row k (below 3) of the frame and component k of a vector, and row k set, by selects:
+// indexing by a value the program computes would have the compiler branch on each use.
+float4 FrameRow(Rows f, uint k) { return k == 0u ? f.r[0] : k == 1u ? f.r[1] : f.r[2]; }
+float Component(float4 v, uint k) { return k == 0u ? v.x : k == 1u ? v.y : v.z; }
+void SetFrameRow(inout Rows f, uint k, float4 row) {
+    f.r[0] = k == 0u ? row : f.r[0];
+    f.r[1] = k == 1u ? row : f.r[1];
+    f.r[2] = k == 2u ? row : f.r[2];
+}
 
 // The rotation about `axis` by the angle of that sine and cosine; a nearly unit axis is
 // taken as it stands, as the CPU's does.
@@ -65,51 +74,6 @@ float3x3 AxisAngle(float3 axis, float sine, float cosine) {
 void TurnRows(inout Rows f, float3x3 r) {
     for (uint k = 0u; k < 3u; ++k) f.r[k].xyz = mul(f.r[k].xyz, r);
 }
-// Rows 0-2 turned by the angle whose tangent is |v x scale| about v; a zero v leaves them.
-void RotateFrameRows(inout Rows f, float3 v, float scale) {
-    const float3 w = v * scale;
-    const float square = dot(w, w);
-    if (!(square > 0.0)) return;
-    const float l = sqrt(square);
-    const float root = sqrt(square + 1.0);
-    TurnRows(f, AxisAngle(w / l, l / root, 1.0 / root));
-}
-
-// Kind 6: axis a turned onto the velocity by the least rotation; against it, rows a and
-// c flip instead of a half turn about an arbitrary axis.
-void AlignAxis(uint n, uint i, uint a, uint c) {
-    const float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
-    if (dot(v, v) < TIME_STEP_THRESHOLD) return;
-    Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
-    const float3 d = f.r[a].xyz;
-    const float cosine = dot(d, v) / (length(d) * length(v));
-    if (1.0 - cosine < ROTATION_ALIGN_EPSILON) return;
-    if (1.0 + cosine < ROTATION_ALIGN_EPSILON) {
-        f.r[a] = -f.r[a];
-        f.r[c] = -f.r[c];
-    } else {
-        TurnRows(f, AxisAngle(cross(d, v), sqrt(max(0.0, 1.0 - cosine * cosine)), cosine));
-    }
-    StoreRows(n, ATTR_ROTATION_FRAME, i, f);
-}
-
-// Kind 7: row a along the velocity, row c level across it, row b their cross; a
-// velocity along axis b alone turns as kind 6.
-void LookAlong(uint n, uint i, uint a, uint b, uint c) {
-    const int o = AttributeOffset(ATTR_VELOCITY);
-    const float4 v = o < 0 ? float4(0, 0, 0, 0) : AttributeRow4(n, ATTR_VELOCITY, i, 0u);
-    if (abs(v[c]) >= TIME_STEP_THRESHOLD || abs(v[a]) >= TIME_STEP_THRESHOLD) {
-        Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
-        f.r[a] = float4(v.xyz / length(v.xyz), v.w);
-        const float3 across = cross(float3(0, 1, 0), f.r[a].xyz);
-        f.r[c] = float4(across / length(across), 0.0);
-        f.r[b] = float4(cross(f.r[a].xyz, f.r[c].xyz), 0.0);
-        StoreRows(n, ATTR_ROTATION_FRAME, i, f);
-    } else if (abs(v[b]) >= TIME_STEP_THRESHOLD) {
-        AlignAxis(n, i, a, c);
-    }
-}
-
 // The matrix S with v S = a x v.
 float3x3 CrossMatrix(float3 a) { return float3x3(0.0, a.z, -a.y, -a.z, 0.0, a.x, a.y, -a.x, 0.0); }
 // The inverse by cofactors, as the CPU's; zero when singular.
@@ -127,36 +91,103 @@ float3x3 Inverse3(float3x3 m) {
                     (m[0][0] * m[1][1] - m[1][0] * m[0][1]) * r);
 }
 
-// Kind 13 with no torque: the implicit step of the gyroscopic term alone, then the frame
-// turned by the new angular velocity and its rigid inverse stored.
-void RigidStep(uint n, uint i) {
-    float4 av = AttributeRow4(n, ATTR_ANGULAR_VELOCITY, i, 0u);
-    Rows f = LoadRows(n, ATTR_ROTATION_FRAME, i);
-    const float3x3 p = Rows3(LoadRows(n, ATTR_FRAME_INVERSE, i));
-    const float3 d = AttributeVector(n, ATTR_INERTIA, i, float3(0, 0, 0));
-    const float3x3 inertia = mul(mul(p, float3x3(d.x, 0, 0, 0, d.y, 0, 0, 0, d.z)), Rows3(f));
-    const float3 l = mul(av.xyz, inertia);
-    const float3 torque = -cross(av.xyz, l);
-    const float3x3 j = inertia + dt * (mul(inertia, CrossMatrix(av.xyz)) - CrossMatrix(l));
-    av.xyz += dt * mul(torque, Inverse3(j));
-    StoreAttributeVector(n, ATTR_ANGULAR_VELOCITY, i, av.xyz, av.w);
-    RotateFrameRows(f, av.xyz, dt);
-    StoreRows(n, ATTR_ROTATION_FRAME, i, f);
+// The innermost kind on the frame (rows a, b, c the axes its parameter names), in one
+// body so that the frame's load, turn and store are built into the program once:
+// - kind 6 turns axis a onto the velocity by the least rotation; against it, rows a
+//   and c flip instead of a half turn about an arbitrary axis;
+// - kind 7 sets row a along the velocity, row c level across it, row b their cross; a
+//   velocity along axis b alone turns as kind 6;
+// - kind 13 with no torque takes the implicit step of the gyroscopic term alone, turns
+//   the frame by the new angular velocity (by the angle whose tangent is |w dt|; a zero
+//   w leaves it) and stores its rigid inverse.
+void TurnFrame(uint n, uint i, int kind, uint a, uint b, uint c) {
+    const float4 v = AttributeRow4(n, ATTR_VELOCITY, i, 0u);
+    const bool rigid = kind == ROTATION_RIGID;
+    const bool look = kind == ROTATION_LOOK && (abs(Component(v, c)) >= TIME_STEP_THRESHOLD || abs(Component(v, a)) >= TIME_STEP_THRESHOLD);
+    const bool align = kind == ROTATION_ALIGN || (kind == ROTATION_LOOK && !look && abs(Component(v, b)) >= TIME_STEP_THRESHOLD);
+    if (!rigid && !look && !align) return;
+    if (align && dot(v.xyz, v.xyz) < TIME_STEP_THRESHOLD) return;
+    float4 av = rigid ? AttributeRow4(n, ATTR_ANGULAR_VELOCITY, i, 0u) : float4(0, 0, 0, 0);
+    // The frame, then (kind 13) its inverse, by one load.
+    Rows f = (Rows)0, held = (Rows)0;
+    for (uint k = 0u; k < (rigid ? 2u : 1u); ++k) {
+        const Rows m = LoadRows(n, k == 0u ? ATTR_ROTATION_FRAME : ATTR_FRAME_INVERSE, i);
+        if (k == 0u) f = m;
+        else held = m;
+    }
+    bool turn = false;
+    float3 axis = float3(0, 0, 0);
+    float sine = 0.0, cosine = 1.0;
+    if (look) {
+        SetFrameRow(f, a, float4(v.xyz / length(v.xyz), v.w));
+        const float3 across = cross(float3(0, 1, 0), FrameRow(f, a).xyz);
+        SetFrameRow(f, c, float4(across / length(across), 0.0));
+        SetFrameRow(f, b, float4(cross(FrameRow(f, a).xyz, FrameRow(f, c).xyz), 0.0));
+    } else if (align) {
+        const float3 d = FrameRow(f, a).xyz;
+        cosine = dot(d, v.xyz) / (length(d) * length(v.xyz));
+        if (1.0 - cosine < ROTATION_ALIGN_EPSILON) return;
+        if (1.0 + cosine < ROTATION_ALIGN_EPSILON) {
+            SetFrameRow(f, a, -FrameRow(f, a));
+            SetFrameRow(f, c, -FrameRow(f, c));
+        } else {
+            turn = true;
+            axis = cross(d, v.xyz);
+            sine = sqrt(max(0.0, 1.0 - cosine * cosine));
+        }
+    } else {
+        const float3x3 p = Rows3(held);
+        const float3 d = AttributeVector(n, ATTR_INERTIA, i, float3(0, 0, 0));
+        const float3x3 inertia = mul(mul(p, float3x3(d.x, 0, 0, 0, d.y, 0, 0, 0, d.z)), Rows3(f));
+        const float3 l = mul(av.xyz, inertia);
+        const float3 torque = -cross(av.xyz, l);
+        const float3x3 j = inertia + dt * (mul(inertia, CrossMatrix(av.xyz)) - CrossMatrix(l));
+        av.xyz += dt * mul(torque, Inverse3(j));
+        StoreAttributeVector(n, ATTR_ANGULAR_VELOCITY, i, av.xyz, av.w);
+        const float3 w = av.xyz * dt;
+        const float square = dot(w, w);
+        if (square > 0.0) {
+            const float size = sqrt(square);
+            const float root = sqrt(square + 1.0);
+            turn = true;
+            axis = w / size;
+            sine = size / root;
+            cosine = 1.0 / root;
+        }
+    }
+    if (turn) TurnRows(f, AxisAngle(axis, sine, cosine));
     Rows inverse;
     for (uint k = 0u; k < 3u; ++k) inverse.r[k] = float4(f.r[0][k], f.r[1][k], f.r[2][k], 0.0);
     inverse.r[3] = float4(-dot(f.r[3].xyz, f.r[0].xyz), -dot(f.r[3].xyz, f.r[1].xyz), -dot(f.r[3].xyz, f.r[2].xyz), 1.0);
-    StoreRows(n, ATTR_FRAME_INVERSE, i, inverse);
+    // The frame, then (kind 13) its rigid inverse, by one store.
+    for (uint k = 0u; k < (rigid ? 2u : 1u); ++k)
+        StoreRows(n, k == 0u ? ATTR_ROTATION_FRAME : ATTR_FRAME_INVERSE, i, k == 0u ? f : inverse);
 }
 
-// The pivot through the world matrix's 3 x 3 taken off (-1) or put back on (+1) its
-// translation row.
-void ShiftByPivot(uint n, uint i, float sign) {
-    Rows w = LoadRows(n, ATTR_WORLD_MATRIX, i);
-    const float4 p = AttributeRow4(n, ATTR_PIVOT, i, 0u);
-    w.r[3] += sign * float4(mul(p.xyz, Rows3(w)), p.w);
+// A wrapper's step on the world matrix: the pivot through its 3 x 3 taken off (-1,
+// going in) or put back on (+1, coming out) its translation row; the frame as the world
+// matrix; the world matrix's 3 x 3 turned by the extra rotation.
+void WrapWorld(uint n, uint i, int kind, float sign) {
+    // The matrix it starts from, then (the extra rotation) the rotation, by one load.
+    Rows w = (Rows)0, extra = (Rows)0;
+    for (uint k = 0u; k < (kind == ROTATION_EXTRA ? 2u : 1u); ++k) {
+        const Rows m = LoadRows(n, k == 1u ? ATTR_EXTRA_ROTATION : kind == ROTATION_WORLD_FROM_FRAME ? ATTR_ROTATION_FRAME : ATTR_WORLD_MATRIX, i);
+        if (k == 0u) w = m;
+        else extra = m;
+    }
+    if (kind == ROTATION_PIVOT) {
+        const float4 p = AttributeRow4(n, ATTR_PIVOT, i, 0u);
+        w.r[3] += sign * float4(mul(p.xyz, Rows3(w)), p.w);
+    } else if (kind == ROTATION_EXTRA) {
+        const float3x3 turned = mul(Rows3(w), Rows3(extra));
+        for (uint k = 0u; k < 3u; ++k) w.r[k].xyz = turned[k];
+    }
     StoreRows(n, ATTR_WORLD_MATRIX, i, w);
 }
 
+// The wrappers' steps going in (only the pivot's), the innermost kind, then the
+// wrappers' steps coming out, innermost first: one loop over the steps, so each body is
+// in the program once.
 void RunRotation(uint n, uint i, uint object) {
     uint wrappers[ROTATION_WRAPPERS];
     uint count = 0u;
@@ -164,29 +195,18 @@ void RunRotation(uint n, uint i, uint object) {
     while (count < ROTATION_WRAPPERS && object != 0u &&
            (kind == ROTATION_PIVOT || kind == ROTATION_WORLD_FROM_FRAME || kind == ROTATION_EXTRA)) {
         wrappers[count++] = object;
-        if (kind == ROTATION_PIVOT) ShiftByPivot(n, i, -1.0);
         object = BlockLink(object + 16u);
         kind = object != 0u ? asint(BlockWord(object + 4u)) : 0;
     }
-    if (object != 0u) {
-        const uint axes = BlockWord(object + 16u);
-        const uint a = (axes & 255u) % 3u, b = ((axes >> 8) & 255u) % 3u, c = ((axes >> 16) & 255u) % 3u;
-        if (kind == ROTATION_ALIGN) AlignAxis(n, i, a, c);
-        else if (kind == ROTATION_LOOK) LookAlong(n, i, a, b, c);
-        else if (kind == ROTATION_RIGID) RigidStep(n, i);
-    }
-    while (count > 0u) {
-        const uint wrapper = wrappers[--count];
-        const int outer = asint(BlockWord(wrapper + 4u));
-        if (outer == ROTATION_PIVOT) {
-            ShiftByPivot(n, i, 1.0);
-        } else if (outer == ROTATION_WORLD_FROM_FRAME) {
-            StoreRows(n, ATTR_WORLD_MATRIX, i, LoadRows(n, ATTR_ROTATION_FRAME, i));
-        } else {
-            Rows w = LoadRows(n, ATTR_WORLD_MATRIX, i);
-            const float3x3 turned = mul(Rows3(w), Rows3(LoadRows(n, ATTR_EXTRA_ROTATION, i)));
-            for (uint k = 0u; k < 3u; ++k) w.r[k].xyz = turned[k];
-            StoreRows(n, ATTR_WORLD_MATRIX, i, w);
+    for (uint step = 0u; step <= 2u * count; ++step) {
+        if (step == count) {
+            if (object == 0u) continue;
+            const uint axes = BlockWord(object + 16u);
+            TurnFrame(n, i, kind, (axes & 255u) % 3u, ((axes >> 8) & 255u) % 3u, ((axes >> 16) & 255u) % 3u);
+            continue;
         }
+        const bool goingIn = step < count;
+        const int outer = asint(BlockWord(wrappers[goingIn ? step : 2u * count - step] + 4u));
+        if (!goingIn || outer == ROTATION_PIVOT) WrapWorld(n, i, outer, goingIn ? -1.0 : 1.0);
     }
 }

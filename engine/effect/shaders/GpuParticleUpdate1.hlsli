@@ -38,7 +38,6 @@ uint nParticleManagerAddress;
 #define ATTR_AGE 3
 #define ATTR_DRAG 29
 #define ATTR_STRENGTH 30
-// Longer force lists than the data's are cut here, so a corrupt count cannot spin.
 #define MAX_FORCES 16u
 
 float3 AttributeRow(uint n, uint id, uint i, uint r) {
@@ -49,11 +48,11 @@ float3 AttributeRow(uint n, uint id, uint i, uint r) {
 }
 
 // Drag along each axis of the particle's frame, each axis's implicit step by its own
-// coefficient: on the velocity (sign -1) or on the field's lead over it (wind, +1).
+// coefficient: on the velocity (sign -1) or on the field's lead over it (wind, +1). Each
+// frame row is read once.
 float3 AxisDrag(uint n, uint i, uint force, float3 u4, float sign, float mass, float drag) {
-    const float3 local = float3(dot(u4, float3(AttributeRow(n, 8, i, 0u).x, AttributeRow(n, 8, i, 1u).x, AttributeRow(n, 8, i, 2u).x)),
-                                dot(u4, float3(AttributeRow(n, 8, i, 0u).y, AttributeRow(n, 8, i, 1u).y, AttributeRow(n, 8, i, 2u).y)),
-                                dot(u4, float3(AttributeRow(n, 8, i, 0u).z, AttributeRow(n, 8, i, 1u).z, AttributeRow(n, 8, i, 2u).z)));
+    const float3 f0 = AttributeRow(n, 8, i, 0u), f1 = AttributeRow(n, 8, i, 1u), f2 = AttributeRow(n, 8, i, 2u);
+    const float3 local = float3(dot(u4, float3(f0.x, f1.x, f2.x)), dot(u4, float3(f0.y, f1.y, f2.y)), dot(u4, float3(f0.z, f1.z, f2.z)));
     const float damping = mass / (dt * drag);
     const float3 b = BlockFloat4(force + 16u).xyz;
     const float3 u = local * b / (b + damping);
@@ -78,83 +77,95 @@ float3 MassSwirl(float3 f, float3 v, float strength, float mass) {
     return (mass / dt) * (turned / length(turned) * lp - p);
 }
 
-// The forces the programs carry, as the CPU's: gravity (times the mass), a constant
-// force, the linear, stable, speed and per-axis drags, and the field forces (wind and
-// its stable, speed and per-axis forms, field acceleration, field force, swirls, the
-// field's value), and the noise at the particle's age (its index the permutation of
-// its slot, as the CPU's index attribute holds); the expression force adds nothing.
-float3 ForceSum(uint n, uint i, uint motion, float3 v, float mass) {
-    float3 f = float3(0, 0, 0);
-    const float drag = AttributeScalar(n, ATTR_DRAG, i, 0.0);
-    const float strength = AttributeScalar(n, ATTR_STRENGTH, i, 0.0);
-    const uint count = min(BlockWord(motion + 16u), MAX_FORCES);
-    for (uint k = 0u; k < count; ++k) {
-        const uint force = BlockLink(motion + 20u + 4u * k);
-        if (force == 0u) continue;
-        const int kind = asint(BlockWord(force + 4u));
-        // The field of the field forces: at +16, past a parameter for the speed and
-        // per-axis winds.
-        const bool lateField = kind == FORCE_SPEED_WIND || kind == FORCE_AXIS_WIND;
-        const bool fielded = (kind >= FORCE_WIND && kind <= FORCE_FIELD_VALUE) || kind == FORCE_STABLE_WIND || lateField;
-        const float3 field = fielded ? FieldObjectValue(n, i, BlockLink(force + (lateField ? 32u : 16u))) : float3(0, 0, 0);
-        if (kind == FORCE_GRAVITY) {
-            f += mass * BlockFloat4(force + 16u).xyz;
-        } else if (kind == FORCE_CONSTANT) {
-            f += BlockFloat4(force + 16u).xyz;
-        } else if (kind == FORCE_LINEAR_DRAG) {
-            f -= drag * v;
-        } else if (kind == FORCE_WIND) {
-            f += drag * (field - v);
-        } else if (kind == FORCE_FIELD_ACCELERATION) {
-            f += mass * field;
-        } else if (kind == FORCE_FIELD) {
-            f += strength * field;
-        } else if (kind == FORCE_SWIRL) {
-            f += Swirl(field, v, strength);
-        } else if (kind == FORCE_MASS_SWIRL) {
-            f += MassSwirl(field, v, strength, mass);
-        } else if (kind == FORCE_FIELD_VALUE) {
-            f += field;
-        } else if (kind == FORCE_NOISE) {
-            const float x = AttributeScalar(n, ATTR_AGE, i, 0.0) * BlockFloat(force + 20u);
-            f += FractalVectorNoise1D(x, BlockWord(force + 16u), NoisePermutation(i)) * BlockFloat(force + 24u);
-        } else if (kind == FORCE_STABLE_DRAG) {
-            f -= v * (drag * mass / (drag * dt + mass));
-        } else if (kind == FORCE_STABLE_WIND) {
-            f += (field - v) * (drag * mass / (drag * dt + mass));
-        } else if (kind == FORCE_SPEED_DRAG) {
-            const float b = BlockFloat(force + 16u);
-            const float r = (length(v) + b) * drag;
-            f -= v * (r * mass / (b * mass + r * dt));
-        } else if (kind == FORCE_SPEED_WIND) {
-            const float3 lead = field - v;
-            const float b = BlockFloat(force + 16u);
-            const float r = (length(lead) + b) * drag;
-            f += lead * (r * mass / (b * mass + r * dt));
-        } else if (kind == FORCE_AXIS_DRAG) {
-            f += AxisDrag(n, i, force, v, -1.0, mass, drag);
-        } else if (kind == FORCE_AXIS_WIND) {
-            f += AxisDrag(n, i, force, field - v, 1.0, mass, drag);
-        }
+// The field object a force of that kind reads (0: none).
+uint ForceFieldObject(uint force, int kind) {
+    // The field of the field forces: at +16, past a parameter for the speed and per-axis
+    // winds.
+    const bool lateField = kind == FORCE_SPEED_WIND || kind == FORCE_AXIS_WIND;
+    const bool fielded = (kind >= FORCE_WIND && kind <= FORCE_FIELD_VALUE) || kind == FORCE_STABLE_WIND || lateField;
+    return fielded ? BlockLink(force + (lateField ? 32u : 16u)) : 0u;
+}
+
+// One force of an integrating motion, as the CPU's: gravity (times the mass), a constant
+// force, the linear, stable, speed and per-axis drags, and the field forces (wind and its
+// stable, speed and per-axis forms, field acceleration, field force, swirls, the field's
+// value), and the noise at the particle's age (its index the permutation of its slot, as
+// the CPU's index attribute holds); the expression force adds nothing. Each drag and its
+// wind share one body: the drag acts on the velocity and is taken off, the wind on the
+// field's lead over it and is added (a sum with a negated term is the difference).
+float3 AddForce(float3 f, uint n, uint i, uint force, int kind, float3 field, float3 v, float mass, float drag, float strength) {
+    const bool wind = kind == FORCE_WIND || kind == FORCE_STABLE_WIND || kind == FORCE_SPEED_WIND || kind == FORCE_AXIS_WIND;
+    const float3 lead = wind ? field - v : v;
+    const float sign = wind ? 1.0 : -1.0;
+    if (kind == FORCE_GRAVITY) {
+        f += mass * BlockFloat4(force + 16u).xyz;
+    } else if (kind == FORCE_CONSTANT) {
+        f += BlockFloat4(force + 16u).xyz;
+    } else if (kind == FORCE_LINEAR_DRAG || kind == FORCE_WIND) {
+        f += sign * (drag * lead);
+    } else if (kind == FORCE_FIELD_ACCELERATION) {
+        f += mass * field;
+    } else if (kind == FORCE_FIELD) {
+        f += strength * field;
+    } else if (kind == FORCE_SWIRL) {
+        f += Swirl(field, v, strength);
+    } else if (kind == FORCE_MASS_SWIRL) {
+        f += MassSwirl(field, v, strength, mass);
+    } else if (kind == FORCE_FIELD_VALUE) {
+        f += field;
+    } else if (kind == FORCE_NOISE) {
+        const float x = AttributeScalar(n, ATTR_AGE, i, 0.0) * BlockFloat(force + 20u);
+        f += FractalVectorNoise1D(x, BlockWord(force + 16u), NoisePermutation(i)) * BlockFloat(force + 24u);
+    } else if (kind == FORCE_STABLE_DRAG || kind == FORCE_STABLE_WIND) {
+        f += sign * (lead * (drag * mass / (drag * dt + mass)));
+    } else if (kind == FORCE_SPEED_DRAG || kind == FORCE_SPEED_WIND) {
+        const float b = BlockFloat(force + 16u);
+        const float r = (length(lead) + b) * drag;
+        f += sign * (lead * (r * mass / (b * mass + r * dt)));
+    } else if (kind == FORCE_AXIS_DRAG || kind == FORCE_AXIS_WIND) {
+        f += AxisDrag(n, i, force, lead, sign, mass, drag);
     }
     return f;
 }
 
+// An integrating motion sums its forces; an advecting one moves by its field. Both read
+// their field objects in one loop (the advecting motion's one field as a single pass), so
+// the field code is built into the program once.
 void RunMotion(uint n, uint i, uint motion) {
     const int kind = asint(BlockWord(motion + 4u));
     const int p = AttributeOffset(ATTR_POSITION);
-    if (kind == MOTION_INTEGRATE) {
-        float3 v = AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0));
-        const float mass = AttributeScalar(n, ATTR_MASS, i, 1.0);
-        if (mass != 0.0) v += ForceSum(n, i, motion, v, mass) * (dt / mass);
-        StoreAttributeVector(n, ATTR_VELOCITY, i, v, 0.0);
-        if (p >= 0) {
-            const float3 at = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0)) + v * dt;
-            StoreAttributeVector(n, ATTR_POSITION, i, at, ParticleFloat(n, uint(p) + 12u, i));
+    const bool integrate = kind == MOTION_INTEGRATE;
+    if (!integrate && !(kind == MOTION_ADVECT && p >= 0)) return;
+    float3 v = integrate ? AttributeVector(n, ATTR_VELOCITY, i, float3(0, 0, 0)) : float3(0, 0, 0);
+    const float mass = integrate ? AttributeScalar(n, ATTR_MASS, i, 1.0) : 1.0;
+    const float drag = AttributeScalar(n, ATTR_DRAG, i, 0.0);
+    const float strength = AttributeScalar(n, ATTR_STRENGTH, i, 0.0);
+    // Longer force lists than the data's are cut, so a corrupt count cannot spin; a
+    // massless particle takes no force.
+    const uint count = !integrate ? 1u : mass != 0.0 ? min(BlockWord(motion + 16u), MAX_FORCES) : 0u;
+    float3 f = float3(0, 0, 0);
+    for (uint k = 0u; k < count; ++k) {
+        uint object = BlockLink(motion + 16u);
+        uint force = 0u;
+        int forceKind = -1;
+        if (integrate) {
+            force = BlockLink(motion + 20u + 4u * k);
+            if (force == 0u) continue;
+            forceKind = asint(BlockWord(force + 4u));
+            object = ForceFieldObject(force, forceKind);
         }
-    } else if (kind == MOTION_ADVECT && p >= 0) {
-        const float3 field = FieldObjectValue(n, i, BlockLink(motion + 16u));
-        const float3 at = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0)) + field * dt;
+        const float3 field = FieldObjectValue(n, i, object);
+        if (integrate) f = AddForce(f, n, i, force, forceKind, field, v, mass, drag, strength);
+        else f = field;
+    }
+    float3 step = f;
+    if (integrate) {
+        if (mass != 0.0) v += f * (dt / mass);
+        StoreAttributeVector(n, ATTR_VELOCITY, i, v, 0.0);
+        step = v;
+    }
+    if (p >= 0) {
+        const float3 at = AttributeVector(n, ATTR_POSITION, i, float3(0, 0, 0)) + step * dt;
         StoreAttributeVector(n, ATTR_POSITION, i, at, ParticleFloat(n, uint(p) + 12u, i));
     }
 }
@@ -166,17 +177,18 @@ void main(uint3 id : SV_DispatchThreadID, uint thread : SV_GroupIndex) {
     if (i >= n || !IsAlive(n, i)) return;
     const uint motion = BlockLink(nParticleManagerAddress + ELEMENT_MOTION);
     if (motion != 0u && dt >= TIME_STEP_THRESHOLD) {
+        // The plane's motion with rotation runs its nested motion, then its rotation: one
+        // motion call either way keeps the motion code in the program once.
+        uint run = motion, rotation = 0u;
 #ifdef PLANE_PARTICLES
         if (asint(BlockWord(motion + 4u)) == MOTION_WITH_ROTATION) {
-            const uint nested = BlockLink(motion + 32u);
-            if (nested != 0u) RunMotion(n, i, nested);
-            const uint rotation = BlockLink(motion + 16u);
-            if (rotation != 0u) RunRotation(n, i, rotation);
-        } else {
-            RunMotion(n, i, motion);
+            run = BlockLink(motion + 32u);
+            rotation = BlockLink(motion + 16u);
         }
-#else
-        RunMotion(n, i, motion);
+#endif
+        if (run != 0u) RunMotion(n, i, run);
+#ifdef PLANE_PARTICLES
+        if (rotation != 0u) RunRotation(n, i, rotation);
 #endif
     }
     InterlockedAdd(ParticleCountBuffer[0], 1u);

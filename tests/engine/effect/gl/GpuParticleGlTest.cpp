@@ -402,7 +402,8 @@ TEST_F(GpuParticleGl, TheForcesMoveAsTheirKindsSay) {
 // same block and the same particle: each force kind over a field at the position (and
 // one composite by the field frame) of a composite force field behind a turned and
 // moved tracker, with one child of each kind the GPU evaluates (the two noise kinds read
-// the lattices the effect engine binds at slots 125 to 127).
+// the lattices the effect engine binds at slots 125 to 127). The per-axis drag (14)
+// rides along: it shares its body with the per-axis wind.
 TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
     constexpr std::uint32_t kFieldSize = 208;
     constexpr std::uint32_t kFieldAt = 4096, kCompositeAt = 4160, kTrackerAt = 4352, kChildAt = 4608;
@@ -464,7 +465,7 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
         std::int32_t motion, force, child, field;
     };
     std::vector<Case> cases;
-    for (std::int32_t force : {3, 4, 5, 6, 7, 8, 11, 13, 16}) cases.push_back({0, force, 2, 0});
+    for (std::int32_t force : {3, 4, 5, 6, 7, 8, 11, 13, 14, 16}) cases.push_back({0, force, 2, 0});
     for (std::int32_t c : {1, 3, 4, 5, 6, 7, 8, 9}) cases.push_back({0, 8, c, 0});
     cases.push_back({0, 5, 9, 5});
     cases.push_back({1, 0, 6, 0});
@@ -481,7 +482,7 @@ TEST_F(GpuParticleGl, TheFieldForcesAndTheAdvectionMoveAsTheCpuMovesThem) {
         const bool late = c.force == 13 || c.force == 16;
         link(kForceAt + (late ? 32 : 16), kFieldAt);
         if (c.force == 13) SetEffectF32(force + 16, 1.0f);
-        if (c.force == 16) put(kForceAt + 16, {0.5f, 1.0f, 2.0f});
+        if (c.force == 14 || c.force == 16) put(kForceAt + 16, {0.5f, 1.0f, 2.0f});
         if (c.motion == 1) link(kMotionAt + 16, kFieldAt);
         else SetEffectU32(b + kMotionAt + 16, 1), link(kMotionAt + 20, kForceAt);
         Reupload(kFieldSize);
