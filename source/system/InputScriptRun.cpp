@@ -13,8 +13,6 @@
 
 #include <zlib.h>
 
-#include <cstddef>
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' runtimes answer it (their allocator stands in the C library's place);
 // the compiler ships no header that declares it.
@@ -23,6 +21,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

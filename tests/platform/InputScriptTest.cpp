@@ -356,7 +356,7 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     fixtures::InputScriptWriter w;
     w.Wait("Music : title plays").Key(1, "200", "down").Pad(2, "start", "up").Trigger(3, "left", 7);
     w.MouseMove(4, -3, 4).MouseButton(5, 2, "down").Wheel(6, -1).Capture(7, "mid-battle_2").Line("8 quit  # done");
-    w.Line("9 close").Line("9 draw every 16").Until("Units : 11 felled");
+    w.Line("9 close").DrawEvery(9, 16).Until("Units : 11 felled");
     std::unique_ptr<plat::InputScript> script(new plat::InputScript());
     plat::InputScriptError error;
     ASSERT_TRUE(plat::ParseInputScript(w.Text().data(), w.Text().size(), script.get(), &error)) << error.reason;

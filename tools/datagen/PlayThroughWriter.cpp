@@ -68,6 +68,8 @@ constexpr int kMidBattleStep = 530;
 // count from its start, through the result's pages and the church: the field comes back
 // at about step 1,539), before the camera turns half a second later.
 constexpr int kCampFieldStep = 1545;
+// Where the script pictures nothing, a run that draws one step in several draws one in this.
+constexpr int kUnpicturedDrawInterval = 16;
 // The lost battle: frames the leader may stand among the enemies before it falls (it falls
 // in under a minute), and the frames the defeat panel's message stays before the press
 // that moves it on (its waiting mark shows once the defeat music has ended, at the latest
@@ -226,9 +228,9 @@ void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
     w.Comment("Story mode: the town event before the first scenario plays out by itself. Nothing is");
     w.Comment("pictured from the save to the battle, so a run that draws one step in several draws");
     w.Comment("one in sixteen there, then again as it began.");
-    w.Line(std::to_string(f + 10) + " draw every 16");
+    w.DrawEvery(f + 10, kUnpicturedDrawInterval);
     w.Wait("Gossip Frame : ended");
-    w.Line("0 draw every 0");
+    w.DrawEvery(0, 0);
     w.Comment("The first scenario's battle: its world is loaded, then its loading display shows (black");
     w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
@@ -313,10 +315,10 @@ std::string PlayThroughScript(bool promptedLanguage) {
     AppendToTheStoryBattle(w);
     AppendTheWonBattleToTheCamp(w, promptedLanguage);
     w.Comment("Nothing is pictured in the church's visit: one step in sixteen is drawn there.");
-    w.Line("0 draw every 16");
+    w.DrawEvery(0, kUnpicturedDrawInterval);
     AppendTheChurchSave(w, promptedLanguage);
     w.Wait("Camp Main : mode 0");
-    w.Line("0 draw every 0");
+    w.DrawEvery(0, 0);
     w.Comment("Back on the camp's field, its picture before the camera turns.");
     w.CaptureAtStep(0, "camp_field", kCampFieldStep);
     w.Comment("Back on the camp's field the right stick turns the camera for a second, then the key");
@@ -332,7 +334,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
     w.Comment("sixteen meanwhile. After the camera's turn the program's allocations rise by some 50 to");
     w.Comment("60 MB over the next two thousand steps and then stay, which is what the scene holds, not a");
     w.Comment("frame's growth: the bound is read on the last twelve of the twenty readings.");
-    w.Line("200 draw every 16");
+    w.DrawEvery(200, kUnpicturedDrawInterval);
     for (int reading = 0; reading < kCampMemoryReadings; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
     return w.Text();
@@ -468,9 +470,9 @@ std::string PlayThroughWorldMapScript() {
     w.Wait("Battle World : scenario 4");
     w.Comment("Nothing of the second battle is pictured (its result is, in the camp): a run that draws one");
     w.Comment("step in several draws one in sixteen there.");
-    w.Line("0 draw every 16");
+    w.DrawEvery(0, kUnpicturedDrawInterval);
     AppendTheSecondBattle(w);
-    w.Line("0 draw every 0");
+    w.DrawEvery(0, 0);
     w.Comment("The story rests in the camp again, which opens on the second battle's result pages: the");
     w.Comment("same four as the first battle's, each turned by a decide.");
     w.Wait("Battle Result : page");
@@ -484,7 +486,7 @@ std::string PlayThroughWorldMapScript() {
     w.Comment("The camp's field, the church keeper ahead of the leader again: the adventure is saved at");
     w.Comment("the church as after the first battle (a later visit: the saved story holds the first), and");
     w.Comment("the run ends on the field (the next start continues the save: playthrough_continue.txt).");
-    w.Line("0 draw every 16");
+    w.DrawEvery(0, kUnpicturedDrawInterval);
     AppendTheChurchSave(w, true, false);
     w.Wait("Camp Main : mode 0");
     w.Line("60 quit");
