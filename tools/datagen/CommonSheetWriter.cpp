@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace datagen {
 
@@ -83,25 +84,51 @@ bool BladesCovers(float x, float y) {
 // battle's name from the 48th, so the emblem keeps left of the name's first letter and
 // is centred on the name's line. 1 its body, 2 its light inner rim, 3 its dark outline
 // or the dark parts drawn on it.
-int SheetEmblemTexel(const std::string& art, float fx, float fy) {
+// What a cell's art name paints, resolved once a cell: its texels are asked one by one.
+enum class ESheetArt : std::uint8_t {
+    kFrame, kIcon, kGlyphsOnly, kButton, kCursor, kRight, kEmblem, kDigits, kPointer, kMarker, kBalloon, kRow,
+    kBar, kPause, kPlate, kRing, kKindStar, kKindScroll, kKindGate, kKindBlades, kKindUnknown, kCoin, kMedal
+};
+struct SSheetArt {
+    ESheetArt kind = ESheetArt::kFrame;
+    int frame = 0; // the prompt cursor's, 0..6
+};
+SSheetArt SheetArtOf(const std::string& art) {
+    static const std::pair<const char*, ESheetArt> kNamed[] = {
+        {"icon", ESheetArt::kIcon},           {"numbers", ESheetArt::kGlyphsOnly}, {"level", ESheetArt::kGlyphsOnly},
+        {"button", ESheetArt::kButton},       {"cursor", ESheetArt::kCursor},      {"right", ESheetArt::kRight},
+        {"emblem", ESheetArt::kEmblem},       {"digits", ESheetArt::kDigits},      {"marker", ESheetArt::kMarker},
+        {"balloon", ESheetArt::kBalloon},     {"row", ESheetArt::kRow},            {"thumb", ESheetArt::kBar},
+        {"track", ESheetArt::kBar},           {"pause", ESheetArt::kPause},        {"plate", ESheetArt::kPlate},
+        {"ring", ESheetArt::kRing},           {"kindstar", ESheetArt::kKindStar},  {"kindscroll", ESheetArt::kKindScroll},
+        {"kindgate", ESheetArt::kKindGate},   {"kindblades", ESheetArt::kKindBlades}, {"coin", ESheetArt::kCoin},
+        {"medal", ESheetArt::kMedal}};
+    for (const auto& [name, kind] : kNamed)
+        if (art == name) return {kind, 0};
+    if (art.size() == 8 && art.compare(0, 7, "pointer") == 0 && art[7] >= '0' && art[7] <= '6') return {ESheetArt::kPointer, art[7] - '0'};
+    if (art.compare(0, 4, "kind") == 0) return {ESheetArt::kKindUnknown, 0};
+    return {};
+}
+
+int SheetEmblemTexel(ESheetArt art, float fx, float fy) {
     constexpr float kCentreX = -0.12f, kCentreY = -0.08f, kHalf = 0.3f;
     const float x = (fx - kCentreX) / kHalf, y = (fy - kCentreY) / kHalf;
     bool (*covers)(float, float) = nullptr;
-    if (art == "kindstar") covers = StarCovers;
-    else if (art == "kindscroll") covers = ScrollCovers;
-    else if (art == "kindgate") covers = GateCovers;
-    else if (art == "kindblades") covers = BladesCovers;
+    if (art == ESheetArt::kKindStar) covers = StarCovers;
+    else if (art == ESheetArt::kKindScroll) covers = ScrollCovers;
+    else if (art == ESheetArt::kKindGate) covers = GateCovers;
+    else if (art == ESheetArt::kKindBlades) covers = BladesCovers;
     if (covers == nullptr) return 0;
     // The outline: the shape grown by an eighth.
     if (!covers(x, y)) return covers(x * 0.88f, y * 0.88f) ? 3 : 0;
-    if (art == "kindscroll") {
+    if (art == ESheetArt::kKindScroll) {
         // Lines of writing on the sheet.
         const bool line = std::fabs(x) <= 0.4f && (std::fabs(y + 0.3f) <= 0.06f || std::fabs(y) <= 0.06f ||
                                                    std::fabs(y - 0.3f) <= 0.06f);
         if (line) return 3;
     }
     // The gate's dark doorway.
-    if (art == "kindgate" && ArchCovers(x, y, 0.4f)) return 3;
+    if (art == ESheetArt::kKindGate && ArchCovers(x, y, 0.4f)) return 3;
     return covers(x / 0.8f, y / 0.8f) ? 1 : 2;
 }
 
@@ -131,39 +158,39 @@ int SheetMedalTexel(float fx, float fy) {
 
 // Whether texel (u, v) of a w x h sprite (inside its empty texel ring) is painted, and
 // how: 0 nothing, 1 the sprite's colour, 2 its light edge.
-int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h) {
+int SheetArtTexel(SSheetArt art, std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h) {
     const float fx = (static_cast<float>(u) + 0.5f) / static_cast<float>(w) - 0.5f;
     const float fy = (static_cast<float>(v) + 0.5f) / static_cast<float>(h) - 0.5f;
     const std::uint32_t border = std::min({kSheetFrameBorder, w / 3, h / 3});
     const bool edge = u < border || v < border || u + border >= w || v + border >= h;
-    if (art == "icon") return fx * fx + fy * fy <= 0.25f ? (fx * fx + fy * fy > 0.16f ? 2 : 1) : 0;
+    if (art.kind == ESheetArt::kIcon) return fx * fx + fy * fy <= 0.25f ? (fx * fx + fy * fy > 0.16f ? 2 : 1) : 0;
     // Glyphs alone, written by PaintSheetGlyphs after the plates.
-    if (art == "numbers" || art == "level") return 0;
+    if (art.kind == ESheetArt::kGlyphsOnly) return 0;
     // A pad button written inside a line of text: the line advances by the whole cell and
     // the next glyph's ink may begin at its own cell's edge (the two-byte pages' glyphs
     // fill their cells), so the disc keeps a clear band on its right and stands beside
     // the word it names instead of on it; it is inset as much from the top and bottom.
-    if (art == "button") {
+    if (art.kind == ESheetArt::kButton) {
         if (u + kButtonGap >= w || v < kButtonGap / 2 || v + kButtonGap / 2 >= h) return 0;
-        return SheetArtTexel("icon", u, v - kButtonGap / 2, w - kButtonGap, h - kButtonGap);
+        return SheetArtTexel({ESheetArt::kIcon}, u, v - kButtonGap / 2, w - kButtonGap, h - kButtonGap);
     }
-    if (art == "cursor") return fy + 0.5f <= (0.5f - std::fabs(fx)) * 2.0f ? 1 : 0;
+    if (art.kind == ESheetArt::kCursor) return fy + 0.5f <= (0.5f - std::fabs(fx)) * 2.0f ? 1 : 0;
     // An arrow pointing right, from a value to what it becomes (a level before and after).
-    if (art == "right") return fx + 0.5f <= (0.5f - std::fabs(fy)) * 2.0f ? 1 : 0;
-    if (art == "emblem") {
+    if (art.kind == ESheetArt::kRight) return fx + 0.5f <= (0.5f - std::fabs(fy)) * 2.0f ? 1 : 0;
+    if (art.kind == ESheetArt::kEmblem) {
         const float r = fx * fx + fy * fy;
         if (r <= 0.25f && r >= 0.19f) return 2;
         return std::fabs(fx) + std::fabs(fy) <= 0.3f ? 1 : 0;
     }
-    if (art == "digits") return (u * 10 / (w ? w : 1)) % 2 == 0 ? 1 : 2;
+    if (art.kind == ESheetArt::kDigits) return (u * 10 / (w ? w : 1)) % 2 == 0 ? 1 : 2;
     // The lists' prompt cursor, pointing right at the row it stands left of: drawn with its
     // right edge on the list frame's edge, so its tip keeps a clear band before that edge
     // and the arrow keeps to the cell's right part, on the list's own frame and off the
     // words of a list it stands over. Its seven frames (pointer0..pointer6) run a light
     // glint from its back to its tip and leave it at rest (frames 0 and 6); the arrow
     // itself stands still, so it never reaches further left while it plays.
-    if (art.size() == 8 && art.compare(0, 7, "pointer") == 0 && art[7] >= '0' && art[7] <= '6') {
-        const int frame = art[7] - '0';
+    if (art.kind == ESheetArt::kPointer) {
+        const int frame = art.frame;
         const float tip = 0.47f, length = 0.22f, halfHeight = 0.2f, rim = 0.04f;
         const float back = tip - fx; // how far behind the tip, along x
         if (back < 0.0f || back > length) return 0;
@@ -176,14 +203,14 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     }
     // A pin pointing down at what it marks: a ring for its head, narrowing to a point at
     // the bottom edge (the camp's marker over whom or what the leader would speak to).
-    if (art == "marker") {
+    if (art.kind == ESheetArt::kMarker) {
         const float hy = fy + 0.18f, r = fx * fx + hy * hy;
         if (r <= 0.09f) return r >= 0.012f ? (r >= 0.06f ? 2 : 1) : 0;
         return hy >= 0.0f && std::fabs(fx) <= 0.26f * (0.5f - fy) / 0.68f ? 1 : 0;
     }
     // A speech balloon with its tail running down to the lower left, where the head it
     // stands beside is, and an exclamation mark (the camp's notice balloons).
-    if (art == "balloon") {
+    if (art.kind == ESheetArt::kBalloon) {
         const float ex = fx / 0.48f, ey = (fy + 0.1f) / 0.34f, e = ex * ex + ey * ey;
         const bool bar = std::fabs(fx) < 0.06f && fy >= -0.34f && fy <= -0.02f;
         const bool dot = fx * fx + (fy - 0.08f) * (fy - 0.08f) <= 0.0049f;
@@ -196,15 +223,15 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     // columns at the sides) keeps it inside the row, off the rows beside it and off the
     // edge of a plate up to four units shorter than its row, the filtered texels next to
     // the band included; inside, a rim in the hue round a darker body.
-    if (art == "row") {
+    if (art.kind == ESheetArt::kRow) {
         if (u < 1 || u + 1 >= w || v < 5 || v + 5 >= h) return 0;
         return u < 3 || u + 3 >= w || v < 8 || v + 8 >= h ? 2 : 1;
     }
-    if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    if (art.kind == ESheetArt::kBar) return edge ? 2 : 1;
     // The pause sign (a movie held by the start button, a battle paused in a motion
     // view): two light upright bars in the middle of a dark plate with its rim; the bars
     // are measured by the cell's height, so they stay upright on a wide plate.
-    if (art == "pause") {
+    if (art.kind == ESheetArt::kPause) {
         const float cu = std::fabs(static_cast<float>(u) + 0.5f - static_cast<float>(w) * 0.5f) / static_cast<float>(h);
         const bool bar = cu >= 0.08f && cu <= 0.22f && std::fabs(fy) <= 0.28f;
         return edge || bar ? 2 : 1;
@@ -212,15 +239,15 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
     // A plate stretched along x from its left cap (the name plates): the rim runs along
     // the top, the bottom and the left end only, so the columns right of the cap that
     // the bar stretches are the same body the cap shows and the cap reads as part of it.
-    if (art == "plate") return u < border || v < border || v + border >= h ? 2 : 1;
+    if (art.kind == ESheetArt::kPlate) return u < border || v < border || v + border >= h ? 2 : 1;
     // A cursor drawn over what it picks (the name keyboard's cell): only its rim, so
     // the letter under it shows.
-    if (art == "ring") return edge ? 2 : 0;
-    if (art.compare(0, 4, "kind") == 0) return SheetEmblemTexel(art, fx, fy);
+    if (art.kind == ESheetArt::kRing) return edge ? 2 : 0;
+    if (art.kind >= ESheetArt::kKindStar && art.kind <= ESheetArt::kKindUnknown) return SheetEmblemTexel(art.kind, fx, fy);
     // Round things stay round in a cell wider than high: x measured in the cell's height.
     const float round = fx * static_cast<float>(w) / static_cast<float>(h);
-    if (art == "coin") return SheetCoinTexel(round, fy);
-    if (art == "medal") return SheetMedalTexel(round, fy);
+    if (art.kind == ESheetArt::kCoin) return SheetCoinTexel(round, fy);
+    if (art.kind == ESheetArt::kMedal) return SheetMedalTexel(round, fy);
     return edge ? 2 : 1; // frame: a plate with its slice border
 }
 
@@ -286,9 +313,10 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     }
     const std::uint8_t* colours[4] = {nullptr, base, light, third};
     const std::uint32_t w = cell.w - 2, h = cell.h - 2;
+    const SSheetArt art = SheetArtOf(cell.art);
     for (std::uint32_t v = 0; v < h; ++v) {
         for (std::uint32_t u = 0; u < w; ++u) {
-            const int texel = SheetArtTexel(cell.art, u, v, w, h);
+            const int texel = SheetArtTexel(art, u, v, w, h);
             if (texel > 0 && texel < 4) canvas.Put(cell.x + 1 + u, cell.y + 1 + v, colours[texel]);
         }
     }
