@@ -231,9 +231,10 @@ protected:
                           {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                            "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=" + std::to_string(frames), std::string("OVT_GPU=") + gpu,
                            "OVT_INPUT_SCRIPT=" + data + "/" + script,
-                           // The null device draws nothing costly, and its runs' frame caps and
-                           // readings count presented frames: it draws every step.
-                           std::string(gpu) == "null" ? std::string("OVT_DRAW_EVERY=1") : programrun::kDrawInterval,
+                           // A recorded run draws as sparsely as a drawn one: the scene's build
+                           // for each draw was half of a recorded step's time, and the frame caps
+                           // and memory readings count steps, not draws.
+                           programrun::kDrawInterval,
                            std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=16"},
                           data);
     }
@@ -1539,8 +1540,9 @@ void ExpectTheCampsRollsBringTheRain(const std::string& log) {
 // all stay dry on fewer than 3 in 100 of the sequences a changed fight may leave it.
 TEST_F(PlayThrough, InTheCampThePlayerWhoStaysOnTheFieldSeesTheRainCome) {
     ASSERT_NO_FATAL_FAILURE(Generate());
+    // Only the log is read while the player stays: one step in sixty is drawn there.
     ASSERT_NE(CutTheScript(data, "playthrough_rain.txt", "wait Camp Main : mode 0", false,
-                           "wait weather clear -> rain\n300 quit\n"),
+                           "0 draw every 60\nwait weather clear -> rain\n300 quit\n"),
               "")
         << "the script never reaches the camp";
     // The camp's stage loads about frame 5,000; its rolls come 10,800 frames apart after
@@ -1572,8 +1574,10 @@ protected:
         if (test.HasFatalFailure()) return run;
         const std::string script = ReadText(test.data + "/playthrough.txt");
         run.fightFrames = datagentest::CutToTheUnfoughtBattle(script).waitFrames;
+        // Only the log is read from the first message on: one step in sixty is drawn.
         run.reached = CutAtTheBattlesFirstVoice(test.data, "playthrough_unfought.txt",
-                                                "wait Battle Paragraphs : message 1\nwait Stage Env : weather \n300 quit\n") != "";
+                                                "wait Battle Paragraphs : message 1\n0 draw every 60\n"
+                                                "wait Stage Env : weather \n300 quit\n") != "";
         if (!run.reached) return run;
         run.status = test.RunScript("playthrough_unfought.txt", "null", 20000);
         run.log = ReadText(test.scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
