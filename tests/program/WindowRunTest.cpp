@@ -160,11 +160,20 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     // camp field's camera turns and its memory readings run the same code apart from the
     // window and are checked by the headless play-through, and playing them here took
     // two thirds of the run.
-    const std::string script = ReadText(data + "/playthrough.txt");
-    const std::string capture = "90 capture result\n";
-    const std::size_t result = script.find(capture);
+    // The fight's pictures are the headless play-through's to compare: here it is drawn one
+    // step in sixteen from its first picture on (a capture's step is drawn all the same),
+    // and the result's page as the run draws it.
+    std::string script = ReadText(data + "/playthrough.txt");
+    const std::string capture = "90 capture result\n", start = "capture battle_start at world step 8\n",
+                      page = "wait Battle Result : page\n";
+    const std::size_t result = script.find(capture), fight = script.find(start), shown = script.find(page);
     ASSERT_NE(result, std::string::npos);
-    std::ofstream(scratch + "/close.txt") << script.substr(0, result + capture.size()) << "150 close\n";
+    ASSERT_NE(fight, std::string::npos);
+    ASSERT_TRUE(shown != std::string::npos && fight < shown && shown < result);
+    script = script.substr(0, result + capture.size());
+    script.insert(shown + page.size(), "0 draw every 0\n");
+    script.insert(fight + start.size(), "30 draw every 16\n");
+    std::ofstream(scratch + "/close.txt") << script << "150 close\n";
     const std::vector<std::string> env = WindowEnvironment(scratch + "/close.txt");
     // Alone it takes about four minutes; a loaded two-core machine takes several times that.
     const int status =

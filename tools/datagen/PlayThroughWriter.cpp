@@ -186,6 +186,9 @@ namespace {
 // The play-through from the title, through the diary's new adventure and story mode's
 // town event, into the first scenario's battle until its HUD opens on its paragraphs.
 void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
+    w.Comment("The menus are pictured by their captures alone, each drawn at its own step: a run that");
+    w.Comment("draws one step in several draws one in sixteen of the others.");
+    w.DrawEvery(0, kUnpicturedDrawInterval);
     w.Comment("The title, once its sheet and pictures have been read, fades in.");
     w.Wait("Title : shown");
     w.Capture(120, "title");
@@ -225,10 +228,8 @@ void AppendToTheStoryBattle(fixtures::InputScriptWriter& w) {
     for (int i = 0; i < 8; ++i) w.Key(f += kSettle, "return");
     w.Comment("The save and its message; the fade leads into story mode.");
     w.Key(f += kSettle * 2, "return");
-    w.Comment("Story mode: the town event before the first scenario plays out by itself. Nothing is");
-    w.Comment("pictured from the save to the battle, so a run that draws one step in several draws");
-    w.Comment("one in sixteen there, then again as it began.");
-    w.DrawEvery(f + 10, kUnpicturedDrawInterval);
+    w.Comment("Story mode: the town event before the first scenario plays out by itself, unpictured too;");
+    w.Comment("the battle is drawn as the run draws.");
     w.Wait("Gossip Frame : ended");
     w.DrawEvery(0, 0);
     w.Comment("The first scenario's battle: its world is loaded, then its loading display shows (black");
@@ -251,6 +252,8 @@ void AppendTheWonBattleToTheCamp(fixtures::InputScriptWriter& w, bool promptedLa
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result");
+    w.Comment("Nothing is pictured from the result's first page to the camp: one step in sixteen is drawn.");
+    w.DrawEvery(90, kUnpicturedDrawInterval);
     w.Comment("The result's pages turned, the camp's field: the church keeper stands ahead of the leader.");
     w.Key(150, "return");
     for (const char* page : {"Battle Result : page 1", "Battle Result : page 2", "Battle Result : page 3"}) {
@@ -314,8 +317,7 @@ std::string PlayThroughScript(bool promptedLanguage) {
                                  "Chinese (OVT_INPUT_SCRIPT=playthrough_nonlatin.txt).");
     AppendToTheStoryBattle(w);
     AppendTheWonBattleToTheCamp(w, promptedLanguage);
-    w.Comment("Nothing is pictured in the church's visit: one step in sixteen is drawn there.");
-    w.DrawEvery(0, kUnpicturedDrawInterval);
+    w.Comment("Nothing is pictured in the church's visit either.");
     AppendTheChurchSave(w, promptedLanguage);
     w.Wait("Camp Main : mode 0");
     w.DrawEvery(0, 0);
