@@ -142,20 +142,31 @@ bool CountsAsDrawnStep(std::uint32_t* undrawn, std::uint32_t interval, bool aske
 // undrawn, their 2D blocks let go as a draw would have. The menus' steps then cost what
 // the threaded ones do, and which of them are drawn follows the step count alone.
 //
-// While a showcase is active every inline step is drawn: its pictures are made by the
-// draws themselves (each renders its models, finishes what they loaded and turns its
-// buffers), so what it shows would follow the draws, not the steps.
+// A showcase's pictures are rendered by the draws: an undrawn step does the rest of its
+// draw's work (LeaveInlineStepUndrawn), and the step its showcase becomes active at starts
+// a stretch, so that its drawn steps count from the showcase's own start (which a loader
+// thread's pace places) rather than from the menu's.
+bool g_inlineShowcaseActive = false;
+
 bool DrawsInlineStep(const CMain* main, std::uint32_t* undrawn) {
+    const bool showcase = CExhibitionManager::IsActive();
+    const bool begun = showcase && !g_inlineShowcaseActive;
+    g_inlineShowcaseActive = showcase;
     if (!DrawsSomeStepsOnly(main)) {
         SetDrawnStepSpan(0);
         return true;
     }
-    const bool asked = CExhibitionManager::IsActive() || plat::IsInputScriptCaptureDue();
-    return CountsAsDrawnStep(undrawn, StepDrawInterval(main), asked);
+    if (begun) *undrawn = kDrawNextStep;
+    return CountsAsDrawnStep(undrawn, StepDrawInterval(main), plat::IsInputScriptCaptureDue());
 }
 
 void LeaveInlineStepUndrawn(CFrame* frame) {
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
+    if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) {
+        LockGraphics();
+        showcase->LeaveUndrawn();
+        UnlockGraphics();
+    }
     frame->OnFrameEnd(false);
 }
 

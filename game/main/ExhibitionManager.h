@@ -78,6 +78,9 @@ public:
     void Update();
     void RecordViews();
     void Draw();
+    // A step the run leaves undrawn (a scripted run that draws some steps only): what the
+    // draw does by the steps, without the pictures.
+    void LeaveUndrawn();
     void StepInScene();
     void DrawView(float x, float y, float halfWidth, float halfHeight, std::uint32_t view);
     void ResetCameraControls();
@@ -114,6 +117,7 @@ private:
     void SwitchModeViews(bool exhibition);
     void RequestUnitResources(bool pairedBoth, std::int32_t model, std::int32_t index);
     void RequestWeaponModel();
+    void StepDrawCounts();
     void StepLoading();
     void StepShowing();
     void StepEnding();

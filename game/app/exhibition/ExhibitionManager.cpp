@@ -483,17 +483,7 @@ void CExhibitionManager::Draw() {
     if (m_mode > 2) return;
     m_drawing = 1;
     const SExhibitionServices* s = ExhibitionHost();
-    if (m_stageSetupView != -1) {
-        if (s != nullptr && s->setupStageLighting != nullptr)
-            s->setupStageLighting(static_cast<std::uint32_t>(m_stageSetupView), m_stageSetupFlags[0] != 0, m_stageSetupFlags[1] != 0);
-        m_stageSetupView = -1;
-    }
-    if (m_resourceWait != 0) {
-        if (s != nullptr && s->finishPendingResources != nullptr) s->finishPendingResources();
-        m_resourcesReady = 1;
-        m_resourceWait = 0;
-    }
-    if (m_state >= 0 && m_state <= 2 && s != nullptr && s->stepModelReleases != nullptr) s->stepModelReleases();
+    StepDrawCounts();
     if (m_state == 1) {
         if (s != nullptr && s->renderView != nullptr) {
             if (m_mode == 0) s->renderView(0, m_currentBuffer);
@@ -515,6 +505,30 @@ void CExhibitionManager::Draw() {
     }
     if (m_mode != 2 && s != nullptr && s->endActionDraw != nullptr) s->endActionDraw();
     m_drawing = 0;
+}
+
+// What the draw does whether or not its step is drawn: the stage set-up and the loads the
+// loading state waits on, and the models' deferred releases. A step left undrawn does
+// these too, so the showcase's states (and with them the pose its pictures show) follow
+// the steps, not which of them a run draws.
+void CExhibitionManager::StepDrawCounts() {
+    const SExhibitionServices* s = ExhibitionHost();
+    if (m_stageSetupView != -1) {
+        if (s != nullptr && s->setupStageLighting != nullptr)
+            s->setupStageLighting(static_cast<std::uint32_t>(m_stageSetupView), m_stageSetupFlags[0] != 0, m_stageSetupFlags[1] != 0);
+        m_stageSetupView = -1;
+    }
+    if (m_resourceWait != 0) {
+        if (s != nullptr && s->finishPendingResources != nullptr) s->finishPendingResources();
+        m_resourcesReady = 1;
+        m_resourceWait = 0;
+    }
+    if (m_state >= 0 && m_state <= 2 && s != nullptr && s->stepModelReleases != nullptr) s->stepModelReleases();
+}
+
+void CExhibitionManager::LeaveUndrawn() {
+    if (m_mode > 2) return;
+    StepDrawCounts();
 }
 
 void CExhibitionManager::DrawView(float x, float y, float halfWidth, float halfHeight, std::uint32_t view) {

@@ -281,6 +281,35 @@ TEST_F(ExhibitionWorld, TheReleaseWaitsThirteenFramesAfterTheRemoval) {
     EXPECT_EQ(Ex().GetWeaponId(), -1);
 }
 
+// A run that draws one step in four leaves the others undrawn: the showcase still loads,
+// shows and ends on the steps a run drawing every one of them does (the stage set-up, the
+// finished loads and the stepped releases the draw did are done at an undrawn step too),
+// so its pictures show the pose its steps reach.
+TEST_F(ExhibitionWorld, StepsLeftUndrawnLoadShowAndEndTheShowcaseOnTheSameSteps) {
+    std::vector<std::int32_t> steps[2];
+    for (const std::int32_t interval : {1, 4}) {
+        std::vector<std::int32_t>& reached = steps[interval == 1 ? 0 : 1];
+        ExRec().busyFrames = 2;
+        Ex().Reset();
+        Ex().Begin(0, 0, 5, -1, -1);
+        std::int32_t state = Ex().GetState();
+        for (std::int32_t n = 0; n < 60; ++n) {
+            if (n == 20) Ex().End();
+            Ex().Update();
+            Ex().RecordViews();
+            if (n % interval == 0) Ex().Draw();
+            else Ex().LeaveUndrawn();
+            if (Ex().GetState() != state) {
+                state = Ex().GetState();
+                reached.push_back(n);
+            }
+        }
+        EXPECT_EQ(state, 3) << "drawn one step in " << interval;
+        EXPECT_EQ(ExRec().unitResources, 0) << "drawn one step in " << interval;
+    }
+    EXPECT_EQ(steps[1], steps[0]);
+}
+
 TEST_F(ExhibitionWorld, TheBagBringsAStoredWeaponUpAndDownThroughTheExhibition) {
     CGameSaveData* save = GetCurrentGameData();
     ASSERT_NE(save, nullptr);
