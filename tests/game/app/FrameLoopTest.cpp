@@ -5,6 +5,7 @@
 #include "HeadlessStepping.h"
 #include "game/app/Frame.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/Gameflow.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
@@ -431,6 +432,32 @@ TEST_F(FrameLoopTest, AFixedStepRunWithADrawIntervalDrawsEveryFourthInlineStep) 
             EXPECT_EQ(frame.spans, std::vector<std::uint32_t>(9, 0u));
         }
     }
+    SetDrawnStepSpan(0);
+}
+
+// A showcase that becomes active in an inline stretch starts the count again: the step it
+// begins at is drawn and every fourth after it, so its drawn steps count from its own start
+// however far into the menu a loader's pace put it.
+TEST_F(FrameLoopTest, AShowcaseBegunInAnInlineStretchCountsItsDrawnStepsFromItsStart) {
+    struct ShowcaseFrame : ScriptFrame {
+        std::vector<std::uint32_t> drawnSteps;
+        void Update() override {
+            ScriptFrame::Update();
+            if (steps.load() == 6) CExhibitionManager::GetInstance()->SetMode(1);
+        }
+        void Draw() override { drawnSteps.push_back(steps.load()); }
+    };
+    const HeadlessStepping headless;
+    ASSERT_TRUE(CExhibitionManager::Create());
+    CExhibitionManager::GetInstance()->SetMode(3);
+    CMain::Instance()->SetFixedStepDrawInterval(4);
+    ShowcaseFrame frame;
+    frame.logging = false;
+    frame.endAfter = 12;
+    EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kFinished);
+    EXPECT_EQ(frame.drawnSteps, (std::vector<std::uint32_t>{1, 5, 6, 10}));
+    CMain::Instance()->SetFixedStepDrawInterval(1);
+    CExhibitionManager::Destroy();
     SetDrawnStepSpan(0);
 }
 
