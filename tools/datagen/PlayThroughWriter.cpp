@@ -434,8 +434,11 @@ std::string PlayThroughWorldMapScript() {
     w.Comment("From the camp over the world map to the next battle (OVT_INPUT_SCRIPT=playthrough_world_map.txt),");
     w.Comment("on the folder the play-through saved at the church after the story battle: the save continued");
     w.Comment("into the camp's field.");
+    w.Comment("Nothing is pictured from the title to the camp's field: one step in sixteen is drawn.");
+    w.DrawEvery(0, kUnpicturedDrawInterval);
     AppendTheContinuedStart(w);
     w.Wait("Camp Main : mode 0");
+    w.DrawEvery(0, 0);
     w.Comment("The leader walks from the church keeper back, round to the south of the signpost and on");
     w.Comment("towards it (the camera turning behind the leader as it walks), until the signpost stands");
     w.Comment("ahead; the last frame only bounds the stretch, which the signpost cuts short.");
@@ -479,6 +482,8 @@ std::string PlayThroughWorldMapScript() {
     w.Comment("same four as the first battle's, each turned by a decide.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result_second");
+    w.Comment("Nothing is pictured after it: one step in sixteen is drawn to the end.");
+    w.DrawEvery(90, kUnpicturedDrawInterval);
     w.Key(150, "return");
     for (const char* page : {"Battle Result : page 1", "Battle Result : page 2", "Battle Result : page 3"}) {
         w.Wait(page);
@@ -488,7 +493,6 @@ std::string PlayThroughWorldMapScript() {
     w.Comment("The camp's field, the church keeper ahead of the leader again: the adventure is saved at");
     w.Comment("the church as after the first battle (a later visit: the saved story holds the first), and");
     w.Comment("the run ends on the field (the next start continues the save: playthrough_continue.txt).");
-    w.DrawEvery(0, kUnpicturedDrawInterval);
     AppendTheChurchSave(w, true, false);
     w.Wait("Camp Main : mode 0");
     w.Line("60 quit");
