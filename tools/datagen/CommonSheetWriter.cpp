@@ -79,11 +79,6 @@ bool BladesCovers(float x, float y) {
     return a <= 0.2f || b <= 0.2f;
 }
 
-// A small emblem that stands in the left part of its cell, clear texels round it: the
-// world map's battle list stretches the cell over its row's first 60 units and sets the
-// battle's name from the 48th, so the emblem keeps left of the name's first letter and
-// is centred on the name's line. 1 its body, 2 its light inner rim, 3 its dark outline
-// or the dark parts drawn on it.
 // What a cell's art name paints, resolved once a cell: its texels are asked one by one.
 enum class ESheetArt : std::uint8_t {
     kFrame, kIcon, kGlyphsOnly, kButton, kCursor, kRight, kEmblem, kDigits, kPointer, kMarker, kBalloon, kRow,
@@ -110,6 +105,11 @@ SSheetArt SheetArtOf(const std::string& art) {
     return {};
 }
 
+// A small emblem that stands in the left part of its cell, clear texels round it: the
+// world map's battle list stretches the cell over its row's first 60 units and sets the
+// battle's name from the 48th, so the emblem keeps left of the name's first letter and
+// is centred on the name's line. 1 its body, 2 its light inner rim, 3 its dark outline
+// or the dark parts drawn on it.
 int SheetEmblemTexel(ESheetArt art, float fx, float fy) {
     constexpr float kCentreX = -0.12f, kCentreY = -0.08f, kHalf = 0.3f;
     const float x = (fx - kCentreX) / kHalf, y = (fy - kCentreY) / kHalf;
