@@ -162,7 +162,7 @@ bool CModelInstanceContext::LayoutSections(S_INSTANCE_SECTION_ENTRY* entry) {
     return true;
 }
 
-bool CModelInstanceContext::BeginFill() {
+bool CModelInstanceContext::BeginWrite() {
     if (!m_callback || m_counter != 0 || m_writing) return false;
     m_writing = 1;
     MapWriteCopy();

@@ -73,7 +73,7 @@ public:
     bool LayoutSections(S_INSTANCE_SECTION_ENTRY* entry);
 
     // The owners' fill cycle: the write copy mapped, then unmapped and made the read copy.
-    bool BeginFill();
+    bool BeginWrite();
     void EndFill();
 
     CDX11VertexStream* Stream(std::uint32_t copy, std::uint32_t stream) const { return m_streams[copy][stream]; }

@@ -244,7 +244,7 @@ void CScene::EndActiveState() {
     m_activeState = nullptr;
 }
 
-void CScene::SetActiveStateObject(ISceneStateObject* state) {
+void CScene::SetStateObject(ISceneStateObject* state) {
     EndActiveState();
     m_activeState = state;
     if (state) state->BeginState();

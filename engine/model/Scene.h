@@ -128,7 +128,7 @@ public:
     bool BeginForTarget(ISceneRenderTarget* target, CResource* surface, std::uint32_t argument,
                         std::uint32_t surfaceParameter);
     void EndForTarget();
-    void SetActiveStateObject(ISceneStateObject* state);
+    void SetStateObject(ISceneStateObject* state);
     void SetSceneContext(CSceneContext* context);
     void SetCoordinator(ISceneCoordinator* coordinator);
     void SetSlotObject(std::uint32_t slot, CResource* object);

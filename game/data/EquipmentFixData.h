@@ -34,8 +34,8 @@ struct CWeaponFixData {
     std::int32_t Id() const { return id; }
     std::int32_t CountModels() const;
     std::int32_t GetAttack() const { return StatFromField(attack); }
-    std::int32_t GetPurchasePrice() const { return EquipmentPriceFromField(purchasePrice); }
-    std::int32_t GetSalePrice() const { return EquipmentPriceFromField(salePrice); }
+    std::int32_t GetBuyPrice() const { return EquipmentPriceFromField(purchasePrice); }
+    std::int32_t GetSellPrice() const { return EquipmentPriceFromField(salePrice); }
 };
 
 struct CGuardFixData {
@@ -58,8 +58,8 @@ struct CGuardFixData {
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
     std::int32_t GetDefence() const { return StatFromField(defence); }
-    std::int32_t GetPurchasePrice() const { return EquipmentPriceFromField(purchasePrice); }
-    std::int32_t GetSalePrice() const { return EquipmentPriceFromField(salePrice); }
+    std::int32_t GetBuyPrice() const { return EquipmentPriceFromField(purchasePrice); }
+    std::int32_t GetSellPrice() const { return EquipmentPriceFromField(salePrice); }
 };
 
 struct CAccessoryFixData {
@@ -82,8 +82,8 @@ struct CAccessoryFixData {
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
-    std::int32_t GetPurchasePrice() const { return EquipmentPriceFromField(purchasePrice); }
-    std::int32_t GetSalePrice() const { return EquipmentPriceFromField(salePrice); }
+    std::int32_t GetBuyPrice() const { return EquipmentPriceFromField(purchasePrice); }
+    std::int32_t GetSellPrice() const { return EquipmentPriceFromField(salePrice); }
 };
 
 struct CAccessoryBonusFixData {

@@ -43,8 +43,8 @@ void CItemFixData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, sortOrder, purchasePrice, salePrice, battleScenarioId, bag, byte11, rank, byte13);
 }
 
-std::int32_t CItemFixData::GetPurchasePrice() const { return Gold(purchasePrice); }
-std::int32_t CItemFixData::GetSalePrice() const { return Gold(salePrice); }
+std::int32_t CItemFixData::GetBuyPrice() const { return Gold(purchasePrice); }
+std::int32_t CItemFixData::GetSellPrice() const { return Gold(salePrice); }
 
 void CHermeticRecipeFixData::Reset() {
     id = 0xFFFF;

@@ -20,8 +20,8 @@ struct CItemFixData {
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
-    std::int32_t GetPurchasePrice() const;
-    std::int32_t GetSalePrice() const;
+    std::int32_t GetBuyPrice() const;
+    std::int32_t GetSellPrice() const;
 };
 
 struct CHermeticRecipeFixData {

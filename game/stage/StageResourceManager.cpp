@@ -483,7 +483,7 @@ bool CStageResourceManager::BeginInstanceWrite(std::uint32_t view, std::uint32_t
         set.ResetInstances();
         bool all = true;
         for (fzgl::CModelInstanceContext* object : set.objects[view][buffer])
-            if (object != nullptr && !object->BeginFill()) all = false;
+            if (object != nullptr && !object->BeginWrite()) all = false;
         if (!all) return false;
     }
     return true;

@@ -210,7 +210,7 @@ private:
     void NewLine();
     void CenterNextLine(const char* p, float* rightLimit);
 
-    bool ExpandWord(const char* source, char* out, std::uint32_t size, std::int32_t form) const;
+    bool ExpandGermanText(const char* source, char* out, std::uint32_t size, std::int32_t form) const;
     bool ConditionOnWord(std::uint32_t a, std::uint32_t b, std::uint32_t c, const TagParams* params) const;
 
     std::uint32_t language = 0xFFFFFFFFu;

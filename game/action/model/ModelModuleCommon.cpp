@@ -168,7 +168,7 @@ void CVeskModuleModelCommon::ClearParent() {
     if (CVeskMainModelObject* object = GetMainModelObject()) object->UnlinkClothModelObject();
 }
 
-void CVeskModuleModelCommon::PoseOnCallingThread(CVeskMainModelObject* object) {
+void CVeskModuleModelCommon::ImmediatePose(CVeskMainModelObject* object) {
     // The bind pose: the motion is sampled into the joints where the motion module
     // answers one (the motion modules' sampling joins here).
     object->ResetToBindPose();
@@ -178,7 +178,7 @@ void CVeskModuleModelCommon::RecordPoseOperations(CVeskMocOpRecorder* recorder) 
     CVeskMainModelObject* object = GetMainModelObject();
     if (object == nullptr || m_frameSkipped) return;
     if (object->PosedCount() > CVeskModelSystem::kPosedJointsOnWorkers) {
-        PoseOnCallingThread(object);
+        ImmediatePose(object);
         return;
     }
     if (!NeedsOwnPose()) return;
@@ -218,9 +218,13 @@ void CVeskModuleModelCommon::RecordClothAndPalettes(CVeskMainModelObject* object
     if (object->m_blendBuffer != nullptr) recorder->RecordCalcDrawBlendingPalette();
 }
 
+const Vector4* CVeskModuleModelCommon::GetScalePalette(ScalePaletteCache* palettes,
+                                                       const CVeskMainModelObject& object) const {
+    return palettes != nullptr ? palettes->FindOrCreate(GetScalePalettePercent(), object.PosedCount()) : nullptr;
+}
+
 void CVeskModuleModelCommon::HierarchyOnCallingThread(CVeskMainModelObject* object, ScalePaletteCache* palettes) {
-    const Vector4* palette =
-        palettes != nullptr ? palettes->FindOrCreate(GetScalePalettePercent(), object->PosedCount()) : nullptr;
+    const Vector4* palette = GetScalePalette(palettes, *object);
     if (palette != nullptr) {
         object->CalcHierarchyScaled(&m_world, palette);
     } else {
@@ -244,8 +248,7 @@ void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRen
     (void)recorder->SetCurrentWorker(m_workerIndex);
     recorder->SetModelObject(object, 1);
     RecordPoseLoad(recorder);
-    const Vector4* palette =
-        palettes != nullptr ? palettes->FindOrCreate(GetScalePalettePercent(), object->PosedCount()) : nullptr;
+    const Vector4* palette = GetScalePalette(palettes, *object);
     recorder->RecordCalcHierarchy(&m_world, palette);
     RecordClothAndPalettes(object, recorder);
     recorder->EncodeOperationList();

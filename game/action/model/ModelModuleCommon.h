@@ -213,6 +213,10 @@ protected:
 private:
     // The view's layer weight as this frame's hide, fade and kind make it.
     float ViewWeight(std::uint32_t view) const;
-    void PoseOnCallingThread(CVeskMainModelObject* object);
+    // A skeleton too large for the workers is posed here, at once.
+    void ImmediatePose(CVeskMainModelObject* object);
+    // The cache's palette of the model's combined scale; null without a cache (and at
+    // 100 %, where the hierarchy needs none).
+    const Vector4* GetScalePalette(ScalePaletteCache* palettes, const CVeskMainModelObject& object) const;
     void HierarchyOnCallingThread(CVeskMainModelObject* object, ScalePaletteCache* palettes);
 };

@@ -372,14 +372,18 @@ void CVeskMotionRscMgr::Terminate() {
     }
     m_records = nullptr;
     m_recordCount = 0;
-    if (m_commonEvents != nullptr) SystemHeap::Free(m_commonEvents, true);
-    m_commonEvents = nullptr;
-    m_commonCount = 0;
+    FreeCommonEvents();
     m_main.Terminate();
     m_secondaryPack.Terminate();
     m_arena.Terminate();
     TerminateList();
     m_unitKey = CUnitKey{};
+}
+
+void CVeskMotionRscMgr::FreeCommonEvents() {
+    if (m_commonEvents != nullptr) SystemHeap::Free(m_commonEvents, true);
+    m_commonEvents = nullptr;
+    m_commonCount = 0;
 }
 
 std::uint32_t CVeskMotionRscMgr::CountCartridgesInUse() const {

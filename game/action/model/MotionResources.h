@@ -209,6 +209,7 @@ public:
 
 private:
     void LoadCommonEvents();
+    void FreeCommonEvents();
 
     CVeskMotionArena m_arena;
     SVeskCartridgeRecord* m_records = nullptr;

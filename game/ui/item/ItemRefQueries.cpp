@@ -235,9 +235,9 @@ void ItemRefFromBagItem(ItemRef* out, const CBagItem* item) {
 std::int32_t GetItemRefPrice(const ItemRef* ref) {
     const ItemRef base = ResolveItemRef(ref);
     switch (base.kind) {
-    case kItemRefWeapon: if (const auto* r = FindWeaponRecord(base.id)) return r->GetPurchasePrice(); break;
-    case kItemRefGuard: if (const auto* r = FindGuardRecord(base.id)) return r->GetPurchasePrice(); break;
-    case kItemRefAccessory: if (const auto* r = FindAccessoryRecord(base.id)) return r->GetPurchasePrice(); break;
+    case kItemRefWeapon: if (const auto* r = FindWeaponRecord(base.id)) return r->GetBuyPrice(); break;
+    case kItemRefGuard: if (const auto* r = FindGuardRecord(base.id)) return r->GetBuyPrice(); break;
+    case kItemRefAccessory: if (const auto* r = FindAccessoryRecord(base.id)) return r->GetBuyPrice(); break;
     case kItemRefItem: if (const auto* r = FindItemRecord(base.id)) return ClampGold(r->purchasePrice); break;
     case kItemRefRecoverStone:
         if (const auto* r = FindRecoverStoneRecord(base.id)) return static_cast<std::int32_t>(r->priceUnit) * 10;
@@ -250,9 +250,9 @@ std::int32_t GetItemRefPrice(const ItemRef* ref) {
 std::int32_t GetItemRefSellPrice(const ItemRef* ref) {
     const ItemRef base = ResolveItemRef(ref);
     switch (base.kind) {
-    case kItemRefWeapon: if (const auto* r = FindWeaponRecord(base.id)) return r->GetSalePrice(); break;
-    case kItemRefGuard: if (const auto* r = FindGuardRecord(base.id)) return r->GetSalePrice(); break;
-    case kItemRefAccessory: if (const auto* r = FindAccessoryRecord(base.id)) return r->GetSalePrice(); break;
+    case kItemRefWeapon: if (const auto* r = FindWeaponRecord(base.id)) return r->GetSellPrice(); break;
+    case kItemRefGuard: if (const auto* r = FindGuardRecord(base.id)) return r->GetSellPrice(); break;
+    case kItemRefAccessory: if (const auto* r = FindAccessoryRecord(base.id)) return r->GetSellPrice(); break;
     case kItemRefItem: if (const auto* r = FindItemRecord(base.id)) return ClampGold(r->salePrice); break;
     default: break;
     }

@@ -84,7 +84,7 @@ const char* CTextDrawer::GetGermanArticle(std::uint32_t x, std::int32_t articleC
 }
 
 // Copies a table text into out (size bytes), German articles inside it expanded.
-bool CTextDrawer::ExpandWord(const char* source, char* out, std::uint32_t size, std::int32_t form) const {
+bool CTextDrawer::ExpandGermanText(const char* source, char* out, std::uint32_t size, std::int32_t form) const {
     out[0] = '\0';
     if (!source) return false;
     if (language != kLanguageGerman) {
@@ -118,8 +118,8 @@ bool CTextDrawer::InsertWord(std::uint32_t kind, std::uint32_t slot, std::uint32
     char temp[kReplacementBytes];
     const std::int32_t f = static_cast<std::int32_t>(form);
     const bool even = form % 2 == 0;
-    const auto putArticle = [&](const char* text) { ExpandWord(text, article, sizeof article, f); };
-    const auto putWord = [&](const char* text) { ExpandWord(text, word, sizeof word, f); };
+    const auto putArticle = [&](const char* text) { ExpandGermanText(text, article, sizeof article, f); };
+    const auto putWord = [&](const char* text) { ExpandGermanText(text, word, sizeof word, f); };
     if (kind <= 3) {
         const std::uint32_t who = kind == 0 ? selectedProtagonist : kind == 1 ? 1u - selectedProtagonist : kind - 2u;
         putWord(GetFamilyName(who == 0 ? 0 : 11));

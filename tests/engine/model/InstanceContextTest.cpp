@@ -37,18 +37,18 @@ TEST(InstanceContext, CopiesRotateAndShareStreamsWhenNotExtra) {
         // Copies past the extra count share the previous copy's stream.
         EXPECT_EQ(context->Stream(1, 0) == context->Stream(0, 0), c.extra < 1);
         EXPECT_EQ(context->Stream(2, 0) == context->Stream(1, 0), c.extra < 2);
-        EXPECT_FALSE(context->BeginFill()) << "no callback";
+        EXPECT_FALSE(context->BeginWrite()) << "no callback";
         context->SetFillCallback(FillInstanceTransform, false);
         for (int cycle = 0; cycle < 4; ++cycle) {
             EXPECT_EQ(context->m_writeCopy, c.writes[cycle]) << "extra " << c.extra << " cycle " << cycle;
-            ASSERT_TRUE(context->BeginFill());
+            ASSERT_TRUE(context->BeginWrite());
             EXPECT_NE(context->m_mapped[0], nullptr);
             // The stream itself is mapped, contents discarded: no copy of it is read back
             // first, which would wait for the commands queued before it.
             const CDX11VertexStream* written = context->Stream(context->m_writeCopy, 0);
             EXPECT_EQ(written->m_lock.staging, nullptr) << "extra " << c.extra << " cycle " << cycle;
             EXPECT_EQ(written->m_lock.mode, 3u);
-            EXPECT_FALSE(context->BeginFill()) << "already writing";
+            EXPECT_FALSE(context->BeginWrite()) << "already writing";
             context->EndFill();
             EXPECT_EQ(context->m_readCopy, c.writes[cycle]);
             EXPECT_EQ(context->m_mapped[0], nullptr);
@@ -64,7 +64,7 @@ TEST(InstanceContext, SectionsAreLaidOutAdjacentAndFilledLastToFirst) {
     CModelInstanceContext* context = m.Context(1);
     ASSERT_NE(context, nullptr);
     context->SetFillCallback(FillInstanceTransform, false);
-    ASSERT_TRUE(context->BeginFill());
+    ASSERT_TRUE(context->BeginWrite());
     S_INSTANCE_SECTION_ENTRY a{}, b{};
     for (S_INSTANCE_SECTION_ENTRY* e : {&a, &b}) e->first[0] = S_INSTANCE_SECTION_ENTRY::kNotLaidOut;
     context->AddEntry(1, &a);
@@ -112,7 +112,7 @@ TEST(InstanceContext, EntriesPastTheStreamsAreNotLaidOutAndIndicesPastThemRefuse
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->StreamInstances(), 4u);
     context->SetFillCallback(FillInstanceTransform, false);
-    ASSERT_TRUE(context->BeginFill());
+    ASSERT_TRUE(context->BeginWrite());
     S_INSTANCE_SECTION_ENTRY fits{}, over{};
     fits.first[0] = over.first[0] = S_INSTANCE_SECTION_ENTRY::kNotLaidOut;
     context->AddEntry(1, &fits);

@@ -252,7 +252,7 @@ TEST(SceneLights, TargetsAreBegunByTheFirstSceneAndEndedByTheLast) {
     EXPECT_EQ(target.m_currentScene, second);
 
     CountingState pass;
-    r.scene->SetActiveStateObject(&pass);
+    r.scene->SetStateObject(&pass);
     r.scene->SetSlotObject(3, nullptr);
     EXPECT_EQ(pass.ends, 1) << "a slot change ends the active state object";
     r.scene->EndForTarget();

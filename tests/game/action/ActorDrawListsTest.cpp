@@ -223,7 +223,7 @@ struct HandInstances {
         context = rig.Context(0);
         if (context != nullptr) {
             context->SetFillCallback(fzgl::FillInstanceTransform, false);
-            (void)context->BeginFill();
+            (void)context->BeginWrite();
         }
     }
     ~HandInstances() {

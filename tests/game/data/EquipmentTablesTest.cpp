@@ -48,7 +48,7 @@ TEST(Equipment, AccessoryCandidatesInterleaveLadderAndChance) {
     EXPECT_EQ(a.candidateChances[2], 62);
     EXPECT_EQ(a.candidateChances[4], 64);
     EXPECT_EQ(a.byte33, 99);
-    EXPECT_EQ(a.GetPurchasePrice(), 500);
+    EXPECT_EQ(a.GetBuyPrice(), 500);
 }
 
 TEST(CharacterIndex, FamilyIdsAndIndexesMapBothWays) {

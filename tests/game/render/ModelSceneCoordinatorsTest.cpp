@@ -259,7 +259,7 @@ TEST_F(ModelSceneCoordinatorsTest, ADeclinedInstanceFlushKeepsTheEntriesWithoutA
     fzgl::CModelInstanceContext* context = rig.Context(0);
     ASSERT_NE(context, nullptr);
     context->SetFillCallback(fzgl::FillInstanceTransform, false);
-    ASSERT_TRUE(context->BeginFill());
+    ASSERT_TRUE(context->BeginWrite());
     KindModel<TestKindObject> first({1, 2}, 1, 10), second({1, 2}, 1, 20);
     Matrix44 world[1] = {};
     first.object.instanceContext = second.object.instanceContext = context;

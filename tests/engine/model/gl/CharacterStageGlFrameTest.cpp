@@ -196,7 +196,7 @@ protected:
         rocks = CModelInstanceContext::Create(gfx, rock, 1, 0, system->m_allocator, 0);
         ASSERT_NE(rocks, nullptr);
         rocks->SetFillCallback(FillInstanceTransform, false);
-        ASSERT_TRUE(rocks->BeginFill());
+        ASSERT_TRUE(rocks->BeginWrite());
         S_INSTANCE_SECTION_ENTRY entry{};
         entry.first[0] = S_INSTANCE_SECTION_ENTRY::kNotLaidOut;
         entry.remaining[0] = kRockCount;
