@@ -42,20 +42,20 @@ uint64_t ReduceVertexFeature(uint64_t feature) {
 
 namespace {
 
-bool SamePoint(const Vector4& a, const Vector4& b, float e) {
+bool PointsEqual(const Vector4& a, const Vector4& b, float e) {
     return std::fabs(a.x - b.x) <= e && std::fabs(a.y - b.y) <= e && std::fabs(a.z - b.z) <= e;
 }
 
 }  // namespace
 
-uint64_t ClassifyTrianglePoint(const S_TRIANGLE& t, const uint64_t ids[3], uint64_t triangleIndex,
-                               const Vector4& p) {
+uint64_t ClassifyMeshTrianglePoint(const S_TRIANGLE& t, const uint64_t ids[3], uint64_t triangleIndex,
+                                   const Vector4& p) {
     const float e = COLLISION_EPSILON;
     const Vector4 n = WithW(t.plane.nd, 0.0f);
     const float side = Dot3V(n, p) + t.plane.nd.w;
     if (!(side >= -e && side <= e)) return MakeTriangleFeature(FEATURE_NONE, triangleIndex);
     for (int i = 0; i < 3; ++i) {
-        if (SamePoint(p, t.vertex[i], e)) {
+        if (PointsEqual(p, t.vertex[i], e)) {
             return MakeFeature(FEATURE_VERTEX, ids[i]) | ((ids[(i + 1) % 3] & kFeatureSecondMask) << 22);
         }
     }

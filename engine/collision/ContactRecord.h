@@ -72,7 +72,7 @@ uint64_t ReduceVertexFeature(uint64_t feature);
 // Vertex, edge or face of a triangle a point lies on (tolerance COLLISION_EPSILON);
 // none with the triangle index when the point is off the plane. A vertex word names the
 // following vertex in its second field; an edge word is canonical.
-uint64_t ClassifyTrianglePoint(const S_TRIANGLE& triangle, const uint64_t vertexIds[3], uint64_t triangleIndex,
-                               const Vector4& point);
+uint64_t ClassifyMeshTrianglePoint(const S_TRIANGLE& triangle, const uint64_t vertexIds[3],
+                                   uint64_t triangleIndex, const Vector4& point);
 
 }  // namespace fzgl

@@ -250,7 +250,7 @@ void RefreshHeightFieldPlacement(S_HEIGHTFIELD_PLACEMENT* placement) {
     placement->minimumHeight = f.GetMinimumHeight();
 }
 
-void SetHeightFieldCenter(S_HEIGHTFIELD_PLACEMENT* placement, const Vector4& centre) {
+void SetHeightfieldCentre(S_HEIGHTFIELD_PLACEMENT* placement, const Vector4& centre) {
     CHeightField& f = *placement->heightField;
     f.SetShift(f.GetXExtent() * 0.5f - centre.x, (f.GetMaximumHeight() + f.GetMinimumHeight()) * 0.5f - centre.y,
                f.GetZExtent() * 0.5f - centre.z);
@@ -265,7 +265,7 @@ int GetHeightFieldAabb(const S_HEIGHTFIELD_PLACEMENT& placement, S_AABB* out) {
     return 0;
 }
 
-Vector4 GetHeightFieldCenter(const S_HEIGHTFIELD_PLACEMENT& placement) {
+Vector4 GetHeightfieldCentre(const S_HEIGHTFIELD_PLACEMENT& placement) {
     const CHeightField& f = *placement.heightField;
     return Vector4{f.GetXExtent() * 0.5f - f.GetShiftX(),
                    (f.GetMaximumHeight() + f.GetMinimumHeight()) * 0.5f - f.GetShiftY(),

@@ -121,7 +121,7 @@ private:
     float m_cellSize = 0, m_minimum = 0, m_maximum = 0;
 };
 
-// Shape record of kind 7; the floats are copies refreshed by SetHeightFieldCenter.
+// Shape record of kind 7; the floats are copies refreshed by SetHeightfieldCentre.
 struct alignas(16) S_HEIGHTFIELD_PLACEMENT {
     CHeightField* heightField;
     float xShift, yShift, zShift;
@@ -140,11 +140,11 @@ CHeightField* CreateHeightFieldFromStream(IInputStream* stream, IMemoryAllocator
 CHeightField* CreateHeightFieldFromMemory(const uint8_t* image, uint64_t length, IMemoryAllocator* allocator);
 bool IsHeightFieldFile(const uint8_t* image, uint64_t length);
 
-void SetHeightFieldCenter(S_HEIGHTFIELD_PLACEMENT* placement, const Vector4& centre);
+void SetHeightfieldCentre(S_HEIGHTFIELD_PLACEMENT* placement, const Vector4& centre);
 // Refreshes the placement's copies from its object.
 void RefreshHeightFieldPlacement(S_HEIGHTFIELD_PLACEMENT* placement);
 int GetHeightFieldAabb(const S_HEIGHTFIELD_PLACEMENT& placement, S_AABB* out);
-Vector4 GetHeightFieldCenter(const S_HEIGHTFIELD_PLACEMENT& placement);
+Vector4 GetHeightfieldCentre(const S_HEIGHTFIELD_PLACEMENT& placement);
 // World height of the surface at or above the point's y.
 bool IsUnderHeightField(const S_HEIGHTFIELD_PLACEMENT& placement, const Vector4& point);
 

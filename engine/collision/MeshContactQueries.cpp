@@ -120,7 +120,7 @@ bool SelectDeepestMeshContact(const S_MESH_CONTACT_QUERY<Shape>& query, S_CONTAC
         const Vector4 n = WithW(e.triangle.plane.nd, 0.0f);
         const Vector4 m = MeshPointsCoincide(e.p, e.q, COLLISION_EPSILON) ? n : MeshUnit(WithW(e.p - e.q, 0.0f));
         if (Dot3V(m, n) > 0.0f) continue;
-        uint64_t triangleFeature = ClassifyTrianglePoint(e.triangle, e.vertexIds, e.triangleIndex, e.q);
+        uint64_t triangleFeature = ClassifyMeshTrianglePoint(e.triangle, e.vertexIds, e.triangleIndex, e.q);
         uint64_t shapeFeature = e.shapeFeature;
         if constexpr (std::is_same_v<Shape, S_SHAPE_INSTANCE>) {
             TrimVertexFeatures(&shapeFeature, &triangleFeature);

@@ -43,12 +43,18 @@ void CCollisionJobQueue::Clear() {
     m_done.store(0, std::memory_order_release);
 }
 
+uint64_t CCollisionJobQueue::GrowCapacity(uint64_t current, uint64_t needed, uint64_t minimum, uint64_t step) {
+    // A zero step would never make room.
+    if (step == 0) step = 1;
+    uint64_t capacity = current != 0 ? current : (minimum > step ? minimum : step);
+    while (capacity < needed) capacity += step;
+    return capacity;
+}
+
 bool CCollisionJobQueue::Push(const S_COLLISION_JOB_DESC& job) {
     AcquireCollisionSpinLock(&m_lock);
     if (m_count == m_capacity) {
-        // A zero step would never make room.
-        const uint64_t step = m_capacity == 0 ? job.capacity : job.growStep;
-        const uint64_t capacity = m_capacity + (step == 0 ? 1 : step);
+        const uint64_t capacity = GrowCapacity(m_capacity, m_count + 1, job.capacity, job.growStep);
         void* block = m_storage;
         if (capacity > (uint64_t(1) << 40) / m_stride || !m_context->ReallocateBlock(&block, capacity * m_stride)) {
             ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion);

@@ -18,7 +18,7 @@ struct S_COLLISION_JOB_DESC {
     CollisionJobFunction function;
     uint32_t kindA;
     uint32_t kindB;
-    uint64_t capacity;  // records on the first growth
+    uint64_t capacity;  // at least this many records on the first growth
     uint64_t growStep;  // records added on each later growth (at least 1)
 };
 
@@ -28,6 +28,9 @@ public:
     void Clear();
     // False when the storage cannot grow (nothing queued).
     bool Push(const S_COLLISION_JOB_DESC& job);
+    // The storage's next size: the first growth takes the larger of the minimum and the
+    // step, every growth then adds steps (at least one record) until `needed` fits.
+    static uint64_t GrowCapacity(uint64_t current, uint64_t needed, uint64_t minimum, uint64_t step);
     void RunSerial();
     // At most twelve tasks of ceil(count / 12) consecutive jobs each (the last ones may
     // be empty), pushed to the manager and waited for; the queue is locked throughout.

@@ -41,7 +41,7 @@ PhysCell* GraphCellAfter(PhysCell* first, uint32_t count) {
 
 uint64_t CPhysGraphCallback::Invoke() {
     if (m_resultHandler) {
-        return m_graph->OnPairContact(static_cast<S_CE_BNP_INPUT*>(m_arguments[0]), m_arguments[1]);
+        return m_graph->OnContactResult(static_cast<S_CE_BNP_INPUT*>(m_arguments[0]), m_arguments[1]);
     }
     return m_graph->OnPairFound(static_cast<CCollisionBpPair*>(m_arguments[0]));
 }
@@ -128,7 +128,7 @@ uint64_t CPhysContactGraph::MakeOrderedPairKey(CPhysEntity** a, CPhysEntity** b,
 uint32_t CPhysContactGraph::GetRecordSize(const CPhysEntity* body) { return body->m_kind != 0 ? 304 : 592; }
 
 S_PHYS_GRAPH_NODE* CPhysContactGraph::AddNode(CPhysEntity* body) {
-    void* block = m_scene->GetGraphNodePool().Alloc(sizeof(S_PHYS_GRAPH_NODE), kGraphAllocInfo);
+    void* block = m_scene->GetGraphNodeAllocator().Alloc(sizeof(S_PHYS_GRAPH_NODE), kGraphAllocInfo);
     if (block == nullptr) return nullptr;
     auto* node = new (block) S_PHYS_GRAPH_NODE{};
     node->body = body;
@@ -138,7 +138,7 @@ S_PHYS_GRAPH_NODE* CPhysContactGraph::AddNode(CPhysEntity* body) {
     node->dynamic = (body->m_kind == 0 && body->m_kinematic == 0) ? 1 : 0;
     PhysCell* cell = m_nodeList.PushFront(node);
     if (cell == nullptr) {
-        m_scene->GetGraphNodePool().Free(block);
+        m_scene->GetGraphNodeAllocator().Free(block);
         return nullptr;
     }
     node->nodeCell = cell;
@@ -158,11 +158,11 @@ void CPhysContactGraph::RemoveNode(S_PHYS_GRAPH_NODE* node) {
     }
     m_nodeList.Erase(node->nodeCell);
     node->body->m_graphNode = nullptr;
-    m_scene->GetGraphNodePool().Free(node);
+    m_scene->GetGraphNodeAllocator().Free(node);
 }
 
-S_PHYS_GRAPH_EDGE* CPhysContactGraph::InitLink(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
-                                                S_PHYS_GRAPH_NODE* b) {
+S_PHYS_GRAPH_EDGE* CPhysContactGraph::SetUpEdge(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
+                                                 S_PHYS_GRAPH_NODE* b) {
     std::memset(static_cast<void*>(edge), 0, sizeof *edge);
     edge->kind = kind;
     edge->nodeA = a;
@@ -211,8 +211,8 @@ S_PHYS_GRAPH_EDGE* CPhysContactGraph::AddJointEdge(CPhysJointConstraint* joint) 
     const int32_t kind = joint->m_kind <= kPhysBallJoint ? int32_t(joint->m_kind) : kPhysEdgeOther;
     void* block = m_scene->GetGraphEdgePool().Alloc(sizeof(S_PHYS_GRAPH_EDGE), kGraphAllocInfo);
     if (block == nullptr) return nullptr;
-    auto* edge = InitLink(static_cast<S_PHYS_GRAPH_EDGE*>(block), kind, joint->m_bodyA->m_graphNode,
-                           joint->m_bodyB->m_graphNode);
+    auto* edge = SetUpEdge(static_cast<S_PHYS_GRAPH_EDGE*>(block), kind, joint->m_bodyA->m_graphNode,
+                            joint->m_bodyB->m_graphNode);
     edge->constraint = joint;
     edge->constraintCount = 1;
     edge->rowCount = GetPhysRowsPerConstraint(int32_t(joint->m_kind));
@@ -242,8 +242,8 @@ S_PHYS_GRAPH_EDGE* CPhysContactGraph::AddContactEdge(CPhysEntity* bodyA, CPhysEn
     if (bodyA == bodyB || bodyA->m_graphNode == nullptr || bodyB->m_graphNode == nullptr) return nullptr;
     void* block = m_scene->GetGraphEdgePool().Alloc(sizeof(S_PHYS_GRAPH_EDGE), kGraphAllocInfo);
     if (block == nullptr) return nullptr;
-    auto* edge = InitLink(static_cast<S_PHYS_GRAPH_EDGE*>(block), kPhysEdgeContact, bodyA->m_graphNode,
-                           bodyB->m_graphNode);
+    auto* edge = SetUpEdge(static_cast<S_PHYS_GRAPH_EDGE*>(block), kPhysEdgeContact, bodyA->m_graphNode,
+                            bodyB->m_graphNode);
     PhysCell* cell = m_edgeList.PushFront(edge);
     if (cell == nullptr) {
         UnlinkAndFreeEdge(edge);
@@ -455,8 +455,19 @@ void CPhysContactGraph::DumpOpenEdges() {
         DebugPrintf("EDGE = (%d%c[%d%c], %d%c[%d%c])\n", int32_t(ra->m_id), GraphKindLetter(ra), int32_t(a->m_id),
                     GraphKindLetter(a), int32_t(rb->m_id), GraphKindLetter(rb), int32_t(b->m_id), GraphKindLetter(b));
     }
-    const CPhysBlockSolver* solver = m_scene->m_blockSolver;
+    const CPhysParallelSolver* solver = m_scene->m_blockSolver;
     DebugPrintf("Rest DOC = %d\n\n", solver != nullptr ? solver->GetOpenRows() : 0);
+}
+
+void CPhysContactGraph::ForEachSolverEntry(SolverEntryVisit visit, void* user) const {
+    const CPhysParallelSolver* solver = m_scene->m_blockSolver;
+    if (solver == nullptr) return;
+    const CPhysArray<CPhysLcpBlock*>& blocks = solver->GetBlocks();
+    for (uint64_t b = 0; b < blocks.Count(); ++b) {
+        CPhysLcpBlock* block = blocks[b];
+        for (uint64_t e = 0; e < block->m_entries.Count(); ++e)
+            visit(block->m_colour, block->m_index, block->m_entries[e], user);
+    }
 }
 
 }  // namespace fzgl

@@ -56,8 +56,8 @@ public:
 
     S_PHYS_GRAPH_NODE* AddNode(CPhysEntity* body);
     void RemoveNode(S_PHYS_GRAPH_NODE* node);
-    static S_PHYS_GRAPH_EDGE* InitLink(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
-                                       S_PHYS_GRAPH_NODE* b);
+    static S_PHYS_GRAPH_EDGE* SetUpEdge(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a,
+                                        S_PHYS_GRAPH_NODE* b);
     S_PHYS_GRAPH_EDGE* AddJointEdge(CPhysJointConstraint* joint);
     S_PHYS_GRAPH_EDGE* AddContactEdge(CPhysEntity* bodyA, CPhysEntity* bodyB);
     static void SetEdgeConstraints(S_PHYS_GRAPH_EDGE* edge, CPhysConstraint* first, uint32_t count);
@@ -95,6 +95,11 @@ public:
     bool PropagateRigidLoads(PhysCell* first, PhysCell* last, uint32_t* highest);
     void DistributeLoad(S_PHYS_GRAPH_NODE* node);
     static bool HasHigherAndLowerRigidNeighbours(const S_PHYS_GRAPH_NODE* node, uint8_t useStackLevel);
+    // Some edge of the node leads to a body of a lower load level: the node can carry.
+    static bool IsSupported(const S_PHYS_GRAPH_NODE* node);
+    // Not dynamic, kinematic, anchored, or calm for six steps without rising: the body
+    // lets its island sleep.
+    static bool IsAtRest(const CPhysEntity* body);
     CPhysArray<S_PHYS_GRAPH_NODE*>& GetNodeScratch() { return m_nodeScratch; }
     int32_t GetStackSeedCount() const { return m_stackSeedCount; }
 
@@ -109,7 +114,7 @@ public:
     // The two world callbacks: a pair worth testing gets its record and a narrow-test
     // request; a reported contact marks the record and wakes what sleeps.
     uint64_t OnPairFound(CCollisionBpPair* pair);
-    uint64_t OnPairContact(S_CE_BNP_INPUT* input, void* output);
+    uint64_t OnContactResult(S_CE_BNP_INPUT* input, void* output);
     // False when the pair's relative pose has not moved since its last test (its
     // contacts then keep their frames); a rotation to -q counts as moved.
     bool NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record);
@@ -131,6 +136,11 @@ public:
     CPhysSpinWord& GetContactLock();
     CPhysGraphCallback* GetPairCallback() { return &m_pairCallback; }
     CPhysGraphCallback* GetResultCallback() { return &m_resultCallback; }
+
+    // Every entry of every block of the last parallel solve, with the block's colour and
+    // index; nothing when no parallel solve has run.
+    using SolverEntryVisit = void (*)(int32_t colour, int32_t index, CPhysConstraint* entry, void* user);
+    void ForEachSolverEntry(SolverEntryVisit visit, void* user) const;
 
     // Debug print of the links the block solver has not yet placed in a block (not rigid,
     // not taken, first end dynamic), then its count of rows still open.

@@ -12,12 +12,13 @@ namespace {
 constexpr uint8_t kIslandVisited = 1;
 constexpr uint64_t kIslandFullNodes = 100;
 
-bool IslandBodyAtRest(const CPhysEntity* body) {
+}  // namespace
+
+bool CPhysContactGraph::IsAtRest(const CPhysEntity* body) {
+    if (body->m_kind != 0 || body->m_kinematic || body->m_clusterAnchored) return true;
     const S_PHYS_MOTION* m = body->GetMotion();
     return m != nullptr && int8_t(m->m_lowEnergySteps) >= 6 && int8_t(m->m_risingEnergySteps) < 6;
 }
-
-}  // namespace
 
 bool CPhysIsland::AddNode(S_PHYS_GRAPH_NODE* node) {
     if (node->islandIndex == m_index) return true;
@@ -45,7 +46,7 @@ void CPhysContactGraph::DestroyIslands() {
     for (uint64_t i = 0; i < m_islands.Count(); ++i) {
         auto* island = static_cast<CPhysIsland*>(m_islands[i]);
         island->~CPhysIsland();
-        m_scene->GetIslandPool().Free(island);
+        m_scene->GetIslandAllocator().Free(island);
     }
     m_islands.Free();
 }
@@ -73,14 +74,14 @@ bool CPhysContactGraph::BuildIslands() {
             continue;
         }
         if (island == nullptr || island->m_nodes.Count() > kIslandFullNodes) {
-            void* block = m_scene->GetIslandPool().Alloc(sizeof(CPhysIsland), S_ALLOC_INFO{kPhysAllocTag, 0, 0});
+            void* block = m_scene->GetIslandAllocator().Alloc(sizeof(CPhysIsland), S_ALLOC_INFO{kPhysAllocTag, 0, 0});
             if (block == nullptr) return false;
             auto* made = new (block) CPhysIsland(this, m_scene->GetPhysicsAllocator());
             made->m_index = int32_t(m_islands.Count());
             made->m_atRest = 1;
             if (!m_islands.PushBack(made)) {
                 made->~CPhysIsland();
-                m_scene->GetIslandPool().Free(block);
+                m_scene->GetIslandAllocator().Free(block);
                 return false;
             }
             island = made;
@@ -94,9 +95,7 @@ bool CPhysContactGraph::BuildIslands() {
             if (!island->AddNode(node)) return false;
             if (!node->dynamic) continue;
             const CPhysEntity* body = node->body;
-            if (island->m_atRest && body->m_kind == 0 && !body->m_kinematic && !body->m_clusterAnchored &&
-                !IslandBodyAtRest(body))
-                island->m_atRest = 0;
+            if (island->m_atRest && !IsAtRest(body)) island->m_atRest = 0;
             S_PHYS_GRAPH_EDGE* edge = node->firstEdge;
             for (int32_t i = 0; i < node->edgeCount && edge != nullptr; ++i, edge = edge->NextAround(node)) {
                 S_PHYS_GRAPH_NODE* other = edge->Other(node);

@@ -167,7 +167,7 @@ bool CPhysContactGraph::CollectRigidGroup(S_PHYS_GRAPH_NODE* start, int32_t dept
 
 bool CPhysContactGraph::HasHigherAndLowerRigidNeighbours(const S_PHYS_GRAPH_NODE* node, uint8_t useStackLevel) {
     const auto levelOf = [useStackLevel](const S_PHYS_GRAPH_NODE* n) {
-        return useStackLevel ? n->body->m_stackLevel : n->body->m_previousStackLevel;
+        return useStackLevel ? n->body->GetStackLevel() : n->body->GetPreviousStackLevel();
     };
     const uint16_t own = levelOf(node);
     bool above = false, below = false;
@@ -190,7 +190,7 @@ bool CPhysContactGraph::PropagateRigidLoads(PhysCell* first, PhysCell* last, uin
     if (!bounds.Resize(1, 0)) return false;
     for (PhysCell* cell = first; cell != nullptr; cell = cell->next) {
         auto* node = static_cast<S_PHYS_GRAPH_NODE*>(cell->payload);
-        node->body->m_load = 0.0f;
+        node->body->SetLoad(0.0f);
         if (node->body->m_stackLevel == 1) {
             node->body->m_loadLevel = 1;
             node->visitMarks |= kLoadReached;
@@ -245,6 +245,14 @@ bool CPhysContactGraph::PropagateRigidLoads(PhysCell* first, PhysCell* last, uin
     return true;
 }
 
+bool CPhysContactGraph::IsSupported(const S_PHYS_GRAPH_NODE* node) {
+    const uint16_t level = node->body->m_loadLevel;
+    const S_PHYS_GRAPH_EDGE* edge = node->firstEdge;
+    for (int32_t i = 0; i < node->edgeCount && edge != nullptr; ++i, edge = edge->NextAround(node))
+        if (edge->Other(node)->body->m_loadLevel < level) return true;
+    return false;
+}
+
 void CPhysContactGraph::DistributeLoad(S_PHYS_GRAPH_NODE* node) {
     IMemoryAllocator* allocator = m_scene->GetPhysicsAllocator();
     CPhysArray<S_PHYS_GRAPH_NODE*> group(allocator), supports(allocator);
@@ -264,11 +272,7 @@ void CPhysContactGraph::DistributeLoad(S_PHYS_GRAPH_NODE* node) {
             } else if (level > 0 && otherLevel == level - 1) {
                 other->visitMarks |= kLoadDone;
                 // Only what stands on something lower can carry.
-                bool carried = false;
-                LevelEachEdge(other, [&](S_PHYS_GRAPH_EDGE* below) {
-                    carried = carried || below->Other(other)->body->m_loadLevel < otherLevel;
-                });
-                if (carried) supports.PushBack(other);
+                if (IsSupported(other)) supports.PushBack(other);
             }
         });
     }

@@ -29,7 +29,7 @@ bool PairsDynamic(const CPhysEntity* body) { return body->m_kind == kPhysBodyDyn
 
 // Counts as dynamic for keeping a pair: no contacts are made for it, but it moves.
 bool PairsKeepsRecord(const CPhysEntity* body) {
-    return PairsDynamic(body) || body->m_kind == kPhysBodyStaticNoJoints;
+    return PairsDynamic(body) || body->IsStaticWithoutJoints();
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ uint64_t CPhysContactGraph::OnPairFound(CCollisionBpPair* pair) {
     return 0;
 }
 
-uint64_t CPhysContactGraph::OnPairContact(S_CE_BNP_INPUT* input, void* output) {
+uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, void* output) {
     // Only the contact queue's records carry our record in their user word.
     auto* record = input->kind == kPairManifold ? reinterpret_cast<S_PHYS_CONTACT_RECORD*>(input->userWord) : nullptr;
     if (record != nullptr && record->graph == this) {

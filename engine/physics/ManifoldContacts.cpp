@@ -119,7 +119,7 @@ uint32_t ReduceContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene) {
 uint64_t GenerateContacts(CPhysContactGraph* graph, S_PHYS_CONTACT_RECORD* pair) {
     CPhysEntity* bodyA = pair->bodyA;
     CPhysEntity* bodyB = pair->bodyB;
-    if (bodyA->m_kind == kPhysBodyStaticNoJoints || bodyB->m_kind == kPhysBodyStaticNoJoints) return 0;
+    if (bodyA->IsStaticWithoutJoints() || bodyB->IsStaticWithoutJoints()) return 0;
     CPhysScene* scene = graph->GetScene();
     const float tolerance = scene->m_contactTolerance;
     S_PHYS_CONTACT_DESC narrow{};

@@ -27,7 +27,7 @@ struct S_PHYS_DEFERRED_EVENT {
     S_CE_BNP_OUTPUT result;
 };
 
-class CPhysEventHandlerAgent final : public ICollisionEventHandler {
+class IPhysEventHandlerAgent final : public ICollisionEventHandler {
 public:
     void OnPair(const S_LISTENER_SLOT* slot, CCollisionShape* a, CCollisionShape* b, uint64_t frameCount,
                 void* result) override;

@@ -132,6 +132,14 @@ public:
     bool IsDynamic() const { return m_kind == kPhysBodyDynamic; }
     // Static, or moved by the game only.
     bool IsImmovable() const { return m_kind != kPhysBodyDynamic || m_kinematic != 0; }
+    // Static and refusing joints: no joint may be made to it and its contacts make no rows.
+    bool IsStaticWithoutJoints() const { return m_kind == kPhysBodyStaticNoJoints; }
+    // The stack level of this step and of the step that last set the load capacities.
+    uint16_t GetStackLevel() const { return m_stackLevel; }
+    uint16_t GetPreviousStackLevel() const { return m_previousStackLevel; }
+    uint16_t SavePreviousStackLevel() { return m_previousStackLevel = m_stackLevel; }
+    void SetLoadCapacity(float capacity) { m_loadCapacity = capacity; }
+    void SetLoad(float load) { m_load = load; }
     const Vector4& GetPosition() const;
     const Quaternion& GetRotation() const;
     S_PHYS_MOTION* GetMotion() const { return m_motion; }

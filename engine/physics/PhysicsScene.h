@@ -32,7 +32,7 @@ struct S_PHYS_JOINT_DESC;
 struct S_PHYS_STEP_THREAD;
 struct S_PHYS_UNIVERSAL_JOINT_DESC;
 class CPhysWorkerPool;
-class CPhysBlockSolver;
+class CPhysParallelSolver;
 
 // Bytes of CPhysScene::m_solverOptions the solver's rows read.
 inline constexpr int kPhysOptionSlop = 2;
@@ -175,7 +175,7 @@ public:
     void QueueEvent(const S_PHYS_DEFERRED_EVENT& event, bool afterStep);
     // Forgets queued events that name the body.
     void DropEventsOf(const CPhysEntity* body);
-    CPhysEventHandlerAgent* GetEventAgent() { return &m_eventAgent; }
+    IPhysEventHandlerAgent* GetEventAgent() { return &m_eventAgent; }
     bool StartStepThread(const int32_t* priority);
     // The solver's pool, started with the description's worker count and priority.
     bool StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc);
@@ -193,10 +193,10 @@ public:
     CPhysRefList& GetDetachedEntityList() { return m_detachedEntityList; }
     CMemoryAllocator& GetEntityPool() { return m_entityPool; }
     CMemoryAllocator& GetJointPool() { return m_jointPool; }
-    CMemoryAllocator& GetContactPool() { return m_contactPool; }
-    CMemoryAllocator& GetGraphNodePool() { return m_graphNodePool; }
+    CMemoryAllocator& GetContactConstraintAllocator() { return m_contactPool; }
+    CMemoryAllocator& GetGraphNodeAllocator() { return m_graphNodePool; }
     CMemoryAllocator& GetGraphEdgePool() { return m_graphEdgePool; }
-    CMemoryAllocator& GetIslandPool() { return m_islandPool; }
+    CMemoryAllocator& GetIslandAllocator() { return m_islandPool; }
     CPhysArray<CPhysEntity*>& GetActiveEntities() { return m_activeEntities; }
     CPhysContactGraph* GetContactGraph() const { return m_contactGraph; }
     CCollisionWorld* GetCollisionWorld() const { return m_collisionWorld; }
@@ -276,7 +276,7 @@ public:
     // 2 ms 0.92-0.95, as on one worker: no pass of that size paid for its hand-over.
     // 0 hands every pass over.
     uint32_t m_handOverNs = 2000000;
-    CPhysBlockSolver* m_blockSolver = nullptr;  // made on the first parallel solve
+    CPhysParallelSolver* m_blockSolver = nullptr;  // made on the first parallel solve
     int32_t m_workerCount = 0;
     CPhysWorkerPool* m_workerPool = nullptr;
 
@@ -308,7 +308,7 @@ private:
     CMemoryAllocator m_graphNodePool;
     CMemoryAllocator m_graphEdgePool;
     CMemoryAllocator m_islandPool;
-    CPhysEventHandlerAgent m_eventAgent;
+    IPhysEventHandlerAgent m_eventAgent;
     bool m_graphCallbacksRegistered = false;
     bool m_worldReferenced = false;
 };

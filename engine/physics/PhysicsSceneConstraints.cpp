@@ -43,7 +43,7 @@ CPhysJointConstraint* CPhysScene::AddJoint(const Desc& desc) {
     CPhysEntity* a = head.bodyA;
     CPhysEntity* b = head.bodyB;
     if (a == nullptr || b == nullptr || a == b) return nullptr;
-    if (a->m_kind == kPhysBodyStaticNoJoints || b->m_kind == kPhysBodyStaticNoJoints) return nullptr;
+    if (a->IsStaticWithoutJoints() || b->IsStaticWithoutJoints()) return nullptr;
     if (a->IsImmovable() && b->IsImmovable()) return nullptr;
     // Both ends need a graph node for the edge.
     if (a->m_graphNode == nullptr || b->m_graphNode == nullptr) return nullptr;

@@ -36,7 +36,7 @@ float StepLength3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] +
 
 }  // namespace
 
-void CPhysEventHandlerAgent::OnPair(const S_LISTENER_SLOT* slot, CCollisionShape* a, CCollisionShape* b,
+void IPhysEventHandlerAgent::OnPair(const S_LISTENER_SLOT* slot, CCollisionShape* a, CCollisionShape* b,
                                     uint64_t frameCount, void* result) {
     auto* ownerA = a != nullptr ? static_cast<CPhysEntity*>(a->m_physicsOwner) : nullptr;
     // A shape no body owns names no scene to queue in.
@@ -192,8 +192,7 @@ void CPhysScene::ComputeLoadCapacities() {
         ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
             CPhysEntity* body = node->body;
             if (body->m_stackLevel >= kStepLoadLevels) return;
-            body->m_previousStackLevel = body->m_stackLevel;
-            body->m_loadCapacity = g_stackWakeFactor * ratio[body->m_stackLevel];
+            body->SetLoadCapacity(g_stackWakeFactor * ratio[body->SavePreviousStackLevel()]);
         });
     }
 }

@@ -214,7 +214,7 @@ const S_SHAPE_KIND_TABLE kShapeKindTable = {
      [](const CCollisionShape& s, Vector4* o) { *o = KindTriangleCentroid(KindRecord<S_TRIANGLE>(s)); },
      KindInstanceCentre, KindInstanceCentre,
      [](const CCollisionShape& s, Vector4* o) {
-         const Vector4 c = GetHeightFieldCenter(KindRecord<S_HEIGHTFIELD_PLACEMENT>(s));
+         const Vector4 c = GetHeightfieldCentre(KindRecord<S_HEIGHTFIELD_PLACEMENT>(s));
          *o = Vector4{c.x, c.y, c.z, 1.0f};
      }},
     // 4: move the centre
@@ -228,7 +228,7 @@ const S_SHAPE_KIND_TABLE kShapeKindTable = {
      },
      KindInstanceSetCentre, KindInstanceSetCentre,
      [](CCollisionShape& s, const Vector4& p) {
-         SetHeightFieldCenter(&KindRecord<S_HEIGHTFIELD_PLACEMENT>(s), p);
+         SetHeightfieldCentre(&KindRecord<S_HEIGHTFIELD_PLACEMENT>(s), p);
          KindHeightfieldRefresh(s);
      }},
     // 5: half extents (w already 0)

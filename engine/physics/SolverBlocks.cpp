@@ -42,7 +42,7 @@ int32_t BlockLinkRows(const S_PHYS_GRAPH_EDGE* link) {
 
 }  // namespace
 
-CPhysLcpBlock::CPhysLcpBlock(CPhysBlockSolver* solver, IMemoryAllocator* allocator, int32_t colour, int32_t index)
+CPhysLcpBlock::CPhysLcpBlock(CPhysParallelSolver* solver, IMemoryAllocator* allocator, int32_t colour, int32_t index)
     : m_solver(solver),
       m_lcp(allocator),
       m_colour(colour),
@@ -131,7 +131,7 @@ void CPhysLcpBlock::StoreImpulsesJob(void* argument) {
     }
 }
 
-CPhysBlockSolver::CPhysBlockSolver(CPhysScene* scene)
+CPhysParallelSolver::CPhysParallelSolver(CPhysScene* scene)
     : m_scene(scene),
       m_allocator(scene->GetPhysicsAllocator()),
       m_blocks(scene->GetPhysicsAllocator()),
@@ -139,7 +139,7 @@ CPhysBlockSolver::CPhysBlockSolver(CPhysScene* scene)
       m_nodes(scene->GetPhysicsAllocator()),
       m_linkScratch(scene->GetPhysicsAllocator()) {}
 
-CPhysBlockSolver::~CPhysBlockSolver() {
+CPhysParallelSolver::~CPhysParallelSolver() {
     ReleaseStepObjects();
     m_blocks.Free();
     m_groups.Free();
@@ -147,7 +147,7 @@ CPhysBlockSolver::~CPhysBlockSolver() {
     m_linkScratch.Free();
 }
 
-void CPhysBlockSolver::ReleaseStepObjects() {
+void CPhysParallelSolver::ReleaseStepObjects() {
     for (uint64_t i = 0; i < m_blocks.Count(); ++i) {
         m_blocks[i]->~CPhysLcpBlock();
         PhysFree(m_allocator, m_blocks[i]);
@@ -161,7 +161,7 @@ void CPhysBlockSolver::ReleaseStepObjects() {
     m_colourCount = 0;
 }
 
-void CPhysBlockSolver::RunAndWait() {
+void CPhysParallelSolver::RunAndWait() {
     CPhysWorkerPool* pool = m_scene->GetWorkerPool();
     pool->KickAll();
     pool->WaitAll();
@@ -173,7 +173,7 @@ bool PassStaysHere(const CPhysScene& scene, uint64_t units, uint64_t unitTenthNs
     return units * unitTenthNs < uint64_t(scene.m_handOverNs) * 10 || !PoolSplitsWork(scene.GetWorkerPool());
 }
 
-void CPhysBlockSolver::RunJob(bool here, void (*job)(void*), void* argument) {
+void CPhysParallelSolver::RunJob(bool here, void (*job)(void*), void* argument) {
     if (here) {
         job(argument);
     } else {
@@ -181,11 +181,11 @@ void CPhysBlockSolver::RunJob(bool here, void (*job)(void*), void* argument) {
     }
 }
 
-void CPhysBlockSolver::FinishJobs(bool here, bool any) {
+void CPhysParallelSolver::FinishJobs(bool here, bool any) {
     if (!here && any) RunAndWait();
 }
 
-bool CPhysBlockSolver::PrepareNodes() {
+bool CPhysParallelSolver::PrepareNodes() {
     CPhysContactGraph* graph = m_scene->GetContactGraph();
     CPhysRefList& list = graph->GetNodeList();
     m_nodeCount = uint32_t(list.Count());
@@ -236,7 +236,7 @@ bool CPhysBlockSolver::PrepareNodes() {
     return true;
 }
 
-bool CPhysBlockSolver::MakeGlobalArrays() {
+bool CPhysParallelSolver::MakeGlobalArrays() {
     PhysFree(m_allocator, m_globalBlock);
     const uint64_t slots = m_nodes.Count() > 0 ? m_nodes.Count() : 1;
     m_globalBlock = PhysAlloc(m_allocator, 2 * slots * 8 * sizeof(float));
@@ -247,12 +247,12 @@ bool CPhysBlockSolver::MakeGlobalArrays() {
     return true;
 }
 
-void CPhysBlockSolver::ClearGlobalArrays() {
+void CPhysParallelSolver::ClearGlobalArrays() {
     if (m_globalBlock != nullptr)
         std::memset(m_globalBlock, 0, 2 * (m_nodes.Count() > 0 ? m_nodes.Count() : 1) * 8 * sizeof(float));
 }
 
-bool CPhysBlockSolver::MakeBodyGroups() {
+bool CPhysParallelSolver::MakeBodyGroups() {
     for (uint64_t i = 0; i < m_groups.Count(); ++i) PhysFree(m_allocator, m_groups[i]);
     m_groups.Resize(0);
     S_PHYS_BODY_GROUP* current = nullptr;
@@ -276,7 +276,7 @@ bool CPhysBlockSolver::MakeBodyGroups() {
     return true;
 }
 
-CPhysLcpBlock* CPhysBlockSolver::MakeBlock(int32_t index, uint32_t queueRoom) {
+CPhysLcpBlock* CPhysParallelSolver::MakeBlock(int32_t index, uint32_t queueRoom) {
     void* memory = PhysAlloc(m_allocator, sizeof(CPhysLcpBlock));
     if (memory == nullptr) return nullptr;
     auto* block = new (memory) CPhysLcpBlock(this, m_allocator, int32_t(m_colourCount), index);
@@ -288,7 +288,7 @@ CPhysLcpBlock* CPhysBlockSolver::MakeBlock(int32_t index, uint32_t queueRoom) {
     return block;
 }
 
-void CPhysBlockSolver::DropBlock(uint64_t at) {
+void CPhysParallelSolver::DropBlock(uint64_t at) {
     CPhysLcpBlock* block = m_blocks[at];
     block->~CPhysLcpBlock();
     PhysFree(m_allocator, block);
@@ -296,7 +296,7 @@ void CPhysBlockSolver::DropBlock(uint64_t at) {
     m_blocks.Resize(m_blocks.Count() - 1);
 }
 
-bool CPhysBlockSolver::AddLinkToBlock(CPhysLcpBlock* block, S_PHYS_GRAPH_EDGE* link) {
+bool CPhysParallelSolver::AddLinkToBlock(CPhysLcpBlock* block, S_PHYS_GRAPH_EDGE* link) {
     int32_t local[2] = {-1, -1};
     S_PHYS_GRAPH_NODE* ends[2] = {BlockRepresentative(link->nodeA), BlockRepresentative(link->nodeB)};
     for (int e = 0; e < 2; ++e) {
@@ -342,7 +342,7 @@ bool CPhysBlockSolver::AddLinkToBlock(CPhysLcpBlock* block, S_PHYS_GRAPH_EDGE* l
     return true;
 }
 
-bool CPhysBlockSolver::ColourLinks() {
+bool CPhysParallelSolver::ColourLinks() {
     CPhysContactGraph* graph = m_scene->GetContactGraph();
     CPhysRefList& list = graph->GetEdgeList();
     m_linkScratch.Resize(0);
@@ -392,7 +392,7 @@ bool CPhysBlockSolver::ColourLinks() {
     return true;
 }
 
-S_PHYS_GRAPH_NODE* CPhysBlockSolver::FindSeed(uint32_t mark) {
+S_PHYS_GRAPH_NODE* CPhysParallelSolver::FindSeed(uint32_t mark) {
     for (;;) {
         const uint32_t i = m_seedCursor.fetch_add(1, std::memory_order_relaxed);
         if (i >= m_nodes.Count()) return nullptr;
@@ -415,7 +415,7 @@ S_PHYS_GRAPH_NODE* CPhysBlockSolver::FindSeed(uint32_t mark) {
     }
 }
 
-int32_t CPhysBlockSolver::GrowFrom(CPhysLcpBlock* block) {
+int32_t CPhysParallelSolver::GrowFrom(CPhysLcpBlock* block) {
     const uint32_t mark = block->m_queue[0]->claimMark.load(std::memory_order_relaxed);
     for (;;) {
         if (block->m_queueHead >= block->m_queue.Count()) {
@@ -468,12 +468,12 @@ int32_t CPhysBlockSolver::GrowFrom(CPhysLcpBlock* block) {
     return block->m_edgesAdded;
 }
 
-void CPhysBlockSolver::GrowJob(void* argument) {
+void CPhysParallelSolver::GrowJob(void* argument) {
     auto* block = static_cast<CPhysLcpBlock*>(argument);
     if (block->m_solver->GrowFrom(block) < 0) block->m_edgesAdded = -1;
 }
 
-bool CPhysBlockSolver::EndBatch(uint64_t posted) {
+bool CPhysParallelSolver::EndBatch(uint64_t posted) {
     RunAndWait();
     // Blocks whose seed found nothing are dropped.
     for (uint64_t k = 0; k < posted && k < m_blocks.Count(); ++k) {
@@ -491,7 +491,7 @@ bool CPhysBlockSolver::EndBatch(uint64_t posted) {
     return true;
 }
 
-bool CPhysBlockSolver::GrowBlocks() {
+bool CPhysParallelSolver::GrowBlocks() {
     CPhysWorkerPool* pool = m_scene->GetWorkerPool();
     bool narrow = false;  // the last round placed nothing with a wider batch
     while (m_openLinks > 0) {
@@ -535,7 +535,7 @@ bool CPhysBlockSolver::GrowBlocks() {
     return true;
 }
 
-bool CPhysBlockSolver::BuildBlocks(bool parallelPartition) {
+bool CPhysParallelSolver::BuildBlocks(bool parallelPartition) {
     ReleaseStepObjects();
     if (!PrepareNodes() || !MakeGlobalArrays() || !MakeBodyGroups()) return false;
     if (!(parallelPartition ? GrowBlocks() : ColourLinks())) return false;
@@ -549,7 +549,7 @@ bool CPhysBlockSolver::BuildBlocks(bool parallelPartition) {
     return true;
 }
 
-void CPhysBlockSolver::GroupJob(void* argument) {
+void CPhysParallelSolver::GroupJob(void* argument) {
     auto* group = static_cast<S_PHYS_BODY_GROUP*>(argument);
     for (uint32_t i = 0; i < group->count; ++i) {
         CPhysEntity* body = group->bodies[i];
@@ -566,13 +566,13 @@ void CPhysBlockSolver::GroupJob(void* argument) {
     }
 }
 
-uint64_t CPhysBlockSolver::GroupedBodies() const {
+uint64_t CPhysParallelSolver::GroupedBodies() const {
     uint64_t bodies = 0;
     for (uint64_t g = 0; g < m_groups.Count(); ++g) bodies += m_groups[g]->count;
     return bodies;
 }
 
-void CPhysBlockSolver::IntegrateForcesParallel(float subStepTime, const Vector4& gravity) {
+void CPhysParallelSolver::IntegrateForcesParallel(float subStepTime, const Vector4& gravity) {
     const bool here = PassStaysHere(*m_scene, GroupedBodies(), kPhysIntegrateBodyTenthNs);
     for (uint64_t g = 0; g < m_groups.Count(); ++g) {
         S_PHYS_BODY_GROUP* group = m_groups[g];
@@ -584,7 +584,7 @@ void CPhysBlockSolver::IntegrateForcesParallel(float subStepTime, const Vector4&
     FinishJobs(here, m_groups.Count() > 0);
 }
 
-bool CPhysBlockSolver::LoadBlocks(bool singlePass) {
+bool CPhysParallelSolver::LoadBlocks(bool singlePass) {
     for (uint64_t b = 0; b < m_blocks.Count(); ++b)
         if (!m_blocks[b]->Allocate()) return false;
     const bool here = PassStaysHere(*m_scene, BlockRows(0, m_blocks.Count()), kPhysLoadRowTenthNs);
@@ -600,7 +600,7 @@ bool CPhysBlockSolver::LoadBlocks(bool singlePass) {
     return true;
 }
 
-void CPhysBlockSolver::RunPassParallel(bool positionPass) {
+void CPhysParallelSolver::RunPassParallel(bool positionPass) {
     // Blocks are in colour order; a wait between colours keeps each body's writer unique.
     const auto byColour = [&](auto prepare, void (*job)(void*), uint64_t rowTenthNs) {
         uint64_t b = 0;
@@ -634,7 +634,7 @@ void CPhysBlockSolver::RunPassParallel(bool positionPass) {
     }
 }
 
-void CPhysBlockSolver::SolvePasses(int32_t iterations, bool singlePass) {
+void CPhysParallelSolver::SolvePasses(int32_t iterations, bool singlePass) {
     m_outerIterations = iterations;
     RunPassParallel(true);
     if (singlePass) return;
@@ -642,7 +642,7 @@ void CPhysBlockSolver::SolvePasses(int32_t iterations, bool singlePass) {
     RunPassParallel(false);
 }
 
-void CPhysBlockSolver::WriteBackParallel(float subStepTime, bool singlePass) {
+void CPhysParallelSolver::WriteBackParallel(float subStepTime, bool singlePass) {
     const bool here = PassStaysHere(*m_scene, GroupedBodies(), kPhysIntegrateBodyTenthNs);
     for (uint64_t g = 0; g < m_groups.Count(); ++g) {
         S_PHYS_BODY_GROUP* group = m_groups[g];
@@ -664,7 +664,7 @@ void CPhysBlockSolver::WriteBackParallel(float subStepTime, bool singlePass) {
     FinishJobs(here, m_groups.Count() > 0);
 }
 
-void CPhysBlockSolver::StoreImpulses() {
+void CPhysParallelSolver::StoreImpulses() {
     for (uint64_t b = 0; b < m_blocks.Count();) {
         const uint64_t end = ColourEnd(b, m_blocks[b]->m_colour);
         const bool here = PassStaysHere(*m_scene, BlockRows(b, end), kPhysStoreRowTenthNs);
@@ -673,19 +673,19 @@ void CPhysBlockSolver::StoreImpulses() {
     }
 }
 
-uint64_t CPhysBlockSolver::ColourEnd(uint64_t from, int32_t colour) const {
+uint64_t CPhysParallelSolver::ColourEnd(uint64_t from, int32_t colour) const {
     uint64_t end = from;
     while (end < m_blocks.Count() && m_blocks[end]->m_colour == colour) ++end;
     return end;
 }
 
-uint64_t CPhysBlockSolver::BlockRows(uint64_t from, uint64_t end) const {
+uint64_t CPhysParallelSolver::BlockRows(uint64_t from, uint64_t end) const {
     uint64_t rows = 0;
     for (uint64_t b = from; b < end; ++b) rows += uint64_t(m_blocks[b]->m_rowCount > 0 ? m_blocks[b]->m_rowCount : 0);
     return rows;
 }
 
-bool CPhysBlockSolver::SolveParallel(bool singlePass) {
+bool CPhysParallelSolver::SolveParallel(bool singlePass) {
     if (m_scene->GetWorkerPool() == nullptr) return false;
     if (!BuildBlocks(m_scene->m_parallelPartition != 0)) return false;
     const int32_t subSteps = m_scene->m_substepCount > 0 ? m_scene->m_substepCount : 1;
@@ -705,24 +705,24 @@ bool CPhysBlockSolver::SolveParallel(bool singlePass) {
     return true;
 }
 
-CPhysBlockSolver* GetBlockSolver(CPhysScene* scene) {
+CPhysParallelSolver* GetBlockSolver(CPhysScene* scene) {
     if (scene->m_blockSolver == nullptr) {
-        void* memory = PhysAlloc(scene->GetPhysicsAllocator(), sizeof(CPhysBlockSolver));
+        void* memory = PhysAlloc(scene->GetPhysicsAllocator(), sizeof(CPhysParallelSolver));
         if (memory == nullptr) return nullptr;
-        scene->m_blockSolver = new (memory) CPhysBlockSolver(scene);
+        scene->m_blockSolver = new (memory) CPhysParallelSolver(scene);
     }
     return scene->m_blockSolver;
 }
 
 void DestroyBlockSolver(CPhysScene* scene) {
     if (scene->m_blockSolver == nullptr) return;
-    scene->m_blockSolver->~CPhysBlockSolver();
+    scene->m_blockSolver->~CPhysParallelSolver();
     PhysFree(scene->GetPhysicsAllocator(), scene->m_blockSolver);
     scene->m_blockSolver = nullptr;
 }
 
 bool SolveParallel(CPhysScene* scene, bool singlePass) {
-    CPhysBlockSolver* solver = GetBlockSolver(scene);
+    CPhysParallelSolver* solver = GetBlockSolver(scene);
     return solver != nullptr && solver->SolveParallel(singlePass);
 }
 

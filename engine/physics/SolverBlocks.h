@@ -13,7 +13,7 @@
 
 namespace fzgl {
 
-class CPhysBlockSolver;
+class CPhysParallelSolver;
 class CPhysConstraint;
 class CPhysEntity;
 class CPhysScene;
@@ -22,7 +22,7 @@ class IMemoryAllocator;
 
 class CPhysLcpBlock {
 public:
-    CPhysLcpBlock(CPhysBlockSolver* solver, IMemoryAllocator* allocator, int32_t colour, int32_t index);
+    CPhysLcpBlock(CPhysParallelSolver* solver, IMemoryAllocator* allocator, int32_t colour, int32_t index);
     ~CPhysLcpBlock() = default;
     CPhysLcpBlock(const CPhysLcpBlock&) = delete;
     CPhysLcpBlock& operator=(const CPhysLcpBlock&) = delete;
@@ -38,7 +38,7 @@ public:
     static void SweepJob(void* block);
     static void StoreImpulsesJob(void* block);
 
-    CPhysBlockSolver* m_solver;
+    CPhysParallelSolver* m_solver;
     CPhysLcp m_lcp;
     int32_t m_colour;
     int32_t m_index;
@@ -66,7 +66,7 @@ public:
 struct S_PHYS_BODY_GROUP {
     CPhysEntity* bodies[100];
     uint32_t count;
-    CPhysBlockSolver* solver;
+    CPhysParallelSolver* solver;
     Vector4 gravity;
     float subStepTime;
     int32_t kind;  // 3 integrate forces, 4 write back and integrate
@@ -93,12 +93,12 @@ bool PoolSplitsWork(const CPhysWorkerPool* pool);
 // nobody would share them.
 bool PassStaysHere(const CPhysScene& scene, uint64_t units, uint64_t unitTenthNs);
 
-class CPhysBlockSolver {
+class CPhysParallelSolver {
 public:
-    explicit CPhysBlockSolver(CPhysScene* scene);
-    ~CPhysBlockSolver();
-    CPhysBlockSolver(const CPhysBlockSolver&) = delete;
-    CPhysBlockSolver& operator=(const CPhysBlockSolver&) = delete;
+    explicit CPhysParallelSolver(CPhysScene* scene);
+    ~CPhysParallelSolver();
+    CPhysParallelSolver(const CPhysParallelSolver&) = delete;
+    CPhysParallelSolver& operator=(const CPhysParallelSolver&) = delete;
 
     // The whole solve of one step over the awake graph; false (nothing integrated)
     // when the blocks or their solvers cannot be built.
@@ -169,7 +169,7 @@ private:
 };
 
 // The scene's block solver, made on first use over the scene's worker pool.
-CPhysBlockSolver* GetBlockSolver(CPhysScene* scene);
+CPhysParallelSolver* GetBlockSolver(CPhysScene* scene);
 void DestroyBlockSolver(CPhysScene* scene);
 // The parallel path of one step (the scene's step calls it instead of the islands).
 bool SolveParallel(CPhysScene* scene, bool singlePass);

@@ -71,6 +71,13 @@ bool BuildIslandEntries(CPhysIsland* island, CPhysScene* scene) {
     return true;
 }
 
+bool CPhysIsland::SetUpSolver(const CPhysScene& scene) {
+    if (!m_lcp.Setup(int32_t(m_bodies.Count()), CountRows(*this), int32_t(m_entries.Count()))) return false;
+    m_lcp.SetStepParameters(scene);
+    m_lcp.m_singlePass = m_singlePass;
+    return m_entries.Count() == 0 || m_lcp.LoadBodiesAndRows(m_bodies.Data(), m_entries.Data());
+}
+
 bool SolveIsland(CPhysIsland* island, CPhysScene* scene, bool singlePass) {
     const float sub = scene->m_timeStep / float(scene->m_substepCount > 0 ? scene->m_substepCount : 1);
     const Vector4 gravity{scene->m_gravity.x, scene->m_gravity.y, scene->m_gravity.z, 0.0f};
@@ -82,12 +89,8 @@ bool SolveIsland(CPhysIsland* island, CPhysScene* scene, bool singlePass) {
         IntegrateForces(bodies[i], sub, gravity);
         UpdateAngularVelocity(bodies[i]);
     }
+    if (!island->SetUpSolver(*scene)) return false;
     CPhysLcp& lcp = island->m_lcp;
-    const int32_t rows = CountRows(*island);
-    if (!lcp.Setup(int32_t(bodyCount), rows, int32_t(island->m_entries.Count()))) return false;
-    lcp.SetStepParameters(*scene);
-    lcp.m_singlePass = island->m_singlePass;
-    if (island->m_entries.Count() > 0 && !lcp.LoadBodiesAndRows(bodies, island->m_entries.Data())) return false;
     lcp.RunPasses(island->m_entries.Data(), scene->m_iterationCount, scene->m_warmStart != 0);
     for (uint64_t i = 0; i < bodyCount; ++i) {
         CPhysEntity* body = bodies[i];

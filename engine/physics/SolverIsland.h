@@ -29,6 +29,9 @@ public:
     // The edge and both of its ends; false when the room cannot be had or a node cannot
     // be added (a failing append of the edge itself only leaves the edge out).
     bool AddEdge(S_PHYS_GRAPH_EDGE* edge);
+    // The solver sized for the island's bodies and rows and loaded with its entries at the
+    // scene's step parameters; false when its working storage cannot be had.
+    bool SetUpSolver(const CPhysScene& scene);
 
     CPhysContactGraph* m_graph;
     int32_t m_index = 0;

@@ -726,7 +726,7 @@ void CShaderStateManager::SetSkinningMode(std::uint32_t mode) {
     global->WidenDirty(kWMask, 0, 2);
 }
 
-void CShaderStateManager::SetShadowSampleModeConstants() {
+void CShaderStateManager::SetSampleModeConstants() {
     CShaderConstantSet* global = m_sets[kSetGlobal];
     const std::uint32_t mode = m_shadowSampleMode;
     if (mode == 0) {

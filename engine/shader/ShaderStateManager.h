@@ -49,7 +49,7 @@ public:
     void SetExtraSpotLights(std::uint32_t count, const S_SPOT_LIGHT* lights) { SetExtraLights(2, count, lights); }
     void SetExtraHemisphereLights(std::uint32_t count, const S_HEMISPHERE_LIGHT* lights) { SetExtraLights(3, count, lights); }
     void SetSkinningMode(std::uint32_t mode);
-    void SetShadowSampleModeConstants();
+    void SetSampleModeConstants();
     void ComputeShadowFadePlane();
     void BuildLightConstants(const std::uint32_t limits[4]);
     void BuildTerrainLightConstants(const std::uint32_t limits[4], const Matrix44& local, bool normalize);

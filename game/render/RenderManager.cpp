@@ -883,7 +883,7 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation operation,
     // samples and fogs as before.
     if (state->m_shadowSampleMode != sampling) {
         state->m_shadowSampleMode = sampling;
-        state->SetShadowSampleModeConstants();
+        state->SetSampleModeConstants();
     }
     if (state->m_fogEnabled != fog) {
         state->m_fogEnabled = fog;

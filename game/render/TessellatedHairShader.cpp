@@ -261,7 +261,7 @@ std::uint32_t DrawTessellatedHairSeen(CShader* shader, const CHairObject& object
     const std::uint32_t wanted = receiver ? 1u : 0u;
     if (sampling != wanted) {
         state->m_shadowSampleMode = wanted;
-        state->SetShadowSampleModeConstants();
+        state->SetSampleModeConstants();
     }
     // The strands are placed in the world: the camera's transform without a model.
     SetConstantMatrixIfChanged(state->Set(kSetTransform), kW2P, camera.viewProjection);
@@ -277,7 +277,7 @@ std::uint32_t DrawTessellatedHairSeen(CShader* shader, const CHairObject& object
     }
     if (sampling != wanted) {
         state->m_shadowSampleMode = sampling;
-        state->SetShadowSampleModeConstants();
+        state->SetSampleModeConstants();
     }
     state->SetSceneContext(previous);
     return drawn;

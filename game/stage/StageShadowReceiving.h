@@ -30,7 +30,7 @@ private:
     void Set(std::uint32_t mode) {
         if (m_state->m_shadowSampleMode == mode) return;
         m_state->m_shadowSampleMode = mode;
-        m_state->SetShadowSampleModeConstants();
+        m_state->SetSampleModeConstants();
     }
     fzgl::CShaderStateManager* m_state = nullptr;
     std::uint32_t m_saved = 0;

@@ -61,7 +61,7 @@ const HeightFieldTerrain& GetHeightFieldTerrain() {
             std::fprintf(stderr, "heightfield image refused\n");
             std::abort();
         }
-        fzgl::SetHeightFieldCenter(&t->placed.placement, Vector4{0, 0, 0, 0});
+        fzgl::SetHeightfieldCentre(&t->placed.placement, Vector4{0, 0, 0, 0});
         const fzgl::CHeightField& f = *t->placed.field;
         t->minimum = f.GetMinimumHeight();
         t->maximum = f.GetMaximumHeight();

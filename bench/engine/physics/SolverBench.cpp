@@ -64,7 +64,7 @@ struct OurPile {
         // nothing else (the columns stand apart).
         ok = ok && world->RunDiagnosticBroadPhase(false, 0) == uint64_t(kSolverBenchColumns * kSolverBenchHeight);
         ok = ok && MakeContacts();
-        CPhysBlockSolver* solver = ok ? GetBlockSolver(scene) : nullptr;
+        CPhysParallelSolver* solver = ok ? GetBlockSolver(scene) : nullptr;
         ok = solver != nullptr && solver->BuildBlocks(false);
     }
     ~OurPile() {
@@ -134,7 +134,7 @@ struct OurPile {
     }
     // The block solver's solve phase on the blocks of the last step.
     bool SolveBlocks() {
-        CPhysBlockSolver* solver = GetBlockSolver(scene);
+        CPhysParallelSolver* solver = GetBlockSolver(scene);
         if (solver == nullptr || !solver->LoadBlocks(false)) return false;
         solver->ClearGlobalArrays();
         solver->SolvePasses(kSolverBenchIterations, false);

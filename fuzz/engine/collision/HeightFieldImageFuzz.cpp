@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         placement.heightField = fromMemory;
         fzgl::RefreshHeightFieldPlacement(&placement);
         RunHeightFieldQueries(placement, q);
-        fzgl::SetHeightFieldCenter(&placement, Vector4{q[10], q[11], -q[10], 0});
+        fzgl::SetHeightfieldCentre(&placement, Vector4{q[10], q[11], -q[10], 0});
         RunHeightFieldQueries(placement, q);
         fromMemory->Release();
         fromStream->Release();

@@ -74,7 +74,7 @@ void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzg
         const std::uint32_t sampling = flags & 15u;
         if (state != nullptr && state->m_shadowSampleMode != sampling) {
             state->m_shadowSampleMode = sampling;
-            state->SetShadowSampleModeConstants();
+            state->SetSampleModeConstants();
         }
     }
     std::uint32_t cull = mesh.value;

@@ -211,7 +211,7 @@ TEST(ContactRecord, TrianglePointsNameVertexEdgeFaceOrNone) {
         {Vector4{1, 1, 0, 0}, MakeTriangleFeature(FEATURE_FACE, 99)},
         {Vector4{1, 1, 0.002f, 0}, MakeTriangleFeature(FEATURE_NONE, 99)},
     };
-    for (const Case& c : cases) EXPECT_EQ(ClassifyTrianglePoint(t, ids, 99, c.p), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(ClassifyMeshTrianglePoint(t, ids, 99, c.p), c.expected);
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ TEST(HeightFieldObject, ParametersSettersAndBounds) {
     EXPECT_FLOAT_EQ(f.GetShiftZ(), 12.0f);
     EXPECT_FLOAT_EQ(f.GetXExtent(), 4.0f);
 
-    SetHeightFieldCenter(&placed.placement, Vector4{10, 20, 30, 0});
-    const Vector4 centre = GetHeightFieldCenter(placed.placement);
+    SetHeightfieldCentre(&placed.placement, Vector4{10, 20, 30, 0});
+    const Vector4 centre = GetHeightfieldCentre(placed.placement);
     EXPECT_FLOAT_EQ(centre.x, 10.0f);
     EXPECT_FLOAT_EQ(centre.y, 20.0f);
     EXPECT_FLOAT_EQ(centre.z, 30.0f);

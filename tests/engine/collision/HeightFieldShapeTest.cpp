@@ -161,7 +161,7 @@ TEST(HeightfieldClosestPoints, SmallShapesNearTheSurfaceEqualTheMeshTwin) {
     PlacedHeightField placed;
     ASSERT_TRUE(placed.Load(WriteHeightFieldImage(
         QuantiseHeightField(16, 16, 2.0f, MakeTerrainHeights(16, 2.0f, 21), HeightFieldSplits::Checker))));
-    SetHeightFieldCenter(&placed.placement, Vector4{1000, 0, -2000, 0});
+    SetHeightfieldCentre(&placed.placement, Vector4{1000, 0, -2000, 0});
     std::vector<Vector4> vertices;
     std::vector<MeshTriangleIndices> triangles;
     HeightFieldToMesh(*placed.field, &vertices, &triangles);

@@ -242,12 +242,12 @@ TEST_F(ContactGraphTest, RandomChurnKeepsRingsKeysAndPools) {
         for (const auto& [joint, key] : joints) ASSERT_TRUE(keys.Contains(key));
         ASSERT_EQ(scene->GetJointPool().CountUsedBlocks(), joints.size());
         ASSERT_EQ(scene->GetGraphEdgePool().CountUsedBlocks(), graph->GetEdgeList().Count());
-        ASSERT_EQ(scene->GetGraphNodePool().CountUsedBlocks(), graph->GetNodeList().Count());
+        ASSERT_EQ(scene->GetGraphNodeAllocator().CountUsedBlocks(), graph->GetNodeList().Count());
         ASSERT_EQ(scene->GetEntityPool().CountUsedBlocks(), bodies.size());
     }
     scene->Reset();
     EXPECT_EQ(scene->GetGraphEdgePool().CountUsedBlocks(), 0u);
-    EXPECT_EQ(scene->GetGraphNodePool().CountUsedBlocks(), 0u);
+    EXPECT_EQ(scene->GetGraphNodeAllocator().CountUsedBlocks(), 0u);
     EXPECT_EQ(scene->GetJointPool().CountUsedBlocks(), 0u);
 }
 

@@ -74,6 +74,23 @@ protected:
     }
 };
 
+TEST(JobQueueGrowth, FirstGrowthTakesTheLargerOfMinimumAndStepLaterOnesAddSteps) {
+    struct Case {
+        uint64_t current, needed, minimum, step, expected;
+    };
+    const Case cases[] = {
+        {0, 1, 4, 0, 4},    // a zero step counts as one record
+        {4, 5, 4, 0, 5},
+        {0, 1, 2, 8, 8},    // the step when it is the larger
+        {8, 9, 4, 8, 16},
+        {0, 10, 4, 3, 10},  // 4, 7, 10
+        {4, 5, 4, 2, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCollisionJobQueue::GrowCapacity(c.current, c.needed, c.minimum, c.step), c.expected)
+            << c.current << " " << c.needed << " " << c.minimum << " " << c.step;
+}
+
 TEST_F(JobQueueTest, TwentyFiveJobsMakeTwelveTasksThreeOfThemEmpty) {
     CCollisionJobQueue queue;
     Fill(&queue, 25);

@@ -39,7 +39,7 @@ TEST_P(ParallelPartitionTest, EveryOpenLinkIsPlacedOnceAndColoursShareNoBody) {
     const std::vector<CPhysEntity*> boxes = AddPiles(12, 4);
     for (CPhysEntity* b : boxes) ASSERT_NE(b, nullptr);
     UpdatePairs();
-    CPhysBlockSolver* solver = GetBlockSolver(scene);
+    CPhysParallelSolver* solver = GetBlockSolver(scene);
     ASSERT_NE(solver, nullptr);
     ASSERT_TRUE(solver->BuildBlocks(GetParam()));
     // Twelve piles of four: 48 links of four contacts (12 rows each).
@@ -70,6 +70,28 @@ TEST_P(ParallelPartitionTest, EveryOpenLinkIsPlacedOnceAndColoursShareNoBody) {
     }
     EXPECT_EQ(placed.size(), 48u);
     EXPECT_EQ(solver->GetOpenRows(), 0);
+
+    // The graph's walk over the blocks' entries: each of the 48 links' four contacts once,
+    // with the colour and index of the block that holds it.
+    struct Seen {
+        const CPhysParallelSolver* solver;
+        std::set<const CPhysConstraint*> entries;
+        int32_t misplaced = 0;
+    } seen{solver, {}, 0};
+    scene->GetContactGraph()->ForEachSolverEntry(
+        [](int32_t colour, int32_t index, CPhysConstraint* entry, void* user) {
+            auto* s = static_cast<Seen*>(user);
+            bool held = false;
+            for (uint64_t b = 0; b < s->solver->GetBlocks().Count(); ++b) {
+                const CPhysLcpBlock* block = s->solver->GetBlocks()[b];
+                if (block->m_colour != colour || block->m_index != index) continue;
+                for (uint64_t e = 0; e < block->m_entries.Count(); ++e) held = held || block->m_entries[e] == entry;
+            }
+            if (!held || !s->entries.insert(entry).second) ++s->misplaced;
+        },
+        &seen);
+    EXPECT_EQ(seen.entries.size(), 48u * 4u);
+    EXPECT_EQ(seen.misplaced, 0);
 }
 
 TEST_P(ParallelPartitionTest, PilesSettleOnTheWorkers) {

@@ -125,12 +125,12 @@ TEST_F(PhysicsJointTest, FailedRegistrationLeavesEverythingAsBefore) {
 
     // A contact allocation that fails half-way takes back what the call made.
     const S_PHYS_CONTACT_DESC descs[2] = {ContactDesc(1), ContactDesc(2)};
-    const uint64_t contactsBefore = scene->GetContactPool().CountUsedBlocks();
+    const uint64_t contactsBefore = scene->GetContactConstraintAllocator().CountUsedBlocks();
     std::vector<CPhysContactConstraint*> filler;
     while (CPhysContactConstraint* k = scene->AddContactConstraints(a, c, descs, 1)) filler.push_back(k);
     scene->DestroyConstraints(filler.back(), 1);  // room for exactly one more
     EXPECT_EQ(scene->AddContactConstraints(a, c, descs, 2), nullptr);
-    EXPECT_EQ(scene->GetContactPool().CountUsedBlocks(), contactsBefore + filler.size() - 1);
+    EXPECT_EQ(scene->GetContactConstraintAllocator().CountUsedBlocks(), contactsBefore + filler.size() - 1);
     EXPECT_EQ(ConstraintOrder()[0], filler[filler.size() - 2]);
 }
 

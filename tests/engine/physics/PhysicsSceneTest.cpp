@@ -85,13 +85,14 @@ TEST_F(PhysicsSceneTest, EveryPoolHoldsExactlyItsCapacity) {
         // Islands: one per dynamic body.
         const S_ALLOC_INFO info{kPhysAllocTag, 0, 0};
         for (uint32_t i = 0; i < c.d; ++i)
-            ASSERT_NE(scene->GetIslandPool().Alloc(GetPhysObjectSize(EPhysObject::Island), info), nullptr);
-        EXPECT_EQ(scene->GetIslandPool().Alloc(GetPhysObjectSize(EPhysObject::Island), info), nullptr);
-        scene->GetIslandPool().Reset();
+            ASSERT_NE(scene->GetIslandAllocator().Alloc(GetPhysObjectSize(EPhysObject::Island), info), nullptr);
+        EXPECT_EQ(scene->GetIslandAllocator().Alloc(GetPhysObjectSize(EPhysObject::Island), info), nullptr);
+        scene->GetIslandAllocator().Reset();
 
         scene->Reset();
-        for (CMemoryAllocator* pool : {&scene->GetEntityPool(), &scene->GetJointPool(), &scene->GetContactPool(),
-                                       &scene->GetGraphNodePool(), &scene->GetGraphEdgePool()})
+        for (CMemoryAllocator* pool : {&scene->GetEntityPool(), &scene->GetJointPool(),
+                                       &scene->GetContactConstraintAllocator(), &scene->GetGraphNodeAllocator(),
+                                       &scene->GetGraphEdgePool()})
             EXPECT_EQ(pool->CountUsedBlocks(), 0u);
         EXPECT_EQ(world->GetObjectCount(), 0u);
         EXPECT_EQ(scene->m_jointCount, 0);

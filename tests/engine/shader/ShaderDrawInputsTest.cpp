@@ -287,7 +287,7 @@ TEST(ShaderState, ShadowSampleModesSetSwitchesLoopsAndJitter) {
     };
     for (const Case& c : cases) {
         state->m_shadowSampleMode = c.mode;
-        state->SetShadowSampleModeConstants();
+        state->SetSampleModeConstants();
         std::int32_t bsm[3], loops = 0;
         std::memcpy(bsm, global->Slot(kBSM)->value.bytes, 12);
         std::memcpy(&loops, global->Slot(kNSSLoop)->value.bytes, 4);

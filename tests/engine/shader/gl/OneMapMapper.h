@@ -36,7 +36,7 @@ private:
 // The state manager's shadow sampling mode: 1 (one tap, "bSM" = (1, 0, 0)) or off.
 inline void SampleShadows(fzgl::CShaderStateManager* state, bool on) {
     state->m_shadowSampleMode = on ? 1u : 0u;
-    state->SetShadowSampleModeConstants();
+    state->SetSampleModeConstants();
 }
 
 } // namespace gltest
