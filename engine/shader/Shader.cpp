@@ -596,7 +596,7 @@ bool CShader::MatchesParameterSet(const std::uint8_t*, const std::uint8_t*) { re
 
 // ---- constant sets ------------------------------------------------------------------
 
-bool CShader::AddConstantSet(CShaderConstantSet* set) {
+bool CShader::AttachParameterPage(CShaderConstantSet* set) {
     for (CShaderConstantSet*& slot : m_extraConstantSets) {
         if (slot) continue;
         slot = set;
@@ -606,7 +606,7 @@ bool CShader::AddConstantSet(CShaderConstantSet* set) {
     return false;
 }
 
-CShaderConstantSet* CShader::FindConstantSetOfTable(const CShaderConstantTable* table) const {
+CShaderConstantSet* CShader::FindParameterPage(const CShaderConstantTable* table) const {
     for (CShaderConstantSet* set : m_extraConstantSets) {
         if (!set) continue;
         for (const CShaderConstantTable* node = set->m_table; node; node = node->base) {

@@ -159,8 +159,8 @@ public:
     // stage values and the pending textures bound.
     void PrepareDrawInputs();
     bool ResolveParameterSet();
-    bool AddConstantSet(CShaderConstantSet* set);
-    CShaderConstantSet* FindConstantSetOfTable(const CShaderConstantTable* table) const;
+    bool AttachParameterPage(CShaderConstantSet* set);
+    CShaderConstantSet* FindParameterPage(const CShaderConstantTable* table) const;
     bool SetConstantByName(const char* name, std::int32_t valueType, std::uint32_t count, const void* values);
     bool SetConstantById(std::uint32_t id, std::int32_t valueType, std::uint32_t count, const void* values,
                          const char* name);

@@ -123,11 +123,11 @@ public:
     static std::uint64_t StorageSize(const CShaderConstantTable* table);
     // Lays a set over caller storage of StorageSize bytes.
     static CShaderConstantSet* Attach(void* storage, const CShaderConstantTable* table);
-    // A set with `extraBytes` behind its slots, from the allocator (the system's when
-    // null); null when the allocation fails.
     // A set laid behind an embedding header (its storage: EmbeddedBytes); the header's
     // active mask and count start cleared.
     static CShaderConstantSet* AttachEmbedded(void* embedding, const CShaderConstantTable* table);
+    // A set with `extraBytes` behind its slots, from the allocator (the system's when
+    // null); null when the allocation fails.
     static CShaderConstantSet* Create(IMemoryAllocator* allocator, const CShaderConstantTable* table,
                                       std::uint32_t extraBytes);
     static std::uint32_t MakeId(std::uint32_t index, std::uint32_t position) { return index | (position << 8); }

@@ -73,7 +73,7 @@ CWaterShaderBase::~CWaterShaderBase() {
 
 bool CWaterShaderBase::Setup() {
     if (!CShader::Setup() || !m_constantSet) return false;
-    m_depthRangeSet = FindConstantSetOfTable(&kDepthRangeTable);
+    m_depthRangeSet = FindParameterPage(&kDepthRangeTable);
     if (m_depthRangeSet) {
         m_depthRangeSet->AddRef();
     } else {
@@ -82,7 +82,7 @@ bool CWaterShaderBase::Setup() {
         const float zero[4] = {0, 0, 0, 0};
         SetConstantVectorCached(set, 0, zero);
         // Made holding one reference: this shader's field's.
-        if (!AddConstantSet(set)) {
+        if (!AttachParameterPage(set)) {
             set->Release();
             return false;
         }

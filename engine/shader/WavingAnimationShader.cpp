@@ -51,7 +51,7 @@ void WriteOwnDefaults(CShaderConstantSet* own) {
 
 // The wave set among the shader's extra sets, with this holder's reference taken.
 CShaderConstantSet* HoldWaveSet(CShader* shader) {
-    CShaderConstantSet* wave = shader->FindConstantSetOfTable(&kWaveTable);
+    CShaderConstantSet* wave = shader->FindParameterPage(&kWaveTable);
     if (wave) wave->AddRef();
     return wave;
 }
@@ -178,7 +178,7 @@ bool CWavingAnimationShader::Setup() {
     CShaderConstantSet* wave = CreateWaveSet(m_allocator);
     if (!wave) return false;
     // The set is made holding one reference: this shader's field's.
-    if (!AddConstantSet(wave)) {
+    if (!AttachParameterPage(wave)) {
         wave->Release();
         return false;
     }

@@ -16,6 +16,14 @@ namespace Effect {
 
 class CEffectSystem;
 
+// How a request's instance is placed; the values are those the slot's word holds.
+enum ActionEffectPlacementMode : std::uint8_t {
+    kActionEffectNoPlacement = 0,
+    kActionEffectPooledPlacement = 1,
+    kActionEffectWorldPlacement = 2,
+    kActionEffectAttachedPlacement = 3,
+};
+
 struct SActionEffectRecord {
     EffectHandle handle;
     std::int32_t id = -1;
@@ -41,9 +49,8 @@ struct SActionEffectRecord {
     // The live category the admission counted the request in, -1 when none (or once
     // released): released exactly once, when the request or its instance ends.
     std::int8_t liveCategory = -1;
-    // How it plays: world (2) or hung on its model's joint (3). Pooled plays (1) keep no
-    // record.
-    std::uint8_t placementMode = 0;
+    // How it plays: world or hung on its model's joint. Pooled plays keep no record.
+    ActionEffectPlacementMode placementMode = kActionEffectNoPlacement;
     // The sweeps the request has survived.
     std::uint32_t age = 0;
     // The request plays without the admission limits.
@@ -52,7 +59,6 @@ struct SActionEffectRecord {
     std::uint8_t ended = 0;
 };
 
-constexpr std::uint8_t kActionEffectWorldPlacement = 2, kActionEffectAttachedPlacement = 3;
 // Ground effects: their id may give way to the variant of the ground they start on.
 constexpr std::int32_t kFirstGroundEffectId = 1940, kLastGroundEffectId = 2419;
 // A time advance no larger than this is none.

@@ -68,7 +68,7 @@ bool CNormalEffectObject::Create(std::uint32_t id, const fzgl::CEffectData* data
 
 bool CNormalEffectObject::ReleaseEngineEffect() {
     if (m_engine == nullptr) return true;
-    m_engine->SetResource(nullptr);
+    m_engine->SetSharedResource(nullptr);
     fzgl::ReleaseEffectRef(m_engine);
     m_engine = nullptr;
     return true;

@@ -156,7 +156,7 @@ void CGimmickAttackPoint::Update(float /*step*/) {
 void CGimmickAttackPoint::OnHit(std::int32_t object, std::int32_t actor) {
     if (type != 31 || state == 3 || object != 0) return;
     // An accepted hit's vector is what the point's pieces fly along.
-    (void)ApplyHit(nullptr, actor, nullptr, gimmick::ObjectAt(group, 0));
+    (void)TryHit(nullptr, actor, nullptr, gimmick::ObjectAt(group, 0));
 }
 
 // Acting point.

@@ -69,7 +69,7 @@ public:
     // table's range) into `out` and `hitVector`, the damage to the units linked to the id
     // or else to the durability, a shake of view 0 at the group and the struck object's
     // hit sound. Without an attack record the actor's own attack is asked for.
-    bool ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck);
+    bool TryHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck);
     // Whether the eye of an enabled view is closer than `distance` to the centre of the
     // object (of any shown object for -1); false for a hidden or missing object.
     bool IsViewerWithin(float distance, std::int32_t object) const;

@@ -247,13 +247,13 @@ void CGimmickBreak::Hit(std::int32_t object, std::int32_t actor, const SGimmickA
     if (state != 0 || group == nullptr) return;
     if (type == 18) {
         // The accepted hit's vector is what the pieces fly along when the wall breaks.
-        (void)ApplyHit(nullptr, actor, attack, gimmick::ObjectAt(group, static_cast<std::uint32_t>(object < 0 ? 0 : object)));
+        (void)TryHit(nullptr, actor, attack, gimmick::ObjectAt(group, static_cast<std::uint32_t>(object < 0 ? 0 : object)));
         return;
     }
     SStageObject* live = LiveObject();
     if (live == nullptr || gimmick::ObjectAt(group, static_cast<std::uint32_t>(object < 0 ? 0x7FFFFFFF : object)) != live)
         return;
-    (void)ApplyHit(nullptr, actor, attack, live);
+    (void)TryHit(nullptr, actor, attack, live);
 }
 
 void CGimmickBreak::OnHit(std::int32_t object, std::int32_t actor) { Hit(object, actor, nullptr); }
@@ -380,5 +380,5 @@ void CGimmickStepBreak::Update(float /*step*/) {
 void CGimmickStepBreak::OnHit(std::int32_t object, std::int32_t actor) {
     if (state == 3) return;
     // An accepted hit's vector is what the pieces of objects 0-2 fly along.
-    (void)ApplyHit(nullptr, actor, nullptr, gimmick::ObjectAt(group, static_cast<std::uint32_t>(object < 0 ? 0 : object)));
+    (void)TryHit(nullptr, actor, nullptr, gimmick::ObjectAt(group, static_cast<std::uint32_t>(object < 0 ? 0 : object)));
 }

@@ -73,7 +73,7 @@ void CGimmickAllBreakGate::OnHitWithAttacker(std::int32_t object, std::int32_t a
 
 void CGimmickAllBreakGate::OnAttackHit(const SGimmickAttack* attack) {
     if (!IsIntact(state) || attack == nullptr) return;
-    (void)ApplyHit(nullptr, -1, attack, nullptr);
+    (void)TryHit(nullptr, -1, attack, nullptr);
 }
 
 bool CGimmickAllBreakGate::SetState(std::int32_t s) {

@@ -260,7 +260,7 @@ void CGimmickManiWheel::Strike() {
 
 void CGimmickManiWheel::OnHit(std::int32_t object, std::int32_t actor) {
     if (state == 0 || state == 5 || object != 0) return;
-    if (ApplyHit(nullptr, actor, nullptr, gimmick::ObjectAt(group, 0))) Strike();
+    if (TryHit(nullptr, actor, nullptr, gimmick::ObjectAt(group, 0))) Strike();
 }
 
 void CGimmickManiWheel::SpinStep(float step) {

@@ -95,7 +95,7 @@ std::int32_t CGimmickBasic::HitConditionBit(std::int32_t condition) {
     }
 }
 
-bool CGimmickBasic::ApplyHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck) {
+bool CGimmickBasic::TryHit(Vector4* out, std::int32_t actor, const SGimmickAttack* attack, const SStageObject* struck) {
     if (group == nullptr || group->definition == nullptr) return false;
     const std::int32_t needed = HitConditionBit(group->definition[CGimmickBasic::kDefinitionHitCondition]);
     if (needed < 0) return false;

@@ -33,7 +33,7 @@ public:
 CObjectGimmickSwitch g_objectSwitch;
 
 bool IsGateType(std::int32_t t) { return (t >= 0 && t <= 4) || t == 55 || t == 56 || t == 60; }
-bool IsShipGroupType(std::int32_t t) { return t == 25 || t == 26 || t == 27 || t == 35; }
+bool IsShipType(std::int32_t t) { return t == 25 || t == 26 || t == 27 || t == 35; }
 bool IsStandPointType(std::int32_t t) { return t == 25 || t == 26 || t == 35 || t == 43; }
 
 template <class T>
@@ -278,7 +278,7 @@ void CGimmickManager::File(CGimmickBasic* g) {
     if ((t == 11 || t == 12) && m_ladderCount < kLadders) m_ladders[m_ladderCount++] = g;
     if (IsStandPointType(t) && m_standPointCount < kStandPoints) m_standPoints[m_standPointCount++] = g;
     // Only a chained group (kind 0) keeps ships by their index.
-    if (IsShipGroupType(t) && m_shipGroups != nullptr && g->linkGroup >= 0 &&
+    if (IsShipType(t) && m_shipGroups != nullptr && g->linkGroup >= 0 &&
         static_cast<std::uint32_t>(g->linkGroup) < kShipGroups && g->linkIndex >= 0 &&
         static_cast<std::uint32_t>(g->linkIndex) < SGimmickShipGroup::kShips) {
         SGimmickShipGroup& group = m_shipGroups[g->linkGroup];

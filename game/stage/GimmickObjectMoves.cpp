@@ -157,7 +157,7 @@ bool LoadGimmickStateWord(CGimmickBasic& gimmick, const std::uint8_t* record) {
 bool ApplyHitOnObject(CGimmickBasic& gimmick, std::int32_t object, std::int32_t actor) {
     const CStageObjectManager* objects = GetStageObjectManager();
     const SStageObject* struck = objects != nullptr && object >= 0 ? objects->GetObject(static_cast<std::uint32_t>(object)) : nullptr;
-    return gimmick.ApplyHit(nullptr, actor, nullptr, struck);
+    return gimmick.TryHit(nullptr, actor, nullptr, struck);
 }
 
 bool LogGimmickRequest(const CGimmickBasic& gimmick, std::int32_t request, bool taken) {

@@ -155,7 +155,7 @@ CEffectObject* CEffectObject::Clone(const CEffectObject& source, IMemoryAllocato
     object->LockQueue();
     object->ResetStepsLocked();
     object->UnlockQueue();
-    object->SetResource(source.m_resource);
+    object->SetSharedResource(source.m_resource);
     return object;
 }
 
@@ -171,7 +171,7 @@ void CEffectObject::Destroy() {
         container.SendToAllChildren(0x910B, reinterpret_cast<std::uintptr_t>(&noTextures));
         container.DestroyChildren();
     }
-    SetResource(nullptr);
+    SetSharedResource(nullptr);
     for (std::uint32_t i = 0; i < m_containerCount; ++i) m_containers[i].~CEffectContainer();
     IMemoryAllocator* allocator = m_allocator;
     this->~CEffectObject();
@@ -183,7 +183,7 @@ CEffectContainer& CEffectObject::Container(std::uint32_t i) {
     return m_containers[i];
 }
 
-void CEffectObject::SetResource(CResource* resource) {
+void CEffectObject::SetSharedResource(CResource* resource) {
     // Taken first: the new one may be the old one.
     if (resource) AddRefLocked(resource);
     if (m_resource) ReleaseRefLocked(m_resource);

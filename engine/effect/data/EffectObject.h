@@ -63,7 +63,7 @@ public:
     CEffectContainer& Container(std::uint32_t i);
     std::uint32_t GetContainerCount() const { return m_containerCount; }
 
-    void SetResource(CResource* resource);
+    void SetSharedResource(CResource* resource);
     void SetVisible(bool on);
     void SetContainerDrawMask(std::uint32_t container, std::uint32_t mask);
     void SetMeshContainer(CEffectMeshContainer* meshes);

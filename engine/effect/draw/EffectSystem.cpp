@@ -86,7 +86,7 @@ void CEffectSystem::SetUpObject(CEffectObject* object) {
 CEffectObject* CEffectSystem::SetUpMadeObject(CEffectObject* object, CResource* resource) {
     if (object == nullptr) return nullptr;
     SetUpObject(object);
-    object->SetResource(resource);
+    object->SetSharedResource(resource);
     return object;
 }
 

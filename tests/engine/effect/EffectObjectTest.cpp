@@ -66,7 +66,7 @@ TEST(EffectObject, CloneKeepsFlagsResourceAndClockWithAnEmptyQueue) {
     ASSERT_NE(source, nullptr);
     WatchedResource resource;
     resource.m_refCount = 1;
-    source->SetResource(&resource);
+    source->SetSharedResource(&resource);
     source->SetFlag4(true);
     source->Container(0).Step(0.5f);
     source->PushStep(0.5f);

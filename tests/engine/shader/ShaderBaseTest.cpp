@@ -251,10 +251,10 @@ TEST(ShaderBase, ConstantIdsNameTheOwnSetOrTheExtraSlotAndWritesFindThem) {
     ASSERT_NE(shader, nullptr);
     CShaderConstantSet* extra = CShaderConstantSet::Attach(storage, &kExtraTable);
     extra->BindExternal(1, extraArray, sizeof extraArray);
-    ASSERT_TRUE(shader->AddConstantSet(extra));
+    ASSERT_TRUE(shader->AttachParameterPage(extra));
     EXPECT_EQ(extra->m_refCount, 2u);
-    EXPECT_EQ(shader->FindConstantSetOfTable(&kExtraTable), extra);
-    EXPECT_EQ(shader->FindConstantSetOfTable(&kOwnTable), nullptr) << "the own set is not an extra one";
+    EXPECT_EQ(shader->FindParameterPage(&kExtraTable), extra);
+    EXPECT_EQ(shader->FindParameterPage(&kOwnTable), nullptr) << "the own set is not an extra one";
 
     struct List {
         std::uint32_t count, reserved;
@@ -276,8 +276,8 @@ TEST(ShaderBase, ConstantIdsNameTheOwnSetOrTheExtraSlotAndWritesFindThem) {
     EXPECT_TRUE(shader->SetConstantByName("vOwnA", kShaderFloat4, 1, value));
     EXPECT_TRUE(shader->m_constantSet->IsDirty(0));
     EXPECT_FALSE(shader->SetConstantByName("vMissing", kShaderFloat4, 1, value));
-    for (int slot = 1; slot < 4; ++slot) ASSERT_TRUE(shader->AddConstantSet(extra));
-    EXPECT_FALSE(shader->AddConstantSet(extra)) << "all four slots used";
+    for (int slot = 1; slot < 4; ++slot) ASSERT_TRUE(shader->AttachParameterPage(extra));
+    EXPECT_FALSE(shader->AttachParameterPage(extra)) << "all four slots used";
 }
 
 } // namespace

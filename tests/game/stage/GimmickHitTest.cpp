@@ -54,26 +54,26 @@ TEST_F(GimmickHit, TheHitConditionAsksForOneAttributeBitOrRefusesAll) {
         definition[61] = c.condition;
         const bool never = c.bit == 0xFF;
         const SGimmickAttack with = Attack(3.0f, {1, 0, 0, 0}, never ? 0xFF : c.bit);
-        EXPECT_EQ(wall.ApplyHit(nullptr, 0, &with, nullptr), !never) << int{c.condition};
+        EXPECT_EQ(wall.TryHit(nullptr, 0, &with, nullptr), !never) << int{c.condition};
         if (c.bit != 0 && !never) {
             const SGimmickAttack without = Attack(3.0f, {1, 0, 0, 0}, static_cast<std::uint8_t>(0xFF & ~c.bit));
-            EXPECT_FALSE(wall.ApplyHit(nullptr, 0, &without, nullptr)) << int{c.condition};
+            EXPECT_FALSE(wall.TryHit(nullptr, 0, &without, nullptr)) << int{c.condition};
         }
     }
     definition[61] = 0;
     const SGimmickAttack none = Attack(3.0f, {1, 0, 0, 0}, 0);
-    EXPECT_TRUE(wall.ApplyHit(nullptr, 0, &none, nullptr));
-    EXPECT_FALSE(wall.ApplyHit(nullptr, 0, nullptr, nullptr)) << "an actor without an attack";
+    EXPECT_TRUE(wall.TryHit(nullptr, 0, &none, nullptr));
+    EXPECT_FALSE(wall.TryHit(nullptr, 0, nullptr, nullptr)) << "an actor without an attack";
     group.definition = nullptr;
-    EXPECT_FALSE(wall.ApplyHit(nullptr, 0, &none, nullptr)) << "no definition";
+    EXPECT_FALSE(wall.TryHit(nullptr, 0, &none, nullptr)) << "no definition";
 }
 
 TEST_F(GimmickHit, TwoStateWallsAskForFlagBit0) {
     for (const std::int32_t type : {10, 40, 45}) {
         wall.type = type;
         const SGimmickAttack plain = Attack(3.0f, {1, 0, 0, 0}, 0x3F, 0), flagged = Attack(3.0f, {1, 0, 0, 0}, 0x3F, 1);
-        EXPECT_EQ(wall.ApplyHit(nullptr, 0, &plain, nullptr), type == 45) << type;
-        EXPECT_TRUE(wall.ApplyHit(nullptr, 0, &flagged, nullptr)) << type;
+        EXPECT_EQ(wall.TryHit(nullptr, 0, &plain, nullptr), type == 45) << type;
+        EXPECT_TRUE(wall.TryHit(nullptr, 0, &flagged, nullptr)) << type;
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(GimmickHit, ThePushIsTheDirectionTimesTheClampedDamageAndTheDurabilityFal
         wall.hp = wall.previousHp = 50.0f;
         Vector4 out{};
         const SGimmickAttack attack = Attack(c.power, c.direction);
-        ASSERT_TRUE(wall.ApplyHit(&out, 0, &attack, nullptr)) << c.name;
+        ASSERT_TRUE(wall.TryHit(&out, 0, &attack, nullptr)) << c.name;
         EXPECT_NEAR(out.x, c.push.x, 1e-4f) << c.name;
         EXPECT_NEAR(out.y, c.push.y, 1e-4f) << c.name;
         EXPECT_NEAR(out.z, c.push.z, 1e-4f) << c.name;

@@ -204,17 +204,17 @@ TEST_F(GimmickKinds, AWallBreaksOnlyThroughItsLiveObjectAndRestoresFull) {
 TEST_F(GimmickKinds, AStepBreakGivesWayStageByStage) {
     SKind<CGimmickStepBreak> step(21, 4);
     const SGimmickAttack blow10 = Attack(10.0f), blow16 = Attack(16.0f), blow30 = Attack(30.0f);
-    ASSERT_TRUE(step.gimmick.ApplyHit(nullptr, 0, &blow10, nullptr));
+    ASSERT_TRUE(step.gimmick.TryHit(nullptr, 0, &blow10, nullptr));
     step.gimmick.Update(0.1f);
     EXPECT_EQ(step.gimmick.state, 1);
     EXPECT_TRUE(step.fixture.Hidden(0));
     EXPECT_FALSE(step.fixture.Hidden(1));
-    ASSERT_TRUE(step.gimmick.ApplyHit(nullptr, 0, &blow16, nullptr));
+    ASSERT_TRUE(step.gimmick.TryHit(nullptr, 0, &blow16, nullptr));
     step.gimmick.Update(0.1f);
     EXPECT_EQ(step.gimmick.state, 2);
     EXPECT_TRUE(step.fixture.Hidden(1));
     EXPECT_FALSE(step.fixture.Hidden(2));
-    ASSERT_TRUE(step.gimmick.ApplyHit(nullptr, 0, &blow30, nullptr));
+    ASSERT_TRUE(step.gimmick.TryHit(nullptr, 0, &blow30, nullptr));
     step.gimmick.Update(0.1f);
     EXPECT_EQ(step.gimmick.state, 3);
     EXPECT_TRUE(step.fixture.Hidden(2));
@@ -411,7 +411,7 @@ TEST_F(GimmickKinds, AnEmptiedPointIsFreeAgainAndType31FallsUnderHits) {
 
     SKind<CGimmickAttackPoint> tower(31, 1);
     const SGimmickAttack blow = Attack(60.0f);
-    ASSERT_TRUE(tower.gimmick.ApplyHit(nullptr, 0, &blow, nullptr));
+    ASSERT_TRUE(tower.gimmick.TryHit(nullptr, 0, &blow, nullptr));
     tower.gimmick.Update(0.1f);
     EXPECT_EQ(tower.gimmick.state, 3);
     EXPECT_TRUE(tower.fixture.Hidden(0));
