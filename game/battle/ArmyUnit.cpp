@@ -235,7 +235,7 @@ bool CArmy::AssignKey(const CUnitKey& key) {
     return true;
 }
 
-bool CArmy::AssignKeyOfPlayer(std::uint32_t player) {
+bool CArmy::SetKeyOfPlayer(std::uint32_t player) {
     const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     if (player > 1 || types == nullptr) return false;
     const std::int32_t slot = types->GetControlledPartySlot(player);

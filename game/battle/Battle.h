@@ -89,7 +89,7 @@ public:
     // Takes the type's key when the type is loaded.
     bool AssignKey(const CUnitKey& key);
     // The key of the type in the party slot player 0 or 1 controls; false without one.
-    bool AssignKeyOfPlayer(std::uint32_t player);
+    bool SetKeyOfPlayer(std::uint32_t player);
     // A commander outside the party gains the party's bonus 88 in percent of its hit
     // points, an allied monster of parameter 2 bonus 89.
     void ApplyCommanderHpBonus();

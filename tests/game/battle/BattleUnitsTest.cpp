@@ -108,10 +108,10 @@ TEST_F(BattleUnitsTest, PlacementTakesTheTypesKeyHeightAndResources) {
 
     // The key of player 0's controlled party slot (slot 0): none loaded there yet.
     CArmy& proxy = m_world->GetArmy(103);
-    EXPECT_FALSE(proxy.AssignKeyOfPlayer(0));
-    EXPECT_FALSE(proxy.AssignKeyOfPlayer(2));
+    EXPECT_FALSE(proxy.SetKeyOfPlayer(0));
+    EXPECT_FALSE(proxy.SetKeyOfPlayer(2));
     Types().SetControlledPartySlot(1, 2);
-    ASSERT_TRUE(proxy.AssignKeyOfPlayer(1));
+    ASSERT_TRUE(proxy.SetKeyOfPlayer(1));
     EXPECT_EQ(proxy.GetKey().id, 3);
     EXPECT_EQ(proxy.GetKey().partySlot, 2);
 
