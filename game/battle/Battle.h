@@ -103,6 +103,10 @@ public:
     void Register();
     void Unregister();
     bool JoinSharedHp();
+    // A pending level change (flag bit 39) takes effect on a living unit: the type takes
+    // the unit's experience, and HP and MP stand at the type's new maxima. The flag stays
+    // for the caller; false when nothing was pending.
+    bool RefreshLevel();
     // Takes the unit off the field: grid, lists, type, regular call.
     void RemoveFromField();
 

@@ -157,6 +157,26 @@ TEST_F(BattleUnitsTest, HitPointCapsAndSharedHitPoints) {
     EXPECT_EQ(b.GetHp(), 0);
 }
 
+// A pending level change (flag 39) puts HP back at the type's maximum, and the flag
+// stays for the caller; without one, or on a fallen unit, nothing changes.
+TEST_F(BattleUnitsTest, APendingLevelChangeTakesTheTypesMaximum) {
+    CArmy& unit = PlaceMonster(81, 20, 1, {});
+    unit.SetMaxHp(1200);
+    unit.SetHp(500);
+    EXPECT_FALSE(unit.RefreshLevel());
+    EXPECT_EQ(unit.GetHp(), 500);
+    unit.SetFlags(1ull << 39);
+    ASSERT_TRUE(unit.RefreshLevel());
+    EXPECT_EQ(unit.GetMaxHp(), 2000);
+    EXPECT_EQ(unit.GetHp(), 2000);
+    EXPECT_EQ(unit.GetHpHistory(1), 2000);
+    EXPECT_NE(unit.GetFlags() & (1ull << 39), 0u);
+    unit.SetHp(300);
+    unit.SetFlags(1ull << 3); // defeated
+    EXPECT_FALSE(unit.RefreshLevel());
+    EXPECT_EQ(unit.GetHp(), 300);
+}
+
 TEST_F(BattleUnitsTest, TheGaugeIsFullAtGAndNeverPassesIt) {
     ASSERT_TRUE(Types().AddUnitType(CUnitKey::Make(3, CUnitKey::kFamilyMember, 0)));
     CArmy& member = m_world->GetArmy(14);
