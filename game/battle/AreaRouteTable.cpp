@@ -78,7 +78,7 @@ void AreaRouteTable::FinishRun(std::uint32_t passageClass, std::uint32_t target)
     for (std::uint32_t a = 0; a < kAreas; ++a) StoreRouteCost(m_areas[a].liveCosts[passageClass][target], m_runDistances[a]);
 }
 
-void AreaRouteTable::RelaxFrom(std::uint32_t passageClass, std::uint32_t /*target*/, std::uint32_t from) {
+void AreaRouteTable::RelaxFromSettled(std::uint32_t passageClass, std::uint32_t /*target*/, std::uint32_t from) {
     if (from >= kAreas || m_exhausted != 0 || m_runUsable[from] == 0) return;
     const S_BATTLE_AREA& x = m_areas[from];
     const std::uint32_t base = m_runDistances[from];
@@ -124,7 +124,7 @@ bool AreaRouteTable::SettleNearest(std::uint32_t passageClass, std::uint32_t /*t
 }
 
 bool AreaRouteTable::Step(std::uint32_t passageClass, std::uint32_t target) {
-    RelaxFrom(passageClass, target, m_lastSettled);
+    RelaxFromSettled(passageClass, target, m_lastSettled);
     ++m_runSteps;
     return SettleNearest(passageClass, target) && m_runSteps < kAreas;
 }

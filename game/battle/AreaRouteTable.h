@@ -65,7 +65,7 @@ private:
     void StartRun(std::uint32_t passageClass, std::uint32_t target);
     // One settle step of the run; false when the run is over.
     bool Step(std::uint32_t passageClass, std::uint32_t target);
-    void RelaxFrom(std::uint32_t passageClass, std::uint32_t target, std::uint32_t from);
+    void RelaxFromSettled(std::uint32_t passageClass, std::uint32_t target, std::uint32_t from);
     bool SettleNearest(std::uint32_t passageClass, std::uint32_t target);
     void Publish();
     void SetRouteStatuses();

@@ -89,7 +89,7 @@ public:
     // Takes the type's key when the type is loaded.
     bool AssignKey(const CUnitKey& key);
     // The key of the type in the party slot player 0 or 1 controls; false without one.
-    bool AssignKeyOfPlayer(std::uint32_t player);
+    bool SetKeyOfPlayer(std::uint32_t player);
     // A commander outside the party gains the party's bonus 88 in percent of its hit
     // points, an allied monster of parameter 2 bonus 89.
     void ApplyCommanderHpBonus();
@@ -103,6 +103,10 @@ public:
     void Register();
     void Unregister();
     bool JoinSharedHp();
+    // A pending level change (flag bit 39) takes effect on a living unit: the type takes
+    // the unit's experience, and HP and MP stand at the type's new maxima. The flag stays
+    // for the caller; false when nothing was pending.
+    bool RefreshLevel();
     // Takes the unit off the field: grid, lists, type, regular call.
     void RemoveFromField();
 

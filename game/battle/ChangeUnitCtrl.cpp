@@ -135,7 +135,7 @@ void CChangeUnitCtrl::AttachActorForPlayer(std::uint32_t player) {
     if (index >= kNoActor) return;
     Vector4 position = unit->GetPosition();
     std::uint32_t area = unit->GetAreaIndex();
-    if (!FindSpawnPosition(&position, &area, *unit, unit->GetPosition())) position = unit->GetPosition();
+    if (!FindSpawnPositionFromUnit(&position, &area, *unit)) position = unit->GetPosition();
     AttachActor(*unit, index, position, area);
 }
 
@@ -231,6 +231,10 @@ bool CChangeUnitCtrl::IsSpawnPositionOK(const Vector4& candidate, const CArmy& u
     }
     if (outArea != nullptr) *outArea = area;
     return true;
+}
+
+bool CChangeUnitCtrl::FindSpawnPositionFromUnit(Vector4* position, std::uint32_t* area, const CArmy& unit) const {
+    return FindSpawnPosition(position, area, unit, unit.GetPosition());
 }
 
 bool CChangeUnitCtrl::FindSpawnPosition(Vector4* position, std::uint32_t* area, const CArmy& unit,

@@ -33,6 +33,8 @@ public:
     void DetachActor(std::uint32_t index);
 
     bool FindSpawnPosition(Vector4* position, std::uint32_t* area, const CArmy& unit, const Vector4& start) const;
+    // The search from where the unit itself stands.
+    bool FindSpawnPositionFromUnit(Vector4* position, std::uint32_t* area, const CArmy& unit) const;
     static bool IsUnitUnavailable(const CArmy* unit);
     bool IsSpawnPositionOK(const Vector4& candidate, const CArmy& unit, std::uint32_t wantedArea,
                            std::uint32_t* outArea) const;

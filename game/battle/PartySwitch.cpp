@@ -6,6 +6,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/ChangeUnitCtrl.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/UnitType.h"
 #include "source/system/PadManager.h"
@@ -98,6 +99,12 @@ bool CBattle::ExecutePartySwitch() {
         if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->AttachActorForPlayer(static_cast<std::uint32_t>(owner));
     }
     GetBattleServices().PlaySE(29);
+    // The AI follows the control: the attacker allowances and orders of the two units,
+    // and the foes that followed the old unit.
+    if (CAlgManager* ai = GetAlgManager()) {
+        ai->SwapControlledUnit(source->GetSlot(), target->GetSlot());
+        ai->RedirectFollowers(source->GetSlot(), target->GetSlot());
+    }
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
         (void)conditions->RemoveConditionsById(source, kControlMarkCondition);
         ConditionRequest mark;

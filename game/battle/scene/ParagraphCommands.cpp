@@ -438,6 +438,15 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         break;
     case 10000:
         presenter.StartPartyCallout();
+        // The party's pending level changes take effect; the level-up voice follows.
+        if (CBattle* world = CBattle::GetInstance()) {
+            for (std::uint32_t p = 0; p < CBattle::kPartySize; ++p) {
+                CArmy* unit = world->GetPartyArmy(p);
+                if (unit == nullptr || !unit->IsOnSide() || !unit->RefreshLevel()) continue;
+                unit->ClearFlags(1ull << 39);
+                unit->SetFlags(1ull << 40);
+            }
+        }
         // The battle-end paragraph may be queued again.
         state.endQueuedFlag = 0;
         break;

@@ -461,6 +461,23 @@ TEST_F(PartySwitchTest, ASwitchMovesControlAndPlaceToTheNextMember) {
     EXPECT_LT(m_players->GetPlayerUnitId(0), 316u);
 }
 
+// The AI follows the hand-over: the old unit's pending skill request goes and the two
+// units' attacker allowances change hands.
+TEST_F(PartySwitchTest, TheAIFollowsTheControlToTheNextMember) {
+    MakeParty(2);
+    CAlgArmy& from = *m_ai->GetArmy(0);
+    CAlgArmy& to = *m_ai->GetArmy(1);
+    from.m_maxAttackers = 5;
+    to.m_maxAttackers = 2;
+    from.MarkFlag(38);
+    ASSERT_TRUE(m_world->RequestPartySwitch(0, 1, 0));
+    m_world->AutoSwitchParty();
+    ASSERT_FALSE(m_world->IsPartySwitchPending());
+    EXPECT_FALSE(from.HasFlag(38));
+    EXPECT_EQ(from.m_maxAttackers, 2u);
+    EXPECT_EQ(to.m_maxAttackers, 5u);
+}
+
 // The party falls: the first member down hands player 0's control to the one that still
 // stands and the battle goes on; the last one down loses it (result 1, recorded here
 // where no paragraph manager takes the end).

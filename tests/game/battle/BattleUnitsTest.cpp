@@ -108,10 +108,10 @@ TEST_F(BattleUnitsTest, PlacementTakesTheTypesKeyHeightAndResources) {
 
     // The key of player 0's controlled party slot (slot 0): none loaded there yet.
     CArmy& proxy = m_world->GetArmy(103);
-    EXPECT_FALSE(proxy.AssignKeyOfPlayer(0));
-    EXPECT_FALSE(proxy.AssignKeyOfPlayer(2));
+    EXPECT_FALSE(proxy.SetKeyOfPlayer(0));
+    EXPECT_FALSE(proxy.SetKeyOfPlayer(2));
     Types().SetControlledPartySlot(1, 2);
-    ASSERT_TRUE(proxy.AssignKeyOfPlayer(1));
+    ASSERT_TRUE(proxy.SetKeyOfPlayer(1));
     EXPECT_EQ(proxy.GetKey().id, 3);
     EXPECT_EQ(proxy.GetKey().partySlot, 2);
 
@@ -155,6 +155,26 @@ TEST_F(BattleUnitsTest, HitPointCapsAndSharedHitPoints) {
     a.AddHp(-100000);
     EXPECT_EQ(a.GetHp(), 0);
     EXPECT_EQ(b.GetHp(), 0);
+}
+
+// A pending level change (flag 39) puts HP back at the type's maximum, and the flag
+// stays for the caller; without one, or on a fallen unit, nothing changes.
+TEST_F(BattleUnitsTest, APendingLevelChangeTakesTheTypesMaximum) {
+    CArmy& unit = PlaceMonster(81, 20, 1, {});
+    unit.SetMaxHp(1200);
+    unit.SetHp(500);
+    EXPECT_FALSE(unit.RefreshLevel());
+    EXPECT_EQ(unit.GetHp(), 500);
+    unit.SetFlags(1ull << 39);
+    ASSERT_TRUE(unit.RefreshLevel());
+    EXPECT_EQ(unit.GetMaxHp(), 2000);
+    EXPECT_EQ(unit.GetHp(), 2000);
+    EXPECT_EQ(unit.GetHpHistory(1), 2000);
+    EXPECT_NE(unit.GetFlags() & (1ull << 39), 0u);
+    unit.SetHp(300);
+    unit.SetFlags(1ull << 3); // defeated
+    EXPECT_FALSE(unit.RefreshLevel());
+    EXPECT_EQ(unit.GetHp(), 300);
 }
 
 TEST_F(BattleUnitsTest, TheGaugeIsFullAtGAndNeverPassesIt) {

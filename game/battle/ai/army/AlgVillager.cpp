@@ -136,9 +136,14 @@ void CAlgVillager::Think() {
             m_wanderPoint = p;
         }
     }
+    StepRoute(*ai, *battle);
+}
+
+// The walk towards the wander point, with this mover as the route step's current mover.
+void CAlgVillager::StepRoute(CAlgManager& ai, CBattle& battle) {
     if (m_wanderMode == 0) return;
-    ai->m_moveContext = this;
-    (void)MoveToGoal(*ai, m_wanderPoint, battle->GetAreaIndexAt(m_wanderPoint, true),
+    ai.m_moveContext = this;
+    (void)MoveToGoal(ai, m_wanderPoint, battle.GetAreaIndexAt(m_wanderPoint, true),
                      alg::Word10(208) * static_cast<float>(m_moveSpeed), false, 0);
-    ai->m_moveContext = nullptr;
+    ai.m_moveContext = nullptr;
 }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class CAlgManager;
+class CBattle;
+
 class CAlgVillager final : public CAlgLightMover {
 public:
     static constexpr std::uint32_t kNoActor = 316;
@@ -54,4 +57,6 @@ public:
 private:
     bool IsUnitUsable() const;
     void StartWait();
+    // Think's last step: on towards the wander point unless the mode is 0.
+    void StepRoute(CAlgManager& ai, CBattle& battle);
 };
