@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint64_t GaugeBit(std::uint32_t n) { return 1ull << n; }
 constexpr std::uint64_t kReleaseBits = GaugeBit(42) | GaugeBit(43) | GaugeBit(44);
+constexpr std::uint16_t kMaxGaugeActivations = 999;
 
 std::int32_t UnlockedGaugeLevel() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -24,6 +25,13 @@ std::int32_t UnlockedGaugeLevel() {
 std::int32_t CArmy::GetFullGaugeLevel(bool previous) const {
     const std::int32_t gauge = previous ? m_gaugeHistory[1] : GetGauge();
     return gauge > GetGaugeSize() - 1 ? UnlockedGaugeLevel() : 0;
+}
+
+void CArmy::CountGaugeActivation() {
+    if (m_activationCount < kMaxGaugeActivations) ++m_activationCount;
+    ClearIdleA();
+    ClearFlags(GaugeBit(31));
+    if (IsPlayerControlled()) CTrophyManager::RequestUnlock(35);
 }
 
 void CArmy::StartSpecialState() {

@@ -463,10 +463,9 @@ public:
     // handed to the type (nothing without one).
     std::int32_t GetExp() const;
     void AddExp(std::int32_t amount);
-    // A gauge use, counted for the gauge's growth ramp.
-    void CountGaugeActivation() {
-        if (m_activationCount < 0xFFFF) ++m_activationCount;
-    }
+    // A gauge use, counted (up to 999) for the gauge's growth ramp: the unit is no longer
+    // idle, and the player's own use counts towards its trophy.
+    void CountGaugeActivation();
     // The highest level 0..4 whose points the gauge holds.
     std::int32_t GetGaugeLevel() const;
     // The AI record's stance byte of the unit's role class; -1 without class or record.

@@ -478,6 +478,30 @@ TEST_F(PartySwitchTest, TheAIFollowsTheControlToTheNextMember) {
     EXPECT_EQ(to.m_maxAttackers, 5u);
 }
 
+// A gauge use counts up to 999, ends the unit's idling (its idle counter A and flag 31)
+// and, for the player's own unit only, asks for the gauge trophy.
+TEST_F(PartySwitchTest, AGaugeUseCountsToItsCapAndTheControlledUnitsAsksForItsTrophy) {
+    MakeParty(2);
+    CTrophyManager::Create();
+    CArmy& player = m_world->GetArmy(0);
+    CArmy& member = m_world->GetArmy(1);
+    ASSERT_TRUE(player.IsPlayerControlled());
+    ASSERT_FALSE(member.IsPlayerControlled());
+    member.StartIdleCounterB();
+    member.SetActivationCount(998);
+    member.CountGaugeActivation();
+    EXPECT_EQ(member.GetActivationCount(), 999u);
+    EXPECT_EQ(member.GetFlags() & (1ull << 31), 0u);
+    EXPECT_EQ(member.GetIdleCounter(0), 0u);
+    member.CountGaugeActivation();
+    EXPECT_EQ(member.GetActivationCount(), 999u) << "the count stops at 999";
+    EXPECT_FALSE(CTrophyManager::GetInstance()->IsRequested(35)) << "a unit the player does not control";
+    player.CountGaugeActivation();
+    EXPECT_EQ(player.GetActivationCount(), 1u);
+    EXPECT_TRUE(CTrophyManager::GetInstance()->IsRequested(35));
+    CTrophyManager::Destroy();
+}
+
 // The party falls: the first member down hands player 0's control to the one that still
 // stands and the battle goes on; the last one down loses it (result 1, recorded here
 // where no paragraph manager takes the end).
