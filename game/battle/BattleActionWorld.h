@@ -9,7 +9,7 @@
 
 class CBattle;
 
-class CBattleActionWorld final : public IActionWorld {
+class CBattleActionWorld : public IActionWorld {
 public:
     static constexpr std::uint32_t kMobCount = 256;
 
@@ -286,6 +286,15 @@ public:
     // and every other time read the records.
     void FreezeAlgArmies();
     void ThawAlgArmies();
+
+
+    // --- motion-node frames: defeat, timed events, after-input steps; hits and their predicates ---
+
+    // --- input modules, command assist, effect modules and the small field actions ---
+
+    // --- node entry and attack spawning ---
+
+    // --- notifications, bodies, conditions, AI and army records, keys and environment ---
 
 private:
     static constexpr std::uint32_t kFrozenArmies = 536;

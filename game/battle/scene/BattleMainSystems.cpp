@@ -29,6 +29,7 @@
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
 #include "game/battle/scene/BattleHudServices.h"
+#include "game/battle/scene/BattleSceneActionWorld.h"
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/render/DeferredRendererEntries.h"
@@ -313,7 +314,7 @@ void CreateSceneSystem(EBattleSystem system) {
             CreateActionSystem();
             s.ownsActionSystem = GetActionSystem() != nullptr;
         }
-        s.actionWorld = std::make_unique<CBattleActionWorld>();
+        s.actionWorld = std::make_unique<CBattleSceneActionWorld>();
         SetActionWorld(s.actionWorld.get());
         break;
     case EBattleSystem::kBattleSound:
