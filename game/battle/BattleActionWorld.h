@@ -292,6 +292,8 @@ public:
 
     // --- input modules, command assist, effect modules and the small field actions ---
 
+    // --- the ruler trip, the views, the scene director and the render manager ---
+
     // --- node entry and attack spawning ---
 
     // --- notifications, bodies, conditions, AI and army records, keys and environment ---
