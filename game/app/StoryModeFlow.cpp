@@ -61,6 +61,18 @@ void NoteBattleForTheCamp(std::int32_t scenario) {
     data->worldProgress.scenarioId = static_cast<std::int16_t>(scenario);
 }
 
+// After a battle that ended with result 1 the marks the player has already seen go:
+// the mail box's new letters, then the new marks of the seen entries of the equipment,
+// material and important bags, in that order.
+void ClearPostBattleMarks() {
+    CGameSaveData* data = GetCurrentGameData();
+    if (data == nullptr) return;
+    data->mailBox.ClearNewFlags();
+    data->equipmentBag.ClearNewOfSeen();
+    data->materialBag.ClearNewOfSeen();
+    data->importantBag.ClearNewOfSeen();
+}
+
 bool NextScenarioNamed() {
     const CUIPlayLog* log = CUIPlayLog::Get();
     return log != nullptr && static_cast<std::uint32_t>(log->nextBattleId) < kNoScenario;
@@ -137,6 +149,7 @@ void RunStoryScenario(StoryModeState& state) {
         runners.runEndingFrame();
         EndSceneFrames(true);
     }
+    if (result == 1) ClearPostBattleMarks();
     // Between two battles the story rests in the camp, unless the battle's end already
     // named the next scenario: the camp shows the result first, and its departure names
     // the next one.

@@ -350,6 +350,12 @@ void CStageObjectManager::SetupDistances(std::int32_t stageId, bool reducedDetai
     m_distance[13] = (stageId == 10 ? 9000.0f : 6000.0f) * half;
 }
 
+bool CStageObjectManager::ReadyObjects() {
+    SetupDistances(m_stageId, false);
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].CopyModelIndices();
+    return true;
+}
+
 bool CStageObjectManager::Load(std::int32_t stageId) {
     Unload();
     return ParseStageFile(ContainerId(stageId), [&](std::uint8_t* bytes, std::uint32_t size) {
@@ -359,6 +365,7 @@ bool CStageObjectManager::Load(std::int32_t stageId) {
 
 bool CStageObjectManager::LoadContainer(const std::uint8_t* bytes, std::uint64_t size, std::int32_t stageId) {
     Unload();
+    m_stageId = stageId;
     SetupDistances(stageId, false);
     CPackedContainer container;
     // The view reads the caller's bytes only.

@@ -200,6 +200,9 @@ public:
     // shadow range.
     void SetupDistances(std::int32_t stageId, bool reducedDetail);
     float GetDistance(std::uint32_t entry) const { return entry < kDistances ? m_distance[entry] : 0.0f; }
+    // After the load: the distance table set up again for the loaded stage and every
+    // object's model slots, no-model flag and link id taken again from its definition.
+    bool ReadyObjects();
     // Clocks reset, the stream timer at -1 and the streaming pass at once.
     void Start();
     void Update(float dt);
@@ -374,6 +377,7 @@ private:
     std::unique_ptr<SStageSectorGrid> m_grid;
     std::unique_ptr<CStageClothSlots> m_cloth;
     std::uint64_t m_arenaUsed = 0;
+    std::int32_t m_stageId = 0;
     SStageObjectGroup* m_groups = nullptr;
     SStageObject* m_objects = nullptr;
     std::uint32_t m_groupCount = 0;

@@ -314,7 +314,11 @@ void UnloadStage() {
     if (CStageAreaData* area = GetStageAreaData()) area->Unload();
 }
 
-bool FinishStageObjectLoad() { return true; }
+bool FinishStageObjectLoad() {
+    if (CStageObjectManager* objects = GetStageObjectManager(); objects != nullptr && objects->IsLoaded())
+        (void)objects->ReadyObjects();
+    return true;
+}
 
 namespace {
 

@@ -383,6 +383,38 @@ TEST_F(FlowChoicesTest, ADueTownEventRunsBeforeTheBattleOnTemporaryGameData) {
     }
 }
 
+// A battle ending with result 1 takes away the new marks the player has seen: the mail
+// box's and those of the seen entries of the three bags; unseen entries keep theirs, and
+// a battle left for the title clears nothing.
+TEST_F(FlowChoicesTest, AFinishedBattleClearsTheSeenNewMarks) {
+    for (const std::int32_t result : {1, 3}) {
+        g_frames = FrameScript{};
+        g_frames.battleResults = {result};
+        CGameSaveData* data = GetCurrentGameData();
+        ASSERT_NE(data, nullptr);
+        data->mailBox.Reset();
+        ASSERT_TRUE(data->mailBox.Add(5));
+        data->mailBox.entries[0].newFlag = 1;
+        data->mailBox.entries[0].byte4 = 1;
+        CBagSaveData* bags[3] = {&data->equipmentBag, &data->materialBag, &data->importantBag};
+        for (CBagSaveData* bag : bags) {
+            bag->SetNew(0, true);
+            bag->SetSeen(0, true);
+            bag->SetNew(1, true);
+            bag->SetSeen(1, false);
+        }
+        CUIPlayLog::Get()->nextBattleId = 7;
+        EXPECT_EQ(RunOne(kFlowStoryMode), 2);
+        ASSERT_EQ(g_frames.battles, std::vector<std::int32_t>{7});
+        const bool cleared = result == 1;
+        EXPECT_EQ(data->mailBox.entries[0].newFlag, cleared ? 0 : 1) << result;
+        for (CBagSaveData* bag : bags) {
+            EXPECT_EQ(bag->IsNew(0), !cleared) << result;
+            EXPECT_TRUE(bag->IsNew(1)) << "an unseen entry stays new, result " << result;
+        }
+    }
+}
+
 // The real flows, counted on their way through the factory.
 std::vector<std::int32_t> g_created;
 CGameflow* CountingFactory(std::int32_t number) {

@@ -19,6 +19,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
+#include "game/stage/StageSystem.h"
 #include "source/system/Random.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -1224,6 +1225,37 @@ TEST_F(StageObjects, AnObjectsEffectPointsPlayThroughTheStageEffectSeamAndStop) 
         EXPECT_EQ(Manager().GetObject(0)->effectHandles[0], SStageObject::kNoEffect) << refused;
     }
     SetStageEffects(nullptr);
+}
+
+// The loading job's step after the load readies the objects again from their
+// definitions: model slots, the no-model flag, and the distance table of the stage.
+TEST_F(StageObjects, FinishingTheLoadTakesTheModelsAndDistancesAgain) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel shown = Box(-1), bare = Box(-1);
+    shown.models = {3, -1, 4, -1};
+    bare.models = {-1, -1, -1, -1};
+    file.models = {shown, bare};
+    file.types = {fixtures::StageObjectType{0, 2, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    SStageObject& first = *Manager().GetObject(0);
+    SStageObject& second = *Manager().GetObject(1);
+    first.modelIndices[0] = 9;
+    first.modelIndices[2] = 9;
+    first.flags |= SStageObject::kNoModel;
+    second.modelIndices[1] = 7;
+    second.flags &= ~SStageObject::kNoModel;
+    Manager().SetupDistances(0, true);
+    ASSERT_FLOAT_EQ(Manager().GetDistance(1), 2000.0f);
+
+    EXPECT_TRUE(FinishStageObjectLoad());
+    EXPECT_EQ(first.modelIndices[0], 3);
+    EXPECT_EQ(first.modelIndices[2], 4);
+    EXPECT_EQ(first.flags & SStageObject::kNoModel, 0u);
+    EXPECT_EQ(second.modelIndices[1], -1);
+    EXPECT_NE(second.flags & SStageObject::kNoModel, 0u) << "all four slots negative";
+    EXPECT_FLOAT_EQ(Manager().GetDistance(1), 4000.0f);
+    EXPECT_FLOAT_EQ(Manager().GetDistance(13), 6000.0f);
 }
 
 TEST_F(StageObjects, AGroupsAttachmentPointAndItsModelSwap) {
