@@ -46,6 +46,11 @@ public:
     // Queued for the stage's gimmicks of the id, which take it in the step's hit delivery.
     bool HitLinkedGimmick(std::int32_t gimmickId, const SLinkedGimmickHit& hit) override;
     void BindLinkedGimmick(std::int32_t gimmickId, std::uint32_t unitSlot) override;
+
+    // --- the stage, the cameras, the sounds and the messages: first block ---
+
+    // --- the stage, the cameras, the sounds and the messages: second block ---
+
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage
