@@ -697,6 +697,11 @@ void ResetSceneForRetry() {
     if (CBattle* battle = CBattle::GetInstance(); battle != nullptr && Systems().combat) {
         RebuildBattleCollisionBroadPhase();
         battle->Restart();
+        // The lost try's sort results name units and actors the restart replaced.
+        if (CArmyUnitSorter* sorter = Systems().sorter.get()) {
+            sorter->WaitIdle();
+            sorter->Reset();
+        }
     }
 }
 
