@@ -36,7 +36,6 @@ bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, cons
 
 // The same solver under the support-mapping pair names.
 using S_CONVEX_PAIR_QUERY = S_PORTAL_STATE;
-using CSupportShape = ISupportMapping;
 inline void InitConvexPairQuery(S_CONVEX_PAIR_QUERY* q, const CSupportShape& a, const CSupportShape& b) {
     InitPortalState(q, a, b);
 }
