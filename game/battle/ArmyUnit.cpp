@@ -247,6 +247,18 @@ bool CArmy::AssignKeyOfPlayer(std::uint32_t player) {
     return true;
 }
 
+void CArmy::ApplyLevelChange() {
+    // The experience the battle gave went into the type; only the level row waited.
+    auto* type = dynamic_cast<CUnitTypeFamily*>(const_cast<CUnitType*>(m_unitType));
+    if (type == nullptr) return;
+    type->ApplyExperience(type->GetExp());
+    const std::int32_t hp = static_cast<std::int32_t>(type->GetMaxHp().Get());
+    SetMaxHp(hp);
+    SetOwnHp(hp);
+    ApplyCommanderHpBonus();
+    SetMaxMp(static_cast<std::int32_t>(type->GetMaxMp().Get()));
+}
+
 void CArmy::ApplyCommanderHpBonus() {
     const CUnitType* type = GetUnitType();
     const auto* battleType = dynamic_cast<const CBattleUnitType*>(type);
