@@ -25,7 +25,8 @@ Vector4 GetBoxVertexPosition(const S_ORIENTED_BOX& box, uint8_t code);
 
 // Feature word of the point of a contact; direction is the normal for the first shape
 // and the negated normal for the second.
-void GetOrientedBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector4& point, const Vector4& direction);
+void GetOrientedBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector4& point,
+                                  const Vector4& direction);
 void GetCapsuleContactFeature(uint64_t* out, const S_CAPSULE& capsule, const Vector4& point, const Vector4& direction);
 void GetCylinderContactFeature(uint64_t* out, const S_CYLINDER& cylinder, const Vector4& point,
                                const Vector4& direction);

@@ -15,7 +15,9 @@ namespace fzgl {
 
 void CBoxSupport::GetCenter(Vector4* out) const { *out = shape_.centre; }
 void CBoxSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t*) const { GetOrientedBoxSupport(shape_, out, d); }
-void CBoxSupport::GetClosestPoint(Vector4* out, const Vector4& p) const { GetClosestPointOnOrientedBox(shape_, out, p); }
+void CBoxSupport::GetClosestPoint(Vector4* out, const Vector4& p) const {
+    GetClosestPointOnOrientedBox(shape_, out, p);
+}
 
 void CSphereSupport::GetCenter(Vector4* out) const { *out = shape_.centre; }
 void CSphereSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t*) const { GetSphereSupport(shape_, out, d); }
@@ -27,7 +29,9 @@ void CConvexSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t* featur
     ConvexMeshSupport(hull_, out, d, &vertex);
     if (featureId != nullptr) *featureId = vertex;
 }
-void CConvexSupport::GetClosestPoint(Vector4* out, const Vector4& p) const { ConvexMeshClosestPoint(hull_, out, p, nullptr); }
+void CConvexSupport::GetClosestPoint(Vector4* out, const Vector4& p) const {
+    ConvexMeshClosestPoint(hull_, out, p, nullptr);
+}
 
 CLocalConvexSupport::CLocalConvexSupport(const void* hullView) {
     Matrix44Identity(&record_.matrix);
