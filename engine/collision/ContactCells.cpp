@@ -250,7 +250,7 @@ void ContactBoxBoxFeatures(S_BOX_SAT_STATE* pair, S_CONTACT* out, const Vector4&
 bool BoxBoxContact(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
     if (!BoxesInOrder(a, b)) {
         if (!BoxBoxContact(out, b, a)) return false;
-        SwapContact(out);
+        SwapContactSides(out);
         return true;
     }
     S_BOX_SAT_STATE pair;

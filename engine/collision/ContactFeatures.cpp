@@ -91,7 +91,7 @@ Vector4 GetBoxVertexPosition(const S_ORIENTED_BOX& box, uint8_t code) {
     return Vector4{p.x, p.y, p.z, 1.0f};
 }
 
-void GetOrientedBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector4& point, const Vector4& d) {
+void GetBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector4& point, const Vector4& d) {
     uint8_t bits;
     const int free = ClassifyBoxDirection(box, d, &bits);
     if (free == 2) {

@@ -25,8 +25,7 @@ Vector4 GetBoxVertexPosition(const S_ORIENTED_BOX& box, uint8_t code);
 
 // Feature word of the point of a contact; direction is the normal for the first shape
 // and the negated normal for the second.
-void GetOrientedBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector4& point,
-                                  const Vector4& direction);
+void GetBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector4& point, const Vector4& direction);
 void GetCapsuleContactFeature(uint64_t* out, const S_CAPSULE& capsule, const Vector4& point, const Vector4& direction);
 void GetCylinderContactFeature(uint64_t* out, const S_CYLINDER& cylinder, const Vector4& point,
                                const Vector4& direction);
@@ -89,7 +88,7 @@ bool ContactFromPenetration(S_CONTACT* out, const A& a, const B& b, Penetrate pe
 }
 
 inline void GetContactFeature(uint64_t* o, const S_ORIENTED_BOX& s, const Vector4& p, const Vector4& d) {
-    GetOrientedBoxContactFeature(o, s, p, d);
+    GetBoxContactFeature(o, s, p, d);
 }
 inline void GetContactFeature(uint64_t* o, const S_CAPSULE& s, const Vector4& p, const Vector4& d) {
     GetCapsuleContactFeature(o, s, p, d);

@@ -26,7 +26,7 @@ uint64_t MakeHullFaceFeature(uint16_t i0, uint16_t i1, uint16_t i2) {
     return word;
 }
 
-void SwapContact(S_CONTACT* c) {
+void SwapContactSides(S_CONTACT* c) {
     const Vector4 p = c->pointA;
     c->pointA = c->pointB;
     c->pointB = p;

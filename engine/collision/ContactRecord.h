@@ -65,7 +65,7 @@ uint64_t CanonicaliseEdgeFeature(uint64_t feature);
 uint64_t MakeHullFaceFeature(uint16_t i0, uint16_t i1, uint16_t i2);
 // For a test that ran with its shapes in the other order: points and features
 // exchanged, normal x, y, z negated (w kept).
-void SwapContact(S_CONTACT* contact);
+void SwapContactSides(S_CONTACT* contact);
 // Vertex words carry only their id to the physics: bits above 21 are cleared.
 uint64_t ReduceVertexFeature(uint64_t feature);
 

@@ -47,7 +47,7 @@ int ContactManifoldShapeConvexOf(S_CONTACT_MANIFOLD* manifold, const Shape& worl
 template <typename Shape>
 int ContactManifoldConvexShapeOf(S_CONTACT_MANIFOLD* manifold, const S_SHAPE_INSTANCE& hull, const Shape& shape) {
     const int count = ContactManifoldShapeConvexOf(manifold, shape, hull);
-    for (int i = 0; i < count; ++i) SwapContact(&manifold->contacts[i]);
+    for (int i = 0; i < count; ++i) SwapContactSides(&manifold->contacts[i]);
     return count;
 }
 

@@ -12,18 +12,18 @@ namespace {
 // One query: a cleared state (w words and the hit flag 0) on the stack.
 struct Query {
     S_PORTAL_STATE state;
-    Query(const CSupportShape& a, const CSupportShape& b) {
+    Query(const ISupportMapping& a, const ISupportMapping& b) {
         std::memset(&state, 0, sizeof state);
         InitPortalState(&state, a, b);
     }
 };
 
-bool Overlap(const CSupportShape& a, const CSupportShape& b) {
+bool Overlap(const ISupportMapping& a, const ISupportMapping& b) {
     Query q(a, b);
     return ConvexIntersect(&q.state);
 }
 
-bool Closest(const CSupportShape& a, const CSupportShape& b, Vector4* pA, Vector4* pB) {
+bool Closest(const ISupportMapping& a, const ISupportMapping& b, Vector4* pA, Vector4* pB) {
     Query q(a, b);
     if (!ConvexClosestPoints(&q.state)) return false;
     *pA = WithW(q.state.pointA, 1.0f);
@@ -31,7 +31,7 @@ bool Closest(const CSupportShape& a, const CSupportShape& b, Vector4* pA, Vector
     return true;
 }
 
-bool Penetration(const CSupportShape& a, const CSupportShape& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+bool Penetration(const ISupportMapping& a, const ISupportMapping& b, Vector4* pA, Vector4* pB, Vector4* normal) {
     Query q(a, b);
     if (!ConvexPenetration(&q.state, normal)) return false;
     *pA = WithW(q.state.pointA, 1.0f);

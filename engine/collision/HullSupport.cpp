@@ -13,39 +13,35 @@
 
 namespace fzgl {
 
-void CBoxSupport::GetCenter(Vector4* out) const { *out = shape_.centre; }
-void CBoxSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t*) const { GetOrientedBoxSupport(shape_, out, d); }
-void CBoxSupport::GetClosestPoint(Vector4* out, const Vector4& p) const {
-    GetClosestPointOnOrientedBox(shape_, out, p);
-}
+void CBoxSupport::Center(Vector4* out) const { *out = shape_.centre; }
+void CBoxSupport::Support(Vector4* out, const Vector4& d, uint32_t*) const { GetOrientedBoxSupport(shape_, out, d); }
+void CBoxSupport::ClosestPoint(Vector4* out, const Vector4& p) const { GetClosestPointOnOrientedBox(shape_, out, p); }
 
-void CSphereSupport::GetCenter(Vector4* out) const { *out = shape_.centre; }
-void CSphereSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t*) const { GetSphereSupport(shape_, out, d); }
-void CSphereSupport::GetClosestPoint(Vector4* out, const Vector4& p) const { GetClosestPointOnSphere(shape_, out, p); }
+void CSphereSupport::Center(Vector4* out) const { *out = shape_.centre; }
+void CSphereSupport::Support(Vector4* out, const Vector4& d, uint32_t*) const { GetSphereSupport(shape_, out, d); }
+void CSphereSupport::ClosestPoint(Vector4* out, const Vector4& p) const { GetClosestPointOnSphere(shape_, out, p); }
 
-void CConvexSupport::GetCenter(Vector4* out) const { *out = WithW(hull_.matrix.Row(3), 0.0f); }
-void CConvexSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t* featureId) const {
+void CConvexSupport::Center(Vector4* out) const { *out = WithW(hull_.matrix.Row(3), 0.0f); }
+void CConvexSupport::Support(Vector4* out, const Vector4& d, uint32_t* featureId) const {
     uint32_t vertex;
     ConvexMeshSupport(hull_, out, d, &vertex);
     if (featureId != nullptr) *featureId = vertex;
 }
-void CConvexSupport::GetClosestPoint(Vector4* out, const Vector4& p) const {
-    ConvexMeshClosestPoint(hull_, out, p, nullptr);
-}
+void CConvexSupport::ClosestPoint(Vector4* out, const Vector4& p) const { ConvexMeshClosestPoint(hull_, out, p, nullptr); }
 
 CLocalConvexSupport::CLocalConvexSupport(const void* hullView) {
     Matrix44Identity(&record_.matrix);
     record_.scale = 1.0f;
     record_.data = hullView;
 }
-void CLocalConvexSupport::GetCenter(Vector4* out) const { *out = WithW(record_.matrix.Row(3), 0.0f); }
-void CLocalConvexSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t* featureId) const {
+void CLocalConvexSupport::Center(Vector4* out) const { *out = WithW(record_.matrix.Row(3), 0.0f); }
+void CLocalConvexSupport::Support(Vector4* out, const Vector4& d, uint32_t* featureId) const {
     uint32_t vertex;
     ConvexMeshSupportLocal(record_, out, d, &vertex);
     *out = WithW(*out, 0.0f);
     if (featureId != nullptr) *featureId = vertex;
 }
-void CLocalConvexSupport::GetClosestPoint(Vector4* out, const Vector4& p) const {
+void CLocalConvexSupport::ClosestPoint(Vector4* out, const Vector4& p) const {
     ConvexMeshClosestPoint(record_, out, p, nullptr);
 }
 

@@ -11,47 +11,47 @@
 
 namespace fzgl {
 
-class CBoxSupport final : public CSupportShape {
+class CBoxSupport final : public ISupportMapping {
 public:
     explicit CBoxSupport(const S_ORIENTED_BOX& shape) : shape_(shape) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_ORIENTED_BOX& shape_;
 };
 
-class CSphereSupport final : public CSupportShape {
+class CSphereSupport final : public ISupportMapping {
 public:
     explicit CSphereSupport(const S_SPHERE& shape) : shape_(shape) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_SPHERE& shape_;
 };
 
 // A placed hull; the feature id is the chosen hull vertex.
-class CConvexSupport final : public CSupportShape {
+class CConvexSupport final : public ISupportMapping {
 public:
     explicit CConvexSupport(const S_SHAPE_INSTANCE& hull) : hull_(hull) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_SHAPE_INSTANCE& hull_;
 };
 
 // A hull in its own space (identity placement, scale 1).
-class CLocalConvexSupport final : public CSupportShape {
+class CLocalConvexSupport final : public ISupportMapping {
 public:
     explicit CLocalConvexSupport(const void* hullView);
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     S_SHAPE_INSTANCE record_{};

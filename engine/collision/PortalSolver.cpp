@@ -29,8 +29,8 @@ Vector4 Normalised(const Vector4& v) {
 // D's support point along d into slot i.
 void SupportStep(S_PORTAL_STATE* s, int i, const Vector4& d) {
     const Vector4 dir{d.x, d.y, d.z, 0.0f};
-    s->shapeA->GetSupport(&s->a[i], Vector4{-d.x, -d.y, -d.z, 0.0f}, &s->featureA[i]);
-    s->shapeB->GetSupport(&s->b[i], dir, &s->featureB[i]);
+    s->shapeA->Support(&s->a[i], Vector4{-d.x, -d.y, -d.z, 0.0f}, &s->featureA[i]);
+    s->shapeB->Support(&s->b[i], dir, &s->featureB[i]);
     s->p[i] = s->b[i] - s->a[i];
 }
 
@@ -166,11 +166,11 @@ bool SameXyz(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b
 
 }  // namespace
 
-void InitPortalState(S_PORTAL_STATE* s, const CSupportShape& shapeA, const CSupportShape& shapeB) {
+void InitPortalState(S_PORTAL_STATE* s, const ISupportMapping& shapeA, const ISupportMapping& shapeB) {
     s->shapeA = &shapeA;
     s->shapeB = &shapeB;
-    shapeA.GetCenter(&s->a[0]);
-    shapeB.GetCenter(&s->b[0]);
+    shapeA.Center(&s->a[0]);
+    shapeB.Center(&s->b[0]);
     s->p[0] = s->b[0] - s->a[0];
     for (int i = 0; i < 5; ++i) s->featureA[i] = s->featureB[i] = 0xFFFFFFFFu;
     if (StrictlyNearZero(s->p[0], kNearZero)) s->p[0] = Vector4{0.00001f, 0.0f, 0.0f, 0.0f};
@@ -244,11 +244,11 @@ bool ConvexPenetration(S_PORTAL_STATE* s, Vector4* outNormal) {
 
 bool ConvexClosestPoints(S_PORTAL_STATE* s) {
     if (ConvexIntersect(s)) return false;
-    s->shapeB->GetSupport(&s->b[4], s->normal, &s->featureB[4]);
-    s->shapeA->GetClosestPoint(&s->pointA, s->b[4]);
+    s->shapeB->Support(&s->b[4], s->normal, &s->featureB[4]);
+    s->shapeA->ClosestPoint(&s->pointA, s->b[4]);
     for (int i = 0; i < 3; ++i) {
-        s->shapeB->GetClosestPoint(&s->pointB, s->pointA);
-        s->shapeA->GetClosestPoint(&s->pointA, s->pointB);
+        s->shapeB->ClosestPoint(&s->pointB, s->pointA);
+        s->shapeA->ClosestPoint(&s->pointA, s->pointB);
     }
     return true;
 }

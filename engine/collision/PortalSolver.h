@@ -9,7 +9,7 @@
 
 namespace fzgl {
 
-class CSupportShape;
+class ISupportMapping;
 
 // The working state of one query, on the caller's stack. Slot i is p[i], a[i], b[i]
 // and the feature ids; p[i] = b[i] - a[i].
@@ -20,14 +20,14 @@ struct alignas(16) S_PORTAL_STATE {
     Vector4 a[5];
     Vector4 b[5];
     Vector4 normal;
-    const CSupportShape* shapeA;
-    const CSupportShape* shapeB;
+    const ISupportMapping* shapeA;
+    const ISupportMapping* shapeB;
     uint8_t hit;
     uint32_t featureA[5];
     uint32_t featureB[5];
 };
 
-void InitPortalState(S_PORTAL_STATE* state, const CSupportShape& shapeA, const CSupportShape& shapeB);
+void InitPortalState(S_PORTAL_STATE* state, const ISupportMapping& shapeA, const ISupportMapping& shapeB);
 bool ConvexIntersect(S_PORTAL_STATE* state);
 bool ConvexPenetration(S_PORTAL_STATE* state, Vector4* normal);
 bool ConvexClosestPoints(S_PORTAL_STATE* state);

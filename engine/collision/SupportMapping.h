@@ -10,54 +10,54 @@
 
 namespace fzgl {
 
-class CSupportShape {
+class ISupportMapping {
 public:
-    virtual ~CSupportShape() = default;
-    virtual void GetCenter(Vector4* out) const = 0;
+    virtual ~ISupportMapping() = default;
+    virtual void Center(Vector4* out) const = 0;
     // direction: unit, w 0. featureId is written only by shapes that number their points.
-    virtual void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const = 0;
-    virtual void GetClosestPoint(Vector4* out, const Vector4& point) const = 0;
+    virtual void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const = 0;
+    virtual void ClosestPoint(Vector4* out, const Vector4& point) const = 0;
 };
 
-class CCapsuleSupport final : public CSupportShape {
+class CCapsuleSupport final : public ISupportMapping {
 public:
     explicit CCapsuleSupport(const S_CAPSULE& shape) : shape_(shape) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_CAPSULE& shape_;
 };
 
-class CCylinderSupport final : public CSupportShape {
+class CCylinderSupport final : public ISupportMapping {
 public:
     explicit CCylinderSupport(const S_CYLINDER& shape) : shape_(shape) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_CYLINDER& shape_;
 };
 
-class CSegmentSupport final : public CSupportShape {
+class CSegmentSupport final : public ISupportMapping {
 public:
     explicit CSegmentSupport(const S_SEGMENT& shape) : shape_(shape) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_SEGMENT& shape_;
 };
 
-class CTriangleSupport final : public CSupportShape {
+class CTriangleSupport final : public ISupportMapping {
 public:
     explicit CTriangleSupport(const S_TRIANGLE& shape) : shape_(shape) {}
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_TRIANGLE& shape_;

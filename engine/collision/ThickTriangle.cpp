@@ -19,14 +19,14 @@ void MakeThickTriangle(S_THICK_TRIANGLE* out, const Vector4& a, const Vector4& b
     out->thickness = thickness;
 }
 
-void CThickTriangleSupport::GetCenter(Vector4* out) const {
+void CThickTriangleSupport::Center(Vector4* out) const {
     const Vector4 m = (shape_.vertex[0] + shape_.vertex[1] + shape_.vertex[2]) * 0.33333334f;
     const Vector4& n = shape_.plane.nd;
     const float t = shape_.thickness;
     *out = Vector4{m.x - n.x * t, m.y - n.y * t, m.z - n.z * t, m.w};
 }
 
-void CThickTriangleSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t*) const {
+void CThickTriangleSupport::Support(Vector4* out, const Vector4& d, uint32_t*) const {
     GetTriangleSupport(Front(shape_), out, d);
     const Vector4& n = shape_.plane.nd;
     if (-Dot3V(n, d) > 0.0f) {
@@ -35,7 +35,7 @@ void CThickTriangleSupport::GetSupport(Vector4* out, const Vector4& d, uint32_t*
     }
 }
 
-void CThickTriangleSupport::GetClosestPoint(Vector4* out, const Vector4& p) const {
+void CThickTriangleSupport::ClosestPoint(Vector4* out, const Vector4& p) const {
     GetClosestPointOnTriangle(Front(shape_), out, p);
 }
 

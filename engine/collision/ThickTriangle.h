@@ -16,14 +16,14 @@ struct alignas(16) S_THICK_TRIANGLE {
 
 void MakeThickTriangle(S_THICK_TRIANGLE* out, const Vector4& a, const Vector4& b, const Vector4& c, float thickness);
 
-class CThickTriangleSupport final : public CSupportShape {
+class CThickTriangleSupport final : public ISupportMapping {
 public:
     explicit CThickTriangleSupport(const S_THICK_TRIANGLE& shape) : shape_(shape) {}
     // Halfway through the prism, behind the centroid.
-    void GetCenter(Vector4* out) const override;
-    void GetSupport(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
+    void Center(Vector4* out) const override;
+    void Support(Vector4* out, const Vector4& direction, uint32_t* featureId) const override;
     // Of the front face only.
-    void GetClosestPoint(Vector4* out, const Vector4& point) const override;
+    void ClosestPoint(Vector4* out, const Vector4& point) const override;
 
 private:
     const S_THICK_TRIANGLE& shape_;

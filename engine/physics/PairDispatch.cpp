@@ -51,7 +51,7 @@ int PairSingleContact(S_CONTACT_MANIFOLD* m, const void* a, const void* b) {
 template <typename A, typename B, bool (*F)(S_CONTACT*, const B&, const A&)>
 int PairSingleContactReversed(S_CONTACT_MANIFOLD* m, const void* a, const void* b) {
     if (!F(&m->contacts[0], *static_cast<const B*>(b), *static_cast<const A*>(a))) return 0;
-    SwapContact(&m->contacts[0]);
+    SwapContactSides(&m->contacts[0]);
     return 1;
 }
 // Heightfield manifolds read the heightfield object of the placement.
@@ -264,7 +264,7 @@ bool OverlapObjects(const CCollisionShape* a, const CCollisionShape* b) {
 }
 
 void FlipContactManifold(S_CONTACT_MANIFOLD* manifold) {
-    for (int32_t i = 0; i < manifold->count && i < 4; ++i) SwapContact(&manifold->contacts[i]);
+    for (int32_t i = 0; i < manifold->count && i < 4; ++i) SwapContactSides(&manifold->contacts[i]);
 }
 
 namespace {

@@ -49,7 +49,7 @@ TEST(ContactFeature, BoxDirectionsNameFacesEdgesAndVertices) {
     };
     for (const Case& c : cases) {
         uint64_t f = 0xDEAD;
-        GetOrientedBoxContactFeature(&f, box, c.point, c.direction);
+        GetBoxContactFeature(&f, box, c.point, c.direction);
         EXPECT_EQ(f, c.expected) << c.what;
     }
 }
@@ -107,7 +107,7 @@ TEST(ContactFeature, EveryBoxFeatureSurvivesARoundTripThroughItsGeometry) {
                 if (bits & (1 << k)) d = d + box.axis[k % 3] * (k < 3 ? -1.0f : 1.0f);
             }
             uint64_t back = 0;
-            GetOrientedBoxContactFeature(&back, box, WithW(mid, 0.0f), Vector3NormalizeSafe(&d));
+            GetBoxContactFeature(&back, box, WithW(mid, 0.0f), Vector3NormalizeSafe(&d));
             EXPECT_EQ(back, word) << int(bits);
             Vector4 pos[4];
             uint8_t codes[4];
@@ -175,7 +175,7 @@ TEST(ContactFeature, ContactsCarryBothFeaturesAndClearVertexDetail) {
 
 TEST(ContactRecord, SwapEdgeOrderAndHullFaceOrder) {
     S_CONTACT c{Vector4{1, 2, 3, 1}, Vector4{4, 5, 6, 1}, Vector4{0, 1, 0, 0}, 11, 22};
-    SwapContact(&c);
+    SwapContactSides(&c);
     ExpectNearV(c.pointA, Vector4{4, 5, 6, 1}, 0.0f);
     ExpectNearV(c.pointB, Vector4{1, 2, 3, 1}, 0.0f);
     ExpectNearV(c.normal, Vector4{0, -1, 0, 0}, 0.0f);

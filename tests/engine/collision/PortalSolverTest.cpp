@@ -13,15 +13,15 @@ namespace collisiontest {
 namespace {
 
 // A sphere seen through a support mapping, counting the calls the solver makes.
-class CountingSphere final : public CSupportShape {
+class CountingSphere final : public ISupportMapping {
 public:
     explicit CountingSphere(const S_SPHERE& s) : s_(s) {}
-    void GetCenter(Vector4* out) const override { *out = s_.centre; }
-    void GetSupport(Vector4* out, const Vector4& d, uint32_t*) const override {
+    void Center(Vector4* out) const override { *out = s_.centre; }
+    void Support(Vector4* out, const Vector4& d, uint32_t*) const override {
         ++supports;
         GetSphereSupport(s_, out, d);
     }
-    void GetClosestPoint(Vector4* out, const Vector4& p) const override {
+    void ClosestPoint(Vector4* out, const Vector4& p) const override {
         ++closest;
         GetClosestPointOnSphere(s_, out, p);
     }
@@ -110,13 +110,13 @@ TEST(ThickTriangle, ExtrudesBehindTheFaceOnly) {
     EXPECT_EQ(t.vertex[1].w, 0.0f);
     CThickTriangleSupport m(t);
     Vector4 p;
-    m.GetCenter(&p);
+    m.Center(&p);
     ExpectNearV(p, Vector4{1, 1, -0.5f, 0}, 1e-6f);
-    m.GetSupport(&p, Vector4{0, 0, -1, 0}, nullptr);  // behind: 2t back
+    m.Support(&p, Vector4{0, 0, -1, 0}, nullptr);  // behind: 2t back
     EXPECT_NEAR(p.z, -1.0f, 1e-6f);
-    m.GetSupport(&p, Vector4{1, 0, 0, 0}, nullptr);  // along the face: no extrusion
+    m.Support(&p, Vector4{1, 0, 0, 0}, nullptr);  // along the face: no extrusion
     ExpectNearV(p, Vector4{3, 0, 0, 0}, 0.0f);
-    m.GetClosestPoint(&p, Vector4{1, 1, -3, 0});  // the front face's point
+    m.ClosestPoint(&p, Vector4{1, 1, -3, 0});  // the front face's point
     ExpectNearV(p, Vector4{1, 1, 0, 0}, 1e-6f);
     // A sphere sunk into the face meets the prism with depth behind it.
     const S_SPHERE ball{{1, 1, 0.2f, 0}, 0.5f};
@@ -129,7 +129,7 @@ TEST(ThickTriangle, ExtrudesBehindTheFaceOnly) {
     EXPECT_NEAR(Dot3V(s.pointA - s.pointB, n), 0.3f, 1e-3f);
     // Zero thickness: the prism is the triangle and the centre its centroid.
     MakeThickTriangle(&t, Vector4{0, 0, 0, 0}, Vector4{3, 0, 0, 0}, Vector4{0, 3, 0, 0}, 0.0f);
-    m.GetCenter(&p);
+    m.Center(&p);
     ExpectNearV(p, Vector4{1, 1, 0, 0}, 1e-6f);
 }
 
