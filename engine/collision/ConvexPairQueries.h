@@ -34,16 +34,6 @@ bool ContactCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const 
 bool ContactSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal);
 bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal);
 
-// The same solver under the support-mapping pair names.
-using S_CONVEX_PAIR_QUERY = S_PORTAL_STATE;
-using CSupportShape = ISupportMapping;
-inline void InitConvexPairQuery(S_CONVEX_PAIR_QUERY* q, const CSupportShape& a, const CSupportShape& b) {
-    InitPortalState(q, a, b);
-}
-inline bool TestConvexPairOverlap(S_CONVEX_PAIR_QUERY* q) { return ConvexIntersect(q); }
-inline bool GetConvexPairClosestPoints(S_CONVEX_PAIR_QUERY* q) { return ConvexClosestPoints(q); }
-inline bool GetConvexPairPenetration(S_CONVEX_PAIR_QUERY* q, Vector4* normal) { return ConvexPenetration(q, normal); }
-
 // The same cells under their penetration names.
 inline bool PenetrationCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal) {
     return ContactCylinderCylinder(pA, pB, a, b, normal);

@@ -31,7 +31,7 @@ uint32_t SurfaceCornerSample(uint32_t a, uint32_t b, uint32_t corner) {
     return (b + (corner >> 1)) * 4 + a + (corner & 1);
 }
 
-Vector4 SurfaceVertexNormal(const S_HEIGHTFIELD_CONTEXT& context, uint32_t a, uint32_t b) {
+Vector4 GetVertexNormal(const S_HEIGHTFIELD_CONTEXT& context, uint32_t a, uint32_t b) {
     const Vector4 p = GetNeighbourhoodVertex(context, a, b);
     const Vector4 e1 = SurfaceNormalise3(GetNeighbourhoodVertex(context, a + 1, b) - p);
     const Vector4 e2 = SurfaceNormalise3(p - GetNeighbourhoodVertex(context, a - 1, b));
@@ -164,13 +164,13 @@ void GetContextNormal(const S_HEIGHTFIELD_CONTEXT& context, Vector4* out) {
     const float fx = context.fx, fz = context.fz;
     Vector4 n;
     if (fx < e && fz < e) {
-        n = SurfaceVertexNormal(context, 1, 1);
+        n = GetVertexNormal(context, 1, 1);
     } else if (fx < e && fz > far) {
-        n = SurfaceVertexNormal(context, 1, 2);
+        n = GetVertexNormal(context, 1, 2);
     } else if (fx > far && fz < e) {
-        n = SurfaceVertexNormal(context, 2, 1);
+        n = GetVertexNormal(context, 2, 1);
     } else if (fx > far && fz > far) {
-        n = SurfaceVertexNormal(context, 2, 2);
+        n = GetVertexNormal(context, 2, 2);
     } else if (context.offsetX + context.offsetZ > far) {
         n = GetDiagonalEdgeNormal(context);
     } else if (context.offsetX < e) {

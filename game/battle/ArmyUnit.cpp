@@ -22,7 +22,6 @@ constexpr std::uint32_t kGaugeRateWord = 123;
 constexpr std::uint32_t kGaugeRampWord = 124;
 constexpr std::uint32_t kGaugeOthersWord = 135;
 constexpr std::uint64_t kGaugeLockedFlag = 1ull << 37;
-constexpr std::uint64_t kLevelPendingFlag = 1ull << 39;
 constexpr std::uint32_t kSharesHpFlag2 = 1u << 11;
 constexpr std::uint32_t kCommanderFlag2 = 1u << 0;
 constexpr std::uint64_t kDetachedFlag = 1ull << 1;
@@ -171,23 +170,6 @@ bool CArmy::JoinSharedHp() {
     return true;
 }
 
-bool CArmy::RefreshLevel() {
-    if ((GetFlags() & kLevelPendingFlag) == 0 || !IsAlive()) return false;
-    // The battle owns its unit types; the unit holds them read-only.
-    if (auto* family = const_cast<CUnitTypeFamily*>(dynamic_cast<const CUnitTypeFamily*>(m_unitType)))
-        family->ApplyExperience(GetExp());
-    const auto* type = dynamic_cast<const CBattleUnitType*>(m_unitType);
-    const std::int32_t hp = type != nullptr ? static_cast<std::int32_t>(type->GetMaxHp().Get()) : GetMaxHp();
-    SetMaxHp(hp);
-    SetOwnHp(hp);
-    m_hpHistory[0] = m_hpHistory[1] = GetHp();
-    const std::int32_t mp = type != nullptr ? static_cast<std::int32_t>(type->GetMaxMp().Get()) : GetMaxMp();
-    SetMaxMp(mp);
-    SetMp(mp);
-    m_mpHistory[0] = m_mpHistory[1] = GetMp();
-    return true;
-}
-
 std::int32_t CArmy::GetGaugeSize() { return ArmyParameter(kGaugeSizeWord); }
 
 std::int32_t CArmy::GetGaugePointsForLevel(std::int32_t level) {
@@ -263,6 +245,18 @@ bool CArmy::SetKeyOfPlayer(std::uint32_t player) {
     m_unitType = type;
     RefreshNavMode();
     return true;
+}
+
+void CArmy::ApplyLevelChange() {
+    // The experience the battle gave went into the type; only the level row waited.
+    auto* type = dynamic_cast<CUnitTypeFamily*>(const_cast<CUnitType*>(m_unitType));
+    if (type == nullptr) return;
+    type->ApplyExperience(type->GetExp());
+    const std::int32_t hp = static_cast<std::int32_t>(type->GetMaxHp().Get());
+    SetMaxHp(hp);
+    SetOwnHp(hp);
+    ApplyCommanderHpBonus();
+    SetMaxMp(static_cast<std::int32_t>(type->GetMaxMp().Get()));
 }
 
 void CArmy::ApplyCommanderHpBonus() {

@@ -93,6 +93,9 @@ public:
     // A commander outside the party gains the party's bonus 88 in percent of its hit
     // points, an allied monster of parameter 2 bonus 89.
     void ApplyCommanderHpBonus();
+    // A family member's pending level change (state flag bit 39): its type takes the level
+    // its experience has reached, the maxima follow and the hit points are refilled.
+    void ApplyLevelChange();
     bool HasKey(const CUnitKey& key) const {
         return key.id == m_key.id && key.kind == m_key.kind && key.partySlot == m_key.partySlot;
     }
@@ -103,10 +106,6 @@ public:
     void Register();
     void Unregister();
     bool JoinSharedHp();
-    // A pending level change (flag bit 39) takes effect on a living unit: the type takes
-    // the unit's experience, and HP and MP stand at the type's new maxima. The flag stays
-    // for the caller; false when nothing was pending.
-    bool RefreshLevel();
     // Takes the unit off the field: grid, lists, type, regular call.
     void RemoveFromField();
 

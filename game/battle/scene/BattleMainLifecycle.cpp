@@ -13,6 +13,7 @@
 #include "game/battle/scene/BattleMainSystems.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/battle/scene/CampOnline.h"
+#include "game/data/SaveDataManager.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
 #include "game/battle/scene/BattleCameraQueries.h"
@@ -339,6 +340,9 @@ void CBattleMain::ResetForRetry() {
     m_waitTimer = m_waitLimit = 0;
     OpenHud();
     Call(EBattleCall::kRetryReset, 0);
+    // A retry in temporary play keeps what the lost try added to the play record and
+    // options, and plays on in a fresh copy.
+    if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->RenewTemporaryGameData();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->BeginBattle();
     SetFlagNow(0x1 | 0x40000);
     Call(EBattleCall::kRetryReset, 1);

@@ -76,6 +76,11 @@ void CHudParagraphPresenter::ShowEndPanel(std::uint32_t frames, std::uint8_t out
     if (CClearTimeBanner* banner = CBattle2D::GetClearTimeBanner()) banner->Show(static_cast<float>(frames), outcome != 0);
 }
 
+bool CHudParagraphPresenter::IsPartyCalloutIdle() const {
+    const CPartyCallout* callout = CBattle2D::GetPartyCallout();
+    return callout != nullptr && callout->active == 0;
+}
+
 void CHudParagraphPresenter::StartPartyCallout() {
     if (CPartyCallout* callout = CBattle2D::GetPartyCallout()) callout->StartPartyCallout();
 }

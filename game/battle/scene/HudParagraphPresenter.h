@@ -39,6 +39,7 @@ public:
     // The clear-time banner with the battle's frames; a non-zero outcome is a record.
     void ShowEndPanel(std::uint32_t frames, std::uint8_t outcome) override;
 
+    bool IsPartyCalloutIdle() const override;
     void StartPartyCallout() override;
     void StartObjectiveAnnouncement(bool voice) override;
 

@@ -21,6 +21,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
+#include "game/main/TrophyManager.h"
 #include "game/render/CameraManager.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAccessors.h"
@@ -42,6 +43,20 @@ std::int32_t ClampI32(std::int64_t v) {
 
 bool IsAliveUnit(const CArmy* army) { return army != nullptr && army->IsActive() && army->IsOnSide(); }
 bool IsFreeUnit(const CArmy* army) { return IsAliveUnit(army) && (army->GetFlags() & CArmy::kAliveBlockMask) == 0; }
+
+// The party members whose level change is pending (bit 39) take it; bit 40 tells the
+// rest of the battle that it was applied.
+void ApplyPartyLevelChanges() {
+    constexpr std::uint64_t kPendingLevel = 1ull << 39, kLevelApplied = 1ull << 40;
+    CBattle* world = CBattle::GetInstance();
+    for (std::uint32_t party = 0; world != nullptr && party < 4; ++party) {
+        CArmy* unit = world->GetPartyArmy(party);
+        if (!IsAliveUnit(unit) || (unit->GetFlags() & kPendingLevel) == 0) continue;
+        unit->ApplyLevelChange();
+        unit->ClearFlags(kPendingLevel);
+        unit->SetFlags(kLevelApplied);
+    }
+}
 // Positions given in hundreds, in 64 bits so no operand wraps.
 float Hundreds(std::int32_t v) { return static_cast<float>(static_cast<std::int64_t>(v) * 100); }
 float CellCentre(std::int32_t cell) { return static_cast<float>(cell) * kCellSize + 250.0f; }
@@ -437,18 +452,15 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (w[1] == 0 || w[1] == 1) state.op2100Mode = w[1];
         break;
     case 10000:
-        presenter.StartPartyCallout();
-        // The party's pending level changes take effect; the level-up voice follows.
-        if (CBattle* world = CBattle::GetInstance()) {
-            for (std::uint32_t p = 0; p < CBattle::kPartySize; ++p) {
-                CArmy* unit = world->GetPartyArmy(p);
-                if (unit == nullptr || !unit->IsOnSide() || !unit->RefreshLevel()) continue;
-                unit->ClearFlags(1ull << 39);
-                unit->SetFlags(1ull << 40);
-            }
+        if (presenter.IsPartyCalloutIdle()) {
+            presenter.StartPartyCallout();
+            ApplyPartyLevelChanges();
         }
         // The battle-end paragraph may be queued again.
         state.endQueuedFlag = 0;
+        if (const CBattleEnv* env = CBattleEnv::GetInstance(); env == nullptr || !env->IsNonCombatScene()) {
+            CTrophyManager::RequestUnlock(1);
+        }
         break;
     default:
         // The AI orders run through the battle world's orders, the unit, group and AI

@@ -56,7 +56,9 @@ public:
     virtual void ClearAreaMarker(std::uint32_t /*slot*/) {}
 
     // The party's callout of the members whose level change is pending, before it
-    // applies (the callout keeps itself to one at a time).
+    // applies (the callout keeps itself to one at a time). The changes wait while there
+    // is no callout or it is still showing the last ones.
+    virtual bool IsPartyCalloutIdle() const { return false; }
     virtual void StartPartyCallout() {}
     // One of the field's objectives is complete: its announcement, with a spoken line
     // when asked.

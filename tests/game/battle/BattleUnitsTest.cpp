@@ -12,6 +12,7 @@
 
 #include "tests/game/battle/CommonWords.h"
 #include "tests/source/system/EngineSystemFixture.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -155,26 +156,6 @@ TEST_F(BattleUnitsTest, HitPointCapsAndSharedHitPoints) {
     a.AddHp(-100000);
     EXPECT_EQ(a.GetHp(), 0);
     EXPECT_EQ(b.GetHp(), 0);
-}
-
-// A pending level change (flag 39) puts HP back at the type's maximum, and the flag
-// stays for the caller; without one, or on a fallen unit, nothing changes.
-TEST_F(BattleUnitsTest, APendingLevelChangeTakesTheTypesMaximum) {
-    CArmy& unit = PlaceMonster(81, 20, 1, {});
-    unit.SetMaxHp(1200);
-    unit.SetHp(500);
-    EXPECT_FALSE(unit.RefreshLevel());
-    EXPECT_EQ(unit.GetHp(), 500);
-    unit.SetFlags(1ull << 39);
-    ASSERT_TRUE(unit.RefreshLevel());
-    EXPECT_EQ(unit.GetMaxHp(), 2000);
-    EXPECT_EQ(unit.GetHp(), 2000);
-    EXPECT_EQ(unit.GetHpHistory(1), 2000);
-    EXPECT_NE(unit.GetFlags() & (1ull << 39), 0u);
-    unit.SetHp(300);
-    unit.SetFlags(1ull << 3); // defeated
-    EXPECT_FALSE(unit.RefreshLevel());
-    EXPECT_EQ(unit.GetHp(), 300);
 }
 
 TEST_F(BattleUnitsTest, TheGaugeIsFullAtGAndNeverPassesIt) {
@@ -391,4 +372,55 @@ TEST_F(BattleUnitsTest, AMonstersTypePreparesTheLooksOfItsTablesDrops) {
     EXPECT_TRUE(m_world->HasExtraResourceId(41));
     CAllRewardTableData::Destroy();
     CAllRewardContentsData::Destroy();
+}
+
+// The experience a battle gives goes into the member's type at once; the level it reaches
+// waits for the pending level change, which brings the maxima along and refills the
+// hit points.
+TEST_F(BattleUnitsTest, APendingLevelChangeGivesTheMemberTheLevelItsExperienceReached) {
+    // Family 3's growth: level l from 500 (l - 1) experience, 100 l hit and 10 l magic points.
+    CGrowFixData growth;
+    growth.Reset();
+    for (std::int32_t l = 1; l <= 99; ++l) {
+        CGrowRow& row = growth.rows[l];
+        row.exp = static_cast<std::uint32_t>(500 * (l - 1));
+        row.level = static_cast<std::int8_t>(l);
+        row.maxHp = static_cast<std::int16_t>(100 * l);
+        row.maxMp = static_cast<std::int16_t>(10 * l);
+    }
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < 3; ++i) container.Add(fixtures::Bytes{});
+    container.Add(fixtures::WriteRecord(growth));
+    fixtures::Bytes stored = container.Build();
+    CAllGrowFixData::Create();
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+    ASSERT_TRUE(CAllGrowFixData::GetInstance()->ReadAll(ar, true));
+
+    const CUnitKey key = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    ASSERT_TRUE(Types().AddUnitType(key));
+    auto* type = dynamic_cast<CUnitTypeFamily*>(Types().FindUnitType(key));
+    ASSERT_NE(type, nullptr);
+    type->ApplyExperience(0);
+    CArmy& member = m_world->GetArmy(12);
+    ASSERT_TRUE(member.Place(0, {1000.0f, 0.0f, 1000.0f, 1.0f}, 0.0f, key));
+    ASSERT_EQ(member.GetMaxHp(), 100);
+    (void)member.SetHp(30);
+    member.SetMp(5);
+    EXPECT_TRUE(type->AddExp(1200));
+    EXPECT_EQ(member.GetLevel(), 1) << "until the change applies";
+    member.ApplyLevelChange();
+    EXPECT_EQ(member.GetLevel(), 3);
+    EXPECT_EQ(member.GetMaxHp(), 300);
+    EXPECT_EQ(member.GetHp(), 300) << "refilled";
+    EXPECT_EQ(member.GetMaxMp(), 30);
+    EXPECT_EQ(member.GetMp(), 5) << "the magic points are not refilled";
+
+    // A monster has no level to reach: nothing changes.
+    CArmy& monster = PlaceMonster(80, 20, 1, {});
+    (void)monster.SetHp(5);
+    monster.ApplyLevelChange();
+    EXPECT_EQ(monster.GetMaxHp(), 2000);
+    EXPECT_EQ(monster.GetHp(), 5);
+    CAllGrowFixData::Destroy();
 }

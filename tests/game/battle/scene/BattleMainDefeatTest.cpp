@@ -6,6 +6,7 @@
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/MenuValuePool.h"
+#include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
 #include "source/system/LogFile.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
@@ -106,12 +107,23 @@ protected:
 };
 
 TEST_F(DefeatPanelAnswers, ARetryAnsweredYesFightsTheLostBattleAgain) {
+    // The battle is played on the save data's temporary copy: the retry keeps what the
+    // lost try added to the play record and plays on in a fresh copy.
+    CSaveDataManager::Create();
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(0, false));
+    saves->SetTemporaryGameData(true);
+    GetCurrentGameData()->playRecord.counters[0] = 77;
     CBattleMain frame(&m_host);
     LoseAndAnswer(frame, true);
     const CDefeatPanel* panel = CBattle2D::GetDefeatPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->retry, 1);
+    EXPECT_EQ(saves->GetWorking().playRecord.counters[0], 0u) << "nothing committed before the retry";
     ASSERT_TRUE(StepUntil(frame, S::kRetry, 600)) << "the retry state";
+    EXPECT_EQ(saves->GetWorking().playRecord.counters[0], 77u) << "the lost try's play record is kept";
+    EXPECT_TRUE(saves->IsTemporary()) << "and the fight goes on in temporary play";
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kStopBgm, 500)) << "the music fades over half a second";
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kStopBgm, 0));
     ASSERT_TRUE(StepUntil(frame, S::kBattle, 60)) << "through the intro back to the fight";
@@ -125,6 +137,8 @@ TEST_F(DefeatPanelAnswers, ARetryAnsweredYesFightsTheLostBattleAgain) {
     EXPECT_NE(text.find("Battle Result : the lost battle is fought again"), std::string::npos) << text;
     EXPECT_EQ(text.find("Battle Result : the lost battle is given up"), std::string::npos) << text;
     frame.Finish();
+    saves->SetTemporaryGameData(false);
+    CSaveDataManager::Destroy();
 }
 
 TEST_F(DefeatPanelAnswers, ARetryAnsweredNoGivesTheBattleUpAndTheFrameEndsWithTheLoss) {

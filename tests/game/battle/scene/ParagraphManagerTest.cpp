@@ -403,6 +403,32 @@ protected:
     }
 };
 
+// The party members whose level change is pending take it with the callout that shows
+// them; while the callout is busy or absent the changes wait for the next command.
+TEST_F(ParagraphUnitCommands, ThePartyLevelChangeAppliesWhatIsPendingOnceTheCalloutIsIdle) {
+    constexpr std::uint64_t kPending = 1ull << 39, kApplied = 1ull << 40;
+    CBattle& world = *CBattle::GetInstance();
+    CArmy& pending = Unit(20, 0, 100, 10);
+    pending.SetFlags(kPending);
+    CArmy& settled = Unit(21, 0, 100, 10);
+    CArmy& outsider = Unit(22, 0, 100, 10);
+    outsider.SetFlags(kPending);
+    world.SetPartyUnitSlot(0, 20);
+    world.SetPartyUnitSlot(1, 21);
+    presenter_.calloutIdle = false;
+    state().endQueuedFlag = 1;
+    Run({10000});
+    EXPECT_EQ(presenter_.callouts, 0);
+    EXPECT_EQ(pending.GetFlags() & (kPending | kApplied), kPending) << "waits for the callout";
+    EXPECT_EQ(state().endQueuedFlag, 0) << "the battle-end paragraph may come again";
+    presenter_.calloutIdle = true;
+    Run({10000});
+    EXPECT_EQ(presenter_.callouts, 1);
+    EXPECT_EQ(pending.GetFlags() & (kPending | kApplied), kApplied);
+    EXPECT_EQ(settled.GetFlags() & (kPending | kApplied), 0u);
+    EXPECT_EQ(outsider.GetFlags() & (kPending | kApplied), kPending) << "not in the party";
+}
+
 TEST_F(ParagraphUnitCommands, HitPointsAndRefusedUnits) {
     CArmy& unit = Unit(12, 1, 1000, 100);
     Run({910, 12, 50, 1});

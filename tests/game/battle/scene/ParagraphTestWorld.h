@@ -57,6 +57,7 @@ public:
     void SetMapDisplayBit(std::uint32_t bit, bool on) override { mapMask = on ? (mapMask | 1u << bit) : (mapMask & ~(1u << bit)); }
     void ShowBanner(std::int32_t id, std::int32_t) override { banners.push_back(id); }
     void HideBanner() override { banners.push_back(-1); }
+    bool IsPartyCalloutIdle() const override { return calloutIdle; }
     void StartPartyCallout() override { ++callouts; }
     void StartObjectiveAnnouncement(bool voice) override { announcements.push_back(voice); }
 
@@ -72,6 +73,7 @@ public:
     std::vector<std::string> messageTexts;
     std::vector<bool> inputOff, announcements, talkFlags;
     int interrupts = 0, stops = 0, callouts = 0;
+    bool calloutIdle = true;
 };
 
 class ParagraphTestWorld : public SystemHeapTest {
