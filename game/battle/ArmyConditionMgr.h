@@ -145,6 +145,11 @@ public:
     // Byte 3 + 3 x which + column of the army's record (which 0..2, column 0..2); -1
     // without a display column or outside the triples.
     std::int32_t GetStateColumn(std::uint32_t armySlot, std::uint32_t which, std::int32_t column) const;
+    // The army's display column (0..31); -1 without one.
+    std::int32_t GetDisplayColumn(std::uint32_t armySlot) const {
+        const std::lock_guard<std::recursive_mutex> guard(m_lock);
+        return armySlot < kArmyCount ? static_cast<std::int32_t>(m_displayColumns[armySlot]) - 1 : -1;
+    }
 
     // How many nodes the manager added (tests and the battle log read it).
     std::uint32_t GetAddCount() const { return m_addCount.load(std::memory_order_relaxed); }

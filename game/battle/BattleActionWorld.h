@@ -293,6 +293,14 @@ public:
     // --- input modules, command assist, effect modules and the small field actions ---
 
     // --- the ruler trip, the views, the scene director and the render manager ---
+    // (BattleActionWorldViews.cpp) The ruler trip only rises and comes back down on a map
+    // whose dungeon record is marked; the condition manager's display column of an army;
+    // the army slot a player record holds.
+    bool IsRulerMissMode() const override;
+    std::int32_t GetArmyDisplayColumn(std::uint32_t armySlot) const override;
+    std::uint32_t GetPlayerArmySlot(std::uint32_t player) const override;
+    // The AI army record's flag 26, through the jobs' notice queues like the hits.
+    void FlagAlgArmyRecord(std::uint32_t armySlot) override;
 
     // --- node entry and attack spawning ---
 

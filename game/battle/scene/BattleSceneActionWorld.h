@@ -12,6 +12,22 @@ public:
     // --- input modules, command assist, effect modules and the small field actions ---
 
     // --- the ruler trip, the views, the scene director and the render manager ---
+    // (BattleSceneActionWorldViews.cpp) The ruler trip's cameras are the camera
+    // manager's ruler and ruler-miss modules; its display is the stage's alternate
+    // lighting, its height and stone point the stage's focus value and point.
+    bool IsRulerView(std::uint32_t view) const override;
+    bool IsRulerViewFlagged(std::uint32_t view) const override;
+    bool IsRulerMissView(std::uint32_t view) const override;
+    void RequestRulerView(std::uint32_t view) override;
+    void RequestRulerMissView(std::uint32_t view) override;
+    void EndRulerView(std::uint32_t view) override;
+    void SetStageRulerDisplay(bool on) override;
+    bool GetStageRulerData(float* height, Vector4* stone) const override;
+    // The view scene director's item records (eight words and a period, tenths) and its
+    // rows by personal byte 13, while it is initialised and holds the tables.
+    bool GetDirectorItem7Period(float* period) const override;
+    std::int32_t GetDirectorRowValue(std::int32_t row, std::int32_t column) const override;
+    bool GetDirectorCyclePulse(std::uint32_t item, float time, Vector4* vector, float* a, float* b) const override;
 
     // --- node entry and attack spawning ---
 

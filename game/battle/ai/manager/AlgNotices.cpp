@@ -29,6 +29,10 @@ void ApplyNotice(const SAlgNotice& notice) {
     case SAlgNotice::kResetEvent: RaiseResetEventForActor(notice.targetActor); break;
     case SAlgNotice::kHitMarkEvent: RaiseHitMarkEventForActor(notice.targetActor); break;
     case SAlgNotice::kAlert: NotifyAlert(notice.sourceActor, notice.alertKind); break;
+    case SAlgNotice::kRecordFlag:
+        if (CAlgManager* ai = GetAlgManager())
+            if (CAlgArmy* army = ai->GetArmy(notice.targetActor)) army->MarkFlag(26);
+        break;
     }
 }
 

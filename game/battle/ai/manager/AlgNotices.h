@@ -6,7 +6,8 @@
 #include <cstdint>
 
 struct SAlgNotice {
-    enum Kind : std::uint8_t { kAttack, kBreakOff, kResetEvent, kHitMarkEvent, kAlert };
+    // kRecordFlag: flag 26 of the AI army record whose index is targetActor.
+    enum Kind : std::uint8_t { kAttack, kBreakOff, kResetEvent, kHitMarkEvent, kAlert, kRecordFlag };
     Kind kind = kAttack;
     std::uint8_t strong = 0;
     // The alert's kind (0..8).
