@@ -50,6 +50,24 @@ public:
     // --- the stage, the cameras, the sounds and the messages: first block ---
 
     // --- the stage, the cameras, the sounds and the messages: second block ---
+    // (BattleSceneServicesScene.cpp) The sound-effect manager's handles and plays, at
+    // full volume with the system sounds' word 60.
+    bool IsSEPlaying(std::int32_t seHandle) const override;
+    void SetSEPosition(std::int32_t seHandle, const Vector4& position) override;
+    void PlaySE(std::int32_t id) override;
+    void PlaySEAt(std::int32_t id, const Vector4& position) override;
+    // The HUD's message panel, its damage numbers (a unit-less number at the point) and
+    // its modal card; the situation voices; the event scripts' current talk.
+    void ShowBattleMessage(std::int32_t textId) override;
+    void AddDamagePopup(const Vector4& position, std::int32_t amount) override;
+    bool IsPopupDialogShown() const override;
+    void RequestSituationVoice(std::int32_t situation, std::int32_t familyId, std::uint32_t unitSlot,
+                               std::int32_t option) override;
+    bool IsEventTalkVoiced() const override;
+    // The player's camera, the player's option settings and the stage's area kinds.
+    bool IsCameraNormalView(std::uint32_t player) const override;
+    bool IsOptionOn(std::uint32_t option) const override;
+    bool IsAreaKind12(const Vector4& position) const override;
 
 };
 
