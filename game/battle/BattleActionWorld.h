@@ -297,6 +297,14 @@ public:
     // --- node entry and attack spawning ---
 
     // --- notifications, bodies, conditions, AI and army records, keys and environment ---
+    // (BattleActionWorldRecords.cpp) The unit type's AI record's attack priority (its byte 17).
+    std::int32_t GetAlgoFixPriority(const CUnitKey& key) const override;
+    // The unit type's arms record, laid out field by field as the data file stores it.
+    bool GetArmsRecord(std::uint32_t actorIndex, std::uint8_t* record32) const override;
+    bool IsStoryModeC() const override;
+    std::uint32_t PickRandomUnitOfType(std::int32_t unitTypeId) override;
+    // The areas under both positions, and whether the unit may pass from one to the other.
+    bool CanUnitPassBetween(std::int32_t id, const Vector4& from, const Vector4& to) const override;
 
 private:
     static constexpr std::uint32_t kFrozenArmies = 536;
