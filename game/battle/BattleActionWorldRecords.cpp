@@ -1,16 +1,19 @@
-// What the actors read of the unit types' AI and arms records, the stones' story mode,
-// a random unit of a type, and whether a unit may pass between the areas under two
-// places.
+// What the actors read through the battle world of the unit types' AI and arms records,
+// the stones' story mode, a random unit of a type and the passage between two areas,
+// and what they hand it: an AI army's order and a player record's state bit.
 #include "game/action/core/UnitQueries.h"
 #include "game/battle/ArmyPicks.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
+#include "game/battle/ai/manager/AlgNotices.h"
 #include "game/data/AlgoFixData.h"
 #include "game/data/EquipmentFixData.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -25,6 +28,10 @@ std::uint8_t* PutWord(std::uint8_t* at, std::uint16_t word) {
     at[1] = static_cast<std::uint8_t>(word >> 8);
     return at + 2;
 }
+
+// The actors' jobs set the player records' bits side by side; the records' own step
+// runs apart from the jobs.
+std::mutex g_playerRecordMutex;
 
 } // namespace
 
@@ -67,4 +74,21 @@ bool CBattleActionWorld::CanUnitPassBetween(std::int32_t id, const Vector4& from
     const Vector4 a = {from.x, from.y, from.z, 1.0f};
     const Vector4 b = {to.x, to.y, to.z, 1.0f};
     return CanUnitPassBetweenAreas(id, GetAreaIndexAt(a), GetAreaIndexAt(b));
+}
+
+void CBattleActionWorld::SetAlgArmyOrder(std::uint32_t armyIndex, std::int32_t order, std::uint32_t targetSlot, bool now) {
+    SAlgNotice notice;
+    notice.kind = SAlgNotice::kOrder;
+    notice.sourceActor = armyIndex;
+    notice.targetActor = targetSlot;
+    notice.order = order;
+    notice.strong = now ? 1 : 0;
+    PostAlgNotice(notice);
+}
+
+void CBattleActionWorld::SetPlayerRecordFlag(std::uint32_t player, std::uint32_t bit) {
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr) return;
+    const std::lock_guard<std::mutex> lock(g_playerRecordMutex);
+    players->SetStateBit(player, bit, true);
 }

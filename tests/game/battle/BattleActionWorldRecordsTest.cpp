@@ -1,10 +1,13 @@
 // What the actors read through the battle world of the unit types' AI and arms records,
-// the stones' story mode, a random unit of a type, and the passage between two areas.
+// the stones' story mode, a random unit of a type, and the passage between two areas;
+// the orders they give the AI armies and the bits they set in the player records.
 #include "game/action/core/ActionWorld.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/data/AlgoFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/battle/PlayerManager.h"
 #include "tests/game/battle/UnitLifeFixture.h"
+#include "tests/game/battle/ai/AlgFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,48 @@ TEST_F(BattleActionWorldRecords, AUnitPassesBetweenTheAreasUnderTwoPlacesOnlyThr
     EXPECT_TRUE(m_actionWorld.CanUnitPassBetween(7, west, west));
     EXPECT_FALSE(m_actionWorld.CanUnitPassBetween(7, outside, west));
     EXPECT_FALSE(m_actionWorld.CanUnitPassBetween(8, west, east)) << "an actor without an army";
+}
+
+class BattleActionWorldOrders : public AlgTest {
+protected:
+    void SetUp() override {
+        AlgTest::SetUp();
+        SetActionWorld(&m_actionWorld);
+    }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        AlgTest::TearDown();
+    }
+    CBattleActionWorld m_actionWorld;
+};
+
+TEST_F(BattleActionWorldOrders, AnOrderWaitsInTheAisNoticesAndThenBindsTheArmyToItsTarget) {
+    CAlgArmy& army = Army(20, 1);
+    Army(30, 0, {3000.0f, 0.0f, 1000.0f, 1.0f});
+    army.m_requests[1] = 1;
+    m_actionWorld.SetAlgArmyOrder(20, 2, 30, true);
+    EXPECT_EQ(m_ai->m_notices.GetPending(), 1u) << "the jobs' notices wait for the join";
+    EXPECT_NE(army.m_orderKind, 2u);
+    m_ai->m_notices.Apply();
+    EXPECT_EQ(army.m_orderKind, 2u);
+    EXPECT_EQ(army.m_orderTarget, 30u);
+    EXPECT_EQ(army.m_orderPosition.x, 3000.0f);
+    EXPECT_EQ(army.m_requests[1], 0) << "now: the army's requests are reset";
+    // A target without a running AI leaves the order as it was; so does an army out of range.
+    m_actionWorld.SetAlgArmyOrder(20, 4, 40, false);
+    m_actionWorld.SetAlgArmyOrder(600, 2, 30, false);
+    m_ai->m_notices.Apply();
+    EXPECT_EQ(army.m_orderKind, 2u);
+}
+
+TEST_F(BattleActionWorldOrders, APlayerRecordFlagIsABitOfItsStateWord) {
+    CPlayerManager& players = *CPlayerManager::GetInstance();
+    m_actionWorld.SetPlayerRecordFlag(0, CBattlePlayer::kWipeOut);
+    EXPECT_EQ(players.GetStateWord(0), 1u << CBattlePlayer::kWipeOut);
+    EXPECT_EQ(players.GetStateWord(1), 0u);
+    m_actionWorld.SetPlayerRecordFlag(1, 16);
+    m_actionWorld.SetPlayerRecordFlag(2, 1);
+    EXPECT_EQ(players.GetStateWord(1), 0u) << "bits 0..15 of players 0 and 1 only";
 }
 
 } // namespace

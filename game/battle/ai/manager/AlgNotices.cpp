@@ -29,6 +29,12 @@ void ApplyNotice(const SAlgNotice& notice) {
     case SAlgNotice::kResetEvent: RaiseResetEventForActor(notice.targetActor); break;
     case SAlgNotice::kHitMarkEvent: RaiseHitMarkEventForActor(notice.targetActor); break;
     case SAlgNotice::kAlert: NotifyAlert(notice.sourceActor, notice.alertKind); break;
+    case SAlgNotice::kOrder:
+        if (CAlgManager* ai = CAlgManager::GetInstance()) {
+            if (CAlgArmy* army = ai->GetArmy(notice.sourceActor); army != nullptr && notice.order >= 0)
+                army->IssueOrderOnUnit(static_cast<std::uint32_t>(notice.order), notice.targetActor, notice.strong != 0);
+        }
+        break;
     }
 }
 
