@@ -22,3 +22,20 @@ std::uint32_t PickArmyOfUnitType141() {
     }
     return CBattle::kArmyCount;
 }
+
+std::uint32_t PickRandomUnitOfType(std::int32_t unitTypeId) {
+    const CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || unitTypeId < 0) return CBattle::kArmyCount;
+    const auto matches = [unitTypeId](const CArmy& army) {
+        return army.IsActive() && static_cast<std::int32_t>(army.GetKey().id) == unitTypeId;
+    };
+    std::uint32_t count = 0;
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) count += matches(*battle->GetArmyOrNull(slot));
+    if (count == 0) return CBattle::kArmyCount;
+    std::uint32_t pick = RandomInt(static_cast<std::int32_t>(count));
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        if (!matches(*battle->GetArmyOrNull(slot))) continue;
+        if (pick-- == 0) return slot;
+    }
+    return CBattle::kArmyCount;
+}

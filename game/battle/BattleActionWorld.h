@@ -305,6 +305,19 @@ public:
     // --- node entry and attack spawning ---
 
     // --- notifications, bodies, conditions, AI and army records, keys and environment ---
+    // (BattleActionWorldRecords.cpp) The unit type's AI record's attack priority (its byte 17).
+    std::int32_t GetAlgoFixPriority(const CUnitKey& key) const override;
+    // The unit type's arms record, laid out field by field as the data file stores it.
+    bool GetArmsRecord(std::uint32_t actorIndex, std::uint8_t* record32) const override;
+    bool IsStoryModeC() const override;
+    std::uint32_t PickRandomUnitOfType(std::int32_t unitTypeId) override;
+    // The areas under both positions, and whether the unit may pass from one to the other.
+    bool CanUnitPassBetween(std::int32_t id, const Vector4& from, const Vector4& to) const override;
+    // The order reaches the AI army through the AI's notices: the actors' jobs run beside
+    // the AI worker, which owns the armies until the join.
+    void SetAlgArmyOrder(std::uint32_t armyIndex, std::int32_t order, std::uint32_t targetSlot, bool now) override;
+    // A bit of the player record's state word (bit 2: the wipe-out request).
+    void SetPlayerRecordFlag(std::uint32_t player, std::uint32_t bit) override;
 
 private:
     static constexpr std::uint32_t kFrozenArmies = 536;

@@ -209,6 +209,12 @@ bool CBattleEnv::IsStoryModeB() const {
     return stones && !IsBattleFlagSet(25) && battle != nullptr && battle->GetStoneMarkerCounts().activated > 0;
 }
 
+bool CBattleEnv::IsStoryModeC() const {
+    const CGameSaveData* save = GetCurrentGameData();
+    const bool stones = (save != nullptr && (save->flagWords3428[0] & (1u << 10)) != 0) || m_setup.scenarioId == 69;
+    return stones && !IsBattleFlagSet(25);
+}
+
 std::int32_t CBattleEnv::GetMaxGaugeLevel() const {
     std::int32_t level = GetSavedGaugeLevel();
     if (m_setup.scenarioId == 65 && level < 2) level = 2;

@@ -149,6 +149,8 @@ public:
     // The stones' story mode: their progress bit (10) or scenario 69, battle flag 25
     // clear and at least one stone activated in the running battle.
     bool IsStoryModeB() const;
+    // The stones' story mode without the count of activated markers.
+    bool IsStoryModeC() const;
     bool IsNonCombatScene() const {
         return m_setup.sceneType == 0 || m_setup.scenarioId == 5 || m_setup.scenarioId == 45;
     }

@@ -32,4 +32,8 @@ public:
     // --- node entry and attack spawning ---
 
     // --- notifications, bodies, conditions, AI and army records, keys and environment ---
+    // (BattleSceneActionWorldRecords.cpp) The camera manager's current module of the view.
+    bool IsMotionView(std::uint32_t view) const override;
+    // The character records of the unit behind the actor.
+    bool IsSkillLearnedByActor(std::int32_t skillId, std::uint32_t actorIndex) const override;
 };

@@ -33,6 +33,12 @@ void ApplyNotice(const SAlgNotice& notice) {
         if (CAlgManager* ai = GetAlgManager())
             if (CAlgArmy* army = ai->GetArmy(notice.targetActor)) army->MarkFlag(26);
         break;
+    case SAlgNotice::kOrder:
+        if (CAlgManager* ai = CAlgManager::GetInstance()) {
+            if (CAlgArmy* army = ai->GetArmy(notice.sourceActor); army != nullptr && notice.order >= 0)
+                army->IssueOrderOnUnit(static_cast<std::uint32_t>(notice.order), notice.targetActor, notice.strong != 0);
+        }
+        break;
     }
 }
 

@@ -7,13 +7,16 @@
 
 struct SAlgNotice {
     // kRecordFlag: flag 26 of the AI army record whose index is targetActor.
-    enum Kind : std::uint8_t { kAttack, kBreakOff, kResetEvent, kHitMarkEvent, kAlert, kRecordFlag };
+    // kOrder: the AI army of index sourceActor takes the order on the unit slot
+    // targetActor; strong resets its requests.
+    enum Kind : std::uint8_t { kAttack, kBreakOff, kResetEvent, kHitMarkEvent, kAlert, kRecordFlag, kOrder };
     Kind kind = kAttack;
     std::uint8_t strong = 0;
     // The alert's kind (0..8).
     std::int8_t alertKind = 0;
     std::uint32_t sourceActor = 316;
     std::uint32_t targetActor = 316;
+    std::int32_t order = 0;
 };
 
 class CAlgNoticeQueues {
