@@ -8,9 +8,11 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/CrowdUnits.h"
 #include "game/battle/StoneMarkers.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/render/CameraManager.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "game/ui/hud/Battle2D.h"
@@ -202,6 +204,50 @@ void CBattleHudServices::HoldMovingUnits() {
 void CBattleHudServices::MovePartyToPoint(std::int32_t point, const float position[4]) {
     if (CBattle* battle = CBattle::GetInstance())
         battle->MovePartyToPoint(point, Vector4{position[0], position[1], position[2], position[3]});
+}
+
+std::uint32_t CBattleHudServices::GetCrowdCount() const { return CBattle::GetInstance() != nullptr ? CMob::kCount : 0u; }
+
+bool CBattleHudServices::GetCrowdPosition(std::uint32_t index, float position[3]) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CMob* crowd = battle != nullptr ? battle->GetMob(index) : nullptr;
+    if (crowd == nullptr || !crowd->IsSimulated()) return false;
+    const Vector4& at = crowd->GetPosition();
+    position[0] = at.x, position[1] = at.y, position[2] = at.z;
+    return true;
+}
+
+std::uint32_t CBattleHudServices::GetLockOnTarget() const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattlePlayer* player = players != nullptr ? players->GetPlayer(0) : nullptr;
+    const std::uint32_t target = player != nullptr ? player->GetTargetSlot() : kNoUnit;
+    return target < CBattle::kArmyCount ? target : kNoUnit;
+}
+
+bool CBattleHudServices::IsFlyThroughView() const {
+    const CCameraManager* cameras = CCameraManager::Get();
+    return cameras != nullptr && cameras->IsFlyThroughView(0);
+}
+
+bool CBattleHudServices::GetViewEyeTarget(float eye[3], float target[3]) const {
+    const CViewManager* views = CViewManager::Get();
+    const CView* view = views != nullptr ? views->GetView(0) : nullptr;
+    if (view == nullptr || view->m_setUp == 0) return false;
+    eye[0] = view->eye.x, eye[1] = view->eye.y, eye[2] = view->eye.z;
+    target[0] = view->target.x, target[1] = view->target.y, target[2] = view->target.z;
+    return true;
+}
+
+bool CBattleHudServices::AreStagePointsShown() const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->IsStoryModeB();
+}
+
+bool CBattleHudServices::GetStagePoint(std::uint32_t index, float position[3]) const {
+    const CStoneMarker* stone = PlacedStone(index);
+    if (stone == nullptr) return false;
+    position[0] = stone->position.x, position[1] = stone->position.y, position[2] = stone->position.z;
+    return true;
 }
 
 std::uint32_t CBattleHudServices::GetStagePointCount() const {

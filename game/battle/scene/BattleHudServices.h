@@ -70,8 +70,22 @@ public:
     bool IsPlayerSide(std::uint32_t side) const override { return side == GetPlayer0Side(); }
     bool GetUnit(std::uint32_t slot, SUnit& out) const override;
     std::uint32_t GetSideMember(std::uint32_t index) const override;
-    // No part of the field is hidden yet: every tile shows.
+    // No part of the field is hidden yet: every tile shows. The battle keeps no map
+    // display state, so the map mode stays 0 (shown), and it keeps no field-object
+    // records for the map to mark.
     std::uint32_t GetMapRevealMask() const override { return 0xFFFFFFFFu; }
+    // The battle's crowds: one entry per crowd record, shown while simulated (active,
+    // not held by an event nor inactive).
+    std::uint32_t GetCrowdCount() const override;
+    bool GetCrowdPosition(std::uint32_t index, float position[3]) const override;
+    // Player 0's target.
+    std::uint32_t GetLockOnTarget() const override;
+    // View 0's camera runs its fly-through; the eye and target view 0 last took.
+    bool IsFlyThroughView() const override;
+    bool GetViewEyeTarget(float eye[3], float target[3]) const override;
+    // The stones show on the large map in the stones' story mode.
+    bool AreStagePointsShown() const override;
+    bool GetStagePoint(std::uint32_t index, float position[3]) const override;
     float GetEngagementRadius() const override;
     // The destination choice's questions, over the battle's stone markers and party.
     bool GetPlayerPosition(float out[3]) const override;

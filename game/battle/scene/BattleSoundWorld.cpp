@@ -7,7 +7,11 @@
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/data/UnitType.h"
+#include "game/render/CameraManager.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/stage/StageAccessors.h"
@@ -200,6 +204,37 @@ std::uint32_t CBattleSoundWorld::GetPlayerCount() {
     if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return 1;
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players ? players->GetPlayerCount() : 1;
+}
+
+// The views and cameras are asked, as the players are, only once the battle's step runs:
+// before that the scene's loads are still making them.
+bool CBattleSoundWorld::GetViewAngles(std::uint32_t view, SoundViewAngles* angles) {
+    if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return false;
+    const CViewManager* views = CViewManager::Get();
+    const CView* state = views != nullptr && view < 2 ? views->GetView(view) : nullptr;
+    if (state == nullptr || state->m_setUp == 0) return false;
+    *angles = SoundViewAngles{state->m_yaw, state->m_pitch, state->m_roll};
+    return true;
+}
+
+bool CBattleSoundWorld::GetCameraView(std::uint32_t view, Vector4* position, Vector4* target) {
+    if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return false;
+    const CCameraManager* cameras = CCameraManager::Get();
+    if (cameras == nullptr || view > 1) return false;
+    *position = *cameras->GetViewEye(view);
+    *target = *cameras->GetViewLookAt(view);
+    return true;
+}
+
+bool CBattleSoundWorld::IsCameraViewNormal(std::uint32_t view) {
+    const CCameraManager* cameras = CCameraManager::Get();
+    if (!g_battleSoundPlayersLive.load(std::memory_order_acquire) || cameras == nullptr) return true;
+    return cameras->IsNormalView(view);
+}
+
+bool CBattleSoundWorld::IsParagraphFlag1Set() {
+    const CParagraphManager* paragraphs = CParagraphManager::GetInstance();
+    return paragraphs != nullptr && paragraphs->TestFlag(CParagraphManager::kList2Running);
 }
 
 void BeginBattleSceneSound() {

@@ -2,8 +2,12 @@
 // What the battle scene tells the sound managers while it is set up: the battle
 // environment's flag word, the players and their actors' positions, and the stage's
 // time of day, weather, sound points and cells' ambient codes (through the stage's
-// accessors), so that the ambience follows the stage, and the units a situation voice is
-// spoken by. Other questions keep the "none" answers until their owners exist.
+// accessors), so that the ambience follows the stage, the units a situation voice is
+// spoken by, the views' angles and view 0's camera the listener hears from, and the
+// paragraphs' flag the music rule reads. The event camera (the event scripts keep no
+// camera position), the split screen (the battle has no two-player mode), the battle
+// environment's state and counter words and the UI's scene-state checks have no owner
+// yet and keep the "none" answers.
 #include "game/sound/SoundWorld.h"
 
 class CBattleSoundWorld : public ISoundWorld {
@@ -19,6 +23,14 @@ public:
     // Player 0's side's units that may speak: active, on a side, alive, with a type.
     std::uint32_t GetSideSpeakers(std::uint32_t* units, std::int32_t* speakers, std::uint32_t capacity) override;
     bool IsBattleFrame() override { return true; }
+    // The orbit angles the camera modules last wrote into view 0 or 1, once that view is
+    // set up.
+    bool GetViewAngles(std::uint32_t view, SoundViewAngles* angles) override;
+    // The camera manager's eye and look-at of the view (zero for a view without a camera).
+    bool GetCameraView(std::uint32_t view, Vector4* position, Vector4* target) override;
+    bool IsCameraViewNormal(std::uint32_t view) override;
+    // The paragraph manager's opening list is running.
+    bool IsParagraphFlag1Set() override;
     std::uint32_t GetPlayerCount() override;
     bool GetFieldAreaCodes(std::int32_t column, std::int32_t row, std::uint8_t* main, std::uint8_t* neighbours) override;
     // The voice bank of the unit an actor's battle entry holds, through its unit type;

@@ -1,5 +1,6 @@
 #include "game/battle/scene/HudParagraphPresenter.h"
 
+#include "game/sound/BGMPlay.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/VoicePlay.h"
 #include "game/ui/PictureLibrary.h"
@@ -7,11 +8,15 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/PartyCallout.h"
+#include "game/ui/prim/ScreenFade.h"
+#include "sound/MusicRequests.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
 namespace {
 constexpr std::uint32_t kTalkVoiceChannel = 0;
+// The battle music's volume, as the scripts request it too.
+constexpr float kBattleMusicVolume = 0.4975f;
 } // namespace
 
 bool CHudParagraphPresenter::IsVoiceRequestPending() const { return ::IsAnyVoiceRequestPending(); }
@@ -21,6 +26,7 @@ void CHudParagraphPresenter::PlayVoice(std::int32_t voiceId) {
 void CHudParagraphPresenter::SetVoiceTalkFlag(bool on) { ::SetVoiceChannelTalkFlag(kTalkVoiceChannel, on); }
 bool CHudParagraphPresenter::IsVoiceChannelBusy() const { return ::IsVoiceChannelBusy(kTalkVoiceChannel); }
 bool CHudParagraphPresenter::IsVoicePlaying() const { return ::IsVoicePlaying(kTalkVoiceChannel); }
+bool CHudParagraphPresenter::IsAnyVoiceActive() const { return ::IsAnyVoicePlaying() || ::IsAnyVoiceChannelBusy(); }
 void CHudParagraphPresenter::InterruptVoice() { ::RequestVoiceInterrupt(kTalkVoiceChannel); }
 void CHudParagraphPresenter::StopVoice() { ::StopVoiceChannel(kTalkVoiceChannel, 0); }
 
@@ -72,6 +78,13 @@ void CHudParagraphPresenter::ShowMessage(std::int32_t messageId, const char* tex
     if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowHeadline(text ? text : "");
 }
 
+// A fade's own end state (the screen left dark) is no longer a wait: only the frames
+// still to run are.
+bool CHudParagraphPresenter::IsScreenFading() const {
+    const CScreenFade* fade = GetScreenFade();
+    return fade != nullptr && fade->GetRemainingA() > 0.0f;
+}
+
 void CHudParagraphPresenter::ShowEndPanel(std::uint32_t frames, std::uint8_t outcome) {
     if (CClearTimeBanner* banner = CBattle2D::GetClearTimeBanner()) banner->Show(static_cast<float>(frames), outcome != 0);
 }
@@ -94,6 +107,25 @@ void CHudParagraphPresenter::AddPing(float x, float z, std::uint32_t unitSlot) {
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->AddPing(x, z, unitSlot);
 }
 
+void CHudParagraphPresenter::SetFixedMarker(std::uint32_t slot, float x, float z, std::uint32_t unitSlot) {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->SetAreaMarker(slot, x, z, unitSlot);
+}
+
+void CHudParagraphPresenter::ClearFixedMarker(std::uint32_t slot) {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ClearAreaMarker(slot);
+}
+
+void CHudParagraphPresenter::SetAreaMarker(std::uint32_t slot, std::uint32_t kind, float x, float z, std::int32_t value) {
+    CBattleMiniMap* map = CBattle2D::GetMiniMap();
+    if (map == nullptr) return;
+    if (kind == 1) map->SetPointMarker(slot, x, z);
+    else map->SetFlagMarker(slot, x, z, value != 0 ? 1 : 0);
+}
+
+void CHudParagraphPresenter::ClearAreaMarker(std::uint32_t slot) {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ClearSymbolMarker(slot);
+}
+
 void CHudParagraphPresenter::SetDestination(float x, float z) {
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->SetDestination(x, z);
 }
@@ -104,6 +136,18 @@ void CHudParagraphPresenter::ClearDestination() {
 
 void CHudParagraphPresenter::ExpandTemporarily() {
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ExpandTemporarily();
+}
+
+void CHudParagraphPresenter::RequestBgm(std::int32_t bgm) {
+    CBattleSoundManager* sound = GetBattleSoundManager();
+    if (sound == nullptr || bgm < 0) return;
+    ::RequestBGM(static_cast<std::uint32_t>(bgm), kBattleMusicVolume, true, false, false, nullptr);
+    sound->SetCurrentBGM(static_cast<std::uint32_t>(bgm));
+}
+
+void CHudParagraphPresenter::StopBgm(std::int32_t fade) {
+    ::StopBGM(fade < 0 ? 0u : static_cast<std::uint32_t>(fade));
+    if (CBattleSoundManager* sound = GetBattleSoundManager()) sound->SetCurrentBGM(CBattleSoundManager::kNone);
 }
 
 void CHudParagraphPresenter::SetPlayInputDisabled(bool disabled) {
