@@ -291,6 +291,12 @@ public:
     // --- motion-node frames: defeat, timed events, after-input steps; hits and their predicates ---
 
     // --- input modules, command assist, effect modules and the small field actions ---
+    // What the pad input, the command assist and the human effects ask of the battle
+    // (BattleActionWorldInput.cpp): the scene filter's battle rule, a skill's MP cost and
+    // a player's warp-out.
+    std::uint64_t FilterSceneInput(std::uint64_t word, std::uint32_t actorIndex) const override;
+    std::int32_t GetSkillMpCost(std::int32_t skill) const override;
+    bool IsPlayerWarpingOut(std::uint32_t player) const override;
 
     // --- the ruler trip, the views, the scene director and the render manager ---
 
