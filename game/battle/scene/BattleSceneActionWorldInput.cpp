@@ -1,5 +1,6 @@
 // What the command assist, the effect modules, the ride pair and the talk motion ask of
-// the scene's own systems: the cameras, the stage, the scene director and the camp screen.
+// the scene's own systems: the cameras, the stage, the scene director and the camp's
+// keeper table.
 #include "game/battle/scene/BattleSceneActionWorld.h"
 
 #include "game/render/CameraManager.h"
@@ -7,13 +8,8 @@
 #include "game/stage/StageQueries.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/PartyQueries.h"
-#include "game/ui/query/ScreenCommands.h"
 
 #include <cmath>
-
-namespace {
-constexpr std::uint32_t kNoCampUnit = 536;
-} // namespace
 
 // The bearing the camera looks along, from its eye to its point of interest, in the
 // assist's own convention (atan2 of x over z; 0 when the two coincide).
@@ -51,16 +47,6 @@ void CBattleSceneActionWorld::RequestRidingView(std::uint32_t player) {
 
 void CBattleSceneActionWorld::RequestNormalView(std::uint32_t player, std::int32_t mode) {
     if (CCameraManager* cameras = CCameraManager::Get()) cameras->RequestNormalView(player, mode != 0 ? 1 : 0);
-}
-
-std::uint32_t CBattleSceneActionWorld::GetCampMenuUnit() const {
-    std::uint32_t unit = kNoCampUnit;
-    return ::GetCampMenuUnit(&unit) ? unit : kNoCampUnit;
-}
-
-std::uint32_t CBattleSceneActionWorld::GetCampSelectedUnit() const {
-    std::uint32_t unit = kNoCampUnit;
-    return ::GetCampSelectedUnit(&unit) ? unit : kNoCampUnit;
 }
 
 // The party-slot table is the camp screen's keeper table: the service whose keeper's unit

@@ -1,6 +1,6 @@
 // What the command assist, the ride pair and the talk motion hear from the scene's own
 // systems: view 0's camera bearing and the riding and normal views from the camera
-// manager, the camp screen's menu and selected units, the stage's ground kind.
+// manager, the camp's keeper table, the stage's ground kind.
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/Battle.h"
 #include "game/battle/scene/BattleSceneActionWorld.h"
@@ -81,28 +81,6 @@ TEST_F(BattleSceneActionWorldInputTest, MountingSwitchesThePlayersViewToRidingAn
     Camera().End();
     CCameraManager::Destroy();
     m_world.RequestRidingView(0); // without cameras: nothing to ask, and no crash
-}
-
-TEST_F(BattleSceneActionWorldInputTest, TheTalkMotionHearsTheCampScreensMenuAndSelectedUnits) {
-    EXPECT_EQ(m_world.GetCampMenuUnit(), 536u) << "no camp screen";
-    EXPECT_EQ(m_world.GetCampSelectedUnit(), 536u);
-    static CampMainRecord camp{};
-    camp.unitSlot = 12;
-    SetCampMain(&camp);
-    struct Case {
-        std::uint32_t mode;
-        std::uint32_t menu;
-        std::uint32_t selected;
-    };
-    for (const Case c : {Case{1, 12, 536}, Case{6, 536, 12}, Case{0, 536, 536}, Case{5, 536, 536}}) {
-        camp.mode = c.mode;
-        EXPECT_EQ(m_world.GetCampMenuUnit(), c.menu) << "mode " << c.mode;
-        EXPECT_EQ(m_world.GetCampSelectedUnit(), c.selected) << "mode " << c.mode;
-    }
-    camp.mode = 1;
-    camp.unitSlot = 536;
-    EXPECT_EQ(m_world.GetCampMenuUnit(), 536u) << "the menu works on no unit";
-    SetCampMain(nullptr);
 }
 
 // The talk motion's party-slot table is the camp's keeper table: a keeper's unit is
