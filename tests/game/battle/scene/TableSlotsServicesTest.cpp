@@ -24,6 +24,7 @@
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "sound/MusicRequests.h"
+#include "source/system/BlockHeap.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/sound/SoundArchiveFixture.h"
