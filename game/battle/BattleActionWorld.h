@@ -289,6 +289,15 @@ public:
 
 
     // --- motion-node frames: defeat, timed events, after-input steps; hits and their predicates ---
+    // (BattleActionWorldFrames.cpp) The unit's place and facing from its army record.
+    bool GetUnitEntry(std::uint32_t actorIndex, Vector4* position, float* yaw) const override;
+    void AddGaugePercentOfLevel(std::uint32_t actorIndex, std::int32_t percent, bool toOwner) override;
+    // Word 0 is the environment's pending set mask, word 1 its pending clear mask.
+    void SetBattleEnvRequestBit(std::uint32_t word, std::uint32_t bit) override;
+    void SetBattleEnvFlags(std::uint64_t mask) override;
+    void ClearBattleEnvFlags(std::uint64_t mask) override;
+    void AddPlayRecordSkillUse() override;
+    void RequestTrophyUnlock(std::int32_t trophy) override;
 
     // --- input modules, command assist, effect modules and the small field actions ---
     // What the pad input, the command assist and the human effects ask of the battle

@@ -179,6 +179,7 @@ public:
     // The byte whole: the stage reads its bit values 2 and 4 together (detail, ship hold).
     void SetFlagByte(std::uint8_t value) { m_flagByte = value; }
     void MergeFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
+    void ClearFlagBits(std::uint64_t mask) { m_flags.fetch_and(~mask, std::memory_order_acq_rel); }
     // The paragraphs' script counter.
     void CountScript() { ++m_count; }
     std::int32_t GetScriptCount() const { return m_count; }

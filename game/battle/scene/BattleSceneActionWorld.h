@@ -8,6 +8,17 @@
 class CBattleSceneActionWorld final : public CBattleActionWorld {
 public:
     // --- motion-node frames: defeat, timed events, after-input steps; hits and their predicates ---
+    // (BattleSceneActionWorldFrames.cpp) The paragraphs' unit marks, the message panel,
+    // the screen fade, the scene director and the cameras. The actors' jobs call these
+    // under the actor layer's user-interface lock.
+    void SetParagraphUnitFlag(const CUnitKey& key, std::int32_t flag, std::int32_t value) override;
+    void ShowTextId(std::int32_t textId) override;
+    bool IsScreenFadeRunning() const override;
+    void StartFade(std::int32_t kind, float seconds, std::int32_t preset) override;
+    void NotifyUnitDisplayLeave(std::int32_t actorId) override;
+    void Shake(std::uint32_t view, std::int32_t type, const Vector4& position, float strength, bool attenuate) override;
+    std::int32_t GetViewTarget(std::uint32_t view) const override;
+    void ResetToNormalView(std::uint32_t view) override;
 
     // --- input modules, command assist, effect modules and the small field actions ---
     // The cameras, the stage, the scene director and the camp's keeper table answer these
