@@ -1,4 +1,5 @@
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/MotionNodeHeaderFields.h"
 
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
@@ -306,6 +307,8 @@ void CVeskModuleActionAAD::ShakeCamera() {
     }
     IActionWorld& world = GetActionWorld();
     const Vector4 at = GetActivePositionModule()->GetPosition();
+    // The cameras are shaken from the actor jobs under the user interface's lock.
+    CActionUiLock lock;
     bool shaken = false;
     if (r->shakeMode == 1) {
         if (viewer != nullptr &&

@@ -4,6 +4,7 @@
 #include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/MotionNodeHeaderFields.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageHitRules.h"
 #include "game/action/core/DamageHits.h"
@@ -278,6 +279,7 @@ void CVeskCollideDamageObj2Unit::ShakeOnHit() {
         if (!IsPlayerControlled(actor) || actor->GetInputModule() == nullptr) continue;
         const std::int32_t view = actor->GetInputModule()->GetViewIndex();
         if (view == 0 || view == 1) {
+            CActionUiLock lock;
             GetActionWorld().Shake(static_cast<std::uint32_t>(view), static_cast<std::int32_t>(U8(r, 172)), at, strength,
                                    true);
         }
@@ -380,7 +382,10 @@ void CVeskCollideDamageObj2Unit::OnGuardOutcome() {
         }
     } else if (Evade() && U8(r, 43) != 0) {
         if (m_attackerAction != nullptr) m_attackerAction->m_requestFlags |= 1u << 3;
-        if (IsPlayerControlled(m_target)) GetActionWorld().ShowTextId(3626);
+        if (IsPlayerControlled(m_target)) {
+            CActionUiLock lock;
+            GetActionWorld().ShowTextId(3626);
+        }
     }
     if (m_masterAction == nullptr) return;
     // A guarded hit of a marking record leaves its mark on the attacker.
