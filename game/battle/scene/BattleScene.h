@@ -48,6 +48,28 @@ public:
     void BindLinkedGimmick(std::int32_t gimmickId, std::uint32_t unitSlot) override;
 
     // --- the stage, the cameras, the sounds and the messages: first block ---
+    // The stage's answers (BattleSceneServicesStage.cpp): its region cull of a view, the
+    // stage models' ground and water, the area grid's cells, links and block bits, its
+    // placement and surface tests; neutral while the stage world is inactive.
+    bool IsStageBoxCulled(std::uint32_t view, const Vector4& center, const Vector4& halfExtents) const override;
+    float GetModelGroundHeight(const Vector4& position) const override;
+    bool GetWaterHeight(const Vector4& position, float* height) const override;
+    std::uint32_t GetStageCellValue(const Vector4& position) const override;
+    bool CanPassStageCells(std::uint32_t fromX, std::uint32_t fromZ, std::uint32_t toX, std::uint32_t toZ) const override;
+    float CastGroundRay(const Vector4& position, Vector4* normal, std::int32_t* modelSlot) const override;
+    bool IsStageAttributeBlocked(const Vector4& position) const override;
+    bool IsRaisedStageSurface(const Vector4& position) const override;
+    bool CanPlaceUnitAt(const Vector4& position) const override;
+    bool IsAreaBitSet(std::uint32_t cellX, std::uint32_t cellZ) const override;
+    // The gimmick manager's slot: its group's place and the Euler angles of its world
+    // matrix.
+    bool GetGimmickTransform(std::uint32_t gimmick, Vector4* position, Vector4* rotation) const override;
+    // Into the HUD's damage popup layer; never from the AI's thread, which must not
+    // touch the HUD.
+    void ShowDamagePopup(std::uint32_t unitSlot, std::int32_t amount, const Vector4& position, bool isMp,
+                         bool healStyle) const override;
+    // The sound-effect manager stops the handle's sound and releases it.
+    void StopSE(std::int32_t seHandle) override;
 
     // --- the stage, the cameras, the sounds and the messages: second block ---
     // (BattleSceneServicesScene.cpp) The sound-effect manager's handles and plays, at
