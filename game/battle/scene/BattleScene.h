@@ -64,10 +64,6 @@ public:
     // The gimmick manager's slot: its group's place and the Euler angles of its world
     // matrix.
     bool GetGimmickTransform(std::uint32_t gimmick, Vector4* position, Vector4* rotation) const override;
-    // Into the HUD's damage popup layer; never from the AI's thread, which must not
-    // touch the HUD.
-    void ShowDamagePopup(std::uint32_t unitSlot, std::int32_t amount, const Vector4& position, bool isMp,
-                         bool healStyle) const override;
     // The sound-effect manager stops the handle's sound and releases it.
     void StopSE(std::int32_t seHandle) override;
 

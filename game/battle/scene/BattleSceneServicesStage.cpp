@@ -1,4 +1,4 @@
-// The battle's questions to the stage, the HUD and the sound answered while a scene
+// The battle's questions to the stage and the sound answered while a scene
 // stands: the stage's queries read the loaded area data, its models in the battle
 // collision world and its gimmicks, each as neutral as the table's default while the
 // stage world is inactive, so a stopped stage (a movie, the camp's menus) leaves the
@@ -15,8 +15,6 @@
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageQueries.h"
-#include "game/ui/hud/Battle2D.h"
-#include "game/ui/hud/DamagePopupLayer.h"
 
 bool CBattleSceneServices::IsStageBoxCulled(std::uint32_t view, const Vector4& center, const Vector4& halfExtents) const {
     if (!IsStageWorldActive()) return false;
@@ -82,17 +80,6 @@ bool CBattleSceneServices::GetGimmickTransform(std::uint32_t gimmick, Vector4* p
         *rotation = Vector4{angles[0], angles[1], angles[2], 0.0f};
     }
     return true;
-}
-
-void CBattleSceneServices::ShowDamagePopup(std::uint32_t unitSlot, std::int32_t amount, const Vector4& position,
-                                           bool isMp, bool healStyle) const {
-    // The HUD steps and records on the battle's stepping thread; the AI's worker, which
-    // runs beside it, leaves the numbers unshown rather than race the layer.
-    if (IsAlgoUpdateThread()) return;
-    CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer();
-    if (numbers == nullptr) return;
-    const float at[3] = {position.x, position.y, position.z};
-    numbers->AddDamage(amount, at, 0.0f, unitSlot, 0, healStyle ? 1 : 0, isMp ? 1 : 0, 0, 0);
 }
 
 void CBattleSceneServices::StopSE(std::int32_t seHandle) {

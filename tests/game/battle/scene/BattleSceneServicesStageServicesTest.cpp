@@ -2,9 +2,7 @@
 // battle's own field queries ask them: its raised cells and the water the moving ship
 // sails on, the ship's deck under a ground ray, the blocked patch east of the field, the
 // wall between two fine cells, the squares where units may not stand and the ship
-// gimmick's place. With the stage world stopped every answer is the flat field's. A
-// unit's HP change and a blow's number reach the HUD's damage popup layer, but not from
-// the AI's thread.
+// gimmick's place. With the stage world stopped every answer is the flat field's.
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
@@ -13,15 +11,12 @@
 #include "game/main/Main.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickShip.h"
-#include "game/ui/hud/Battle2D.h"
-#include "game/ui/hud/DamagePopupLayer.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/stage/GeneratedStage0World.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -162,60 +157,6 @@ TEST_F(SceneStageServices, AGimmickSlotGivesItsGroupsPlace) {
     StopStageWorld();
     EXPECT_FALSE(services.GetGimmickTransform(slot, &at, &turn));
     ResetTimeState();
-}
-
-class SceneDamageNumbers : public SystemHeapTest {
-protected:
-    void SetUp() override {
-        SystemHeapTest::SetUp();
-        CBattle2D::Create();
-        SetBattleServices(&m_services);
-    }
-    void TearDown() override {
-        SetBattleServices(nullptr);
-        CBattle2D::Destroy();
-        ResetThreadRoles();
-        SystemHeapTest::TearDown();
-    }
-    static std::uint32_t ActivePopups(const CDamagePopupLayer& layer) {
-        std::uint32_t n = 0;
-        for (const auto& p : layer.popups) n += p.active != 0 ? 1u : 0u;
-        return n;
-    }
-    CBattleSceneServices m_services;
-};
-
-// A blow on a unit that is no ally gathers on the unit's stack; a heal shows at once as
-// a recovery number; the AI's thread shows nothing; without the HUD nothing is asked.
-TEST_F(SceneDamageNumbers, TheNumbersReachTheHudsLayerFromTheSteppingThreadOnly) {
-    CDamagePopupLayer* layer = CBattle2D::GetDamagePopupLayer();
-    ASSERT_NE(layer, nullptr);
-    const Vector4 at{1000.0f, 200.0f, 1000.0f, 1.0f};
-    GetBattleServices().ShowDamagePopup(30, 120, at, false, false);
-    EXPECT_EQ(layer->enemyStacks[30].value, 120);
-    GetBattleServices().ShowDamagePopup(30, 45, at, false, false);
-    EXPECT_EQ(layer->enemyStacks[30].value, 165) << "a second blow adds to the stack";
-
-    ASSERT_EQ(ActivePopups(*layer), 0u);
-    GetBattleServices().ShowDamagePopup(31, 80, at, true, true);
-    ASSERT_EQ(ActivePopups(*layer), 1u);
-    const CDamagePopupLayer::SPopup* shown = nullptr;
-    for (const auto& p : layer->popups)
-        if (p.active != 0) shown = &p;
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->recovery, 1);
-    EXPECT_EQ(shown->mp, 1);
-    EXPECT_EQ(shown->unit, 31u);
-
-    std::thread worker([] {
-        RegisterAlgoUpdateThread();
-        GetBattleServices().ShowDamagePopup(32, 70, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, false, false);
-    });
-    worker.join();
-    EXPECT_LT(layer->enemyStacks[32].value, 0) << "nothing from the AI's thread";
-
-    CBattle2D::Destroy();
-    GetBattleServices().ShowDamagePopup(30, 10, at, false, false);
 }
 
 } // namespace
