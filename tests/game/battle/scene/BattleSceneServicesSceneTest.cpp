@@ -142,7 +142,7 @@ TEST(SceneCameraServices, TheNormalViewIsThePlayersCurrentCamera) {
 
 // Outside the field counts as kind-12 ground (the AI's placement refuses it); inside a
 // field without area cells of that kind it does not.
-TEST(SceneStageServices, AreaKind12IsTheStagesAnswer) {
+TEST(SceneAreaKinds, AreaKind12IsTheStagesAnswer) {
     CBattleSceneServices services;
     EXPECT_TRUE(services.IsAreaKind12(Vector4{-10.0f, 0.0f, 500.0f, 1.0f}));
     EXPECT_TRUE(services.IsAreaKind12(Vector4{500.0f, 0.0f, -10.0f, 1.0f}));
