@@ -3,7 +3,7 @@
 // manager, the camp's keeper table, the stage's ground kind.
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/Battle.h"
-#include "game/battle/scene/BattleSceneActionWorld.h"
+#include "tests/game/battle/scene/SceneCamerasTest.h"
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
@@ -19,32 +19,7 @@
 
 namespace {
 
-class BattleSceneActionWorldInputTest : public ::testing::Test {
-protected:
-    static constexpr std::size_t kHeapSize = 128u << 20;
-    void SetUp() override {
-        m_heap = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
-        (void)SetFrameStep(1);
-        CViewManager::Create();
-        CViewSceneDirector::Create();
-        CCameraManager::Create();
-        ASSERT_NE(CCameraManager::Get(), nullptr);
-        Camera().Begin();
-    }
-    void TearDown() override {
-        if (CCameraManager::Get() != nullptr) Camera().End();
-        CCameraManager::Destroy();
-        CViewSceneDirector::Destroy();
-        CViewManager::Destroy();
-        SystemHeap::Reset();
-        std::free(m_heap);
-    }
-    static CCameraManager& Camera() { return *CCameraManager::Get(); }
-
-    CBattleSceneActionWorld m_world;
-    void* m_heap = nullptr;
-};
+using BattleSceneActionWorldInputTest = SceneCamerasTest;
 
 TEST_F(BattleSceneActionWorldInputTest, TheAssistReadsViewZerosBearingFromEyeToPointOfInterest) {
     float bearing = 9.0f;

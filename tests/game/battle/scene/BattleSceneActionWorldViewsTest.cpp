@@ -1,6 +1,6 @@
 // The ruler trip's cameras and the view scene director's pulses and rows as the scene
 // answers the actor layer: through the camera manager and the director's tables.
-#include "game/battle/scene/BattleSceneActionWorld.h"
+#include "tests/game/battle/scene/SceneCamerasTest.h"
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
@@ -15,30 +15,14 @@
 
 namespace {
 
-class BattleSceneActionWorldViewsTest : public ::testing::Test {
+class BattleSceneActionWorldViewsTest : public SceneCamerasTest {
 protected:
-    static constexpr std::size_t kHeapSize = 8u << 20;
-    void SetUp() override {
-        m_heap = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
-        (void)SetFrameStep(1);
-        CViewManager::Create();
-        CViewSceneDirector::Create();
-        CCameraManager::Create();
-        ASSERT_NE(CCameraManager::Get(), nullptr);
-        CCameraManager::Get()->Begin();
-    }
     void TearDown() override {
-        if (CCameraManager::Get() != nullptr) CCameraManager::Get()->End();
-        CCameraManager::Destroy();
         if (CViewSceneDirector* director = CViewSceneDirector::GetInstance()) {
             director->UnloadUnitTables();
             director->Terminate();
         }
-        CViewSceneDirector::Destroy();
-        CViewManager::Destroy();
-        SystemHeap::Reset();
-        std::free(m_heap);
+        SceneCamerasTest::TearDown();
     }
     static CViewSceneDirector& Director() { return *CViewSceneDirector::GetInstance(); }
     // The item records: eight signed words and a period, all tenths.
@@ -48,8 +32,6 @@ protected:
         const fixtures::Bytes bytes = table.Build();
         ASSERT_TRUE(Director().GetTables().LoadUnitTableFrom(1, bytes.data(), bytes.size()));
     }
-    CBattleSceneActionWorld m_world;
-    void* m_heap = nullptr;
 };
 
 void ExpectVector(const Vector4& v, float x, float y, float z, float w, const char* what) {
