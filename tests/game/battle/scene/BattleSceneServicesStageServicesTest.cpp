@@ -11,7 +11,7 @@
 #include "game/main/Main.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/GimmickShip.h"
-#include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/battle/scene/StageBattleTest.h"
 #include "tests/game/stage/GeneratedStage0World.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +20,8 @@
 
 namespace {
 
-class SceneStageServices : public SystemHeapTest {
+class SceneStageServices : public StageBattleTest {
 protected:
-    void SetUp() override {
-        SystemHeapTest::SetUp();
-        m_stage.Load();
-        ASSERT_TRUE(m_stage.IsLoaded());
-        CBattle::Create();
-        ASSERT_NE(CBattle::GetInstance(), nullptr);
-        CBattle::GetInstance()->Init();
-        SetBattleServices(&m_services);
-    }
-    void TearDown() override {
-        SetBattleServices(nullptr);
-        if (CBattle::GetInstance() != nullptr) CBattle::GetInstance()->Term();
-        CBattle::Destroy();
-        m_stage.Unload();
-        SystemHeapTest::TearDown();
-    }
     static void StopStageWorld() {
         SetNextStateFlags(actionflags::kStageWorldInactive);
         SwapTimeState();
@@ -45,8 +29,6 @@ protected:
     }
     static Vector4 At(float x, float z) { return {x, 0.0f, z, 1.0f}; }
 
-    GeneratedStage0World m_stage;
-    CBattleSceneServices m_services;
 };
 
 // Heights: the raised fine cells (x 33,500..34,500, z 31,500..32,500 at 300) are the

@@ -17,7 +17,7 @@
 #include "game/battle/ai/navigation/RouteCells.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/GimmickShip.h"
-#include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/battle/scene/StageBattleTest.h"
 #include "game/stage/StageQueries.h"
 #include "tests/game/stage/GeneratedStage0World.h"
 #include "tools/datagen/TestBattleWriter.h"
@@ -31,24 +31,8 @@
 
 namespace {
 
-class BattleStageGround : public SystemHeapTest {
+class BattleStageGround : public StageBattleTest {
 protected:
-    void SetUp() override {
-        SystemHeapTest::SetUp();
-        m_stage.Load();
-        ASSERT_TRUE(m_stage.IsLoaded());
-        CBattle::Create();
-        ASSERT_NE(CBattle::GetInstance(), nullptr);
-        CBattle::GetInstance()->Init();
-        SetBattleServices(&m_services);
-    }
-    void TearDown() override {
-        SetBattleServices(nullptr);
-        if (CBattle::GetInstance() != nullptr) CBattle::GetInstance()->Term();
-        CBattle::Destroy();
-        m_stage.Unload();
-        SystemHeapTest::TearDown();
-    }
     // Where a unit placed at (x, z) stands, and where its follow puts it when it walks
     // there from below.
     static float Placed(float x, float z) {
@@ -62,8 +46,6 @@ protected:
         return unit.GetFollowHeight(Vector4{x, 0.0f, z, 1.0f});
     }
 
-    GeneratedStage0World m_stage;
-    CBattleSceneServices m_services;
 };
 
 TEST_F(BattleStageGround, UnitsStandOnTheRaisedCellsTheTerrainAndTheShipsDeck) {
