@@ -16,7 +16,6 @@ public:
     bool IsScreenFadeRunning() const override;
     void StartFade(std::int32_t kind, float seconds, std::int32_t preset) override;
     void NotifyUnitDisplayLeave(std::int32_t actorId) override;
-    void Shake(std::uint32_t view, std::int32_t type, const Vector4& position, float strength, bool attenuate) override;
     std::int32_t GetViewTarget(std::uint32_t view) const override;
     void ResetToNormalView(std::uint32_t view) override;
 

@@ -50,11 +50,6 @@ void CBattleSceneActionWorld::NotifyUnitDisplayLeave(std::int32_t actorId) {
     if (director != nullptr && actorId >= 0) director->ForgetActor(static_cast<std::uint32_t>(actorId));
 }
 
-void CBattleSceneActionWorld::Shake(std::uint32_t view, std::int32_t type, const Vector4& position, float strength,
-                                    bool attenuate) {
-    if (CCameraManager* cameras = CCameraManager::Get()) cameras->Shake(view, type, position, strength, attenuate ? 1 : 0);
-}
-
 std::int32_t CBattleSceneActionWorld::GetViewTarget(std::uint32_t view) const {
     const CCameraManager* cameras = CCameraManager::Get();
     return cameras != nullptr ? cameras->GetViewTarget(view) : -1;

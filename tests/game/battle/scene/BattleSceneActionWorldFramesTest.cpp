@@ -1,4 +1,4 @@
-// The scene's answers to a motion node's frames: the actors' shakes, fades, notices and
+// The scene's answers to a motion node's frames: the actors' view requests, fades, notices and
 // paragraph marks reach the scene's own cameras, screen fade, message panel and
 // paragraph manager, and nothing happens while a system is missing.
 #include "game/action/core/ActionWorld.h"
@@ -14,7 +14,6 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/SystemHeapScope.h"
-#include "tools/fixtures/ShakePresetTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,7 @@ protected:
         CPrimDrawList::Destroy();
         SystemHeapTest::TearDown();
     }
-    // View 0 on its normal camera, the shake table's type 0 a pitch swing.
+    // View 0 on its normal camera.
     static void StartCameras() {
         CViewManager::Create();
         CViewSceneDirector::Create();
@@ -55,10 +54,6 @@ protected:
         view.SetTarget(kLookAt);
         view.ComputeOrbitAngles();
         view.Update(true);
-        // Pitch amplitude 100, decay 50; no yaw, roll or zoom.
-        const fixtures::ShakePresetRow row{100, 50, 0, 0, 0, 0, 0};
-        const fixtures::Bytes bytes = fixtures::WriteShakePresetTable({row});
-        ASSERT_TRUE(CViewSceneDirector::GetInstance()->GetTables().LoadCameraRecords14From(bytes.data(), bytes.size()));
         CCameraManager::Get()->RequestNormalView(0, 1);
         UpdateCameraManager();
         ASSERT_TRUE(CCameraManager::Get()->IsNormalView(0));
@@ -66,11 +61,9 @@ protected:
     CBattleSceneActionWorld m_world;
 };
 
-TEST_F(BattleSceneActionWorldFramesTest, ShakesAndViewRequestsReachTheCameraManager) {
+TEST_F(BattleSceneActionWorldFramesTest, ViewRequestsReachTheCameraManager) {
     IActionWorld& world = GetActionWorld();
-    const Vector4 far{kEye.x, kEye.y, kEye.z + 5000.0f, 1.0f};
     // Without cameras nothing answers.
-    world.Shake(0, 0, kLookAt, 0.0f, true);
     world.ResetToNormalView(0);
     EXPECT_EQ(world.GetViewTarget(0), -1);
 
@@ -78,12 +71,6 @@ TEST_F(BattleSceneActionWorldFramesTest, ShakesAndViewRequestsReachTheCameraMana
     CCameraManager& cameras = *CCameraManager::Get();
     EXPECT_EQ(world.GetViewTarget(0), cameras.GetViewTarget(0));
     EXPECT_EQ(world.GetViewTarget(1), -1) << "view 1 has no camera";
-    // Attenuated, a shake 5000 from the eye is lost; unattenuated it runs in full.
-    world.Shake(0, 0, far, 0.0f, true);
-    EXPECT_FALSE(cameras.IsShaking(0));
-    world.Shake(0, 0, far, 0.0f, false);
-    EXPECT_TRUE(cameras.IsShaking(0));
-
     cameras.RequestRullerView(0);
     UpdateCameraManager();
     ASSERT_TRUE(cameras.IsRullerView(0));
