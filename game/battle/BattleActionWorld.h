@@ -302,12 +302,10 @@ public:
     // --- input modules, command assist, effect modules and the small field actions ---
     // What the pad input, the command assist and the human effects ask of the battle
     // (BattleActionWorldInput.cpp): the scene filter's battle rule, a skill's MP cost, a
-    // player's warp-out and the crowd at a target.
+    // player's warp-out.
     std::uint64_t FilterSceneInput(std::uint64_t word, std::uint32_t actorIndex) const override;
     std::int32_t GetSkillMpCost(std::int32_t skill) const override;
     bool IsPlayerWarpingOut(std::uint32_t player) const override;
-    // The AI's crowd density of the 250-unit cell under the position.
-    std::int32_t GetThreatLevel(const Vector4& position) const override;
 
     // --- the ruler trip, the views, the scene director and the render manager ---
     // (BattleActionWorldViews.cpp) The ruler trip only rises and comes back down on a map

@@ -4,7 +4,6 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
-#include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/SkillFixData.h"
 
 namespace {
@@ -30,11 +29,4 @@ bool CBattleActionWorld::IsPlayerWarpingOut(std::uint32_t player) const {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattlePlayer* record = players != nullptr ? players->GetPlayer(player) : nullptr;
     return record != nullptr && record->IsWarpingOut();
-}
-
-// The density grid is published whole by the AI worker at the end of each pass; a
-// cell's byte read beside it is the last pass's or the new one's.
-std::int32_t CBattleActionWorld::GetThreatLevel(const Vector4& position) const {
-    const CAlgManager* ai = CAlgManager::GetInstance();
-    return ai != nullptr ? ai->m_pathHelper.GetDensityAt(position) : 0;
 }

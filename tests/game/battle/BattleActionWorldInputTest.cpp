@@ -3,9 +3,7 @@
 // warp-out from the player seats.
 #include "game/battle/BattleActionWorld.h"
 #include "game/data/SkillFixData.h"
-#include "game/data/AlgoFixData.h"
 #include "tests/game/battle/BattlePlayersFixture.h"
-#include "tests/game/battle/ai/navigation/NavFixture.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -61,36 +59,6 @@ TEST_F(BattleActionWorldInputTest, APlayersWarpOutIsHeardFromItsSeat) {
     EXPECT_FALSE(world.IsPlayerWarpingOut(7)) << "no such seat";
     Player().SetStateBit(CBattlePlayer::kWarpingOut, false);
     EXPECT_FALSE(world.IsPlayerWarpingOut(0));
-}
-
-// The assist weighs the AI's crowd at a target: the density pass's published grid.
-class BattleActionWorldThreatTest : public NavTest {};
-
-TEST_F(BattleActionWorldThreatTest, TheCrowdAtATargetIsTheAisPublishedDensity) {
-    fixtures::StageWriter field;
-    field.Area(1, 0, 10, 10).Cells(0, 0, 127, 127, 1, 1, 0);
-    LoadField(field);
-    LoadStage(fixtures::StageAreaWriter{});
-    Grid().Build();
-    // An AI army with a record of weight 10 (byte 17 holds the weight less one).
-    static CAlgoFixData record{};
-    record.weight = 9;
-    CAlgArmy* army = m_ai->GetArmy(0);
-    army->m_flags = 1;
-    army->m_algoRecord = &record;
-    const Vector4 at{20 * 250 + 5, 0.0f, 10 * 250 + 5, 1.0f};
-    m_battle->GetArmy(0).SetPosition(at);
-    CBattleActionWorld world;
-    EXPECT_EQ(world.GetThreatLevel(at), 0) << "no pass has been published";
-    do {
-        Grid().StepDensity(*m_ai);
-    } while (Grid().GetDensityCursor() != 0);
-    EXPECT_EQ(world.GetThreatLevel(at), 10);
-    EXPECT_EQ(world.GetThreatLevel(Vector4{21 * 250 + 100, 0.0f, 10 * 250 + 100, 1.0f}), 5) << "the spread beside it";
-    EXPECT_EQ(world.GetThreatLevel(Vector4{30 * 250 + 5, 0.0f, 10 * 250 + 5, 1.0f}), 0);
-    CAlgManager::SetInstance(nullptr);
-    EXPECT_EQ(world.GetThreatLevel(at), 0) << "no AI";
-    CAlgManager::SetInstance(m_ai.get());
 }
 
 } // namespace
