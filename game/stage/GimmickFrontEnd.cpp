@@ -251,8 +251,7 @@ std::int32_t GetMotionGimmickFirstObject(std::uint32_t i) {
     return g != nullptr ? FirstObjectIndex(*g) : -1;
 }
 
-bool GetMoveShipPose(std::uint32_t i, Vector4* position, Vector4* euler) {
-    const CGimmickBasic* g = Manager() != nullptr ? Manager()->GetMovingShip(i) : nullptr;
+bool GetGimmickGroupPose(const CGimmickBasic* g, Vector4* position, Vector4* euler) {
     if (g == nullptr || g->group == nullptr) return false;
     if (position != nullptr) *position = g->group->position;
     if (euler != nullptr) {
@@ -261,6 +260,10 @@ bool GetMoveShipPose(std::uint32_t i, Vector4* position, Vector4* euler) {
         *euler = Vector4{angles[0], angles[1], angles[2], 0.0f};
     }
     return true;
+}
+
+bool GetMoveShipPose(std::uint32_t i, Vector4* position, Vector4* euler) {
+    return GetGimmickGroupPose(Manager() != nullptr ? Manager()->GetMovingShip(i) : nullptr, position, euler);
 }
 
 void SetAppearGimmicks(bool on, bool immediate) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CGimmickBasic;
+
 // By script index: the first gimmick of the mapped id answers the map's request; every
 // gimmick of it is asked for the request.
 bool IsScriptGimmickInState(std::uint32_t scriptIndex);
@@ -68,6 +70,9 @@ void DecrementLadderCounter(std::uint32_t i);
 float GetLadderHeading(std::uint32_t i);
 // The object index of motion gimmick i's first object; -1 without one.
 std::int32_t GetMotionGimmickFirstObject(std::uint32_t i);
+// The group position and the Euler angles of a gimmick's group; false without a gimmick or
+// a group.
+bool GetGimmickGroupPose(const CGimmickBasic* gimmick, Vector4* position, Vector4* euler);
 // The group position and the Euler angles of moving ship i (below the list's count).
 bool GetMoveShipPose(std::uint32_t i, Vector4* position, Vector4* euler);
 // Every appearing gimmick of type 64 (on) or 65 (off) takes state 0 (immediate) or 1.

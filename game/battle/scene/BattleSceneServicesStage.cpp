@@ -5,12 +5,11 @@
 // battle on the flat field it knows without one.
 #include "game/battle/scene/BattleScene.h"
 
-#include "engine/math/MathMatrix.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/main/Main.h"
 #include "game/sound/SoundPlay.h"
-#include "game/stage/GimmickBasic.h"
+#include "game/stage/GimmickFrontEnd.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageAccessors.h"
 #include "game/stage/StageObjectManager.h"
@@ -71,15 +70,7 @@ bool CBattleSceneServices::IsAreaBitSet(std::uint32_t cellX, std::uint32_t cellZ
 
 bool CBattleSceneServices::GetGimmickTransform(std::uint32_t gimmick, Vector4* position, Vector4* rotation) const {
     const CGimmickManager* gimmicks = IsStageWorldActive() ? CGimmickManager::Instance() : nullptr;
-    const CGimmickBasic* g = gimmicks != nullptr ? gimmicks->GetGimmick(gimmick) : nullptr;
-    if (g == nullptr || g->group == nullptr) return false;
-    if (position != nullptr) *position = g->group->position;
-    if (rotation != nullptr) {
-        float angles[3] = {};
-        (void)MatrixToEuler(angles, &g->group->world);
-        *rotation = Vector4{angles[0], angles[1], angles[2], 0.0f};
-    }
-    return true;
+    return GetGimmickGroupPose(gimmicks != nullptr ? gimmicks->GetGimmick(gimmick) : nullptr, position, rotation);
 }
 
 void CBattleSceneServices::StopSE(std::int32_t seHandle) {
