@@ -10,9 +10,9 @@
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/manager/AlgNotices.h"
 #include "game/data/AlgoFixData.h"
+#include "game/data/Archive.h"
 #include "game/data/EquipmentFixData.h"
 
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -20,13 +20,6 @@ namespace {
 const CBattleUnitType* BattleTypeOf(const CUnitKey& key) {
     const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     return dynamic_cast<const CBattleUnitType*>(types != nullptr ? types->FindUnitType(key) : nullptr);
-}
-
-// Little-endian, as the actors read the record's words.
-std::uint8_t* PutWord(std::uint8_t* at, std::uint16_t word) {
-    at[0] = static_cast<std::uint8_t>(word & 0xFFu);
-    at[1] = static_cast<std::uint8_t>(word >> 8);
-    return at + 2;
 }
 
 // The actors' jobs set the player records' bits side by side; the records' own step
@@ -47,19 +40,11 @@ bool CBattleActionWorld::GetArmsRecord(std::uint32_t actorIndex, std::uint8_t* r
     const auto* type = dynamic_cast<const CBattleUnitType*>(army != nullptr ? army->GetUnitType() : nullptr);
     const CArmsFixData* arms = type != nullptr ? type->GetArmsRecord() : nullptr;
     if (arms == nullptr || record32 == nullptr) return false;
-    std::memset(record32, 0, 32);
-    std::uint8_t* at = PutWord(record32, arms->id);
-    at = PutWord(at, arms->word1);
-    at = PutWord(at, static_cast<std::uint16_t>(arms->stat17));
-    for (const std::uint16_t word : arms->words3to7) at = PutWord(at, word);
-    at = PutWord(at, static_cast<std::uint16_t>(arms->stat2));
-    at = PutWord(at, arms->word9);
-    at = PutWord(at, static_cast<std::uint16_t>(arms->bodyModelId));
-    at = PutWord(at, static_cast<std::uint16_t>(arms->motionCategory));
-    at = PutWord(at, static_cast<std::uint16_t>(arms->personalId));
-    at = PutWord(at, arms->word13);
-    at[0] = arms->byte28;
-    at[1] = arms->byte29;
+    // The record as it is stored, little-endian; the write zero-fills the 32 bytes first.
+    CArmsFixData copy = *arms;
+    CArchive out;
+    (void)out.Open(ArchiveMode::Write, 32, record32);
+    copy.Serialize(out);
     return true;
 }
 
