@@ -203,10 +203,8 @@ std::int32_t CBattleEnv::GetSavedGaugeLevel() const {
 }
 
 bool CBattleEnv::IsStoryModeB() const {
-    const CGameSaveData* save = GetCurrentGameData();
-    const bool stones = (save != nullptr && (save->flagWords3428[0] & (1u << 10)) != 0) || m_setup.scenarioId == 69;
     const CBattle* battle = CBattle::GetInstance();
-    return stones && !IsBattleFlagSet(25) && battle != nullptr && battle->GetStoneMarkerCounts().activated > 0;
+    return IsStoryModeC() && battle != nullptr && battle->GetStoneMarkerCounts().activated > 0;
 }
 
 bool CBattleEnv::IsStoryModeC() const {
