@@ -70,6 +70,10 @@ constexpr int kMidBattleStep = 530;
 constexpr int kCampFieldStep = 1545;
 // Where the script pictures nothing, a run that draws one step in several draws one in this.
 constexpr int kUnpicturedDrawInterval = 16;
+// Where the script only waits on log lines and no picture follows in the same scene (the
+// camp's memory readings, the second battle, the last church visit), the fewest draws a
+// run allows: a drawn lit frame costs the software rasteriser far more than its step.
+constexpr int kUnwatchedDrawInterval = 60;
 // The lost battle: frames the leader may stand among the enemies before it falls (it falls
 // in under a minute), and the frames the defeat panel's message stays before the press
 // that moves it on (its waiting mark shows once the defeat music has ended, at the latest
@@ -333,10 +337,10 @@ std::string PlayThroughScript(bool promptedLanguage) {
     for (int f = 140; f < 200; f += 2) w.Line(std::to_string(f) + " mouse move 12 0");
     w.Comment("The camp's memory readings (one every 300 frame steps) show the memory the scene holds,");
     w.Comment("then the run ends. Only the readings are waited for, so the field is drawn one step in");
-    w.Comment("sixteen meanwhile. After the camera's turn the program's allocations rise by some 50 to");
+    w.Comment("sixty meanwhile. After the camera's turn the program's allocations rise by some 50 to");
     w.Comment("60 MB over the next two thousand steps and then stay, which is what the scene holds, not a");
     w.Comment("frame's growth: the bound is read on the last twelve of the twenty readings.");
-    w.DrawEvery(200, kUnpicturedDrawInterval);
+    w.DrawEvery(200, kUnwatchedDrawInterval);
     for (int reading = 0; reading < kCampMemoryReadings; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
     return w.Text();
@@ -474,16 +478,16 @@ std::string PlayThroughWorldMapScript() {
     w.Wait("Camp World : ended");
     w.Wait("Battle World : scenario 4");
     w.Comment("Nothing of the second battle is pictured (its result is, in the camp): a run that draws one");
-    w.Comment("step in several draws one in sixteen there.");
-    w.DrawEvery(0, kUnpicturedDrawInterval);
+    w.Comment("step in several draws one in sixty there.");
+    w.DrawEvery(0, kUnwatchedDrawInterval);
     AppendTheSecondBattle(w);
     w.DrawEvery(0, 0);
     w.Comment("The story rests in the camp again, which opens on the second battle's result pages: the");
     w.Comment("same four as the first battle's, each turned by a decide.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result_second");
-    w.Comment("Nothing is pictured after it: one step in sixteen is drawn to the end.");
-    w.DrawEvery(90, kUnpicturedDrawInterval);
+    w.Comment("Nothing is pictured after it: one step in sixty is drawn to the end.");
+    w.DrawEvery(90, kUnwatchedDrawInterval);
     w.Key(150, "return");
     for (const char* page : {"Battle Result : page 1", "Battle Result : page 2", "Battle Result : page 3"}) {
         w.Wait(page);
