@@ -28,6 +28,10 @@ public:
     void RequestRidingView(std::uint32_t player) override;
     void RequestNormalView(std::uint32_t player, std::int32_t mode) override;
     std::int32_t FindPartySlotOfUnit(std::uint32_t armyIndex) const override;
+    // The camp's menu unit (its mode 1) and selected unit (its mode 6), 536 in any other
+    // mode or outside the camp: the talkers the camp has chosen face the leader.
+    std::uint32_t GetCampMenuUnit() const override;
+    std::uint32_t GetCampSelectedUnit() const override;
 
     // --- the ruler trip, the views, the scene director and the render manager ---
     // (BattleSceneActionWorldViews.cpp) The ruler trip's cameras are the camera

@@ -1,6 +1,6 @@
 // What the command assist, the effect modules, the ride pair and the talk motion ask of
 // the scene's own systems: the cameras, the stage, the scene director and the camp's
-// keeper table.
+// keeper table and chosen talkers.
 #include "game/battle/scene/BattleSceneActionWorld.h"
 
 #include "game/render/CameraManager.h"
@@ -8,6 +8,7 @@
 #include "game/stage/StageQueries.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/PartyQueries.h"
+#include "game/ui/query/ScreenCommands.h"
 
 #include <cmath>
 
@@ -54,4 +55,16 @@ void CBattleSceneActionWorld::RequestNormalView(std::uint32_t player, std::int32
 std::int32_t CBattleSceneActionWorld::FindPartySlotOfUnit(std::uint32_t armyIndex) const {
     const CampMainRecord* camp = GetCampMain();
     return camp != nullptr ? FindCampKeeperIndex(camp->keepers, armyIndex) : -1;
+}
+
+std::uint32_t CBattleSceneActionWorld::GetCampMenuUnit() const {
+    std::uint32_t slot = kUnitSlots;
+    (void)::GetCampMenuUnit(&slot);
+    return slot;
+}
+
+std::uint32_t CBattleSceneActionWorld::GetCampSelectedUnit() const {
+    std::uint32_t slot = kUnitSlots;
+    (void)::GetCampSelectedUnit(&slot);
+    return slot;
 }

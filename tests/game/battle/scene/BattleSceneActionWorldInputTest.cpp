@@ -81,6 +81,28 @@ TEST_F(BattleSceneActionWorldInputTest, AKeepersUnitIsFoundInTheCampsKeeperTable
     CBattle::SetInstance(nullptr);
 }
 
+// The talkers the camp has chosen: its unit while its menu (mode 1) or its selection
+// (mode 6) is open, none in any other mode, with an empty slot or outside the camp.
+TEST_F(BattleSceneActionWorldInputTest, TheCampsMenuAndSelectedUnitsAreItsUnitInThoseModesOnly) {
+    EXPECT_EQ(m_world.GetCampMenuUnit(), 536u) << "no camp screen";
+    EXPECT_EQ(m_world.GetCampSelectedUnit(), 536u) << "no camp screen";
+    static CampMainRecord camp{};
+    camp.unitSlot = 12;
+    SetCampMain(&camp);
+    struct Case {
+        std::uint32_t mode, menu, selected;
+    };
+    for (const Case& c : {Case{1, 12, 536}, Case{6, 536, 12}, Case{0, 536, 536}, Case{2, 536, 536}}) {
+        camp.mode = c.mode;
+        EXPECT_EQ(m_world.GetCampMenuUnit(), c.menu) << "mode " << c.mode;
+        EXPECT_EQ(m_world.GetCampSelectedUnit(), c.selected) << "mode " << c.mode;
+    }
+    camp.mode = 1;
+    camp.unitSlot = 536;
+    EXPECT_EQ(m_world.GetCampMenuUnit(), 536u) << "the menu holds no unit";
+    SetCampMain(nullptr);
+}
+
 // The stage answers kind 1 while its world is inactive (the actor layer's own default
 // is 0, no ground), and no kind over a world without a loaded area.
 TEST_F(BattleSceneActionWorldInputTest, TheGroundKindComesFromTheStage) {
