@@ -4,6 +4,7 @@
 #include "engine/math/VectorOperators.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/MotionNodeHeaderFields.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
@@ -831,7 +832,11 @@ void CVeskModuleCollisionPBPrim::NotifyBlocked() {
     CVeskDataBase* actor = Actor();
     if (actor == nullptr) return;
     const bool player = IsPlayerControlled() && HasAttr(actor, 5);
-    if (player && (m_contact.contactFlags & 1u) != 0) GetActionWorld().ShowBattlePanelText(2902);
+    if (player && (m_contact.contactFlags & 1u) != 0) {
+        // From the actor jobs: the message panel takes one caller at a time.
+        const CActionUiLock lock;
+        GetActionWorld().ShowTextId(2902);
+    }
 }
 
 void CVeskModuleCollisionPBPrim::UpdateFacingPart(CVeskModulePositionBase* position) {

@@ -206,7 +206,7 @@ void CVeskModuleActionMotNodePlayer::RunRulerNode() {
             StartRulerNode(m_rulerNodes[kAfterReturn]);
             {
                 CActionUiLock lock;
-                world.ShowBattlePanelText(kRulerReturnText);
+                world.ShowTextId(kRulerReturnText);
             }
             m_path.Reset();
         } else if (ended) {

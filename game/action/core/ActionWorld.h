@@ -698,8 +698,6 @@ public:
     virtual void RequestActorPrompt(EActorPrompt /*prompt*/, std::uint32_t /*a*/, std::uint32_t /*b*/,
                                     std::int32_t /*value*/) {}
     virtual bool IsHudBusy() const { return false; }
-    // A text of the battle message panel.
-    virtual void ShowBattlePanelText(std::int32_t /*textId*/) {}
     // The unit is hostile to the first player's side.
     virtual bool IsHostileToFirstPlayer(std::uint32_t /*actorIndex*/) const { return false; }
     // An area's owner byte (1: the actor's own side may stand there); -1 for none.

@@ -45,7 +45,7 @@ public:
     void Shake(std::uint32_t, std::int32_t type, const Vector4&, float, bool) override {
         calls.push_back("shake " + std::to_string(type));
     }
-    void ShowBattlePanelText(std::int32_t text) override { calls.push_back("text " + std::to_string(text)); }
+    void ShowTextId(std::int32_t text) override { calls.push_back("text " + std::to_string(text)); }
 
     bool open = false;
     bool chosen = false;
