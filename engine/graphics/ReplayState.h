@@ -12,11 +12,11 @@
 //
 // The mirror's shader views, unordered views, stream-output buffers, bound constant
 // buffers, vertex and index streams, vertex declaration and shaders (the 2D overrides
-// and what 2D mode saved included) each carry one reference of the mirror's own, taken
-// when the binding is mirrored and dropped when it is replaced or forgotten. A segment
-// ends in a command list that lets go of what the device context had bound, and the
-// next segment binds the mirror again: an owner that released its object in between
-// must not leave the mirror naming freed memory.
+// included, and the streams and declaration 2D mode saved) each carry one reference of
+// the mirror's own, taken when the binding is mirrored and dropped when it is replaced
+// or forgotten. A segment ends in a command list that lets go of what the device
+// context had bound, and the next segment binds the mirror again: an owner that
+// released its object in between must not leave the mirror naming freed memory.
 #include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/ReplayStateCache.h"
 
