@@ -54,11 +54,12 @@ void EffectAlpha(CDX11SynergisticGraphicsContext* context, std::uint32_t referen
     }
 }
 
-// The shaders are the shader's own: one thread holds them, no lock is needed.
+// The shaders are the shader's own, but the replay mirror holds the ones it names on the
+// dispatcher thread: one atomic step.
 template <class T>
 void EffectDropProgram(T*& shader) {
     if (!shader) return;
-    if (--shader->m_refCount == 0) shader->Destroy();
+    ReleaseRefLocked(shader);
     shader = nullptr;
 }
 

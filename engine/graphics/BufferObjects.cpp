@@ -68,7 +68,8 @@ CDX11Buffer::~CDX11Buffer() {
     ReleaseGpuObject(m_shaderView);
     ReleaseGpuObject(m_uavView);
     BufferLockRelease(m_lock);
-    if (m_vertexStream && --m_vertexStream->m_refCount == 0) m_vertexStream->Destroy();
+    // The replay mirror may hold the stream too, on the dispatcher thread.
+    if (m_vertexStream) ReleaseRefLocked(m_vertexStream);
     m_vertexStream = nullptr;
 }
 

@@ -72,10 +72,10 @@ void FigureWrite(const S_FIGURE_SHAPE& s, std::uint32_t color, void* vertices, s
     }
 }
 
-// Plain decrement: figures own their streams alone.
+// The replay mirror holds the streams it names on the dispatcher thread: one atomic step.
 template <class T>
 void FigureDropStream(T*& stream) {
-    if (stream && --stream->m_refCount == 0) stream->Destroy();
+    if (stream) ReleaseRefLocked(stream);
     stream = nullptr;
 }
 

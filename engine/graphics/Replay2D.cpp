@@ -5,9 +5,11 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/IndexStream.h"
+#include "engine/graphics/MirrorHold.h"
 #include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/ReplayState.h"
 #include "engine/graphics/StreamSet2D.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
 #include "platform/gpu/GpuContext.h"
 
@@ -38,12 +40,12 @@ void CReplayState::ExecBegin2D() {
     S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
     m_saved2DDepthTest = s.depthTest;
     m_saved2DCull = s.cullMode;
-    m_saved2DStream = m_ctx.m_vertexStreams[0];
+    MirrorHold(m_saved2DStream, m_ctx.m_vertexStreams[0]);
     m_saved2DStride = m_ctx.m_strides[0];
     m_saved2DOffset = m_ctx.m_offsets[0];
     m_saved2DClipMask = s.clipPlaneMask;
-    m_saved2DDeclaration = m_ctx.m_vertexDeclaration;
-    m_saved2DIndexStream = m_ctx.m_indexStream;
+    MirrorHold(m_saved2DDeclaration, m_ctx.m_vertexDeclaration);
+    MirrorHold(m_saved2DIndexStream, m_ctx.m_indexStream);
     if (s.depthTest) {
         Flush2DBatch();
         s.SetDepthTest(false);
@@ -90,9 +92,13 @@ void CReplayState::ExecEnd2D() {
             dc->SetShader(static_cast<plat::ShaderStage>(stage), info->shader);
         }
     }
-    m_saved2DStream = nullptr;
-    m_saved2DDeclaration = nullptr;
-    m_saved2DIndexStream = nullptr;
+    LetGoOfSaved2D();
+}
+
+void CReplayState::LetGoOfSaved2D() {
+    MirrorHold(m_saved2DStream, static_cast<CDX11VertexStream*>(nullptr));
+    MirrorHold(m_saved2DDeclaration, static_cast<CDX11VertexDeclaration*>(nullptr));
+    MirrorHold(m_saved2DIndexStream, static_cast<CDX11IndexStream*>(nullptr));
 }
 
 void CReplayState::ExecSet2DPixelShader(std::uint32_t index, const void* shader) {
@@ -107,7 +113,7 @@ void CReplayState::ExecSet2DPixelShader(std::uint32_t index, const void* shader)
     }
     if (m_ctx.m_customPixelShader2D != shader) {
         if (index == kPixel2DCaller) Flush2DBatch();
-        m_ctx.m_customPixelShader2D = static_cast<CDX11HLPixelShader*>(const_cast<void*>(shader));
+        MirrorCustom2DPixelShader(shader);
     }
     if (m_ctx.m_in2D) {
         ExecSetShader(4, index == kPixel2DCaller ? static_cast<const void*>(m_ctx.m_customPixelShader2D)
@@ -115,9 +121,17 @@ void CReplayState::ExecSet2DPixelShader(std::uint32_t index, const void* shader)
     }
 }
 
+void CReplayState::MirrorCustom2DPixelShader(const void* shader) {
+    const void* previous = m_ctx.m_customPixelShader2D;
+    m_ctx.m_customPixelShader2D = static_cast<CDX11HLPixelShader*>(const_cast<void*>(shader));
+    HoldShader(4, shader, previous);
+}
+
 void CReplayState::ExecSet2DVertexShader(const void* shader) {
     if (m_ctx.m_vertexShader2D != shader) {
+        const void* previous = m_ctx.m_vertexShader2D;
         m_ctx.m_vertexShader2D = static_cast<CDX11HLVertexShader*>(const_cast<void*>(shader));
+        HoldShader(0, shader, previous);
     }
     if (!m_ctx.m_in2D) return;
     if (shader) {
@@ -186,7 +200,7 @@ void CReplayState::Flush2DBatch() {
         if (m_ctx.m_in2D) ExecSetShader(4, m_ctx.m_pixelShaders2D[kPixel2DColor]);
         if (PrepareDraw(kBatchLines)) dc->Draw(m_endVertex - m_startVertex, m_startVertex);
         s.pixelShader2DIndex = index;
-        m_ctx.m_customPixelShader2D = static_cast<CDX11HLPixelShader*>(caller);
+        MirrorCustom2DPixelShader(caller);
         if (m_ctx.m_in2D) {
             ExecSetShader(4, index == kPixel2DCaller ? static_cast<const void*>(caller)
                                                  : static_cast<const void*>(m_ctx.m_pixelShaders2D[index]));

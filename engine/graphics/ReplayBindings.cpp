@@ -3,10 +3,12 @@
 #include "engine/graphics/ConstantBuffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/IndexStream.h"
+#include "engine/graphics/MirrorHold.h"
 #include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/ReplayState.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/TextureFormats.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
@@ -24,6 +26,14 @@ constexpr std::uint64_t kBindingsClampSampler = 0x0111ull;
 
 void CReplayState::BindShaderCall(std::uint32_t stage, const S_REPLAY_SHADER_INFO* info) {
     m_ctx.m_deviceContext->SetShader(static_cast<plat::ShaderStage>(stage), info ? info->shader : nullptr);
+}
+
+void CReplayState::HoldShader(std::uint32_t stage, const void* next, const void* previous) {
+    if (next == previous) return;
+    S_REPLAY_SHADER_INFO nextInfo, previousInfo;
+    const S_REPLAY_SHADER_INFO* a = ReplayShaderInfo(next, stage, &nextInfo);
+    const S_REPLAY_SHADER_INFO* b = ReplayShaderInfo(previous, stage, &previousInfo);
+    MirrorHoldObject(a ? a->object : nullptr, b ? b->object : nullptr);
 }
 
 void CReplayState::ExecSetShader(std::uint32_t stage, const void* shader) {
@@ -87,6 +97,8 @@ void CReplayState::ExecSetShader(std::uint32_t stage, const void* shader) {
         MarkGrownConstantBuffers(5, info);
         break;
     }
+    // The slot names the new shader before the old one can be destroyed.
+    MirrorHoldObject(info ? info->object : nullptr, previous ? previous->object : nullptr);
 }
 
 void CReplayState::ExecSetTexture(std::uint32_t stage, std::uint32_t slot, std::uint64_t samplerWord,
@@ -152,7 +164,7 @@ void CReplayState::ExecSetVertexStream(std::uint32_t slot, CDX11VertexStream* st
     if (m_ctx.m_vertexStreams[slot] == stream && m_ctx.m_strides[slot] == stride && m_ctx.m_offsets[slot] == offset) {
         return;
     }
-    m_ctx.m_vertexStreams[slot] = stream;
+    MirrorHold(m_ctx.m_vertexStreams[slot], stream);
     m_ctx.m_strides[slot] = stride;
     m_ctx.m_offsets[slot] = offset;
     if (!stream) return;
@@ -167,13 +179,13 @@ void CReplayState::ExecSetVertexStream(std::uint32_t slot, CDX11VertexStream* st
 
 void CReplayState::SetIndexStream(CDX11IndexStream* stream) {
     if (m_ctx.m_indexStream == stream) return;
-    m_ctx.m_indexStream = stream;
+    MirrorHold(m_ctx.m_indexStream, stream);
     if (stream) m_ctx.m_deviceContext->SetIndexBuffer(stream->m_buffer, stream->m_format, 0);
 }
 
 void CReplayState::SetVertexDeclaration(CDX11VertexDeclaration* declaration) {
     if (m_ctx.m_vertexDeclaration == declaration) return;
-    m_ctx.m_vertexDeclaration = declaration;
+    MirrorHold(m_ctx.m_vertexDeclaration, declaration);
     m_ctx.m_states.dirty |= kReplayDirtyInputLayout;
 }
 
@@ -372,6 +384,10 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
     const bool was2D = m_ctx.m_in2D != 0;
     void* vertexShader = m_ctx.m_vertexShader;
     void* pixelShader = m_ctx.m_pixelShader;
+    // The copy's own shaders replace these, which may drop the last reference to them;
+    // they are bound again below.
+    HoldShader(0, vertexShader, nullptr);
+    HoldShader(4, pixelShader, nullptr);
     if (was2D) ExecEnd2D();
     S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
     std::int32_t viewport[4], scissor[4];
@@ -397,6 +413,8 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         void* override2D = m_ctx.m_vertexShader2D;
         const std::uint32_t index = s.pixelShader2DIndex;
         void* caller = m_ctx.m_customPixelShader2D;
+        HoldShader(0, override2D, nullptr);
+        HoldShader(4, caller, nullptr);
         const bool blend = s.blendEnable[0] != 0, alphaTest = s.alphaTest != 0;
         ExecSetTexture(4, 0, samplerWord, source->m_textureView);
         ExecSet2DVertexShader(nullptr);
@@ -426,6 +444,8 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         }
         ExecSet2DVertexShader(override2D);
         ExecSet2DPixelShader(index, caller);
+        HoldShader(0, nullptr, override2D);
+        HoldShader(4, nullptr, caller);
         SetRenderState(0x0B, blend ? 0x100u : 0u, off);
         SetRenderState(0x17, alphaTest ? 1u : 0u, off);
         ExecEnd2D();
@@ -446,6 +466,8 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         ExecSetShader(0, vertexShader);
         ExecSetShader(4, pixelShader);
     }
+    HoldShader(0, nullptr, vertexShader);
+    HoldShader(4, nullptr, pixelShader);
 }
 
 } // namespace fzgl

@@ -13,6 +13,7 @@ std::uint32_t InfoLocation(std::uint32_t handle) { return handle ? handle : kNoC
 
 template <class T>
 void InfoCommon(const T* shader, S_REPLAY_SHADER_INFO* out) {
+    out->object = const_cast<T*>(shader);
     out->shader = shader->m_shader;
     out->constantBuffers = shader->m_constantBuffers;
     out->constantBufferCount = shader->m_constantBufferCount;

@@ -14,6 +14,9 @@ namespace fzgl {
 constexpr std::uint32_t kNoConstantLocation = 0xFFFFFFFFu;
 
 struct S_REPLAY_SHADER_INFO {
+    // The counted object the record was read from, which the mirror holds while it names
+    // the shader; null when the source's shaders are not counted.
+    CResource* object = nullptr;
     plat::GpuShader* shader = nullptr;
     const S_SHADER_CONSTANT_BUFFER* constantBuffers = nullptr;
     std::uint32_t constantBufferCount = 0;

@@ -5,6 +5,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/IndexStream.h"
+#include "engine/graphics/MirrorHold.h"
 #include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/StateWords.h"
 #include "engine/graphics/VertexDeclaration.h"
@@ -31,6 +32,7 @@ CReplayState::CReplayState(CDX11GraphicsContext& context) : m_ctx(context) {}
 
 CReplayState::~CReplayState() {
     LetGoOfBindings();
+    LetGoOfSaved2D();
     for (CStateObjectCache& cache : m_caches) cache.Terminate();
     if (m_defaultSampler) m_defaultSampler->Release();
     if (m_batchVertices || m_batchIndices) {
@@ -370,6 +372,25 @@ void CReplayState::LetGoOfBindings() {
     for (auto& stage : m_boundConstants) {
         for (plat::GpuBuffer*& buffer : stage) plat::GpuHold(buffer, static_cast<plat::GpuBuffer*>(nullptr));
     }
+    for (CDX11VertexStream*& stream : m_ctx.m_vertexStreams) MirrorHold(stream, static_cast<CDX11VertexStream*>(nullptr));
+    MirrorHold(m_ctx.m_indexStream, static_cast<CDX11IndexStream*>(nullptr));
+    MirrorHold(m_ctx.m_vertexDeclaration, static_cast<CDX11VertexDeclaration*>(nullptr));
+    // Every slot is cleared before any shader can be destroyed.
+    const void* shaders[kGfxStageCount];
+    for (std::uint32_t stage = 0; stage < kGfxStageCount; ++stage) shaders[stage] = BoundShader(stage);
+    const void* vertex2D = m_ctx.m_vertexShader2D;
+    const void* pixel2D = m_ctx.m_customPixelShader2D;
+    m_ctx.m_vertexShader = nullptr;
+    m_ctx.m_hullShader = nullptr;
+    m_ctx.m_domainShader = nullptr;
+    m_ctx.m_geometryShader = nullptr;
+    m_ctx.m_pixelShader = nullptr;
+    m_ctx.m_computeShader = nullptr;
+    m_ctx.m_vertexShader2D = nullptr;
+    m_ctx.m_customPixelShader2D = nullptr;
+    for (std::uint32_t stage = 0; stage < kGfxStageCount; ++stage) HoldShader(stage, nullptr, shaders[stage]);
+    HoldShader(0, nullptr, vertex2D);
+    HoldShader(4, nullptr, pixel2D);
 }
 
 void CReplayState::ResetBindingCaches() {
@@ -382,8 +403,6 @@ void CReplayState::ResetBindingCaches() {
     m_ctx.ForgetBindings();
     std::memcpy(m_ctx.m_strides, strides, sizeof(strides));
     std::memcpy(m_ctx.m_offsets, offsets, sizeof(offsets));
-    m_ctx.m_vertexShader2D = nullptr;
-    m_ctx.m_customPixelShader2D = nullptr;
     m_controlPoints = 0;
     m_startVertex = m_startIndex = m_endVertex = m_endIndex = 0;
 }

@@ -10,12 +10,13 @@
 // dispatcher while it replays, the recording thread for the frame-start transfer
 // before the frame's first kick): it takes no lock.
 //
-// The mirror's shader views, unordered views, stream-output buffers and bound constant
-// buffers each carry one reference of the mirror's own, taken when the binding is
-// mirrored and dropped when it is replaced or forgotten. A segment ends in a command
-// list that lets go of what the device context had bound, and the next segment binds
-// the mirror again: an owner that released its view in between must not leave the
-// mirror naming freed memory.
+// The mirror's shader views, unordered views, stream-output buffers, bound constant
+// buffers, vertex and index streams, vertex declaration and shaders (the 2D overrides
+// included, and the streams and declaration 2D mode saved) each carry one reference of
+// the mirror's own, taken when the binding is mirrored and dropped when it is replaced
+// or forgotten. A segment ends in a command list that lets go of what the device
+// context had bound, and the next segment binds the mirror again: an owner that
+// released its object in between must not leave the mirror naming freed memory.
 #include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/ReplayStateCache.h"
 
@@ -139,6 +140,9 @@ public:
     void ExecEnd2D();
     void ExecSet2DPixelShader(std::uint32_t index, const void* shader);
     void ExecSet2DVertexShader(const void* shader);
+    // The caller's 2D pixel shader into the mirror, with the mirror's reference (also the
+    // frame-start transfer's way in).
+    void MirrorCustom2DPixelShader(const void* shader);
     void Write2DViewport();
     void Flush2DBatch();
     bool Map2DBatch();
@@ -168,6 +172,10 @@ private:
     const S_REPLAY_SHADER_INFO* Info(std::uint32_t stage) const;
     const void* BoundShader(std::uint32_t stage) const;
     void BindShaderCall(std::uint32_t stage, const S_REPLAY_SHADER_INFO* info);
+    // Moves a reference from the counted object behind `previous` to the one behind
+    // `next`, shaders of `stage`.
+    void HoldShader(std::uint32_t stage, const void* next, const void* previous);
+    void LetGoOfSaved2D();
     void ResolveSampler(std::uint32_t stage, std::uint32_t slot);
     void UnbindViewSlot(std::uint32_t stage, std::uint32_t slot);
     bool BatchFits(std::uint32_t kind, std::uint32_t vertices, std::uint32_t indices);

@@ -11,7 +11,8 @@
 namespace fzgl {
 
 CDX112DStreamset::~CDX112DStreamset() {
-    if (m_stream && --m_stream->m_refCount == 0) m_stream->Destroy();
+    // The replay mirror may hold the stream too, on the dispatcher thread.
+    if (m_stream) ReleaseRefLocked(m_stream);
     m_stream = nullptr;
     ReleaseGpuObject(m_staging);
 }

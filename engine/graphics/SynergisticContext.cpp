@@ -276,7 +276,11 @@ void CDX11SynergisticGraphicsContext::TransferStatesToReplay() {
     r.SetAlphaTest(s.alphaTest);
     r.SetAlphaFunc(s.alphaFunc, s.alphaRef);
     r.pixelShader2DIndex = s.pixelShader2DIndex;
-    replay->m_customPixelShader2D = m_customPixelShader2D;
+    if (replay->m_replayState) {
+        replay->m_replayState->MirrorCustom2DPixelShader(m_customPixelShader2D);
+    } else {
+        replay->m_customPixelShader2D = m_customPixelShader2D;
+    }
     r.SetClipPlaneMask(s.clipPlaneMask);
     for (std::uint32_t i = 0; i < 8; ++i) r.SetClipPlane(i, s.clipPlanes[i]);
 }

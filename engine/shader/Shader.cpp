@@ -35,7 +35,8 @@ void ShaderBindProgram(CDX11SynergisticGraphicsContext* context, std::uint32_t o
 }
 
 void DropProgramObject(CDX11ShaderConstTable* program) {
-    if (program && --program->m_refCount == 0) program->Destroy();
+    // The replay mirror holds the programs it names on the dispatcher thread.
+    if (program) ReleaseRefLocked(program);
 }
 
 CDX11ShaderConstTable* FileProgram(CShaderFile* file, CDX11GraphicsDevice* device, std::uint32_t stage,

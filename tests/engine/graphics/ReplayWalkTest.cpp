@@ -1,9 +1,14 @@
 // Recorded frames through the dispatcher thread onto the replay context.
 #include "engine/graphics/ReplayState.h"
+#include "engine/graphics/Shader.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "platform/Thread.h"
 #include "tests/engine/graphics/GfxFixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -110,6 +115,43 @@ TEST_F(ReplayWalk, ACommandRunningPastItsSegmentStopsTheSegment) {
     gfx->SubmitFrame(nullptr);
     WaitIdle();
     EXPECT_EQ(Replay()->Counts().stoppedSegments, 1u);
+}
+
+// The owners let go of what a replayed segment bound while the dispatcher replays the
+// scene's end, which drops the mirror's references: both threads release the same
+// objects at once, and whichever comes last destroys them. The next frame makes a
+// declaration of the same elements while the last one may still be on its way out.
+TEST_F(ReplayWalk, OwnersReleaseWhileTheSceneEndDropsTheMirrorsReferences) {
+    std::ifstream in(std::string(OVT_GFX_SHADERS) + "/points.gs.cso", std::ios::binary);
+    const std::vector<std::uint8_t> gsBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(gsBytes.empty());
+    const int before = gpu->LiveObjects();
+    const fzgl::S_VERTEX_ELEMENT elements[] = {{1, 0, 2, 0, 0, 0}};
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        fzgl::CDX11VertexStream* stream = gfx->CreateVertexStream(nullptr, 64, 0);
+        fzgl::CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 1);
+        fzgl::CDX11HLGeometryShader* gs = gfx->CreateGeometryShader(gsBytes.data(), gsBytes.size());
+        ASSERT_TRUE(stream && declaration && gs);
+        ASSERT_TRUE(gfx->BeginScene(0x31, 0, 1.0f, 0));
+        gfx->SetVertexStream(1, stream, 12, 0);
+        gfx->SetVertexDeclaration(declaration);
+        gfx->SetGeometryShader(gs);
+        gfx->Kick(false);
+        WaitIdle(); // no word left to replay names them; only the mirror does
+        ASSERT_EQ(gfx->m_replay[0]->m_vertexStreams[1], stream);
+        gfx->EndScene(0);
+        gfx->Kick(true);
+        for (fzgl::CResource* object : {static_cast<fzgl::CResource*>(stream), static_cast<fzgl::CResource*>(declaration),
+                                        static_cast<fzgl::CResource*>(gs)}) {
+            fzgl::ReleaseRefLocked(object);
+        }
+        WaitIdle();
+        gfx->SubmitFrame(nullptr);
+        WaitIdle();
+        EXPECT_EQ(gfx->m_replay[0]->m_vertexStreams[1], nullptr);
+    }
+    EXPECT_EQ(gpu->LiveObjects(), before) << "every frame's objects went with their last reference";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphTiming.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/ReplayState.h"
 #include "engine/graphics/debug/DrawWrapper.h"
 #include "engine/graphics/debug/FigurePrimitive.h"
 #include "engine/graphics/debug/Visualizer.h"
@@ -34,6 +35,13 @@ protected:
         shader.Setup(rig.gfx, nullptr, nullptr, kPaletteLocation, kColorLocation);
     }
     void TearDown() override {
+        // Replay's mirror holds the figures' streams it bound until a scene's end forgets
+        // them; these cases draw outside a scene, so the mirror is made to forget as the
+        // end of one would, once everything recorded has been replayed.
+        rig.gfx->WaitRecordedCommands();
+        if (rig.gfx->m_replay[0] && rig.gfx->m_replay[0]->m_replayState) {
+            rig.gfx->m_replay[0]->m_replayState->ResetBindingCaches();
+        }
         FzglUT::Terminate();
         EXPECT_EQ(FzglUT::GetInstance(), nullptr);
         EXPECT_EQ(heap->GetUsedBytes(), usedBefore) << "everything returned";
