@@ -7,6 +7,7 @@
 #include "engine/graphics/VertexStream.h"
 #include "tests/engine/graphics/ReplayFixture.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,9 +42,7 @@ protected:
     void TearDown() override {
         // Whatever a failed case left in the mirror goes while its classes can still read it.
         if (r) r->ResetBindingCaches();
-        for (fzgl::CResource* object : {static_cast<fzgl::CResource*>(vs), static_cast<fzgl::CResource*>(ps),
-                                        static_cast<fzgl::CResource*>(vertices),
-                                        static_cast<fzgl::CResource*>(indices), static_cast<fzgl::CResource*>(decl)}) {
+        for (fzgl::CResource* object : Objects()) {
             if (object) fzgl::ReleaseRefLocked(object);
         }
         ReplayFixture::TearDown();
@@ -51,11 +50,21 @@ protected:
     // The owners let go; the fixture's pointers stay for the checks, the objects are no
     // longer theirs.
     void OwnersRelease() {
-        for (fzgl::CResource* object : {static_cast<fzgl::CResource*>(vs), static_cast<fzgl::CResource*>(ps),
-                                        static_cast<fzgl::CResource*>(vertices),
-                                        static_cast<fzgl::CResource*>(indices), static_cast<fzgl::CResource*>(decl)}) {
+        for (fzgl::CResource* object : Objects()) {
             fzgl::ReleaseRefLocked(object);
         }
+    }
+    std::array<fzgl::CResource*, 5> Objects() const { return {vs, ps, vertices, indices, decl}; }
+    // The mirror drops the last references once the owners have let go: the fixture no
+    // longer names the objects.
+    void LetTheMirrorGo() {
+        r->ResetBindingCaches();
+        EndList();
+        vs = nullptr;
+        ps = nullptr;
+        vertices = nullptr;
+        indices = nullptr;
+        decl = nullptr;
     }
     void EndList() {
         plat::GpuCommandList* list = nullptr;
@@ -116,13 +125,7 @@ TEST_F(ReplayHold, TheOwnersReleaseBetweenTheListAndTheRestore) {
     EXPECT_TRUE(vsBound);
     EXPECT_TRUE(psBound);
     EXPECT_TRUE(drawn) << "the layout came from the declaration";
-    r->ResetBindingCaches();
-    EndList();
-    vs = nullptr;
-    ps = nullptr;
-    vertices = nullptr;
-    indices = nullptr;
-    decl = nullptr;
+    LetTheMirrorGo();
     EXPECT_LT(gpu->LiveObjects(), before) << "the mirror's were the last references";
 }
 
@@ -139,10 +142,7 @@ TEST_F(ReplayHold, ReplacingABindingDropsTheMirrorsReference) {
     r->ExecSetVertexStream(2, nullptr, 0, 0, 1);
     r->SetIndexStream(nullptr);
     r->SetVertexDeclaration(nullptr);
-    for (const fzgl::CResource* object : {static_cast<fzgl::CResource*>(vs), static_cast<fzgl::CResource*>(ps),
-                                          static_cast<fzgl::CResource*>(vertices),
-                                          static_cast<fzgl::CResource*>(indices),
-                                          static_cast<fzgl::CResource*>(decl)}) {
+    for (const fzgl::CResource* object : Objects()) {
         EXPECT_EQ(fzgl::ReadRefCount(object), 1u);
     }
 }
@@ -180,13 +180,7 @@ TEST_F(ReplayHold, TheEndOf2DModeBindsWhatItSavedAfterTheOwnersLetGo) {
     EXPECT_TRUE(vertexBound);
     EXPECT_TRUE(indexBound);
     EXPECT_EQ(ctx->m_vertexDeclaration, decl);
-    r->ResetBindingCaches();
-    EndList();
-    vs = nullptr;
-    ps = nullptr;
-    vertices = nullptr;
-    indices = nullptr;
-    decl = nullptr;
+    LetTheMirrorGo();
 }
 
 } // namespace
