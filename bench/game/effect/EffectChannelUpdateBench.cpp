@@ -128,6 +128,9 @@ void BM_EffectUpdateOnTheChannelsVersusDirect(benchmark::State& state) {
         state.counters["group_ids_0_1_2"] = system->GetDrawListCount(0) * 1e6 + system->GetDrawListCount(1) * 1e3 +
                                             system->GetDrawListCount(2);
     }
+    // The draw above ran outside a scene: the replay's mirror still names the effect
+    // system's shaders, which go with the system.
+    rig.ForgetReplayBindings();
     system->ReleaseRenderTargets();
     CViewManager::Destroy();
     Effect::DestroyEffectSystem();

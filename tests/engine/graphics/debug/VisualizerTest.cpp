@@ -2,7 +2,6 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphTiming.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/ReplayState.h"
 #include "engine/graphics/debug/DrawWrapper.h"
 #include "engine/graphics/debug/FigurePrimitive.h"
 #include "engine/graphics/debug/Visualizer.h"
@@ -38,10 +37,7 @@ protected:
         // Replay's mirror holds the figures' streams it bound until a scene's end forgets
         // them; these cases draw outside a scene, so the mirror is made to forget as the
         // end of one would, once everything recorded has been replayed.
-        rig.gfx->WaitRecordedCommands();
-        if (rig.gfx->m_replay[0] && rig.gfx->m_replay[0]->m_replayState) {
-            rig.gfx->m_replay[0]->m_replayState->ResetBindingCaches();
-        }
+        rig.ForgetReplayBindings();
         FzglUT::Terminate();
         EXPECT_EQ(FzglUT::GetInstance(), nullptr);
         EXPECT_EQ(heap->GetUsedBytes(), usedBefore) << "everything returned";
