@@ -13,6 +13,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
+#include "tests/game/battle/scene/SceneCamerasTest.h"
 #include "tests/game/main/SystemHeapScope.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,7 @@ protected:
         CCameraManager::Create();
         ASSERT_NE(CCameraManager::Get(), nullptr);
         CCameraManager::Get()->Begin();
-        CView& view = *CViewManager::Get()->GetView(0);
-        view.SetEye(kEye);
-        view.SetTarget(kLookAt);
-        view.ComputeOrbitAngles();
-        view.Update(true);
+        PlaceViewZero(kEye, kLookAt);
         CCameraManager::Get()->RequestNormalView(0, 1);
         UpdateCameraManager();
         ASSERT_TRUE(CCameraManager::Get()->IsNormalView(0));

@@ -5,7 +5,7 @@
 #include "game/battle/scene/BattleSceneActionWorld.h"
 #include "game/data/SkillFixData.h"
 #include "game/render/CameraManager.h"
-#include "tests/game/ui/QueryFixture.h"
+#include "tests/game/ui/SkillPanelFixture.h"
 #include "tests/source/system/EngineSystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,40 +33,14 @@ TEST_F(BattleSceneActionWorldCameras, TheMotionViewIsTheCameraManagersCurrentMod
     CCameraManager::Destroy();
 }
 
-class BattleSceneActionWorldSkills : public querytest::QueryFixture {
+// The skill panel's unit played by actor 9, with the panel's second cell (skill 21) learned.
+class BattleSceneActionWorldSkills : public querytest::SkillPanelFixture {
 protected:
-    static constexpr std::uint32_t kUnit = 3;
     void SetUp() override {
-        QueryFixture::SetUp();
-        CFamilyData family;
-        family.Reset();
-        family.id = 0;
-        family.jobRow = 2;
-        family.weaponIds[0] = 1; // a weapon of category 2: skill tree column 2
-        querytest::AddFixtureRecord<CAllFamilyData>(family);
-        CSkillSystemFixData panel;
-        panel.Reset();
-        panel.row = 2;
-        panel.column = 2;
-        for (std::int32_t i = 0; i < 12; ++i) panel.entries[i].skillId = static_cast<std::int16_t>(20 + i);
-        querytest::AddFixtureRecord<CAllSkillSystemFixData>(panel);
-        block->characters[0].Reset(0);
-        block->characters[0].joined = 1;
-        block->characters[0].learned[0] |= 1u << 1; // the panel's second cell: skill 21
-        m_battle = std::make_unique<CBattle>();
-        CArmy& army = m_battle->GetArmy(kUnit);
-        army.SetKey(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0));
-        army.SetFlags(1);
-        m_battle->SetActorArmySlot(9, kUnit);
-        CBattle::SetInstance(m_battle.get());
+        SkillPanelFixture::SetUp();
+        Learn({1});
+        battle->SetActorArmySlot(9, kUnit);
     }
-    void TearDown() override {
-        CBattle::SetInstance(nullptr);
-        m_battle.reset();
-        CAllSkillSystemFixData::Destroy();
-        QueryFixture::TearDown();
-    }
-    std::unique_ptr<CBattle> m_battle;
 };
 
 TEST_F(BattleSceneActionWorldSkills, AnActorsLearnedSkillsAreItsUnitsCharacters) {

@@ -18,35 +18,21 @@
 #include "source/system/FrameStep.h"
 #include "source/system/Settings.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
+#include "tests/game/battle/scene/SceneHudTest.h"
 #include "tests/game/main/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SceneHudServices : public ArchiveFixture {
+class SceneHudServices : public SceneHudTest {
 protected:
-    void SetUp() override {
-        ArchiveFixture::SetUp();
-        SetFrameStep(1);
-        SetTextLanguage(kLanguageEnglish);
-        CBattleEnv::SetInstance(&env);
-        CBattle2D::Create();
-        ASSERT_NE(CBattle2D::GetMessagePanel(), nullptr);
-        CBattle2D::GetMessagePanel()->Init();
-    }
-    void TearDown() override {
-        CBattle2D::Destroy();
-        CBattleEnv::SetInstance(nullptr);
-        ArchiveFixture::TearDown();
-    }
     static std::uint32_t PopupsOf(const CDamagePopupLayer& layer, std::uint32_t digits) {
         std::uint32_t found = 0;
         for (const auto& p : layer.popups)
             if (p.digitCount == digits) ++found;
         return found;
     }
-    CBattleEnv env;
     CBattleSceneServices services;
 };
 

@@ -19,6 +19,7 @@
 #include "source/system/PadManager.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
+#include "tests/game/battle/scene/SceneCamerasTest.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/ShakePresetTableWriter.h"
@@ -33,39 +34,19 @@
 
 namespace {
 
-class EventScriptGameServicesTest : public ::testing::Test {
+class EventScriptGameServicesTest : public SceneCamerasTest {
 protected:
-    static constexpr std::size_t kHeapSize = 128u << 20;
     void SetUp() override {
-        m_heap = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
-        (void)SetFrameStep(1);
-        CViewManager::Create();
-        CViewSceneDirector::Create();
-        CCameraManager::Create();
-        ASSERT_NE(CCameraManager::Get(), nullptr);
-        Camera().Begin();
-        CView& view = *CViewManager::Get()->GetView(0);
-        view.SetEye(Vector4{0.0f, 500.0f, -1000.0f, 1.0f});
-        view.SetTarget(Vector4{0.0f, 100.0f, 0.0f, 1.0f});
-        view.ComputeOrbitAngles();
-        view.Update(true);
+        SceneCamerasTest::SetUp();
+        PlaceViewZero(Vector4{0.0f, 500.0f, -1000.0f, 1.0f}, Vector4{0.0f, 100.0f, 0.0f, 1.0f});
     }
     void TearDown() override {
         SetEventScriptMovieHooks(nullptr);
-        if (CCameraManager::Get() != nullptr) Camera().End();
-        CCameraManager::Destroy();
-        CViewSceneDirector::Destroy();
         CAllCameraCtlFixData::Destroy();
         CAllActorFixData::Destroy();
-        CViewManager::Destroy();
-        SystemHeap::Reset();
-        std::free(m_heap);
+        SceneCamerasTest::TearDown();
     }
-    static CCameraManager& Camera() { return *CCameraManager::Get(); }
     static IEventScriptServices& Services() { return GetGameEventScriptServices(); }
-
-    void* m_heap = nullptr;
 };
 
 // The scripts' effects play through the effect system and are kept by handle word

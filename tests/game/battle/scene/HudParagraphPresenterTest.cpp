@@ -20,7 +20,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/Settings.h"
-#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/battle/scene/SceneHudTest.h"
 #include "tests/game/ui/StageMapStandIn.h"
 #include "tests/game/ui/TalkLineFixture.h"
 
@@ -32,25 +32,16 @@ TalkTick Tick(std::uint32_t pressed = 0) { return TalkTick{1.0f / 60.0f, 1, pres
 // The decide button among the presses that advance a page.
 constexpr std::uint32_t kConfirm = CTalkTextBox::kAdvanceMask & 0x400000u;
 
-class HudPresenterTest : public ArchiveFixture {
+class HudPresenterTest : public SceneHudTest {
 protected:
     void SetUp() override {
-        ArchiveFixture::SetUp();
-        SetFrameStep(1);
-        SetTextLanguage(kLanguageEnglish);
-        CBattleEnv::SetInstance(&env);
-        CBattle2D::Create();
-        ASSERT_NE(CBattle2D::GetMessagePanel(), nullptr);
-        CBattle2D::GetMessagePanel()->Init();
+        SceneHudTest::SetUp();
         InstallSecondSpeakerTalkLine();
     }
     void TearDown() override {
         CAllTalkFixDataManager::Destroy();
-        CBattle2D::Destroy();
-        CBattleEnv::SetInstance(nullptr);
-        ArchiveFixture::TearDown();
+        SceneHudTest::TearDown();
     }
-    CBattleEnv env;
     CHudParagraphPresenter presenter;
 };
 

@@ -4,6 +4,7 @@
 // after. The scene's action world answers from them.
 #include "game/battle/scene/BattleSceneActionWorld.h"
 #include "game/render/CameraManager.h"
+#include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
 #include "source/system/FrameStep.h"
@@ -12,6 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+// View 0 looking at `target` from `eye`, its orbit angles and matrices up to date.
+inline void PlaceViewZero(const Vector4& eye, const Vector4& target) {
+    CView& view = *CViewManager::Get()->GetView(0);
+    view.SetEye(eye);
+    view.SetTarget(target);
+    view.ComputeOrbitAngles();
+    view.Update(true);
+}
 
 class SceneCamerasTest : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@
 #include "sound/MusicRequests.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/FrameStep.h"
+#include "tests/game/battle/scene/SceneCamerasTest.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/sound/SoundArchiveFixture.h"
 #include "tests/game/ui/StageMapStandIn.h"
@@ -161,41 +162,23 @@ TEST_F(ParagraphMusicSlots, TheParagraphsMusicIsTheBattlesCurrentMusic) {
 }
 
 // View 0 with the camera manager begun over it, looking at kLookAt from kEye.
-class CameraSlots : public ::testing::Test {
+class CameraSlots : public SceneCamerasTest {
 protected:
-    static constexpr std::size_t kHeapSize = 8u << 20;
     static constexpr Vector4 kEye{31000.0f, 900.0f, 30000.0f, 1.0f};
     static constexpr Vector4 kLookAt{32000.0f, 100.0f, 32000.0f, 1.0f};
     void SetUp() override {
-        m_heap = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
-        SetFrameStep(1);
-        CViewManager::Create();
-        ASSERT_NE(CViewManager::Get(), nullptr);
-        CViewSceneDirector::Create();
-        CCameraManager::Create();
-        CCameraManager::Get()->Begin();
-        CView& view = *CViewManager::Get()->GetView(0);
-        view.SetEye(kEye);
-        view.SetTarget(kLookAt);
-        view.ComputeOrbitAngles();
-        view.Update(true);
+        SceneCamerasTest::SetUp();
+        PlaceViewZero(kEye, kLookAt);
     }
     void TearDown() override {
         EndBattleSceneSound();
-        if (CCameraManager::Get() != nullptr) CCameraManager::Get()->End();
-        CCameraManager::Destroy();
-        CViewSceneDirector::Destroy();
-        CViewManager::Destroy();
-        SystemHeap::Reset();
-        std::free(m_heap);
+        SceneCamerasTest::TearDown();
     }
     static void Activate(std::int32_t type) {
         CCameraManager::Get()->WriteRequest(0, type, 1);
         UpdateCameraManager();
         ASSERT_EQ(CCameraManager::Get()->GetCurrentType(0), type);
     }
-    void* m_heap = nullptr;
 };
 
 // The listener hears from the views' angles and view 0's camera once the battle's step
